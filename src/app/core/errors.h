@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace zidurez {
+
+// Plain errors for malformed input and misuse. Callers treat them as failures without a status.
+// Messages never carry secrets.
+class ZidurezError : public std::runtime_error {
+public:
+    explicit ZidurezError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// An operation was called in a state that does not allow it.
+class StateError : public ZidurezError {
+public:
+    using ZidurezError::ZidurezError;
+};
+
+// An argument is outside what the operation accepts.
+class ArgumentError : public ZidurezError {
+public:
+    using ZidurezError::ZidurezError;
+};
+
+// Input text or bytes do not have the expected form.
+class FormatError : public ZidurezError {
+public:
+    using ZidurezError::ZidurezError;
+};
+
+} // namespace zidurez

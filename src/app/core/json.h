@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+// QString reads and writes as a JSON string (UTF-8 on the wire, UTF-16 in memory).
+template <>
+struct nlohmann::adl_serializer<QString> {
+    static void to_json(nlohmann::ordered_json &j, const QString &s) { j = s.toStdString(); }
+    static void to_json(nlohmann::json &j, const QString &s) { j = s.toStdString(); }
+    template <typename BasicJson>
+    static void from_json(const BasicJson &j, QString &s) {
+        s = QString::fromStdString(j.template get<std::string>());
+    }
+};
+
+namespace zidurez {
+
+// Key order is kept as written, and 5 stays distinct from 5.0.
+using Json = nlohmann::ordered_json;
+
+// The canonical compact text of a value: two values are equal when these texts are equal.
+// Invalid UTF-8 in strings is replaced rather than thrown on.
+std::string jsonText(const Json &value);
+QString jsonQText(const Json &value);
+QByteArray jsonBytes(const Json &value);
+
+// Parses JSON text; throws FormatError with a short reason when the text is not JSON.
+Json parseJson(const QByteArray &bytes);
+Json parseJson(const QString &text);
+// Same, without throwing: a discarded (is_discarded()) value when the text is not JSON.
+Json tryParseJson(const QByteArray &bytes);
+
+inline QString toQString(const std::string &s) { return QString::fromStdString(s); }
+inline std::string toStdString(const QString &s) { return s.toStdString(); }
+
+// The string content of a JSON string value, or an empty QString when it is not a string.
+QString jsonString(const Json &value);
+
+} // namespace zidurez

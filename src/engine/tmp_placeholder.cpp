@@ -1,0 +1,1 @@
+int zengine_placeholder() { return 0; }
