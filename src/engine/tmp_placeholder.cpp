@@ -1,1 +1,0 @@
-int zengine_placeholder() { return 0; }
