@@ -1,0 +1,1 @@
+zid_test(tst_clock SOURCES tst_clock.cpp)
