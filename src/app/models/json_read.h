@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string_view>
+
+// The reading rules shared by every record parser. A record reads each key with the rule its form
+// names; a rule that "fails" throws FormatError (a damaged or foreign map), the others never throw and
+// treat a value of another type as absent.
+namespace zidurez::jsonread {
+
+// The value under `key`, or null when `map` is not an object or lacks the key.
+const Json *find(const Json &map, std::string_view key);
+bool has(const Json &map, std::string_view key);
+
+// Throws the type error of a record parser for `key`.
+[[noreturn]] void typeError(std::string_view key);
+
+QString toText(const Json &value); // the string content; `value` must be a string
+
+// Required text: the key must hold text.
+QString requiredText(const Json &map, std::string_view key);
+// Optional text: missing or null gives none; text is kept unchanged; another type fails.
+std::optional<QString> optionalText(const Json &map, std::string_view key);
+// Optional text with a fallback for none.
+QString textOr(const Json &map, std::string_view key, const QString &fallback);
+// Non-empty text or none (not trimmed); never fails.
+std::optional<QString> nonEmptyText(const Json &map, std::string_view key);
+// Non-blank text or none: text whose trimmed form is not empty, returned as it stands; never fails.
+std::optional<QString> nonBlankText(const Json &map, std::string_view key);
+// Text or none without failing: any other type counts as absent.
+std::optional<QString> textIfText(const Json &map, std::string_view key);
+
+// True only when the value is the literal true.
+bool trueOnly(const Json &map, std::string_view key);
+// Boolean or null, else fails.
+std::optional<bool> optionalBool(const Json &map, std::string_view key);
+// The value when it is a boolean, none for anything else; never fails.
+std::optional<bool> boolIfBool(const Json &map, std::string_view key);
+
+// The integer part (towards zero) of a number. Fails for a number outside the 64-bit range.
+qint64 integerPart(const Json &number, std::string_view key);
+// Number or null, else fails; a number keeps its integer part.
+std::optional<qint64> optionalIntegerPart(const Json &map, std::string_view key);
+// A number is required; its integer part.
+qint64 requiredIntegerPart(const Json &map, std::string_view key);
+// The value when it is an integer (never a fraction such as 30.0), else none; never fails.
+std::optional<qint64> integerIfInteger(const Json &map, std::string_view key);
+// Number or null, else fails; the number is kept as it was written (integer or fraction).
+Json optionalNumber(const Json &map, std::string_view key);
+
+// The text elements of a list, in order; other elements are dropped. Not a list: empty.
+QStringList textElements(const Json &value);
+// A list or null, else fails; its text elements. Null or missing gives none.
+std::optional<QStringList> optionalIdList(const Json &map, std::string_view key);
+// When the value is a list, its text elements; otherwise none. Never fails.
+std::optional<QStringList> idListIfList(const Json &map, std::string_view key);
+// An object or null, else fails. Null or missing gives nullptr.
+const Json *optionalObject(const Json &map, std::string_view key);
+// The value when it is an object, else nullptr; never fails.
+const Json *objectIfObject(const Json &map, std::string_view key);
+
+// Writers: none as null.
+Json textOrNull(const std::optional<QString> &value);
+Json boolOrNull(const std::optional<bool> &value);
+Json intOrNull(const std::optional<qint64> &value);
+Json textList(const QStringList &values);
+Json textListOrNull(const std::optional<QStringList> &values);
+
+} // namespace zidurez::jsonread

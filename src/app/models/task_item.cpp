@@ -1,0 +1,236 @@
+#include "app/models/task_item.h"
+
+#include "app/models/json_read.h"
+
+#include <QSet>
+
+namespace zidurez {
+
+using namespace jsonread;
+
+Subtask Subtask::fromJson(const Json &map) {
+    Fields f;
+    f.id = requiredText(map, "id");
+    f.title = textOr(map, "title", QString());
+    f.status = textOr(map, "status", QStringLiteral("pending"));
+    f.parentTaskId = optionalText(map, "parentTaskId");
+    f.description = optionalText(map, "description");
+    f.urgency = optionalText(map, "urgency");
+    f.dueDate = optionalText(map, "dueDate");
+    f.order = optionalNumber(map, "order");
+    return Subtask(std::move(f));
+}
+
+Json Subtask::toJson() const {
+    Json out = Json::object();
+    out["id"] = m_f.id;
+    out["title"] = m_f.title;
+    out["status"] = m_f.status;
+    if (m_f.parentTaskId) out["parentTaskId"] = *m_f.parentTaskId;
+    if (m_f.description) out["description"] = *m_f.description;
+    if (m_f.urgency) out["urgency"] = *m_f.urgency;
+    if (m_f.dueDate) out["dueDate"] = *m_f.dueDate;
+    if (!m_f.order.is_null()) out["order"] = m_f.order;
+    return out;
+}
+
+std::vector<FocusAssignee> readAssignees(const Json &map) {
+    std::vector<const Json *> candidates;
+    if (const Json *list = find(map, "assignees"); list && list->is_array()) {
+        for (const auto &e : *list)
+            if (e.is_object()) candidates.push_back(&e);
+    }
+    if (const Json *single = objectIfObject(map, "assignee")) candidates.push_back(single);
+
+    std::vector<FocusAssignee> out;
+    for (const Json *c : candidates) {
+        const Json *id = find(*c, "id");
+        if (!id || !id->is_string()) continue;
+        FocusAssignee a = FocusAssignee::fromJson(*c);
+        auto same = std::find_if(out.begin(), out.end(), [&](const FocusAssignee &x) { return x.id() == a.id(); });
+        if (same != out.end()) *same = std::move(a);
+        else out.push_back(std::move(a));
+    }
+    if (const Json *ids = find(map, "assigneeUserIds"); ids && ids->is_array()) {
+        const QStringList allowed = textElements(*ids);
+        std::erase_if(out, [&](const FocusAssignee &a) { return !allowed.contains(a.id()); });
+    }
+    return out;
+}
+
+QStringList readAssigneeUserIds(const Json &map) {
+    if (const Json *ids = find(map, "assigneeUserIds"); ids && ids->is_array()) return textElements(*ids);
+    if (auto single = textIfText(map, "assigneeUserId")) return {*single};
+    return {};
+}
+
+bool validTagIds(const Json &value) {
+    if (!value.is_array()) return false;
+    QSet<QString> seen;
+    for (const auto &e : value) {
+        if (!e.is_string() || e.get_ref<const std::string &>().empty()) return false;
+        const QString id = toText(e);
+        if (seen.contains(id)) return false;
+        seen.insert(id);
+    }
+    return true;
+}
+
+std::optional<QString> taskCompletedAt(const Json &taskMap) {
+    const Json *status = find(taskMap, "status");
+    if (!status || !status->is_string() || status->get_ref<const std::string &>() != "completed")
+        return std::nullopt;
+    if (auto at = nonEmptyText(taskMap, "completedAt")) return at;
+    if (const Json *completion = objectIfObject(taskMap, "completion")) return nonEmptyText(*completion, "at");
+    return std::nullopt;
+}
+
+Json stampTaskCompletion(const Json &taskMap, const DateTime &now, const QString &previousStatus) {
+    const Json *status = find(taskMap, "status");
+    const bool completed = status && status->is_string() && status->get_ref<const std::string &>() == "completed";
+    if (completed && previousStatus == QLatin1String("completed") && taskCompletedAt(taskMap)) return taskMap;
+    Json out = taskMap.is_object() ? taskMap : Json::object();
+    if (completed) out["completedAt"] = now.toUtc().toIso8601String();
+    else out["completedAt"] = nullptr;
+    return out;
+}
+
+qint64 quickOpenEditedAt(const std::optional<QString> &first, const std::optional<QString> &fallback) {
+    const std::optional<QString> &text = first ? first : fallback;
+    if (!text) return 0;
+    const auto parsed = DateTime::tryParse(*text);
+    return parsed ? parsed->millisecondsSinceEpoch() : 0;
+}
+
+TaskItem TaskItem::fromJson(const Json &map) {
+    Fields f;
+    f.id = requiredText(map, "id");
+    f.userId = requiredText(map, "userId");
+    f.title = textOr(map, "title", QString());
+    f.status = textOr(map, "status", QStringLiteral("pending"));
+    f.customStatusId = optionalText(map, "customStatusId");
+    f.groupId = optionalText(map, "groupId");
+    f.sprintId = optionalText(map, "sprintId");
+    f.description = optionalText(map, "description");
+    f.content = optionalText(map, "content");
+    f.urgency = optionalText(map, "urgency");
+    f.dueDate = optionalText(map, "dueDate");
+    f.dueTime = optionalText(map, "dueTime");
+    f.dueTimeZone = optionalText(map, "dueTimeZone");
+    f.updatedAt = optionalText(map, "updatedAt");
+    f.recurrenceNextAt = optionalText(map, "recurrenceNextAt");
+    f.blockingReason = optionalText(map, "blockingReason");
+    f.sharedVia = optionalText(map, "sharedVia");
+
+    if (const Json *known = find(map, "dueDateKnown")) f.dueDateKnown = known->is_boolean() && known->get<bool>();
+    else f.dueDateKnown = has(map, "dueDate");
+
+    f.completedAt = taskCompletedAt(map);
+    f.calendarDurationMinutes = integerIfInteger(map, "calendarDurationMinutes");
+
+    const Json *recurrence = find(map, "recurrence");
+    if (recurrence) f.recurrence = RecurrenceRule::parse(*recurrence);
+    bool recurrenceCondition;
+    if (const Json *known = find(map, "recurrenceKnown")) recurrenceCondition = known->is_boolean() && known->get<bool>();
+    else recurrenceCondition = recurrence != nullptr;
+    f.recurrenceKnown = recurrenceCondition && !(recurrence && !recurrence->is_null() && !f.recurrence);
+
+    if (const Json *history = find(map, "recurrenceHistory"); history && history->is_array()) {
+        std::vector<Json> entries;
+        for (const auto &e : *history)
+            if (e.is_object()) entries.push_back(e);
+        f.recurrenceHistory = std::move(entries);
+    }
+    f.timerElapsed = optionalNumber(map, "timerElapsed");
+
+    if (const Json *subtasks = find(map, "subtasks"); subtasks && !subtasks->is_null()) {
+        if (!subtasks->is_array()) typeError("subtasks");
+        std::vector<Subtask> list;
+        list.reserve(subtasks->size());
+        for (const auto &e : *subtasks) {
+            if (!e.is_object()) typeError("subtasks");
+            list.push_back(Subtask::fromJson(e));
+        }
+        f.subtasks = std::move(list);
+    }
+    f.isBlocked = trueOnly(map, "isBlocked");
+    f.assigneeUserIds = readAssigneeUserIds(map);
+    f.assignees = readAssignees(map);
+
+    const Json *tagIds = find(map, "tagIds");
+    if (tagIds) f.tagIds = textElements(*tagIds);
+    const Json *tagIdsKnown = find(map, "tagIdsKnown");
+    f.tagIdsKnown = tagIds && validTagIds(*tagIds) &&
+                    (!tagIdsKnown || (tagIdsKnown->is_boolean() && tagIdsKnown->get<bool>()));
+
+    if (const Json *caps = optionalObject(map, "stateCapabilities")) {
+        f.stateCapabilitiesEnabled = trueOnly(*caps, "enabled");
+        f.allowedStatuses = optionalIdList(*caps, "allowed");
+    }
+    f.sharedWithMe = trueOnly(map, "sharedWithMe");
+    if (const Json *lc = objectIfObject(map, "lifecycleCapabilities")) f.lifecycleCapabilities = *lc;
+    return TaskItem(std::move(f));
+}
+
+Json TaskItem::toJson() const {
+    Json out = Json::object();
+    out["id"] = m_f.id;
+    out["userId"] = m_f.userId;
+    out["title"] = m_f.title;
+    out["status"] = m_f.status;
+    out["customStatusId"] = textOrNull(m_f.customStatusId);
+    out["groupId"] = textOrNull(m_f.groupId);
+    out["sprintId"] = textOrNull(m_f.sprintId);
+    out["description"] = textOrNull(m_f.description);
+    out["content"] = textOrNull(m_f.content);
+    out["urgency"] = textOrNull(m_f.urgency);
+    out["dueDate"] = textOrNull(m_f.dueDate);
+    out["dueDateKnown"] = m_f.dueDateKnown;
+    out["dueTime"] = textOrNull(m_f.dueTime);
+    out["dueTimeZone"] = textOrNull(m_f.dueTimeZone);
+    out["updatedAt"] = textOrNull(m_f.updatedAt);
+    if (m_f.completedAt) out["completedAt"] = *m_f.completedAt;
+    out["calendarDurationMinutes"] = intOrNull(m_f.calendarDurationMinutes);
+    if (m_f.recurrenceKnown) out["recurrence"] = m_f.recurrence ? m_f.recurrence->toJson() : Json(nullptr);
+    out["recurrenceKnown"] = m_f.recurrenceKnown;
+    out["recurrenceNextAt"] = textOrNull(m_f.recurrenceNextAt);
+    if (m_f.recurrenceHistory) {
+        Json history = Json::array();
+        for (const auto &e : *m_f.recurrenceHistory) history.push_back(e);
+        out["recurrenceHistory"] = std::move(history);
+    } else {
+        out["recurrenceHistory"] = nullptr;
+    }
+    out["timerElapsed"] = m_f.timerElapsed;
+    if (m_f.subtasks) {
+        Json list = Json::array();
+        for (const auto &s : *m_f.subtasks) list.push_back(s.toJson());
+        out["subtasks"] = std::move(list);
+    } else {
+        out["subtasks"] = nullptr;
+    }
+    out["isBlocked"] = m_f.isBlocked;
+    out["blockingReason"] = textOrNull(m_f.blockingReason);
+    out["assigneeUserIds"] = textList(m_f.assigneeUserIds);
+    Json assignees = Json::array();
+    for (const auto &a : m_f.assignees) assignees.push_back(a.toJson());
+    out["assignees"] = std::move(assignees);
+    out["tagIds"] = textList(m_f.tagIds);
+    out["tagIdsKnown"] = m_f.tagIdsKnown;
+    Json caps = Json::object();
+    caps["enabled"] = m_f.stateCapabilitiesEnabled;
+    caps["allowed"] = textListOrNull(m_f.allowedStatuses);
+    out["stateCapabilities"] = std::move(caps);
+    out["sharedWithMe"] = m_f.sharedWithMe;
+    out["sharedVia"] = textOrNull(m_f.sharedVia);
+    if (!m_f.lifecycleCapabilities.is_null()) out["lifecycleCapabilities"] = m_f.lifecycleCapabilities;
+    return out;
+}
+
+bool TaskItem::allows(const QString &status, const std::optional<QString> &customStatusId) const {
+    if (!m_f.stateCapabilitiesEnabled) return true;
+    if (!m_f.allowedStatuses) return false;
+    return m_f.allowedStatuses->contains(customStatusId ? *customStatusId : status);
+}
+
+} // namespace zidurez
