@@ -35,4 +35,10 @@ public:
     using ZidurezError::ZidurezError;
 };
 
+// A file-system operation failed (reading, writing, syncing or renaming a local file).
+class IoError : public ZidurezError {
+public:
+    using ZidurezError::ZidurezError;
+};
+
 } // namespace zidurez
