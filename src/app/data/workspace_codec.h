@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/core/json.h"
+#include "app/models/workspace.h"
+
+// The snapshot map: the one JSON form of a whole workspace (format version 1, 24 keys), stored as the
+// account's "snapshot" slot and sent to task windows.
+namespace zidurez {
+
+// Writes every key, each record through its own map form. Never fails.
+Json encodeWorkspace(const Workspace &workspace);
+// Reads a snapshot map into a new workspace, or throws FormatError as a whole ("Versión de caché
+// inválida" for a version other than 1; a type error or a record reader's error otherwise).
+Workspace decodeWorkspace(const Json &map);
+
+} // namespace zidurez
