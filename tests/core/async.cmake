@@ -1,0 +1,1 @@
+zid_test(tst_async SOURCES tst_async.cpp)
