@@ -6,15 +6,17 @@
 #include <nlohmann/json.hpp>
 
 // QString reads and writes as a JSON string (UTF-8 on the wire, UTF-16 in memory).
+namespace nlohmann {
 template <>
-struct nlohmann::adl_serializer<QString> {
-    static void to_json(nlohmann::ordered_json &j, const QString &s) { j = s.toStdString(); }
-    static void to_json(nlohmann::json &j, const QString &s) { j = s.toStdString(); }
+struct adl_serializer<QString> {
+    static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
+    static void to_json(json &j, const QString &s) { j = s.toStdString(); }
     template <typename BasicJson>
     static void from_json(const BasicJson &j, QString &s) {
         s = QString::fromStdString(j.template get<std::string>());
     }
 };
+} // namespace nlohmann
 
 namespace zidurez {
 

@@ -1,0 +1,1 @@
+zid_test(tst_localization SOURCES tst_localization.cpp)
