@@ -1,1 +1,1 @@
-zid_test(tst_async SOURCES tst_async.cpp)
+zid_test(tst_async SOURCES tst_async.cpp SUPPORT)

@@ -4,11 +4,13 @@
 #include "app/core/serial_chain.h"
 #include "app/core/shared_completion.h"
 #include "app/core/single_flight.h"
+#include "support/task_result.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 using namespace zidurez;
+using zidurez::test::takeResult;
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,28 +34,6 @@ QCoro::Task<> failLater(FakeClock *clock) {
 QCoro::Task<> finishLater(FakeClock *clock, bool *finished) {
     co_await sleep(*clock, 1s);
     *finished = true;
-}
-
-// QCoro::waitFor never returns when the task throws; finished tasks are read this way instead.
-template <typename T>
-QCoro::Task<> capture(QCoro::Task<T> *task, std::optional<T> *value, std::exception_ptr *error) {
-    try {
-        value->emplace(co_await std::move(*task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-
-template <typename T>
-T resultOf(QCoro::Task<T> &task) {
-    if (!task.isReady())
-        throw StateError(QStringLiteral("the task has not finished"));
-    std::optional<T> value;
-    std::exception_ptr error;
-    capture(&task, &value, &error);
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
 }
 
 QCoro::Task<> awaitInto(SharedCompletion<QString> completion, QStringList *log, QString name) {
@@ -126,9 +106,9 @@ void TestAsync::chainRunsOneAfterAnother() {
     QCOMPARE(log, (QStringList{"a start", "a end", "b start", "b end", "c start", "c end"}));
     QVERIFY(settled.isReady());
     QVERIFY(chain.isIdle());
-    QCOMPARE(resultOf(a), 1);
-    QCOMPARE(resultOf(b), 2);
-    QCOMPARE(resultOf(c), 3);
+    QCOMPARE(takeResult(a), 1);
+    QCOMPARE(takeResult(b), 2);
+    QCOMPARE(takeResult(c), 3);
 }
 
 void TestAsync::chainSurvivesAFailedLink() {
@@ -144,16 +124,16 @@ void TestAsync::chainSurvivesAFailedLink() {
     SerialChain chain;
     auto fourth = chain.run([&] { return step(&clock, 1s, &log, "d", 4, false); });
     clock.advance(5s);
-    QCOMPARE(resultOf(first), 1);
-    QVERIFY_THROWS_EXCEPTION(StateError, resultOf(second));
-    QVERIFY_THROWS_EXCEPTION(ArgumentError, resultOf(third));
-    QCOMPARE(resultOf(fourth), 4);
+    QCOMPARE(takeResult(first), 1);
+    QVERIFY_THROWS_EXCEPTION(StateError, takeResult(second));
+    QVERIFY_THROWS_EXCEPTION(ArgumentError, takeResult(third));
+    QCOMPARE(takeResult(fourth), 4);
     QVERIFY(log.contains("b end"));
 
     // The chain keeps working after failures.
     auto after = chain.run([&] { return step(&clock, 0s, &log, "e", 5, false); });
     clock.runDue();
-    QCOMPARE(resultOf(after), 5);
+    QCOMPARE(takeResult(after), 5);
 }
 
 void TestAsync::chainKeepsLambdaCapturesAlive() {
@@ -189,7 +169,7 @@ void TestAsync::completionWakesEveryWaiter() {
     auto late = awaitInto(done, &log, "late");
     QCOMPARE(log.last(), QStringLiteral("late=ok"));
     auto again = done.wait();
-    QCOMPARE(resultOf(again), QStringLiteral("ok"));
+    QCOMPARE(takeResult(again), QStringLiteral("ok"));
 
     SharedCompletion<void> signal;
     auto waiting = signal.wait();
@@ -208,13 +188,13 @@ void TestAsync::completionDeliversErrorsAndCompletesOnce() {
     QVERIFY(done.hasError());
     QVERIFY_THROWS_EXCEPTION(StateError, done.complete(QStringLiteral("late")));
     auto failed = done.wait();
-    QVERIFY_THROWS_EXCEPTION(StateError, resultOf(failed));
+    QVERIFY_THROWS_EXCEPTION(StateError, takeResult(failed));
 
     SharedCompletion<int> value;
     value.complete(1);
     QVERIFY_THROWS_EXCEPTION(StateError, value.completeWith(ArgumentError(QStringLiteral("x"))));
     auto one = value.wait();
-    QCOMPARE(resultOf(one), 1);
+    QCOMPARE(takeResult(one), 1);
 }
 
 void TestAsync::singleFlightJoinsTheRunningCall() {
@@ -232,19 +212,19 @@ void TestAsync::singleFlightJoinsTheRunningCall() {
     QCOMPARE(runs, 1);
     clock.advance(2s);
     QVERIFY(!flight.isRunning());
-    QCOMPARE(resultOf(first), 10);
-    QCOMPARE(resultOf(joined), 10);
+    QCOMPARE(takeResult(first), 10);
+    QCOMPARE(takeResult(joined), 10);
 
     auto failing = flight.run(start);
     auto failingJoined = flight.run(start);
     clock.advance(2s);
-    QVERIFY_THROWS_EXCEPTION(StateError, resultOf(failing));
-    QVERIFY_THROWS_EXCEPTION(StateError, resultOf(failingJoined));
+    QVERIFY_THROWS_EXCEPTION(StateError, takeResult(failing));
+    QVERIFY_THROWS_EXCEPTION(StateError, takeResult(failingJoined));
 
     // A run that finishes within the call itself.
     SingleFlight<int> instant;
     auto now = instant.run([]() -> QCoro::Task<int> { co_return 5; });
-    QCOMPARE(resultOf(now), 5);
+    QCOMPARE(takeResult(now), 5);
     QVERIFY(!instant.isRunning());
 }
 

@@ -1,0 +1,2 @@
+zid_test(tst_fake_http_server SOURCES tst_fake_http_server.cpp SUPPORT)
+zid_test(tst_fake_web_socket_server SOURCES tst_fake_web_socket_server.cpp SUPPORT)
