@@ -1,0 +1,88 @@
+#include "app/presentation/ui/zidurez_icon.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+const QString kAssetPrefix = QStringLiteral(":/migration/icon-assets/");
+}
+
+const QStringList& ZidurezIcon::names() {
+    static const QStringList list = {
+        "alert-circle", "alert-triangle", "archive", "arrow-down", "arrow-down-to-line", "arrow-left",
+        "arrow-left-to-line", "arrow-right", "arrow-right-to-line", "arrow-up", "arrow-up-to-line",
+        "bell", "bell-off", "bold", "bug", "calendar", "calendar-check", "calendar-off",
+        "chart-no-axes-combined", "check", "check-circle", "check-square", "chevron-down",
+        "chevron-left", "chevron-right", "chevron-up", "circle", "clock", "cloud", "cloud-download",
+        "cloud-upload", "code", "coins", "columns-3", "copy", "credit-card", "crown", "database", "edit",
+        "external-link", "eye", "eye-off", "file-plus", "file-text", "flame", "folder", "folder-plus",
+        "git-branch", "grid-2x2", "grip", "grip-vertical", "heading-1", "heading-2", "heading-3",
+        "history", "inbox", "info", "italic", "layers", "layout", "layout-dashboard", "lightbulb",
+        "list", "list-checks", "list-ordered", "loader-2", "lock", "lock-open", "log-out", "mail-check",
+        "mail-warning", "maximize", "menu", "message-square", "minus", "moon", "more-vertical",
+        "package", "palette", "panel-left", "pause", "pause-circle", "play", "plus", "plus-circle",
+        "quote", "rocket", "rotate-cw", "save", "search", "send", "settings", "shield", "shield-check",
+        "sparkles", "square-code", "star", "strikethrough", "sun", "sunset", "tags", "target",
+        "terminal", "thumbs-up", "trash", "trash-2", "trending-up", "user", "user-x", "users",
+        "workflow", "x", "x-circle", "zap"};
+    return list;
+}
+
+bool ZidurezIcon::isKnownName(const QString& name) { return names().contains(name); }
+
+QString ZidurezIcon::assetPath(const QString& name) {
+    return kAssetPrefix + (isKnownName(name) ? name : QStringLiteral("circle")) + QStringLiteral(".svg");
+}
+
+QImage ZidurezIcon::render(const QString& name, QSize size, std::optional<QColor> color) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(assetPath(name));
+    if (!renderer.isValid()) return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (color) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), *color);
+    }
+    return image;
+}
+
+ZidurezIcon::ZidurezIcon(const QString& name, double size, std::optional<QColor> color,
+                         const QString& semanticsLabel, QWidget* parent)
+    : QWidget(parent), m_name(name), m_size(size), m_color(color) {
+    setObjectName(QStringLiteral("zidurez-icon"));
+    setAccessibleName(semanticsLabel);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+std::optional<QColor> ZidurezIcon::effectiveColor() const {
+    if (m_color) return m_color;
+    for (const QWidget* w = this; w; w = w->parentWidget()) {
+        const QVariant v = w->property("mvIconColor");
+        if (v.isValid()) return v.value<QColor>();
+    }
+    return std::nullopt;
+}
+
+QSize ZidurezIcon::sizeHint() const {
+    const int side = static_cast<int>(std::lround(m_size));
+    return QSize(side, side);
+}
+
+void ZidurezIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    const QSize px(static_cast<int>(std::lround(m_size * dpr)), static_cast<int>(std::lround(m_size * dpr)));
+    QImage image = render(m_name, px, effectiveColor());
+    image.setDevicePixelRatio(dpr);
+    const QPointF origin((width() - m_size) / 2, (height() - m_size) / 2);
+    painter.drawImage(origin, image);
+}
+
+} // namespace zidurez

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+namespace zidurez {
+
+// Draws one of the application's line icons by name, at a square size, tinted with one colour.
+class ZidurezIcon : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZidurezIcon(const QString& name, double size = 16,
+                         std::optional<QColor> color = std::nullopt,
+                         const QString& semanticsLabel = {}, QWidget* parent = nullptr);
+
+    // The fixed set of icon names.
+    static const QStringList& names();
+    static bool isKnownName(const QString& name);
+    // The asset for a name; the circle for an unknown one (names match exactly).
+    static QString assetPath(const QString& name);
+    // Renders the icon into an image of `size` device pixels. With a colour, every painted pixel
+    // takes it and keeps its own coverage; without, the artwork keeps its own colours.
+    static QImage render(const QString& name, QSize size, std::optional<QColor> color);
+
+    QString name() const { return m_name; }
+    double iconSize() const { return m_size; }
+    // The given colour, else the colour of the surrounding icon theme ("mvIconColor"), else none.
+    std::optional<QColor> effectiveColor() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    double m_size;
+    std::optional<QColor> m_color;
+};
+
+} // namespace zidurez

@@ -1,0 +1,202 @@
+#include "app/ui/mv_chip.h"
+
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+constexpr auto kFixed = std::chrono::milliseconds(120);
+}
+
+MvColorDot::MvColorDot(const QColor& color, double diameter, QWidget* parent)
+    : QWidget(parent), m_color(color), m_diameter(diameter) {
+    setObjectName(QStringLiteral("mv-color-dot"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void MvColorDot::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+QSize MvColorDot::sizeHint() const {
+    const int d = static_cast<int>(std::ceil(m_diameter));
+    return QSize(d, d);
+}
+
+void MvColorDot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_color);
+    p.drawEllipse(QRectF((width() - m_diameter) / 2, (height() - m_diameter) / 2, m_diameter, m_diameter));
+}
+
+MvChip::MvChip(const QString& label, QWidget* parent) : MvPressable(parent), m_label(label), m_fill(this) {
+    setSemanticsLabel(label);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_remove = new MvPressable(this);
+    m_remove->setObjectName(QStringLiteral("mv-chip-remove"));
+    m_remove->setSemanticsLabel(QCoreApplication::translate("MvChip", "Remove"));
+    m_remove->setFixedSize(16, 16);
+    m_remove->hide();
+    m_remove->setBuilder([this](QPainter& p, const QRectF& r, const MvPressState& s) {
+        const QColor danger = MvToneColors::color(MvTone::danger);
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.hovered ? mvWithOpacity(danger, 0.2) : QColor(0, 0, 0, 0));
+        p.drawRoundedRect(r, 4, 4);
+        p.setFont(mvIconFont(12));
+        p.setPen(s.hovered ? danger : labelColor());
+        p.drawText(r, Qt::AlignCenter, MvGlyphs::close.text());
+        mvFocusRing(p, r, 4, s.focusVisible);
+    });
+    setCursorShape(std::nullopt);
+}
+
+void MvChip::setLabel(const QString& label) {
+    m_label = label;
+    setSemanticsLabel(label);
+    updateGeometry();
+    update();
+}
+
+void MvChip::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+void MvChip::setDense(bool dense) {
+    m_dense = dense;
+    updateGeometry();
+    update();
+}
+
+void MvChip::setTone(MvTone tone) {
+    m_tone = tone;
+    update();
+}
+
+void MvChip::setOnRemove(std::function<void()> onRemove) {
+    m_onRemove = std::move(onRemove);
+    if (m_onRemove) {
+        m_remove->setOnTap([this] {
+            if (m_onRemove) m_onRemove();
+        });
+    } else {
+        m_remove->setOnTap(nullptr);
+    }
+    m_remove->setVisible(static_cast<bool>(m_onRemove));
+    updateGeometry();
+    placeRemove();
+    update();
+}
+
+void MvChip::setLeading(QWidget* leading) {
+    if (m_leading) m_leading->deleteLater();
+    m_leading = leading;
+    if (leading) {
+        leading->setParent(this);
+        leading->hide();
+    }
+    updateGeometry();
+    update();
+}
+
+void MvChip::setIcon(std::optional<MvGlyph> icon) {
+    m_icon = icon;
+    updateGeometry();
+    update();
+}
+
+bool MvChip::isTinted() const { return m_selected || (!hasOnTap() && m_onRemove); }
+
+QColor MvChip::toneColor() const {
+    return m_tone == MvTone::neutral ? ZidurezPalette::of(this).textSecondary : MvToneColors::color(m_tone);
+}
+
+QColor MvChip::targetFill(bool hovered) const {
+    const ZidurezPalette p = ZidurezPalette::of(this);
+    if (isTinted()) return mvWithOpacity(toneColor(), hovered ? 0.18 : 0.12);
+    return hovered ? p.hover : p.surfaceAlt;
+}
+
+QColor MvChip::fillColor() const { return targetFill(pressState().hovered); }
+
+QColor MvChip::labelColor() const {
+    const ZidurezPalette p = ZidurezPalette::of(this);
+    if (!isTinted()) return p.textSecondary;
+    if (p.isDark) return mvLerpColor(toneColor(), QColor::fromRgba(0xFFFFFFFF), 0.35);
+    return toneColor();
+}
+
+QFont MvChip::labelFont() const {
+    QFont base = font();
+    base.setFamily(mvTextFontFamily());
+    return MvTextStyle{QColor(), 11.5, 500, 0, 1.35}.font(base);
+}
+
+QSize MvChip::sizeHint() const {
+    const bool lead = m_leading || m_icon;
+    const double left = lead ? 6 : 8;
+    const double right = m_onRemove ? 4 : 8;
+    const double vpad = m_dense ? 1 : 2;
+    const QFontMetricsF fm(labelFont());
+    double w = left + right + fm.horizontalAdvance(m_label);
+    double h = fm.height();
+    if (lead) {
+        const QSize ls = m_leading ? m_leading->sizeHint() : QSize(13, 13);
+        w += ls.width() + 5;
+        h = std::max(h, static_cast<double>(ls.height()));
+    }
+    if (m_onRemove) {
+        w += 4 + 16;
+        h = std::max(h, 16.0);
+    }
+    h = std::max(h + 2 * vpad, m_dense ? 20.0 : 22.0);
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+}
+
+void MvChip::placeRemove() {
+    m_remove->move(width() - 4 - 16, (height() - 16) / 2);
+}
+
+void MvChip::resizeEvent(QResizeEvent*) { placeRemove(); }
+
+void MvChip::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
+    const QColor fill = m_fill.resolve(targetFill(state.hovered), kFixed, MvCurve::easeInOut);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, 6, 6);
+    mvFocusRing(painter, rect, 6, state.focusVisible);
+
+    const QColor color = labelColor();
+    const bool lead = m_leading || m_icon;
+    double x = rect.left() + (lead ? 6 : 8);
+    const double cy = rect.center().y();
+    if (m_leading) {
+        const QSize ls = m_leading->sizeHint();
+        mvRenderWidget(painter, m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
+        x += ls.width() + 5;
+    } else if (m_icon) {
+        painter.setFont(mvIconFont(13));
+        painter.setPen(color);
+        painter.drawText(QRectF(x, cy - 6.5, 13, 13), Qt::AlignCenter, m_icon->text());
+        x += 13 + 5;
+    }
+    const double right = rect.right() - (m_onRemove ? 4 + 16 + 4 : 8);
+    const QFont font = labelFont();
+    const QFontMetricsF fm(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(x, rect.top(), std::max(0.0, right - x + 1), rect.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft,
+                     fm.elidedText(m_label, Qt::ElideRight, std::max(0.0, right - x + 1)));
+}
+
+} // namespace zidurez

@@ -1,0 +1,409 @@
+#include "app/ui/mv_dialog.h"
+
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
+#include "app/ui/mv_wrap_layout.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace zidurez {
+
+namespace {
+
+constexpr int kMargin = 20;
+constexpr int kPadding = 20;
+
+// A scroll area whose preferred height is its content's, so a short body takes no extra room and a
+// long one scrolls inside the card.
+class BodyScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    int contentHeight(int width) const {
+        QWidget* w = widget();
+        if (!w) return 0;
+        return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    }
+};
+
+} // namespace
+
+// ---- MvDialogRoute ------------------------------------------------------------------------------
+
+MvDialogRoute::MvDialogRoute(QWidget* window, bool dismissible)
+    : QWidget(window), m_dismissible(dismissible), m_anim(this, 0) {
+    setObjectName(QStringLiteral("mv-dialog-barrier"));
+    setAccessibleName(QCoreApplication::translate("MvDialog", "Close"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+    m_anim.onStep = [this] { stepped(); };
+    window->installEventFilter(this);
+}
+
+MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, bool dismissible) {
+    if (!context || !builder) return nullptr;
+    QWidget* window = context->window();
+    auto* route = new MvDialogRoute(window, dismissible);
+    route->m_previousFocus = window->focusWidget();
+    route->setGeometry(window->rect());
+    QWidget* page = builder(*route);
+    if (page) {
+        page->setParent(route);
+        route->m_page = page;
+    }
+    route->placePage();
+    route->show();
+    route->raise();
+    route->setFocus(Qt::OtherFocusReason);
+    if (page) {
+        page->hide();
+        route->m_anim.animateTo(1, MvMotion::d(route, std::chrono::milliseconds(200)), MvCurve::linear);
+        route->stepped();
+    }
+    return route;
+}
+
+MvDialogRoute* MvDialogRoute::of(const QWidget* inside) {
+    for (const QWidget* w = inside; w; w = w->parentWidget())
+        if (auto* route = qobject_cast<MvDialogRoute*>(const_cast<QWidget*>(w))) return route;
+    return nullptr;
+}
+
+double MvDialogRoute::transitionValue() const {
+    return MvMotion::popup(this, m_anim.value(), !m_popped);
+}
+
+void MvDialogRoute::pop(Result result) {
+    if (m_popped) return;
+    m_popped = true;
+    m_result.complete(std::move(result));
+    if (m_page && m_page->isVisible()) {
+        m_snapshot = m_page->grab();
+        m_page->hide();
+    }
+    if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    m_anim.animateTo(0, MvMotion::d(this, std::chrono::milliseconds(200)), MvCurve::linear);
+    stepped();
+}
+
+void MvDialogRoute::stepped() {
+    const double v = m_anim.value();
+    if (m_popped) {
+        if (v <= 0 && !m_anim.isRunning()) {
+            hide();
+            deleteLater();
+        }
+        update();
+        return;
+    }
+    if (!m_page) return;
+    if (v >= 1 && !m_anim.isRunning()) {
+        if (!m_page->isVisible()) {
+            m_snapshot = QPixmap();
+            m_page->show();
+            if (QWidget* first = m_page->nextInFocusChain(); first && m_page->isAncestorOf(first)
+                && first->focusPolicy() != Qt::NoFocus)
+                first->setFocus(Qt::TabFocusReason);
+        }
+    } else if (m_snapshot.isNull()) {
+        m_snapshot = m_page->grab();
+    }
+    update();
+}
+
+void MvDialogRoute::placePage() {
+    if (!m_page) return;
+    const QSize hint = m_page->sizeHint();
+    const int w = std::min(hint.width(), width());
+    const int natural = m_page->hasHeightForWidth() ? m_page->heightForWidth(w) : hint.height();
+    const int h = std::min(natural, height());
+    m_page->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+QRect MvDialogRoute::hitRect() const {
+    if (!m_page) return {};
+    if (auto* dialog = qobject_cast<MvDialog*>(m_page.data()))
+        return dialog->cardRect().translated(m_page->pos());
+    return m_page->geometry();
+}
+
+void MvDialogRoute::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const double t = transitionValue();
+    const double barrierOpacity = palette.isDark ? 0.5 : 0.3;
+    painter.fillRect(rect(), mvWithOpacity(QColor(0, 0, 0), barrierOpacity * std::clamp(m_anim.value(), 0.0, 1.0)));
+    if (m_page && !m_page->isVisible() && !m_snapshot.isNull()) {
+        const QRectF g = m_page->geometry();
+        const double scale = 0.96 + 0.04 * t;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(std::clamp(t, 0.0, 1.0));
+        painter.translate(g.center());
+        painter.scale(scale, scale);
+        painter.translate(-g.width() / 2, -g.height() / 2);
+        painter.drawPixmap(QRectF(0, 0, g.width(), g.height()), m_snapshot, m_snapshot.rect());
+    }
+}
+
+void MvDialogRoute::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_popped || !m_dismissible) return;
+    if (!hitRect().contains(event->position().toPoint())) pop(std::nullopt);
+}
+
+void MvDialogRoute::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        pop(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MvDialogRoute::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePage();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- MvDialog -----------------------------------------------------------------------------------
+
+class MvDialog::Badge : public QWidget {
+public:
+    Badge(MvDialog* owner) : QWidget(owner), m_owner(owner) { setFixedSize(34, 34); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_owner->m_icon) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor tone = MvToneColors::color(m_owner->m_tone);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mvWithOpacity(tone, 0.12));
+        p.drawRoundedRect(rect(), 8, 8);
+        p.setFont(mvIconFont(18));
+        p.setPen(tone);
+        p.drawText(rect(), Qt::AlignCenter, m_owner->m_icon->text());
+    }
+
+private:
+    MvDialog* m_owner;
+};
+
+MvDialog::MvDialog(const QString& title, QWidget* parent) : QWidget(parent), m_titleText(title) {
+    setObjectName(QStringLiteral("mv-dialog"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    m_badge = new Badge(this);
+    m_badge->setObjectName(QStringLiteral("mv-dialog-icon"));
+    m_badge->hide();
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("mv-dialog-title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_scroll = new BodyScroll(this);
+    m_scroll->setObjectName(QStringLiteral("mv-dialog-body"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->hide();
+    m_actionsBox = new QWidget(this);
+    m_actionsBox->setObjectName(QStringLiteral("mv-dialog-actions"));
+    m_actionsLayout = new MvWrapLayout(m_actionsBox, 8, 8);
+    m_actionsLayout->setRowAlignment(Qt::AlignRight);
+    m_actionsBox->hide();
+    restyle();
+}
+
+void MvDialog::setIcon(std::optional<MvGlyph> icon) {
+    m_icon = icon;
+    m_badge->setVisible(icon.has_value());
+    relayout();
+    update();
+}
+
+void MvDialog::setTone(MvTone tone) {
+    m_tone = tone;
+    m_badge->update();
+}
+
+void MvDialog::setBody(QWidget* body) {
+    if (m_body) m_body->deleteLater();
+    m_body = body;
+    if (body) {
+        body->setAutoFillBackground(false);
+        m_scroll->setWidget(body);
+        m_scroll->show();
+    } else {
+        m_scroll->hide();
+    }
+    restyle();
+    relayout();
+}
+
+void MvDialog::setBodyText(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("mv-dialog-message"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setBody(label);
+}
+
+void MvDialog::setActions(const QList<QWidget*>& actions) {
+    while (QLayoutItem* item = m_actionsLayout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    for (QWidget* action : actions) m_actionsLayout->addWidget(action);
+    m_actionsBox->setVisible(!actions.isEmpty());
+    relayout();
+}
+
+void MvDialog::setMaxWidth(double width) {
+    m_maxWidth = width;
+    updateGeometry();
+    relayout();
+}
+
+QRect MvDialog::cardRect() const {
+    const int w = std::max(0, std::min(static_cast<int>(m_maxWidth), width() - 2 * kMargin));
+    return QRect((width() - w) / 2, kMargin, w, std::max(0, height() - 2 * kMargin));
+}
+
+QSize MvDialog::sizeHint() const {
+    const int w = static_cast<int>(m_maxWidth) + 2 * kMargin;
+    return QSize(w, heightForWidth(w));
+}
+
+int MvDialog::heightForWidth(int width) const {
+    const int cardWidth = std::min(static_cast<int>(m_maxWidth), width - 2 * kMargin);
+    const int inner = std::max(1, cardWidth - 2 * kPadding);
+    int h = 2 * kMargin + 2 * kPadding;
+    if (m_icon) h += 34 + 12;
+    h += m_title->heightForWidth(inner);
+    if (m_body) h += 8 + static_cast<BodyScroll*>(m_scroll)->contentHeight(inner);
+    if (m_actionsBox->isVisibleTo(const_cast<MvDialog*>(this)) || m_actionsLayout->count() > 0)
+        h += 20 + m_actionsLayout->heightForWidth(inner);
+    return h;
+}
+
+void MvDialog::relayout() {
+    const QRect card = cardRect();
+    const QRect inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    int y = inner.top();
+    if (m_icon) {
+        m_badge->move(inner.left(), y);
+        y += 34 + 12;
+    }
+    const int titleH = m_title->heightForWidth(inner.width());
+    m_title->setGeometry(inner.left(), y, inner.width(), titleH);
+    y += titleH;
+    const int actionsH = m_actionsLayout->count() > 0 ? m_actionsLayout->heightForWidth(inner.width()) : 0;
+    if (m_body) {
+        y += 8;
+        const int room = inner.bottom() + 1 - y - (actionsH ? 20 + actionsH : 0);
+        const int bodyH = std::max(0, std::min(room, static_cast<BodyScroll*>(m_scroll)->contentHeight(inner.width())));
+        m_scroll->setGeometry(inner.left(), y, inner.width(), bodyH);
+        y += bodyH;
+    }
+    if (actionsH) {
+        y += 20;
+        m_actionsBox->setGeometry(inner.left(), y, inner.width(), actionsH);
+    }
+}
+
+void MvDialog::restyle() {
+    const ZidurezPalette p = ZidurezPalette::of(this);
+    QFont base = font();
+    base.setFamily(mvTextFontFamily());
+    const MvTextStyle heading = MvText::heading(p.text);
+    m_title->setFont(heading.font(base));
+    QPalette tp = m_title->palette();
+    tp.setColor(QPalette::WindowText, p.text);
+    m_title->setPalette(tp);
+    if (m_body) {
+        MvTextStyle bodyStyle{p.textSecondary, 13.5, 400, 0, 1.5};
+        m_body->setFont(bodyStyle.font(base));
+        QPalette bp = m_body->palette();
+        bp.setColor(QPalette::WindowText, p.textSecondary);
+        bp.setColor(QPalette::Text, p.textSecondary);
+        m_body->setPalette(bp);
+    }
+}
+
+void MvDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette p = ZidurezPalette::of(this);
+    const QRectF card = cardRect();
+    mvPaintShadows(painter, card, 14, mvCardShadows(p));
+    painter.setPen(QPen(p.border, 1));
+    painter.setBrush(p.surface);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+void MvDialog::resizeEvent(QResizeEvent*) { relayout(); }
+
+void MvDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) restyle();
+    QWidget::changeEvent(event);
+}
+
+// ---- showMvConfirm ------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString& message,
+                      const QString& confirmLabel, const MvConfirmOptions& options) {
+    auto* dialog = new MvDialog(title);
+    dialog->setMaxWidth(420);
+    std::optional<MvGlyph> icon = options.icon;
+    if (!icon && options.destructive) icon = MvGlyphs::trash;
+    dialog->setIcon(icon);
+    dialog->setTone(options.destructive ? MvTone::danger : MvTone::violet);
+    dialog->setParent(&route); // resolves the palette before styling
+    dialog->setBodyText(message);
+
+    auto* cancel = new MvButton(options.cancelLabel.isEmpty()
+                                    ? QCoreApplication::translate("MvDialog", "Cancel")
+                                    : options.cancelLabel);
+    cancel->setObjectName(QStringLiteral("mv-confirm-cancel"));
+    cancel->setVariant(MvButtonVariant::secondary);
+    cancel->setSize(MvButtonSize::md);
+    QPointer<MvDialogRoute> r = &route;
+    cancel->setOnPressed([r] { if (r) r->pop(QVariant(false)); });
+
+    auto* confirm = new MvButton(confirmLabel);
+    confirm->setObjectName(QStringLiteral("mv-confirm-ok"));
+    confirm->setVariant(options.destructive ? MvButtonVariant::danger : MvButtonVariant::primary);
+    confirm->setSize(MvButtonSize::md);
+    confirm->setOnPressed([r] { if (r) r->pop(QVariant(true)); });
+    dialog->setActions({cancel, confirm});
+    return dialog;
+}
+
+} // namespace
+
+QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
+                                QString confirmLabel, MvConfirmOptions options) {
+    const std::optional<bool> result = co_await showMvDialog<bool>(
+        context,
+        [title, message, confirmLabel, options](MvDialogRoute& route) {
+            return buildConfirm(route, title, message, confirmLabel, options);
+        },
+        true);
+    co_return result.value_or(false);
+}
+
+} // namespace zidurez

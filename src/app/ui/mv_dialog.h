@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/core/shared_completion.h"
+#include "app/core/shared_completion.h"
+#include "app/ui/mv_async.h"
+#include "app/ui/mv_motion.h"
+#include "app/ui/mv_tokens.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace zidurez {
+
+class MvWrapLayout;
+
+// A modal overlay inside the window: a barrier over the whole window with a page centred on it. It
+// completes with the value the page pops, or with none when the barrier or Escape closes it.
+class MvDialogRoute : public QWidget {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*(MvDialogRoute& route)>;
+    using Result = std::optional<QVariant>;
+
+    // Opens a route over the window of `context`; null when there is no context.
+    static MvDialogRoute* open(QWidget* context, const Builder& builder, bool dismissible = true);
+    // The route that holds `inside`, or null.
+    static MvDialogRoute* of(const QWidget* inside);
+
+    void pop(Result result = std::nullopt);
+    SharedCompletion<Result> result() const { return m_result; }
+    bool isPopped() const { return m_popped; }
+    bool isDismissible() const { return m_dismissible; }
+    QWidget* page() const { return m_page; }
+    // The route animation (0 closed, 1 open) as the page's fade and scale see it.
+    double transitionValue() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MvDialogRoute(QWidget* window, bool dismissible);
+    void placePage();
+    void stepped();
+    QRect hitRect() const;
+
+    bool m_dismissible;
+    bool m_popped = false;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_previousFocus;
+    SharedCompletion<Result> m_result;
+    MvValueAnim m_anim;
+    QPixmap m_snapshot;
+};
+
+// Opens a dialog route and waits for its result.
+template <typename T>
+QCoro::Task<std::optional<T>> showMvDialog(QWidget* context, MvDialogRoute::Builder builder,
+                                           bool dismissible = true) {
+    MvDialogRoute* route = MvDialogRoute::open(context, builder, dismissible);
+    if (!route) co_return std::nullopt;
+    const SharedCompletion<MvDialogRoute::Result> completion = route->result();
+    const MvDialogRoute::Result result = co_await completion;
+    if (!result || !result->template canConvert<T>()) co_return std::nullopt;
+    co_return result->template value<T>();
+}
+
+// The card a dialog route shows: icon badge, title, scrolling body and buttons.
+class MvDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit MvDialog(const QString& title, QWidget* parent = nullptr);
+
+    void setIcon(std::optional<MvGlyph> icon);
+    void setTone(MvTone tone);
+    // Takes ownership.
+    void setBody(QWidget* body);
+    void setBodyText(const QString& text);
+    void setActions(const QList<QWidget*>& actions);
+    void setMaxWidth(double width);
+
+    QRect cardRect() const;
+    QWidget* body() const { return m_body; }
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    void relayout();
+
+    class Badge;
+    QString m_titleText;
+    std::optional<MvGlyph> m_icon;
+    MvTone m_tone = MvTone::violet;
+    double m_maxWidth = 420;
+    Badge* m_badge = nullptr;
+    class QLabel* m_title = nullptr;
+    class QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_actionsBox = nullptr;
+    MvWrapLayout* m_actionsLayout = nullptr;
+};
+
+struct MvConfirmOptions {
+    QString cancelLabel;
+    bool destructive = false;
+    std::optional<MvGlyph> icon;
+};
+
+// The standard yes/no question; true only when the confirm button was pressed.
+QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
+                                QString confirmLabel, MvConfirmOptions options = {});
+
+} // namespace zidurez

@@ -1,0 +1,96 @@
+#include "app/ui/mv_environment.h"
+
+#include "app/ui/mv_autosave.h"
+#include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_pressable.h"
+
+#include <QFontDatabase>
+#include <QVariant>
+
+namespace zidurez {
+
+namespace {
+constexpr const char* kEnvironmentProperty = "zidurezMvEnvironment";
+}
+
+MvEnvironment::MvEnvironment(Clock& clock, WindowBridge* bridge, QObject* parent)
+    : QObject(parent),
+      m_clock(clock),
+      m_palette(zidurezPaletteOrDark(u"dark")),
+      m_autosavers(std::make_unique<TextAutosaverRegistry>()),
+      m_macWindow(std::make_unique<MvMacWindow>(bridge)) {
+    loadFonts();
+    mvInstallAccessibility();
+}
+
+MvEnvironment::~MvEnvironment() {
+    if (m_toast.widget) delete m_toast.widget.data();
+    m_toast.timer.reset();
+    for (const auto& root : std::as_const(m_roots))
+        if (root) root->setProperty(kEnvironmentProperty, QVariant());
+}
+
+MvEnvironment* MvEnvironment::of(const QWidget* context) {
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kEnvironmentProperty);
+        if (value.isValid()) return qobject_cast<MvEnvironment*>(value.value<QObject*>());
+    }
+    return nullptr;
+}
+
+void MvEnvironment::install(QWidget* root) {
+    if (!root) return;
+    root->setProperty(kEnvironmentProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    if (!m_roots.contains(root)) m_roots.append(root);
+    root->update();
+}
+
+void MvEnvironment::uninstall(QWidget* root) {
+    if (!root) return;
+    root->setProperty(kEnvironmentProperty, QVariant());
+    m_roots.removeAll(root);
+}
+
+void MvEnvironment::setPalette(const ZidurezPalette& palette) {
+    if (palette == m_palette) return;
+    m_palette = palette;
+    refreshRoots();
+}
+
+void MvEnvironment::setReducedMotion(bool reduced) {
+    if (reduced == m_reducedMotion) return;
+    m_reducedMotion = reduced;
+    emit changed();
+}
+
+void MvEnvironment::setDesktopPlatform(bool desktop) {
+    if (desktop == m_desktop) return;
+    m_desktop = desktop;
+    refreshRoots();
+}
+
+void MvEnvironment::refreshRoots() {
+    emit changed();
+    for (const auto& root : std::as_const(m_roots)) {
+        if (!root) continue;
+        root->update();
+        const auto children = root->findChildren<QWidget*>();
+        for (QWidget* child : children) {
+            child->updateGeometry();
+            child->update();
+        }
+    }
+}
+
+void MvEnvironment::loadFonts() {
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QStringLiteral("lucide")))
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/lucide.ttf"));
+    if (!families.contains(QStringLiteral("Geist"))) {
+        for (const char* file : {":/fonts/Geist-Regular.ttf", ":/fonts/Geist-Medium.ttf",
+                                 ":/fonts/Geist-SemiBold.ttf"})
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+}
+
+} // namespace zidurez

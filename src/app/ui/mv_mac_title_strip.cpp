@@ -1,0 +1,233 @@
+#include "app/ui/mv_mac_title_strip.h"
+
+#include "app/platform/window_bridge.h"
+#include "app/core/detach.h"
+#include "app/ui/mv_async.h"
+#include "app/ui/mv_environment.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantMap>
+
+namespace zidurez {
+
+namespace {
+
+constexpr const char* kViewIdProperty = "zidurezViewId";
+
+// The gesture area of the strip: a pan sends a drag request, a double click a zoom request.
+class TitleStripArea : public QWidget {
+public:
+    explicit TitleStripArea(MvMacTitleStrip* strip) : QWidget(strip), m_owner(strip) {
+        setObjectName(QStringLiteral("mac-title-strip"));
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        m_pressAt = event->position().toPoint();
+        m_panning = false;
+        m_down = true;
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!m_down || m_panning) return;
+        if ((event->position().toPoint() - m_pressAt).manhattanLength() < 3) return;
+        m_panning = true;
+        if (MvMacWindow* w = window())
+            w->startDrag(MvMacWindow::viewIdOf(this));
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_down = false; }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        if (MvMacWindow* w = window()) w->zoom(MvMacWindow::viewIdOf(this));
+    }
+
+private:
+    MvMacWindow* window() const {
+        MvEnvironment* env = MvEnvironment::of(m_owner);
+        return env ? &env->macWindow() : nullptr;
+    }
+
+    MvMacTitleStrip* m_owner;
+    QPoint m_pressAt;
+    bool m_down = false;
+    bool m_panning = false;
+};
+
+} // namespace
+
+// ---- MvMacWindow --------------------------------------------------------------------------------
+
+MvMacWindow::MvMacWindow(WindowBridge* bridge, QObject* parent) : QObject(parent), m_bridge(bridge) {}
+
+MvMacWindow::~MvMacWindow() {
+    if (m_listeners > 0 && m_bridge) m_bridge->setHandler({});
+}
+
+qint64 MvMacWindow::viewIdOf(const QWidget* context) {
+    for (const QWidget* w = context; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kViewIdProperty);
+        if (v.isValid()) return v.toLongLong();
+    }
+    return 0;
+}
+
+void MvMacWindow::setViewId(QWidget* root, qint64 viewId) {
+    if (root) root->setProperty(kViewIdProperty, viewId);
+}
+
+MvFlag* MvMacWindow::fullScreenOf(qint64 viewId) {
+    auto it = m_fullScreen.find(viewId);
+    if (it == m_fullScreen.end()) it = m_fullScreen.insert(viewId, new MvFlag(this));
+    return *it;
+}
+
+MvFlag* MvMacWindow::embeddedBarOf(qint64 viewId) {
+    auto it = m_embeddedBar.find(viewId);
+    if (it == m_embeddedBar.end()) it = m_embeddedBar.insert(viewId, new MvFlag(this));
+    return *it;
+}
+
+void MvMacWindow::startDrag(qint64 viewId) {
+    if (!m_bridge) return;
+    try {
+        m_bridge->startDrag(viewId);
+    } catch (...) {
+        // Dragging is a convenience: a platform without chrome simply does not move the window.
+    }
+}
+
+void MvMacWindow::zoom(qint64 viewId) {
+    if (!m_bridge) return;
+    try {
+        m_bridge->zoom(viewId);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<std::optional<bool>> MvMacWindow::isFullScreen(qint64 viewId) {
+    if (!m_bridge) throw WindowBridgeMissing();
+    co_return co_await m_bridge->isFullScreen(viewId);
+}
+
+void MvMacWindow::listen() {
+    const int before = m_listeners++;
+    if (before <= 0 && m_bridge) {
+        QPointer<MvMacWindow> self = this;
+        m_bridge->setHandler([self](const QString& method, const QVariant& arguments) {
+            if (self) self->handleNotice(method, arguments);
+        });
+    }
+}
+
+void MvMacWindow::unlisten() {
+    const int before = m_listeners--;
+    if (before == 1 || m_listeners < 0) {
+        m_listeners = 0;
+        if (m_bridge) m_bridge->setHandler({});
+    }
+}
+
+void MvMacWindow::handleNotice(const QString& method, const QVariant& arguments) {
+    if (method != QLatin1String("fullScreen")) return;
+    if (arguments.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = arguments.toMap();
+        const QVariant id = map.value(QStringLiteral("viewId"));
+        const bool isInt = id.typeId() == QMetaType::Int || id.typeId() == QMetaType::LongLong
+            || id.typeId() == QMetaType::UInt || id.typeId() == QMetaType::ULongLong;
+        const QVariant value = map.value(QStringLiteral("value"));
+        fullScreenOf(isInt ? id.toLongLong() : 0)
+            ->setValue(value.typeId() == QMetaType::Bool && value.toBool());
+        return;
+    }
+    fullScreenOf(0)->setValue(arguments.typeId() == QMetaType::Bool && arguments.toBool());
+}
+
+// ---- MvMacTitleStrip ----------------------------------------------------------------------------
+
+MvMacTitleStrip::MvMacTitleStrip(QWidget* child, QWidget* parent)
+    : QWidget(parent), m_child(child), m_height(this, stripHeight) {
+    m_strip = new TitleStripArea(this);
+    if (child) child->setParent(this);
+    m_height.onStep = [this] { relayout(); };
+    dependenciesChanged();
+}
+
+MvMacTitleStrip::~MvMacTitleStrip() {
+    if (m_listeningTo) m_listeningTo->unlisten();
+}
+
+MvMacWindow* MvMacTitleStrip::macWindow() const {
+    MvEnvironment* env = MvEnvironment::of(this);
+    return env ? &env->macWindow() : nullptr;
+}
+
+bool MvMacTitleStrip::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show
+        || event->type() == QEvent::Polish)
+        dependenciesChanged();
+    return handled;
+}
+
+void MvMacTitleStrip::dependenciesChanged() {
+    MvMacWindow* window = macWindow();
+    if (window != m_listeningTo) {
+        if (m_listeningTo) m_listeningTo->unlisten();
+        m_listeningTo = window;
+        if (window) window->listen();
+        m_viewId.reset();
+    }
+    if (!window) return;
+    const qint64 id = MvMacWindow::viewIdOf(this);
+    if (m_viewId == id) return;
+    m_viewId = id;
+    if (m_fullFlag) disconnect(m_fullFlag, nullptr, this, nullptr);
+    if (m_barFlag) disconnect(m_barFlag, nullptr, this, nullptr);
+    m_fullFlag = window->fullScreenOf(id);
+    m_barFlag = window->embeddedBarOf(id);
+    connect(m_fullFlag, &MvFlag::changed, this, &MvMacTitleStrip::refreshTarget);
+    connect(m_barFlag, &MvFlag::changed, this, &MvMacTitleStrip::refreshTarget);
+    m_height.jumpTo((m_fullFlag->value() || m_barFlag->value()) ? 0 : stripHeight);
+    relayout();
+    detach(queryFullScreen(QPointer<MvMacTitleStrip>(this), id));
+}
+
+QCoro::Task<> MvMacTitleStrip::queryFullScreen(QPointer<MvMacTitleStrip> self, qint64 viewId) {
+    QPointer<MvMacWindow> window = self->macWindow();
+    if (!window) co_return;
+    std::optional<bool> answer;
+    try {
+        answer = co_await window->isFullScreen(viewId);
+    } catch (const WindowBridgeMissing&) {
+        co_return;
+    } catch (const WindowBridgePlatformError&) {
+        co_return;
+    }
+    if (!self || !window || !answer) co_return;
+    window->fullScreenOf(viewId)->setValue(*answer);
+}
+
+void MvMacTitleStrip::refreshTarget() {
+    const bool collapsed = (m_fullFlag && m_fullFlag->value()) || (m_barFlag && m_barFlag->value());
+    m_height.animateTo(collapsed ? 0 : stripHeight, MvMotion::d(this), MvCurve::easeInOutCubic);
+    relayout();
+}
+
+void MvMacTitleStrip::relayout() {
+    const int h = static_cast<int>(std::lround(m_height.value()));
+    m_strip->setGeometry(0, 0, width(), h);
+    m_strip->setVisible(h > 0);
+    if (m_child) m_child->setGeometry(0, h, width(), std::max(0, height() - h));
+}
+
+void MvMacTitleStrip::resizeEvent(QResizeEvent*) { relayout(); }
+
+void MvMacTitleStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ZidurezPalette::of(this).background);
+}
+
+} // namespace zidurez

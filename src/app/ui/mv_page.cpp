@@ -1,0 +1,260 @@
+#include "app/ui/mv_page.h"
+
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_wrap_layout.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+bool isNarrowLayoutFor(const QWidget* w) { return MvPageBody::isNarrow(w); }
+} // namespace
+
+// ---- MvTopInset ---------------------------------------------------------------------------------
+
+MvTopInset* MvTopInset::attach(QWidget* host, double top, double bottom) {
+    MvTopInset* inset = host->findChild<MvTopInset*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!inset) {
+        inset = new MvTopInset(host);
+        inset->setObjectName(QStringLiteral("mv-top-inset"));
+        inset->m_top = std::nan("");
+        inset->m_bottom = std::nan("");
+    }
+    inset->setInsets(top, bottom);
+    return inset;
+}
+
+MvTopInset* MvTopInset::find(const QWidget* context) {
+    for (const QWidget* w = context; w; w = w->parentWidget())
+        if (auto* inset = w->findChild<MvTopInset*>(QString(), Qt::FindDirectChildrenOnly)) return inset;
+    return nullptr;
+}
+
+double MvTopInset::of(const QWidget* context) {
+    const MvTopInset* inset = find(context);
+    return inset ? inset->m_top : 0;
+}
+
+double MvTopInset::bottomOf(const QWidget* context) {
+    const MvTopInset* inset = find(context);
+    return inset ? inset->m_bottom : 0;
+}
+
+void MvTopInset::setInsets(double top, double bottom) {
+    // Any difference counts, including a change to or from not-a-number.
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    if (same(top, m_top) && same(bottom, m_bottom)) return;
+    m_top = top;
+    m_bottom = bottom;
+    emit changed();
+}
+
+// ---- MvPageBody ---------------------------------------------------------------------------------
+
+MvPageBody::MvPageBody(QWidget* child, double maxWidth, QWidget* parent)
+    : QWidget(parent), m_child(child), m_maxWidth(maxWidth) {
+    setObjectName(QStringLiteral("mv-page-body"));
+    if (child) child->setParent(this);
+}
+
+bool MvPageBody::isNarrow(const QWidget* context) {
+    const QWidget* window = context ? context->window() : nullptr;
+    return window && window->width() < narrowBelow;
+}
+
+QMarginsF MvPageBody::paddingFor(double windowWidth, double topInset, double bottomInset) {
+    const bool wide = std::isnan(windowWidth) || windowWidth >= narrowBelow;
+    if (wide) return QMarginsF(24, topInset + 28, 24, bottomInset + 32);
+    return QMarginsF(16, topInset + 24, 16, bottomInset + 24);
+}
+
+QMarginsF MvPageBody::padding(const QWidget* context, std::optional<double> topInset,
+                              std::optional<double> bottomInset) {
+    const QWidget* window = context ? context->window() : nullptr;
+    return paddingFor(window ? window->width() : std::nan(""), topInset.value_or(MvTopInset::of(context)),
+                      bottomInset.value_or(MvTopInset::bottomOf(context)));
+}
+
+QSize MvPageBody::sizeHint() const {
+    if (!m_child) return {};
+    const QSize hint = m_child->sizeHint();
+    return QSize(std::min(hint.width(), static_cast<int>(m_maxWidth)), hint.height());
+}
+
+int MvPageBody::heightForWidth(int width) const {
+    if (!m_child) return 0;
+    const int w = std::min(width, static_cast<int>(m_maxWidth));
+    return m_child->hasHeightForWidth() ? m_child->heightForWidth(w) : m_child->sizeHint().height();
+}
+
+void MvPageBody::resizeEvent(QResizeEvent*) {
+    if (!m_child) return;
+    const int w = std::min(width(), static_cast<int>(m_maxWidth));
+    const int h = m_child->hasHeightForWidth() ? m_child->heightForWidth(w) : m_child->sizeHint().height();
+    m_child->setGeometry((width() - w) / 2, 0, w, std::min(h, height()));
+}
+
+// ---- MvPageHeader -------------------------------------------------------------------------------
+
+MvPageHeader::MvPageHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("mv-page-header"));
+    m_textBlock = new QWidget(this);
+    m_overline = new QLabel(m_textBlock);
+    m_overline->setObjectName(QStringLiteral("mv-page-header-overline"));
+    m_overline->setTextFormat(Qt::PlainText);
+    m_overline->hide();
+    m_iconLabel = new QLabel(m_textBlock);
+    m_iconLabel->setObjectName(QStringLiteral("mv-page-header-icon"));
+    m_iconLabel->hide();
+    m_title = new MvTextLabel(title, m_textBlock);
+    m_title->setObjectName(QStringLiteral("mv-page-header-title"));
+    m_title->setMaxLines(1);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle = new MvTextLabel(QString(), m_textBlock);
+    m_subtitle->setObjectName(QStringLiteral("mv-page-header-subtitle"));
+    m_subtitle->setMaxLines(2);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle->hide();
+
+    auto* text = new QVBoxLayout(m_textBlock);
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
+    text->addWidget(m_overline);
+    text->addSpacing(0);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(m_iconLabel);
+    titleRow->addWidget(m_title, 1);
+    text->addLayout(titleRow);
+    text->addSpacing(2);
+    text->addWidget(m_subtitle);
+
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("mv-page-header-actions"));
+    m_actionsLayout = new MvWrapLayout(m_actions, 8, 8);
+    m_actions->hide();
+    m_narrow = isNarrowLayoutFor(this);
+    restyle();
+    rebuild();
+}
+
+void MvPageHeader::setIcon(std::optional<MvGlyph> icon) {
+    m_icon = icon;
+    m_iconLabel->setVisible(icon.has_value());
+    m_iconLabel->setText(icon ? icon->text() : QString());
+}
+
+void MvPageHeader::setOverline(std::optional<QString> overline) {
+    m_overline->setText(overline ? overline->toUpper() : QString());
+    m_overline->setVisible(overline.has_value());
+    m_overline->setContentsMargins(0, 0, 0, 4);
+}
+
+void MvPageHeader::setSubtitle(std::optional<QString> subtitle) {
+    m_subtitle->setText(subtitle.value_or(QString()));
+    m_subtitle->setVisible(subtitle.has_value());
+    m_subtitle->setContentsMargins(0, 2, 0, 0);
+}
+
+void MvPageHeader::setActions(const QList<QWidget*>& actions) {
+    while (QLayoutItem* item = m_actionsLayout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    for (QWidget* a : actions) m_actionsLayout->addWidget(a);
+    m_actions->setVisible(!actions.isEmpty());
+    rebuild();
+}
+
+void MvPageHeader::setBottom(QWidget* bottom) {
+    if (m_bottom) m_bottom->deleteLater();
+    m_bottom = bottom;
+    if (bottom) bottom->setParent(this);
+    rebuild();
+}
+
+void MvPageHeader::rebuild() {
+    delete layout();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    const bool hasActions = m_actionsLayout->count() > 0;
+    if (!hasActions) {
+        root->addWidget(m_textBlock);
+    } else if (m_narrow) {
+        m_actionsLayout->setRowAlignment(Qt::AlignLeft);
+        root->addWidget(m_textBlock);
+        root->addSpacing(10);
+        root->addWidget(m_actions);
+    } else {
+        m_actionsLayout->setRowAlignment(Qt::AlignRight);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(m_textBlock, 1, Qt::AlignBottom);
+        row->addSpacing(16);
+        row->addWidget(m_actions, 0, Qt::AlignBottom);
+        root->addLayout(row);
+    }
+    if (m_bottom) {
+        root->addSpacing(14);
+        root->addWidget(m_bottom);
+        m_bottom->show();
+    }
+    restyle();
+}
+
+void MvPageHeader::restyle() {
+    const ZidurezPalette p = ZidurezPalette::of(this);
+    QFont base = font();
+    base.setFamily(mvTextFontFamily());
+    const auto apply = [](QLabel* label, const MvTextStyle& style, const QFont& base) {
+        label->setFont(style.font(base));
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, style.color);
+        label->setPalette(lp);
+    };
+    apply(m_overline, MvText::overline(p.textFaint), base);
+    m_title->setStyle(m_narrow ? MvText::heading(p.text) : MvText::display(p.text));
+    m_subtitle->setStyle(MvText::small(p.textSecondary));
+    m_iconLabel->setFont(mvIconFont(18));
+    QPalette ip = m_iconLabel->palette();
+    ip.setColor(QPalette::WindowText, p.textSecondary);
+    m_iconLabel->setPalette(ip);
+}
+
+void MvPageHeader::watchWindow() {
+    QWidget* w = window();
+    if (w == m_watchedWindow) return;
+    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = w;
+    if (w && w != this) w->installEventFilter(this);
+}
+
+bool MvPageHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize) {
+        const bool narrow = isNarrowLayoutFor(this);
+        if (narrow != m_narrow) {
+            m_narrow = narrow;
+            rebuild();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MvPageHeader::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        watchWindow();
+        m_narrow = isNarrowLayoutFor(this);
+        rebuild();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace zidurez

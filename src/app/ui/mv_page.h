@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/ui/mv_tokens.h"
+
+#include <QMarginsF>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace zidurez { class MvTextLabel; }
+
+namespace zidurez {
+
+class MvWrapLayout;
+
+// How much of the window the workspace's own bars cover above and below the pages. It is attached to
+// a host widget; descendants read it and are told when it changes.
+class MvTopInset : public QObject {
+    Q_OBJECT
+public:
+    // Attaches (or updates) the insets on `host`.
+    static MvTopInset* attach(QWidget* host, double top, double bottom);
+    // The nearest attached insets above `context`, or null.
+    static MvTopInset* find(const QWidget* context);
+    static double of(const QWidget* context);
+    static double bottomOf(const QWidget* context);
+
+    double top() const { return m_top; }
+    double bottom() const { return m_bottom; }
+    void setInsets(double top, double bottom);
+
+signals:
+    void changed();
+
+private:
+    explicit MvTopInset(QWidget* host) : QObject(host) {}
+    double m_top = 0;
+    double m_bottom = 0;
+};
+
+// The standard page padding and a centred column of limited width.
+class MvPageBody : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double narrowBelow = 640;
+
+    MvPageBody(QWidget* child, double maxWidth, QWidget* parent = nullptr);
+
+    // Edge insets for a page's scroll view, by window width; the insets default to MvTopInset's.
+    static QMarginsF padding(const QWidget* context, std::optional<double> topInset = std::nullopt,
+                             std::optional<double> bottomInset = std::nullopt);
+    static QMarginsF paddingFor(double windowWidth, double topInset, double bottomInset);
+    static bool isNarrow(const QWidget* context);
+
+    QWidget* child() const { return m_child; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> m_child;
+    double m_maxWidth;
+};
+
+// Overline, title, subtitle, actions and an optional bottom widget of a full page.
+class MvPageHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit MvPageHeader(const QString& title, QWidget* parent = nullptr);
+
+    void setIcon(std::optional<MvGlyph> icon);
+    void setOverline(std::optional<QString> overline);
+    void setSubtitle(std::optional<QString> subtitle);
+    void setActions(const QList<QWidget*>& actions);
+    void setBottom(QWidget* bottom);
+
+    bool isNarrowLayout() const { return m_narrow; }
+    MvTextLabel* titleLabel() const { return m_title; }
+    QWidget* actionsBox() const { return m_actions; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void restyle();
+    void watchWindow();
+
+    bool m_narrow = false;
+    std::optional<MvGlyph> m_icon;
+    QLabel* m_overline = nullptr;
+    QLabel* m_iconLabel = nullptr;
+    MvTextLabel* m_title = nullptr;
+    MvTextLabel* m_subtitle = nullptr;
+    QWidget* m_textBlock = nullptr;
+    QWidget* m_actions = nullptr;
+    MvWrapLayout* m_actionsLayout = nullptr;
+    QPointer<QWidget> m_bottom;
+    QPointer<QWidget> m_watchedWindow;
+};
+
+} // namespace zidurez

@@ -1,0 +1,133 @@
+#include "app/ui/mv_segmented.h"
+
+#include "app/ui/mv_shadow.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+constexpr auto kFixed = std::chrono::milliseconds(120);
+}
+
+MvSegmentButton::MvSegmentButton(const QString& label, std::optional<MvGlyph> icon, QWidget* parent)
+    : MvPressable(parent), m_label(label), m_icon(icon), m_fill(this) {
+    setSemanticsLabel(label);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void MvSegmentButton::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+}
+
+QFont MvSegmentButton::labelFont() const {
+    QFont base = font();
+    base.setFamily(mvTextFontFamily());
+    return MvTextStyle{QColor(), 12.5, 500, 0, 1.35}.font(base);
+}
+
+QSize MvSegmentButton::sizeHint() const {
+    const QFontMetricsF fm(labelFont());
+    double w = 20 + fm.horizontalAdvance(m_label);
+    if (m_icon) w += 14 + 6;
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hSm(this) - 4));
+}
+
+QSize MvSegmentButton::minimumSizeHint() const {
+    return QSize(20, static_cast<int>(MvTokens::hSm(this) - 4));
+}
+
+void MvSegmentButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
+    const ZidurezPalette p = ZidurezPalette::of(this);
+    const QColor fill = m_fill.resolve(m_selected ? p.surface : QColor(0, 0, 0, 0), kFixed, MvCurve::easeInOut);
+    if (m_selected) {
+        const QList<MvShadow> shadows = p.isDark
+            ? QList<MvShadow>{{QColor::fromRgba(0x66000000), {0, 1}, 2, 0}}
+            : QList<MvShadow>{{QColor::fromRgba(0x0D28230F), {0, 1}, 2, 0},
+                              {QColor::fromRgba(0x0A28230F), {0, 2}, 8, 0}};
+        mvPaintShadows(painter, rect, 6, shadows);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, 6, 6);
+    mvFocusRing(painter, rect, 6, state.focusVisible);
+
+    const QColor color = (m_selected || state.hovered) ? p.text : p.textSecondary;
+    const QFont font = labelFont();
+    const QFontMetricsF fm(font);
+    const QRectF inner = rect.adjusted(10, 0, -10, 0);
+    const double iconW = m_icon ? 14 + 6 : 0;
+    const double room = std::max(0.0, inner.width() - iconW);
+    const QString text = fm.elidedText(m_label, Qt::ElideRight, room);
+    const double textW = std::min(room, fm.horizontalAdvance(text));
+    double x = inner.left() + (inner.width() - iconW - textW) / 2;
+    if (m_icon) {
+        painter.setFont(mvIconFont(14));
+        painter.setPen(color);
+        painter.drawText(QRectF(x, rect.center().y() - 7, 14, 14), Qt::AlignCenter, m_icon->text());
+        x += iconW;
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(x, rect.top(), textW + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+}
+
+MvSegmentedBase::MvSegmentedBase(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("mv-segmented"));
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->setSpacing(0);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void MvSegmentedBase::setOptions(const QList<Option>& options) {
+    for (MvSegmentButton* b : std::as_const(m_buttons)) b->deleteLater();
+    m_buttons.clear();
+    m_options = options;
+    for (int i = 0; i < options.size(); ++i) {
+        auto* button = new MvSegmentButton(options.at(i).label, options.at(i).icon, this);
+        button->setObjectName(QStringLiteral("mv-segment-%1").arg(i));
+        button->setOnTap([this, i] {
+            if (m_onChanged && i < m_options.size()) m_onChanged(m_options.at(i).value);
+        });
+        m_layout->addWidget(button, 1);
+        m_buttons.append(button);
+    }
+    refreshSelection();
+}
+
+void MvSegmentedBase::setSelectedVariant(const QVariant& value) {
+    m_selected = value;
+    refreshSelection();
+}
+
+MvSegmentButton* MvSegmentedBase::segmentAt(int index) const {
+    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+}
+
+int MvSegmentedBase::selectedIndex() const {
+    for (int i = 0; i < m_options.size(); ++i)
+        if (m_selected.isValid() && m_options.at(i).value == m_selected) return i;
+    return -1;
+}
+
+void MvSegmentedBase::refreshSelection() {
+    const int selected = selectedIndex();
+    for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setSelected(i == selected);
+}
+
+void MvSegmentedBase::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    p.setBrush(palette.isDark ? palette.background : palette.surfaceAlt);
+    p.setPen(palette.isDark ? QPen(palette.border, 1) : QPen(Qt::NoPen));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+} // namespace zidurez

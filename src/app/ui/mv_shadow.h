@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/ui/zidurez_palette.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace zidurez {
+
+struct MvShadow {
+    QColor color;
+    QPointF offset;
+    double blur = 0;
+    double spread = 0;
+};
+
+// Paints box shadows under a rounded box (the blur is approximated by layered translucent shapes).
+void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const QList<MvShadow>& shadows);
+
+// The shadow set shared by dialog cards and toasts.
+QList<MvShadow> mvCardShadows(const ZidurezPalette& palette);
+
+} // namespace zidurez

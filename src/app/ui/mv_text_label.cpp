@@ -1,0 +1,101 @@
+#include "app/ui/mv_text_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace zidurez {
+
+MvTextLabel::MvTextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void MvTextLabel::setText(const QString& text) {
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void MvTextLabel::setStyle(const MvTextStyle& style) {
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
+void MvTextLabel::setMaxLines(int lines) {
+    m_maxLines = lines;
+    updateGeometry();
+    update();
+}
+
+void MvTextLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+QFont MvTextLabel::styledFont() const {
+    QFont base = font();
+    base.setFamily(mvTextFontFamily());
+    return m_style.font(base);
+}
+
+QStringList MvTextLabel::layoutLines(double width) const {
+    const QFont font = styledFont();
+    const QFontMetricsF fm(font);
+    QStringList lines;
+    if (m_text.isEmpty()) return lines;
+    QTextLayout layout(m_text, font);
+    QTextOption option;
+    option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        if (m_maxLines > 0 && lines.size() == m_maxLines - 1) {
+            // The last allowed line takes the rest of the text, cut with an ellipsis.
+            const QString rest = m_text.mid(line.textStart()).simplified();
+            lines.append(fm.elidedText(rest, Qt::ElideRight, std::max(1.0, width)));
+            break;
+        }
+        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList MvTextLabel::visibleLines() const { return layoutLines(width()); }
+
+QSize MvTextLabel::sizeHint() const {
+    const QFontMetricsF fm(styledFont());
+    const double w = fm.horizontalAdvance(m_text) + 1;
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(m_style.lineHeightPx())));
+}
+
+QSize MvTextLabel::minimumSizeHint() const {
+    return QSize(0, static_cast<int>(std::ceil(m_style.lineHeightPx())));
+}
+
+int MvTextLabel::heightForWidth(int width) const {
+    const int lines = std::max(1, static_cast<int>(layoutLines(width).size()));
+    return static_cast<int>(std::ceil(lines * m_style.lineHeightPx()));
+}
+
+void MvTextLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(styledFont());
+    p.setPen(m_style.color);
+    const double lh = m_style.lineHeightPx();
+    double y = 0;
+    for (const QString& line : layoutLines(width())) {
+        p.drawText(QRectF(0, y, width(), lh), static_cast<int>(m_alignment | Qt::AlignVCenter), line);
+        y += lh;
+    }
+}
+
+} // namespace zidurez

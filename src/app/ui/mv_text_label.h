@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/ui/mv_tokens.h"
+
+#include <QWidget>
+
+namespace zidurez {
+
+// Plain text in a kit text style, wrapped to at most `maxLines` lines and cut with an ellipsis.
+class MvTextLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MvTextLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setStyle(const MvTextStyle& style);
+    MvTextStyle style() const { return m_style; }
+    // 0 means unlimited.
+    void setMaxLines(int lines);
+    void setAlignment(Qt::Alignment alignment);
+    // The text as laid out at the current width (with the ellipsis when cut).
+    QStringList visibleLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList layoutLines(double width) const;
+    QFont styledFont() const;
+
+    QString m_text;
+    MvTextStyle m_style;
+    int m_maxLines = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+} // namespace zidurez

@@ -1,0 +1,171 @@
+#include "app/ui/mv_toast.h"
+
+#include "app/ui/mv_async.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+
+namespace zidurez {
+
+namespace {
+constexpr int kShadowRoom = 24; // room around the box for its shadows
+constexpr int kPadH = 12;
+constexpr int kPadV = 8;
+constexpr int kMaxWidth = 420;
+} // namespace
+
+void MvToast::show(QWidget* context, const QString& message, MvToastOptions options) {
+    const bool withAction = !options.actionLabel.isEmpty() && options.onAction;
+    if (!withAction) options.onAction = nullptr;
+    QWidget* overlay = options.overlay ? options.overlay.data() : (context ? context->window() : nullptr);
+    if (!overlay) return;
+    MvEnvironment* env = MvEnvironment::of(overlay);
+    if (!env) return;
+
+    auto& slot = env->toastSlot();
+    mvRetireTimer(slot.timer);
+    if (slot.widget) delete slot.widget.data();
+
+    if (!options.palette) options.palette = ZidurezPalette::of(context ? context : overlay);
+    if (!options.duration) options.duration = withAction ? longDuration : shortDuration;
+
+    auto* toast = new MvToast(overlay, message, options);
+    slot.widget = toast;
+    QPointer<MvToast> entry = toast;
+    QPointer<MvEnvironment> owner = env;
+    slot.timer = env->clock().singleShot(*options.duration, [entry, owner] {
+        if (owner && owner->toastSlot().widget == entry) {
+            owner->toastSlot().widget = nullptr;
+            mvRetireTimer(owner->toastSlot().timer);
+        }
+        if (entry) entry->deleteLater();
+        if (entry) entry->hide();
+    });
+}
+
+MvToast* MvToast::current(const QWidget* context) {
+    MvEnvironment* env = MvEnvironment::of(context ? context->window() : nullptr);
+    if (!env) return nullptr;
+    return qobject_cast<MvToast*>(env->toastSlot().widget.data());
+}
+
+MvToast::MvToast(QWidget* overlay, const QString& message, const MvToastOptions& options)
+    : QWidget(overlay), m_message(message), m_palette(*options.palette), m_tone(options.tone),
+      m_bottomOffset(options.bottomOffset), m_duration(*options.duration),
+      m_onAction(options.onAction), m_enter(this, 0) {
+    setObjectName(QStringLiteral("mv-toast"));
+    m_icon = options.icon;
+    if (!m_icon) {
+        switch (m_tone) {
+        case MvTone::violet: m_icon = MvGlyphs::sparkles; break;
+        case MvTone::neutral: break;
+        case MvTone::danger: m_icon = MvGlyphs::alertCircle; break;
+        case MvTone::success: m_icon = MvGlyphs::circleCheck; break;
+        case MvTone::warning: m_icon = MvGlyphs::alertTriangle; break;
+        }
+    }
+    m_label = new QLabel(message, this);
+    m_label->setObjectName(QStringLiteral("mv-toast-message"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    QFont f = font();
+    f.setFamily(mvTextFontFamily());
+    m_label->setFont(MvTextStyle{m_palette.inverseText(), 13, 400, 0, 1.35}.font(f));
+    QPalette lp = m_label->palette();
+    lp.setColor(QPalette::WindowText, m_palette.inverseText());
+    m_label->setPalette(lp);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    if (m_onAction) {
+        m_button = new MvButton(options.actionLabel, this);
+        m_button->setObjectName(QStringLiteral("mv-toast-action"));
+        m_button->setVariant(MvButtonVariant::secondary);
+        m_button->setSize(MvButtonSize::sm);
+        m_button->setOnPressed([this] { pressed(); });
+    } else {
+        // Without an action the toast lets clicks through to what lies beneath.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    overlay->installEventFilter(this);
+    m_enter.onStep = [this] { place(); };
+    place();
+    QWidget::show();
+    raise();
+    m_enter.animateTo(1, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::linear);
+}
+
+void MvToast::pressed() {
+    MvEnvironment* env = MvEnvironment::of(this);
+    auto action = m_onAction;
+    if (env && env->toastSlot().widget == this) {
+        mvRetireTimer(env->toastSlot().timer);
+        env->toastSlot().widget = nullptr;
+    }
+    hide();
+    deleteLater();
+    if (action) action();
+}
+
+QRect MvToast::boxRect() const { return rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom); }
+
+void MvToast::place() {
+    QWidget* overlay = parentWidget();
+    if (!overlay) return;
+    const int avail = std::max(0, overlay->width() - 32);
+    const int iconW = m_icon ? 16 + 8 : 0;
+    const int buttonW = m_button ? 12 + m_button->sizeHint().width() : 0;
+    const QFontMetrics fm(m_label->font());
+    const int boxMax = std::min(kMaxWidth, avail);
+    const int textRoom = std::max(20, boxMax - 2 * kPadH - iconW - buttonW);
+    const int textW = std::min(textRoom, fm.horizontalAdvance(m_message) + 2);
+    const int textH = m_label->heightForWidth(textW) > 0 ? m_label->heightForWidth(textW) : fm.height();
+    const int buttonH = m_button ? m_button->sizeHint().height() : 0;
+    const int contentH = std::max({textH, buttonH, m_icon ? 16 : 0});
+    const int boxW = 2 * kPadH + iconW + textW + buttonW;
+    const int boxH = 2 * kPadV + contentH;
+
+    const double t = mvCurve(MvCurve::easeOutCubic, m_enter.value());
+    const int rise = static_cast<int>(std::lround(16 * (1 - t)));
+    const int x = (overlay->width() - boxW) / 2 - kShadowRoom;
+    const int y = overlay->height() - static_cast<int>(m_bottomOffset) - 20 - boxH - kShadowRoom + rise;
+    setGeometry(x, y, boxW + 2 * kShadowRoom, boxH + 2 * kShadowRoom);
+    const QRect box = boxRect();
+    int cx = box.left() + kPadH + iconW;
+    m_label->setGeometry(cx, box.top() + (box.height() - textH) / 2, textW, textH);
+    cx += textW;
+    if (m_button) {
+        const QSize bs = m_button->sizeHint();
+        m_button->setGeometry(cx + 12, box.top() + (box.height() - bs.height()) / 2, bs.width(), bs.height());
+    }
+    update();
+}
+
+bool MvToast::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MvToast::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp(mvCurve(MvCurve::easeOutCubic, m_enter.value()), 0.0, 1.0));
+    const QRectF box = boxRect();
+    mvPaintShadows(painter, box, 10, mvCardShadows(m_palette));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_palette.text);
+    painter.drawRoundedRect(box, 10, 10);
+    if (m_icon) {
+        const QColor iconColor = m_tone == MvTone::neutral ? mvWithOpacity(m_palette.inverseText(), 0.7)
+                                                          : MvToneColors::color(m_tone);
+        painter.setFont(mvIconFont(16));
+        painter.setPen(iconColor);
+        painter.drawText(QRectF(box.left() + kPadH, box.center().y() - 8, 16, 16), Qt::AlignCenter,
+                         m_icon->text());
+    }
+}
+
+} // namespace zidurez

@@ -1,0 +1,93 @@
+#include "app/ui/mv_tokens.h"
+
+#include "app/ui/mv_environment.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace zidurez {
+
+QString mvToneName(MvTone tone) {
+    switch (tone) {
+    case MvTone::violet: return QStringLiteral("MvTone.violet");
+    case MvTone::neutral: return QStringLiteral("MvTone.neutral");
+    case MvTone::danger: return QStringLiteral("MvTone.danger");
+    case MvTone::success: return QStringLiteral("MvTone.success");
+    case MvTone::warning: return QStringLiteral("MvTone.warning");
+    }
+    return {};
+}
+
+QColor MvToneColors::color(MvTone tone) {
+    switch (tone) {
+    case MvTone::violet: return QColor::fromRgba(0xFF5B4BD6);
+    case MvTone::neutral: return QColor::fromRgba(0xFF8D8A82);
+    case MvTone::danger: return QColor::fromRgba(0xFFD0443A);
+    case MvTone::success: return QColor::fromRgba(0xFF2F8F5B);
+    case MvTone::warning: return QColor::fromRgba(0xFFC98A1B);
+    }
+    return {};
+}
+
+QColor MvToneColors::hoverColor(MvTone tone) {
+    switch (tone) {
+    case MvTone::violet: return QColor::fromRgba(0xFF4C3DC2);
+    case MvTone::danger: return QColor::fromRgba(0xFFB8382F);
+    case MvTone::success: return QColor::fromRgba(0xFF277A4D);
+    case MvTone::neutral:
+    case MvTone::warning: return mvBlendOver(QColor::fromRgba(0x22000000), color(tone));
+    }
+    return {};
+}
+
+bool MvTokens::compactFor(double width, bool desktopPlatform) {
+    if (std::isnan(width)) return false;
+    return desktopPlatform && width >= compactWidth;
+}
+
+bool MvTokens::compact(const QWidget* context) {
+    const MvEnvironment* env = MvEnvironment::of(context);
+    const bool desktop = env ? env->desktopPlatform() : true;
+    if (!context) return false;
+    const QWidget* view = context->window();
+    return compactFor(view ? view->width() : std::nan(""), desktop);
+}
+
+QFont MvTextStyle::font(const QFont& base) const {
+    QFont f = base;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+MvTextStyle MvText::s(const QColor& color, int weight, double size, double letterSpacing) {
+    return MvTextStyle{color, size, weight, letterSpacing, 1.35};
+}
+
+MvTextStyle MvText::display(const QColor& c) { return s(c, 600, 24, -0.5); }
+MvTextStyle MvText::heading(const QColor& c) { return s(c, 600, 18, -0.3); }
+MvTextStyle MvText::title(const QColor& c) { return s(c, 600, 14.5, -0.15); }
+MvTextStyle MvText::body(const QColor& c, std::optional<int> w) { return s(c, w.value_or(400), 13.5, 0); }
+MvTextStyle MvText::label(const QColor& c) { return s(c, 500, 13, 0); }
+MvTextStyle MvText::small(const QColor& c, std::optional<int> w) { return s(c, w.value_or(400), 12.5, 0); }
+MvTextStyle MvText::caption(const QColor& c, std::optional<int> w) { return s(c, w.value_or(400), 11.5, 0); }
+MvTextStyle MvText::overline(const QColor& c) { return s(c, 500, 11, 0.5); }
+
+QString mvTextFontFamily() { return QStringLiteral("Geist"); }
+QString mvIconFontFamily() { return QStringLiteral("lucide"); }
+
+QString MvGlyph::text() const {
+    const char32_t cp = codePoint;
+    return QString::fromUcs4(&cp, 1);
+}
+
+QFont mvIconFont(double pixelSize) {
+    QFont f(mvIconFontFamily());
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+} // namespace zidurez

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/ui/zidurez_palette.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace zidurez {
+
+// The semantic colour family of chips, icon buttons, dialogs, toasts, menu items and row statuses.
+// The order is the index of the colour tables.
+enum class MvTone { violet, neutral, danger, success, warning };
+
+QString mvToneName(MvTone tone); // "MvTone.violet" ...
+
+// The fixed tone colours (they do not follow the palette).
+struct MvToneColors {
+    static QColor color(MvTone tone);
+    static QColor hoverColor(MvTone tone);
+};
+
+// Control heights and the palette shorthand.
+struct MvTokens {
+    // The window width from which desktop platforms get the denser controls.
+    static constexpr double compactWidth = 720;
+
+    static bool compact(const QWidget* context);
+    // The same rule for a known width and platform (a NaN width is not compact).
+    static bool compactFor(double width, bool desktopPlatform);
+
+    static double hSm(const QWidget* context) { return compact(context) ? 28 : 34; }
+    static double hMd(const QWidget* context) { return compact(context) ? 32 : 40; }
+    static double hRow(const QWidget* context) { return compact(context) ? 32 : 44; }
+    static double hLg(const QWidget* context) { return compact(context) ? 38 : 46; }
+
+    static ZidurezPalette palette(const QWidget* context) { return ZidurezPalette::of(context); }
+};
+
+// A text style: a font (family inherited) and a colour, with line height as a multiple of the size.
+struct MvTextStyle {
+    QColor color;
+    double size = 13.5;
+    int weight = 400;
+    double letterSpacing = 0;
+    double lineHeight = 1.35;
+
+    // The font for this style, based on `base` (family and the rest are inherited from it).
+    QFont font(const QFont& base = QFont()) const;
+    // The line height in pixels.
+    double lineHeightPx() const { return size * lineHeight; }
+};
+
+// The type scale.
+struct MvText {
+    static MvTextStyle display(const QColor& color);
+    static MvTextStyle heading(const QColor& color);
+    static MvTextStyle title(const QColor& color);
+    static MvTextStyle body(const QColor& color, std::optional<int> weight = std::nullopt);
+    static MvTextStyle label(const QColor& color);
+    static MvTextStyle small(const QColor& color, std::optional<int> weight = std::nullopt);
+    static MvTextStyle caption(const QColor& color, std::optional<int> weight = std::nullopt);
+    static MvTextStyle overline(const QColor& color);
+
+private:
+    static MvTextStyle s(const QColor& color, int weight, double size, double letterSpacing = 0);
+};
+
+// The family name of the kit's text font and of its icon font.
+QString mvTextFontFamily();
+QString mvIconFontFamily();
+
+// A glyph of the icon font, addressed by its code point.
+struct MvGlyph {
+    char32_t codePoint = 0;
+    QString text() const;
+    bool operator==(const MvGlyph& o) const { return codePoint == o.codePoint; }
+};
+
+// Glyphs the kit itself uses.
+namespace MvGlyphs {
+inline constexpr MvGlyph close{0xE1B2};
+inline constexpr MvGlyph check{0xE06C};
+inline constexpr MvGlyph trash{0xE18E};
+inline constexpr MvGlyph sparkles{0xE412};
+inline constexpr MvGlyph alertCircle{0xE077};
+inline constexpr MvGlyph alertTriangle{0xE193};
+inline constexpr MvGlyph circleCheck{0xE07C};
+inline constexpr MvGlyph info{0xE0F9};
+} // namespace MvGlyphs
+
+// The font of the icon font at a pixel size.
+QFont mvIconFont(double pixelSize);
+
+} // namespace zidurez

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace zidurez {
+
+// Lays its items out in rows that wrap, with a gap between items and between rows; each row is
+// aligned to the start, the centre or the end.
+class MvWrapLayout : public QLayout {
+public:
+    explicit MvWrapLayout(QWidget* parent = nullptr, int spacing = 8, int runSpacing = 8);
+    ~MvWrapLayout() override;
+
+    void setRowAlignment(Qt::Alignment alignment) { m_alignment = alignment; invalidate(); }
+    int spacing() const { return m_spacing; }
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int doLayout(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+    int m_runSpacing;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+} // namespace zidurez

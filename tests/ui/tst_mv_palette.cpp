@@ -1,0 +1,137 @@
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_motion.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include "app/core/fake_clock.h"
+
+#include <QtTest>
+
+using namespace zidurez;
+
+class TestMvPalette : public QObject {
+    Q_OBJECT
+private slots:
+    void tableOrder() {
+        QStringList ids;
+        for (const auto& p : zidurezPalettes()) ids << p.id;
+        QCOMPARE(ids, QStringList({"light", "light-warm", "light-cool", "dark", "dark-warm", "dark-github"}));
+        QCOMPARE(zidurezPaletteOrDark(u"unknown").id, QStringLiteral("dark"));
+        QCOMPARE(ZidurezPalette::of(nullptr).id, QStringLiteral("dark"));
+    }
+
+    void derivedColours_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QRgb>("accentSoft");
+        QTest::addColumn<QRgb>("borderStrong");
+        QTest::addColumn<QRgb>("rowLine");
+        QTest::addColumn<QRgb>("inverse");
+        // borderStrong: text at 0.08 (light) / 0.10 (dark) over border; rowLine: border at 0.55 over surface.
+        QTest::newRow("light") << "light" << QRgb(0x1A5B4BD6) << QRgb(0xFFD4D2CC) << QRgb(0xFFF0EFEB) << QRgb(0xFFFAFAF7);
+        QTest::newRow("light-warm") << "light-warm" << QRgb(0x1AB5651D) << QRgb(0xFFDACFB9) << QRgb(0xFFF2EBDD) << QRgb(0xFFFAFAF7);
+        QTest::newRow("light-cool") << "light-cool" << QRgb(0x1A2F64C9) << QRgb(0xFFCDD4DB) << QRgb(0xFFECF0F3) << QRgb(0xFFFAFAF7);
+        QTest::newRow("dark") << "dark" << QRgb(0x29B1A6FF) << QRgb(0xFF403F3B) << QRgb(0xFF252422) << QRgb(0xFF141413);
+        QTest::newRow("dark-warm") << "dark-warm" << QRgb(0x29F0B46A) << QRgb(0xFF47413B) << QRgb(0xFF2B2622) << QRgb(0xFF171412);
+        QTest::newRow("dark-github") << "dark-github" << QRgb(0x298AB4FF) << QRgb(0xFF3D444E) << QRgb(0xFF212730) << QRgb(0xFF0D1117);
+    }
+    void derivedColours() {
+        QFETCH(QString, id);
+        QFETCH(QRgb, accentSoft);
+        QFETCH(QRgb, borderStrong);
+        QFETCH(QRgb, rowLine);
+        QFETCH(QRgb, inverse);
+        const ZidurezPalette& p = *zidurezPaletteById(id);
+        QCOMPARE(p.accentSoft().rgba(), accentSoft);
+        QCOMPARE(p.borderStrong().rgba(), borderStrong);
+        QCOMPARE(p.rowLine().rgba(), rowLine);
+        QCOMPARE(p.inverseText().rgba(), inverse);
+        QCOMPARE(p.borderStrong().alpha(), 255);
+        QCOMPARE(p.rowLine().alpha(), 255);
+    }
+
+    void lerpEndPointsAndSwitch() {
+        const ZidurezPalette& light = *zidurezPaletteById(u"light");
+        const ZidurezPalette& dark = *zidurezPaletteById(u"dark");
+        QCOMPARE(light.lerp(&dark, 0), light);
+        QCOMPARE(light.lerp(&dark, 1), dark);
+        QCOMPARE(light.lerp(nullptr, 0.7), light);
+
+        const ZidurezPalette almost = light.lerp(&dark, 0.49);
+        QCOMPARE(almost.id, QStringLiteral("light"));
+        QCOMPARE(almost.isDark, false);
+        QVERIFY(std::abs(almost.background.red() - mvLerpColor(light.background, dark.background, 0.49).red()) == 0);
+        QVERIFY(almost.background.red() < 0x90); // nearly half way towards the dark background
+
+        const ZidurezPalette half = light.lerp(&dark, 0.5);
+        QCOMPARE(half.id, QStringLiteral("dark"));
+        QCOMPARE(half.isDark, true);
+        QCOMPARE(light.lerp(&dark, std::nan("")).id, QStringLiteral("dark"));
+        // Neither input changes.
+        QCOMPARE(light.id, QStringLiteral("light"));
+    }
+
+    void toneColours() {
+        QCOMPARE(MvToneColors::hoverColor(MvTone::violet).rgba(), QRgb(0xFF4C3DC2));
+        QCOMPARE(MvToneColors::hoverColor(MvTone::danger).rgba(), QRgb(0xFFB8382F));
+        QCOMPARE(MvToneColors::hoverColor(MvTone::success).rgba(), QRgb(0xFF277A4D));
+        for (MvTone tone : {MvTone::neutral, MvTone::warning}) {
+            const QColor base = MvToneColors::color(tone);
+            const QColor hover = MvToneColors::hoverColor(tone);
+            QVERIFY(hover.red() < base.red() && hover.green() < base.green());
+            QCOMPARE(hover.alpha(), 255);
+        }
+        QCOMPARE(mvToneName(MvTone::danger), QStringLiteral("MvTone.danger"));
+    }
+
+    void compactTokens() {
+        QVERIFY(MvTokens::compactFor(720, true));
+        QVERIFY(!MvTokens::compactFor(719, true));
+        QVERIFY(!MvTokens::compactFor(2000, false)); // touch platforms never get the dense heights
+        QVERIFY(!MvTokens::compactFor(std::nan(""), true));
+
+        FakeClock clock;
+        MvEnvironment env(clock);
+        QWidget window;
+        env.install(&window);
+        window.resize(720, 400);
+        QCOMPARE(MvTokens::hSm(&window), 28.0);
+        QCOMPARE(MvTokens::hMd(&window), 32.0);
+        QCOMPARE(MvTokens::hRow(&window), 32.0);
+        QCOMPARE(MvTokens::hLg(&window), 38.0);
+        window.resize(719, 400);
+        QCOMPARE(MvTokens::hSm(&window), 34.0);
+        QCOMPARE(MvTokens::hMd(&window), 40.0);
+        QCOMPARE(MvTokens::hRow(&window), 44.0);
+        QCOMPARE(MvTokens::hLg(&window), 46.0);
+        window.resize(1400, 400);
+        env.setDesktopPlatform(false);
+        QVERIFY(!MvTokens::compact(&window));
+    }
+
+    void motionAndText() {
+        FakeClock clock;
+        MvEnvironment env(clock);
+        QWidget window;
+        env.install(&window);
+        QCOMPARE(MvMotion::d(&window), Duration(std::chrono::milliseconds(220)));
+        QCOMPARE(MvMotion::d(&window, std::chrono::milliseconds(150)), Duration(std::chrono::milliseconds(150)));
+        QCOMPARE(MvMotion::popup(&window, 0, true), 0.0);
+        env.setReducedMotion(true);
+        QCOMPARE(MvMotion::d(&window), Duration(0));
+        QCOMPARE(MvMotion::d(&window, std::chrono::milliseconds(500)), Duration(0));
+        QCOMPARE(MvMotion::popup(&window, 0, true), 1.0);
+
+        const MvTextStyle body = MvText::body(Qt::black);
+        QCOMPARE(body.weight, 400);
+        const MvTextStyle medium = MvText::body(Qt::black, 500);
+        QCOMPARE(medium.weight, 500);
+        QCOMPARE(medium.size, body.size);
+        QCOMPARE(medium.letterSpacing, 0.0);
+        QCOMPARE(medium.lineHeight, 1.35);
+        QCOMPARE(MvText::display(Qt::black).letterSpacing, -0.5);
+        QCOMPARE(MvText::overline(Qt::black).size, 11.0);
+    }
+};
+
+QTEST_MAIN(TestMvPalette)
+#include "tst_mv_palette.moc"
