@@ -1,0 +1,980 @@
+#include "app/editor/native/codec/html_reader.h"
+
+#include "app/core/errors.h"
+#include "app/editor/native/codec/css_color.h"
+#include "app/editor/native/codec/html_tree.h"
+#include "app/editor/native/codec/html_writer.h"
+#include "app/editor/native/codec/opaque.h"
+
+#include <QSet>
+
+#include <limits>
+
+namespace zidurez {
+
+namespace {
+
+// Thrown when an element does not fit the model; caught where it becomes opaque content.
+struct NoFit {
+    QString reason;
+};
+
+[[noreturn]] void noFit(const QString &reason) { throw NoFit{reason}; }
+
+const QSet<QString> &blockTags() {
+    static const QSet<QString> set = {
+        "address", "article", "aside", "blockquote", "canvas", "dd", "div", "dl", "dt", "fieldset",
+        "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup",
+        "hr", "li", "noscript", "ol", "output", "p", "pre", "section", "table", "tfoot", "ul", "details",
+        "summary", "main", "nav", "menu", "tbody", "thead", "tr", "td", "th", "caption", "colgroup", "col",
+        "iframe", "video", "audio", "object", "embed", "meta", "link", "style", "script", "title",
+        "template", "svg", "math", "center", "body", "html", "head"};
+    return set;
+}
+
+bool isAsciiSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+// White space as ECMAScript's \s understands it.
+bool isJsSpace(char16_t c) {
+    return c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 32 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
+bool isWhitespaceOnly(const QString &text) {
+    for (QChar c : text)
+        if (!isAsciiSpace(c.unicode()))
+            return false;
+    return true;
+}
+
+bool endsInAsciiSpace(const QString &text) { return !text.isEmpty() && isAsciiSpace(text.back().unicode()); }
+
+// The integer at the start of `value` ("^\s*[+-]?\d+"), or nothing. Digits that do not fit a
+// signed 64-bit integer are a failure of the whole read.
+std::optional<qint64> leadingInt(const QString &value) {
+    qsizetype i = 0;
+    while (i < value.size() && isJsSpace(value.at(i).unicode()))
+        ++i;
+    const qsizetype signAt = i;
+    if (i < value.size() && (value.at(i) == QLatin1Char('+') || value.at(i) == QLatin1Char('-')))
+        ++i;
+    const qsizetype digitsAt = i;
+    while (i < value.size() && value.at(i) >= QLatin1Char('0') && value.at(i) <= QLatin1Char('9'))
+        ++i;
+    if (i == digitsAt)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = QStringView(value).mid(signAt, i - signAt).toLongLong(&ok);
+    if (!ok)
+        throw FormatError(QStringLiteral("Integer attribute out of range"));
+    return n;
+}
+
+// A whole attribute value as an integer (surrounding white space allowed), or nothing.
+std::optional<qint64> wholeInt(const QString &value) {
+    const QString t = value.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    if (t.at(0) == QLatin1Char('+') || t.at(0) == QLatin1Char('-'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t.at(j) < QLatin1Char('0') || t.at(j) > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+QString collapseWs(const QString &text) {
+    bool needed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 9 || c == 10 || c == 12 || c == 13 ||
+            (c == 32 && i + 1 < text.size() && isAsciiSpace(text.at(i + 1).unicode()))) {
+            needed = true;
+            break;
+        }
+    }
+    if (!needed)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    bool inSpace = false;
+    for (QChar c : text) {
+        if (isAsciiSpace(c.unicode())) {
+            if (!inSpace)
+                out += QLatin1Char(' ');
+            inSpace = true;
+        } else {
+            out += c;
+            inSpace = false;
+        }
+    }
+    return out;
+}
+
+Marks addMark(const Marks &marks, const Mark &mark) {
+    Marks out;
+    out.reserve(marks.size() + 1);
+    for (const Mark &m : marks)
+        if (m.type() != mark.type())
+            out.append(m);
+    out.append(mark);
+    return out;
+}
+
+bool hasMark(const Marks &marks, MarkType type) {
+    for (const Mark &m : marks)
+        if (m.type() == type)
+            return true;
+    return false;
+}
+
+Marks withCode(const Marks &marks) {
+    if (marks.size() >= 2 && hasMark(marks, MarkType::code))
+        return {Mark(MarkType::code)};
+    return marks;
+}
+
+using NodeList = std::vector<const HNode *>;
+
+NodeList nodeList(const HNodes &nodes) {
+    NodeList out;
+    out.reserve(nodes.size());
+    for (const auto &n : nodes)
+        out.push_back(n.get());
+    return out;
+}
+
+const HElement *asElement(const HNode *node) {
+    return node && node->kind() == HNodeKind::element ? static_cast<const HElement *>(node) : nullptr;
+}
+
+// A formatting text node between tags: a lone line feed, or one followed by two white-space
+// characters.
+bool isFormattingWhitespace(const QString &t) {
+    if (t.isEmpty() || t.at(0) != QLatin1Char('\n'))
+        return false;
+    if (t.size() == 1)
+        return true;
+    return t.size() == 3 && isJsSpace(t.at(1).unicode()) && isJsSpace(t.at(2).unicode());
+}
+
+// Text that is the whole text of a code block stays, even when it looks like formatting: a code
+// block holding only a line break would otherwise come back empty.
+bool isCodeText(const HElement *parent, bool soleChild) {
+    if (!parent)
+        return false;
+    if (parent->tag == QLatin1String("code") && parent->parent && parent->parent->tag == QLatin1String("pre"))
+        return true;
+    return parent->tag == QLatin1String("pre") && soleChild;
+}
+
+void removeWhitespaces(HNodes &top) {
+    std::vector<std::pair<HNodes *, HElement *>> lists;
+    lists.emplace_back(&top, nullptr);
+    while (!lists.empty()) {
+        auto [nodes, parent] = lists.back();
+        lists.pop_back();
+        const bool soleChild = nodes->size() == 1;
+        const bool keepAll = isCodeText(parent, soleChild);
+        bool any = false;
+        if (!keepAll)
+            for (const auto &n : *nodes)
+                if (n->kind() == HNodeKind::text && isFormattingWhitespace(static_cast<HText *>(n.get())->text)) {
+                    any = true;
+                    break;
+                }
+        if (any) {
+            HNodes kept;
+            kept.reserve(nodes->size());
+            for (auto &n : *nodes) {
+                if (n->kind() == HNodeKind::text && isFormattingWhitespace(static_cast<HText *>(n.get())->text))
+                    continue; // dropped with `nodes` below
+                kept.push_back(std::move(n));
+            }
+            nodes->swap(kept);
+        }
+        for (auto &n : *nodes)
+            if (n->kind() == HNodeKind::element) {
+                auto *e = static_cast<HElement *>(n.get());
+                lists.emplace_back(&e->nodes, e);
+            }
+    }
+}
+
+// Parsed element and tree element agree: names, attributes, and children pairwise.
+bool sameTree(const HElement &parsed, const HElement &tree) {
+    std::vector<std::pair<const HNode *, const HNode *>> stack;
+    stack.emplace_back(&parsed, &tree);
+    while (!stack.empty()) {
+        auto [a, b] = stack.back();
+        stack.pop_back();
+        if (a->kind() != b->kind())
+            return false;
+        switch (a->kind()) {
+        case HNodeKind::text:
+            if (static_cast<const HText *>(a)->text != static_cast<const HText *>(b)->text)
+                return false;
+            break;
+        case HNodeKind::comment:
+            if (static_cast<const HComment *>(a)->data != static_cast<const HComment *>(b)->data)
+                return false;
+            break;
+        case HNodeKind::element: {
+            const auto *ea = static_cast<const HElement *>(a);
+            const auto *eb = static_cast<const HElement *>(b);
+            if (ea->tag != eb->tag || ea->attrs.size() != eb->attrs.size() || ea->nodes.size() != eb->nodes.size())
+                return false;
+            for (const auto &[k, v] : eb->attrs) {
+                const auto pv = ea->attr(k);
+                if (!pv || *pv != v)
+                    return false;
+            }
+            for (size_t i = 0; i < ea->nodes.size(); ++i)
+                stack.emplace_back(ea->nodes[i].get(), eb->nodes[i].get());
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class HtmlReaderImpl {
+public:
+    explicit HtmlReaderImpl(HtmlReader &reader) : r(reader), ids(*reader.m_ids) {}
+
+    EditorDocument read();
+
+private:
+    class InlineBuilder;
+
+    HtmlReader &r;
+    BlockIdCounter &ids;
+    QHash<const HElement *, QList<HElement *>> columnCache;
+    int depth = 0;
+    int blockDepth = 0;
+
+    struct DepthGuard {
+        int &d;
+        explicit DepthGuard(int &depth) : d(depth) {
+            if (++d > HtmlReader::kMaxDepth) {
+                --d;
+                noFit(QStringLiteral("depth"));
+            }
+        }
+        ~DepthGuard() { --d; }
+    };
+
+    QString sourceOf(const HElement &e);
+    QString sourceOfComment(const HComment &c) const;
+
+    Blocks blocks(const NodeList &nodes, bool itemFirst, bool top);
+    Blocks block(const HElement &e);
+    Blocks strictBlock(const HElement &e);
+    BlockAttrs attrs(const HElement &e, const QSet<QString> &allowed);
+    Inlines inlineContent(const HElement &e);
+    BlockPtr listBlock(const HElement &e, BlockType type, BlockAttrs a);
+    BlockPtr taskList(const HElement &e);
+    BlockPtr taskItem(const HElement &e);
+    void checkTaskLabel(const HElement &label);
+    BlockPtr codeBlock(const HElement &e);
+    QString plainTextOnly(const HElement &e);
+    BlockPtr table(const HElement &e);
+    void readRows(const HElement &parent, const HElement &table, Blocks &rows);
+    void checkColgroup(const HElement &e);
+    BlockPtr row(const HElement &e, const HElement &table);
+    BlockPtr cell(const HElement &e, const HElement &table);
+    std::optional<QList<qint64>> colwidth(const HElement &cell, const HElement &table);
+};
+
+class HtmlReaderImpl::InlineBuilder {
+public:
+    explicit InlineBuilder(HtmlReaderImpl &reader) : r(reader) {}
+
+    Inlines list;
+
+    void add(const HNode *node, const Marks &marks, const HNode *previous) {
+        switch (node->kind()) {
+        case HNodeKind::text: text(static_cast<const HText *>(node)->text, marks, previous); break;
+        case HNodeKind::comment:
+            list.append(opaqueInline(r.sourceOfComment(*static_cast<const HComment *>(node)), marks));
+            break;
+        case HNodeKind::element: element(*static_cast<const HElement *>(node), marks); break;
+        }
+    }
+
+    void addAll(const HNodes &nodes, const Marks &marks) {
+        const HNode *previous = nullptr;
+        for (const auto &n : nodes) {
+            add(n.get(), marks, previous);
+            previous = n.get();
+        }
+    }
+
+    std::optional<QStringList> opaqueOnlyHtml() const {
+        QStringList out;
+        for (const InlinePtr &in : list) {
+            if (in->kind() == InlineKind::opaque) {
+                if (!in->marks().isEmpty())
+                    return std::nullopt;
+                out << static_cast<const OpaqueInline &>(*in).html();
+            } else if (in->kind() == InlineKind::text) {
+                if (!isWhitespaceOnly(static_cast<const TextInline &>(*in).text()))
+                    return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (out.isEmpty())
+            return std::nullopt;
+        return out;
+    }
+
+    Inlines finish() {
+        if (!list.isEmpty() && list.last()->kind() == InlineKind::text) {
+            const auto &t = static_cast<const TextInline &>(*list.last());
+            if (endsInAsciiSpace(t.text())) {
+                QString s = t.text();
+                while (!s.isEmpty() && isAsciiSpace(s.back().unicode()))
+                    s.chop(1);
+                if (s.isEmpty())
+                    list.removeLast();
+                else
+                    list.last() = t.withText(s);
+            }
+        }
+        return list;
+    }
+
+private:
+    HtmlReaderImpl &r;
+
+    void text(const QString &raw, const Marks &marks, const HNode *previous) {
+        QString t = collapseWs(raw);
+        if (t.startsWith(QLatin1Char(' '))) {
+            const HElement *prevEl = asElement(previous);
+            bool drop = list.isEmpty() || (prevEl && prevEl->tag == QLatin1String("br"));
+            if (!drop && list.last()->kind() == InlineKind::text)
+                drop = endsInAsciiSpace(static_cast<const TextInline &>(*list.last()).text());
+            if (drop)
+                t.remove(0, 1);
+        }
+        if (t.isEmpty())
+            return;
+        list.append(TextInline::make(t, withCode(marks)));
+    }
+
+    void element(const HElement &e, const Marks &marks) {
+        try {
+            DepthGuard guard(r.depth);
+            strictElement(e, marks);
+        } catch (const NoFit &fault) {
+            // Too deep: the enclosing block becomes opaque as a whole, so its written form is its
+            // exact source and stays stable.
+            if (fault.reason == QLatin1String("depth") && r.blockDepth > 0)
+                throw;
+            list.append(opaqueInline(r.sourceOf(e), marks));
+        }
+    }
+
+    void children(const HElement &e, const Marks &marks) {
+        for (const HElement *c : e.children())
+            if (blockTags().contains(c->tag))
+                noFit(QStringLiteral("tag:") + c->tag);
+        addAll(e.nodes, marks);
+    }
+
+    void markElement(const HElement &e, const Mark &mark, const Marks &marks) {
+        if (e.hasAttrs())
+            noFit(QStringLiteral("attribute:") + e.tag + QLatin1Char(':') + e.attrs.first().first);
+        const Marks next = addMark(marks, mark);
+        if (next.size() >= 2 && hasMark(next, MarkType::code))
+            noFit(QStringLiteral("mark:code-combined"));
+        children(e, next);
+    }
+
+    void link(const HElement &e, const Marks &marks) {
+        static const QSet<QString> allowed = {"href", "target", "rel", "class", "title"};
+        for (const auto &[k, v] : e.attrs)
+            if (!allowed.contains(k))
+                noFit(QStringLiteral("attribute:a:") + k);
+        const auto href = e.attr(QStringLiteral("href"));
+        if (!href || href->isEmpty())
+            noFit(QStringLiteral("link:no-href"));
+        if (!isAllowedLinkUri(*href))
+            noFit(QStringLiteral("link:unsupported"));
+        if (hasMark(marks, MarkType::code))
+            noFit(QStringLiteral("mark:code-combined"));
+        MarkAttrs a = {{QStringLiteral("href"), *href},
+                       {QStringLiteral("target"), e.attr(QStringLiteral("target")).value_or(QStringLiteral("_blank"))},
+                       {QStringLiteral("rel"), e.attr(QStringLiteral("rel")).value_or(QStringLiteral("noopener noreferrer nofollow"))}};
+        if (const auto cls = e.attr(QStringLiteral("class")))
+            a.append({QStringLiteral("class"), *cls});
+        if (const auto title = e.attr(QStringLiteral("title")))
+            a.append({QStringLiteral("title"), *title});
+        children(e, addMark(marks, Mark(MarkType::link, a)));
+    }
+
+    void colorSpan(const HElement &e, const QString &style, const Marks &marks) {
+        QStringList decls;
+        for (const QString &part : style.split(QLatin1Char(';'))) {
+            const QString t = part.trimmed();
+            if (!t.isEmpty())
+                decls << t;
+        }
+        if (decls.size() != 1)
+            noFit(QStringLiteral("style:unsupported"));
+        QStringList pieces = decls.first().split(QLatin1Char(':'));
+        if (pieces.size() < 2 || pieces.first().trimmed().toLower() != QLatin1String("color"))
+            noFit(QStringLiteral("style:unsupported"));
+        pieces.removeFirst();
+        QString value = pieces.join(QLatin1Char(':')).trimmed();
+        value.remove(QLatin1Char('"'));
+        value.remove(QLatin1Char('\''));
+        if (!isSupportedCssColor(value))
+            noFit(QStringLiteral("style:unsupported"));
+        children(e, addMark(marks, Mark::color(value)));
+    }
+
+    void mention(const HElement &e, const Marks &marks) {
+        static const QSet<QString> allowed = {"class", "data-type", "data-id", "data-label", "data-mention-type",
+                                              "data-mention-id", "data-mention-status", "data-mention-group",
+                                              "data-mention-suggestion-char", "role", "tabindex", "aria-label",
+                                              "contenteditable"};
+        for (const auto &[k, v] : e.attrs)
+            if (!allowed.contains(k))
+                noFit(QStringLiteral("attribute:span:") + k);
+        const QStringList classes = e.classes();
+        const auto id = e.attr(QStringLiteral("data-id"));
+        const auto mentionId = e.attr(QStringLiteral("data-mention-id"));
+        const auto label = e.attr(QStringLiteral("data-label"));
+        if (!classes.contains(QStringLiteral("mention-chip")) || !id || id->isEmpty() ||
+            (mentionId && *mentionId != *id) || !label)
+            noFit(QStringLiteral("mention:identity-unverified"));
+        for (const QString &c : classes)
+            if (c != QLatin1String("mention-chip") && !c.startsWith(QLatin1String("mention-status-")))
+                noFit(QStringLiteral("class:unknown"));
+        list.append(MentionInline::make(*id, *label,
+                                        e.attr(QStringLiteral("data-mention-type")).value_or(QStringLiteral("document")),
+                                        e.attr(QStringLiteral("data-mention-status")),
+                                        e.attr(QStringLiteral("data-mention-group")),
+                                        e.attr(QStringLiteral("data-mention-suggestion-char")).value_or(QStringLiteral("@")),
+                                        withCode(marks)));
+    }
+
+    void strictElement(const HElement &e, const Marks &marks) {
+        const QString &tag = e.tag;
+        if (blockTags().contains(tag))
+            noFit(QStringLiteral("tag:") + tag);
+        if (tag == QLatin1String("br")) {
+            if (e.hasAttrs())
+                noFit(QStringLiteral("attribute:br"));
+            list.append(HardBreakInline::make(withCode(marks)));
+            return;
+        }
+        if (tag == QLatin1String("strong") || tag == QLatin1String("b"))
+            return markElement(e, Mark(MarkType::bold), marks);
+        if (tag == QLatin1String("em") || tag == QLatin1String("i"))
+            return markElement(e, Mark(MarkType::italic), marks);
+        if (tag == QLatin1String("s") || tag == QLatin1String("del") || tag == QLatin1String("strike"))
+            return markElement(e, Mark(MarkType::strike), marks);
+        if (tag == QLatin1String("u"))
+            return markElement(e, Mark(MarkType::underline), marks);
+        if (tag == QLatin1String("code"))
+            return markElement(e, Mark(MarkType::code), marks);
+        if (tag == QLatin1String("a"))
+            return link(e, marks);
+        if (tag == QLatin1String("span")) {
+            if (e.classes().contains(QStringLiteral("mention-chip")) ||
+                e.attr(QStringLiteral("data-type")) == QStringLiteral("mention"))
+                return mention(e, marks);
+            if (!e.hasAttrs())
+                return children(e, marks);
+            if (e.attrs.size() == 1 && e.attrs.first().first == QLatin1String("style"))
+                return colorSpan(e, e.attrs.first().second, marks);
+            noFit(QStringLiteral("attribute:span:") + e.attrs.first().first);
+        }
+        noFit(QStringLiteral("tag:") + tag);
+    }
+};
+
+EditorDocument HtmlReaderImpl::read() {
+    std::optional<HFragment> fragment = parseFastHtml(r.m_source);
+    if (!fragment)
+        fragment = parseSpecHtml(r.m_source, true);
+    removeWhitespaces(fragment->nodes);
+    const Blocks result = blocks(nodeList(fragment->nodes), false, true);
+    return EditorDocument(ids, result);
+}
+
+QString HtmlReaderImpl::sourceOf(const HElement &e) {
+    const QString &src = r.m_source;
+    if (e.exact)
+        return src.mid(e.start, e.end - e.start);
+    if (e.start >= 0 && e.end >= e.start && e.end <= src.size()) {
+        const QString slice = src.mid(e.start, e.end - e.start);
+        const QString context = e.parent ? e.parent->tag : QStringLiteral("body");
+        const HFragment parsed =
+            parseSpecHtml(slice + QStringLiteral("<!--zidurez-codec-end-->"), false, context.isEmpty() ? QStringLiteral("body") : context);
+        if (parsed.nodes.size() == 2) {
+            const HElement *first = asElement(parsed.nodes[0].get());
+            const HNode *second = parsed.nodes[1].get();
+            if (first && second->kind() == HNodeKind::comment &&
+                static_cast<const HComment *>(second)->data == QLatin1String("zidurez-codec-end") &&
+                sameTree(*first, e))
+                return slice;
+        }
+    }
+    return e.outerHtml();
+}
+
+QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {
+    const QString &src = r.m_source;
+    if (c.start >= 0 && c.end >= c.start && c.end <= src.size()) {
+        const QString slice = src.mid(c.start, c.end - c.start);
+        if (slice.startsWith(QLatin1String("<!--")) && slice.endsWith(QLatin1String("-->")))
+            return slice;
+    }
+    return QStringLiteral("<!--") + c.data + QStringLiteral("-->");
+}
+
+Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
+    Blocks out;
+    std::optional<InlineBuilder> run;
+    const HNode *previous = nullptr;
+    auto flush = [&]() {
+        if (!run)
+            return;
+        InlineBuilder taken = std::move(*run);
+        run.reset();
+        if (!(itemFirst && out.isEmpty())) {
+            if (const auto opaque = taken.opaqueOnlyHtml()) {
+                for (const QString &html : *opaque)
+                    out.append(opaqueBlock(ids, html));
+                return;
+            }
+        }
+        out.append(BlockNode::paragraph(ids, taken.finish()));
+    };
+    for (const HNode *node : nodes) {
+        switch (node->kind()) {
+        case HNodeKind::text:
+            if (!run && isWhitespaceOnly(static_cast<const HText *>(node)->text))
+                break;
+            if (!run)
+                run.emplace(*this);
+            run->add(node, {}, previous);
+            break;
+        case HNodeKind::comment:
+            if (!run)
+                out.append(opaqueBlock(ids, sourceOfComment(*static_cast<const HComment *>(node))));
+            else
+                run->add(node, {}, previous);
+            break;
+        case HNodeKind::element: {
+            const auto *e = static_cast<const HElement *>(node);
+            if (blockTags().contains(e->tag)) {
+                flush();
+                const Blocks got = block(*e);
+                out.append(got);
+                if (top && e->exact && got.size() == 1) {
+                    r.m_sourceRecord.insert(got.first().get(), r.m_source.mid(e->start, e->end - e->start));
+                    r.m_recorded.append(got.first());
+                }
+            } else {
+                if (!run)
+                    run.emplace(*this);
+                run->add(node, {}, previous);
+            }
+            break;
+        }
+        }
+        previous = node;
+    }
+    flush();
+    return out;
+}
+
+Blocks HtmlReaderImpl::block(const HElement &e) {
+    try {
+        DepthGuard guard(depth);
+        ++blockDepth;
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{blockDepth};
+        return strictBlock(e);
+    } catch (const NoFit &) {
+        return {opaqueBlock(ids, sourceOf(e))};
+    }
+}
+
+BlockAttrs HtmlReaderImpl::attrs(const HElement &e, const QSet<QString> &allowed) {
+    BlockAttrs out;
+    QString extra;
+    for (const auto &[name, value] : e.attrs) {
+        if (name == QLatin1String("data-indent") && allowed.contains(name)) {
+            out.set(QStringLiteral("indent"), std::clamp<qint64>(leadingInt(value).value_or(0), 0, 5));
+        } else if (allowed.contains(name)) {
+            continue;
+        } else {
+            extra += QLatin1Char(' ') + name + QStringLiteral("=\"") + escapeAttr(value) + QLatin1Char('"');
+        }
+    }
+    if (!extra.isEmpty())
+        out.set(QStringLiteral("htmlAttrs"), extra);
+    return out;
+}
+
+Inlines HtmlReaderImpl::inlineContent(const HElement &e) {
+    InlineBuilder b(*this);
+    b.addAll(e.nodes, {});
+    return b.finish();
+}
+
+Blocks HtmlReaderImpl::strictBlock(const HElement &e) {
+    static const QSet<QString> indentOnly = {"data-indent"};
+    const QString &tag = e.tag;
+    if (tag == QLatin1String("p"))
+        return {BlockNode::make(ids, BlockType::paragraph, attrs(e, indentOnly), {}, inlineContent(e))};
+    if (tag == QLatin1String("h1") || tag == QLatin1String("h2") || tag == QLatin1String("h3")) {
+        BlockAttrs a = attrs(e, indentOnly);
+        a.set(QStringLiteral("level"), qint64(tag.at(1).digitValue()));
+        return {BlockNode::make(ids, BlockType::heading, a, {}, inlineContent(e))};
+    }
+    if (tag == QLatin1String("blockquote")) {
+        const BlockAttrs a = attrs(e, indentOnly);
+        Blocks children = blocks(nodeList(e.nodes), false, false);
+        if (children.isEmpty())
+            children.append(BlockNode::paragraph(ids));
+        return {BlockNode::make(ids, BlockType::blockquote, a, children)};
+    }
+    if (tag == QLatin1String("pre"))
+        return {codeBlock(e)};
+    if (tag == QLatin1String("hr")) {
+        if (!e.nodes.empty())
+            noFit(QStringLiteral("hr:content"));
+        return {BlockNode::make(ids, BlockType::horizontalRule, attrs(e, indentOnly))};
+    }
+    if (tag == QLatin1String("ul")) {
+        const auto type = e.attr(QStringLiteral("data-type"));
+        if (type == QStringLiteral("taskList"))
+            return {taskList(e)};
+        if (type)
+            noFit(QStringLiteral("data-type:unknown"));
+        return {listBlock(e, BlockType::bulletList, attrs(e, indentOnly))};
+    }
+    if (tag == QLatin1String("ol")) {
+        static const QSet<QString> allowed = {"data-indent", "start", "type"};
+        BlockAttrs a = attrs(e, allowed);
+        if (const auto start = e.attr(QStringLiteral("start"))) {
+            const auto n = wholeInt(*start);
+            if (!n)
+                noFit(QStringLiteral("attribute:ol:start"));
+            a.set(QStringLiteral("start"), *n);
+        }
+        if (const auto type = e.attr(QStringLiteral("type")))
+            a.set(QStringLiteral("type"), *type);
+        return {listBlock(e, BlockType::orderedList, a)};
+    }
+    if (tag == QLatin1String("table"))
+        return {table(e)};
+    static const QSet<QString> wrappers = {"div", "section", "article", "main", "header",
+                                           "footer", "aside", "nav", "body", "html"};
+    if (wrappers.contains(tag) && !e.hasAttrs())
+        return blocks(nodeList(e.nodes), false, false);
+    noFit(QStringLiteral("tag:") + tag);
+}
+
+BlockPtr HtmlReaderImpl::listBlock(const HElement &e, BlockType type, BlockAttrs a) {
+    static const QSet<QString> indentOnly = {"data-indent"};
+    Blocks items;
+    for (const auto &node : e.nodes) {
+        if (node->kind() == HNodeKind::text && isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
+            continue;
+        const HElement *li = asElement(node.get());
+        if (!li || li->tag != QLatin1String("li"))
+            noFit(QStringLiteral("list:content"));
+        if (li->hasAttr(QStringLiteral("data-type")))
+            noFit(QStringLiteral("data-type:unknown"));
+        const BlockAttrs itemAttrs = attrs(*li, indentOnly);
+        Blocks content = blocks(nodeList(li->nodes), true, false);
+        if (content.isEmpty())
+            content.append(BlockNode::paragraph(ids));
+        if (content.first()->type() != BlockType::paragraph)
+            noFit(QStringLiteral("list-item:first-block"));
+        items.append(BlockNode::make(ids, BlockType::listItem, itemAttrs, content));
+    }
+    if (items.isEmpty())
+        noFit(QStringLiteral("list:empty"));
+    return BlockNode::make(ids, type, a, items);
+}
+
+BlockPtr HtmlReaderImpl::taskList(const HElement &e) {
+    static const QSet<QString> allowed = {"data-indent", "data-type"};
+    const BlockAttrs a = attrs(e, allowed);
+    Blocks items;
+    for (const auto &node : e.nodes) {
+        if (node->kind() == HNodeKind::text && isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
+            continue;
+        const HElement *li = asElement(node.get());
+        if (!li || li->tag != QLatin1String("li") || li->attr(QStringLiteral("data-type")) != QStringLiteral("taskItem"))
+            noFit(QStringLiteral("taskList:content"));
+        items.append(taskItem(*li));
+    }
+    if (items.isEmpty())
+        noFit(QStringLiteral("list:empty"));
+    return BlockNode::make(ids, BlockType::taskList, a, items);
+}
+
+BlockPtr HtmlReaderImpl::taskItem(const HElement &e) {
+    static const QSet<QString> allowed = {"data-indent", "data-type", "data-checked", "data-state"};
+    BlockAttrs a = attrs(e, allowed);
+    bool checked = false;
+    if (const auto c = e.attr(QStringLiteral("data-checked"))) {
+        if (*c != QLatin1String("true") && *c != QLatin1String("false") && !c->isEmpty())
+            noFit(QStringLiteral("checked:unknown"));
+        checked = *c == QLatin1String("true") || c->isEmpty();
+    }
+    std::optional<QString> state = e.attr(QStringLiteral("data-state"));
+    if (state && *state != QLatin1String("pending") && *state != QLatin1String("in_progress") &&
+        *state != QLatin1String("completed") && *state != QLatin1String("cancelled"))
+        noFit(QStringLiteral("state:unknown"));
+    a.set(QStringLiteral("state"), state.value_or(checked ? QStringLiteral("completed") : QStringLiteral("pending")));
+    NodeList content;
+    for (const auto &node : e.nodes) {
+        const HElement *child = asElement(node.get());
+        if (child && child->tag == QLatin1String("label")) {
+            checkTaskLabel(*child);
+            continue;
+        }
+        if (child && child->tag == QLatin1String("div")) {
+            if (child->hasAttrs())
+                noFit(QStringLiteral("attribute:div"));
+            for (const auto &inner : child->nodes)
+                content.push_back(inner.get());
+            continue;
+        }
+        content.push_back(node.get());
+    }
+    Blocks children = blocks(content, true, false);
+    if (children.isEmpty())
+        children.append(BlockNode::paragraph(ids));
+    if (children.first()->type() != BlockType::paragraph)
+        noFit(QStringLiteral("list-item:first-block"));
+    return BlockNode::make(ids, BlockType::taskItem, a, children);
+}
+
+void HtmlReaderImpl::checkTaskLabel(const HElement &label) {
+    if (label.hasAttrs())
+        noFit(QStringLiteral("attribute:label"));
+    for (const auto &node : label.nodes) {
+        if (node->kind() == HNodeKind::text && isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
+            continue;
+        const HElement *e = asElement(node.get());
+        if (e && e->tag == QLatin1String("input")) {
+            for (const auto &[k, v] : e->attrs)
+                if (k != QLatin1String("type") && k != QLatin1String("checked"))
+                    noFit(QStringLiteral("attribute:input:") + k);
+            if (e->attr(QStringLiteral("type")) != QStringLiteral("checkbox"))
+                noFit(QStringLiteral("input:unknown"));
+            continue;
+        }
+        if (e && e->tag == QLatin1String("span") && !e->hasAttrs() && e->nodes.empty())
+            continue;
+        noFit(QStringLiteral("label:unknown"));
+    }
+}
+
+QString HtmlReaderImpl::plainTextOnly(const HElement &e) {
+    QString out;
+    for (const auto &node : e.nodes) {
+        switch (node->kind()) {
+        case HNodeKind::text: out += static_cast<const HText *>(node.get())->text; break;
+        case HNodeKind::element: noFit(QStringLiteral("pre:") + static_cast<const HElement *>(node.get())->tag);
+        case HNodeKind::comment: noFit(QStringLiteral("pre:node"));
+        }
+    }
+    return out;
+}
+
+BlockPtr HtmlReaderImpl::codeBlock(const HElement &e) {
+    static const QSet<QString> indentOnly = {"data-indent"};
+    BlockAttrs a = attrs(e, indentOnly);
+    std::optional<QString> language;
+    QString text;
+    if (e.nodes.size() == 1 && e.nodes.front()->kind() == HNodeKind::element) {
+        const auto *code = static_cast<const HElement *>(e.nodes.front().get());
+        if (code->tag != QLatin1String("code"))
+            noFit(QStringLiteral("pre:content"));
+        for (const auto &[k, v] : code->attrs)
+            if (k != QLatin1String("class"))
+                noFit(QStringLiteral("attribute:code:") + k);
+        for (const QString &c : code->classes()) {
+            if (!c.startsWith(QLatin1String("language-")))
+                noFit(QStringLiteral("class:unknown"));
+            if (!language && c.size() > 9)
+                language = c.mid(9);
+        }
+        text = plainTextOnly(*code);
+    } else {
+        text = plainTextOnly(e);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (language)
+        a.set(QStringLiteral("language"), *language);
+    Inlines inlines;
+    if (!text.isEmpty())
+        inlines.append(TextInline::make(text));
+    return BlockNode::make(ids, BlockType::codeBlock, a, {}, inlines);
+}
+
+BlockPtr HtmlReaderImpl::table(const HElement &e) {
+    static const QSet<QString> allowed = {"data-indent", "style"};
+    const BlockAttrs a = attrs(e, allowed);
+    Blocks rows;
+    readRows(e, e, rows);
+    if (rows.isEmpty())
+        noFit(QStringLiteral("table:empty"));
+    return BlockNode::make(ids, BlockType::table, a, rows);
+}
+
+void HtmlReaderImpl::readRows(const HElement &parent, const HElement &tableEl, Blocks &rows) {
+    for (const auto &node : parent.nodes) {
+        if (node->kind() == HNodeKind::text) {
+            if (isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
+                continue;
+            noFit(QStringLiteral("table:content"));
+        }
+        if (node->kind() == HNodeKind::comment)
+            noFit(QStringLiteral("table:content"));
+        const auto *child = static_cast<const HElement *>(node.get());
+        if (child->tag == QLatin1String("colgroup")) {
+            checkColgroup(*child);
+        } else if (child->tag == QLatin1String("thead") || child->tag == QLatin1String("tbody") ||
+                   child->tag == QLatin1String("tfoot")) {
+            if (child->hasAttrs())
+                noFit(QStringLiteral("attribute:") + child->tag);
+            readRows(*child, tableEl, rows);
+        } else if (child->tag == QLatin1String("tr")) {
+            rows.append(row(*child, tableEl));
+        } else {
+            noFit(QStringLiteral("tag:") + child->tag);
+        }
+    }
+}
+
+void HtmlReaderImpl::checkColgroup(const HElement &e) {
+    if (e.hasAttrs())
+        noFit(QStringLiteral("attribute:colgroup"));
+    for (const auto &node : e.nodes) {
+        if (node->kind() == HNodeKind::text && isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
+            continue;
+        const HElement *col = asElement(node.get());
+        if (!col || col->tag != QLatin1String("col"))
+            noFit(QStringLiteral("colgroup:content"));
+        for (const auto &[k, v] : col->attrs)
+            if (k != QLatin1String("style") && k != QLatin1String("width"))
+                noFit(QStringLiteral("attribute:col:") + k);
+    }
+}
+
+BlockPtr HtmlReaderImpl::row(const HElement &e, const HElement &tableEl) {
+    const BlockAttrs a = attrs(e, {});
+    Blocks cells;
+    for (const auto &node : e.nodes) {
+        if (node->kind() == HNodeKind::text && isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
+            continue;
+        const HElement *c = asElement(node.get());
+        if (!c || (c->tag != QLatin1String("td") && c->tag != QLatin1String("th")))
+            noFit(QStringLiteral("row:content"));
+        cells.append(cell(*c, tableEl));
+    }
+    if (cells.isEmpty())
+        noFit(QStringLiteral("row:empty"));
+    return BlockNode::make(ids, BlockType::tableRow, a, cells);
+}
+
+BlockPtr HtmlReaderImpl::cell(const HElement &e, const HElement &tableEl) {
+    static const QSet<QString> allowed = {"colspan", "rowspan", "colwidth"};
+    BlockAttrs a = attrs(e, allowed);
+    // A span is read as a number of columns or rows that later code iterates over: beyond the
+    // HTML limits it is kept opaque like any other span that does not fit.
+    auto span = [&](const QString &name, qint64 max) {
+        if (const auto v = e.attr(name)) {
+            const auto n = wholeInt(*v);
+            if (!n || *n < 1 || *n > max)
+                noFit(QStringLiteral("attribute:") + e.tag + QLatin1Char(':') + name);
+            a.set(name, *n);
+        }
+    };
+    span(QStringLiteral("colspan"), kMaxColspan);
+    span(QStringLiteral("rowspan"), kMaxRowspan);
+    if (const auto widths = colwidth(e, tableEl))
+        a.set(QStringLiteral("colwidth"), *widths);
+    Blocks children = blocks(nodeList(e.nodes), false, false);
+    if (children.isEmpty())
+        children.append(BlockNode::paragraph(ids));
+    return BlockNode::make(ids, e.tag == QLatin1String("th") ? BlockType::tableHeader : BlockType::tableCell, a,
+                           children);
+}
+
+std::optional<QList<qint64>> HtmlReaderImpl::colwidth(const HElement &cellEl, const HElement &tableEl) {
+    const auto attr = cellEl.attr(QStringLiteral("colwidth"));
+    if (attr && !attr->isEmpty()) {
+        QList<qint64> widths;
+        for (const QString &part : attr->split(QLatin1Char(','))) {
+            const auto n = leadingInt(part);
+            if (!n)
+                noFit(QStringLiteral("attribute:td:colwidth"));
+            widths.append(*n);
+        }
+        return widths;
+    }
+    if (cellEl.tag == QLatin1String("th"))
+        return std::nullopt;
+    qsizetype position = -1;
+    if (cellEl.parent)
+        position = cellEl.parent->children().indexOf(const_cast<HElement *>(&cellEl));
+    if (position <= 0)
+        return std::nullopt;
+    auto it = columnCache.find(&tableEl);
+    if (it == columnCache.end())
+        it = columnCache.insert(&tableEl, tableEl.colgroupCols());
+    if (position >= it->size())
+        return std::nullopt;
+    const auto width = it->at(position)->attr(QStringLiteral("width"));
+    if (!width || width->isEmpty())
+        return std::nullopt;
+    const auto n = leadingInt(*width);
+    if (!n)
+        return std::nullopt;
+    return QList<qint64>{*n};
+}
+
+EditorDocument HtmlReader::read() {
+    if (m_used)
+        throw StateError(QStringLiteral("An HTML reader serves one read"));
+    m_used = true;
+    HtmlReaderImpl impl(*this);
+    return impl.read();
+}
+
+std::optional<QString> HtmlReader::sourceOf(const BlockNode &block) const {
+    const auto it = m_sourceRecord.constFind(&block);
+    if (it == m_sourceRecord.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace zidurez

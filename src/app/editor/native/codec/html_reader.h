@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/editor/native/model/doc_model.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace zidurez {
+
+class HElement;
+
+// Strict reader of the stored rich-text dialect. Whatever it cannot map onto the model is kept
+// as opaque content holding its exact source, so writing the document back loses nothing.
+// One reader serves one read.
+class HtmlReader {
+public:
+    static HtmlReader strict(const QString &source, BlockIdCounter &ids) { return HtmlReader(source, ids); }
+
+    // Reads the whole source. Throws FormatError when an integer attribute does not fit 64 bits.
+    EditorDocument read();
+
+    // The exact source text a top-level block of the result was read from, when known.
+    std::optional<QString> sourceOf(const BlockNode &block) const;
+
+    // Elements nested deeper than this are kept opaque rather than read, so stored HTML of any
+    // depth cannot exhaust the stack.
+    static constexpr int kMaxDepth = 200;
+
+private:
+    HtmlReader(const QString &source, BlockIdCounter &ids) : m_source(source), m_ids(&ids) {}
+
+    friend class HtmlReaderImpl;
+    QString m_source;
+    BlockIdCounter *m_ids;
+    QHash<const BlockNode *, QString> m_sourceRecord;
+    Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
+    bool m_used = false;
+};
+
+} // namespace zidurez

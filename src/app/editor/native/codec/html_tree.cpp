@@ -1,0 +1,889 @@
+#include "app/editor/native/codec/html_tree.h"
+
+#include <gumbo.h>
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace zidurez {
+
+// ---- tree ------------------------------------------------------------------------------------
+
+void destroyNodes(HNodes &nodes) {
+    HNodes stack = std::move(nodes);
+    nodes.clear();
+    while (!stack.empty()) {
+        std::unique_ptr<HNode> node = std::move(stack.back());
+        stack.pop_back();
+        if (node->kind() == HNodeKind::element) {
+            auto *e = static_cast<HElement *>(node.get());
+            for (auto &child : e->nodes)
+                stack.push_back(std::move(child));
+            e->nodes.clear();
+        }
+    }
+}
+
+HElement::~HElement() { destroyNodes(nodes); }
+
+HFragment::~HFragment() { destroyNodes(nodes); }
+
+HNode *HElement::add(std::unique_ptr<HNode> node) {
+    node->parent = this;
+    nodes.push_back(std::move(node));
+    return nodes.back().get();
+}
+
+std::optional<QString> HElement::attr(const QString &name) const {
+    for (const auto &[k, v] : attrs)
+        if (k == name)
+            return v;
+    return std::nullopt;
+}
+
+namespace {
+
+bool isHtmlSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+QStringList splitSpaces(const QString &text) {
+    QStringList out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isHtmlSpace(text.at(i).unicode()))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !isHtmlSpace(text.at(i).unicode()))
+            ++i;
+        if (i > start)
+            out << text.mid(start, i - start);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList HElement::classes() const { return splitSpaces(attr(QStringLiteral("class")).value_or(QString())); }
+
+bool HElement::hasClass(const QString &name) const {
+    const auto cls = attr(QStringLiteral("class"));
+    if (!cls || !cls->contains(name))
+        return false;
+    return splitSpaces(*cls).contains(name);
+}
+
+QList<HElement *> HElement::children() const {
+    QList<HElement *> out;
+    for (const auto &n : nodes)
+        if (n->kind() == HNodeKind::element)
+            out.append(static_cast<HElement *>(n.get()));
+    return out;
+}
+
+namespace {
+
+// Visits the descendants of `root` in document order without recursion.
+template <typename F>
+void walk(const HElement &root, F &&visit) {
+    std::vector<std::pair<const HElement *, size_t>> stack;
+    stack.emplace_back(&root, 0);
+    while (!stack.empty()) {
+        auto &[el, index] = stack.back();
+        if (index >= el->nodes.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HNode *node = el->nodes[index++].get();
+        visit(node);
+        if (node->kind() == HNodeKind::element)
+            stack.emplace_back(static_cast<const HElement *>(node), 0);
+    }
+}
+
+} // namespace
+
+QString HElement::textContent() const {
+    QString out;
+    walk(*this, [&](const HNode *n) {
+        if (n->kind() == HNodeKind::text)
+            out += static_cast<const HText *>(n)->text;
+    });
+    return out;
+}
+
+QList<HElement *> HElement::colgroupCols() const {
+    QList<HElement *> out;
+    walk(*this, [&](const HNode *n) {
+        if (n->kind() != HNodeKind::element)
+            return;
+        auto *e = const_cast<HElement *>(static_cast<const HElement *>(n));
+        if (e->tag == QLatin1String("col") && e->parent && e->parent->tag == QLatin1String("colgroup"))
+            out.append(e);
+    });
+    return out;
+}
+
+namespace {
+
+const QSet<QString> &voidElements() {
+    static const QSet<QString> set = {"area", "base", "br", "col", "embed", "hr", "img",
+                                      "input", "link", "meta", "source", "track", "wbr"};
+    return set;
+}
+
+const QSet<QString> &rawTextParents() {
+    static const QSet<QString> set = {"script", "style", "xmp", "iframe", "noembed",
+                                      "noframes", "noscript", "plaintext", "textarea", "title"};
+    return set;
+}
+
+void escText(QString &out, const QString &text) {
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case 0xA0: out += QLatin1String("&nbsp;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        default: out += c;
+        }
+    }
+}
+
+void escAttr(QString &out, const QString &text) {
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case 0xA0: out += QLatin1String("&nbsp;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+}
+
+void startTag(QString &out, const HElement &e) {
+    out += QLatin1Char('<');
+    out += e.tag;
+    for (const auto &[k, v] : e.attrs) {
+        out += QLatin1Char(' ');
+        out += k;
+        out += QLatin1String("=\"");
+        escAttr(out, v);
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('>');
+}
+
+} // namespace
+
+namespace {
+
+// Serialises the child nodes of `root`, and its own tags when `outer` is set, without recursion.
+void serialize(QString &out, const HElement &root, bool outer) {
+    if (outer) {
+        startTag(out, root);
+        if (voidElements().contains(root.tag))
+            return;
+    }
+    std::vector<std::pair<const HElement *, size_t>> stack;
+    stack.emplace_back(&root, 0);
+    while (!stack.empty()) {
+        auto &[el, index] = stack.back();
+        if (index >= el->nodes.size()) {
+            if (outer || stack.size() > 1) {
+                out += QLatin1String("</");
+                out += el->tag;
+                out += QLatin1Char('>');
+            }
+            stack.pop_back();
+            continue;
+        }
+        const HNode *node = el->nodes[index++].get();
+        switch (node->kind()) {
+        case HNodeKind::text:
+            if (rawTextParents().contains(el->tag))
+                out += static_cast<const HText *>(node)->text;
+            else
+                escText(out, static_cast<const HText *>(node)->text);
+            break;
+        case HNodeKind::comment:
+            out += QLatin1String("<!--");
+            out += static_cast<const HComment *>(node)->data;
+            out += QLatin1String("-->");
+            break;
+        case HNodeKind::element: {
+            const auto *child = static_cast<const HElement *>(node);
+            startTag(out, *child);
+            if (!voidElements().contains(child->tag))
+                stack.emplace_back(child, 0);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+QString HElement::outerHtml() const {
+    QString out;
+    serialize(out, *this, true);
+    return out;
+}
+
+QString HElement::innerHtml() const {
+    QString out;
+    serialize(out, *this, false);
+    return out;
+}
+
+// ---- fast parser -----------------------------------------------------------------------------
+
+namespace {
+
+struct Bail {};
+
+const QSet<QString> &acceptedTags() {
+    static const QSet<QString> set = {
+        "p", "h1", "h2", "h3", "h4", "h5", "h6", "strong", "b", "em", "i", "s", "del", "strike", "u",
+        "code", "a", "span", "br", "ul", "ol", "li", "blockquote", "pre", "hr", "table", "thead", "tbody",
+        "tfoot", "tr", "th", "td", "colgroup", "col", "label", "input", "div", "img", "sub", "sup", "mark",
+        "kbd", "section", "article", "header", "footer", "main", "nav", "aside", "figure", "figcaption",
+        "details", "summary", "small", "abbr", "cite", "q", "time"};
+    return set;
+}
+
+const QSet<QString> &tableStructure() {
+    static const QSet<QString> set = {"table", "tbody", "thead", "tfoot", "tr", "colgroup"};
+    return set;
+}
+
+const QSet<QString> &closesParagraph() {
+    static const QSet<QString> set = {
+        "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
+        "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p",
+        "search", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form",
+        "li", "dd", "dt", "plaintext", "table", "hr", "xmp"};
+    return set;
+}
+
+const QSet<QString> &listItemSearch() {
+    static const QSet<QString> set = {
+        "address", "article", "aside", "blockquote", "details", "div", "figcaption", "figure", "footer",
+        "header", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "img", "input", "li", "main", "nav", "ol", "p",
+        "pre", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul", "col",
+        "colgroup", "br"};
+    return set;
+}
+
+const QHash<QString, char16_t> &namedReferences() {
+    static const QHash<QString, char16_t> map = {
+        {"amp", u'&'},      {"lt", u'<'},        {"gt", u'>'},       {"quot", u'"'},     {"apos", u'\''},
+        {"nbsp", 0x00A0},   {"copy", 0x00A9},    {"reg", 0x00AE},    {"trade", 0x2122},  {"hellip", 0x2026},
+        {"mdash", 0x2014},  {"ndash", 0x2013},   {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"ldquo", 0x201C},
+        {"rdquo", 0x201D},  {"laquo", 0x00AB},   {"raquo", 0x00BB},  {"bull", 0x2022},   {"middot", 0x00B7},
+        {"euro", 0x20AC},   {"deg", 0x00B0},     {"times", 0x00D7},  {"divide", 0x00F7}, {"iexcl", 0x00A1},
+        {"iquest", 0x00BF}, {"aacute", 0x00E1},  {"eacute", 0x00E9}, {"iacute", 0x00ED}, {"oacute", 0x00F3},
+        {"uacute", 0x00FA}, {"Aacute", 0x00C1},  {"Eacute", 0x00C9}, {"Iacute", 0x00CD}, {"Oacute", 0x00D3},
+        {"Uacute", 0x00DA}, {"ntilde", 0x00F1},  {"Ntilde", 0x00D1}, {"uuml", 0x00FC},   {"Uuml", 0x00DC},
+        {"ccedil", 0x00E7}, {"Ccedil", 0x00C7},  {"auml", 0x00E4},   {"ouml", 0x00F6},   {"Auml", 0x00C4},
+        {"Ouml", 0x00D6},   {"szlig", 0x00DF},   {"agrave", 0x00E0}, {"egrave", 0x00E8}, {"igrave", 0x00EC},
+        {"ograve", 0x00F2}, {"ugrave", 0x00F9},  {"acirc", 0x00E2},  {"ecirc", 0x00EA},  {"icirc", 0x00EE},
+        {"ocirc", 0x00F4},  {"ucirc", 0x00FB},   {"zwj", 0x200D},    {"zwnj", 0x200C},   {"shy", 0x00AD},
+        {"ordm", 0x00BA},   {"ordf", 0x00AA}};
+    return map;
+}
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiAlnum(char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c); }
+bool isHexDigit(char16_t c) {
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+class FastParser {
+public:
+    explicit FastParser(const QString &source) : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.utf16())), m_n(source.size()) {}
+
+    HFragment parse() {
+        while (m_pos < m_n) {
+            if (m_s[m_pos] == u'<')
+                tag();
+            else
+                text();
+        }
+        if (!m_open.empty())
+            throw Bail{};
+        HFragment fragment;
+        fragment.nodes = std::move(m_top);
+        return fragment;
+    }
+
+private:
+    const QString &m_src;
+    const char16_t *m_s;
+    qsizetype m_n;
+    qsizetype m_pos = 0;
+    HNodes m_top;
+    std::vector<HElement *> m_open;
+
+    HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
+
+    HNode *append(std::unique_ptr<HNode> node) {
+        if (HElement *e = current())
+            return e->add(std::move(node));
+        m_top.push_back(std::move(node));
+        return m_top.back().get();
+    }
+
+    HNode *lastNode() const {
+        if (const HElement *e = current())
+            return e->nodes.empty() ? nullptr : e->nodes.back().get();
+        return m_top.empty() ? nullptr : m_top.back().get();
+    }
+
+    // Decodes the character reference at `pos` (an "&") into `out`; returns the position after it.
+    qsizetype entity(qsizetype pos, qsizetype limit, QString &out) const {
+        qsizetype i = pos + 1;
+        if (i < limit && m_s[i] == u'#') {
+            ++i;
+            bool hex = false;
+            if (i < limit && (m_s[i] == u'x' || m_s[i] == u'X')) {
+                hex = true;
+                ++i;
+            }
+            const qsizetype digitsStart = i;
+            while (i < limit && (hex ? isHexDigit(m_s[i]) : isAsciiDigit(m_s[i])))
+                ++i;
+            const qsizetype digits = i - digitsStart;
+            if (digits < 1 || digits > 7 || i >= limit || m_s[i] != u';')
+                throw Bail{};
+            bool ok = false;
+            const uint value = QStringView(m_s + digitsStart, digits).toUInt(&ok, hex ? 16 : 10);
+            if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ||
+                (value >= 0x80 && value <= 0x9F) || value == 0x0D)
+                throw Bail{};
+            const char32_t cp = value;
+            out += QString::fromUcs4(&cp, 1);
+            return i + 1;
+        }
+        if (i < limit && isAsciiAlnum(m_s[i])) {
+            const qsizetype nameStart = i;
+            while (i < limit && isAsciiAlnum(m_s[i]))
+                ++i;
+            if (i >= limit || m_s[i] != u';')
+                throw Bail{};
+            const auto it = namedReferences().constFind(QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart));
+            if (it == namedReferences().constEnd())
+                throw Bail{};
+            out += QChar(it.value());
+            return i + 1;
+        }
+        out += QLatin1Char('&');
+        return pos + 1;
+    }
+
+    void text() {
+        const qsizetype start = m_pos;
+        QString buffer;
+        bool buffered = false;
+        qsizetype plainFrom = start;
+        qsizetype i = start;
+        while (i < m_n) {
+            const char16_t c = m_s[i];
+            if (c == 0 || c == u'\r')
+                throw Bail{};
+            if (c == u'&') {
+                if (!buffered) {
+                    buffered = true;
+                    buffer.reserve(i - start + 16);
+                }
+                buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
+                i = entity(i, m_n, buffer);
+                plainFrom = i;
+                continue;
+            }
+            if (c == u'<' && i + 1 < m_n) {
+                const char16_t d = m_s[i + 1];
+                if (d == u'!' || d == u'/' || d == u'?' || isAsciiLetter(d))
+                    break;
+            }
+            ++i;
+        }
+        m_pos = i;
+        QString run;
+        if (buffered) {
+            buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
+            run = std::move(buffer);
+        } else {
+            run = m_src.mid(start, i - start);
+        }
+        if (run.isEmpty())
+            return;
+        if (const HElement *e = current(); e && tableStructure().contains(e->tag)) {
+            for (QChar c : run)
+                if (!isHtmlSpace(c.unicode()))
+                    throw Bail{};
+        }
+        if (HNode *last = lastNode(); last && last->kind() == HNodeKind::text)
+            static_cast<HText *>(last)->text += run;
+        else
+            append(std::make_unique<HText>(std::move(run)));
+    }
+
+    void tag() {
+        const qsizetype lt = m_pos;
+        if (lt + 1 >= m_n)
+            throw Bail{};
+        const char16_t c = m_s[lt + 1];
+        if (c == u'!')
+            comment();
+        else if (c == u'/')
+            endTag();
+        else if (isAsciiLetter(c))
+            startTagAt();
+        else
+            throw Bail{};
+    }
+
+    void comment() {
+        const qsizetype lt = m_pos;
+        if (m_n - lt < 4 || QStringView(m_s + lt, 4) != u"<!--")
+            throw Bail{};
+        const qsizetype dataStart = lt + 4;
+        const qsizetype close = m_src.indexOf(QLatin1String("-->"), dataStart);
+        if (close < 0)
+            throw Bail{};
+        const QStringView data(m_s + dataStart, close - dataStart);
+        if (data.startsWith(u">") || data.startsWith(u"->") || data.contains(u"--!>") || data.contains(u"<!--"))
+            throw Bail{};
+        if (const HElement *e = current(); e && tableStructure().contains(e->tag))
+            throw Bail{};
+        const qsizetype end = close + 3;
+        append(std::make_unique<HComment>(data.toString(), lt, end));
+        m_pos = end;
+    }
+
+    void endTag() {
+        qsizetype i = m_pos + 2;
+        const qsizetype nameStart = i;
+        while (i < m_n && isAsciiAlnum(m_s[i]))
+            ++i;
+        if (i == nameStart)
+            throw Bail{};
+        const QString name = QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart).toLower();
+        while (i < m_n && isHtmlSpace(m_s[i]))
+            ++i;
+        if (i >= m_n || m_s[i] != u'>')
+            throw Bail{};
+        HElement *e = current();
+        if (!e || e->tag != name || voidElements().contains(name))
+            throw Bail{};
+        m_open.pop_back();
+        e->end = i + 1;
+        e->exact = true;
+        m_pos = i + 1;
+    }
+
+    void checkNesting(const QString &tag) {
+        const HElement *cur = current();
+        if (cur && tableStructure().contains(cur->tag)) {
+            const QString &p = cur->tag;
+            bool ok = false;
+            if (p == QLatin1String("table"))
+                ok = tag == QLatin1String("tbody") || tag == QLatin1String("thead") || tag == QLatin1String("tfoot") ||
+                     tag == QLatin1String("colgroup");
+            else if (p == QLatin1String("tbody") || p == QLatin1String("thead") || p == QLatin1String("tfoot"))
+                ok = tag == QLatin1String("tr");
+            else if (p == QLatin1String("tr"))
+                ok = tag == QLatin1String("td") || tag == QLatin1String("th");
+            else if (p == QLatin1String("colgroup"))
+                ok = tag == QLatin1String("col");
+            if (!ok)
+                throw Bail{};
+            return;
+        }
+        static const QSet<QString> tableOnly = {"td", "th", "tr", "tbody", "thead", "tfoot", "colgroup", "col"};
+        if (tableOnly.contains(tag))
+            throw Bail{};
+        if (closesParagraph().contains(tag)) {
+            for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
+                const QString &t = (*it)->tag;
+                if (t == QLatin1String("p"))
+                    throw Bail{};
+                if (t == QLatin1String("table") || t == QLatin1String("td") || t == QLatin1String("th"))
+                    break;
+            }
+        }
+        auto isHeading = [](const QString &t) {
+            return t.size() == 2 && t.at(0) == QLatin1Char('h') && t.at(1) >= QLatin1Char('1') && t.at(1) <= QLatin1Char('6');
+        };
+        if (isHeading(tag) && cur && isHeading(cur->tag))
+            throw Bail{};
+        if (tag == QLatin1String("li")) {
+            for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
+                const QString &t = (*it)->tag;
+                if (t == QLatin1String("li"))
+                    throw Bail{};
+                if (listItemSearch().contains(t) && t != QLatin1String("address") && t != QLatin1String("div") &&
+                    t != QLatin1String("p"))
+                    break;
+            }
+        }
+        if (tag == QLatin1String("a"))
+            for (const HElement *e : m_open)
+                if (e->tag == QLatin1String("a"))
+                    throw Bail{};
+    }
+
+    QString attrValue(qsizetype from, qsizetype to) const {
+        QString out;
+        bool buffered = false;
+        qsizetype plainFrom = from;
+        qsizetype i = from;
+        while (i < to) {
+            const char16_t c = m_s[i];
+            if (c == 0 || c == u'\r')
+                throw Bail{};
+            if (c == u'&') {
+                buffered = true;
+                out.append(QStringView(m_s + plainFrom, i - plainFrom));
+                i = entity(i, to, out);
+                plainFrom = i;
+                continue;
+            }
+            ++i;
+        }
+        if (!buffered)
+            return m_src.mid(from, to - from);
+        out.append(QStringView(m_s + plainFrom, to - plainFrom));
+        return out;
+    }
+
+    void startTagAt() {
+        const qsizetype lt = m_pos;
+        qsizetype i = lt + 1;
+        while (i < m_n && isAsciiAlnum(m_s[i]))
+            ++i;
+        const QString name = QString(reinterpret_cast<const QChar *>(m_s + lt + 1), i - lt - 1).toLower();
+        if (!acceptedTags().contains(name))
+            throw Bail{};
+        // The HTML5 tokenizer reads a tag name up to whitespace, "/" or ">"; anything else here
+        // would make the two parsers disagree on the name.
+        if (i < m_n && !isHtmlSpace(m_s[i]) && m_s[i] != u'/' && m_s[i] != u'>')
+            throw Bail{};
+        HAttrs attrs;
+        bool selfClosing = false;
+        for (;;) {
+            while (i < m_n && isHtmlSpace(m_s[i]))
+                ++i;
+            if (i >= m_n)
+                throw Bail{};
+            const char16_t c = m_s[i];
+            if (c == u'>') {
+                ++i;
+                break;
+            }
+            if (c == u'/') {
+                if (i + 1 < m_n && m_s[i + 1] == u'>') {
+                    selfClosing = true;
+                    i += 2;
+                    break;
+                }
+                throw Bail{};
+            }
+            const qsizetype nameStart = i;
+            while (i < m_n) {
+                const char16_t d = m_s[i];
+                if (d == 0 || isHtmlSpace(d) || d == u'"' || d == u'\'' || d == u'/' || d == u'<' || d == u'=' ||
+                    d == u'>')
+                    break;
+                ++i;
+            }
+            if (i == nameStart)
+                throw Bail{};
+            const QString attrName = QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart).toLower();
+            qsizetype j = i;
+            while (j < m_n && isHtmlSpace(m_s[j]))
+                ++j;
+            QString value;
+            if (j < m_n && m_s[j] == u'=') {
+                ++j;
+                while (j < m_n && isHtmlSpace(m_s[j]))
+                    ++j;
+                if (j >= m_n)
+                    throw Bail{};
+                const char16_t q = m_s[j];
+                if (q == u'"' || q == u'\'') {
+                    const qsizetype vStart = j + 1;
+                    qsizetype k = vStart;
+                    while (k < m_n && m_s[k] != q)
+                        ++k;
+                    if (k >= m_n)
+                        throw Bail{};
+                    value = attrValue(vStart, k);
+                    i = k + 1;
+                    if (i < m_n && !isHtmlSpace(m_s[i]) && m_s[i] != u'>' && m_s[i] != u'/')
+                        throw Bail{};
+                    if (i >= m_n)
+                        throw Bail{};
+                } else {
+                    const qsizetype vStart = j;
+                    qsizetype k = vStart;
+                    while (k < m_n && !isHtmlSpace(m_s[k]) && m_s[k] != u'>') {
+                        const char16_t d = m_s[k];
+                        if (d == u'"' || d == u'\'' || d == u'<' || d == u'=' || d == u'`')
+                            throw Bail{};
+                        ++k;
+                    }
+                    if (k == vStart)
+                        throw Bail{};
+                    value = attrValue(vStart, k);
+                    i = k;
+                }
+            } else {
+                i = j;
+            }
+            bool seen = false;
+            for (const auto &a : attrs)
+                if (a.first == attrName) {
+                    seen = true;
+                    break;
+                }
+            if (!seen)
+                attrs.append({attrName, value});
+        }
+        const bool isVoid = voidElements().contains(name);
+        if (selfClosing && !isVoid)
+            throw Bail{};
+        checkNesting(name);
+        auto element = std::make_unique<HElement>(name, std::move(attrs));
+        element->start = lt;
+        HElement *e = static_cast<HElement *>(append(std::move(element)));
+        m_pos = i;
+        if (isVoid) {
+            e->end = i;
+            e->exact = true;
+            return;
+        }
+        m_open.push_back(e);
+        if (name == QLatin1String("pre") && m_pos < m_n && m_s[m_pos] == u'\n')
+            throw Bail{};
+    }
+};
+
+} // namespace
+
+namespace {
+
+// Characters the HTML5 parser replaces with U+FFFD (controls, non-characters, lone surrogates):
+// the fast parser leaves them to it so that both parsers always give the same tree.
+bool hasReplacedCharacters(const QString &html) {
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = html.at(i).unicode();
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        if (c == 9 || c == 10 || c == 12 || c == 13 || c == 0)
+            continue; // white space, and the two the fast parser handles itself
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(html.at(i + 1).unicode()))
+                return true;
+            const char32_t cp = QChar::surrogateToUcs4(c, html.at(i + 1).unicode());
+            if ((cp & 0xFFFE) == 0xFFFE)
+                return true;
+            ++i;
+            continue;
+        }
+        if (QChar::isLowSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<HFragment> parseFastHtml(const QString &html) {
+    if (hasReplacedCharacters(html))
+        return std::nullopt;
+    try {
+        FastParser parser(html);
+        return parser.parse();
+    } catch (const Bail &) {
+        return std::nullopt;
+    }
+}
+
+// ---- HTML5 fallback --------------------------------------------------------------------------
+
+namespace {
+
+// Byte offsets into the UTF-8 text handed to the parser, mapped back to UTF-16 offsets of the
+// original string. Lone surrogates become U+FFFD (three bytes) when encoded.
+class OffsetMap {
+public:
+    explicit OffsetMap(const QString &text) {
+        m_map.reserve(size_t(text.size()) + 1);
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n;) {
+            const char16_t c = text.at(i).unicode();
+            int bytes;
+            int units = 1;
+            if (c < 0x80)
+                bytes = 1;
+            else if (c < 0x800)
+                bytes = 2;
+            else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                bytes = 4;
+                units = 2;
+            } else
+                bytes = 3;
+            for (int b = 0; b < bytes; ++b)
+                m_map.push_back(i);
+            i += units;
+        }
+        m_map.push_back(n);
+    }
+    qint64 at(size_t byteOffset) const {
+        return byteOffset < m_map.size() ? m_map[byteOffset] : -1;
+    }
+
+private:
+    std::vector<qint64> m_map;
+};
+
+QString tagNameOf(const GumboNode *node) {
+    const GumboElement &e = node->v.element;
+    GumboStringPiece piece = e.original_tag;
+    if (piece.length > 0)
+        gumbo_tag_from_original_text(&piece);
+    if (e.tag_namespace == GUMBO_NAMESPACE_SVG && piece.length > 0)
+        if (const char *svg = gumbo_normalize_svg_tagname(&piece))
+            return QString::fromUtf8(svg);
+    if (e.tag != GUMBO_TAG_UNKNOWN)
+        return QString::fromUtf8(gumbo_normalized_tagname(e.tag));
+    if (piece.length == 0)
+        return QString();
+    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
+}
+
+bool hasOwnEndTag(const GumboNode *node) {
+    const GumboElement &e = node->v.element;
+    if (e.original_end_tag.length == 0 || (node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG))
+        return false;
+    GumboStringPiece piece = e.original_end_tag;
+    gumbo_tag_from_original_text(&piece);
+    GumboStringPiece start = e.original_tag;
+    if (start.length == 0)
+        return false;
+    gumbo_tag_from_original_text(&start);
+    return QByteArray(piece.data, qsizetype(piece.length)).toLower() ==
+           QByteArray(start.data, qsizetype(start.length)).toLower();
+}
+
+GumboTag contextTagOf(const QString &tag) {
+    const QByteArray name = tag.toUtf8();
+    const GumboTag t = gumbo_tagn_enum(name.constData(), unsigned(name.size()));
+    return t == GUMBO_TAG_UNKNOWN || t == GUMBO_TAG_LAST ? GUMBO_TAG_DIV : t;
+}
+
+std::unique_ptr<HNode> convertLeaf(const GumboNode *node, const OffsetMap *map) {
+    if (node->type == GUMBO_NODE_COMMENT) {
+        qint64 start = -1, end = -1;
+        if (map && node->v.text.original_text.length > 0) {
+            start = map->at(node->v.text.start_pos.offset);
+            end = map->at(node->v.text.start_pos.offset + node->v.text.original_text.length);
+            if (start < 0 || end < 0)
+                start = end = -1;
+        }
+        return std::make_unique<HComment>(QString::fromUtf8(node->v.text.text), start, end);
+    }
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+        return std::make_unique<HText>(QString::fromUtf8(node->v.text.text));
+    return std::make_unique<HText>(QString());
+}
+
+std::unique_ptr<HElement> convertElement(const GumboNode *node, const OffsetMap *map) {
+    const GumboElement &e = node->v.element;
+    HAttrs attrs;
+    for (unsigned i = 0; i < e.attributes.length; ++i) {
+        const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+        attrs.append({QString::fromUtf8(a->name), QString::fromUtf8(a->value)});
+    }
+    auto out = std::make_unique<HElement>(tagNameOf(node), std::move(attrs));
+    if (map) {
+        const bool hasStart = e.original_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_BY_PARSER);
+        qint64 start = hasStart ? map->at(e.start_pos.offset) : -1;
+        qint64 end = -1;
+        if (hasStart && hasOwnEndTag(node))
+            end = map->at(e.end_pos.offset + e.original_end_tag.length);
+        else if (hasStart && e.children.length == 0)
+            end = map->at(e.start_pos.offset + e.original_tag.length);
+        if (end < 0 || start < 0)
+            start = end = -1;
+        out->start = start;
+        out->end = end;
+    }
+    return out;
+}
+
+void convertChildren(const GumboVector &children, HNodes &top, const OffsetMap *map) {
+    // Iterative: the parser accepts any depth.
+    struct Frame {
+        const GumboVector *children;
+        unsigned index;
+        HElement *target;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&children, 0, nullptr});
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        if (f.index >= f.children->length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto *node = static_cast<const GumboNode *>(f.children->data[f.index++]);
+        HElement *target = f.target;
+        std::unique_ptr<HNode> converted;
+        const GumboVector *grandChildren = nullptr;
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            converted = convertElement(node, map);
+            grandChildren = &node->v.element.children;
+        } else {
+            converted = convertLeaf(node, map);
+        }
+        HNode *placed;
+        if (target) {
+            placed = target->add(std::move(converted));
+        } else {
+            top.push_back(std::move(converted));
+            placed = top.back().get();
+        }
+        if (grandChildren && grandChildren->length > 0)
+            stack.push_back({grandChildren, 0, static_cast<HElement *>(placed)});
+    }
+}
+
+} // namespace
+
+HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag) {
+    const QByteArray utf8 = html.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = contextTagOf(contextTag);
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0;
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    HFragment fragment;
+    if (!output)
+        return fragment;
+    std::optional<OffsetMap> map;
+    if (generateSpans)
+        map.emplace(html);
+    if (output->root && (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE))
+        convertChildren(output->root->v.element.children, fragment.nodes, map ? &*map : nullptr);
+    gumbo_destroy_output(&options, output);
+    return fragment;
+}
+
+} // namespace zidurez

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zidurez {
+
+enum class HNodeKind { element, text, comment };
+
+class HElement;
+class HNode;
+using HNodes = std::vector<std::unique_ptr<HNode>>;
+
+// The codec's own small HTML tree. Offsets are UTF-16 code units into the parsed text, kept in
+// 64-bit values; -1 means unknown.
+class HNode {
+public:
+    virtual ~HNode() = default;
+    HNodeKind kind() const { return m_kind; }
+    HElement *parent = nullptr;
+
+protected:
+    explicit HNode(HNodeKind kind) : m_kind(kind) {}
+
+private:
+    HNodeKind m_kind;
+};
+
+using HAttrs = QList<QPair<QString, QString>>;
+
+class HElement final : public HNode {
+public:
+    HElement(QString tag, HAttrs attrs) : HNode(HNodeKind::element), tag(std::move(tag)), attrs(std::move(attrs)) {}
+    ~HElement() override;
+
+    QString tag;
+    HAttrs attrs;
+    HNodes nodes;
+    qint64 start = -1;
+    qint64 end = -1;
+    bool exact = false;
+
+    HNode *add(std::unique_ptr<HNode> node);
+    std::optional<QString> attr(const QString &name) const;
+    bool hasAttr(const QString &name) const { return attr(name).has_value(); }
+    bool hasAttrs() const { return !attrs.isEmpty(); }
+    QStringList classes() const;
+    bool hasClass(const QString &name) const;
+    QList<HElement *> children() const;
+    QString textContent() const;
+    QList<HElement *> colgroupCols() const;
+    QString outerHtml() const;
+    QString innerHtml() const;
+};
+
+class HText final : public HNode {
+public:
+    explicit HText(QString text) : HNode(HNodeKind::text), text(std::move(text)) {}
+    QString text;
+};
+
+class HComment final : public HNode {
+public:
+    explicit HComment(QString data, qint64 start = -1, qint64 end = -1)
+        : HNode(HNodeKind::comment), data(std::move(data)), start(start), end(end) {}
+    QString data;
+    qint64 start;
+    qint64 end;
+};
+
+struct HFragment {
+    HFragment() = default;
+    HFragment(HFragment &&) = default;
+    HFragment &operator=(HFragment &&) = default;
+    ~HFragment();
+    HNodes nodes;
+};
+
+// Reads exactly the simple, well-formed HTML the writer produces (and similar), recording exact
+// offsets; nothing when it meets anything it does not handle.
+std::optional<HFragment> parseFastHtml(const QString &html);
+
+// The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
+// `generateSpans` the element and comment offsets are filled in (never exact).
+HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
+
+// Frees a detached subtree without recursing once per level (trees may be very deep).
+void destroyNodes(HNodes &nodes);
+
+} // namespace zidurez

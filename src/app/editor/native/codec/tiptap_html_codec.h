@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/editor/native/model/doc_model.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace zidurez {
+
+struct DecodeResult {
+    EditorDocument document;
+    // Empty when the content decoded cleanly.
+    QStringList issues;
+};
+
+struct CodecDecodeResult : DecodeResult {
+    // The written HTML of each top-level block; absent after a codec error.
+    std::optional<QStringList> blockHtml;
+    // The written HTML of the whole document; absent after a codec error.
+    std::optional<QString> html() const;
+};
+
+// The one entry through which stored rich text becomes a document for the native editor.
+class TiptapHtmlCodec {
+public:
+    // Never throws: a failed read gives an empty document and a "codec:error:" issue.
+    CodecDecodeResult decode(BlockIdCounter &ids, const QString &html) const;
+
+    // Whether `text`, the written form of the blocks `expected`, reads back to the same content.
+    static bool stable(BlockIdCounter &ids, const QString &text, const Blocks &expected);
+};
+
+} // namespace zidurez

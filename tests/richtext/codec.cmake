@@ -1,0 +1,5 @@
+zid_test(tst_doc_model SOURCES tst_doc_model.cpp AREAS richtext)
+zid_test(tst_html_writer SOURCES tst_html_writer.cpp AREAS richtext)
+zid_test(tst_html_tree SOURCES tst_html_tree.cpp AREAS richtext)
+zid_test(tst_html_reader SOURCES tst_html_reader.cpp AREAS richtext)
+zid_test(tst_codec_roundtrip SOURCES tst_codec_roundtrip.cpp doc_generator.h AREAS richtext TIMEOUT 600)

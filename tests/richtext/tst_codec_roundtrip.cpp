@@ -1,0 +1,100 @@
+#include "app/editor/native/codec/html_tree.h"
+#include "app/editor/native/codec/html_writer.h"
+#include "app/editor/native/codec/tiptap_html_codec.h"
+#include "doc_generator.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace zidurez;
+using zidurez::testing::DocGenerator;
+
+namespace {
+
+QString shape(const HNodes &nodes) {
+    QString out;
+    for (const auto &n : nodes) {
+        switch (n->kind()) {
+        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
+        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
+        case HNodeKind::element: {
+            const auto *e = static_cast<const HElement *>(n.get());
+            out += e->tag;
+            for (const auto &[k, v] : e->attrs)
+                out += " " + k + "=" + v;
+            out += "(" + shape(e->nodes) + ")";
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCodecRoundTrip : public QObject {
+    Q_OBJECT
+private slots:
+    void generatedDocumentsRoundTrip();
+    void fastAndFallbackParsersAgree();
+    void boundedRandomRun();
+};
+
+void TestCodecRoundTrip::generatedDocumentsRoundTrip() {
+    BlockIdCounter ids;
+    DocGenerator gen(ids, 20261216);
+    for (int i = 0; i < 400; ++i) {
+        const EditorDocument doc = gen.document();
+        const QString html = encodeDocument(doc);
+        const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+        QVERIFY2(r.issues.isEmpty(), qPrintable(html + " -> " + r.issues.join(',')));
+        QVERIFY2(r.document.sameContent(doc), qPrintable(html + "\n" + doc.debugText() + "\n" + r.document.debugText()));
+        QCOMPARE(*r.html(), html);
+    }
+}
+
+void TestCodecRoundTrip::fastAndFallbackParsersAgree() {
+    BlockIdCounter ids;
+    DocGenerator gen(ids, 7);
+    int compared = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString html = i % 2 ? encodeDocument(gen.document()) : gen.htmlish(encodeDocument(gen.document()));
+        const auto fast = parseFastHtml(html);
+        if (!fast)
+            continue;
+        ++compared;
+        QCOMPARE(shape(parseSpecHtml(html, true).nodes), shape(fast->nodes));
+    }
+    QVERIFY(compared > 150);
+}
+
+// The same property the libFuzzer target checks, over a fixed-seed stream of inputs for a bounded
+// time: decoding never throws, and a clean decode reads back to the same content.
+void TestCodecRoundTrip::boundedRandomRun() {
+    BlockIdCounter ids;
+    DocGenerator gen(ids, 424242);
+    QElapsedTimer timer;
+    timer.start();
+    int runs = 0;
+    while (runs < 3000 && timer.elapsed() < 20000) {
+        const QString input = gen.htmlish(encodeDocument(gen.document()));
+        CodecDecodeResult r{{EditorDocument::empty(ids), {}}, std::nullopt};
+        try {
+            r = TiptapHtmlCodec().decode(ids, input);
+        } catch (...) {
+            QFAIL(qPrintable("decode threw on: " + input));
+        }
+        ++runs;
+        if (!r.issues.isEmpty())
+            continue;
+        const QString html = *r.html();
+        const CodecDecodeResult again = TiptapHtmlCodec().decode(ids, html);
+        QVERIFY2(again.issues.isEmpty(), qPrintable(input + "\n=> " + html + "\n=> " + again.issues.join(',')));
+        QVERIFY2(again.document.sameContent(r.document),
+                 qPrintable(input + "\n=> " + r.document.debugText() + "\n=> " + again.document.debugText()));
+    }
+    QVERIFY(runs >= 100);
+}
+
+QTEST_GUILESS_MAIN(TestCodecRoundTrip)
+#include "tst_codec_roundtrip.moc"

@@ -1,0 +1,271 @@
+#include "app/core/errors.h"
+#include "app/editor/native/codec/html_reader.h"
+#include "app/editor/native/codec/html_writer.h"
+#include "app/editor/native/codec/task_content_gate.h"
+#include "app/editor/native/codec/tiptap_html_codec.h"
+
+#include <QtTest>
+
+using namespace zidurez;
+
+class TestHtmlReader : public QObject {
+    Q_OBJECT
+private slots:
+    void reads_data();
+    void reads();
+    void readFailureIsACodecError();
+    void sourceRecord();
+    void decodes_data();
+    void decodes();
+    void opaqueCommentWritesBack();
+    void hugeSpansAreOpaque_data();
+    void hugeSpansAreOpaque();
+    void codeBlockOfLineBreaksSurvives_data();
+    void codeBlockOfLineBreaksSurvives();
+    void deepNestingIsKeptOpaque();
+    void gateWebRules_data();
+    void gateWebRules();
+    void gateNativeRules();
+};
+
+void TestHtmlReader::reads_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("debug");
+    QTest::newRow("empty") << "" << "doc[paragraph[]]";
+    QTest::newRow("top-level text") << "a <b>b</b>" << "doc[paragraph[\"a \", \"b\"[bold]]]";
+    QTest::newRow("whitespace between blocks") << "<p>a</p>   <p>b</p>" << "doc[paragraph[\"a\"], paragraph[\"b\"]]";
+    QTest::newRow("spaces around") << "<p>  a <b>b</b>  </p>" << "doc[paragraph[\"a \", \"b\"[bold]]]";
+    QTest::newRow("space after br") << "<p>a<br> b</p>" << "doc[paragraph[\"a\", <br>, \"b\"]]";
+    QTest::newRow("space at bold start") << "<p>a <b> b</b> c</p>" << "doc[paragraph[\"a \", \"b\"[bold], \" c\"]]";
+    QTest::newRow("code in strong") << "<p><strong>a<code>c</code></strong></p>"
+                                    << "doc[paragraph[\"a\"[bold], opaque(<code>c</code>)]]";
+    QTest::newRow("strong in code") << "<p><code>a<strong>b</strong></code></p>"
+                                    << "doc[paragraph[\"a\"[code], opaque(<strong>b</strong>)]]";
+    QTest::newRow("colour in code") << "<p><code><span style=\"color: red\">x</span></code></p>"
+                                    << "doc[paragraph[\"x\"[code]]]";
+    QTest::newRow("colour span") << "<p><span style=\"color: 'Red';\">x</span></p>"
+                                 << "doc[paragraph[\"x\"[textStyle{color: Red}]]]";
+    QTest::newRow("two declarations") << "<p><span style=\"color: red; font-size: 2px\">x</span></p>"
+                                      << "doc[paragraph[opaque(<span style=\"color: red; font-size: 2px\">x</span>)]]";
+    QTest::newRow("comment between paragraphs") << "<p>a</p><!-- keep -->" << "doc[paragraph[\"a\"], opaque{html: <!-- keep -->}[]]";
+    QTest::newRow("div wrapper") << "<div><p>a</p></div>" << "doc[paragraph[\"a\"]]";
+    QTest::newRow("div with class") << "<div class=\"x\"><p>a</p></div>"
+                                    << "doc[opaque{html: <div class=\"x\"><p>a</p></div>}[]]";
+    QTest::newRow("indent 7") << "<p data-indent=\"7\">a</p>" << "doc[paragraph{indent: 5}[\"a\"]]";
+    QTest::newRow("indent -2") << "<p data-indent=\"-2\">a</p>" << "doc[paragraph[\"a\"]]";
+    QTest::newRow("indent with unit") << "<p data-indent=\"2px\">a</p>" << "doc[paragraph{indent: 2}[\"a\"]]";
+    QTest::newRow("indent without integer") << "<p data-indent=\"x\">a</p>" << "doc[paragraph[\"a\"]]";
+    QTest::newRow("unknown attribute kept") << "<p id=\"a&quot;\" data-indent=\"1\">a</p>"
+                                            << "doc[paragraph{indent: 1, htmlAttrs:  id=\"a&quot;\"}[\"a\"]]";
+    QTest::newRow("empty data-checked")
+        << "<ul data-type=\"taskList\"><li data-type=\"taskItem\" data-checked=\"\"><p>a</p></li></ul>"
+        << "doc[taskList[taskItem{state: completed}[paragraph[\"a\"]]]]";
+    QTest::newRow("unknown data-checked")
+        << "<ul data-type=\"taskList\"><li data-type=\"taskItem\" data-checked=\"yes\"><p>a</p></li></ul>"
+        << "doc[opaque{html: <ul data-type=\"taskList\"><li data-type=\"taskItem\" data-checked=\"yes\"><p>a</p></li></ul>}[]]";
+    QTest::newRow("colspan 0")
+        << "<table><tbody><tr><td colspan=\"0\">a</td></tr></tbody></table>"
+        << "doc[opaque{html: <table><tbody><tr><td colspan=\"0\">a</td></tr></tbody></table>}[]]";
+    QTest::newRow("table with style and thead")
+        << "<table style=\"width: 9px\"><tbody><tr><td>b</td></tr></tbody><thead><tr><th>a</th></tr></thead></table>"
+        << "doc[table[tableRow[tableCell[paragraph[\"b\"]]], tableRow[tableHeader[paragraph[\"a\"]]]]]";
+    QTest::newRow("column group widths")
+        << "<table><colgroup><col width=\"10\"><col width=\"20px\"></colgroup><tbody><tr><td>a</td><td>b</td><th>c</th></tr>"
+           "</tbody></table>"
+        << "doc[table[tableRow[tableCell[paragraph[\"a\"]], tableCell{colwidth: [20]}[paragraph[\"b\"]], "
+           "tableHeader[paragraph[\"c\"]]]]]";
+    QTest::newRow("code language") << "<pre><code class=\"language-sql\">a\r\nb</code></pre>"
+                                   << "doc[codeBlock{language: sql}[\"a\nb\"]]";
+    QTest::newRow("pre with element") << "<pre>a<b>b</b></pre>" << "doc[opaque{html: <pre>a<b>b</b></pre>}[]]";
+    QTest::newRow("data link") << "<p><a href=\"data:text/html,x\">x</a></p>"
+                               << "doc[paragraph[opaque(<a href=\"data:text/html,x\">x</a>)]]";
+    QTest::newRow("link with id") << "<p>a <a id=\"i\" href=\"https://x\">x</a></p>"
+                                  << "doc[paragraph[\"a \", opaque(<a id=\"i\" href=\"https://x\">x</a>)]]";
+    QTest::newRow("link") << "<p><a href=\"https://x\" rel=\"r\">x</a></p>"
+                          << "doc[paragraph[\"x\"[link{href: https://x, target: _blank, rel: r}]]]";
+    QTest::newRow("mention") << "<p><span class=\"mention-chip\" data-id=\"d1\" data-label=\"Doc\">x</span></p>"
+                             << "doc[paragraph[@document:d1]]";
+    QTest::newRow("mention with other id")
+        << "<p><span class=\"mention-chip\" data-id=\"d1\" data-mention-id=\"d2\" data-label=\"Doc\">x</span></p>"
+        << "doc[paragraph[opaque(<span class=\"mention-chip\" data-id=\"d1\" data-mention-id=\"d2\" data-label=\"Doc\">x</span>)]]";
+    QTest::newRow("formatting text nodes")
+        << "<ul>\n  <li><p>a</p></li>\n   </ul>\n<p>b</p>"
+        << "doc[bulletList[listItem[paragraph[\"a\"]]], paragraph[\"b\"]]";
+    QTest::newRow("top-level opaque run") << "<sup>1</sup> <sub>2</sub>"
+                                          << "doc[opaque{html: <sup>1</sup>}[], opaque{html: <sub>2</sub>}[]]";
+    QTest::newRow("list item first block") << "<ul><li><hr></li></ul>" << "doc[opaque{html: <ul><li><hr></li></ul>}[]]";
+    QTest::newRow("fallback parser") << "<p>a\rb</p><h4>h</h4>" << "doc[paragraph[\"a b\"], opaque{html: <h4>h</h4>}[]]";
+    QTest::newRow("fallback serialises unknown spans") << "<p>a<font>b" << "doc[paragraph[\"a\", opaque(<font>b</font>)]]";
+}
+
+void TestHtmlReader::reads() {
+    QFETCH(QString, html);
+    QFETCH(QString, debug);
+    BlockIdCounter ids;
+    QCOMPARE(HtmlReader::strict(html, ids).read().debugText(), debug);
+}
+
+void TestHtmlReader::readFailureIsACodecError() {
+    BlockIdCounter ids;
+    const QString html = "<p data-indent=\"1234567890123456789012345\">a</p>";
+    QVERIFY_THROWS_EXCEPTION(FormatError, HtmlReader::strict(html, ids).read());
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QCOMPARE(r.issues, QStringList{"codec:error:FormatError"});
+    QCOMPARE(r.document.debugText(), QStringLiteral("doc[paragraph[]]"));
+    QVERIFY(!r.blockHtml);
+    QVERIFY(!r.html());
+}
+
+void TestHtmlReader::sourceRecord() {
+    BlockIdCounter ids;
+    const QString html = "<div><p>a</p></div><p>b</p>";
+    HtmlReader reader = HtmlReader::strict(html, ids);
+    const EditorDocument doc = reader.read();
+    QCOMPARE(reader.sourceOf(*doc.blocks()[0]), std::optional<QString>("<div><p>a</p></div>"));
+    QCOMPARE(reader.sourceOf(*doc.blocks()[1]), std::optional<QString>("<p>b</p>"));
+    HtmlReader fallback = HtmlReader::strict("<p>a\r</p>", ids);
+    const EditorDocument fdoc = fallback.read();
+    QCOMPARE(fallback.sourceOf(*fdoc.blocks()[0]), std::nullopt);
+}
+
+void TestHtmlReader::decodes_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("issues");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("empty") << "" << QStringList() << "<p></p>";
+    QTest::newRow("writer output") << "<p>a</p><h2>b</h2>" << QStringList() << "<p>a</p><h2>b</h2>";
+    QTest::newRow("legacy b") << "<p><b>a</b></p>" << QStringList() << "<p><strong>a</strong></p>";
+    QTest::newRow("fallback") << "<p>a\r\nb</p>" << QStringList() << "<p>a b</p>";
+    QTest::newRow("opaque kept") << "<h4>x</h4><p>y<font>z</font></p>" << QStringList() << "<h4>x</h4><p>y<font>z</font></p>";
+    QTest::newRow("div wrapper") << "<div><p>a</p></div>" << QStringList() << "<p>a</p>";
+}
+
+void TestHtmlReader::decodes() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, issues);
+    QFETCH(QString, written);
+    BlockIdCounter ids;
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QCOMPARE(r.issues, issues);
+    QCOMPARE(r.html(), std::optional<QString>(written));
+    QCOMPARE(r.blockHtml->size(), r.document.blocks().size());
+}
+
+void TestHtmlReader::opaqueCommentWritesBack() {
+    BlockIdCounter ids;
+    const QString html = "<p>a</p><!--  kept  --><p>b</p>";
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(r.issues.isEmpty());
+    QCOMPARE(r.document.blocks()[1]->type(), BlockType::opaque);
+    QCOMPARE(*r.html(), html);
+}
+
+void TestHtmlReader::hugeSpansAreOpaque_data() {
+    QTest::addColumn<QString>("cellAttrs");
+    QTest::newRow("colspan beyond the cap") << "colspan=\"1001\"";
+    QTest::newRow("colspan of a billion") << "colspan=\"1000000000\"";
+    QTest::newRow("colspan beyond 64 bits") << "colspan=\"99999999999999999999999\"";
+    QTest::newRow("rowspan beyond the cap") << "rowspan=\"70000\"";
+}
+
+void TestHtmlReader::hugeSpansAreOpaque() {
+    QFETCH(QString, cellAttrs);
+    BlockIdCounter ids;
+    const QString html = "<table><tbody><tr><td " + cellAttrs + "><p>a</p></td></tr></tbody></table>";
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(r.issues.isEmpty());
+    QCOMPARE(r.document.blocks().first()->type(), BlockType::opaque);
+    QCOMPARE(*r.html(), html);
+    // At the cap the table is still a table.
+    const CodecDecodeResult atCap =
+        TiptapHtmlCodec().decode(ids, "<table><tbody><tr><td colspan=\"1000\"><p>a</p></td></tr></tbody></table>");
+    QCOMPARE(atCap.document.blocks().first()->type(), BlockType::table);
+    QCOMPARE(atCap.document.blocks().first()->children()[0]->children()[0]->colspan(), 1000);
+}
+
+void TestHtmlReader::codeBlockOfLineBreaksSurvives_data() {
+    QTest::addColumn<QString>("code");
+    QTest::newRow("one line feed") << "\n";
+    QTest::newRow("line feed and two spaces") << "\n  ";
+    QTest::newRow("two line feeds") << "\n\n";
+}
+
+void TestHtmlReader::codeBlockOfLineBreaksSurvives() {
+    QFETCH(QString, code);
+    BlockIdCounter ids;
+    const EditorDocument doc(ids, {BlockNode::code(ids, code)});
+    const QString html = encodeDocument(doc);
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY2(r.issues.isEmpty(), qPrintable(r.issues.join(',')));
+    QVERIFY(r.document.sameContent(doc));
+    QCOMPARE(*r.html(), html);
+}
+
+void TestHtmlReader::deepNestingIsKeptOpaque() {
+    QString html = "<p>";
+    for (int i = 0; i < 5000; ++i)
+        html += "<em>";
+    html += "x";
+    for (int i = 0; i < 5000; ++i)
+        html += "</em>";
+    html += "</p>";
+    BlockIdCounter ids;
+    const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(r.issues.isEmpty());
+    QCOMPARE(r.document.blocks().first()->type(), BlockType::opaque);
+    QCOMPARE(*r.html(), html);
+    // Deep inline content outside any block still reads, as opaque inline content.
+    const QString bare = html.mid(3, html.size() - 7);
+    const CodecDecodeResult top = TiptapHtmlCodec().decode(ids, bare);
+    QCOMPARE(top.document.blocks().size(), 1);
+}
+
+void TestHtmlReader::gateWebRules_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("issues");
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("h4") << "<h4>x</h4>" << QStringList{"tag:h4"};
+    QTest::newRow("font twice") << "<p><font>a</font><font>b</font></p>" << QStringList{"tag:font"};
+    QTest::newRow("indented bullet list") << "<ul data-indent=\"1\"><li><p>a</p></li></ul>"
+                                          << QStringList{"attribute:ul:data-indent"};
+    QTest::newRow("refused link") << "<p><a href=\"\">x</a></p>" << QStringList{"link:unsupported"};
+    QTest::newRow("ftp link") << "<p><a href=\"ftp://x\">x</a></p>" << QStringList{"link:unsupported"};
+    QTest::newRow("empty style") << "<p><span style=\"\">x</span></p>" << QStringList{"style:unsupported"};
+    QTest::newRow("rgba colour") << "<p><span style=\"color: rgba(0, 0, 0, 0.5);\">x</span></p>"
+                                 << QStringList{"style:unsupported"};
+    QTest::newRow("odd language") << "<pre><code class=\"language-c++\">x</code></pre>" << QStringList{"class:unknown"};
+    QTest::newRow("div in task item")
+        << "<ul data-type=\"taskList\"><li data-checked=\"false\" data-state=\"pending\" data-type=\"taskItem\"><label><input "
+           "type=\"checkbox\"><span></span></label><div><p>a</p></div></li></ul>"
+        << QStringList();
+    QTest::newRow("top-level div") << "<div><p>a</p></div>" << QStringList{"wrapper:unknown"};
+    QTest::newRow("mention without mention id")
+        << "<p><span class=\"mention-chip\" data-id=\"a\" data-label=\"A\">x</span></p>"
+        << QStringList{"mention:identity-unverified"};
+    QTest::newRow("clean checkbox line") << "<p>[x] done</p>" << QStringList();
+    QTest::newRow("checkbox line in quote") << "<blockquote><p>[x] done</p></blockquote>"
+                                            << QStringList{"legacy:unsupported-structure"};
+    QTest::newRow("checkbox line with two spaces") << "<p>[x]  done</p>" << QStringList{"legacy:unsupported-structure"};
+    QTest::newRow("checkbox in bold") << "<p><strong>[x] done</strong></p>" << QStringList{"legacy:unsupported-structure"};
+    QTest::newRow("several problems")
+        << "<p data-indent=\"9\" id=\"x\">a</p><li data-state=\"odd\">b</li>"
+        << QStringList{"indent:unknown", "attribute:p:id", "attribute:li:data-state", "state:unknown"};
+}
+
+void TestHtmlReader::gateWebRules() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, issues);
+    BlockIdCounter ids;
+    QCOMPARE(inspectTaskContent(html, false, ids), issues);
+}
+
+void TestHtmlReader::gateNativeRules() {
+    BlockIdCounter ids;
+    QCOMPARE(inspectTaskContent("", true, ids), QStringList());
+    QCOMPARE(inspectTaskContent("<h4>x</h4><p><font>f</font> y</p>", true, ids), QStringList());
+    QCOMPARE(inspectTaskContent("<p data-indent=\"99999999999999999999\">x</p>", true, ids),
+             QStringList{"codec:error:FormatError"});
+}
+
+QTEST_GUILESS_MAIN(TestHtmlReader)
+#include "tst_html_reader.moc"

@@ -1,0 +1,200 @@
+#include "app/editor/native/codec/html_tree.h"
+
+#include <QtTest>
+
+using namespace zidurez;
+
+namespace {
+
+// A compact text of a tree for comparisons: elements with attributes, texts and comments.
+QString shape(const HNodes &nodes) {
+    QString out;
+    for (const auto &n : nodes) {
+        switch (n->kind()) {
+        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
+        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
+        case HNodeKind::element: {
+            const auto *e = static_cast<const HElement *>(n.get());
+            out += e->tag;
+            for (const auto &[k, v] : e->attrs)
+                out += " " + k + "=" + v;
+            out += "(" + shape(e->nodes) + ")";
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestHtmlTree : public QObject {
+    Q_OBJECT
+private slots:
+    void fastParses_data();
+    void fastParses();
+    void fastGivesUp_data();
+    void fastGivesUp();
+    void exactOffsets();
+    void fallbackOffsetsAreUtf16();
+    void fallbackMatchesFastParser_data();
+    void fallbackMatchesFastParser();
+    void accessorsAndSerialisation();
+    void deepTreesDoNotRecurse();
+};
+
+void TestHtmlTree::fastParses_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("less-than and space") << "<p>a < b</p>" << "p(\"a < b\")";
+    QTest::newRow("less-than at end") << "a <" << "\"a <\"";
+    QTest::newRow("named reference") << "&copy;&ntilde;" << QString::fromUtf8("\"\xC2\xA9\xC3\xB1\"");
+    QTest::newRow("numeric references") << "&#x41;&#65;&#X1F600;" << QString::fromUtf8("\"AA\xF0\x9F\x98\x80\"");
+    QTest::newRow("ampersand and space") << "a & b" << "\"a & b\"";
+    QTest::newRow("br forms") << "a<br>b<br/>c<BR >" << "\"a\"br()\"b\"br()\"c\"br()";
+    QTest::newRow("input attributes") << "<label><input type=checkbox checked></label>"
+                                      << "label(input type=checkbox checked=())";
+    QTest::newRow("repeated attribute") << "<p class=\"a\" CLASS='b'>x</p>" << "p class=a(\"x\")";
+    QTest::newRow("attribute reference") << "<a href=\"?a=1&amp;b=2\">x</a>" << "a href=?a=1&b=2(\"x\")";
+    QTest::newRow("comment") << "<!--x-->" << "!x";
+    QTest::newRow("capitals") << "<P>x</P>" << "p(\"x\")";
+    QTest::newRow("cr between attributes") << "<p\rclass=\"a\">x</p>" << "p class=a(\"x\")";
+    QTest::newRow("table") << "<table><colgroup><col></colgroup><tbody>\n<tr><td>x</td></tr></tbody></table>"
+                           << "table(colgroup(col())tbody(\"\n\"tr(td(\"x\"))))";
+}
+
+void TestHtmlTree::fastParses() {
+    QFETCH(QString, html);
+    QFETCH(QString, shape);
+    const auto fragment = parseFastHtml(html);
+    QVERIFY(fragment);
+    QCOMPARE(::shape(fragment->nodes), shape);
+}
+
+void TestHtmlTree::fastGivesUp_data() {
+    QTest::addColumn<QString>("html");
+    QTest::newRow("reference 0") << "&#0;";
+    QTest::newRow("reference 128") << "&#128;";
+    QTest::newRow("reference 13") << "&#13;";
+    QTest::newRow("eight digits") << "&#00000065;";
+    QTest::newRow("amp without semicolon") << "a &amp b";
+    QTest::newRow("unknown name") << "Q&A;";
+    QTest::newRow("letters without semicolon") << "Q&A";
+    QTest::newRow("carriage return in text") << "a\rb";
+    QTest::newRow("carriage return in value") << "<p class=\"a\rb\">x</p>";
+    QTest::newRow("nul") << QString("a") + QChar(0) + "b";
+    QTest::newRow("unclosed p") << "<p>x";
+    QTest::newRow("self-closing p") << "<p/>";
+    QTest::newRow("end tag of br") << "</br>";
+    QTest::newRow("p in p") << "<p><p></p></p>";
+    QTest::newRow("div in p") << "<p><div></div></p>";
+    QTest::newRow("li in li") << "<ul><li><li></li></li></ul>";
+    QTest::newRow("a in a") << "<a><a></a></a>";
+    QTest::newRow("tr in table") << "<table><tr><td></td></tr></table>";
+    QTest::newRow("text in tr") << "<table><tbody><tr>x</tr></tbody></table>";
+    QTest::newRow("pre and line feed") << "<pre>\nx</pre>";
+    QTest::newRow("doctype") << "<!DOCTYPE html>";
+    QTest::newRow("font") << "<font>x</font>";
+    QTest::newRow("misnested") << "<b><i>x</b></i>";
+    QTest::newRow("tag name with hyphen") << "<br-x>";
+    QTest::newRow("bad comment") << "<!--->";
+    QTest::newRow("question mark") << "<?x?>";
+    QTest::newRow("td outside table") << "<td>x</td>";
+    QTest::newRow("heading in heading") << "<h1><h2></h2></h1>";
+}
+
+void TestHtmlTree::fastGivesUp() {
+    QFETCH(QString, html);
+    QVERIFY(!parseFastHtml(html));
+}
+
+void TestHtmlTree::exactOffsets() {
+    const QString html = QString::fromUtf8("<p>\xF0\x9F\x98\x80<b>x</b></p><hr><!--c-->");
+    const auto f = parseFastHtml(html);
+    QVERIFY(f);
+    const auto *p = static_cast<const HElement *>(f->nodes[0].get());
+    QVERIFY(p->exact);
+    QCOMPARE(html.mid(p->start, p->end - p->start), QString::fromUtf8("<p>\xF0\x9F\x98\x80<b>x</b></p>"));
+    const auto *b = p->children().first();
+    QCOMPARE(html.mid(b->start, b->end - b->start), QStringLiteral("<b>x</b>"));
+    const auto *hr = static_cast<const HElement *>(f->nodes[1].get());
+    QCOMPARE(html.mid(hr->start, hr->end - hr->start), QStringLiteral("<hr>"));
+    const auto *c = static_cast<const HComment *>(f->nodes[2].get());
+    QCOMPARE(html.mid(c->start, c->end - c->start), QStringLiteral("<!--c-->"));
+}
+
+void TestHtmlTree::fallbackOffsetsAreUtf16() {
+    const QString html = QString::fromUtf8("<p>\xC3\xA9\xF0\x9F\x98\x80<font>x</font><br></p><p>y<!--\xE2\x82\xAC-->");
+    const HFragment f = parseSpecHtml(html, true);
+    QCOMPARE(f.nodes.size(), size_t(2));
+    const auto *p = static_cast<const HElement *>(f.nodes[0].get());
+    QVERIFY(!p->exact);
+    QCOMPARE(html.mid(p->start, p->end - p->start), QString::fromUtf8("<p>\xC3\xA9\xF0\x9F\x98\x80<font>x</font><br></p>"));
+    const auto *font = p->children().at(0);
+    QCOMPARE(html.mid(font->start, font->end - font->start), QStringLiteral("<font>x</font>"));
+    const auto *br = p->children().at(1);
+    QCOMPARE(html.mid(br->start, br->end - br->start), QStringLiteral("<br>"));
+    // The second paragraph has no end tag but children: its end is unknown.
+    const auto *second = static_cast<const HElement *>(f.nodes[1].get());
+    QCOMPARE(second->start, -1);
+    QCOMPARE(second->end, -1);
+    const auto *comment = static_cast<const HComment *>(second->nodes[1].get());
+    QCOMPARE(html.mid(comment->start, comment->end - comment->start), QString::fromUtf8("<!--\xE2\x82\xAC-->"));
+    // Without spans nothing is known.
+    const HFragment plain = parseSpecHtml(html, false);
+    QCOMPARE(static_cast<const HElement *>(plain.nodes[0].get())->start, -1);
+}
+
+void TestHtmlTree::fallbackMatchesFastParser_data() {
+    QTest::addColumn<QString>("html");
+    QTest::newRow("writer output")
+        << "<h1>T</h1><p data-indent=\"2\">a <strong>b<em>c</em></strong> &amp; &lt;</p><ul data-type=\"taskList\"><li "
+           "data-checked=\"true\" data-state=\"completed\" data-type=\"taskItem\"><label><input type=\"checkbox\" "
+           "checked=\"checked\"><span></span></label><div><p>x</p></div></li></ul><table style=\"width: 0px;\"><colgroup>"
+           "<col style=\"width: 30px;\"></colgroup><tbody><tr><td colspan=\"1\" rowspan=\"1\"><p>c</p></td></tr></tbody>"
+           "</table><pre><code class=\"language-js\">a\nb</code></pre><!--k--><hr>";
+    QTest::newRow("whitespace between blocks") << "<p>a</p>\n  <p>b</p>\n<ul>\n  <li>x</li>\n</ul>";
+    QTest::newRow("references") << "<p title=\"&quot;q&quot;\">&nbsp;&euro;&#x263A;</p>";
+}
+
+void TestHtmlTree::fallbackMatchesFastParser() {
+    QFETCH(QString, html);
+    const auto fast = parseFastHtml(html);
+    QVERIFY(fast);
+    QCOMPARE(shape(parseSpecHtml(html, true).nodes), shape(fast->nodes));
+}
+
+void TestHtmlTree::accessorsAndSerialisation() {
+    const auto f = parseFastHtml(QString::fromUtf8(
+        "<div class=\" mention-chip  x\" title=\"a&quot;b\">a\xC2\xA0<b>&lt;b&gt;</b><table><colgroup><col width=\"5\">"
+        "</colgroup></table></div>"));
+    QVERIFY(f);
+    const auto *div = static_cast<const HElement *>(f->nodes[0].get());
+    QCOMPARE(div->classes(), QStringList({"mention-chip", "x"}));
+    QVERIFY(div->hasClass("mention-chip"));
+    QVERIFY(!div->hasClass("mention"));
+    QCOMPARE(div->attr("title"), std::optional<QString>("a\"b"));
+    QCOMPARE(div->textContent(), QString::fromUtf8("a\xC2\xA0<b>"));
+    QCOMPARE(div->colgroupCols().size(), 1);
+    QCOMPARE(div->outerHtml(),
+             QStringLiteral("<div class=\" mention-chip  x\" title=\"a&quot;b\">a&nbsp;<b>&lt;b&gt;</b><table><colgroup>"
+                            "<col width=\"5\"></colgroup></table></div>"));
+}
+
+void TestHtmlTree::deepTreesDoNotRecurse() {
+    const int depth = 100000;
+    QString html;
+    for (int i = 0; i < depth; ++i)
+        html += "<span>";
+    html += "x";
+    for (int i = 0; i < depth; ++i)
+        html += "</span>";
+    auto f = parseFastHtml(html);
+    QVERIFY(f);
+    const auto *outer = static_cast<const HElement *>(f->nodes[0].get());
+    QCOMPARE(outer->textContent(), QStringLiteral("x"));
+    QCOMPARE(outer->outerHtml(), html);
+}
+
+QTEST_GUILESS_MAIN(TestHtmlTree)
+#include "tst_html_tree.moc"
