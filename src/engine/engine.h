@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/app_lifecycle.h"
+#include "engine/binary_messenger.h"
+#include "engine/engine_view.h"
+#include "engine/view_window.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <vector>
+
+namespace zengine {
+
+class Engine;
+class MultiWindowService;
+
+// The application library's entry point, run once per engine with that engine as its context.
+using EntryPoint = void (*)(Engine *engine);
+
+// The exported name of the entry point in the application library.
+inline constexpr char EntryPointSymbol[] = "zidurez_app_main";
+
+// One engine: runs the application library's entry point once and is the context the application
+// hangs everything "one per engine" on. It owns a messenger for its channels, its views (the
+// implicit view and those of its view windows), the post-frame callbacks and the lifecycle state.
+// Engines share nothing; values travel between them only as messages.
+//
+// Objects the application parents to the engine are deleted when the engine is destroyed, after
+// the views and before the messenger.
+class Engine : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QStringList arguments;
+        // The multi-window service's id of the window this engine runs in; empty for the main engine.
+        QString windowId;
+        MultiWindowService *multiWindow = nullptr;
+    };
+
+    explicit Engine(QObject *parent = nullptr);
+    explicit Engine(Options options, QObject *parent = nullptr);
+    ~Engine() override;
+
+    BinaryMessenger *messenger() const { return m_messenger; }
+    const QStringList &arguments() const { return m_options.arguments; }
+    const QString &windowId() const { return m_options.windowId; }
+    MultiWindowService *multiWindow() const { return m_options.multiWindow; }
+
+    // Runs the entry point, once; false when it has already run, the engine is shut down or there
+    // is no entry point. A failure thrown by the entry point is reported and the engine stays up.
+    bool run(EntryPoint entry);
+    bool hasRun() const { return m_hasRun; }
+    // Detaches the application: emits aboutToShutdown() and moves to the detached state. The
+    // destructor does this too.
+    void shutdown();
+    bool isShutDown() const { return m_shutDown; }
+
+    // Views. The implicit view exists from construction; whoever shows the engine puts it in a window.
+    EngineView *implicitView() const { return m_implicitView; }
+    EngineView *view(qint64 viewId) const;
+    QList<EngineView *> views() const;
+
+    // View windows exist only while multi-view is switched on.
+    void setMultiViewEnabled(bool enabled) { m_multiView = enabled; }
+    bool isMultiViewEnabled() const { return m_multiView; }
+    // A new hidden regular window with a view of its own, or null when multi-view is off.
+    ViewWindow *createViewWindow(const QSize &preferredSize, const QString &title);
+
+    AppLifecycleState lifecycleState() const { return m_lifecycle; }
+
+    // Runs `callback` once, after the next frame (pending layouts done). Callbacks added while the
+    // frame's callbacks run wait for the frame after it.
+    void addPostFrameCallback(std::function<void()> callback);
+    void scheduleFrame();
+    // Completes after the next frame.
+    QCoro::Task<> endOfFrame();
+
+    // The engine of the view that holds `widget`, or null.
+    static Engine *of(const QWidget *widget);
+
+signals:
+    void lifecycleStateChanged(zengine::AppLifecycleState state);
+    void viewFocusChanged(qint64 viewId);
+    void viewAdded(qint64 viewId);
+    void viewRemoved(qint64 viewId);
+    void aboutToShutdown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    EngineView *makeView(qint64 viewId, QWidget *parent);
+    void watchWindowOf(EngineView *view);
+    void scheduleLifecycleUpdate();
+    void updateLifecycle();
+    void runFrame();
+    void onFocusWindowChanged();
+
+    Options m_options;
+    BinaryMessenger *m_messenger = nullptr;
+    QPointer<EngineView> m_implicitView;
+    QMap<qint64, QPointer<EngineView>> m_views;
+    QList<QPointer<ViewWindow>> m_viewWindows;
+    QList<QPointer<QWidget>> m_watchedWindows;
+    qint64 m_nextViewId = 1;
+    bool m_multiView = false;
+    bool m_hasRun = false;
+    bool m_shutDown = false;
+    bool m_destroying = false;
+    bool m_lifecycleUpdateQueued = false;
+    AppLifecycleState m_lifecycle = AppLifecycleState::Detached;
+    std::vector<std::function<void()>> m_postFrame;
+    bool m_frameScheduled = false;
+    qint64 m_focusedView = -1;
+};
+
+} // namespace zengine

@@ -1,0 +1,1 @@
+zid_test(tst_method_channel SOURCES tst_method_channel.cpp)

@@ -1,0 +1,1 @@
+zid_test(tst_standard_codec SOURCES tst_standard_codec.cpp)

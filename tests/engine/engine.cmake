@@ -1,0 +1,1 @@
+zid_test(tst_engine SOURCES tst_engine.cpp)

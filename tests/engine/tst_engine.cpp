@@ -1,0 +1,231 @@
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "engine/method_channel.h"
+#include "engine/view_window.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace zengine;
+
+Q_DECLARE_METATYPE(zengine::AppLifecycleState)
+
+namespace {
+
+// What a test application hangs on its engine: a counter answered on a channel of that engine.
+class Counter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Counter(Engine *engine)
+        : QObject(engine), m_channel(engine->messenger(), QStringLiteral("test/counter"))
+    {
+        m_channel.setMethodCallHandler([this](const MethodCall &call) {
+            if (call.method == QLatin1String("add")) {
+                m_count += call.arguments ? call.arguments->toInt() : 1;
+            }
+            return MethodResult::success(Value(std::int64_t{m_count}));
+        });
+    }
+
+private:
+    MethodChannel m_channel;
+    qint64 m_count = 0;
+};
+
+int g_entryRuns = 0;
+
+void testEntry(Engine *engine)
+{
+    ++g_entryRuns;
+    new Counter(engine);
+    auto *label = new QLabel(engine->arguments().join(QLatin1Char(' ')));
+    label->setObjectName(QStringLiteral("root"));
+    engine->implicitView()->setContent(label);
+}
+
+qint64 add(Engine &engine, int amount)
+{
+    MethodChannel channel(engine.messenger(), QStringLiteral("test/counter"));
+    return QCoro::waitFor(channel.invokeMethod(QStringLiteral("add"), Value(amount))).valueOrThrow().toInt();
+}
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { g_entryRuns = 0; }
+
+    void runsTheEntryPointOnce()
+    {
+        Engine engine(Engine::Options{{QStringLiteral("a"), QStringLiteral("b")}, {}, nullptr});
+        QVERIFY(!engine.run(nullptr));
+        QVERIFY(engine.run(&testEntry));
+        QVERIFY(!engine.run(&testEntry));
+        QCOMPARE(g_entryRuns, 1);
+        auto *root = engine.implicitView()->findChild<QLabel *>(QStringLiteral("root"));
+        QVERIFY(root);
+        QCOMPARE(root->text(), QStringLiteral("a b"));
+        QCOMPARE(Engine::of(root), &engine);
+        QCOMPARE(engine.implicitView()->viewId(), 0);
+
+        engine.shutdown();
+        Engine late;
+        late.shutdown();
+        QVERIFY(!late.run(&testEntry));
+    }
+
+    void enginesKeepTheirStateApart()
+    {
+        Engine first;
+        Engine second;
+        first.run(&testEntry);
+        second.run(&testEntry);
+        QCOMPARE(g_entryRuns, 2);
+        QCOMPARE(add(first, 5), 5);
+        QCOMPARE(add(first, 2), 7);
+        QCOMPARE(add(second, 1), 1);
+        QCOMPARE(add(first, 0), 7);
+
+        // What the application hung on an engine goes with it; the other engine is untouched.
+        QPointer<Counter> counter = first.findChild<Counter *>();
+        QVERIFY(counter);
+        auto third = std::make_unique<Engine>();
+        third->run(&testEntry);
+        QPointer<Counter> thirdCounter = third->findChild<Counter *>();
+        third.reset();
+        QVERIFY(!thirdCounter);
+        QCOMPARE(add(second, 1), 2);
+    }
+
+    void postFrameCallbacks()
+    {
+        Engine engine;
+        QStringList order;
+        engine.addPostFrameCallback([&]() {
+            order << QStringLiteral("first");
+            engine.addPostFrameCallback([&]() { order << QStringLiteral("next frame"); });
+        });
+        engine.addPostFrameCallback([&]() { order << QStringLiteral("second"); });
+        QVERIFY(order.isEmpty()); // never inside the call that adds them
+        QCoro::waitFor(engine.endOfFrame());
+        QCoro::waitFor(engine.endOfFrame());
+        QCOMPARE(order, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("next frame")}));
+
+        // A callback that throws does not stop the others.
+        bool ran = false;
+        engine.addPostFrameCallback([]() { throw std::runtime_error("boom"); });
+        engine.addPostFrameCallback([&]() { ran = true; });
+        QCoro::waitFor(engine.endOfFrame());
+        QVERIFY(ran);
+    }
+
+    void lifecycleDerivation_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("appState");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<AppLifecycleState>("expected");
+        QTest::newRow("not running") << false << int(Qt::ApplicationActive) << true << true << AppLifecycleState::Detached;
+        QTest::newRow("front window") << true << int(Qt::ApplicationActive) << true << true << AppLifecycleState::Resumed;
+        QTest::newRow("another window in front") << true << int(Qt::ApplicationActive) << true << false << AppLifecycleState::Inactive;
+        QTest::newRow("application in background") << true << int(Qt::ApplicationInactive) << true << true << AppLifecycleState::Inactive;
+        QTest::newRow("all windows hidden") << true << int(Qt::ApplicationActive) << false << false << AppLifecycleState::Hidden;
+        QTest::newRow("application hidden") << true << int(Qt::ApplicationHidden) << true << false << AppLifecycleState::Hidden;
+        QTest::newRow("suspended") << true << int(Qt::ApplicationSuspended) << true << true << AppLifecycleState::Paused;
+    }
+
+    void lifecycleDerivation()
+    {
+        QFETCH(bool, running);
+        QFETCH(int, appState);
+        QFETCH(bool, visible);
+        QFETCH(bool, active);
+        QFETCH(AppLifecycleState, expected);
+        QCOMPARE(deriveLifecycleState(running, Qt::ApplicationState(appState), visible, active), expected);
+    }
+
+    void lifecycleFollowsTheWindow()
+    {
+        QWidget window;
+        Engine engine;
+        QCOMPARE(engine.lifecycleState(), AppLifecycleState::Detached);
+        QSignalSpy changes(&engine, &Engine::lifecycleStateChanged);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(engine.implicitView());
+        engine.run(&testEntry);
+        QTRY_COMPARE(engine.lifecycleState(), AppLifecycleState::Hidden);
+
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(engine.lifecycleState(), AppLifecycleState::Resumed);
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_COMPARE(engine.lifecycleState(), AppLifecycleState::Inactive);
+
+        window.hide();
+        QTRY_COMPARE(engine.lifecycleState(), AppLifecycleState::Hidden);
+        engine.shutdown();
+        QCOMPARE(engine.lifecycleState(), AppLifecycleState::Detached);
+        QVERIFY(changes.count() >= 4);
+        QCOMPARE(changes.last().at(0).value<AppLifecycleState>(), AppLifecycleState::Detached);
+        QCOMPARE(lifecycleStateName(AppLifecycleState::Paused), QStringLiteral("paused"));
+    }
+
+    void viewWindows()
+    {
+        Engine engine;
+        engine.run(&testEntry);
+        QVERIFY(!engine.createViewWindow(QSize(640, 480), QStringLiteral("Zidurez")));
+
+        engine.setMultiViewEnabled(true);
+        QSignalSpy added(&engine, &Engine::viewAdded);
+        QSignalSpy removed(&engine, &Engine::viewRemoved);
+        QPointer<ViewWindow> window = engine.createViewWindow(QSize(640, 480), QStringLiteral("Zidurez"));
+        QVERIFY(window);
+        QCOMPARE(window->viewId(), 1);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(engine.view(1), window->view());
+        QCOMPARE(window->view()->engine(), &engine);
+        QCOMPARE(window->size(), QSize(640, 480));
+        window->view()->setContent(new QLabel(QStringLiteral("second view")));
+        window->show();
+
+        // The application decides about a close request.
+        QSignalSpy closeRequests(window.data(), &ViewWindow::closeRequested);
+        window->close();
+        QCOMPARE(closeRequests.count(), 1);
+        QVERIFY(window->isVisible());
+        window->destroyWindow();
+        QTRY_VERIFY(!window);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(0).toLongLong(), 1);
+        QVERIFY(!engine.view(1));
+
+        // Nobody listening: a close request destroys the window.
+        QPointer<ViewWindow> unattended = engine.createViewWindow(QSize(), QStringLiteral("Zidurez"));
+        QCOMPARE(unattended->viewId(), 2);
+        unattended->show();
+        unattended->close();
+        QTRY_VERIFY(!unattended);
+
+        // Windows still open when the engine goes are taken down with it.
+        QPointer<ViewWindow> leftOpen = engine.createViewWindow(QSize(), QStringLiteral("Zidurez"));
+        leftOpen->show();
+        engine.shutdown();
+        QVERIFY(!engine.createViewWindow(QSize(), QStringLiteral("Zidurez")));
+    }
+};
+
+QTEST_MAIN(TestEngine)
+#include "tst_engine.moc"
