@@ -233,6 +233,8 @@ void TestHtmlReader::gateWebRules_data() {
     QTest::newRow("empty style") << "<p><span style=\"\">x</span></p>" << QStringList{"style:unsupported"};
     QTest::newRow("rgba colour") << "<p><span style=\"color: rgba(0, 0, 0, 0.5);\">x</span></p>"
                                  << QStringList{"style:unsupported"};
+    QTest::newRow("writer colours") << "<p><span style=\"color: rgb(1, 2, 3);\">x</span><span style=\"color: red\">y</span></p>"
+                                    << QStringList();
     QTest::newRow("odd language") << "<pre><code class=\"language-c++\">x</code></pre>" << QStringList{"class:unknown"};
     QTest::newRow("div in task item")
         << "<ul data-type=\"taskList\"><li data-checked=\"false\" data-state=\"pending\" data-type=\"taskItem\"><label><input "

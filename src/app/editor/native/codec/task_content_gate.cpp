@@ -27,8 +27,8 @@ const QRegularExpression &untidyText() {
 
 const QRegularExpression &styleOk() {
     static const QRegularExpression rx(
-        QStringLiteral("^(" JS_SPACE "*(color" JS_SPACE "*:" JS_SPACE "*(#[0-9a-f]{3,8}|[a-z]+|rgb\\([0-9" JS_SPACE
-                       ",.%]+\\))|(?:min-)?width" JS_SPACE "*:" JS_SPACE "*[0-9]+(?:\\.[0-9]+)?px)" JS_SPACE "*;?" JS_SPACE
+        QStringLiteral("^(" JS_SPACE "*(color" JS_SPACE "*:" JS_SPACE "*(#[0-9a-f]{3,8}|[a-z]+|rgb\\((?:[0-9,.%]|" JS_SPACE
+                       ")+\\))|(?:min-)?width" JS_SPACE "*:" JS_SPACE "*[0-9]+(?:\\.[0-9]+)?px)" JS_SPACE "*;?" JS_SPACE
                        "*)+\\z"),
         QRegularExpression::CaseInsensitiveOption);
     return rx;
