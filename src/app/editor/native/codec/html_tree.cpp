@@ -325,6 +325,9 @@ private:
     qsizetype m_pos = 0;
     HNodes m_top;
     std::vector<HElement *> m_open;
+    std::vector<size_t> m_openP;
+    std::vector<size_t> m_openTableScopes;
+    int m_openLinks = 0;
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
 
@@ -478,7 +481,7 @@ private:
         HElement *e = current();
         if (!e || e->tag != name || voidElements().contains(name))
             throw Bail{};
-        m_open.pop_back();
+        pop();
         e->end = i + 1;
         e->exact = true;
         m_pos = i + 1;
@@ -505,15 +508,11 @@ private:
         static const QSet<QString> tableOnly = {"td", "th", "tr", "tbody", "thead", "tfoot", "colgroup", "col"};
         if (tableOnly.contains(tag))
             throw Bail{};
-        if (closesParagraph().contains(tag)) {
-            for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
-                const QString &t = (*it)->tag;
-                if (t == QLatin1String("p"))
-                    throw Bail{};
-                if (t == QLatin1String("table") || t == QLatin1String("td") || t == QLatin1String("th"))
-                    break;
-            }
-        }
+        // An open p counts unless a table or cell opened inside it; kept as positions in the open
+        // stack so deep documents do not walk the whole stack per tag.
+        if (closesParagraph().contains(tag) && !m_openP.empty() &&
+            (m_openTableScopes.empty() || m_openP.back() > m_openTableScopes.back()))
+            throw Bail{};
         auto isHeading = [](const QString &t) {
             return t.size() == 2 && t.at(0) == QLatin1Char('h') && t.at(1) >= QLatin1Char('1') && t.at(1) <= QLatin1Char('6');
         };
@@ -529,10 +528,30 @@ private:
                     break;
             }
         }
-        if (tag == QLatin1String("a"))
-            for (const HElement *e : m_open)
-                if (e->tag == QLatin1String("a"))
-                    throw Bail{};
+        if (tag == QLatin1String("a") && m_openLinks > 0)
+            throw Bail{};
+    }
+
+    void push(HElement *e) {
+        const size_t at = m_open.size();
+        m_open.push_back(e);
+        if (e->tag == QLatin1String("p"))
+            m_openP.push_back(at);
+        else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
+            m_openTableScopes.push_back(at);
+        else if (e->tag == QLatin1String("a"))
+            ++m_openLinks;
+    }
+
+    void pop() {
+        const HElement *e = m_open.back();
+        m_open.pop_back();
+        if (e->tag == QLatin1String("p"))
+            m_openP.pop_back();
+        else if (e->tag == QLatin1String("table") || e->tag == QLatin1String("td") || e->tag == QLatin1String("th"))
+            m_openTableScopes.pop_back();
+        else if (e->tag == QLatin1String("a"))
+            --m_openLinks;
     }
 
     QString attrValue(qsizetype from, qsizetype to) const {
@@ -665,7 +684,7 @@ private:
             e->exact = true;
             return;
         }
-        m_open.push_back(e);
+        push(e);
         if (name == QLatin1String("pre") && m_pos < m_n && m_s[m_pos] == u'\n')
             throw Bail{};
     }
