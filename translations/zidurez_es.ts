@@ -5,31 +5,31 @@
     <name>AccountApi</name>
     <message>
         <source>Couldn’t complete the request. Try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo completar la solicitud. Inténtalo de nuevo.</translation>
     </message>
     <message>
         <source>We couldn’t confirm the result. Check your connection and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>No pudimos confirmar el resultado. Revisa tu conexión y vuelve a intentarlo.</translation>
     </message>
     <message>
         <source>An account with this email already exists. Sign in or recover your password on the web.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya existe una cuenta con este correo. Inicia sesión o recupera tu contraseña desde la web.</translation>
     </message>
     <message>
         <source>Your password must be at least 6 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>La contraseña debe tener al menos 6 caracteres.</translation>
     </message>
     <message>
         <source>Enter a valid email address.</source>
-        <translation type="unfinished"></translation>
+        <translation>Escribe un correo válido.</translation>
     </message>
     <message>
         <source>Enter your name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Escribe tu nombre.</translation>
     </message>
     <message>
         <source>Zidurez couldn’t complete the request. Try again later.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zidurez no pudo completar la solicitud. Inténtalo más tarde.</translation>
     </message>
 </context>
 <context>
@@ -43,34 +43,34 @@
     <name>DurableQueue</name>
     <message>
         <source>Your session changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>La sesión cambió.</translation>
     </message>
     <message>
         <source>Couldn&apos;t check the resource.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo comprobar el recurso.</translation>
     </message>
 </context>
 <context>
     <name>HttpZidurezRepository</name>
     <message>
         <source>Your session changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>La sesión cambió.</translation>
     </message>
     <message>
         <source>Couldn&apos;t confirm the change. Refresh the list and check the status before trying again.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo confirmar el cambio. Actualiza la lista y revisa el estado antes de volver a intentarlo.</translation>
     </message>
     <message>
         <source>Unexpected response from the server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Respuesta inesperada del servidor.</translation>
     </message>
     <message>
         <source>Sign in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Inicia sesión de nuevo.</translation>
     </message>
     <message>
         <source>Couldn&apos;t check the connection&apos;s account.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo comprobar la cuenta de la conexión.</translation>
     </message>
 </context>
 <context>
@@ -152,55 +152,55 @@
     <name>ServerOAuth</name>
     <message>
         <source>Provider not available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Proveedor no disponible.</translation>
     </message>
     <message>
         <source>Sign-in with %1 timed out. Tap “Retry”.</source>
-        <translation type="unfinished"></translation>
+        <translation>El acceso con %1 no respondió a tiempo. Pulsa «Reintentar».</translation>
     </message>
     <message>
         <source>You cancelled sign-in with %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelaste el acceso con %1.</translation>
     </message>
     <message>
         <source>The response from %1 isn’t valid. Sign in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>La respuesta de %1 no es válida. Vuelve a iniciar sesión.</translation>
     </message>
     <message>
         <source>You cancelled sign-in with %1. You can try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelaste el acceso con %1. Puedes volver a intentarlo.</translation>
     </message>
     <message>
         <source>Check your email to confirm linking your Google account, then tap Continue with Google again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Revisa tu correo para confirmar la vinculación de Google y después vuelve a pulsar Continuar con Google.</translation>
     </message>
     <message>
         <source>Sign-in with %1 isn’t available yet. Use your email and password.</source>
-        <translation type="unfinished"></translation>
+        <translation>El acceso con %1 aún no está disponible. Usa tu correo y contraseña.</translation>
     </message>
     <message>
         <source>A Zidurez account with this email already exists but isn’t verified. Verify the email or sign in with your password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya existe una cuenta de Zidurez con este correo sin verificar. Verifica el correo o inicia sesión con tu contraseña.</translation>
     </message>
     <message>
         <source>Apple didn’t share an email address. Remove Zidurez from the apps using your Apple ID, then try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Apple no compartió un correo. Quita Zidurez de las apps que usan tu Apple ID e inténtalo de nuevo.</translation>
     </message>
     <message>
         <source>Couldn’t send the email to link Google. Try again later.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo enviar el correo para vincular Google. Inténtalo más tarde.</translation>
     </message>
     <message>
         <source>This account needs its %1 link reviewed. Sign in from Zidurez on the web first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Esta cuenta necesita revisar su vinculación con %1. Accede primero desde Zidurez web.</translation>
     </message>
     <message>
         <source>Sign-in with %1 expired. Tap the button to try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>El acceso con %1 expiró. Pulsa el botón para intentarlo otra vez.</translation>
     </message>
     <message>
         <source>%1 couldn’t complete sign-in. Check your account and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no pudo completar el acceso. Revisa tu cuenta e inténtalo otra vez.</translation>
     </message>
 </context>
 <context>
@@ -257,54 +257,54 @@
     <name>WebAuthenticator</name>
     <message>
         <source>Browser sign-in isn’t available on this device.</source>
-        <translation type="unfinished"></translation>
+        <translation>El acceso por navegador no está disponible en este dispositivo.</translation>
     </message>
     <message>
         <source>A sign-in is already in progress. Finish or close it before trying again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya hay un acceso en curso. Termínalo o ciérralo antes de volver a intentarlo.</translation>
     </message>
     <message>
         <source>Couldn’t open the sign-in window. Try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo abrir la ventana de acceso. Inténtalo de nuevo.</translation>
     </message>
     <message>
         <source>The sign-in response isn’t valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>La respuesta del acceso no es válida.</translation>
     </message>
 </context>
 <context>
     <name>ZidurezRepository</name>
     <message>
         <source>The task needs a title.</source>
-        <translation type="unfinished"></translation>
+        <translation>La tarea necesita un título.</translation>
     </message>
     <message>
         <source>Invalid task status.</source>
-        <translation type="unfinished"></translation>
+        <translation>Estado de tarea inválido.</translation>
     </message>
     <message>
         <source>Invalid task fields.</source>
-        <translation type="unfinished"></translation>
+        <translation>Campos de tarea inválidos.</translation>
     </message>
     <message>
         <source>Invalid assignees.</source>
-        <translation type="unfinished"></translation>
+        <translation>Responsables inválidos.</translation>
     </message>
     <message>
         <source>Invalid tags.</source>
-        <translation type="unfinished"></translation>
+        <translation>Etiquetas inválidas.</translation>
     </message>
     <message>
         <source>Invalid recurrence.</source>
-        <translation type="unfinished"></translation>
+        <translation>Repetición inválida.</translation>
     </message>
     <message>
         <source>Pick a valid date.</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecciona una fecha válida.</translation>
     </message>
     <message>
         <source>Reload the subtasks before editing them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Recarga las subtareas antes de editarlas.</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -31,14 +32,24 @@ public:
     void settle() {
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             clock.runDue();
         }
         QCoreApplication::processEvents();
     }
 
+    // Moves from one due timer to the next, letting queued work run in between, as the event loop
+    // would.
     void advance(Duration span) {
         settle();
-        clock.advance(span);
+        while (span > Duration{0}) {
+            const std::optional<Duration> next = clock.nextDueIn();
+            const Duration step = next ? std::clamp(*next, Duration{0}, span) : span;
+            clock.advance(step);
+            span -= step;
+            settle();
+            if (step == Duration{0} && next && *next <= Duration{0}) continue;
+        }
         settle();
     }
     void advanceMs(int ms) { advance(std::chrono::milliseconds(ms)); }
@@ -50,8 +61,8 @@ public:
 };
 
 // Runs `task` to its end in the background and stores its result.
-template <typename T>
-QCoro::Task<> captureInto(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) {
+template <typename T, typename U>
+QCoro::Task<> captureInto(QCoro::Task<T> task, std::shared_ptr<U> out) {
     *out = co_await std::move(task);
 }
 

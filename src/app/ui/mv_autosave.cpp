@@ -43,7 +43,8 @@ QCoro::Task<> TextAutosaverRegistry::flushAll() {
     const auto copy = m_live;
     for (const auto& saver : copy) {
         try {
-            co_await saver->flush();
+            QCoro::Task<bool> flushing = saver->flush();
+            co_await std::move(flushing);
         } catch (...) {
             // A failed flush is the saver's own status; the others still get their turn.
         }
@@ -130,7 +131,8 @@ QCoro::Task<> TextAutosaver::drain(std::shared_ptr<TextAutosaver> self, SharedCo
             self->setStatus(AutosaveStatus::saving);
             bool stored = false;
             try {
-                stored = co_await self->m_save(value);
+                QCoro::Task<bool> pending = self->m_save(value);
+                stored = co_await std::move(pending);
             } catch (...) {
                 stored = false;
             }

@@ -95,6 +95,7 @@ void MvButton::setLeading(QWidget* leading) {
     m_leading = leading;
     if (leading) {
         leading->setParent(this);
+        leading->setAttribute(Qt::WA_TransparentForMouseEvents);
         leading->hide();
     }
     updateGeometry();
@@ -255,13 +256,15 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
 
     if (hasLead) {
         if (m_busy) {
+            if (m_leading) m_leading->hide();
             const QRectF sb(x + (m.icon - m.spinner) / 2, cy - m.spinner / 2, m.spinner, m.spinner);
             MvEnvironment* env = MvEnvironment::of(this);
             mvPaintSpinner(painter, sb, labelColor, 2, env ? env->clock().monotonic() : Duration{0});
         } else if (m_leading) {
+            if (m_busy) m_leading->hide();
             const QSize ls = m_leading->sizeHint();
             m_leading->setProperty("mvIconColor", labelColor);
-            mvRenderWidget(painter, m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
+            mvPlaceChild(m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
         } else {
             painter.setFont(mvIconFont(m.icon));
             painter.setPen(labelColor);
@@ -298,6 +301,7 @@ void MvIconButton::setChild(QWidget* child) {
     m_child = child;
     if (child) {
         child->setParent(this);
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
         child->hide();
     }
     update();
@@ -371,7 +375,7 @@ void MvIconButton::paintSurface(QPainter& painter, const QRectF& rect, const MvP
         m_child->setProperty("mvIconColor", target.glyph);
         m_child->setProperty("mvIconSize", m_iconSize);
         const QSize cs = m_child->sizeHint();
-        mvRenderWidget(painter, m_child,
+        mvPlaceChild(m_child,
                        QRectF(box.center().x() - cs.width() / 2.0, box.center().y() - cs.height() / 2.0,
                               cs.width(), cs.height()));
         return;

@@ -102,6 +102,7 @@ void MvChip::setLeading(QWidget* leading) {
     m_leading = leading;
     if (leading) {
         leading->setParent(this);
+        leading->setAttribute(Qt::WA_TransparentForMouseEvents);
         leading->hide();
     }
     updateGeometry();
@@ -181,7 +182,7 @@ void MvChip::paintSurface(QPainter& painter, const QRectF& rect, const MvPressSt
     const double cy = rect.center().y();
     if (m_leading) {
         const QSize ls = m_leading->sizeHint();
-        mvRenderWidget(painter, m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
+        mvPlaceChild(m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
         x += ls.width() + 5;
     } else if (m_icon) {
         painter.setFont(mvIconFont(13));

@@ -244,6 +244,7 @@ void MvDialog::setBody(QWidget* body) {
     if (body) {
         body->setAutoFillBackground(false);
         m_scroll->setWidget(body);
+        body->setAutoFillBackground(false); // the scroll area turns it on
         m_scroll->show();
     } else {
         m_scroll->hide();
@@ -356,8 +357,13 @@ void MvDialog::paintEvent(QPaintEvent*) {
 void MvDialog::resizeEvent(QResizeEvent*) { relayout(); }
 
 void MvDialog::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) restyle();
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) restyle();
     QWidget::changeEvent(event);
+}
+
+void MvDialog::showEvent(QShowEvent* event) {
+    restyle();
+    QWidget::showEvent(event);
 }
 
 // ---- showMvConfirm ------------------------------------------------------------------------------
@@ -397,12 +403,12 @@ QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString&
 
 QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
                                 QString confirmLabel, MvConfirmOptions options) {
-    const std::optional<bool> result = co_await showMvDialog<bool>(
-        context,
-        [title, message, confirmLabel, options](MvDialogRoute& route) {
-            return buildConfirm(route, title, message, confirmLabel, options);
-        },
-        true);
+    // Built outside the co_await expression: temporaries inside it are not safe with this compiler.
+    MvDialogRoute::Builder builder = [title, message, confirmLabel, options](MvDialogRoute& route) {
+        return buildConfirm(route, title, message, confirmLabel, options);
+    };
+    QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context, std::move(builder), true);
+    const std::optional<bool> result = co_await std::move(dialog);
     co_return result.value_or(false);
 }
 

@@ -76,6 +76,9 @@ void MvEnvironment::refreshRoots() {
         root->update();
         const auto children = root->findChildren<QWidget*>();
         for (QWidget* child : children) {
+            // Widgets that keep palette colours in their child labels restyle on this.
+            QEvent paletteChanged(QEvent::PaletteChange);
+            QCoreApplication::sendEvent(child, &paletteChanged);
             child->updateGeometry();
             child->update();
         }

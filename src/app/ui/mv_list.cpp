@@ -261,7 +261,20 @@ bool MvListRow::eventFilter(QObject* watched, QEvent* event) {
     return MvPressable::eventFilter(watched, event);
 }
 
+void MvListRow::showEvent(QShowEvent* event) {
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        if (m_watchedWindow && m_watchedWindow != this) m_watchedWindow->installEventFilter(this);
+    }
+    m_narrow = narrowWindow(this);
+    restyle();
+    arrange(width(), true);
+    MvPressable::showEvent(event);
+}
+
 void MvListRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) restyle();
     if (event->type() == QEvent::ParentChange) {
         if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = window();
@@ -362,6 +375,16 @@ void MvListSection::setIcon(std::optional<MvGlyph> icon, std::optional<QColor> c
     m_header->setIcon(icon, color);
 }
 
+void MvListSection::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) m_header->restyle();
+    QWidget::changeEvent(event);
+}
+
+void MvListSection::showEvent(QShowEvent* event) {
+    m_header->restyle();
+    QWidget::showEvent(event);
+}
+
 int MvListSection::dividerCount() const {
     return static_cast<int>(findChildren<QWidget*>(QStringLiteral("mv-list-divider")).size());
 }
@@ -422,8 +445,13 @@ void MvListEmpty::restyle() {
 }
 
 void MvListEmpty::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) restyle();
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) restyle();
     QWidget::changeEvent(event);
+}
+
+void MvListEmpty::showEvent(QShowEvent* event) {
+    restyle();
+    QWidget::showEvent(event);
 }
 
 } // namespace zidurez

@@ -109,7 +109,8 @@ void MvMacWindow::zoom(qint64 viewId) {
 
 QCoro::Task<std::optional<bool>> MvMacWindow::isFullScreen(qint64 viewId) {
     if (!m_bridge) throw WindowBridgeMissing();
-    co_return co_await m_bridge->isFullScreen(viewId);
+    QCoro::Task<std::optional<bool>> query = m_bridge->isFullScreen(viewId);
+    co_return co_await std::move(query);
 }
 
 void MvMacWindow::listen() {
@@ -200,7 +201,8 @@ QCoro::Task<> MvMacTitleStrip::queryFullScreen(QPointer<MvMacTitleStrip> self, q
     if (!window) co_return;
     std::optional<bool> answer;
     try {
-        answer = co_await window->isFullScreen(viewId);
+        QCoro::Task<std::optional<bool>> query = window->isFullScreen(viewId);
+        answer = co_await std::move(query);
     } catch (const WindowBridgeMissing&) {
         co_return;
     } catch (const WindowBridgePlatformError&) {

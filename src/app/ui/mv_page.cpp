@@ -248,7 +248,20 @@ bool MvPageHeader::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void MvPageHeader::showEvent(QShowEvent* event) {
+    watchWindow();
+    const bool narrow = isNarrowLayoutFor(this);
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        rebuild();
+    } else {
+        restyle();
+    }
+    QWidget::showEvent(event);
+}
+
 void MvPageHeader::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) restyle();
     if (event->type() == QEvent::ParentChange) {
         watchWindow();
         m_narrow = isNarrowLayoutFor(this);

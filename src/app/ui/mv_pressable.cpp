@@ -67,16 +67,12 @@ void mvFocusRing(QPainter& painter, const QRectF& box, double radius, bool focus
     painter.restore();
 }
 
-void mvRenderWidget(QPainter& painter, QWidget* widget, const QRectF& rect) {
-    if (!widget) return;
-    const QSize size = widget->size().isEmpty() ? widget->sizeHint() : widget->size();
-    if (widget->size() != size) widget->resize(size);
-    painter.save();
-    painter.translate(rect.topLeft());
-    if (size.width() > 0 && size.height() > 0)
-        painter.scale(rect.width() / size.width(), rect.height() / size.height());
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.restore();
+void mvPlaceChild(QWidget* child, const QRectF& rect) {
+    if (!child) return;
+    const QRect target = rect.toAlignedRect();
+    if (child->geometry() != target) child->setGeometry(target);
+    if (child->isHidden()) child->show();
+    child->update();
 }
 
 MvPressable::MvPressable(QWidget* parent) : QWidget(parent), m_scale(this, 1) {

@@ -99,7 +99,7 @@ private:
 // Installs the accessibility description of the kit's pressables (once per process).
 void mvInstallAccessibility();
 
-// Paints `widget` (and its children), even when hidden, into `target` at `rect`, scaled to fit.
-void mvRenderWidget(QPainter& painter, QWidget* widget, const QRectF& rect);
+// Puts a child widget that a control draws around (a leading icon, an avatar) at `rect` and shows it.
+void mvPlaceChild(QWidget* child, const QRectF& rect);
 
 } // namespace zidurez

@@ -50,12 +50,12 @@ QWidget* buildDetail(MvDialogRoute& route, QString title, QString message, MvTon
 QCoro::Task<> openDetailDialog(QPointer<QWidget> context, QString title, QString message, MvTone tone,
                                QList<MvRowStatusAction> actions) {
     if (!context) co_return;
-    co_await showMvDialog<bool>(
-        context.data(),
-        [title, message, tone, actions](MvDialogRoute& route) {
-            return buildDetail(route, title, message, tone, actions);
-        },
-        true);
+    // Built outside the co_await expression: temporaries inside it are not safe with this compiler.
+    MvDialogRoute::Builder builder = [title, message, tone, actions](MvDialogRoute& route) {
+        return buildDetail(route, title, message, tone, actions);
+    };
+    QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context.data(), std::move(builder), true);
+    co_await std::move(dialog);
 }
 
 } // namespace

@@ -95,7 +95,7 @@ void MvSegmentedBase::setOptions(const QList<Option>& options) {
         button->setOnTap([this, i] {
             if (m_onChanged && i < m_options.size()) m_onChanged(m_options.at(i).value);
         });
-        m_layout->addWidget(button, 1);
+        m_layout->addWidget(button);
         m_buttons.append(button);
     }
     refreshSelection();

@@ -203,6 +203,17 @@ void MvTextField::applyStyle() {
     base.setFamily(mvTextFontFamily());
     const MvTextStyle style = m_options.style.value_or(MvTextStyle{p.text, 13.5, 400, 0, 1.4});
     QWidget* e = editor();
+    const int pad = m_options.bare ? 0 : 8;
+    const QColor textColor = style.color.isValid() ? style.color : p.text;
+    // The style sheet goes first: setting one re-polishes the editor and would drop the palette.
+    if (m_line)
+        m_line->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: %1px 0; "
+                                             "color: %2; lineedit-password-character: 8226; }")
+                                  .arg(pad)
+                                  .arg(textColor.name(QColor::HexArgb)));
+    else
+        m_plain->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")
+                                   .arg(textColor.name(QColor::HexArgb)));
     e->setFont(style.font(base));
     QPalette ep = e->palette();
     ep.setColor(QPalette::Text, style.color.isValid() ? style.color : p.text);
@@ -211,12 +222,6 @@ void MvTextField::applyStyle() {
     ep.setColor(QPalette::Highlight, p.accentSoft());
     ep.setColor(QPalette::HighlightedText, p.text);
     e->setPalette(ep);
-    const int pad = m_options.bare ? 0 : 8;
-    if (m_line)
-        m_line->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: %1px 0; "
-                                             "lineedit-password-character: 8226; }").arg(pad));
-    else
-        m_plain->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; }"));
     if (m_label) {
         m_label->setFont(MvTextStyle{p.textSecondary, 12.5, 500, 0, 1.35}.font(base));
         QPalette lp = m_label->palette();
@@ -239,6 +244,16 @@ void MvTextField::updateMultiLineHeight() {
 }
 
 QWidget* MvTextField::box() const { return m_box; }
+
+void MvTextField::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) applyStyle();
+    QWidget::changeEvent(event);
+}
+
+void MvTextField::showEvent(QShowEvent* event) {
+    applyStyle();
+    QWidget::showEvent(event);
+}
 
 QString MvTextField::text() const { return m_line ? m_line->text() : m_plain->toPlainText(); }
 

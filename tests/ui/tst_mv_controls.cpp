@@ -1,0 +1,381 @@
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_chip.h"
+#include "app/ui/mv_list.h"
+#include "app/ui/mv_page.h"
+#include "app/ui/mv_segmented.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toggle.h"
+
+#include "ui_test_env.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+class TestMvControls : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<UiTestEnv> t;
+
+    template <typename W>
+    W* add(W* widget, const QString& name) {
+        widget->setObjectName(name);
+        widget->setParent(t->root.get());
+        widget->adjustSize();
+        widget->show();
+        return widget;
+    }
+    template <typename W>
+    W* find(const QString& name) {
+        return t->root->findChild<W*>(name);
+    }
+
+private slots:
+    void init() {
+        t = std::make_unique<UiTestEnv>();
+        t->root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+    }
+    void cleanup() { t.reset(); }
+
+    void buttonKeyboardAndDisabledRules_data() {
+        QTest::addColumn<bool>("hasAction");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("enabled") << true << false;
+        QTest::newRow("no action") << false << false;
+        QTest::newRow("busy") << true << true;
+    }
+    void buttonKeyboardAndDisabledRules() {
+        QFETCH(bool, hasAction);
+        QFETCH(bool, busy);
+        int presses = 0;
+        auto* button = add(new MvButton("Save"), "save");
+        if (hasAction) button->setOnPressed([&] { ++presses; });
+        button->setBusy(busy);
+        const bool enabled = hasAction && !busy;
+        QCOMPARE(button->isButtonEnabled(), enabled);
+        QCOMPARE(button->focusPolicy() != Qt::NoFocus, enabled);
+        QCOMPARE(button->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+        auto* w = find<MvButton>("save");
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Return);
+        QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(w, Qt::Key_Space);
+        QTest::keyClick(w, Qt::Key_Space, Qt::ControlModifier); // modifiers do not activate
+        QTest::keyPress(w, Qt::Key_Space);
+        QTest::keyEvent(QTest::Press, w, Qt::Key_Space, Qt::NoModifier, 0); // held: a key repeat
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QCoreApplication::sendEvent(w, &repeat);
+        QTest::mouseClick(w, Qt::LeftButton);
+        QCOMPARE(presses, enabled ? 7 : 0);
+
+        if (!enabled) {
+            const ZidurezPalette p = ZidurezPalette::of(w);
+            const auto look = MvButton::look(MvButtonVariant::primary, p, false, false, false);
+            QVERIFY(std::abs(look.fill.alpha() - p.text.alpha() / 2) <= 1);
+            QVERIFY(std::abs(look.label.alphaF() - 0.4) < 0.01);
+        }
+    }
+
+    void buttonLooks() {
+        const ZidurezPalette& p = zidurezPaletteOrDark(u"light");
+        // A touch press (pressed, not hovered) changes colour only for the filled looks.
+        for (auto v : {MvButtonVariant::secondary, MvButtonVariant::soft, MvButtonVariant::ghost,
+                       MvButtonVariant::dangerSoft}) {
+            QCOMPARE(MvButton::look(v, p, false, true, true).fill, MvButton::look(v, p, false, false, true).fill);
+        }
+        for (auto v : {MvButtonVariant::primary, MvButtonVariant::danger, MvButtonVariant::green}) {
+            QVERIFY(MvButton::look(v, p, false, true, true).fill != MvButton::look(v, p, false, false, true).fill);
+        }
+        QCOMPARE(MvButton::look(MvButtonVariant::ghost, p, false, false, true).label, p.textSecondary);
+        QCOMPARE(MvButton::look(MvButtonVariant::ghost, p, true, false, true).label, p.text);
+        QCOMPARE(MvButton::look(MvButtonVariant::primary, p, false, false, true).label, p.inverseText());
+        QCOMPARE(MvButton::look(MvButtonVariant::danger, p, true, false, true).fill.rgba(), QRgb(0xFFB8382F));
+        QCOMPARE(mvButtonVariantName(MvButtonVariant::dangerSoft), QStringLiteral("MvButtonVariant.dangerSoft"));
+
+        // Every variant of one size has the same outer size.
+        QSet<int> heights;
+        for (int v = 0; v <= int(MvButtonVariant::green); ++v) {
+            MvButton b("Same", t->root.get());
+            b.setVariant(MvButtonVariant(v));
+            b.setSize(MvButtonSize::lg);
+            heights.insert(b.sizeHint().height());
+        }
+        QCOMPARE(heights, QSet<int>{38}); // the 800 px window is compact
+    }
+
+    void pressScaleAndFocusRing() {
+        auto* button = add(new MvButton("Go"), "go");
+        button->setOnPressed([] {});
+        QTest::mousePress(button, Qt::LeftButton);
+        t->advanceMs(200);
+        QCOMPARE(button->currentScale(), 0.97);
+        QVERIFY(!button->pressState().focusVisible); // focused by the pointer: no ring
+        QTest::mouseRelease(button, Qt::LeftButton);
+        t->advanceMs(200);
+        QCOMPARE(button->currentScale(), 1.0);
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->pressState().focusVisible);
+
+        t->env.setReducedMotion(true);
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(button->currentScale(), 0.97); // instant under reduced motion
+        QTest::mouseRelease(button, Qt::LeftButton);
+    }
+
+    void iconButton() {
+        auto* b = add(new MvIconButton(MvGlyphs::close), "icon");
+        b->setTooltip("Close");
+        QCOMPARE(b->toolTip(), QStringLiteral("Close"));
+        QCOMPARE(b->semanticsLabel(), QStringLiteral("Close"));
+        QVERIFY(!b->isActive());
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        const ZidurezPalette& p = zidurezPaletteOrDark(u"light");
+        auto neutral = MvIconButton::look(MvTone::neutral, p, false, true, true);
+        QCOMPARE(neutral.fill, p.text);
+        QCOMPARE(neutral.glyph, p.inverseText());
+        QCOMPARE(MvIconButton::look(MvTone::danger, p, false, true, true).fill.rgba(), QRgb(0xFFD0443A));
+        QCOMPARE(MvIconButton::look(MvTone::danger, p, true, true, true).fill.rgba(), QRgb(0xFFB8382F));
+        QCOMPARE(b->sizeHint(), QSize(32, 32));
+    }
+
+    void chipTintAndRemove() {
+        int taps = 0, removes = 0;
+        auto* token = add(new MvChip("Ana"), "token");
+        token->setOnRemove([&] { ++removes; });
+        token->adjustSize();
+        QVERIFY(token->isTinted());
+        QVERIFY(!token->isActive());
+        QCOMPARE(token->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(token, Qt::LeftButton, {}, QPoint(4, token->height() / 2));
+        QCOMPARE(removes, 0);
+        QTest::mouseClick(token->removeButton(), Qt::LeftButton);
+        QCOMPARE(removes, 1);
+
+        auto* inert = add(new MvChip("Tag"), "inert");
+        QVERIFY(!inert->isTinted());
+        inert->setSelected(true);
+        QVERIFY(inert->isTinted());
+        const ZidurezPalette p = ZidurezPalette::of(inert);
+        QCOMPARE(inert->labelColor(), MvToneColors::color(MvTone::violet)); // light palette
+
+        auto* tappable = add(new MvChip("Open"), "tappable");
+        tappable->setOnTap([&] { ++taps; });
+        tappable->setOnRemove([&] { ++removes; });
+        QVERIFY(!tappable->isTinted());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(tappable, &leave);
+        QCOMPARE(tappable->fillColor(), p.surfaceAlt);
+        QTest::mouseClick(tappable->removeButton(), Qt::LeftButton);
+        QCOMPARE(taps, 0); // the remove button does not tap the chip
+        QCOMPARE(removes, 2);
+        QTest::mouseClick(tappable, Qt::LeftButton, {}, QPoint(4, tappable->height() / 2));
+        QCOMPARE(taps, 1);
+    }
+
+    void checkboxAndSwitch() {
+        auto* box = add(new MvCheckbox(false), "box");
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(box->value(), false); // no callback: shows its value only
+        box->setOnChanged([box](bool v) { box->setValue(v); });
+        box->setText("Remember");
+        box->adjustSize();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, box->height() / 2)); // on the label
+        QCOMPARE(box->value(), true);
+        t->advanceMs(1);
+        QVERIFY(box->markScale() < 0.9); // pops from 0.6
+        t->advanceMs(300);
+        QCOMPARE(box->markOpacity(), 1.0);
+        QCOMPARE(box->markScale(), 1.0);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->value(), false);
+        t->advanceMs(300);
+        QCOMPARE(box->markOpacity(), 0.0);
+        t->env.setReducedMotion(true);
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->markOpacity(), 1.0);
+
+        auto* sw = add(new MvSwitch(false), "switch");
+        QCOMPARE(sw->sizeHint().width(), 32);
+        sw->setOnChanged([sw](bool v) { sw->setValue(v); });
+        QCOMPARE(sw->knobOffset(), 2.0);
+        QTest::mouseClick(sw, Qt::LeftButton);
+        QVERIFY(sw->value());
+        QCOMPARE(sw->knobOffset(), 2.0 + 14); // compact: knob 14 travels 14 px
+        t->root->resize(700, 600);
+        sw->setValue(false);
+        sw->setValue(true);
+        QCOMPARE(sw->knobDiameter(), 18.0);
+        QCOMPARE(sw->knobOffset(), 2.0 + 10);
+        QCOMPARE(sw->sizeHint(), QSize(32, 22));
+    }
+
+    void segmented() {
+        QList<int> changes;
+        auto* seg = add(new MvSegmented<int>(), "seg");
+        seg->setSegments({{1, "Day", std::nullopt}, {7, "Week", std::nullopt}, {30, "Month", std::nullopt}});
+        seg->setSelected(7);
+        seg->setOnChanged([&](const int& v) { changes << v; });
+        seg->adjustSize();
+        QCOMPARE(seg->selectedIndex(), 1);
+        QTest::mouseClick(seg->segmentAt(1), Qt::LeftButton); // the selected one reports again
+        QTest::mouseClick(seg->segmentAt(2), Qt::LeftButton);
+        QCOMPARE(changes, (QList<int>{7, 30}));
+        seg->setSelected(99);
+        QCOMPARE(seg->selectedIndex(), -1);
+        for (int i = 0; i < seg->segmentCount(); ++i) QVERIFY(!seg->segmentAt(i)->isSelected());
+
+        auto* text = add(new MvSegmented<QString>(), "seg-text");
+        text->setSegments({{"a", "A", std::nullopt}, {"b", "B", MvGlyphs::check}});
+        text->setSelected("b");
+        QCOMPARE(text->selectedIndex(), 1);
+        QCOMPARE(text->segmentAt(0)->sizeHint().height(), 24); // hSm (28) minus 4
+    }
+
+    void textFieldErrorHoverFocus() {
+        MvTextFieldOptions o;
+        o.label = "Name";
+        o.helpText = "Shown to others";
+        auto* field = add(new MvTextField(o), "name");
+        const ZidurezPalette p = ZidurezPalette::of(field);
+        QCOMPARE(field->messageLabel()->text(), QStringLiteral("Shown to others"));
+        QCOMPARE(field->borderColor(), p.border);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(field->box(), &enter);
+        QCOMPARE(field->borderColor(), p.borderStrong());
+        field->editor()->setFocus(Qt::TabFocusReason);
+        QVERIFY(field->hasFieldFocus());
+        QCOMPARE(field->borderColor(), p.accent);
+        QCOMPARE(field->glowColor(), p.accentSoft());
+        field->setError(QStringLiteral("Required"));
+        QCOMPARE(field->messageLabel()->text(), QStringLiteral("Required"));
+        QCOMPARE(field->borderColor().rgba(), QRgb(0xFFD0443A));
+        QCOMPARE(field->glowColor(), mvWithOpacity(QColor::fromRgba(0xFFD0443A), 0.14));
+        field->editor()->clearFocus();
+        QCOMPARE(field->borderColor().rgba(), QRgb(0xFFD0443A)); // red also unfocused
+        QCOMPARE(field->glowColor().alpha(), 0);
+    }
+
+    void textFieldInputs() {
+        QStringList changed, submitted;
+        MvTextFieldOptions o;
+        o.onChanged = [&](const QString& v) { changed << v; };
+        o.onSubmitted = [&](const QString& v) { submitted << v; };
+        o.inputFormatters = {[](const QString& v) { QString d = v; d.remove(QRegularExpression("[^0-9]")); return d; }};
+        auto* field = add(new MvTextField(o), "digits");
+        field->editor()->setFocus();
+        QTest::keyClicks(field->lineEdit(), "1a2");
+        QCOMPARE(field->text(), QStringLiteral("12"));
+        QCOMPARE(changed, (QStringList{"1", "12"}));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted, QStringList{"12"});
+
+        MvTextFieldOptions disabled;
+        disabled.enabled = false;
+        disabled.initialValue = "fixed";
+        auto* off = add(new MvTextField(disabled), "off");
+        QTest::keyClicks(off->lineEdit(), "x");
+        QCOMPARE(off->text(), QStringLiteral("fixed"));
+        QCOMPARE(off->fillColor(), mvWithOpacity(ZidurezPalette::of(off).surfaceAlt, 0.6));
+
+        MvTextFieldOptions secret;
+        secret.obscure = true;
+        secret.maxLines = 4;
+        auto* password = add(new MvTextField(secret), "password");
+        QVERIFY(!password->isMultiLine());
+        QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(password->effectiveKeyboard() & Qt::ImhHiddenText);
+        QVERIFY(!(password->effectiveKeyboard() & Qt::ImhMultiLine));
+
+        MvTextFieldOptions multi;
+        multi.maxLines = 3;
+        auto* notes = add(new MvTextField(multi), "notes");
+        QVERIFY(notes->isMultiLine());
+        QVERIFY(notes->textEdit());
+        QCOMPARE(notes->box()->minimumHeight(), 0);
+        QCOMPARE(notes->box()->layout()->contentsMargins().top(), 10);
+
+        MvTextFieldOptions seeded;
+        seeded.initialValue = "first";
+        auto* keep = add(new MvTextField(seeded), "keep");
+        QTest::keyClicks(keep->lineEdit(), "!");
+        keep->setInitialValue(QStringLiteral("second"));
+        QCOMPARE(keep->text(), QStringLiteral("first!"));
+
+        MvTextController controller("shared");
+        MvTextFieldOptions bound;
+        bound.controller = &controller;
+        bound.bare = true;
+        auto* bare = add(new MvTextField(bound), "bare");
+        QVERIFY(!bare->box());
+        QCOMPARE(bare->text(), QStringLiteral("shared"));
+        controller.setText("from caller");
+        QCOMPARE(bare->text(), QStringLiteral("from caller"));
+        QTest::keyClicks(bare->lineEdit(), "!");
+        QCOMPARE(controller.text(), QStringLiteral("from caller!"));
+        delete bare; // the caller's controller stays
+        QCOMPARE(controller.text(), QStringLiteral("from caller!"));
+    }
+
+    void pagePadding() {
+        t->root->resize(640, 500);
+        MvTopInset::attach(t->root.get(), 40, 10);
+        auto* page = add(new QWidget, "page");
+        QCOMPARE(MvPageBody::padding(page), QMarginsF(24, 68, 24, 42));
+        t->root->resize(639, 500);
+        QCOMPARE(MvPageBody::padding(page), QMarginsF(16, 64, 16, 34));
+        QCOMPARE(MvPageBody::padding(page, 0.0, 0.0), QMarginsF(16, 24, 16, 24));
+        QWidget lone;
+        QCOMPARE(MvTopInset::of(&lone), 0.0);
+        QSignalSpy spy(MvTopInset::find(page), &MvTopInset::changed);
+        MvTopInset::attach(t->root.get(), 40, 10);
+        QCOMPARE(spy.count(), 0);
+        MvTopInset::attach(t->root.get(), std::nan(""), 10);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void pageHeaderAndList() {
+        auto* header = add(new MvPageHeader("Flow"), "header");
+        header->setActions({new MvButton("New")});
+        QVERIFY(!header->isNarrowLayout());
+        QCOMPARE(header->titleLabel()->style().size, 24.0);
+        t->root->resize(500, 600);
+        QVERIFY(header->isNarrowLayout());
+        QCOMPARE(header->titleLabel()->style().size, 18.0);
+
+        auto makeRows = [](int n) {
+            QList<QWidget*> rows;
+            for (int i = 0; i < n; ++i) rows << new MvListRow(QStringLiteral("Row %1").arg(i), new MvColorDot(Qt::red));
+            return rows;
+        };
+        auto* one = add(new MvListSection("One", "1", makeRows(1)), "one");
+        auto* three = add(new MvListSection("Three", "3", makeRows(3)), "three");
+        QCOMPARE(one->dividerCount(), 0);
+        QCOMPARE(three->dividerCount(), 2);
+
+        auto* plain = add(new MvListRow("Plain", new MvColorDot(Qt::blue)), "plain");
+        QCOMPARE(plain->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!plain->isTappable());
+        int taps = 0;
+        auto* row = add(new MvListRow("Tap", new MvColorDot(Qt::blue)), "tap");
+        row->setOnTapAction([&] { ++taps; });
+        row->setTrailing({new MvChip("x")});
+        row->resize(400, row->heightForWidth(400));
+        QVERIFY(row->isNarrowLayout());
+        QCOMPARE(row->trailingBox()->x(), 14 + 30); // narrow: below the text, indented
+        QVERIFY(row->trailingBox()->y() > row->titleLabel()->geometry().bottom());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+    }
+};
+
+QTEST_MAIN(TestMvControls)
+#include "tst_mv_controls.moc"

@@ -1,0 +1,75 @@
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/ui/mv_button.h"
+
+#include "ui_test_env.h"
+
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+class TestZidurezIcon : public QObject {
+    Q_OBJECT
+
+    static int coverage(const QImage& image) {
+        int sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+        return sum;
+    }
+
+private slots:
+    void everyNameHasAnAsset() {
+        QCOMPARE(ZidurezIcon::names().size(), 114);
+        for (const QString& name : ZidurezIcon::names()) {
+            QVERIFY2(QFile::exists(ZidurezIcon::assetPath(name)), qPrintable(name));
+            QVERIFY2(coverage(ZidurezIcon::render(name, QSize(24, 24), Qt::black)) > 0, qPrintable(name));
+        }
+    }
+
+    void unknownNamesDrawTheCircle_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown") << "not-an-icon";
+        QTest::newRow("empty") << "";
+        QTest::newRow("other case") << "Check";
+        QTest::newRow("underscore") << "alert_circle";
+    }
+    void unknownNamesDrawTheCircle() {
+        QFETCH(QString, name);
+        QCOMPARE(ZidurezIcon::assetPath(name), QStringLiteral(":/migration/icon-assets/circle.svg"));
+        QCOMPARE(ZidurezIcon::render(name, QSize(32, 32), Qt::red),
+                 ZidurezIcon::render("circle", QSize(32, 32), Qt::red));
+        QVERIFY(ZidurezIcon::render(name, QSize(32, 32), Qt::red)
+                != ZidurezIcon::render("check", QSize(32, 32), Qt::red));
+    }
+
+    void tintKeepsCoverage() {
+        const QImage own = ZidurezIcon::render("sparkles", QSize(48, 48), std::nullopt);
+        const QImage tinted = ZidurezIcon::render("sparkles", QSize(48, 48), QColor(0x5B, 0x4B, 0xD6));
+        QCOMPARE(coverage(own), coverage(tinted));
+        for (int y = 0; y < tinted.height(); ++y)
+            for (int x = 0; x < tinted.width(); ++x) {
+                const QRgb p = tinted.pixel(x, y);
+                QCOMPARE(qAlpha(p), qAlpha(own.pixel(x, y)));
+                if (qAlpha(p) == 255) QCOMPARE(QColor(p).rgb(), QColor(0x5B, 0x4B, 0xD6).rgb());
+            }
+    }
+
+    void takesTheIconThemeColour() {
+        UiTestEnv t;
+        auto* icon = new ZidurezIcon("check", 16);
+        QVERIFY(!icon->effectiveColor());
+        MvIconButton button(MvGlyphs::check, t.root.get());
+        button.setChild(icon);
+        button.setActive(true);
+        button.setOnPressed([] {});
+        button.resize(32, 32);
+        button.grab();
+        QCOMPARE(icon->effectiveColor(), std::optional<QColor>(ZidurezPalette::of(t.root.get()).inverseText()));
+        ZidurezIcon own("check", 16, QColor(Qt::green));
+        QCOMPARE(own.effectiveColor(), std::optional<QColor>(QColor(Qt::green)));
+    }
+};
+
+QTEST_MAIN(TestZidurezIcon)
+#include "tst_zidurez_icon.moc"
