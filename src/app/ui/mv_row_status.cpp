@@ -151,6 +151,12 @@ void MvRowStatus::arm() {
     });
 }
 
+void MvRowStatus::showEvent(QShowEvent* event) {
+    // A slot made busy before it was placed in a window starts its delay once it can see the clock.
+    if (m_busy && !m_armed && !m_armTimer) arm();
+    QWidget::showEvent(event);
+}
+
 void MvRowStatus::setMessage(std::optional<QString> message) {
     m_message = std::move(message);
     m_messageFace->setToolTip(m_message.value_or(QString()));

@@ -45,6 +45,9 @@ public:
 
     QSize sizeHint() const override { return QSize(20, 20); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void arm();
     void refresh();
