@@ -1,0 +1,160 @@
+// The snapshot map of a whole workspace: exact round trips, defaults of stored tasks, damaged maps.
+#include "app/core/errors.h"
+#include "app/data/workspace_codec.h"
+
+#include <QTest>
+
+using namespace zidurez;
+
+namespace {
+
+Json J(const char *text) { return Json::parse(text); }
+std::string T(const Json &j) { return jsonText(j); }
+
+// A workspace in which every optional part is present.
+Workspace richWorkspace() {
+    Workspace::Fields f;
+    f.tasks.push_back(TaskItem::fromJson(J(R"({"id":"t1","userId":"u","title":"A","status":"completed",
+        "completedAt":"2024-01-01T00:00:00.000Z","dueDate":"2024-01-02","recurrence":{"interval":1,"unit":"day","resetSubtasks":false},
+        "recurrenceHistory":[{"reopenedAt":"x"}],"timerElapsed":12,"subtasks":[{"id":"s","order":0}],"assigneeUserIds":["a"],
+        "assignees":[{"id":"a","name":"Ann"}],"tagIds":["x"],"stateCapabilities":{"enabled":true,"allowed":["pending"]},
+        "lifecycleCapabilities":{"canTrash":false}})")));
+    f.tasks.push_back(TaskItem::fromJson(J(R"({"id":"t2","userId":"u","tagIds":["x","x"]})")));
+    f.groups.push_back(TaskGroup::fromJson(J(R"({"id":"g","userId":"u","taskIds":["t1"],"owner":{"id":"o"},"sharedVia":"task"})")));
+    f.sprints.push_back(Sprint::fromJson(J(R"({"id":"s","groupId":"g","order":2,"icon":"star"})")));
+    f.statuses.push_back(CustomStatus::fromJson(J(R"({"id":"cs","userId":"u","name":"N","category":"pending","order":1})")));
+    f.tags.push_back(FocusTag::fromJson(J(R"({"id":"x","name":"X","color":"red","userId":"u"})")));
+    f.tagsError = "tags failed";
+    f.workflowItems.push_back(WorkflowItem::fromJson(J(R"({"workflowType":"task","id":"t1","title":"A","section":"watch","noteCreationOrigin":{"kind":"agent","channel":"c"}})")));
+    f.workflowError = "flow failed";
+    f.columns.push_back(CanvasColumn::fromJson(J(R"({"id":"c","index":0,"title":"Now","description":"d"})")));
+    f.columnsError = "columns failed";
+    f.documents.push_back(TaskDocument::fromJson(J(R"({"id":"d1","userId":"u","linkedGroupIds":["g"],"tagIds":["x"],"linkedTaskIds":["t1"],"isFavorite":false})")));
+    f.documents.push_back(TaskDocument::fromJson(J(R"({"id":"d2","userId":"u"})")));
+    f.documentsError = "documents failed";
+    f.calendarItems.push_back(CalendarItem::fromJson(J(R"({"id":"t1","userId":"u","customStatus":{"id":"cs","name":"N","category":"pending"},"canEdit":true})")));
+    f.calendarError = "calendar failed";
+    f.calendarTruncated = true;
+    f.decks.push_back(FlashcardDeck::fromJson(J(R"({"id":"k","groupId":"g","title":"Deck","revision":1})")));
+    f.cards.push_back(FlashcardItem::fromJson(J(R"({"id":"q","groupId":"g","deckId":"k","front":"F","back":"B","due":true})")));
+    f.hiddenDeckIds = {"k", "z"};
+    f.flashcardsHasMore = true;
+    f.flashcardsError = "cards failed";
+    f.settingsTheme = "dark";
+    f.settingsConfig = J(R"({"weekStart":1,"nested":{"a":[1,2.5]}})");
+    f.settingsError = "settings failed";
+    return Workspace(std::move(f));
+}
+
+} // namespace
+
+class TestWorkspaceCodec : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripRich() {
+        const Json encoded = encodeWorkspace(richWorkspace());
+        QCOMPARE(encoded.size(), size_t(24));
+        const Workspace decoded = decodeWorkspace(encoded);
+        QCOMPARE(T(encodeWorkspace(decoded)), T(encoded));
+        // Through text too, as the snapshot is stored and sent.
+        QCOMPARE(T(encodeWorkspace(decodeWorkspace(Json::parse(T(encoded))))), T(encoded));
+        QVERIFY(decoded.tasks()[0].tagIdsKnown());
+        QVERIFY(!decoded.tasks()[1].tagIdsKnown());
+        QVERIFY(decoded.tasks()[0].recurrenceKnown());
+        QCOMPARE(decoded.hiddenDeckIds(), (QStringList{"k", "z"}));
+        QVERIFY(!decoded.documents()[1].linkedGroupIdsKnown());
+        QCOMPARE(*decoded.documentsError(), QString("documents failed"));
+        QCOMPARE(*decoded.workflowItems()[0].noteOriginChannel(), QString("c"));
+    }
+    void minimalWorkspace() {
+        Workspace::Fields f;
+        f.tasks.push_back(TaskItem::fromJson(J(R"({"id":"t","userId":"u"})")));
+        const Json encoded = encodeWorkspace(Workspace(std::move(f)));
+        QCOMPARE(T(encoded),
+                 std::string(R"({"version":1,"tasks":[)") + T(TaskItem::fromJson(J(R"({"id":"t","userId":"u"})")).toJson()) +
+                     R"(],"groups":[],"sprints":[],"statuses":[],"tags":[],"tagsError":null,"columns":[],"documents":[],)"
+                     R"("calendarItems":[],"workflowItems":[],"decks":[],"cards":[],"hiddenDeckIds":[],"flashcardsHasMore":false,)"
+                     R"("calendarTruncated":false,"settingsTheme":null,"settingsConfig":null,"workflowError":null,"columnsError":null,)"
+                     R"("documentsError":null,"calendarError":null,"flashcardsError":null,"settingsError":null})");
+        QCOMPARE(T(encodeWorkspace(decodeWorkspace(encoded))), T(encoded));
+        QCOMPARE(T(encodeWorkspace(Workspace())), T(encodeWorkspace(decodeWorkspace(encodeWorkspace(Workspace())))));
+    }
+    void storedTaskFlagsDefaultToUnknown() {
+        Json map = encodeWorkspace(Workspace());
+        map["tasks"] = J(R"([{"id":"t","userId":"u","tagIds":["a"],"dueDate":"2024-01-01","recurrence":null}])");
+        const TaskItem stored = decodeWorkspace(map).tasks()[0];
+        QVERIFY(!stored.tagIdsKnown());
+        QVERIFY(!stored.dueDateKnown());
+        QVERIFY(!stored.recurrenceKnown());
+        const TaskItem server = TaskItem::fromJson(map["tasks"][0]);
+        QVERIFY(server.tagIdsKnown());
+        QVERIFY(server.dueDateKnown());
+        QVERIFY(server.recurrenceKnown());
+    }
+    void lenientParts() {
+        Json map = encodeWorkspace(richWorkspace());
+        map.erase("tags");
+        map["settingsConfig"] = J("[1]");
+        map["flashcardsHasMore"] = "true";
+        map["calendarTruncated"] = 1;
+        map["hiddenDeckIds"] = J(R"(["a",3,"a"])");
+        const Workspace w = decodeWorkspace(map);
+        QVERIFY(w.tags().empty());
+        QVERIFY(w.settingsConfig().is_null());
+        QVERIFY(!w.flashcardsHasMore());
+        QVERIFY(!w.calendarTruncated());
+        QCOMPARE(w.hiddenDeckIds(), QStringList{"a"});
+    }
+    void damaged_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // JSON, or "missing"
+        QTest::addColumn<QString>("message");
+        const QString version = QStringLiteral("Versión de caché inválida");
+        QTest::newRow("version 2") << "version" << "2" << version;
+        QTest::newRow("version missing") << "version" << "missing" << version;
+        QTest::newRow("version text") << "version" << R"("1")" << version;
+        QTest::newRow("groups missing") << "groups" << "missing" << "";
+        QTest::newRow("tasks not list") << "tasks" << "{}" << "";
+        QTest::newRow("task not object") << "tasks" << R"(["t"])" << "";
+        QTest::newRow("task without id") << "tasks" << R"([{"userId":"u"}])" << "";
+        QTest::newRow("tag element not object") << "tags" << R"([1])" << "";
+        QTest::newRow("theme number") << "settingsTheme" << "1" << "";
+        QTest::newRow("error list") << "calendarError" << "[]" << "";
+        QTest::newRow("hidden not list") << "hiddenDeckIds" << R"("a")" << "";
+        QTest::newRow("flow item without title") << "workflowItems" << R"([{"workflowType":"task","id":"x"}])" << "";
+        QTest::newRow("column without index") << "columns" << R"([{"id":"c"}])" << "";
+    }
+    void damaged() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        Json map = encodeWorkspace(richWorkspace());
+        if (value == "missing") map.erase(key.toStdString());
+        else map[key.toStdString()] = Json::parse(value.toStdString());
+        try {
+            decodeWorkspace(map);
+            QFAIL("decoded a damaged snapshot");
+        } catch (const FormatError &e) {
+            if (!message.isEmpty()) QCOMPARE(e.message(), message);
+        }
+    }
+    void truncatedText() {
+        // Whatever prefix of the stored text survives, reading it ends in an error, never a crash.
+        const std::string text = T(encodeWorkspace(richWorkspace()));
+        for (size_t cut = 0; cut < text.size(); cut += 7)
+            QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(parseJson(QByteArray::fromStdString(text.substr(0, cut)))));
+        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(J("[]")));
+        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(J("null")));
+    }
+    void documentsErrorWithoutDocuments() {
+        Workspace::Fields f;
+        f.documentsError = "failed";
+        const Json encoded = encodeWorkspace(Workspace(std::move(f)));
+        QCOMPARE(T(encoded["documents"]), "[]");
+        QCOMPARE(T(encoded["documentsError"]), R"("failed")");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkspaceCodec)
+#include "tst_records_workspace_codec.moc"
