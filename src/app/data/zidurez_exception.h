@@ -10,7 +10,7 @@
 
 namespace zidurez {
 
-struct Workspace;
+class Workspace;
 
 // The one error of server calls and of the user-facing local checks. The message is already
 // localised (or is the server's own "error" text); it never carries a secret.

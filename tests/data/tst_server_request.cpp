@@ -1,0 +1,473 @@
+#include "server_test_rig.h"
+
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+using namespace std::chrono_literals;
+
+
+class TestServerRequest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_l10n.setChoice(LanguageChoice::english); }
+
+    void refusesTargetsBeforeConnecting_data();
+    void refusesTargetsBeforeConnecting();
+    void failureTable_data();
+    void failureTable();
+    void failureTextsInSpanish();
+    void unreachableServer_data();
+    void unreachableServer();
+    void successAndHeaders();
+    void cookieRotationAndClearing();
+    void lostSession_data();
+    void lostSession();
+    void sessionChangeDuringRequest();
+    void unauthorizedAfterCookieReplaced();
+    void timeouts_data();
+    void timeouts();
+    void writeNotYetSentTimesOut();
+    void largeReadSharesItsBudget();
+    void credentialSavedAtMostOnceAMinute();
+    void noSecretInFailures();
+
+private:
+    Localization m_l10n{QStringList{QStringLiteral("en")}};
+};
+
+void TestServerRequest::refusesTargetsBeforeConnecting_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no slash after api") << "GET" << "/api";
+    QTest::newRow("double slash") << "GET" << "//api/x";
+    QTest::newRow("dot segment") << "GET" << "/api/../x";
+    QTest::newRow("single dot") << "GET" << "/api/./x";
+    QTest::newRow("encoded dots") << "GET" << "/api/%2e%2E/x";
+    QTest::newRow("backslash") << "GET" << "/api/a\\b";
+    QTest::newRow("encoded backslash") << "GET" << "/api/a%5Cb";
+    QTest::newRow("fragment") << "GET" << "/api/x#top";
+    QTest::newRow("full address") << "GET" << "http://evil.example/api/x";
+    QTest::newRow("lower-case method") << "get" << "/api/tasks";
+    QTest::newRow("unknown method") << "HEAD" << "/api/tasks";
+}
+
+void TestServerRequest::refusesTargetsBeforeConnecting() {
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    ServerRig rig;
+    auto task = rig.repo->request(method, path);
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Ruta de API inválida."));
+    QCOMPARE(failure->status(), std::optional<int>(400));
+    QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
+    spinFor(50);
+    QCOMPARE(rig.server.requestCount(), 0);
+}
+
+void TestServerRequest::failureTable_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeResponse>("response");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("status"); // -1: no status
+    QTest::addColumn<bool>("outcomeUnknown");
+    QTest::addColumn<QString>("code");
+
+    const QString uncertain = QStringLiteral(
+        "Couldn't confirm the change. Refresh the list and check the status before trying again.");
+    const QString unexpected = QStringLiteral("Unexpected response from the server.");
+    const QString incomplete = QStringLiteral("The request couldn't be completed.");
+    const auto down = FakeResponse::json(503, R"({"error":"Service down","code":"down"})");
+
+    QTest::newRow("PUT 503 is uncertain") << "PUT" << "/api/tasks/1" << down << uncertain << -1
+                                          << true << QString();
+    QTest::newRow("GET 503 keeps the server's text")
+        << "GET" << "/api/tasks/1" << down << "Service down" << 503 << false << "down";
+    QTest::newRow("capabilities POST is a read")
+        << "POST" << "/api/client-capabilities" << down << "Service down" << 503 << false
+        << "down";
+    QTest::newRow("error object with code")
+        << "GET" << "/api/x" << FakeResponse::json(200, R"({"success":false,"error":"Nope","code":"nope"})")
+        << "Nope" << 200 << false << "nope";
+    QTest::newRow("success not literally true")
+        << "GET" << "/api/x" << FakeResponse::json(200, R"({"success":"true","data":1})")
+        << incomplete << 200 << false << QString();
+    QTest::newRow("error without text") << "POST" << "/api/x"
+                                        << FakeResponse::json(422, R"({"error":null})")
+                                        << incomplete << 422 << false << QString();
+    QTest::newRow("GET not JSON") << "GET" << "/api/x" << FakeResponse::text(200, "<html>")
+                                  << unexpected << 200 << false << QString();
+    QTest::newRow("PUT not JSON") << "PUT" << "/api/x" << FakeResponse::text(200, "<html>")
+                                  << uncertain << -1 << true << QString();
+    QTest::newRow("PUT 400 not JSON") << "PUT" << "/api/x" << FakeResponse::text(400, "bad")
+                                      << unexpected << 400 << false << QString();
+    QTest::newRow("GET array") << "GET" << "/api/x" << FakeResponse::json(200, "[1]")
+                               << unexpected << 200 << false << QString();
+    QTest::newRow("PATCH array") << "PATCH" << "/api/x" << FakeResponse::json(200, "[1]")
+                                 << uncertain << -1 << true << QString();
+    QTest::newRow("DELETE answered then dropped")
+        << "DELETE" << "/api/x" << FakeResponse::dropConnection() << uncertain << -1 << true
+        << QString();
+    QTest::newRow("GET dropped") << "GET" << "/api/x" << FakeResponse::dropConnection()
+                                 << "Couldn't connect to Zidurez." << -1 << false << QString();
+    FakeResponse partial = FakeResponse::json(200, okBody(R"({"a":1})"));
+    partial.stallAfter = 5;
+    partial.closeAfter = true;
+    QTest::newRow("PUT body cut off") << "PUT" << "/api/x" << partial << uncertain << -1 << true
+                                      << QString();
+}
+
+void TestServerRequest::failureTable() {
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(FakeResponse, response);
+    QFETCH(QString, message);
+    QFETCH(int, status);
+    QFETCH(bool, outcomeUnknown);
+    QFETCH(QString, code);
+
+    ServerRig rig;
+    rig.server.enqueue(response);
+    auto task = rig.repo->request(method, path,
+                                  method == u"GET" ? std::nullopt : std::optional<Json>(Json::object()));
+    if (response.stallAfter >= 0) {
+        QVERIFY(rig.server.waitForRequests(1));
+        spinFor(100);
+        rig.server.closeAllConnections();
+    }
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), message);
+    QCOMPARE(failure->status(), status < 0 ? std::nullopt : std::optional<int>(status));
+    QCOMPARE(failure->outcomeUnknown(), outcomeUnknown);
+    QVERIFY(!failure->notDelivered());
+    QCOMPARE(failure->code().value_or(QString()), code);
+    if (status >= 0 && !code.isEmpty())
+        QVERIFY(failure->body() && failure->body()->is_object());
+}
+
+void TestServerRequest::failureTextsInSpanish() {
+    Localization spanish{QStringList{QStringLiteral("es")}};
+    spanish.setChoice(LanguageChoice::spanish);
+    QVERIFY(spanish.apply());
+    ServerRig rig;
+    rig.server.enqueue(FakeResponse::json(503, R"({"error":"x"})"));
+    auto write = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/tasks/1"), Json::object());
+    auto failure = failureOf(write);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(),
+             QStringLiteral("No se pudo confirmar el cambio. Actualiza la lista y revisa el estado "
+                            "antes de volver a intentarlo."));
+    rig.server.enqueue(FakeResponse::text(200, "nope"));
+    auto read = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/x"));
+    failure = failureOf(read);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Respuesta inesperada del servidor."));
+    m_l10n.apply();
+}
+
+void TestServerRequest::unreachableServer_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("notDelivered");
+    QTest::newRow("PUT was not delivered") << "PUT" << true;
+    QTest::newRow("GET has no flag") << "GET" << false;
+}
+
+void TestServerRequest::unreachableServer() {
+    QFETCH(QString, method);
+    QFETCH(bool, notDelivered);
+    FakeClock clock;
+    // A port that was just free: nothing listens there.
+    quint16 port = 0;
+    {
+        FakeHttpServer probe;
+        QVERIFY(probe.listen());
+        port = probe.port();
+    }
+    HttpZidurezRepository repo(QStringLiteral("http://127.0.0.1:%1").arg(port), nullptr, false,
+                               nullptr, &clock);
+    auto task = repo.request(method, QStringLiteral("/api/tasks/1"));
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Couldn't connect to Zidurez."));
+    QVERIFY(!failure->status());
+    QVERIFY(!failure->outcomeUnknown());
+    QCOMPARE(failure->notDelivered(), notDelivered);
+}
+
+void TestServerRequest::successAndHeaders() {
+    ServerRig rig;
+    rig.signIn("tok-1");
+    rig.server.clearRequests();
+    rig.server.enqueue(FakeResponse::json(200, okBody(R"({"a":[1,2.0]})")));
+    rig.server.enqueue(FakeResponse::json(200, R"({"success":true})"));
+    auto get = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/tasks?x=1"));
+    const Json data = waitResult(get);
+    QCOMPARE(QString::fromStdString(data.dump()), QStringLiteral(R"({"a":[1,2.0]})"));
+    auto del = rig.repo->request(QStringLiteral("DELETE"), QStringLiteral("/api/tasks/a%20b"));
+    QVERIFY(waitResult(del).is_null());
+
+    const RecordedRequest &r0 = rig.server.requests().at(0);
+    QCOMPARE(r0.target, QByteArray("/api/tasks?x=1"));
+    QCOMPARE(r0.header("accept"), QByteArray("application/json"));
+    QCOMPARE(r0.header("D-Idozadi-Dadura"), QByteArray("macos"));
+    QCOMPARE(r0.header("cookie"), QByteArray("token=tok-1"));
+    QVERIFY(!r0.hasHeader("origin"));
+    const RecordedRequest &r1 = rig.server.requests().at(1);
+    QCOMPARE(r1.method, QByteArray("DELETE"));
+    QCOMPARE(r1.target, QByteArray("/api/tasks/a%20b"));
+    QCOMPARE(r1.header("origin"), rig.server.url().toString().toUtf8());
+    QCOMPARE(r1.header("content-length"), QByteArray("0"));
+    QVERIFY(r1.header("content-type").startsWith("application/json"));
+}
+
+void TestServerRequest::cookieRotationAndClearing() {
+    ServerRig rig;
+    rig.signIn("tok-1");
+    rig.server.clearRequests();
+    rig.server.enqueue(FakeResponse::json(200, okBody("1")).withCookie("token=tok-2; Path=/; HttpOnly"));
+    rig.server.enqueue(FakeResponse::json(200, okBody("2")));
+    auto first = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/a"));
+    QCOMPARE(waitResult(first), Json(1));
+    auto second = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/b"));
+    QCOMPARE(waitResult(second), Json(2));
+    QCOMPARE(rig.server.requests().at(1).header("cookie"), QByteArray("token=tok-2"));
+
+    // An emptied cookie signs the client out, but the request itself succeeds.
+    rig.server.enqueue(FakeResponse::json(200, okBody("3")).withCookie("token=; Max-Age=0; Path=/"));
+    auto third = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/c"), Json::object());
+    QCOMPARE(waitResult(third), Json(3));
+    QVERIFY(!rig.repo->hasSessionCookie());
+    rig.server.enqueue(FakeResponse::json(200, okBody("4")));
+    auto fourth = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/d"));
+    waitResult(fourth);
+    QVERIFY(!rig.server.requests().at(3).hasHeader("cookie"));
+
+    // Max-Age=0 with a value clears it too.
+    rig.signIn("tok-5");
+    rig.server.enqueue(FakeResponse::json(200, okBody("5")).withCookie("token=gone; Max-Age=0"));
+    auto fifth = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/e"));
+    waitResult(fifth);
+    QVERIFY(!rig.repo->hasSessionCookie());
+}
+
+void TestServerRequest::lostSession_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("401 with a session") << "/api/tasks" << 401 << true;
+    QTest::newRow("403 on the profile") << "/api/auth/me" << 403 << true;
+    QTest::newRow("401 without any session") << "/api/tasks" << 401 << false;
+}
+
+void TestServerRequest::lostSession() {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(bool, signedIn);
+    ServerRig rig;
+    if (signedIn) {
+        rig.signIn();
+        QVERIFY(rig.store->value(rig.credentialKey()));
+    }
+    const quint64 generation = rig.repo->sessionGeneration();
+    rig.server.enqueue(FakeResponse::json(status, R"({"error":"Unauthorized"})"));
+    auto task = rig.repo->request(QStringLiteral("GET"), path);
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Your session is no longer available. Sign in again."));
+    QCOMPARE(failure->status(), std::optional<int>(status));
+    QCOMPARE(rig.repo->sessionGeneration(), generation + 1);
+    QVERIFY(!rig.repo->hasSessionCookie());
+    QVERIFY(!rig.repo->profile());
+    QVERIFY(!rig.store->value(rig.credentialKey()));
+    QCOMPARE(rig.store->count(MemorySecureSecretStore::Operation::remove), signedIn ? 2 : 1);
+
+    // A 403 elsewhere is an ordinary refusal.
+    rig.signIn();
+    rig.server.enqueue(FakeResponse::json(403, R"({"error":"Forbidden"})"));
+    auto other = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/tasks"));
+    const auto refusal = failureOf(other);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->message(), QStringLiteral("Forbidden"));
+    QVERIFY(rig.repo->hasSessionCookie());
+}
+
+void TestServerRequest::sessionChangeDuringRequest() {
+    ServerRig rig;
+    rig.signIn();
+    FakeResponse slow = FakeResponse::json(200, okBody("1"));
+    slow.headDelayMs = 300;
+    rig.server.enqueue(slow);
+    auto task = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/tasks/1"), Json::object());
+    QVERIFY(rig.server.waitForRequests(3));
+    auto out = rig.repo->logout();
+    waitResult(out);
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Your session changed."));
+    QCOMPARE(failure->status(), std::optional<int>(409));
+    QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
+}
+
+void TestServerRequest::unauthorizedAfterCookieReplaced() {
+    ServerRig rig;
+    rig.signIn("tok-1");
+    FakeResponse late401 = FakeResponse::json(401, R"({"error":"Unauthorized"})");
+    late401.headDelayMs = 400;
+    rig.server.enqueueFor("PUT", "/api/slow", late401);
+    rig.server.enqueueFor("GET", "/api/rotate",
+                          FakeResponse::json(200, okBody()).withCookie("token=tok-2"));
+    auto slow = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/slow"), Json::object());
+    auto rotate = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/rotate"));
+    waitResult(rotate);
+    const auto failure = failureOf(slow);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Your session changed during the request."));
+    QCOMPARE(failure->status(), std::optional<int>(409));
+    QVERIFY(failure->outcomeUnknown());
+    QVERIFY(rig.repo->hasSessionCookie());
+}
+
+void TestServerRequest::timeouts_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("stallAfter"); // -1: no head at all
+    QTest::addColumn<int>("notYetSeconds");
+    QTest::addColumn<int>("expiredSeconds");
+    QTest::addColumn<bool>("uncertain");
+    QTest::newRow("read head: 10 s") << "GET" << "/api/x" << -1 << 9 << 2 << false;
+    QTest::newRow("read body: 10 s") << "GET" << "/api/x" << 3 << 9 << 2 << false;
+    QTest::newRow("write head: 120 s") << "PUT" << "/api/x" << -1 << 119 << 2 << true;
+    QTest::newRow("write body: 120 s") << "POST" << "/api/x" << 3 << 119 << 2 << true;
+    QTest::newRow("large read head: 30 s") << "GET" << "/api/tasks" << -1 << 29 << 2 << false;
+    QTest::newRow("large read idle: 30 s") << "GET" << "/api/notes?x=1" << 3 << 29 << 2 << false;
+}
+
+void TestServerRequest::timeouts() {
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(int, stallAfter);
+    QFETCH(int, notYetSeconds);
+    QFETCH(int, expiredSeconds);
+    QFETCH(bool, uncertain);
+    ServerRig rig;
+    FakeResponse response = FakeResponse::json(200, okBody(R"({"long":"body"})"));
+    if (stallAfter < 0)
+        response.headDelayMs = 60'000;
+    else
+        response.stallAfter = stallAfter;
+    rig.server.enqueue(response);
+    auto task = rig.repo->request(method, path,
+                                  method == u"GET" ? std::nullopt : std::optional<Json>(Json::object()));
+    QVERIFY(rig.server.waitForRequests(1));
+    spinFor(150); // let the head (or nothing) arrive
+    rig.clock.advance(std::chrono::seconds(notYetSeconds));
+    spinFor(50);
+    QVERIFY(!task.isReady());
+    rig.clock.advance(std::chrono::seconds(expiredSeconds));
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    if (uncertain) {
+        QVERIFY(failure->outcomeUnknown());
+    } else {
+        QCOMPARE(failure->message(), QStringLiteral("The connection took too long."));
+        QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
+    }
+    QVERIFY(!failure->status());
+    rig.server.closeAllConnections();
+}
+
+void TestServerRequest::writeNotYetSentTimesOut() {
+    ServerRig rig;
+    // The open wait runs out before the event loop could hand the request to the connection.
+    auto task = rig.repo->request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), Json::object());
+    rig.clock.advance(121s);
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("The connection took too long."));
+    QVERIFY(failure->notDelivered());
+    QVERIFY(!failure->outcomeUnknown());
+}
+
+void TestServerRequest::largeReadSharesItsBudget() {
+    ServerRig rig;
+    FakeResponse response = FakeResponse::json(200, okBody(R"({"long":"body"})"));
+    response.headDelayMs = 400;
+    response.stallAfter = 2;
+    rig.server.enqueue(response);
+    auto task = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/tasks"));
+    rig.clock.advance(50s); // still opening: the open wait is 90 s
+    QVERIFY(rig.server.waitForRequests(1));
+    rig.clock.advance(20s); // waiting for the head: at most 30 s
+    spinFor(700);           // the head arrives at 70 s
+    QVERIFY(!task.isReady());
+    rig.clock.advance(19s);
+    spinFor(50);
+    QVERIFY(!task.isReady());
+    rig.clock.advance(2s); // 91 s in all
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("The connection took too long."));
+    rig.server.closeAllConnections();
+}
+
+void TestServerRequest::credentialSavedAtMostOnceAMinute() {
+    ServerRig rig;
+    rig.signIn("tok-1");
+    using Op = MemorySecureSecretStore::Operation;
+    QCOMPARE(rig.store->count(Op::write), 1); // me() stores it
+    rig.server.setDefaultHandler([](const RecordedRequest &) {
+        return FakeResponse::json(200, okBody()).withCookie("token=tok-2");
+    });
+    auto a = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/a"));
+    waitResult(a);
+    QCOMPARE(rig.store->count(Op::write), 1);
+    rig.clock.advance(61s);
+    auto b = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/b"));
+    waitResult(b);
+    QCOMPARE(rig.store->count(Op::write), 2);
+    const auto stored = decodeStoredSession(*rig.store->value(rig.credentialKey()));
+    QVERIFY(stored);
+    QCOMPARE(stored->token, QStringLiteral("tok-2"));
+    // me() saves every time.
+    rig.server.setDefaultHandler({});
+    rig.server.enqueueFor("GET", "/api/auth/me", FakeResponse::json(200, okBody(kUserJson)));
+    auto me = rig.repo->me();
+    waitResult(me);
+    QCOMPARE(rig.store->count(Op::write), 3);
+
+    // A failed save is only a notice.
+    rig.store->setFailing(Op::write, true);
+    rig.clock.advance(61s);
+    rig.server.enqueue(FakeResponse::json(200, okBody("7")));
+    auto c = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/c"));
+    QCOMPARE(waitResult(c), Json(7));
+    QCOMPARE(rig.repo->persistenceNotice().value_or(QString()),
+             QStringLiteral("Couldn't save the session securely."));
+}
+
+void TestServerRequest::noSecretInFailures() {
+    ServerRig rig;
+    rig.signIn("SECRET-COOKIE-VALUE");
+    const QList<FakeResponse> replies = {
+        FakeResponse::json(503, R"({"error":"x"})"), FakeResponse::text(200, "<html>"),
+        FakeResponse::dropConnection(), FakeResponse::json(401, R"({"error":"x"})")};
+    for (const FakeResponse &reply : replies) {
+        rig.server.enqueue(reply);
+        auto task = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/x"),
+                                      Json{{"password", "pw-secret"}});
+        const auto failure = failureOf(task);
+        QVERIFY(failure);
+        for (const QString &text : {failure->message(), failure->toString(),
+                                    QString::fromUtf8(failure->what())}) {
+            QVERIFY(!text.contains(u"SECRET-COOKIE-VALUE"));
+            QVERIFY(!text.contains(u"pw-secret"));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServerRequest)
+#include "tst_server_request.moc"
