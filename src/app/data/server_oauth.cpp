@@ -15,6 +15,25 @@ namespace zidurez {
 
 namespace {
 
+// Resumes the waiting coroutine on a later turn of the event loop after `signal` fires, never
+// inside the emission: the resumed code may release the emitter.
+template <typename Emitter, typename Signal> struct QueuedSignal {
+    Emitter *emitter;
+    Signal signal;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        QObject::connect(
+            emitter, signal, emitter,
+            [waiting] {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                    Qt::QueuedConnection);
+            },
+            Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 QString base64Url(const QByteArray &bytes) {
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -112,7 +131,7 @@ QCoro::Task<MobileGrant> ServerOAuth::authorize(QString provider) {
     });
     runAuthenticate(authenticator, start, wait, wakerRef);
     if (!wait->done)
-        co_await qCoro(waker.get(), &AuthWaker::woken);
+        co_await QueuedSignal<AuthWaker, decltype(&AuthWaker::woken)>{waker.get(), &AuthWaker::woken};
     limit.reset();
 
     if (wait->timedOut) {

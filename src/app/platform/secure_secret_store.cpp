@@ -4,11 +4,31 @@
 #include <qcoro/qcorotimer.h>
 #include <qt6keychain/keychain.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace zidurez {
 
 namespace {
+
+// Resumes the waiting coroutine on a later turn of the event loop after `signal` fires, never
+// inside the emission: the resumed code may release the emitter.
+template <typename Emitter, typename Signal> struct QueuedSignal {
+    Emitter *emitter;
+    Signal signal;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        QObject::connect(
+            emitter, signal, emitter,
+            [waiting] {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                    Qt::QueuedConnection);
+            },
+            Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 // Runs one keychain job to its end. The job is owned here (no auto-delete) so its result can be
 // read after the finished signal.
@@ -128,7 +148,8 @@ QCoro::Task<> MemorySecureSecretStore::gate(Operation op) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     while (self && m_held) {
         ++m_pending;
-        co_await qCoro(this, &MemorySecureSecretStore::released);
+        co_await QueuedSignal<MemorySecureSecretStore, decltype(&MemorySecureSecretStore::released)>{
+            this, &MemorySecureSecretStore::released};
         if (!self)
             break;
         --m_pending;
