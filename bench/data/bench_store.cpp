@@ -1,0 +1,174 @@
+// The encrypted store against raw AES-256-GCM on the same bytes, and the cost of an enqueue as the
+// journal grows (the whole journal is sealed and rewritten on every commit).
+
+#include "app/core/json.h"
+#include "app/core/secure_random.h"
+#include "app/data/api_client.h"
+#include "app/data/durable_queue.h"
+#include "app/data/encrypted_workspace_store.h"
+#include "app/platform/secure_secret_store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace zidurez;
+
+namespace {
+
+// About 10 MB of task-like rows.
+const Json &bigObject() {
+    static const Json object = [] {
+        Json tasks = Json::array();
+        qsizetype size = 0;
+        for (int i = 0; size < 10 * 1024 * 1024; ++i) {
+            Json row = {{"id", QStringLiteral("task-%1").arg(i)}, {"title", QStringLiteral("Task number %1").arg(i)},
+                        {"description", QString(400, QLatin1Char('x'))}, {"status", "in_progress"},
+                        {"tagIds", {"a", "b", "c"}}, {"order", i}};
+            size += qsizetype(jsonText(row).size());
+            tasks.push_back(std::move(row));
+        }
+        return Json{{"tasks", tasks}};
+    }();
+    return object;
+}
+
+QByteArray rawRoundTrip(const QByteArray &plain, const QByteArray &key, const QByteArray &aad) {
+    const QByteArray nonce = secureRandomBytes(12);
+    QByteArray cipher(plain.size(), Qt::Uninitialized);
+    QByteArray tag(16, '\0');
+    int len = 0;
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
+    EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                       reinterpret_cast<const unsigned char *>(nonce.constData()));
+    EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(aad.constData()), int(aad.size()));
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(cipher.data()), &len,
+                      reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(cipher.data()) + len, &len);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, tag.data());
+    QByteArray back(cipher.size(), Qt::Uninitialized);
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
+    EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                       reinterpret_cast<const unsigned char *>(nonce.constData()));
+    EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(aad.constData()), int(aad.size()));
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(back.data()), &len,
+                      reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size()));
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data());
+    EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(back.data()) + len, &len);
+    EVP_CIPHER_CTX_free(ctx);
+    return back;
+}
+
+// Reference: raw AES-256-GCM over the slot's JSON bytes, encrypt and decrypt.
+void BM_RawAesGcm10MB(benchmark::State &state) {
+    const QByteArray plain = jsonBytes(bigObject());
+    const QByteArray key = secureRandomBytes(32);
+    for (auto _ : state) benchmark::DoNotOptimize(rawRoundTrip(plain, key, "digest:snapshot"));
+    state.SetBytesProcessed(state.iterations() * plain.size());
+}
+BENCHMARK(BM_RawAesGcm10MB)->Unit(benchmark::kMillisecond);
+
+// Sealing and opening the same object: JSON encoding, AES-GCM, base64 and the slot file's JSON.
+void BM_SealOpen10MB(benchmark::State &state) {
+    const Json &object = bigObject();
+    const QByteArray key = secureRandomBytes(32);
+    for (auto _ : state) {
+        const QByteArray sealed = EncryptedWorkspaceStore::sealSnapshot(object, key, QStringLiteral("digest:snapshot"));
+        benchmark::DoNotOptimize(EncryptedWorkspaceStore::openSealed(sealed, key, QStringLiteral("digest:snapshot")));
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(jsonText(object).size()));
+}
+BENCHMARK(BM_SealOpen10MB)->Unit(benchmark::kMillisecond);
+
+// The whole store path for the "snapshot" slot: background worker, temporary file, fsync, rename.
+void BM_StoreWriteRead10MB(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto store = std::make_shared<EncryptedWorkspaceStore>(dir.path(), std::make_shared<MemorySecureSecretStore>());
+    const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
+    for (auto _ : state) {
+        QCoro::waitFor(store->writeAtomic(scope, QStringLiteral("snapshot"), bigObject()));
+        benchmark::DoNotOptimize(QCoro::waitFor(store->read(scope, QStringLiteral("snapshot"))));
+    }
+}
+BENCHMARK(BM_StoreWriteRead10MB)->Unit(benchmark::kMillisecond);
+
+class NoClient : public ZidurezApiClient {
+public:
+    QCoro::Task<Json> request(QString, QString, std::optional<Json>) override { co_return Json(nullptr); }
+};
+
+// One enqueue (a commit of the whole journal through the encrypted store) on a journal that
+// already holds `range(0)` operations.
+void BM_EnqueueAtJournalSize(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto store = std::make_shared<EncryptedWorkspaceStore>(dir.path(), std::make_shared<MemorySecureSecretStore>());
+    const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
+    auto queue = std::make_shared<DurableQueue>(std::make_shared<NoClient>(), [] { return true; }, scope, store);
+    QCoro::waitFor(queue->restore());
+    int n = 0;
+    auto enqueue = [&] {
+        const QString id = QStringLiteral("task-%1").arg(n++);
+        QCoro::waitFor(queue->enqueueTask(id, Json{{"title", "New title"}, {"status", "done"}},
+                                          Json{{"title", "Old title"}, {"status", "todo"}}));
+    };
+    for (int i = 0; i < state.range(0); ++i) enqueue();
+    for (auto _ : state) enqueue();
+    state.counters["journalOps"] = double(state.range(0));
+}
+BENCHMARK(BM_EnqueueAtJournalSize)->Arg(0)->Arg(250)->Arg(500)->Arg(1000)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// 1,000 enqueues from an empty journal, each committed before the next.
+void BM_Enqueue1000(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto store = std::make_shared<EncryptedWorkspaceStore>(dir.path(), std::make_shared<MemorySecureSecretStore>());
+        const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
+        auto queue = std::make_shared<DurableQueue>(std::make_shared<NoClient>(), [] { return true; }, scope, store);
+        QCoro::waitFor(queue->restore());
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i) {
+            QCoro::waitFor(queue->enqueueTask(QStringLiteral("task-%1").arg(i), Json{{"status", "done"}},
+                                              Json{{"status", "todo"}}));
+        }
+    }
+}
+BENCHMARK(BM_Enqueue1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &t = reporter.times;
+    auto ratio = [&](const char *a, const char *b) {
+        if (t.count(a) && t.count(b) && t.at(b) > 0) std::printf("ratio %s / %s = %.2f\n", a, b, t.at(a) / t.at(b));
+    };
+    ratio("BM_SealOpen10MB", "BM_RawAesGcm10MB");
+    ratio("BM_StoreWriteRead10MB", "BM_RawAesGcm10MB");
+    ratio("BM_EnqueueAtJournalSize/250/iterations:40", "BM_EnqueueAtJournalSize/0/iterations:40");
+    ratio("BM_EnqueueAtJournalSize/500/iterations:40", "BM_EnqueueAtJournalSize/0/iterations:40");
+    ratio("BM_EnqueueAtJournalSize/1000/iterations:40", "BM_EnqueueAtJournalSize/0/iterations:40");
+    benchmark::Shutdown();
+    return 0;
+}

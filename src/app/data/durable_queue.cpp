@@ -1,0 +1,1178 @@
+#include "app/data/durable_queue.h"
+
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/secure_random.h"
+#include "app/core/serial_chain.h"
+#include "app/core/system_clock.h"
+#include "app/data/api_client.h"
+#include "app/data/sync_merge.h"
+#include "app/data/zidurez_exception.h"
+#include "app/models/focus_session.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QUrl>
+#include <algorithm>
+
+namespace zidurez {
+
+namespace {
+
+const char *const kJournalSlot = "journal";
+
+QString restoreFirstText() { return QStringLiteral("Restaura la cola primero"); }
+QString casText() { return QStringLiteral("Operación CAS inválida"); }
+
+QString sessionChangedText() {
+    return QCoreApplication::translate("DurableQueue", "Your session changed.");
+}
+
+bool isTextField(const std::string &key) {
+    return key == "title" || key == "description" || key == "blockingReason" || key == "subtasks";
+}
+
+bool allTextFields(const Json &patch) {
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (!isTextField(it.key())) return false;
+    }
+    return true;
+}
+
+bool hasKey(const Json &object, const char *key) { return object.is_object() && object.contains(key); }
+
+Json valueOrNull(const Json &object, const std::string &key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? Json(nullptr) : *it;
+}
+
+// Lays every field of `over` onto a copy of `onto`.
+Json laidOver(const Json &onto, const Json &over) {
+    Json out = onto.is_object() ? onto : Json::object();
+    for (auto it = over.begin(); it != over.end(); ++it) out[it.key()] = it.value();
+    return out;
+}
+
+bool jsonEquals(const Json &a, const Json &b) { return jsonText(a) == jsonText(b); }
+
+bool isStringEqual(const Json &value, const QString &text) {
+    return value.is_string() && value.get<std::string>() == text.toStdString();
+}
+
+std::optional<QString> metaTmpId(const PendingOperation &op) {
+    const Json meta = valueOrNull(op.base(), "meta");
+    if (!meta.is_object()) return std::nullopt;
+    const auto it = meta.find("tmpId");
+    if (it == meta.end()) return std::nullopt;
+    // A tmpId that is not text can never equal a temporary id; keep it apart from "no tmpId".
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+bool isCreation(const PendingOperation &op) {
+    return DurableQueue::isCreateOperation(op) && metaTmpId(op).has_value();
+}
+
+// Every value equal to `from`, at any depth of objects and lists, becomes `to`; keys stay.
+Json replaceValues(const Json &value, const std::string &from, const std::string &to) {
+    if (value.is_string()) return value.get<std::string>() == from ? Json(to) : value;
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &item : value) out.push_back(replaceValues(item, from, to));
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = replaceValues(it.value(), from, to);
+        return out;
+    }
+    return value;
+}
+
+bool textContains(const Json &value, const QString &needle) {
+    return jsonText(value).find(needle.toStdString()) != std::string::npos;
+}
+
+bool isOwnerSensitive(const PendingOperation &op) {
+    return op.isTask()
+           && (hasKey(op.base(), "userId") || hasKey(op.patch(), "assigneeUserIds") || hasKey(op.patch(), "tagIds"));
+}
+
+QString errorTypeName(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ArgumentError &) {
+        return QStringLiteral("ArgumentError");
+    } catch (const FormatError &) {
+        return QStringLiteral("FormatError");
+    } catch (const StateError &) {
+        return QStringLiteral("StateError");
+    } catch (const ZidurezError &) {
+        return QStringLiteral("ZidurezError");
+    } catch (const nlohmann::json::exception &) {
+        return QStringLiteral("JsonError");
+    } catch (const std::exception &) {
+        return QStringLiteral("Exception");
+    } catch (...) {
+        return QStringLiteral("Error");
+    }
+}
+
+// Receipts that a later step consumes; they stay until consumed.
+bool isAuditReceipt(const Json &receipt) {
+    const Json decision = valueOrNull(receipt, "decision");
+    if (!decision.is_string()) return false;
+    const std::string d = decision.get<std::string>();
+    return d == "retired" || d == "reload" || d == "reviewed";
+}
+
+} // namespace
+
+// ---- construction, record and journal ------------------------------------------------------------
+
+DurableQueue::DurableQueue(std::shared_ptr<ZidurezApiClient> client, ActivityTest isActive, WorkspaceScope scope,
+                           std::shared_ptr<WorkspaceStore> store, Options options)
+    : m_client(std::move(client)), m_isActive(std::move(isActive)), m_scope(std::move(scope)),
+      m_store(std::move(store)), m_onAcknowledged(std::move(options.onAcknowledged)),
+      m_onDenied(std::move(options.onDenied)), m_synthetic(options.synthetic), m_clock(options.clock),
+      m_chain(std::make_unique<SerialChain>()) {
+    if (!m_clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_clock = m_ownClock.get();
+    }
+}
+
+DurableQueue::~DurableQueue() = default;
+
+bool DurableQueue::active() const { return m_isActive && m_isActive(); }
+
+void DurableQueue::_guard() const {
+    if (!active()) throw ZidurezException(sessionChangedText(), 409);
+}
+
+qint64 DurableQueue::nowMs() const { return m_clock->now().millisecondsSinceEpoch(); }
+
+QString DurableQueue::nowUtcText() const { return m_clock->nowUtc().toIso8601String(); }
+
+QString DurableQueue::newOperationId() const { return secureRandomHex(16); }
+
+QString DurableQueue::payloadHashOf(const Json &patch) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(jsonBytes(patch), QCryptographicHash::Sha256).toBase64());
+}
+
+std::vector<PendingOperation> DurableQueue::operations() const {
+    std::vector<PendingOperation> out;
+    out.reserve(m_operations.size());
+    for (const PendingOperation &op : m_operations) out.push_back(PendingOperation::fromJson(op.toJson()));
+    return out;
+}
+
+std::vector<Json> DurableQueue::syncLog() const { return m_syncLog; }
+
+void DurableQueue::setBlockedByTemp(std::function<bool(const PendingOperation &)> hook) {
+    m_blockedByTemp = std::move(hook);
+}
+
+bool DurableQueue::isLifecycleOperation(const PendingOperation &op) {
+    return op.isAction() && op.resourceId().startsWith(QLatin1String("lifecycle:"));
+}
+
+bool DurableQueue::isCreateOperation(const PendingOperation &op) {
+    if (!op.isAction()) return false;
+    const QString &key = op.resourceId();
+    return key == QLatin1String("create-task") || key == QLatin1String("create-group")
+           || key == QLatin1String("create-document") || key == QLatin1String("create-sprint");
+}
+
+bool DurableQueue::isColumnOperation(const PendingOperation &op) {
+    if (!op.isAction()) return false;
+    const QString &key = op.resourceId();
+    return key == QLatin1String("groups:reorder") || key.startsWith(QLatin1String("column:"))
+           || key.startsWith(QLatin1String("group-order:")) || key.startsWith(QLatin1String("sprint-order:"));
+}
+
+bool DurableQueue::isTempId(const QString &id) { return id.startsWith(QLatin1String("tmp_")); }
+
+QCoro::Task<void> DurableQueue::_serial(std::function<QCoro::Task<void>()> step) {
+    co_await m_chain->run(std::move(step));
+}
+
+std::vector<Json> DurableQueue::boundedReceipts(std::vector<Json> receipts) const {
+    const auto audit = std::count_if(receipts.begin(), receipts.end(), isAuditReceipt);
+    if (audit <= kMaxAuditReceipts) return receipts;
+    // Drop the oldest audit records only; receipts that are still to be consumed stay.
+    auto excess = audit - kMaxAuditReceipts;
+    std::vector<Json> out;
+    out.reserve(receipts.size() - static_cast<size_t>(excess));
+    for (Json &r : receipts) {
+        if (excess > 0 && isAuditReceipt(r)) {
+            --excess;
+            continue;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QCoro::Task<void> DurableQueue::_commit(std::vector<PendingOperation> operations, CommitParts parts) {
+    _guard();
+    if (parts.receipts) parts.receipts = boundedReceipts(std::move(*parts.receipts));
+    Json journal = Json::object();
+    journal["version"] = 1;
+    Json ops = Json::array();
+    for (const PendingOperation &op : operations) ops.push_back(op.toJson());
+    journal["operations"] = std::move(ops);
+    journal["receipts"] = parts.receipts ? Json(*parts.receipts) : Json(m_receipts);
+    journal["confirmedDocumentRevisions"] =
+        parts.confirmedDocumentRevisions ? *parts.confirmedDocumentRevisions : m_confirmedDocumentRevisions;
+    journal["focusSessions"] = parts.focusSessions ? *parts.focusSessions : m_focusSessions;
+    journal["syncLog"] = parts.syncLog ? Json(*parts.syncLog) : Json(m_syncLog);
+    if (journal["receipts"].is_null()) journal["receipts"] = Json::array();
+    if (journal["syncLog"].is_null()) journal["syncLog"] = Json::array();
+    co_await m_store->writeAtomic(m_scope, QString::fromLatin1(kJournalSlot), std::move(journal));
+    _guard();
+    m_operations = std::move(operations);
+    if (parts.receipts) m_receipts = std::move(*parts.receipts);
+    if (parts.confirmedDocumentRevisions) m_confirmedDocumentRevisions = std::move(*parts.confirmedDocumentRevisions);
+    if (parts.focusSessions) m_focusSessions = std::move(*parts.focusSessions);
+    if (parts.syncLog) m_syncLog = std::move(*parts.syncLog);
+}
+
+QCoro::Task<void> DurableQueue::restore() {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this]() { return restoreStep(); });
+}
+
+QCoro::Task<void> DurableQueue::restoreStep() {
+    _guard();
+    std::optional<Json> read = co_await m_store->read(m_scope, QString::fromLatin1(kJournalSlot));
+    _guard();
+    if (!read) {
+        m_operations.clear();
+        m_receipts.clear();
+        m_confirmedDocumentRevisions = Json::object();
+        m_focusSessions = Json::object();
+        m_syncLog.clear();
+        m_restored = true;
+        co_return;
+    }
+    const Json &journal = *read;
+    const QString invalid = QStringLiteral("Cola local inválida");
+    if (!journal.is_object()) throw FormatError(invalid);
+    const Json version = valueOrNull(journal, "version");
+    if (!version.is_number_integer() || version.get<qint64>() != 1) throw FormatError(invalid);
+    const Json rawOps = valueOrNull(journal, "operations");
+    if (!rawOps.is_array()) throw FormatError(invalid);
+
+    std::vector<Json> receipts;
+    if (const Json raw = valueOrNull(journal, "receipts"); !raw.is_null()) {
+        if (!raw.is_array()) throw FormatError(QStringLiteral("Recibos inválidos"));
+        for (const Json &r : raw) {
+            if (!r.is_object()) throw FormatError(QStringLiteral("Recibos inválidos"));
+            receipts.push_back(r);
+        }
+    }
+
+    Json focusSessions = Json::object();
+    if (journal.contains("focusSessions")) {
+        const Json &raw = journal["focusSessions"];
+        const QString bad = QStringLiteral("Sesiones inválidas");
+        if (!raw.is_object()) throw FormatError(bad);
+        for (auto it = raw.begin(); it != raw.end(); ++it) {
+            if (!it.value().is_object()) throw FormatError(bad);
+            FocusSession::fromJson(it.value()); // a session that does not read fails the restore
+            focusSessions[it.key()] = it.value();
+        }
+    }
+
+    Json confirmed = Json::object();
+    if (const Json raw = valueOrNull(journal, "confirmedDocumentRevisions"); raw.is_object()) {
+        for (auto it = raw.begin(); it != raw.end(); ++it) {
+            if (it.value().is_number_integer()) confirmed[it.key()] = it.value();
+        }
+    }
+
+    std::vector<Json> syncLog;
+    if (const Json raw = valueOrNull(journal, "syncLog"); raw.is_array()) {
+        for (const Json &entry : raw) {
+            if (entry.is_object()) syncLog.push_back(entry);
+        }
+    }
+
+    std::vector<PendingOperation> asRead;
+    std::vector<PendingOperation> normalised;
+    for (const Json &raw : rawOps) {
+        PendingOperation op = PendingOperation::fromJson(raw);
+        asRead.push_back(op);
+        // No request can still be in flight after a restart.
+        const bool content = !op.isAction();
+        switch (op.phase()) {
+        case PendingPhase::parked:
+            normalised.push_back(op);
+            break;
+        case PendingPhase::sending:
+            normalised.push_back(op.copy({.clearRetry = content, .phase = PendingPhase::uncertain}));
+            break;
+        case PendingPhase::conflict:
+        case PendingPhase::denied:
+            normalised.push_back(content ? op.copy({.clearRetry = true, .phase = PendingPhase::uncertain}) : op);
+            break;
+        case PendingPhase::queued:
+        case PendingPhase::uncertain:
+            normalised.push_back(content ? op.copy({.clearRetry = true}) : op);
+            break;
+        }
+    }
+
+    auto listText = [](const std::vector<PendingOperation> &list) {
+        Json arr = Json::array();
+        for (const PendingOperation &op : list) arr.push_back(op.toJson());
+        return jsonText(arr);
+    };
+    if (listText(asRead) == listText(normalised)) {
+        m_operations = std::move(normalised);
+        m_receipts = std::move(receipts);
+        m_confirmedDocumentRevisions = std::move(confirmed);
+        m_focusSessions = std::move(focusSessions);
+        m_syncLog = std::move(syncLog);
+    } else {
+        m_receipts.clear();
+        m_syncLog.clear();
+        co_await _commit(std::move(normalised), CommitParts{std::move(receipts), std::move(confirmed),
+                                                            std::move(focusSessions), std::move(syncLog)});
+    }
+    m_restored = true;
+}
+
+// ---- enqueueing and overlay ------------------------------------------------------------------------
+
+bool DurableQueue::hasFocusTimeForTask(const QString &taskId) const {
+    return std::any_of(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
+        return op.isAction() && isStringEqual(valueOrNull(op.base(), "focusTaskId"), taskId);
+    });
+}
+
+QCoro::Task<QString> DurableQueue::enqueueTask(QString taskId, Json patch, Json base, std::optional<Json> formDrafts) {
+    co_return co_await _enqueue(PendingKind::task, std::move(taskId), std::move(patch), std::move(base),
+                                std::move(formDrafts));
+}
+
+QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString content, qint64 contentRevision) {
+    Json patch = Json::object();
+    patch["content"] = content;
+    Json base = Json::object();
+    base["contentRevision"] = contentRevision;
+    co_return co_await _enqueue(PendingKind::document, std::move(documentId), std::move(patch), std::move(base));
+}
+
+QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId, Json patch, Json base,
+                                            std::optional<Json> formDrafts) {
+    auto keep = weak_from_this().lock();
+    auto result = std::make_shared<QString>();
+    co_await _serial([this, result, kind, resourceId, patch, base, formDrafts]() -> QCoro::Task<void> {
+        return [](DurableQueue *q, std::shared_ptr<QString> out, PendingKind k, QString id, Json p, Json b,
+                  std::optional<Json> f) -> QCoro::Task<void> {
+            *out = co_await q->enqueueStep(k, std::move(id), std::move(p), std::move(b), std::move(f));
+        }(this, result, kind, resourceId, patch, base, formDrafts);
+    });
+    co_return *result;
+}
+
+QCoro::Task<QString> DurableQueue::enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
+                                               std::optional<Json> formDrafts) {
+    _guard();
+    if (!m_restored) throw StateError(restoreFirstText());
+    if (!patch.is_object() || !base.is_object()) throw ArgumentError(casText());
+    if (kind == PendingKind::task && patch.contains("timerElapsed") && hasFocusTimeForTask(resourceId)) {
+        throw StateError(QStringLiteral("Tiempo pendiente de revisión"));
+    }
+    if (resourceId.isEmpty()) throw ArgumentError(casText());
+    if (patch.empty() && !(kind == PendingKind::action && isStringEqual(valueOrNull(base, "method"), QStringLiteral("DELETE")))) {
+        throw ArgumentError(casText());
+    }
+    if (kind == PendingKind::task) {
+        for (auto it = patch.begin(); it != patch.end(); ++it) {
+            if (!base.contains(it.key())) throw ArgumentError(casText());
+        }
+    }
+    if (kind == PendingKind::document) {
+        const Json revision = valueOrNull(base, "contentRevision");
+        if (!revision.is_number_integer() || revision.get<qint64>() < 0) {
+            throw ArgumentError(QStringLiteral("Revisión inválida"));
+        }
+        // Never send an edit against a revision older than one the server already confirmed.
+        const Json confirmed = valueOrNull(m_confirmedDocumentRevisions, resourceId.toStdString());
+        if (confirmed.is_number_integer() && revision.get<qint64>() < confirmed.get<qint64>()) {
+            base["contentRevision"] = confirmed;
+        }
+    }
+
+    if (kind == PendingKind::task && !formDrafts && allTextFields(patch)) {
+        auto last = std::find_if(m_operations.rbegin(), m_operations.rend(), [&](const PendingOperation &op) {
+            return op.kind() == kind && op.resourceId() == resourceId;
+        });
+        if (last != m_operations.rend() && last->phase() == PendingPhase::queued && allTextFields(last->patch())) {
+            // The earlier, unsent edit keeps its expected values: the server still had those.
+            const Json mergedPatch = laidOver(last->patch(), patch);
+            const Json mergedBase = laidOver(base, last->base());
+            std::vector<PendingOperation> next = m_operations;
+            const auto index = static_cast<size_t>(std::distance(last, m_operations.rend()) - 1);
+            next[index] = last->copy({.base = mergedBase, .patch = mergedPatch});
+            const QString id = last->id();
+            co_await _commit(std::move(next));
+            co_return id;
+        }
+    }
+
+    PendingOperation::Fields f;
+    f.id = newOperationId();
+    f.resourceId = resourceId;
+    f.kind = kind;
+    f.patch = patch;
+    f.base = base;
+    if (formDrafts) {
+        f.formDrafts = *formDrafts;
+    } else if (kind == PendingKind::task) {
+        static constexpr std::pair<const char *, const char *> kDraftKeys[] = {
+            {"dueDate", "task-date"}, {"recurrence", "task-recurrence"},
+            {"tagIds", "task-tags"}, {"assigneeUserIds", "task-assignees"}};
+        Json drafts = Json::object();
+        for (const auto &[field, draftKey] : kDraftKeys) {
+            if (!patch.contains(field)) continue;
+            Json entry = Json::object();
+            entry["fields"] = Json::object({{field, patch[field]}});
+            entry["base"] = Json::object({{field, base[field]}});
+            drafts[draftKey] = std::move(entry);
+        }
+        f.formDrafts = std::move(drafts);
+    }
+    if (kind == PendingKind::action) f.payloadHash = payloadHashOf(patch);
+    f.phase = PendingPhase::queued;
+    std::vector<PendingOperation> next = m_operations;
+    next.emplace_back(std::move(f));
+    const QString id = next.back().id();
+    co_await _commit(std::move(next));
+    co_return id;
+}
+
+Json DurableQueue::overlay(PendingKind kind, const QString &id, const Json &row) const {
+    Json out = row;
+    for (const PendingOperation &op : m_operations) {
+        if (op.kind() != kind || op.resourceId() != id || op.phase() == PendingPhase::denied) continue;
+        if (!out.is_object()) break;
+        for (auto it = op.patch().begin(); it != op.patch().end(); ++it) out[it.key()] = it.value();
+    }
+    return out;
+}
+
+PendingOperation DurableQueue::_current(const PendingOperation &operation) const {
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() == operation.id()) return op;
+    }
+    return operation;
+}
+
+QCoro::Task<void> DurableQueue::_replace(PendingOperation operation) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operation]() { return replaceStep(operation); });
+}
+
+QCoro::Task<void> DurableQueue::replaceStep(PendingOperation operation) {
+    std::vector<PendingOperation> next = m_operations;
+    auto it = std::find_if(next.begin(), next.end(), [&](const PendingOperation &op) { return op.id() == operation.id(); });
+    if (it == next.end()) co_return;
+    *it = std::move(operation);
+    co_await _commit(std::move(next));
+}
+
+QCoro::Task<void> DurableQueue::_setPhase(QString operationId, PendingPhase phase) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operationId, phase]() { return setPhaseStep(operationId, phase); });
+}
+
+QCoro::Task<void> DurableQueue::setPhaseStep(QString operationId, PendingPhase phase) {
+    std::vector<PendingOperation> next;
+    next.reserve(m_operations.size());
+    for (const PendingOperation &op : m_operations) {
+        next.push_back(op.id() == operationId ? op.copy({.phase = phase}) : op);
+    }
+    co_await _commit(std::move(next));
+}
+
+// ---- confirmation tests ------------------------------------------------------------------------------
+
+bool DurableQueue::_matches(const Json &remote, const Json &patch) {
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (!taskFieldConfirmed(it.key(), valueOrNull(remote, it.key()), it.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DurableQueue::_validTaskOwner(const PendingOperation &op, const Json &remote) const {
+    if (!op.isTask()) return true;
+    const Json owner = valueOrNull(op.base(), "userId");
+    if (owner.is_null()) return !hasKey(op.patch(), "assigneeUserIds") && !hasKey(op.patch(), "tagIds");
+    if (owner.is_string()) return jsonEquals(valueOrNull(remote, "userId"), owner);
+    return false;
+}
+
+bool DurableQueue::_newerDocument(const PendingOperation &op, const Json &remote) {
+    const Json remoteRevision = valueOrNull(remote, "contentRevision");
+    const Json baseRevision = valueOrNull(op.base(), "contentRevision");
+    if (!remoteRevision.is_number_integer()) return false;
+    if (!baseRevision.is_number_integer()) return true;
+    return remoteRevision.get<qint64>() > baseRevision.get<qint64>();
+}
+
+bool DurableQueue::_autoMergeable(const PendingOperation &op) {
+    if (!op.isTask()) return false;
+    for (const char *key : {"content", "tagIds", "assigneeUserIds", "timerElapsed"}) {
+        if (op.patch().contains(key)) return false;
+    }
+    return true;
+}
+
+QString DurableQueue::_path(const PendingOperation &op) {
+    const QString prefix = op.isDocument() ? QStringLiteral("/api/documents/") : QStringLiteral("/api/tasks/");
+    // Encoded the way a URI component is: letters, digits and -_.!~*'() stay.
+    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(op.resourceId(), "!~*'()"));
+}
+
+// ---- flush -----------------------------------------------------------------------------------------
+
+struct DurableQueue::Outcome {
+    enum class Action { stop, uncertainAndStop, retire, failed, conflict, park, retryLater };
+    Action action = Action::stop;
+    int status = 0;
+    QString code;
+    bool immediate = false;
+    bool notDelivered = false;
+};
+
+std::optional<DateTime> DurableQueue::nextRetryAt() const {
+    std::optional<qint64> earliest;
+    for (const PendingOperation &op : m_operations) {
+        if (op.phase() != PendingPhase::queued && op.phase() != PendingPhase::uncertain) continue;
+        if (!op.nextAttemptAt()) continue;
+        if (!earliest || *op.nextAttemptAt() < *earliest) earliest = op.nextAttemptAt();
+    }
+    if (!earliest) return std::nullopt;
+    return DateTime::fromMillisecondsSinceEpoch(*earliest);
+}
+
+std::optional<PendingOperation> DurableQueue::nextForFlush(qint64 now) const {
+    for (size_t i = 0; i < m_operations.size(); ++i) {
+        const PendingOperation &op = m_operations[i];
+        if (op.isAction()) continue;
+        if (isTempId(op.resourceId())) continue;
+        if (m_blockedByTemp && m_blockedByTemp(op)) continue;
+        if (op.phase() != PendingPhase::queued && op.phase() != PendingPhase::uncertain) continue;
+        if (op.attempts() != 0 && op.nextAttemptAt() && *op.nextAttemptAt() > now) continue;
+        const bool behindAnother = std::any_of(m_operations.begin(), m_operations.begin() + static_cast<long>(i),
+                                               [&](const PendingOperation &earlier) {
+                                                   return earlier.kind() == op.kind()
+                                                          && earlier.resourceId() == op.resourceId();
+                                               });
+        if (behindAnother) continue;
+        return op;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> DurableQueue::flush() {
+    auto keep = weak_from_this().lock();
+    if (m_flushing) co_return;
+    if (!m_restored) throw StateError(restoreFirstText());
+    m_flushing = true;
+    std::exception_ptr failure;
+    try {
+        co_await flushLoop();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_flushing = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> DurableQueue::flushLoop() {
+    while (active()) {
+        const std::optional<PendingOperation> chosen = nextForFlush(nowMs());
+        if (!chosen) co_return;
+        std::exception_ptr error;
+        try {
+            if (chosen->phase() == PendingPhase::uncertain) {
+                co_await _reconcile(*chosen);
+            } else {
+                co_await _setPhase(chosen->id(), PendingPhase::sending);
+                const PendingOperation op = _current(*chosen);
+                Json body = op.patch();
+                if (op.isTask()) {
+                    Json expected = Json::object();
+                    for (auto it = op.patch().begin(); it != op.patch().end(); ++it) {
+                        expected[it.key()] = valueOrNull(op.base(), it.key());
+                    }
+                    body["expectedFields"] = std::move(expected);
+                } else {
+                    body["expectedContentRevision"] = valueOrNull(op.base(), "contentRevision");
+                }
+                const Json reply = co_await m_client->request(QStringLiteral("PUT"), _path(op), body);
+                if (!active()) throw ZidurezException(sessionChangedText(), 409);
+                const bool confirmed = reply.is_object() && isStringEqual(valueOrNull(reply, "id"), op.resourceId())
+                                       && _validTaskOwner(op, reply) && (op.isTask() || _newerDocument(op, reply));
+                if (confirmed) {
+                    co_await _ack(op, reply);
+                } else {
+                    co_await _failed(op, QStringLiteral("ack"));
+                }
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            const bool goOn = co_await recordOutcome(_current(*chosen), error);
+            if (!goOn) co_return;
+        }
+    }
+}
+
+DurableQueue::Outcome DurableQueue::classify(std::exception_ptr error, const PendingOperation &op) const {
+    using A = Outcome::Action;
+    Outcome out;
+    if (!active()) return out;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ZidurezException &e) {
+        const std::optional<int> status = e.status();
+        if (!status) {
+            out.action = A::retryLater;
+            out.notDelivered = e.notDelivered() && !e.outcomeUnknown();
+            return out;
+        }
+        const int s = *status;
+        out.status = s;
+        out.code = QStringLiteral("http-") + QString::number(s);
+        const bool tagsOrAssignees = hasKey(op.patch(), "assigneeUserIds") || hasKey(op.patch(), "tagIds");
+        if (s == 401) {
+            out.action = A::uncertainAndStop;
+        } else if (s == 403 || s == 404) {
+            out.action = A::retire;
+        } else if (s == 409 && !e.outcomeUnknown() && _autoMergeable(op)) {
+            out.action = A::failed;
+            out.immediate = op.attempts() < 2;
+        } else if (s == 409 && !e.outcomeUnknown()) {
+            out.action = A::conflict;
+        } else if (s == 400 && !e.outcomeUnknown() && op.isTask() && tagsOrAssignees) {
+            out.action = A::conflict;
+        } else if (s >= 500 || s == 408 || s == 429 || e.outcomeUnknown()) {
+            out.action = A::failed;
+        } else {
+            out.action = A::park;
+        }
+        return out;
+    } catch (...) {
+        out.action = A::failed;
+        out.code = errorTypeName(std::current_exception());
+        return out;
+    }
+}
+
+QCoro::Task<bool> DurableQueue::recordOutcome(PendingOperation op, std::exception_ptr error) {
+    using A = Outcome::Action;
+    const Outcome outcome = classify(error, op);
+    switch (outcome.action) {
+    case A::stop:
+        co_return false;
+    case A::uncertainAndStop:
+        co_await _setPhase(op.id(), PendingPhase::uncertain);
+        co_return false;
+    case A::retire:
+        if (m_onDenied) m_onDenied(op, outcome.status);
+        co_await _retire(op, outcome.status);
+        co_return true;
+    case A::failed:
+        co_await _failed(op, outcome.code, outcome.immediate);
+        co_return true;
+    case A::conflict:
+        co_await _setPhase(op.id(), PendingPhase::conflict);
+        co_return true;
+    case A::park:
+        co_await _park(op, outcome.code);
+        co_return true;
+    case A::retryLater:
+        co_await _replace(op.copy({.nextAttemptAt = nowMs() + 20'000,
+                                   .phase = outcome.notDelivered ? PendingPhase::queued : PendingPhase::uncertain}));
+        co_return false;
+    }
+    co_return false;
+}
+
+QCoro::Task<void> DurableQueue::_failed(PendingOperation operation, QString code, bool immediate) {
+    auto keep = weak_from_this().lock();
+    const PendingOperation record = _current(operation);
+    const int n = record.attempts() + 1;
+    if (n >= 10) {
+        co_await _park(record, code);
+        co_return;
+    }
+    const qint64 delayMs = immediate ? 0 : std::min<qint64>(qint64(1) << n, 300) * 1000;
+    co_await _replace(record.copy({.attempts = n, .nextAttemptAt = nowMs() + delayMs, .phase = PendingPhase::uncertain}));
+}
+
+QCoro::Task<void> DurableQueue::_park(PendingOperation operation, QString code) {
+    auto keep = weak_from_this().lock();
+    co_await _replace(_current(operation).copy({.parkCode = code, .phase = PendingPhase::parked}));
+}
+
+QCoro::Task<void> DurableQueue::_retire(PendingOperation operation, int status) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operation, status]() { return retireStep(operation, status); });
+}
+
+QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int status) {
+    _guard();
+    const QString at = nowUtcText();
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() != operation.id()) next.push_back(op);
+    }
+    Json receipt = Json::object();
+    receipt["opId"] = operation.id();
+    receipt["resourceId"] = operation.resourceId();
+    receipt["decision"] = "retired";
+    receipt["kind"] = pendingKindName(operation.kind());
+    receipt["status"] = status;
+    receipt["draft"] = operation.patch();
+    receipt["resolvedAt"] = at;
+    std::vector<Json> receipts = m_receipts;
+    receipts.push_back(std::move(receipt));
+
+    Json fields = Json::array();
+    for (auto it = operation.patch().begin(); it != operation.patch().end(); ++it) fields.push_back(it.key());
+    Json entry = Json::object();
+    entry["at"] = at;
+    entry["kind"] = pendingKindName(operation.kind());
+    entry["resourceId"] = operation.resourceId();
+    entry["fields"] = std::move(fields);
+    entry["status"] = status;
+    std::vector<Json> log = m_syncLog;
+    log.push_back(std::move(entry));
+    if (log.size() > static_cast<size_t>(kMaxSyncLog)) log.erase(log.begin(), log.end() - kMaxSyncLog);
+
+    co_await _commit(std::move(next), CommitParts{.receipts = std::move(receipts), .syncLog = std::move(log)});
+}
+
+QCoro::Task<void> DurableQueue::_ack(PendingOperation operation, Json row) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operation, row]() { return ackStep(operation, row); });
+}
+
+QCoro::Task<void> DurableQueue::ackStep(PendingOperation operation, Json row) {
+    auto found = std::find_if(m_operations.begin(), m_operations.end(),
+                              [&](const PendingOperation &op) { return op.id() == operation.id(); });
+    if (found == m_operations.end()) co_return;
+    const PendingOperation acked = *found;
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() != acked.id()) next.push_back(op);
+    }
+    const Json rowRevision = valueOrNull(row, "contentRevision");
+    // The next edit of the resource now expects what the server returned.
+    for (PendingOperation &op : next) {
+        if (op.kind() != acked.kind() || op.resourceId() != acked.resourceId()) continue;
+        Json base = op.base();
+        if (acked.isTask()) {
+            for (auto it = acked.patch().begin(); it != acked.patch().end(); ++it) {
+                if (base.contains(it.key())) base[it.key()] = valueOrNull(row, it.key());
+            }
+        } else if (acked.isDocument() && rowRevision.is_number_integer()) {
+            base["contentRevision"] = rowRevision;
+        }
+        op = op.copy({.base = base});
+        break;
+    }
+    CommitParts parts;
+    if (acked.isDocument() && rowRevision.is_number_integer()) {
+        Json confirmed = m_confirmedDocumentRevisions;
+        confirmed[acked.resourceId().toStdString()] = rowRevision;
+        parts.confirmedDocumentRevisions = std::move(confirmed);
+    }
+    co_await _commit(std::move(next), std::move(parts));
+    if (m_onAcknowledged) m_onAcknowledged(acked, row);
+}
+
+QCoro::Task<void> DurableQueue::_reconcile(PendingOperation operation) {
+    auto keep = weak_from_this().lock();
+    const Json reply = co_await m_client->request(QStringLiteral("GET"), _path(operation));
+    if (!reply.is_object()) throw FormatError(QStringLiteral("Respuesta inválida"));
+    _guard();
+    if (!isStringEqual(valueOrNull(reply, "id"), operation.resourceId())) {
+        throw ZidurezException(QCoreApplication::translate("DurableQueue", "Couldn't check the resource."), 502);
+    }
+    const PendingOperation op = _current(operation);
+    if (!_validTaskOwner(op, reply)) {
+        co_await _park(op, QStringLiteral("owner"));
+        co_return;
+    }
+    if (_matches(reply, op.patch()) && (op.isTask() || _newerDocument(op, reply))) {
+        co_await _ack(op, reply);
+        co_return;
+    }
+    if (_autoMergeable(op)) {
+        auto [newBase, newPatch] = rebaseTaskPatch(op.base(), op.patch(), reply, op.resourceId());
+        if (newPatch.empty()) {
+            co_await _ack(op, reply);
+        } else {
+            co_await _replace(op.copy({.base = newBase, .patch = newPatch, .phase = PendingPhase::queued}));
+        }
+        co_return;
+    }
+    bool stands;
+    if (op.isDocument()) {
+        stands = jsonEquals(valueOrNull(reply, "contentRevision"), valueOrNull(op.base(), "contentRevision"));
+    } else {
+        stands = true;
+        for (auto it = op.patch().begin(); it != op.patch().end(); ++it) {
+            if (!taskFieldConfirmed(it.key(), valueOrNull(reply, it.key()),
+                                    valueOrNull(op.base(), it.key()))) {
+                stands = false;
+                break;
+            }
+        }
+    }
+    co_await _setPhase(op.id(), stands ? PendingPhase::queued : PendingPhase::conflict);
+}
+
+QCoro::Task<void> DurableQueue::observeRemote(PendingKind kind, QString id, Json row) {
+    auto keep = weak_from_this().lock();
+    _guard();
+    const auto first = std::find_if(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
+        return op.kind() == kind && op.resourceId() == id && op.phase() == PendingPhase::uncertain;
+    });
+    if (first == m_operations.end()) co_return;
+    if (!isStringEqual(valueOrNull(row, "id"), id)) co_return;
+    const PendingOperation op = *first;
+    if (!_validTaskOwner(op, row) || !_matches(row, op.patch())) co_return;
+    if (op.isDocument() && !_newerDocument(op, row)) co_return;
+    co_await _ack(op, row);
+}
+
+// ---- conflicts, denials and temporary ids ----------------------------------------------------------
+
+Json DurableQueue::conflictDraft(const QString &operationId) const {
+    const PendingOperation *target = nullptr;
+    int matches = 0;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() == operationId && op.phase() == PendingPhase::conflict && !op.isAction()) {
+            target = &op;
+            ++matches;
+        }
+    }
+    if (matches != 1) throw StateError(QStringLiteral("No hay conflicto disponible."));
+    Json draft = Json::object();
+    bool first = true;
+    for (const PendingOperation &op : m_operations) {
+        if (op.kind() != target->kind() || op.resourceId() != target->resourceId()) continue;
+        const bool unsettled = op.phase() == PendingPhase::sending || op.phase() == PendingPhase::uncertain
+                               || op.phase() == PendingPhase::denied || op.phase() == PendingPhase::parked;
+        if ((first && op.id() != target->id()) || unsettled) {
+            throw StateError(QStringLiteral("El borrador necesita una revisión adicional."));
+        }
+        first = false;
+        draft = laidOver(draft, op.patch());
+    }
+    return draft;
+}
+
+QCoro::Task<void> DurableQueue::resolveConflict(QString operationId, std::optional<Json> draft, QString decision,
+                                                Json remoteRow, std::function<bool()> accessTest) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([=, this]() {
+        return resolveConflictStep(operationId, draft, decision, remoteRow, accessTest);
+    });
+}
+
+QCoro::Task<void> DurableQueue::resolveConflictStep(QString operationId, std::optional<Json> draft, QString decision,
+                                                    Json remoteRow, std::function<bool()> accessTest) {
+    _guard();
+    if (!accessTest || !accessTest()) throw StateError(QStringLiteral("Acceso cambiado."));
+    if (decision != QLatin1String("reload") && decision != QLatin1String("reapply")) {
+        throw ArgumentError(QStringLiteral("Resolución inválida"));
+    }
+    const auto conflictIt = std::find_if(m_operations.begin(), m_operations.end(),
+                                         [&](const PendingOperation &op) { return op.id() == operationId; });
+    if (conflictIt == m_operations.end()) throw StateError(QStringLiteral("No hay conflicto disponible."));
+    const PendingOperation conflict = *conflictIt;
+    const auto conflictIndex = static_cast<size_t>(std::distance(m_operations.begin(), conflictIt));
+    const Json current = conflictDraft(operationId);
+    if (draft && jsonText(*draft) != jsonText(current)) throw StateError(QStringLiteral("Borrador cambiado."));
+
+    std::vector<PendingOperation> resource;
+    std::vector<PendingOperation> others;
+    for (const PendingOperation &op : m_operations) {
+        if (op.kind() == conflict.kind() && op.resourceId() == conflict.resourceId()) {
+            resource.push_back(op);
+        } else {
+            others.push_back(op);
+        }
+    }
+    const bool ownerSensitive = std::any_of(resource.begin(), resource.end(), isOwnerSensitive);
+    if (ownerSensitive) {
+        const Json remoteOwner = valueOrNull(remoteRow, "userId");
+        bool valid = isStringEqual(valueOrNull(remoteRow, "id"), conflict.resourceId());
+        for (const PendingOperation &op : resource) {
+            if (!isOwnerSensitive(op)) continue;
+            const Json owner = valueOrNull(op.base(), "userId");
+            valid = valid && owner.is_string() && jsonEquals(owner, remoteOwner);
+        }
+        if (!valid) throw StateError(QStringLiteral("Identidad o dueño remoto inválido."));
+    }
+
+    if (decision == QLatin1String("reload")) {
+        Json ids = Json::array();
+        for (const PendingOperation &op : resource) ids.push_back(op.id());
+        Json receipt = Json::object();
+        receipt["decision"] = "reload";
+        receipt["resourceId"] = conflict.resourceId();
+        receipt["kind"] = pendingKindName(conflict.kind());
+        receipt["draft"] = current;
+        receipt["operationIds"] = std::move(ids);
+        receipt["resolvedAt"] = nowUtcText();
+        std::vector<Json> receipts = m_receipts;
+        receipts.push_back(std::move(receipt));
+        co_await _commit(std::move(others), CommitParts{.receipts = std::move(receipts)});
+        co_return;
+    }
+
+    Json base = Json::object();
+    if (conflict.isDocument()) {
+        const Json revision = valueOrNull(remoteRow, "contentRevision");
+        if (!revision.is_number_integer()) throw StateError(QStringLiteral("Revisión remota inválida."));
+        base["contentRevision"] = revision;
+    } else {
+        for (auto it = current.begin(); it != current.end(); ++it) base[it.key()] = valueOrNull(remoteRow, it.key());
+        if (ownerSensitive) base["userId"] = valueOrNull(remoteRow, "userId");
+    }
+    Json drafts = Json::object();
+    for (const PendingOperation &op : resource) {
+        if (op.formDrafts() && op.formDrafts()->is_object()) drafts = laidOver(drafts, *op.formDrafts());
+    }
+    PendingOperation::Fields f;
+    f.id = newOperationId();
+    f.resourceId = conflict.resourceId();
+    f.kind = conflict.kind();
+    f.patch = current;
+    f.base = std::move(base);
+    f.formDrafts = std::move(drafts);
+    f.phase = PendingPhase::queued;
+    const auto at = others.begin() + static_cast<long>(std::min(conflictIndex, others.size()));
+    others.insert(at, PendingOperation(std::move(f)));
+    co_await _commit(std::move(others));
+}
+
+QCoro::Task<void> DurableQueue::discardDenied(QString operationId) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operationId]() { return discardDeniedStep(operationId); });
+}
+
+namespace {
+bool isReviewable(const PendingOperation &op) {
+    return op.phase() == PendingPhase::denied || op.phase() == PendingPhase::parked;
+}
+} // namespace
+
+QCoro::Task<void> DurableQueue::discardDeniedStep(QString operationId) {
+    _guard();
+    const auto it = std::find_if(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
+        return op.id() == operationId && isReviewable(op);
+    });
+    if (it == m_operations.end()) throw StateError(QStringLiteral("Cambio no disponible."));
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() != operationId) next.push_back(op);
+    }
+    co_await _commit(std::move(next));
+}
+
+QCoro::Task<void> DurableQueue::retryDenied(QString operationId) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operationId]() { return retryDeniedStep(operationId); });
+}
+
+QCoro::Task<void> DurableQueue::retryDeniedStep(QString operationId) {
+    _guard();
+    const auto it = std::find_if(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
+        return op.id() == operationId && isReviewable(op);
+    });
+    if (it == m_operations.end()) throw StateError(QStringLiteral("Cambio no disponible."));
+    std::vector<PendingOperation> next = m_operations;
+    next[static_cast<size_t>(std::distance(m_operations.begin(), it))] =
+        it->copy({.clearRetry = true, .phase = PendingPhase::uncertain});
+    co_await _commit(std::move(next));
+}
+
+QCoro::Task<void> DurableQueue::discardTemp(QString tempId) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, tempId]() { return discardTempStep(tempId); });
+}
+
+QCoro::Task<void> DurableQueue::discardTempStep(QString tempId) {
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        const bool creates = isCreation(op) && metaTmpId(op) == tempId;
+        if (creates || op.resourceId() == tempId || textContains(op.patch(), tempId)) continue;
+        next.push_back(op);
+    }
+    if (next.size() == m_operations.size()) co_return;
+    co_await _commit(std::move(next));
+}
+
+QCoro::Task<void> DurableQueue::requeueCreate(QString operationId) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operationId]() { return requeueCreateStep(operationId); });
+}
+
+QCoro::Task<void> DurableQueue::requeueCreateStep(QString operationId) {
+    const auto it = std::find_if(m_operations.begin(), m_operations.end(),
+                                 [&](const PendingOperation &op) { return op.id() == operationId; });
+    if (it == m_operations.end() || !isCreation(*it) || it->phase() == PendingPhase::sending) co_return;
+    std::vector<PendingOperation> next = m_operations;
+    next[static_cast<size_t>(std::distance(m_operations.begin(), it))] = it->copy({.phase = PendingPhase::queued});
+    co_await _commit(std::move(next));
+}
+
+QCoro::Task<void> DurableQueue::remapResourceId(QString tempId, QString serverId) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, tempId, serverId]() { return remapStep(tempId, serverId); });
+}
+
+QCoro::Task<void> DurableQueue::remapStep(QString tempId, QString serverId) {
+    const std::string from = tempId.toStdString();
+    const std::string to = serverId.toStdString();
+    bool touched = false;
+    std::vector<PendingOperation> next;
+    next.reserve(m_operations.size());
+    for (const PendingOperation &op : m_operations) {
+        const bool touches = op.resourceId() == tempId || textContains(op.patch(), tempId)
+                             || textContains(op.base(), tempId)
+                             || (op.formDrafts() && textContains(*op.formDrafts(), tempId));
+        if (!touches) {
+            next.push_back(op);
+            continue;
+        }
+        touched = true;
+        PendingOperation::Changes c;
+        if (op.resourceId() == tempId) c.resourceId = serverId;
+        c.patch = replaceValues(op.patch(), from, to);
+        c.base = replaceValues(op.base(), from, to);
+        if (op.formDrafts()) c.formDrafts = replaceValues(*op.formDrafts(), from, to);
+        next.push_back(op.copy(c));
+    }
+    if (!touched) co_return;
+    co_await _commit(std::move(next));
+}
+
+QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tempId, Json fields) {
+    auto keep = weak_from_this().lock();
+    auto result = std::make_shared<bool>(false);
+    co_await _serial([this, result, tempId, fields]() -> QCoro::Task<void> {
+        return [](DurableQueue *q, std::shared_ptr<bool> out, QString id, Json f) -> QCoro::Task<void> {
+            *out = co_await q->updateQueuedCreateStep(std::move(id), std::move(f));
+        }(this, result, tempId, fields);
+    });
+    co_return *result;
+}
+
+QCoro::Task<bool> DurableQueue::updateQueuedCreateStep(QString tempId, Json fields) {
+    _guard();
+    if (!fields.is_object()) throw ArgumentError(casText());
+    const auto it = std::find_if(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
+        return isCreation(op) && metaTmpId(op) == tempId;
+    });
+    if (it == m_operations.end() || it->phase() != PendingPhase::queued) co_return false;
+    PendingOperation::Fields f{it->id(),        it->resourceId(), it->kind(),     laidOver(it->patch(), fields),
+                               it->base(),      it->formDrafts(), it->phase(),    std::nullopt,
+                               it->attempts(),  it->nextAttemptAt(), it->parkCode()};
+    if (f.base["meta"].is_object() && f.base["meta"].contains("entity") && f.base["meta"]["entity"].is_object()) {
+        f.base["meta"]["entity"] = laidOver(f.base["meta"]["entity"], fields);
+    }
+    f.payloadHash = payloadHashOf(f.patch);
+    std::vector<PendingOperation> next = m_operations;
+    next[static_cast<size_t>(std::distance(m_operations.begin(), it))] = PendingOperation(std::move(f));
+    co_await _commit(std::move(next));
+    co_return true;
+}
+
+QCoro::Task<void> DurableQueue::resolveAction(QString operationId, bool scheduleReviewed) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, operationId, scheduleReviewed]() { return resolveActionStep(operationId, scheduleReviewed); });
+}
+
+QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool scheduleReviewed) {
+    const PendingOperation *target = nullptr;
+    int matches = 0;
+    for (const PendingOperation &op : m_operations) {
+        const bool reviewable = op.phase() == PendingPhase::uncertain || op.phase() == PendingPhase::conflict
+                                || op.phase() == PendingPhase::denied || op.phase() == PendingPhase::queued;
+        if (op.id() == operationId && op.isAction() && reviewable) {
+            target = &op;
+            ++matches;
+        }
+    }
+    if (matches != 1) throw StateError(QStringLiteral("La acción ya no está pendiente de revisión."));
+    if (!valueOrNull(target->base(), "focusGroupId").is_null()) {
+        throw StateError(QStringLiteral("Usa la revisión de tiempo"));
+    }
+    if (target->resourceId().startsWith(QLatin1String("schedule:")) && !scheduleReviewed) {
+        throw StateError(QStringLiteral("Usa la revisión del horario"));
+    }
+    Json receipt = Json::object();
+    receipt["opId"] = target->id();
+    receipt["resourceId"] = target->resourceId();
+    receipt["payloadHash"] = target->payloadHash() ? Json(*target->payloadHash()) : Json(nullptr);
+    receipt["decision"] = "reviewed";
+    receipt["resolvedAt"] = nowUtcText();
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() != operationId) next.push_back(op);
+    }
+    std::vector<Json> receipts = m_receipts;
+    receipts.push_back(std::move(receipt));
+    co_await _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+}
+
+QCoro::Task<void> DurableQueue::quarantineUnavailable(QSet<QString> visibleTaskIds,
+                                                      std::optional<QSet<QString>> visibleDocumentIds) {
+    auto keep = weak_from_this().lock();
+    co_await _serial([this, visibleTaskIds, visibleDocumentIds]() {
+        return quarantineStep(visibleTaskIds, visibleDocumentIds);
+    });
+}
+
+QCoro::Task<void> DurableQueue::quarantineStep(QSet<QString> visibleTaskIds,
+                                               std::optional<QSet<QString>> visibleDocumentIds) {
+    bool changed = false;
+    std::vector<PendingOperation> next;
+    next.reserve(m_operations.size());
+    for (const PendingOperation &op : m_operations) {
+        const bool candidate = !op.isAction() && !isTempId(op.resourceId())
+                               && (op.phase() == PendingPhase::queued || op.phase() == PendingPhase::denied);
+        bool unavailable = false;
+        if (candidate && op.isTask()) unavailable = !visibleTaskIds.contains(op.resourceId());
+        if (candidate && op.isDocument() && visibleDocumentIds) {
+            unavailable = !visibleDocumentIds->contains(op.resourceId());
+        }
+        if (unavailable) {
+            changed = true;
+            next.push_back(op.copy({.phase = PendingPhase::uncertain}));
+        } else {
+            next.push_back(op);
+        }
+    }
+    if (!changed) co_return;
+    co_await _commit(std::move(next));
+}
+
+} // namespace zidurez

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "app/core/date_time.h"
+#include "app/core/json.h"
+#include "app/data/pending_operation.h"
+#include "app/data/workspace_store.h"
+
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace zidurez {
+
+class Clock;
+class SerialChain;
+class ZidurezApiClient;
+
+
+// The optional parts of a durable queue.
+struct DurableQueueOptions {
+    // Called after an acknowledgement has been committed, with the operation and the server's row.
+    std::function<void(const PendingOperation &, const Json &)> onAcknowledged;
+    // Called when the server refused a task or document write with 403 or 404, before it retires.
+    std::function<void(const PendingOperation &, int)> onDenied;
+    bool synthetic = false; // the demo workspace's in-memory queue
+    // Current time; must outlive the queue. Without one the queue keeps a system clock.
+    Clock *clock = nullptr;
+};
+
+// The persistent queue of pending writes of one signed-in account: task edits, document content
+// saves and server actions. The whole queue, with the receipts of settled operations, the confirmed
+// document revisions, the saved focus sessions and a short sync log, lives in one journal, the
+// "journal" slot of the account's encrypted store. Every change is committed to the journal before
+// memory changes, and all changes run one after another in one serial chain.
+//
+// Create it with std::make_shared: a running step keeps the queue alive until it ends.
+class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
+public:
+    using AcknowledgedCallback = std::function<void(const PendingOperation &, const Json &)>;
+    using DeniedCallback = std::function<void(const PendingOperation &, int)>;
+    // Whether the session that owns the queue is still current.
+    using ActivityTest = std::function<bool()>;
+
+    using Options = DurableQueueOptions;
+
+    DurableQueue(std::shared_ptr<ZidurezApiClient> client, ActivityTest isActive, WorkspaceScope scope,
+                 std::shared_ptr<WorkspaceStore> store, Options options = {});
+    ~DurableQueue();
+    DurableQueue(const DurableQueue &) = delete;
+    DurableQueue &operator=(const DurableQueue &) = delete;
+
+    // ---- record and journal -------------------------------------------------------------------
+    // Loads the journal. Until it has succeeded, enqueueing and flushing fail with
+    // "Restaura la cola primero".
+    QCoro::Task<void> restore();
+    bool isRestored() const { return m_restored; }
+    bool isSynthetic() const { return m_synthetic; }
+    const WorkspaceScope &scope() const { return m_scope; }
+
+    // Copies, in queue order; callers may keep and change them.
+    std::vector<PendingOperation> operations() const;
+    std::vector<Json> syncLog() const;
+
+    // The controller's hold on operations that name an object still being created.
+    void setBlockedByTemp(std::function<bool(const PendingOperation &)> hook);
+
+    static bool isLifecycleOperation(const PendingOperation &operation);
+    static bool isCreateOperation(const PendingOperation &operation);
+    static bool isColumnOperation(const PendingOperation &operation);
+    static bool isTempId(const QString &id);
+
+    // ---- enqueueing and overlay ---------------------------------------------------------------
+    // Every task edit is a compare-and-set: `base` holds the value last seen on the server for each
+    // patched field (plus "userId" when the owner matters). Completes with the operation id once
+    // the journal holding the write is committed.
+    QCoro::Task<QString> enqueueTask(QString taskId, Json patch, Json base,
+                                     std::optional<Json> formDrafts = std::nullopt);
+    QCoro::Task<QString> enqueueDocument(QString documentId, QString content, qint64 contentRevision);
+    // The row with the pending changes of the resource laid over it (denied ones left out).
+    Json overlay(PendingKind kind, const QString &id, const Json &row) const;
+    // Some action carries the task as "focusTaskId" in its base.
+    bool hasFocusTimeForTask(const QString &taskId) const;
+
+    // ---- flush --------------------------------------------------------------------------------
+    // Sends queued task edits and document saves, one at a time per resource, and settles each by
+    // the reply. Returns at once while another flush runs. Failures are recorded on the operations;
+    // only a missing restore and a failure to record an outcome reach the caller.
+    QCoro::Task<void> flush();
+    bool isFlushing() const { return m_flushing; }
+    // The earliest next attempt among queued and uncertain operations, in local time.
+    std::optional<DateTime> nextRetryAt() const;
+    // Acknowledges the uncertain operation that a row from the server proves applied.
+    QCoro::Task<void> observeRemote(PendingKind kind, QString id, Json row);
+
+    // ---- conflicts, denials and temporary ids -------------------------------------------------
+    Json conflictDraft(const QString &operationId) const;
+    QCoro::Task<void> resolveConflict(QString operationId, std::optional<Json> draft, QString decision,
+                                      Json remoteRow, std::function<bool()> accessTest);
+    QCoro::Task<void> discardDenied(QString operationId);
+    QCoro::Task<void> retryDenied(QString operationId);
+    QCoro::Task<void> discardTemp(QString tempId);
+    QCoro::Task<void> requeueCreate(QString operationId);
+    QCoro::Task<void> remapResourceId(QString tempId, QString serverId);
+    QCoro::Task<bool> updateQueuedCreate(QString tempId, Json fields);
+    QCoro::Task<void> resolveAction(QString operationId, bool scheduleReviewed = false);
+    // `visibleDocumentIds` is absent when the documents failed to load.
+    QCoro::Task<void> quarantineUnavailable(QSet<QString> visibleTaskIds,
+                                            std::optional<QSet<QString>> visibleDocumentIds);
+
+    // Audit receipts ("retired", "reload", "reviewed") kept in the journal; older ones are dropped.
+    // Receipts that something still consumes are never dropped.
+    static constexpr int kMaxAuditReceipts = 200;
+    static constexpr int kMaxSyncLog = 30;
+
+protected:
+    // The journal parts a commit may replace; an absent part keeps the queue's current one.
+    struct CommitParts {
+        std::optional<std::vector<Json>> receipts;
+        std::optional<Json> confirmedDocumentRevisions;
+        std::optional<Json> focusSessions;
+        std::optional<std::vector<Json>> syncLog;
+    };
+
+    // Runs `step` after every step asked for before it. A failing step fails only its caller.
+    // A step that gives a value writes it into a holder it shares with its caller.
+    QCoro::Task<void> _serial(std::function<QCoro::Task<void>()> step);
+
+    // Throws ZidurezException "Your session changed." (409) when the session is no longer current.
+    void _guard() const;
+    // Writes the journal, then makes it the queue's state. Only from inside serial steps.
+    QCoro::Task<void> _commit(std::vector<PendingOperation> operations, CommitParts parts = {});
+
+    QCoro::Task<QString> _enqueue(PendingKind kind, QString resourceId, Json patch, Json base,
+                                  std::optional<Json> formDrafts = std::nullopt);
+    PendingOperation _current(const PendingOperation &operation) const;
+    QCoro::Task<void> _replace(PendingOperation operation);
+    QCoro::Task<void> _setPhase(QString operationId, PendingPhase phase);
+
+    // Confirmation tests, shared with the action receipts.
+    static bool _matches(const Json &remote, const Json &patch);
+    bool _validTaskOwner(const PendingOperation &operation, const Json &remote) const;
+    static bool _newerDocument(const PendingOperation &operation, const Json &remote);
+    static bool _autoMergeable(const PendingOperation &operation);
+    static QString _path(const PendingOperation &operation);
+
+    QCoro::Task<void> _ack(PendingOperation operation, Json row);
+    QCoro::Task<void> _failed(PendingOperation operation, QString code, bool immediate = false);
+    QCoro::Task<void> _park(PendingOperation operation, QString code);
+    QCoro::Task<void> _retire(PendingOperation operation, int status);
+    QCoro::Task<void> _reconcile(PendingOperation operation);
+
+    qint64 nowMs() const;
+    QString nowUtcText() const;
+    QString newOperationId() const;
+    static QString payloadHashOf(const Json &patch);
+    const std::vector<PendingOperation> &ops() const { return m_operations; }
+    const std::vector<Json> &receiptList() const { return m_receipts; }
+    const Json &focusSessionMap() const { return m_focusSessions; }
+    ZidurezApiClient &client() const { return *m_client; }
+    bool active() const;
+
+private:
+    struct Outcome;
+    Outcome classify(std::exception_ptr error, const PendingOperation &operation) const;
+    QCoro::Task<bool> recordOutcome(PendingOperation operation, std::exception_ptr error);
+    QCoro::Task<void> flushLoop();
+    std::optional<PendingOperation> nextForFlush(qint64 now) const;
+    std::vector<Json> boundedReceipts(std::vector<Json> receipts) const;
+
+    QCoro::Task<void> restoreStep();
+    QCoro::Task<QString> enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
+                                     std::optional<Json> formDrafts);
+    QCoro::Task<void> replaceStep(PendingOperation operation);
+    QCoro::Task<void> setPhaseStep(QString operationId, PendingPhase phase);
+    QCoro::Task<void> ackStep(PendingOperation operation, Json row);
+    QCoro::Task<void> retireStep(PendingOperation operation, int status);
+    QCoro::Task<void> resolveConflictStep(QString operationId, std::optional<Json> draft, QString decision,
+                                          Json remoteRow, std::function<bool()> accessTest);
+    QCoro::Task<void> discardDeniedStep(QString operationId);
+    QCoro::Task<void> retryDeniedStep(QString operationId);
+    QCoro::Task<void> discardTempStep(QString tempId);
+    QCoro::Task<void> requeueCreateStep(QString operationId);
+    QCoro::Task<void> remapStep(QString tempId, QString serverId);
+    QCoro::Task<bool> updateQueuedCreateStep(QString tempId, Json fields);
+    QCoro::Task<void> resolveActionStep(QString operationId, bool scheduleReviewed);
+    QCoro::Task<void> quarantineStep(QSet<QString> visibleTaskIds, std::optional<QSet<QString>> visibleDocumentIds);
+
+    std::shared_ptr<ZidurezApiClient> m_client;
+    ActivityTest m_isActive;
+    WorkspaceScope m_scope;
+    std::shared_ptr<WorkspaceStore> m_store;
+    AcknowledgedCallback m_onAcknowledged;
+    DeniedCallback m_onDenied;
+    bool m_synthetic = false;
+    Clock *m_clock = nullptr;
+    std::unique_ptr<Clock> m_ownClock;
+    std::function<bool(const PendingOperation &)> m_blockedByTemp;
+    std::unique_ptr<SerialChain> m_chain;
+
+    std::vector<PendingOperation> m_operations;
+    std::vector<Json> m_receipts;
+    Json m_confirmedDocumentRevisions = Json::object();
+    Json m_focusSessions = Json::object();
+    std::vector<Json> m_syncLog;
+    bool m_restored = false;
+    bool m_flushing = false;
+};
+
+} // namespace zidurez

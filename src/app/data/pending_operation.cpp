@@ -1,0 +1,120 @@
+#include "app/data/pending_operation.h"
+
+#include "app/core/errors.h"
+
+namespace zidurez {
+
+namespace {
+
+constexpr const char *kKindNames[] = {"task", "document", "action"};
+constexpr const char *kPhaseNames[] = {"queued", "sending", "uncertain", "conflict", "denied", "parked"};
+
+[[noreturn]] void invalid(const char *what) {
+    throw FormatError(QStringLiteral("Operación pendiente inválida: %1").arg(QLatin1String(what)));
+}
+
+QString requiredText(const Json &value, const char *key) {
+    const auto it = value.find(key);
+    if (it == value.end() || !it->is_string()) invalid(key);
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QString> optionalText(const Json &value, const char *key) {
+    const auto it = value.find(key);
+    if (it == value.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) invalid(key);
+    return QString::fromStdString(it->get<std::string>());
+}
+
+Json requiredObject(const Json &value, const char *key) {
+    const auto it = value.find(key);
+    if (it == value.end() || !it->is_object()) invalid(key);
+    return *it;
+}
+
+} // namespace
+
+QString pendingKindName(PendingKind kind) { return QLatin1String(kKindNames[static_cast<int>(kind)]); }
+
+QString pendingPhaseName(PendingPhase phase) {
+    return QLatin1String(kPhaseNames[static_cast<int>(phase)]);
+}
+
+std::optional<PendingKind> pendingKindFromName(const QString &name) {
+    for (int i = 0; i < 3; ++i) {
+        if (name == QLatin1String(kKindNames[i])) return static_cast<PendingKind>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<PendingPhase> pendingPhaseFromName(const QString &name) {
+    for (int i = 0; i < 6; ++i) {
+        if (name == QLatin1String(kPhaseNames[i])) return static_cast<PendingPhase>(i);
+    }
+    return std::nullopt;
+}
+
+PendingOperation::PendingOperation(Fields fields) : m(std::move(fields)) {}
+
+PendingOperation PendingOperation::copy(const Changes &c) const {
+    Fields next = m;
+    if (c.resourceId) next.resourceId = *c.resourceId;
+    if (c.patch) next.patch = *c.patch;
+    if (c.base) next.base = *c.base;
+    if (c.formDrafts) next.formDrafts = *c.formDrafts;
+    if (c.phase) next.phase = *c.phase;
+    if (c.clearRetry) {
+        next.attempts = 0;
+        next.nextAttemptAt.reset();
+        next.parkCode.reset();
+    } else {
+        if (c.attempts) next.attempts = *c.attempts;
+        if (c.nextAttemptAt) next.nextAttemptAt = *c.nextAttemptAt;
+        if (c.parkCode) next.parkCode = *c.parkCode;
+    }
+    return PendingOperation(std::move(next));
+}
+
+Json PendingOperation::toJson() const {
+    Json out = Json::object();
+    out["id"] = m.id;
+    out["resourceId"] = m.resourceId;
+    out["kind"] = pendingKindName(m.kind);
+    out["patch"] = m.patch;
+    out["base"] = m.base;
+    out["phase"] = pendingPhaseName(m.phase);
+    if (m.payloadHash) out["payloadHash"] = *m.payloadHash;
+    if (m.formDrafts) out["formDrafts"] = *m.formDrafts;
+    if (m.attempts != 0) out["attempts"] = m.attempts;
+    if (m.nextAttemptAt) out["nextAttemptAt"] = *m.nextAttemptAt;
+    if (m.parkCode) out["parkCode"] = *m.parkCode;
+    return out;
+}
+
+PendingOperation PendingOperation::fromJson(const Json &value) {
+    if (!value.is_object()) invalid("object");
+    Fields f;
+    f.id = requiredText(value, "id");
+    f.resourceId = requiredText(value, "resourceId");
+    const auto kind = pendingKindFromName(requiredText(value, "kind"));
+    if (!kind) invalid("kind");
+    f.kind = *kind;
+    f.patch = requiredObject(value, "patch");
+    f.base = requiredObject(value, "base");
+    const auto phase = pendingPhaseFromName(requiredText(value, "phase"));
+    if (!phase) invalid("phase");
+    f.phase = *phase;
+    f.payloadHash = optionalText(value, "payloadHash");
+    f.parkCode = optionalText(value, "parkCode");
+    if (const auto it = value.find("formDrafts"); it != value.end() && it->is_object()) f.formDrafts = *it;
+    if (const auto it = value.find("attempts"); it != value.end() && it->is_number_integer()) {
+        // Counts beyond int are a damaged record; clamp rather than wrap.
+        f.attempts = static_cast<int>(std::clamp<qint64>(it->get<qint64>(), 0, 1 << 20));
+    }
+    if (const auto it = value.find("nextAttemptAt"); it != value.end() && it->is_number_integer()) {
+        f.nextAttemptAt = it->get<qint64>();
+    }
+    return PendingOperation(std::move(f));
+}
+
+} // namespace zidurez

@@ -1,0 +1,31 @@
+#include "app/data/workspace_store.h"
+
+namespace zidurez {
+
+namespace {
+
+int defaultPort(const QString &scheme) {
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) return 80;
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) return 443;
+    return -1;
+}
+
+} // namespace
+
+QString WorkspaceScope::originText() const {
+    const QString host = server.host(QUrl::FullyEncoded);
+    if (host.isEmpty()) return {};
+    const QString scheme = server.scheme();
+    // An IPv6 literal keeps its brackets so that the port stays unambiguous.
+    const QString shownHost = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    QString out = scheme + QStringLiteral("://") + shownHost;
+    const int port = server.port();
+    if (port >= 0 && port != defaultPort(scheme)) out += QLatin1Char(':') + QString::number(port);
+    return out;
+}
+
+bool WorkspaceScope::isValid() const {
+    return !server.host().isEmpty() && !accountKey.isEmpty();
+}
+
+} // namespace zidurez

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/core/json.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zidurez {
+
+// The local data of one account on one server. The controller makes it for its current server and
+// signed-in user; stores key their files by it, so several accounts can share one folder.
+struct WorkspaceScope {
+    QUrl server;        // only the origin (scheme, host, port) matters
+    QString accountKey; // the signed-in user's id
+
+    // scheme "://" host, plus ":" port when the address names a port that is not the scheme's
+    // default. Empty when the address has no host.
+    QString originText() const;
+    // A host in the address and a non-empty account key.
+    bool isValid() const;
+};
+
+// The slot store through which the durable queue and the caches keep named JSON objects.
+// Implementations run their operations one after another; a failure goes only to its own caller.
+class WorkspaceStore {
+public:
+    virtual ~WorkspaceStore() = default;
+
+    // Completes once the object is durably stored under the slot of the scope.
+    virtual QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) = 0;
+    // The stored object, or nothing when the slot was never written.
+    virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) = 0;
+    // Removes every slot of the scope and what protects them.
+    virtual QCoro::Task<void> purge(WorkspaceScope scope) = 0;
+};
+
+} // namespace zidurez

@@ -1,0 +1,1 @@
+zid_test(tst_store_encrypted SOURCES tst_store_encrypted.cpp AREAS data)

@@ -1,0 +1,101 @@
+#pragma once
+
+// Fakes shared by the durable queue tests: an in-memory slot store and a scripted API client.
+
+#include "app/core/errors.h"
+#include "app/core/json.h"
+#include "app/data/api_client.h"
+#include "app/data/durable_queue.h"
+#include "app/data/workspace_store.h"
+#include "app/data/zidurez_exception.h"
+
+#include <QHash>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+namespace zidurez::test {
+
+// Slots in memory. Writes can be made to fail, and a hook runs before each write lands.
+class MemoryStore : public WorkspaceStore {
+public:
+    QHash<QString, Json> entries;
+    int writes = 0;
+    bool failWrites = false;
+    std::function<void()> beforeWrite;
+
+    QCoro::Task<void> writeAtomic(WorkspaceScope, QString slot, Json object) override {
+        if (beforeWrite) beforeWrite();
+        if (failWrites) throw IoError(QStringLiteral("disk full"));
+        entries.insert(slot, object);
+        ++writes;
+        co_return;
+    }
+    QCoro::Task<std::optional<Json>> read(WorkspaceScope, QString slot) override {
+        if (!entries.contains(slot)) co_return std::nullopt;
+        co_return entries.value(slot);
+    }
+    QCoro::Task<void> purge(WorkspaceScope) override {
+        entries.clear();
+        co_return;
+    }
+    Json journal() const { return entries.value(QStringLiteral("journal")); }
+};
+
+// Answers each request with the first scripted answer for its method and path; a request nobody
+// scripted fails with 401, which leaves the operation uncertain and ends the flush.
+class ScriptedClient : public ZidurezApiClient {
+public:
+    struct Answer {
+        QString key; // "PUT /api/tasks/t1"
+        std::function<Json(const Json &body)> reply;
+        int delayMs = 0;
+    };
+    std::deque<Answer> script;
+    QStringList log;
+    std::vector<Json> bodies;
+
+    void answer(const QString &key, Json data) {
+        script.push_back({key, [data](const Json &) { return data; }});
+    }
+    void fail(const QString &key, ZidurezException error) {
+        script.push_back({key, [error](const Json &) -> Json { throw error; }});
+    }
+    void failWith(const QString &key, std::function<Json(const Json &)> thrower) {
+        script.push_back({key, std::move(thrower)});
+    }
+
+    QCoro::Task<Json> request(QString method, QString path, std::optional<Json> body) override {
+        const QString key = method + QLatin1Char(' ') + path;
+        log << key;
+        bodies.push_back(body.value_or(Json(nullptr)));
+        for (auto it = script.begin(); it != script.end(); ++it) {
+            if (it->key != key) continue;
+            Answer a = *it;
+            script.erase(it);
+            if (a.delayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(a.delayMs));
+            co_return a.reply(body.value_or(Json(nullptr)));
+        }
+        throw ZidurezException(QStringLiteral("unscripted"), 401);
+    }
+};
+
+inline Json opJson(const QString &id, const QString &resourceId, const QString &kind, const QString &phase,
+                   Json patch, Json base, Json extra = Json::object()) {
+    Json op = {{"id", id}, {"resourceId", resourceId}, {"kind", kind}, {"patch", patch}, {"base", base},
+               {"phase", phase}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) op[it.key()] = it.value();
+    return op;
+}
+
+inline Json journalOf(Json operations, Json extra = Json::object()) {
+    Json j = {{"version", 1}, {"operations", operations}, {"receipts", Json::array()},
+              {"confirmedDocumentRevisions", Json::object()}, {"focusSessions", Json::object()},
+              {"syncLog", Json::array()}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+    return j;
+}
+
+} // namespace zidurez::test

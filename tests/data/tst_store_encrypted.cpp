@@ -1,0 +1,292 @@
+#include "app/core/errors.h"
+#include "app/core/json.h"
+#include "app/data/encrypted_workspace_store.h"
+#include "app/platform/secure_secret_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcoro/qcorotask.h>
+
+using namespace zidurez;
+
+namespace {
+
+// Simulates a crash between writing the temporary file and renaming it over the slot file.
+class CrashingStore : public EncryptedWorkspaceStore {
+public:
+    using EncryptedWorkspaceStore::EncryptedWorkspaceStore;
+    bool failRename = false;
+
+protected:
+    void renameFile(const QString &from, const QString &to) override {
+        if (failRename) throw IoError(QStringLiteral("simulated crash before rename"));
+        EncryptedWorkspaceStore::renameFile(from, to);
+    }
+};
+
+WorkspaceScope scopeOf(const QString &url, const QString &account) { return {QUrl(url), account}; }
+
+template <typename F>
+QString errorOf(F &&run) {
+    try {
+        run();
+    } catch (const ZidurezError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+class TestEncryptedStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemorySecureSecretStore> m_secrets;
+    std::shared_ptr<CrashingStore> m_store;
+    const WorkspaceScope m_scope = scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-1"));
+
+    QString folder() const { return m_dir.path() + QStringLiteral("/zidurez"); }
+    QString slotPath(const WorkspaceScope &scope, const QString &slot) const {
+        return folder() + QLatin1Char('/') + EncryptedWorkspaceStore::scopeDigest(scope) + QLatin1Char('-') + slot
+               + QStringLiteral(".json");
+    }
+    void write(const WorkspaceScope &scope, const QString &slot, const Json &object) {
+        QCoro::waitFor(m_store->writeAtomic(scope, slot, object));
+    }
+    std::optional<Json> read(const WorkspaceScope &scope, const QString &slot) {
+        return QCoro::waitFor(m_store->read(scope, slot));
+    }
+    Json fileJson(const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return nullptr;
+        return parseJson(f.readAll());
+    }
+    void writeFileJson(const QString &path, const Json &value) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(jsonBytes(value));
+    }
+
+private Q_SLOTS:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        QDir(folder()).removeRecursively();
+        m_secrets = std::make_shared<MemorySecureSecretStore>();
+        m_store = std::make_shared<CrashingStore>(folder(), m_secrets);
+    }
+
+    void digestFollowsTheOrigin() {
+        const QString expected = EncryptedWorkspaceStore::digestText(QStringLiteral("https://zidurez.example") + QChar(u'\0')
+                                                                     + QStringLiteral("user-1"));
+        QCOMPARE(EncryptedWorkspaceStore::scopeDigest(m_scope), expected);
+        QCOMPARE(expected.size(), 64);
+        // The default port and a path do not change the origin; another port does.
+        QCOMPARE(EncryptedWorkspaceStore::scopeDigest(scopeOf(QStringLiteral("https://zidurez.example:443/app"), QStringLiteral("user-1"))),
+                 expected);
+        QVERIFY(EncryptedWorkspaceStore::scopeDigest(scopeOf(QStringLiteral("https://zidurez.example:8443"), QStringLiteral("user-1")))
+                != expected);
+    }
+
+    void roundTripsEverySlot_data() {
+        QTest::addColumn<QString>("slot");
+        for (const char *slot : {"journal", "snapshot", "group-doc-tags", "editor-quarantine", "entity-form-drafts",
+                                 "preferences", "note-drafts", "note-reads", "shared-timer-local"}) {
+            QTest::newRow(slot) << QString::fromLatin1(slot);
+        }
+    }
+    void roundTripsEverySlot() {
+        QFETCH(QString, slot);
+        const Json object = {{"secret", "tarea confidencial ñ"}, {"n", 5}, {"f", 5.0}, {"list", {1, "x", nullptr}}};
+        write(m_scope, slot, object);
+        const auto back = read(m_scope, slot);
+        QVERIFY(back);
+        QCOMPARE(jsonQText(*back), jsonQText(object));
+
+        const QByteArray raw = [&] {
+            QFile f(slotPath(m_scope, slot));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!raw.contains("confidencial"));
+        const Json file = parseJson(raw);
+        QStringList keys;
+        for (auto it = file.begin(); it != file.end(); ++it) keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"version", "nonce", "mac", "ciphertext"}));
+        QCOMPARE(file["version"].get<int>(), 1);
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(file["nonce"].get<std::string>())).size(), 12);
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(file["mac"].get<std::string>())).size(), 16);
+
+        const auto key = m_secrets->value(EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(m_scope)));
+        QVERIFY(key);
+        QCOMPARE(QByteArray::fromBase64(key->toLatin1()).size(), 32);
+        // No temporary file stays behind.
+        QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    void readingAnUnwrittenSlotCreatesNoKey() {
+        QVERIFY(!read(m_scope, QStringLiteral("journal")));
+        QVERIFY(m_secrets->names().isEmpty());
+        QCOMPARE(m_secrets->count(MemorySecureSecretStore::Operation::write), 0);
+    }
+
+    void tamperedFilesAreRefused_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("ciphertext") << QStringLiteral("ciphertext");
+        QTest::newRow("nonce") << QStringLiteral("nonce");
+        QTest::newRow("mac") << QStringLiteral("mac");
+        QTest::newRow("copied to another slot") << QStringLiteral("slot");
+        QTest::newRow("copied to another account") << QStringLiteral("account");
+        QTest::newRow("copied to another server") << QStringLiteral("server");
+    }
+    void tamperedFilesAreRefused() {
+        QFETCH(QString, change);
+        const WorkspaceScope other = change == QLatin1String("account")
+                                         ? scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-2"))
+                                         : scopeOf(QStringLiteral("https://other.example"), QStringLiteral("user-1"));
+        write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
+        // The other scope gets files and a key of its own, so only the associated data differs.
+        write(other, QStringLiteral("journal"), Json{{"b", 2}});
+        write(m_scope, QStringLiteral("preferences"), Json{{"c", 3}});
+        // With the same key in both scopes, only the associated data can tell the files apart.
+        const QString otherKeyName = EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(other));
+        m_secrets->setValue(otherKeyName, *m_secrets->value(
+            EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(m_scope))));
+
+        const QString source = slotPath(m_scope, QStringLiteral("journal"));
+        Json file = fileJson(source);
+        WorkspaceScope readScope = m_scope;
+        QString readSlot = QStringLiteral("journal");
+        QString target = source;
+        if (change == QLatin1String("ciphertext") || change == QLatin1String("nonce") || change == QLatin1String("mac")) {
+            QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(file[change.toStdString()].get<std::string>()));
+            bytes[0] = char(bytes[0] ^ 0x01);
+            file[change.toStdString()] = bytes.toBase64().toStdString();
+        } else if (change == QLatin1String("slot")) {
+            readSlot = QStringLiteral("preferences");
+            target = slotPath(m_scope, readSlot);
+        } else {
+            readScope = other;
+            target = slotPath(other, readSlot);
+        }
+        writeFileJson(target, file);
+        QVERIFY_THROWS_EXCEPTION(CipherAuthenticationError, read(readScope, readSlot));
+    }
+
+    void anotherVersionIsRefused() {
+        write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
+        Json file = fileJson(slotPath(m_scope, QStringLiteral("journal")));
+        file["version"] = 2;
+        writeFileJson(slotPath(m_scope, QStringLiteral("journal")), file);
+        QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), QStringLiteral("Versión local desconocida"));
+    }
+
+    void aLostKeyIsNeverReplaced() {
+        write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
+        const QString keyName = EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(m_scope));
+        QCOMPARE(m_secrets->names(), QStringList{keyName});
+        QCoro::waitFor(m_secrets->remove(keyName));
+        const QString missing = QStringLiteral("No se encuentra la clave del almacenamiento local");
+        QCOMPARE(errorOf([&] { write(m_scope, QStringLiteral("preferences"), Json{{"b", 2}}); }), missing);
+        QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), missing);
+        QVERIFY(m_secrets->names().isEmpty());
+        // Another scope in the same folder still gets its first key.
+        write(scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-2")), QStringLiteral("journal"), Json::object());
+        QCOMPARE(m_secrets->names().size(), 1);
+    }
+
+    void aKeyOfTheWrongSizeIsRefused() {
+        write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
+        const QString keyName = EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(m_scope));
+        m_secrets->setValue(keyName, QString::fromLatin1(QByteArray(16, 'k').toBase64()));
+        QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), QStringLiteral("Clave local inválida"));
+    }
+
+    void aFailedRenameKeepsTheOldSlot_data() {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("journal") << QStringLiteral("journal");
+        QTest::newRow("snapshot (background worker)") << QStringLiteral("snapshot");
+    }
+    void aFailedRenameKeepsTheOldSlot() {
+        QFETCH(QString, slot);
+        write(m_scope, slot, Json{{"v", 1}});
+        m_store->failRename = true;
+        QVERIFY_THROWS_EXCEPTION(IoError, write(m_scope, slot, Json{{"v", 2}}));
+        m_store->failRename = false;
+        QCOMPARE(jsonQText(*read(m_scope, slot)), QStringLiteral("{\"v\":1}"));
+        QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
+        write(m_scope, slot, Json{{"v", 3}});
+        QCOMPARE(jsonQText(*read(m_scope, slot)), QStringLiteral("{\"v\":3}"));
+    }
+
+    void slotNamesAndScopesAreChecked_data() {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("journal") << QStringLiteral("journal") << true;
+        QTest::newRow("a") << QStringLiteral("a") << true;
+        QTest::newRow("32 characters") << (QStringLiteral("a") + QString(31, u'b')) << true;
+        QTest::newRow("digits, dash, underscore") << QStringLiteral("n0te_reads-2") << true;
+        QTest::newRow("Journal") << QStringLiteral("Journal") << false;
+        QTest::newRow("1a") << QStringLiteral("1a") << false;
+        QTest::newRow("dot") << QStringLiteral("a.b") << false;
+        QTest::newRow("33 characters") << (QStringLiteral("a") + QString(32, u'b')) << false;
+        QTest::newRow("path") << QStringLiteral("../journal") << false;
+        QTest::newRow("trailing line break") << QStringLiteral("journal\n") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void slotNamesAndScopesAreChecked() {
+        QFETCH(QString, slot);
+        QFETCH(bool, accepted);
+        QCOMPARE(EncryptedWorkspaceStore::isValidSlotName(slot), accepted);
+        const QString error = errorOf([&] { write(m_scope, slot, Json::object()); });
+        QCOMPARE(error, accepted ? QStringLiteral("<no error>") : QStringLiteral("Ámbito de almacenamiento inválido"));
+    }
+
+    void invalidScopesAreRefused() {
+        const QString invalid = QStringLiteral("Ámbito de almacenamiento inválido");
+        QCOMPARE(errorOf([&] { write(scopeOf(QStringLiteral("https://zidurez.example"), QString()), QStringLiteral("journal"), Json::object()); }),
+                 invalid);
+        QCOMPARE(errorOf([&] { read(scopeOf(QStringLiteral("file:///tmp/x"), QStringLiteral("u")), QStringLiteral("journal")); }), invalid);
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_store->purge(scopeOf(QString(), QStringLiteral("u")))); }), invalid);
+        QVERIFY(m_secrets->names().isEmpty());
+    }
+
+    void purgeRemovesOnlyItsScope() {
+        const WorkspaceScope other = scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-2"));
+        write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
+        write(m_scope, QStringLiteral("snapshot"), Json{{"b", 2}});
+        write(other, QStringLiteral("journal"), Json{{"c", 3}});
+        // A temporary file left behind by a crash belongs to the scope too.
+        QFile leftover(slotPath(m_scope, QStringLiteral("journal")) + QStringLiteral(".0123456789abcdef01234567.tmp"));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        QCoro::waitFor(m_store->purge(m_scope));
+        const QString digest = EncryptedWorkspaceStore::scopeDigest(m_scope);
+        QCOMPARE(QDir(folder()).entryList({digest + QStringLiteral("*")}, QDir::Files | QDir::Hidden).size(), 0);
+        QVERIFY(!m_secrets->value(EncryptedWorkspaceStore::keyEntryName(digest)));
+        QVERIFY(!read(m_scope, QStringLiteral("journal")));
+        QCOMPARE(jsonQText(*read(other, QStringLiteral("journal"))), QStringLiteral("{\"c\":3}"));
+        // A purged scope starts again with a new key.
+        write(m_scope, QStringLiteral("journal"), Json{{"d", 4}});
+        QCOMPARE(jsonQText(*read(m_scope, QStringLiteral("journal"))), QStringLiteral("{\"d\":4}"));
+    }
+
+    void operationsRunOneAfterAnother() {
+        // Started together: each waits for the one before, and a failure stops nothing else.
+        m_secrets->setHeld(true);
+        auto first = m_store->writeAtomic(m_scope, QStringLiteral("journal"), Json{{"v", 1}});
+        auto bad = m_store->writeAtomic(m_scope, QStringLiteral("Bad"), Json::object());
+        auto second = m_store->writeAtomic(m_scope, QStringLiteral("journal"), Json{{"v", 2}});
+        auto readBack = m_store->read(m_scope, QStringLiteral("journal"));
+        m_secrets->setHeld(false);
+        QCoro::waitFor(first);
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, QCoro::waitFor(bad));
+        QCoro::waitFor(second);
+        QCOMPARE(jsonQText(*QCoro::waitFor(readBack)), QStringLiteral("{\"v\":2}"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEncryptedStore)
+#include "tst_store_encrypted.moc"

@@ -1,0 +1,782 @@
+#include "store_queue_support.h"
+
+#include "app/core/fake_clock.h"
+
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+// Exposes the queue's phase step so a test can put an operation in flight.
+class TestQueue : public DurableQueue {
+public:
+    using DurableQueue::DurableQueue;
+    using DurableQueue::_setPhase;
+};
+
+template <typename F>
+QString errorOf(F &&run) {
+    try {
+        run();
+    } catch (const ZidurezException &e) {
+        return e.message() + (e.status() ? QStringLiteral(" %1").arg(*e.status()) : QString());
+    } catch (const ZidurezError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QString text(const Json &value) { return jsonQText(value); }
+
+} // namespace
+
+class TestQueueTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+    std::shared_ptr<MemoryStore> m_store;
+    std::shared_ptr<ScriptedClient> m_client;
+    std::shared_ptr<TestQueue> m_queue;
+    bool m_active = true;
+    std::vector<std::pair<QString, Json>> m_acks;
+    std::vector<std::pair<QString, int>> m_denials;
+
+    std::shared_ptr<TestQueue> makeQueue(bool synthetic = false) {
+        DurableQueue::Options options;
+        options.clock = m_clock.get();
+        options.synthetic = synthetic;
+        options.onAcknowledged = [this](const PendingOperation &op, const Json &row) { m_acks.emplace_back(op.id(), row); };
+        options.onDenied = [this](const PendingOperation &op, int status) { m_denials.emplace_back(op.id(), status); };
+        return std::make_shared<TestQueue>(m_client, [this] { return m_active; },
+                                           WorkspaceScope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")},
+                                           m_store, options);
+    }
+    void restoreWith(const Json &operations, const Json &extra = Json::object()) {
+        m_store->entries.insert(QStringLiteral("journal"), journalOf(operations, extra));
+        QCoro::waitFor(m_queue->restore());
+    }
+    std::optional<PendingOperation> find(const QString &id) const {
+        for (const auto &op : m_queue->operations()) {
+            if (op.id() == id) return op;
+        }
+        return std::nullopt;
+    }
+    PendingOperation only() const {
+        const auto ops = m_queue->operations();
+        if (ops.size() != 1) qFatal("expected one operation, found %d", int(ops.size()));
+        return ops.front();
+    }
+    qint64 now() const { return m_clock->now().millisecondsSinceEpoch(); }
+    void flush() { QCoro::waitFor(m_queue->flush()); }
+    QString enqueueTitle(const QString &task, const QString &title, const QString &old) {
+        return QCoro::waitFor(m_queue->enqueueTask(task, Json{{"title", title}}, Json{{"title", old}}));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_clock = std::make_unique<FakeClock>();
+        m_store = std::make_shared<MemoryStore>();
+        m_client = std::make_shared<ScriptedClient>();
+        m_active = true;
+        m_acks.clear();
+        m_denials.clear();
+        m_queue = makeQueue();
+    }
+
+    // ---- record and journal ---------------------------------------------------------------------
+
+    void recordJsonForm() {
+        const PendingOperation op = PendingOperation::fromJson(
+            opJson("a", "t1", "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}, Json{{"attempts", "3"}}));
+        QCOMPARE(op.attempts(), 0);
+        QCOMPARE(text(op.toJson()),
+                 QStringLiteral(R"({"id":"a","resourceId":"t1","kind":"task","patch":{"title":"x"},"base":{"title":"y"},"phase":"queued"})"));
+        const PendingOperation parked = op.copy({.attempts = 9, .nextAttemptAt = 5, .parkCode = QStringLiteral("http-503"),
+                                                 .phase = PendingPhase::parked});
+        QCOMPARE(text(parked.toJson()),
+                 QStringLiteral(R"({"id":"a","resourceId":"t1","kind":"task","patch":{"title":"x"},"base":{"title":"y"},)"
+                                R"("phase":"parked","attempts":9,"nextAttemptAt":5,"parkCode":"http-503"})"));
+        const PendingOperation cleared = parked.copy({.attempts = 4, .clearRetry = true});
+        QCOMPARE(cleared.attempts(), 0);
+        QVERIFY(!cleared.nextAttemptAt() && !cleared.parkCode());
+        QVERIFY_THROWS_EXCEPTION(FormatError, PendingOperation::fromJson(opJson("a", "t1", "tasks", "queued", Json::object(), Json::object())));
+        QVERIFY_THROWS_EXCEPTION(FormatError, PendingOperation::fromJson(opJson("a", "t1", "task", "queued", Json::array(), Json::object())));
+    }
+
+    void restoreNormalisesPhases_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("countersKept");
+        const QStringList phases{"queued", "sending", "uncertain", "conflict", "denied", "parked"};
+        const QStringList taskAfter{"queued", "uncertain", "uncertain", "uncertain", "uncertain", "parked"};
+        const QStringList actionAfter{"queued", "uncertain", "uncertain", "conflict", "denied", "parked"};
+        for (int i = 0; i < phases.size(); ++i) {
+            QTest::addRow("task %s", qPrintable(phases[i])) << "task" << phases[i] << taskAfter[i] << (phases[i] == "parked");
+            QTest::addRow("document %s", qPrintable(phases[i])) << "document" << phases[i] << taskAfter[i] << (phases[i] == "parked");
+            QTest::addRow("action %s", qPrintable(phases[i])) << "action" << phases[i] << actionAfter[i] << true;
+        }
+    }
+    void restoreNormalisesPhases() {
+        QFETCH(QString, kind);
+        QFETCH(QString, phase);
+        QFETCH(QString, after);
+        QFETCH(bool, countersKept);
+        const Json patch = kind == "document" ? Json{{"content", "<p>x</p>"}} : Json{{"title", "x"}};
+        const Json base = kind == "document" ? Json{{"contentRevision", 1}} : Json{{"title", "y"}};
+        restoreWith(Json::array({opJson("a", "r1", kind, phase, patch, base,
+                                         Json{{"attempts", 3}, {"nextAttemptAt", 99}, {"parkCode", "http-500"}})}));
+        const PendingOperation op = only();
+        QCOMPARE(pendingPhaseName(op.phase()), after);
+        QCOMPARE(op.attempts(), countersKept ? 3 : 0);
+        QCOMPARE(op.nextAttemptAt().has_value(), countersKept);
+        QCOMPARE(op.parkCode().has_value(), countersKept);
+        // The journal is rewritten only when something changed.
+        const bool changed = after != phase || !countersKept;
+        QCOMPARE(m_store->writes, changed ? 1 : 0);
+        if (changed) QCOMPARE(text(m_store->journal()["operations"][0]), text(op.toJson()));
+    }
+
+    void restoreIsLenientOnlyWhereSafe() {
+        restoreWith(Json::array(), Json{{"confirmedDocumentRevisions", {{"d1", 4}, {"d2", "5"}}},
+                                        {"syncLog", Json::array({"junk", {{"at", "x"}}})}});
+        QCOMPARE(m_queue->syncLog().size(), size_t(1));
+        QCOMPARE(m_store->writes, 0);
+        // The confirmed revision raises an older base.
+        QCoro::waitFor(m_queue->enqueueDocument(QStringLiteral("d1"), QStringLiteral("<p>a</p>"), 3));
+        QCOMPARE(text(only().base()), QStringLiteral(R"({"contentRevision":4})"));
+        QCoro::waitFor(m_queue->enqueueDocument(QStringLiteral("d2"), QStringLiteral("<p>a</p>"), 3));
+        QCOMPARE(text(m_queue->operations().back().base()), QStringLiteral(R"({"contentRevision":3})"));
+    }
+
+    void restoreRefusesDamagedJournals_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("version 2") << R"({"version":2,"operations":[]})" << "Cola local inválida";
+        QTest::newRow("no operations") << R"({"version":1})" << "Cola local inválida";
+        QTest::newRow("unknown kind")
+            << R"({"version":1,"operations":[{"id":"a","resourceId":"t","kind":"note","patch":{},"base":{},"phase":"queued"}]})"
+            << "Operación pendiente inválida: kind";
+        QTest::newRow("focus sessions not an object") << R"({"version":1,"operations":[],"focusSessions":[]})"
+                                                      << "Sesiones inválidas";
+        QTest::newRow("receipt not an object") << R"({"version":1,"operations":[],"receipts":[1]})" << "Recibos inválidos";
+    }
+    void restoreRefusesDamagedJournals() {
+        QFETCH(QString, journal);
+        QFETCH(QString, error);
+        m_store->entries.insert(QStringLiteral("journal"), parseJson(journal));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->restore()); }), error);
+        QVERIFY(!m_queue->isRestored());
+        QCOMPARE(errorOf([&] { enqueueTitle("t1", "a", "b"); }), QStringLiteral("Restaura la cola primero"));
+        QCOMPARE(errorOf([&] { flush(); }), QStringLiteral("Restaura la cola primero"));
+        QCOMPARE(m_store->writes, 0);
+    }
+
+    void freshAccountRestoresEmptyWithoutWriting() {
+        QCoro::waitFor(m_queue->restore());
+        QVERIFY(m_queue->isRestored());
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(m_store->writes, 0);
+    }
+
+    void restoreFailsWhenTheSessionChanges() {
+        m_active = false;
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->restore()); }), QStringLiteral("Your session changed. 409"));
+        QVERIFY(!m_queue->isRestored());
+    }
+
+    void commitNeverRunsAheadOfTheJournal() {
+        QCoro::waitFor(m_queue->restore());
+        const QString first = enqueueTitle("t1", "a", "old");
+        // A failed write leaves the queue as it was, and the next step still runs.
+        m_store->failWrites = true;
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}})); }),
+                 QStringLiteral("disk full"));
+        QCOMPARE(m_queue->operations().size(), size_t(1));
+        m_store->failWrites = false;
+        // A session that ends while the journal is written fails the step; memory keeps the old list.
+        m_store->beforeWrite = [this] { m_active = false; };
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueTask("t3", Json{{"status", "done"}}, Json{{"status", "todo"}})); }),
+                 QStringLiteral("Your session changed. 409"));
+        QCOMPARE(m_queue->operations().size(), size_t(1));
+        QCOMPARE(only().id(), first);
+    }
+
+    // ---- enqueueing and overlay -----------------------------------------------------------------
+
+    void textEditsCoalesce() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = enqueueTitle("t1", "one", "zero");
+        QCOMPARE(enqueueTitle("t1", "two", "one"), id);
+        QCOMPARE(QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"description", "d"}}, Json{{"description", nullptr}})), id);
+        QCOMPARE(enqueueTitle("t1", "three", "two"), id);
+        const PendingOperation op = only();
+        QCOMPARE(text(op.patch()), QStringLiteral(R"({"title":"three","description":"d"})"));
+        // The expected values stay those the server had before the first unsent edit.
+        QCOMPARE(text(op.base()), QStringLiteral(R"({"title":"zero","description":null})"));
+        QCOMPARE(text(*op.formDrafts()), QStringLiteral("{}"));
+
+        // A status edit is not a text edit; a title edit after it becomes an operation of its own.
+        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+        enqueueTitle("t1", "four", "three");
+        QCOMPARE(m_queue->operations().size(), size_t(3));
+        // An edit that brings form drafts is never merged.
+        enqueueTitle("t2", "a", "b");
+        QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"title", "c"}}, Json{{"title", "a"}}, Json::object()));
+        QCOMPARE(m_queue->operations().size(), size_t(5));
+    }
+
+    void aTextEditBehindAnInFlightEditIsNotMerged() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = enqueueTitle("t1", "one", "zero");
+        QCoro::waitFor(m_queue->_setPhase(id, PendingPhase::sending));
+        QVERIFY(enqueueTitle("t1", "two", "one") != id);
+        QCOMPARE(m_queue->operations().size(), size_t(2));
+    }
+
+    void taskEditsRecordTheirFormDrafts() {
+        QCoro::waitFor(m_queue->restore());
+        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"dueDate", "2024-05-01"}}, Json{{"dueDate", nullptr}, {"userId", "u1"}}));
+        QCOMPARE(text(*only().formDrafts()),
+                 QStringLiteral(R"({"task-date":{"fields":{"dueDate":"2024-05-01"},"base":{"dueDate":null}}})"));
+        QVERIFY(!only().payloadHash());
+    }
+
+    void invalidWritesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("error");
+        const QString cas = QStringLiteral("Operación CAS inválida");
+        QTest::newRow("field without base") << "task" << "t1" << R"({"title":"a","status":"x"})" << R"({"title":"b"})" << cas;
+        QTest::newRow("empty patch") << "task" << "t1" << "{}" << "{}" << cas;
+        QTest::newRow("empty id") << "task" << "" << R"({"title":"a"})" << R"({"title":"b"})" << cas;
+        QTest::newRow("negative revision") << "document" << "d1" << R"({"content":"a"})" << R"({"contentRevision":-1})"
+                                           << "Revisión inválida";
+    }
+    void invalidWritesAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, patch);
+        QFETCH(QString, base);
+        QFETCH(QString, error);
+        QCoro::waitFor(m_queue->restore());
+        if (kind == "task") {
+            QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueTask(id, parseJson(patch), parseJson(base))); }), error);
+        } else {
+            const qint64 revision = parseJson(base)["contentRevision"].get<qint64>();
+            QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueDocument(id, "a", revision)); }), error);
+        }
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(m_store->writes, 0);
+    }
+
+    void overlayShowsEveryUnsettledChangeButDenied() {
+        restoreWith(Json::array({
+            opJson("a", "t1", "task", "parked", Json{{"title", "parked"}}, Json{{"title", "x"}}),
+            opJson("b", "t1", "action", "queued", Json{{"title", "action"}}, Json::object()),
+            opJson("c", "t2", "task", "parked", Json{{"title", "p2"}}, Json{{"title", "x"}}),
+        }));
+        // Denied operations are only produced by the review paths; set one up in place.
+        const Json row = {{"id", "t1"}, {"title", "server"}, {"status", "todo"}};
+        QCOMPARE(text(m_queue->overlay(PendingKind::task, "t1", row)),
+                 QStringLiteral(R"({"id":"t1","title":"parked","status":"todo"})"));
+        QCoro::waitFor(m_queue->_setPhase("a", PendingPhase::denied));
+        QCOMPARE(text(m_queue->overlay(PendingKind::task, "t1", row)), text(row));
+    }
+
+    // ---- flush ----------------------------------------------------------------------------------
+
+    void flushOutcomes_data() {
+        QTest::addColumn<QString>("error");   // "zid", "state"
+        QTest::addColumn<int>("status");      // 0: none
+        QTest::addColumn<bool>("unknown");
+        QTest::addColumn<bool>("notDelivered");
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<QString>("phase");   // "gone" when retired
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("parkCode");
+        QTest::addColumn<int>("delayMs");     // -1: no next attempt time
+        QTest::addColumn<QStringList>("requests");
+        const QStringList stop{"PUT /api/tasks/t1"};
+        const QStringList goOn{"PUT /api/tasks/t1", "PUT /api/tasks/t2"};
+        const QString title = R"({"title":"new"})";
+        QTest::newRow("401") << "zid" << 401 << false << false << title << "uncertain" << 0 << "" << -1 << stop;
+        QTest::newRow("403") << "zid" << 403 << false << false << title << "gone" << 0 << "" << -1 << goOn;
+        QTest::newRow("404") << "zid" << 404 << false << false << title << "gone" << 0 << "" << -1 << goOn;
+        QTest::newRow("409 plain edit") << "zid" << 409 << false << false << title << "uncertain" << 1 << "" << 0
+                                        << QStringList{"PUT /api/tasks/t1", "GET /api/tasks/t1"};
+        QTest::newRow("409 content") << "zid" << 409 << false << false << R"({"content":"<p>a</p>"})" << "conflict" << 0 << ""
+                                     << -1 << goOn;
+        QTest::newRow("409 outcome unknown") << "zid" << 409 << true << false << title << "uncertain" << 1 << "" << 2000 << goOn;
+        QTest::newRow("400 tags") << "zid" << 400 << false << false << R"({"tagIds":["a"]})" << "conflict" << 0 << "" << -1 << goOn;
+        QTest::newRow("400 title") << "zid" << 400 << false << false << title << "parked" << 0 << "http-400" << -1 << goOn;
+        QTest::newRow("408") << "zid" << 408 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
+        QTest::newRow("429") << "zid" << 429 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
+        QTest::newRow("503") << "zid" << 503 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
+        QTest::newRow("422") << "zid" << 422 << false << false << title << "parked" << 0 << "http-422" << -1 << goOn;
+        QTest::newRow("not delivered") << "zid" << 0 << false << true << title << "queued" << 0 << "" << 20000 << stop;
+        QTest::newRow("no status, outcome unknown") << "zid" << 0 << true << false << title << "uncertain" << 0 << "" << 20000
+                                                    << stop;
+        QTest::newRow("local error") << "state" << 0 << false << false << title << "uncertain" << 1 << "" << 2000 << goOn;
+    }
+    void flushOutcomes() {
+        QFETCH(QString, error);
+        QFETCH(int, status);
+        QFETCH(bool, unknown);
+        QFETCH(bool, notDelivered);
+        QFETCH(QString, patch);
+        QFETCH(QString, phase);
+        QFETCH(int, attempts);
+        QFETCH(QString, parkCode);
+        QFETCH(int, delayMs);
+        QFETCH(QStringList, requests);
+        QCoro::waitFor(m_queue->restore());
+        Json p = parseJson(patch);
+        Json base = Json::object();
+        for (auto it = p.begin(); it != p.end(); ++it) base[it.key()] = nullptr;
+        base["userId"] = "u1";
+        const QString id = QCoro::waitFor(m_queue->enqueueTask("t1", p, base));
+        enqueueTitle("t2", "b", "a");
+        if (error == "zid") {
+            m_client->fail("PUT /api/tasks/t1", ZidurezException("refused", status ? std::optional<int>(status) : std::nullopt,
+                                                                 unknown, notDelivered));
+        } else {
+            m_client->failWith("PUT /api/tasks/t1", [](const Json &) -> Json { throw StateError("local"); });
+        }
+        const qint64 start = now();
+        flush();
+        QCOMPARE(m_client->log, requests);
+        const auto op = find(id);
+        if (phase == "gone") {
+            QVERIFY(!op);
+            QCOMPARE(m_denials.size(), size_t(1));
+            QCOMPARE(m_denials.front().second, status);
+            const Json receipt = m_store->journal()["receipts"].back();
+            QCOMPARE(QString::fromStdString(receipt["decision"]), QStringLiteral("retired"));
+            QCOMPARE(receipt["status"].get<int>(), status);
+            QCOMPARE(text(m_queue->syncLog().back()["fields"]), QStringLiteral(R"(["title"])"));
+            return;
+        }
+        QVERIFY(op);
+        QVERIFY(m_denials.empty());
+        QCOMPARE(pendingPhaseName(op->phase()), phase);
+        QCOMPARE(op->attempts(), attempts);
+        QCOMPARE(op->parkCode().value_or(QString()), parkCode);
+        QCOMPARE(op->nextAttemptAt() ? int(*op->nextAttemptAt() - start) : -1, delayMs);
+    }
+
+    void backOffDoublesUpToFiveMinutesThenParks() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = enqueueTitle("t1", "new", "old");
+        const QList<int> delays{2, 4, 8, 16, 32, 64, 128, 256, 300};
+        for (int round = 0; round <= delays.size(); ++round) {
+            if (round > 0) m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"title", "old"}});
+            m_client->fail("PUT /api/tasks/t1", ZidurezException("busy", 503));
+            flush();
+            const PendingOperation op = *find(id);
+            if (round == delays.size()) {
+                QCOMPARE(op.phase(), PendingPhase::parked);
+                QCOMPARE(op.parkCode().value_or(QString()), QStringLiteral("http-503"));
+                QCOMPARE(op.attempts(), 9);
+                QVERIFY(!m_queue->nextRetryAt());
+                break;
+            }
+            QCOMPARE(op.phase(), PendingPhase::uncertain);
+            QCOMPARE(op.attempts(), round + 1);
+            QCOMPARE(*op.nextAttemptAt() - now(), qint64(delays[round]) * 1000);
+            QCOMPARE(m_queue->nextRetryAt()->millisecondsSinceEpoch(), *op.nextAttemptAt());
+            // Not due yet: a flush now sends nothing.
+            const auto before = m_client->log.size();
+            flush();
+            QCOMPARE(m_client->log.size(), before);
+            m_clock->advance(std::chrono::seconds(delays[round]));
+        }
+        // A parked write holds back later edits of its task until it is reviewed.
+        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+        const auto before = m_client->log.size();
+        flush();
+        QCOMPARE(m_client->log.size(), before);
+    }
+
+    void conflictingPlainEditsAreReconciledAtOnceTwice() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = enqueueTitle("t1", "new", "old");
+        for (int i = 0; i < 3; ++i) {
+            m_client->fail("PUT /api/tasks/t1", ZidurezException("stale", 409));
+            m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"title", "old"}});
+        }
+        flush();
+        const PendingOperation op = *find(id);
+        QCOMPARE(op.attempts(), 3);
+        QCOMPARE(*op.nextAttemptAt() - now(), qint64(8000));
+        QCOMPARE(m_client->log.count("PUT /api/tasks/t1"), 3);
+    }
+
+    void editsOfOneResourceGoInOrderAndRebase() {
+        QCoro::waitFor(m_queue->restore());
+        enqueueTitle("t1", "Local", "old");
+        QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"title", "Second"}, {"status", "done"}},
+                                            Json{{"title", "Local"}, {"status", "todo"}}));
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "Local, normalised"}});
+        m_client->answer("PUT /api/tasks/t2", Json{{"id", "t2"}, {"status", "done"}});
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "Second"}, {"status", "done"}});
+        flush();
+        QCOMPARE(m_client->log, (QStringList{"PUT /api/tasks/t1", "PUT /api/tasks/t2", "PUT /api/tasks/t1"}));
+        QCOMPARE(text(m_client->bodies[0]), QStringLiteral(R"({"title":"Local","expectedFields":{"title":"old"}})"));
+        // The second edit expects the title the server returned for the first.
+        QCOMPARE(text(m_client->bodies[2]["expectedFields"]),
+                 QStringLiteral(R"({"title":"Local, normalised","status":"todo"})"));
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(m_acks.size(), size_t(3));
+    }
+
+    void aWriteWaitingForItsTimeIsSkipped() {
+        QCoro::waitFor(m_queue->restore());
+        enqueueTitle("t1", "a", "b");
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("busy", 503));
+        flush(); // t1 fails first, then waits 2 s
+        enqueueTitle("t2", "c", "d");
+        m_client->answer("PUT /api/tasks/t2", Json{{"id", "t2"}, {"title", "c"}});
+        flush();
+        QCOMPARE(m_client->log, (QStringList{"PUT /api/tasks/t1", "PUT /api/tasks/t2"}));
+        QCOMPARE(m_queue->nextRetryAt()->millisecondsSinceEpoch(), now() + 2000);
+        QVERIFY(!m_queue->nextRetryAt()->isUtc());
+    }
+
+    void anUndeliveredWriteIsTakenByTheNextFlush() {
+        QCoro::waitFor(m_queue->restore());
+        enqueueTitle("t1", "a", "b");
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("offline", std::nullopt, false, true));
+        flush();
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "a"}});
+        flush(); // well before the 20 s: it had never failed
+        QVERIFY(m_queue->operations().empty());
+    }
+
+    void aReplyForAnotherResourceIsCheckedByReadingBack() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = enqueueTitle("t1", "a", "b");
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "other"}});
+        flush();
+        QCOMPARE(find(id)->attempts(), 1);
+        QVERIFY(m_acks.empty());
+        m_clock->advance(std::chrono::seconds(2));
+        m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"title", "a"}});
+        flush();
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(m_acks.size(), size_t(1));
+        QCOMPARE(m_acks.front().first, id);
+    }
+
+    void documentSavesNeedANewerRevision() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = QCoro::waitFor(m_queue->enqueueDocument("d1", "<p>x</p>", 3));
+        m_client->answer("PUT /api/documents/d1", Json{{"id", "d1"}, {"contentRevision", 3}});
+        flush();
+        QCOMPARE(text(m_client->bodies[0]), QStringLiteral(R"({"content":"<p>x</p>","expectedContentRevision":3})"));
+        QCOMPARE(find(id)->attempts(), 1);
+        m_clock->advance(std::chrono::seconds(2));
+        m_client->answer("GET /api/documents/d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 4}});
+        flush();
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(text(m_store->journal()["confirmedDocumentRevisions"]), QStringLiteral(R"({"d1":4})"));
+    }
+
+    void reconcileRebasesMergeableEdits_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("someone changed the description")
+            << R"({"id":"t1","title":"old","description":"theirs"})" << R"({"title":"old"})";
+        QTest::newRow("someone changed the title") << R"({"id":"t1","title":"theirs"})" << R"({"title":"theirs"})";
+    }
+    void reconcileRebasesMergeableEdits() {
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        QCoro::waitFor(m_queue->restore());
+        enqueueTitle("t1", "mine", "old");
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("lost", std::nullopt, true));
+        flush();
+        m_clock->advance(std::chrono::seconds(20));
+        m_client->answer("GET /api/tasks/t1", parseJson(server));
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "mine"}});
+        flush();
+        QCOMPARE(m_client->log.last(), QStringLiteral("PUT /api/tasks/t1"));
+        QCOMPARE(text(m_client->bodies.back()["expectedFields"]), expected);
+        QVERIFY(m_queue->operations().empty());
+    }
+
+    void reconcileOfUnmergeableEdits() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"content", "<p>mine</p>"}}, Json{{"content", "<p>old</p>"}}));
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("lost", std::nullopt, true));
+        flush();
+        m_clock->advance(std::chrono::seconds(20));
+        m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"content", "<p>theirs</p>"}});
+        flush();
+        QCOMPARE(find(id)->phase(), PendingPhase::conflict);
+        // Someone else's identity in the reply is refused as a failure of the check.
+        const QString other = QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"content", "a"}}, Json{{"content", "b"}}));
+        m_client->fail("PUT /api/tasks/t2", ZidurezException("lost", std::nullopt, true));
+        flush();
+        m_clock->advance(std::chrono::seconds(20));
+        m_client->answer("GET /api/tasks/t2", Json{{"id", "t3"}});
+        flush();
+        QCOMPARE(find(other)->attempts(), 1);
+        QCOMPARE(*find(other)->nextAttemptAt() - now(), qint64(2000));
+    }
+
+    void tagEditsNeedAnOwner() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"tagIds", {"a"}}}, Json{{"tagIds", Json::array()}}));
+        m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}});
+        flush();
+        QCOMPARE(find(id)->attempts(), 1);
+        // A realtime row never confirms it.
+        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}}));
+        QVERIFY(find(id));
+        m_clock->advance(std::chrono::seconds(2));
+        m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}});
+        flush();
+        QCOMPARE(find(id)->phase(), PendingPhase::parked);
+        QCOMPARE(*find(id)->parkCode(), QStringLiteral("owner"));
+    }
+
+    void observeRemoteSettlesOnlyUncertainWrites() {
+        QCoro::waitFor(m_queue->restore());
+        const QString task = enqueueTitle("t1", "a", "b");
+        const QString doc = QCoro::waitFor(m_queue->enqueueDocument("d1", "<p>x</p>", 2));
+        // A row that confirms a queued edit leaves it queued.
+        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"title", "a"}}));
+        QVERIFY(find(task));
+        QCoro::waitFor(m_queue->_setPhase(task, PendingPhase::uncertain));
+        QCoro::waitFor(m_queue->_setPhase(doc, PendingPhase::uncertain));
+        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t9"}, {"title", "a"}}));
+        QCoro::waitFor(m_queue->observeRemote(PendingKind::document, "d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 2}}));
+        QCOMPARE(m_queue->operations().size(), size_t(2));
+        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"title", "a"}}));
+        QCoro::waitFor(m_queue->observeRemote(PendingKind::document, "d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 3}}));
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(m_acks.size(), size_t(2));
+    }
+
+    void aSecondFlushReturnsAtOnce() {
+        QCoro::waitFor(m_queue->restore());
+        enqueueTitle("t1", "a", "b");
+        m_client->script.push_back({"PUT /api/tasks/t1", [](const Json &) { return Json{{"id", "t1"}, {"title", "a"}}; }, 30});
+        auto first = m_queue->flush();
+        QVERIFY(m_queue->isFlushing());
+        auto second = m_queue->flush();
+        QVERIFY(second.isReady());
+        QCoro::waitFor(first);
+        QVERIFY(!m_queue->isFlushing());
+        QCOMPARE(m_client->log.size(), 1);
+    }
+
+    void theSyncLogKeepsThirtyAndAuditReceiptsAreBounded() {
+        Json ops = Json::array();
+        for (int i = 0; i < 31; ++i) {
+            ops.push_back(opJson(QStringLiteral("op%1").arg(i), QStringLiteral("t%1").arg(i), "task", "queued",
+                                 Json{{"title", "x"}}, Json{{"title", "y"}}));
+        }
+        Json receipts = Json::array({{{"opId", "keep"}, {"resourceId", "created-tag"}, {"taskId", "t"}}});
+        for (int i = 0; i < DurableQueue::kMaxAuditReceipts; ++i) {
+            receipts.push_back({{"opId", QStringLiteral("old%1").arg(i)}, {"decision", "retired"}});
+        }
+        restoreWith(ops, Json{{"receipts", receipts}});
+        for (int i = 0; i < 31; ++i) m_client->fail(QStringLiteral("PUT /api/tasks/t%1").arg(i), ZidurezException("gone", 404));
+        flush();
+        QVERIFY(m_queue->operations().empty());
+        QCOMPARE(m_queue->syncLog().size(), size_t(30));
+        QCOMPARE(QString::fromStdString(m_queue->syncLog().front()["resourceId"]), QStringLiteral("t1"));
+        const Json kept = m_store->journal()["receipts"];
+        QCOMPARE(int(kept.size()), DurableQueue::kMaxAuditReceipts + 1);
+        QCOMPARE(QString::fromStdString(kept[0]["opId"]), QStringLiteral("keep"));
+        QCOMPARE(QString::fromStdString(kept.back()["opId"]), QStringLiteral("op30"));
+    }
+
+    void anEndedSessionChangesNothing() {
+        QCoro::waitFor(m_queue->restore());
+        const QString id = enqueueTitle("t1", "a", "b");
+        m_client->failWith("PUT /api/tasks/t1", [this](const Json &) -> Json {
+            m_active = false;
+            throw ZidurezException("gone", 404);
+        });
+        flush();
+        QCOMPARE(find(id)->phase(), PendingPhase::sending);
+        QVERIFY(m_denials.empty());
+    }
+
+    // ---- conflicts, denials and temporary ids ---------------------------------------------------
+
+    void conflictDraftsAndResolution() {
+        const Json ops = Json::array({
+            opJson("x", "t9", "task", "queued", Json{{"status", "a"}}, Json{{"status", "b"}}),
+            opJson("c", "t1", "task", "conflict", Json{{"title", "mine"}}, Json{{"title", "old"}}),
+            opJson("q", "t1", "task", "queued", Json{{"description", "d"}}, Json{{"description", nullptr}},
+                   Json{{"formDrafts", {{"task-date", {{"fields", 1}}}}}}),
+        });
+        // Restore turns task conflicts into uncertain writes; put the conflict back in place.
+        restoreWith(ops);
+        QCoro::waitFor(m_queue->_setPhase("c", PendingPhase::conflict));
+        QCOMPARE(text(m_queue->conflictDraft("c")), QStringLiteral(R"({"title":"mine","description":"d"})"));
+        QCOMPARE(errorOf([&] { m_queue->conflictDraft("q"); }), QStringLiteral("No hay conflicto disponible."));
+        auto allowed = [] { return true; };
+        const Json remote = {{"id", "t1"}, {"title", "theirs"}, {"userId", "u1"}};
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "merge", remote, allowed)); }),
+                 QStringLiteral("Resolución inválida"));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", Json{{"title", "mine"}}, "reload", remote, allowed)); }),
+                 QStringLiteral("Borrador cambiado."));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "reload", remote, [] { return false; })); }),
+                 QStringLiteral("Acceso cambiado."));
+
+        QCoro::waitFor(m_queue->resolveConflict("c", m_queue->conflictDraft("c"), "reapply", remote, allowed));
+        const auto after = m_queue->operations();
+        QCOMPARE(after.size(), size_t(2));
+        QCOMPARE(after[1].resourceId(), QStringLiteral("t1"));
+        QCOMPARE(after[1].phase(), PendingPhase::queued);
+        QCOMPARE(text(after[1].patch()), QStringLiteral(R"({"title":"mine","description":"d"})"));
+        QCOMPARE(text(after[1].base()), QStringLiteral(R"({"title":"theirs","description":null})"));
+        QCOMPARE(text(*after[1].formDrafts()), QStringLiteral(R"({"task-date":{"fields":1}})"));
+
+        // Reload drops every operation of the resource and keeps one receipt naming them.
+        const QString reapplied = after[1].id();
+        QCoro::waitFor(m_queue->_setPhase(reapplied, PendingPhase::conflict));
+        enqueueTitle("t1", "later", "mine");
+        const QString later = m_queue->operations().back().id();
+        QCoro::waitFor(m_queue->resolveConflict(reapplied, std::nullopt, "reload", remote, allowed));
+        QCOMPARE(m_queue->operations().size(), size_t(1));
+        const Json receipt = m_store->journal()["receipts"].back();
+        QCOMPARE(QString::fromStdString(receipt["decision"]), QStringLiteral("reload"));
+        QCOMPARE(text(receipt["operationIds"]), text(Json::array({reapplied, later})));
+    }
+
+    void conflictDraftNeedsASettledResource() {
+        restoreWith(Json::array({opJson("c", "t1", "task", "queued", Json{{"title", "m"}}, Json{{"title", "o"}}),
+                                 opJson("u", "t1", "task", "queued", Json{{"status", "a"}}, Json{{"status", "b"}})}));
+        QCoro::waitFor(m_queue->_setPhase("c", PendingPhase::conflict));
+        QCoro::waitFor(m_queue->_setPhase("u", PendingPhase::uncertain));
+        QCOMPARE(errorOf([&] { m_queue->conflictDraft("c"); }), QStringLiteral("El borrador necesita una revisión adicional."));
+    }
+
+    void reapplyChecksRemoteIdentity() {
+        restoreWith(Json::array({opJson("c", "t1", "task", "queued", Json{{"tagIds", {"a"}}}, Json{{"tagIds", Json::array()}, {"userId", "u1"}}),
+                                 opJson("d", "d1", "document", "queued", Json{{"content", "x"}}, Json{{"contentRevision", 1}})}));
+        QCoro::waitFor(m_queue->_setPhase("c", PendingPhase::conflict));
+        QCoro::waitFor(m_queue->_setPhase("d", PendingPhase::conflict));
+        auto allowed = [] { return true; };
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "reapply", Json{{"id", "t1"}, {"userId", "u2"}}, allowed)); }),
+                 QStringLiteral("Identidad o dueño remoto inválido."));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("d", std::nullopt, "reapply", Json{{"id", "d1"}}, allowed)); }),
+                 QStringLiteral("Revisión remota inválida."));
+        QCOMPARE(m_queue->operations().size(), size_t(2));
+        QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "reapply", Json{{"id", "t1"}, {"userId", "u1"}, {"tagIds", {"b"}}}, allowed));
+        // The reapplied write takes the conflict's place, ahead of the document.
+        QCOMPARE(text(m_queue->operations().front().base()), QStringLiteral(R"({"tagIds":["b"],"userId":"u1"})"));
+    }
+
+    void deniedAndParkedWritesAreReviewed() {
+        restoreWith(Json::array({opJson("p", "t1", "task", "parked", Json{{"title", "m"}}, Json{{"title", "o"}},
+                                        Json{{"attempts", 9}, {"nextAttemptAt", 5}, {"parkCode", "http-503"}}),
+                                 opJson("q", "t2", "task", "queued", Json{{"title", "m"}}, Json{{"title", "o"}})}));
+        QCoro::waitFor(m_queue->retryDenied("p"));
+        const PendingOperation retried = *find("p");
+        QCOMPARE(retried.phase(), PendingPhase::uncertain);
+        QCOMPARE(retried.attempts(), 0);
+        QVERIFY(!retried.nextAttemptAt() && !retried.parkCode());
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->discardDenied("q")); }), QStringLiteral("Cambio no disponible."));
+        QCoro::waitFor(m_queue->_setPhase("q", PendingPhase::denied));
+        QCoro::waitFor(m_queue->discardDenied("q"));
+        QVERIFY(!find("q"));
+    }
+
+    void temporaryIdsAreFollowed() {
+        const QString tmp = QStringLiteral("tmp_0123456789abcdef0123456789abcdef");
+        const Json create = opJson("create", "create-task", "action", "queued", Json{{"title", "New"}},
+                                   Json{{"method", "POST"}, {"path", "/api/tasks"}, {"meta", {{"tmpId", tmp}, {"entity", {{"title", "New"}}}}}});
+        restoreWith(Json::array({
+            create,
+            opJson("edit", tmp, "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}),
+            opJson("order", "group-order:g1", "action", "queued", Json{{"taskIds", {"a", tmp}}}, Json{{"path", "/api/groups/g1/reorder"}}),
+            opJson("baseOnly", "lifecycle:z", "action", "queued", Json{{"action", "trash"}}, Json{{"note", tmp}}),
+            opJson("longer", "notes:1", "action", "queued", Json{{"content", tmp + "-suffix"}}, Json::object()),
+        }));
+        QVERIFY(QCoro::waitFor(m_queue->updateQueuedCreate(tmp, Json{{"title", "Renamed"}})));
+        const PendingOperation renamed = *find("create");
+        QCOMPARE(text(renamed.patch()), QStringLiteral(R"({"title":"Renamed"})"));
+        QCOMPARE(text(renamed.base()["meta"]["entity"]), QStringLiteral(R"({"title":"Renamed"})"));
+        QCOMPARE(*renamed.payloadHash(), QString::fromLatin1(QCryptographicHash::hash(R"({"title":"Renamed"})", QCryptographicHash::Sha256).toBase64()));
+
+        QCoro::waitFor(m_queue->remapResourceId(tmp, "srv1"));
+        QCOMPARE(find("edit")->resourceId(), QStringLiteral("srv1"));
+        QCOMPARE(text(find("order")->patch()), QStringLiteral(R"({"taskIds":["a","srv1"]})"));
+        QCOMPARE(text(find("create")->base()["meta"]["tmpId"]), QStringLiteral("\"srv1\""));
+        QCOMPARE(text(find("longer")->patch()["content"]), text(Json(tmp + "-suffix")));
+    }
+
+    void discardingATemporaryObjectDropsWhatNamesIt() {
+        const QString tmp = QStringLiteral("tmp_00000000000000000000000000000001");
+        restoreWith(Json::array({
+            opJson("create", "create-task", "action", "uncertain", Json{{"title", "New"}}, Json{{"meta", {{"tmpId", tmp}}}}),
+            opJson("edit", tmp, "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}),
+            opJson("order", "group-order:g1", "action", "queued", Json{{"taskIds", {"a", tmp}}}, Json::object()),
+            opJson("baseOnly", "lifecycle:z", "action", "queued", Json{{"action", "trash"}}, Json{{"note", tmp}}),
+        }));
+        QVERIFY(!QCoro::waitFor(m_queue->updateQueuedCreate(tmp, Json{{"title", "x"}})));
+        QCoro::waitFor(m_queue->requeueCreate("create"));
+        QCOMPARE(find("create")->phase(), PendingPhase::queued);
+        QCoro::waitFor(m_queue->_setPhase("create", PendingPhase::sending));
+        QVERIFY(!QCoro::waitFor(m_queue->updateQueuedCreate(tmp, Json{{"title", "x"}})));
+        QCoro::waitFor(m_queue->requeueCreate("create"));
+        QCOMPARE(find("create")->phase(), PendingPhase::sending);
+        QCoro::waitFor(m_queue->discardTemp(tmp));
+        const auto left = m_queue->operations();
+        QCOMPARE(left.size(), size_t(1));
+        QCOMPARE(left.front().id(), QStringLiteral("baseOnly"));
+    }
+
+    void uncertainActionsAreReviewed() {
+        restoreWith(Json::array({
+            opJson("focus", "focus:t1", "action", "uncertain", Json{{"deltaMs", 5}}, Json{{"focusGroupId", "g1"}}),
+            opJson("schedule", "schedule:t1", "action", "uncertain", Json{{"dueDate", "x"}}, Json::object()),
+            opJson("note", "notes:n1", "action", "conflict", Json{{"content", "x"}}, Json::object(), Json{{"payloadHash", "h"}}),
+            opJson("parked", "notes:n2", "action", "parked", Json{{"content", "x"}}, Json::object()),
+        }));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveAction("focus")); }), QStringLiteral("Usa la revisión de tiempo"));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveAction("schedule")); }), QStringLiteral("Usa la revisión del horario"));
+        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveAction("parked")); }),
+                 QStringLiteral("La acción ya no está pendiente de revisión."));
+        QCoro::waitFor(m_queue->resolveAction("schedule", true));
+        QCoro::waitFor(m_queue->resolveAction("note"));
+        QCOMPARE(m_queue->operations().size(), size_t(2));
+        const Json receipt = m_store->journal()["receipts"].back();
+        QStringList keys;
+        for (auto it = receipt.begin(); it != receipt.end(); ++it) keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, (QStringList{"opId", "resourceId", "payloadHash", "decision", "resolvedAt"}));
+        QCOMPARE(QString::fromStdString(receipt["payloadHash"]), QStringLiteral("h"));
+        QCOMPARE(QString::fromStdString(receipt["decision"]), QStringLiteral("reviewed"));
+    }
+
+    void unavailableResourcesAreSentBackForReconciliation() {
+        restoreWith(Json::array({
+            opJson("gone", "t1", "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}),
+            opJson("seen", "t2", "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}),
+            opJson("doc", "d1", "document", "queued", Json{{"content", "x"}}, Json{{"contentRevision", 1}}),
+            opJson("tmp", "tmp_1", "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}),
+        }));
+        QCoro::waitFor(m_queue->quarantineUnavailable({"t2"}, std::nullopt));
+        QCOMPARE(find("gone")->phase(), PendingPhase::uncertain);
+        QCOMPARE(find("seen")->phase(), PendingPhase::queued);
+        QCOMPARE(find("doc")->phase(), PendingPhase::queued);
+        QCOMPARE(find("tmp")->phase(), PendingPhase::queued);
+        QCoro::waitFor(m_queue->quarantineUnavailable({"t2"}, QSet<QString>{}));
+        QCOMPARE(find("doc")->phase(), PendingPhase::uncertain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueueTest)
+#include "tst_store_queue.moc"
