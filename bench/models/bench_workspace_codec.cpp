@@ -1,0 +1,89 @@
+// Decoding and re-encoding a large snapshot against plain JSON parsing and writing of the same text.
+// The figure that matters is BM_DecodeEncode / BM_ParseDump.
+#include "app/data/workspace_codec.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace zidurez;
+
+namespace {
+
+std::string syntheticSnapshot() {
+    Workspace::Fields f;
+    for (int g = 0; g < 500; ++g) {
+        Json m = Json::object();
+        m["id"] = "group-" + std::to_string(g);
+        m["userId"] = "user-1";
+        m["title"] = "Group " + std::to_string(g);
+        m["color"] = "blue";
+        m["columnIndex"] = g % 5;
+        m["positionInColumn"] = g / 5;
+        m["owner"] = {{"id", "user-1"}, {"name", "Owner"}};
+        f.groups.push_back(TaskGroup::fromJson(m));
+    }
+    for (int t = 0; t < 10000; ++t) {
+        Json m = Json::object();
+        m["id"] = "task-" + std::to_string(t);
+        m["userId"] = "user-1";
+        m["title"] = "Task number " + std::to_string(t) + " with a title of ordinary length";
+        m["status"] = t % 3 == 0 ? "completed" : "pending";
+        m["completedAt"] = "2024-02-27T13:27:00.000Z";
+        m["groupId"] = "group-" + std::to_string(t % 500);
+        m["description"] = "A short description of the work to be done.";
+        m["content"] = "<p>Some <strong>rich</strong> content for task " + std::to_string(t) + "</p>";
+        m["urgency"] = "medium";
+        m["dueDate"] = "2024-03-01";
+        m["updatedAt"] = "2024-02-27T13:27:00.000Z";
+        m["recurrence"] = {{"interval", 1 + t % 7}, {"unit", "week"}, {"resetSubtasks", false}};
+        m["subtasks"] = Json::array({{{"id", "s1-" + std::to_string(t)}, {"title", "First"}, {"order", 0}},
+                                     {{"id", "s2-" + std::to_string(t)}, {"title", "Second"}, {"order", 1}}});
+        m["assigneeUserIds"] = Json::array({"user-2"});
+        m["assignees"] = Json::array({{{"id", "user-2"}, {"name", "Ann"}, {"email", "ann@example.com"}}});
+        m["tagIds"] = Json::array({"tag-1", "tag-" + std::to_string(t % 20)});
+        m["timerElapsed"] = t * 1000;
+        f.tasks.push_back(TaskItem::fromJson(m));
+    }
+    for (int d = 0; d < 1000; ++d) {
+        Json m = Json::object();
+        m["id"] = "doc-" + std::to_string(d);
+        m["userId"] = "user-1";
+        m["title"] = "Document " + std::to_string(d);
+        m["content"] = "<h1>Heading</h1><p>" + std::string(400, 'x') + "</p>";
+        m["contentRevision"] = d;
+        m["linkedGroupIds"] = Json::array({"group-" + std::to_string(d % 500)});
+        m["tagIds"] = Json::array({"tag-1"});
+        m["updatedAt"] = "2024-02-27T13:27:00.000Z";
+        f.documents.push_back(TaskDocument::fromJson(m));
+    }
+    return jsonText(encodeWorkspace(Workspace(std::move(f))));
+}
+
+const std::string &snapshotText() {
+    static const std::string text = syntheticSnapshot();
+    return text;
+}
+
+void BM_ParseDump(benchmark::State &state) {
+    const std::string &text = snapshotText();
+    for (auto _ : state) {
+        const Json map = Json::parse(text);
+        benchmark::DoNotOptimize(map.dump());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_DecodeEncode(benchmark::State &state) {
+    const std::string &text = snapshotText();
+    const Json map = Json::parse(text);
+    for (auto _ : state) {
+        const Workspace workspace = decodeWorkspace(map);
+        benchmark::DoNotOptimize(encodeWorkspace(workspace));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
