@@ -1,0 +1,313 @@
+#include "app/features/crm_repository.h"
+
+#include "app/core/errors.h"
+#include "app/data/zidurez_exception.h"
+#include "app/features/feature_query.h"
+
+namespace zidurez {
+
+using namespace crmread;
+
+namespace {
+
+using Client = std::shared_ptr<ZidurezApiClient>;
+
+// One request, with the vault's errors mapped to their own types.
+QCoro::Task<Json> call(Client client, QString method, QString path,
+                       std::optional<Json> body = std::nullopt) {
+    try {
+        co_return co_await client->request(std::move(method), std::move(path), std::move(body));
+    } catch (const CrmVaultClosed &) {
+        throw;
+    } catch (const CrmInvalidVaultKey &) {
+        throw;
+    } catch (const ZidurezException &e) {
+        if (e.status() == 423 || e.code() == QStringLiteral("vault_closed"))
+            throw CrmVaultClosed(e.message());
+        if (e.code() == QStringLiteral("invalid_vault_key"))
+            throw CrmInvalidVaultKey(e.message());
+        throw;
+    }
+}
+
+Json object1(const char *key, Json value) {
+    Json out = Json::object();
+    out[key] = std::move(value);
+    return out;
+}
+
+// A new object holding `entry`, over which every entry of the reply is laid.
+Json layOver(const char *key, Json value, const Json &reply) {
+    Json out = Json::object();
+    out[key] = std::move(value);
+    const Json m = map(reply);
+    for (auto it = m.begin(); it != m.end(); ++it)
+        out[it.key()] = it.value();
+    return out;
+}
+
+QString dekBase64(const SecretBytes &dek) {
+    QByteArray raw = dek.toByteArrayCopy();
+    QByteArray encoded = raw.toBase64();
+    wipeBytes(&raw);
+    const QString text = QString::fromLatin1(encoded);
+    wipeBytes(&encoded);
+    return text;
+}
+
+template <typename T>
+QList<T> readAll(const Json &value) {
+    QList<T> out;
+    for (const Json &element : list(value))
+        out.append(T::fromJson(element));
+    return out;
+}
+
+const QString kContacts = QStringLiteral("/api/crm/contacts");
+const QString kCircles = QStringLiteral("/api/crm/circles");
+const QString kItems = QStringLiteral("/api/crm/items");
+
+QCoro::Task<CrmVaultStatus> statusCall(Client client, QString path, Json body) {
+    const Json reply = co_await call(std::move(client), QStringLiteral("POST"), std::move(path),
+                                     std::move(body));
+    co_return CrmVaultStatus::fromJson(layOver("exists", true, reply));
+}
+
+QCoro::Task<CrmSensitiveAccess> sensitiveCall(Client client, Json body) {
+    const Json reply = co_await call(std::move(client), QStringLiteral("POST"),
+                                     QStringLiteral("/api/crm/vault/sensitive-access"),
+                                     std::move(body));
+    co_return CrmSensitiveAccess::fromJson(layOver("vaultOpen", true, reply));
+}
+
+} // namespace
+
+CrmRepository::CrmRepository(std::shared_ptr<ZidurezApiClient> client) : m_client(std::move(client)) {}
+
+QString CrmRepository::pathId(const QString &id) {
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw ArgumentError(QStringLiteral("Identificador inválido"));
+    return encodeUriComponent(id);
+}
+
+// ---- contacts ------------------------------------------------------------------------------------
+
+QCoro::Task<QList<CrmContact>> CrmRepository::contacts() const {
+    const QString path = kContacts + buildQuery({{QStringLiteral("q"), {}},
+                                                 {QStringLiteral("limit"), qint64(500)}});
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return readAll<CrmContact>(reply);
+}
+
+QCoro::Task<CrmContact> CrmRepository::createContact(CrmContactDraft draft) const {
+    const Json reply = co_await call(m_client, QStringLiteral("POST"), kContacts, draft.toJson());
+    co_return CrmContact::fromJson(map(reply));
+}
+
+QCoro::Task<CrmContact> CrmRepository::updateContact(QString contactId, CrmContactDraft draft) const {
+    const QString path = kContacts + QLatin1Char('/') + pathId(contactId);
+    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path, draft.toJson());
+    co_return CrmContact::fromJson(map(reply));
+}
+
+QCoro::Task<void> CrmRepository::deleteContact(QString contactId) const {
+    const QString path = kContacts + QLatin1Char('/') + pathId(contactId);
+    co_await call(m_client, QStringLiteral("DELETE"), path);
+}
+
+QCoro::Task<CrmProfile> CrmRepository::profile(QString contactId, bool includeSensitive) const {
+    QString path = kContacts + QLatin1Char('/') + pathId(contactId) + QStringLiteral("/profile");
+    if (includeSensitive)
+        path += QStringLiteral("?includeSensitive=true");
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return CrmProfile::fromJson(map(reply));
+}
+
+// ---- circles -------------------------------------------------------------------------------------
+
+QCoro::Task<QList<CrmCircle>> CrmRepository::circles() const {
+    const QString path = kCircles + buildQuery({{QStringLiteral("status"), {}}});
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return readAll<CrmCircle>(reply);
+}
+
+QCoro::Task<CrmCircle> CrmRepository::createCircle(QString name) const {
+    Json body = Json::object();
+    body["name"] = name;
+    body["memberIds"] = Json::array();
+    const Json reply = co_await call(m_client, QStringLiteral("POST"), kCircles, std::move(body));
+    co_return CrmCircle::fromJson(map(reply));
+}
+
+QCoro::Task<CrmCircle> CrmRepository::updateCircle(QString circleId, Json fields) const {
+    const QString path = kCircles + QLatin1Char('/') + pathId(circleId);
+    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    co_return CrmCircle::fromJson(map(reply));
+}
+
+QCoro::Task<CrmCircle> CrmRepository::renameCircle(QString circleId, QString name) const {
+    return updateCircle(std::move(circleId), object1("name", name));
+}
+
+QCoro::Task<CrmCircle> CrmRepository::approveCircle(QString circleId) const {
+    return updateCircle(std::move(circleId), object1("status", "approved"));
+}
+
+QCoro::Task<void> CrmRepository::deleteCircle(QString circleId) const {
+    const QString path = kCircles + QLatin1Char('/') + pathId(circleId);
+    co_await call(m_client, QStringLiteral("DELETE"), path);
+}
+
+// ---- items ---------------------------------------------------------------------------------------
+
+QCoro::Task<CrmItem> CrmRepository::createItem(Json fields) const {
+    const Json reply = co_await call(m_client, QStringLiteral("POST"), kItems, std::move(fields));
+    co_return CrmItem::fromJson(map(reply));
+}
+
+QCoro::Task<CrmItem> CrmRepository::updateItem(QString itemId, Json fields) const {
+    const QString path = kItems + QLatin1Char('/') + pathId(itemId);
+    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    co_return CrmItem::fromJson(map(reply));
+}
+
+QCoro::Task<CrmItem> CrmRepository::setSensitivity(QString itemId, QString sensitivity) const {
+    return updateItem(std::move(itemId), object1("sensitivity", sensitivity));
+}
+
+QCoro::Task<void> CrmRepository::deleteItem(QString itemId) const {
+    const QString path = kItems + QLatin1Char('/') + pathId(itemId);
+    co_await call(m_client, QStringLiteral("DELETE"), path);
+}
+
+// ---- meetings ------------------------------------------------------------------------------------
+
+QCoro::Task<CrmMeeting> CrmRepository::interaction(QString interactionId) const {
+    const QString path = QStringLiteral("/api/crm/interactions/") + pathId(interactionId);
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return CrmMeeting::fromJson(map(reply));
+}
+
+QCoro::Task<CrmAttendance> CrmRepository::setAttendance(QString attendanceId) const {
+    const QString path = QStringLiteral("/api/crm/attendance/") + pathId(attendanceId);
+    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path,
+                                     object1("status", "confirmed"));
+    co_return CrmAttendance::fromJson(map(reply));
+}
+
+QCoro::Task<void> CrmRepository::rejectAttendance(QString attendanceId) const {
+    const QString path = QStringLiteral("/api/crm/attendance/") + pathId(attendanceId);
+    co_await call(m_client, QStringLiteral("DELETE"), path);
+}
+
+// ---- vault ---------------------------------------------------------------------------------------
+
+QCoro::Task<CrmVaultStatus> CrmRepository::vaultStatus() const {
+    const Json reply =
+        co_await call(m_client, QStringLiteral("GET"), QStringLiteral("/api/crm/vault/status"));
+    co_return CrmVaultStatus::fromJson(map(reply));
+}
+
+QCoro::Task<CrmVaultStatus> CrmRepository::openVault(const SecretBytes &dek) const {
+    return statusCall(m_client, QStringLiteral("/api/crm/vault/open"), object1("dek", dekBase64(dek)));
+}
+
+QCoro::Task<void> CrmRepository::closeVault() const {
+    co_await call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/close"));
+}
+
+QCoro::Task<void> CrmRepository::createVault(Json params) const {
+    co_await call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/create"),
+                  std::move(params));
+}
+
+QCoro::Task<CrmVaultParams> CrmRepository::recoverParams() const {
+    const Json reply = co_await call(m_client, QStringLiteral("GET"),
+                                     QStringLiteral("/api/crm/vault/recover-params"));
+    co_return CrmVaultParams::fromJson(map(reply));
+}
+
+QCoro::Task<void> CrmRepository::rewrap(Json wrappedDekPwd) const {
+    co_await call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/rewrap"),
+                  object1("wrappedDekPwd", std::move(wrappedDekPwd)));
+}
+
+QCoro::Task<CrmVaultStatus> CrmRepository::setAutoLock(qint64 minutes) const {
+    return statusCall(m_client, QStringLiteral("/api/crm/vault/settings"),
+                      object1("autoLockMinutes", minutes));
+}
+
+QCoro::Task<std::optional<CrmSensitiveAccess>> CrmRepository::sensitiveAccess() const {
+    try {
+        const Json reply = co_await call(m_client, QStringLiteral("GET"),
+                                         QStringLiteral("/api/crm/vault/sensitive-access"));
+        co_return CrmSensitiveAccess::fromJson(map(reply));
+    } catch (const CrmVaultClosed &) {
+        throw;
+    } catch (const ZidurezException &e) {
+        if (e.status() == 404 && e.code() != QStringLiteral("vault_not_found"))
+            co_return std::nullopt;
+        throw;
+    }
+}
+
+QCoro::Task<CrmSensitiveAccess> CrmRepository::setSensitiveAccess(bool enabled,
+                                                                  const SecretBytes *dek) const {
+    Json body = Json::object();
+    body["enabled"] = enabled;
+    if (enabled) {
+        if (!dek)
+            throw ArgumentError(QStringLiteral("Clave requerida"));
+        body["dek"] = dekBase64(*dek);
+    }
+    return sensitiveCall(m_client, std::move(body));
+}
+
+// ---- search, who-knows, meeting preparation ------------------------------------------------------
+
+QCoro::Task<CrmSearchPage> CrmRepository::search(QString query, bool includeSensitive,
+                                                 std::optional<QString> kind) const {
+    QueryValue kindValue;
+    if (kind)
+        kindValue = *kind;
+    QueryValue sensitiveValue;
+    if (includeSensitive)
+        sensitiveValue = QStringLiteral("true");
+    const QString path =
+        QStringLiteral("/api/crm/search") +
+        buildQuery({{QStringLiteral("q"), query},
+                    {QStringLiteral("contactId"), {}},
+                    {QStringLiteral("circleId"), {}},
+                    {QStringLiteral("interactionId"), {}},
+                    {QStringLiteral("kind"), kindValue},
+                    {QStringLiteral("from"), {}},
+                    {QStringLiteral("to"), {}},
+                    {QStringLiteral("limit"), {}},
+                    {QStringLiteral("includeSensitive"), sensitiveValue}});
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return CrmSearchPage::fromJson(map(reply));
+}
+
+QCoro::Task<QList<CrmWhoKnowsPerson>> CrmRepository::whoKnows(QString topic) const {
+    const QString path = QStringLiteral("/api/crm/who-knows") +
+                         buildQuery({{QStringLiteral("topic"), topic},
+                                     {QStringLiteral("limit"), {}},
+                                     {QStringLiteral("evidencePerPerson"), {}}});
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return readAll<CrmWhoKnowsPerson>(at(map(reply), "people"));
+}
+
+QCoro::Task<CrmMeetingPrep> CrmRepository::meetingPrep(QStringList contactIds,
+                                                       std::optional<QString> interactionId) const {
+    QueryValue interactionValue;
+    if (interactionId)
+        interactionValue = *interactionId;
+    const QString path = QStringLiteral("/api/crm/meeting-prep") +
+                         buildQuery({{QStringLiteral("interactionId"), interactionValue},
+                                     {QStringLiteral("contactIds"),
+                                      contactIds.join(QLatin1Char(','))}});
+    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    co_return CrmMeetingPrep::fromJson(map(reply));
+}
+
+} // namespace zidurez

@@ -1,0 +1,236 @@
+#include "app/features/google_calendar_repository.h"
+
+#include "app/core/errors.h"
+#include "app/core/secure_random.h"
+#include "app/features/crm_records.h"
+#include "app/features/feature_query.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace zidurez {
+
+using namespace crmread;
+
+namespace {
+
+const QString kBase = QStringLiteral("/api/integrations/google-calendar");
+
+std::optional<QString> nonEmpty(const Json &map, const char *key) {
+    auto t = optionalText(map, key);
+    if (t && t->isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+GoogleCalendarStatus readStatus(const Json &reply) {
+    if (!reply.is_object())
+        throw FormatError(QStringLiteral("Estado inválido"));
+    return GoogleCalendarStatus::fromJson(reply);
+}
+
+QString base64Url(const QByteArray &bytes) {
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+Json object1(const char *key, Json value) {
+    Json out = Json::object();
+    out[key] = std::move(value);
+    return out;
+}
+
+} // namespace
+
+// ---- records -------------------------------------------------------------------------------------
+
+GoogleCalendarStatus GoogleCalendarStatus::fromJson(const Json &map) {
+    GoogleCalendarStatus s;
+    s.configured = isTrue(map, "configured");
+    s.connected = isTrue(map, "connected");
+    s.syncing = isTrue(map, "syncing");
+    s.email = nonEmpty(map, "email");
+    s.calendarId = optionalText(map, "calendarId");
+    s.error = nonEmpty(map, "error");
+    s.lastSyncedAt = dateAt(map, "lastSyncedAt");
+    s.readCalendarIds = strings(at(map, "readCalendarIds"));
+    for (const Json &element : list(at(map, "conflicts"))) {
+        if (!at(element, "taskId").is_string())
+            continue;
+        s.conflicts.append({crmread::text(element, "taskId"), optionalText(element, "title"),
+                            optionalText(element, "message")});
+    }
+    s.mobileConnect = integer(map, "mobileConnect").value_or(0);
+    return s;
+}
+
+std::optional<GoogleCalendarEvent> GoogleCalendarEvent::tryParse(const Json &value) {
+    if (!value.is_object())
+        return std::nullopt;
+    auto id = nonEmpty(value, "id");
+    auto start = nonEmpty(value, "start");
+    if (!id || !start)
+        return std::nullopt;
+    GoogleCalendarEvent e;
+    e.id = *id;
+    e.calendarId = nonEmpty(value, "calendarId").value_or(QString());
+    e.title = nonEmpty(value, "title").value_or(QString());
+    e.start = *start;
+    e.end = nonEmpty(value, "end").value_or(*start);
+    e.allDay = isTrue(value, "allDay");
+    e.location = nonEmpty(value, "location");
+    e.description = nonEmpty(value, "description");
+    e.htmlLink = nonEmpty(value, "htmlLink");
+    e.calendarTitle = nonEmpty(value, "calendarTitle");
+    e.color = nonEmpty(value, "color");
+    return e;
+}
+
+GoogleCalendarConnectException::GoogleCalendarConnectException(QString code)
+    : m_code(std::move(code)), m_what(toString().toStdString()) {}
+
+QString GoogleCalendarConnectException::toString() const {
+    return QStringLiteral("GoogleCalendarConnectException(") + m_code + QLatin1Char(')');
+}
+
+GoogleCalendarMobileAttempt GoogleCalendarMobileAttempt::create() {
+    GoogleCalendarMobileAttempt a;
+    a.verifier = base64Url(secureRandomBytes(32));
+    a.state = base64Url(secureRandomBytes(32));
+    a.challenge =
+        base64Url(QCryptographicHash::hash(a.verifier.toLatin1(), QCryptographicHash::Sha256));
+    return a;
+}
+
+QString GoogleCalendarMobileAttempt::parseReturn(const QUrl &address, const QString &scheme) const {
+    static const QRegularExpression kCode(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    const QUrlQuery query(address);
+    const bool accepted = address.isValid() &&
+                          address.scheme().toLower() == scheme.toLower() &&
+                          address.host() == QLatin1String("integrations") &&
+                          address.path() == QLatin1String("/google-calendar") &&
+                          address.port() == -1 && address.userInfo().isEmpty() &&
+                          query.hasQueryItem(QStringLiteral("state")) &&
+                          query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == state;
+    if (accepted) {
+        if (query.hasQueryItem(QStringLiteral("error")))
+            throw GoogleCalendarConnectException(
+                query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded));
+        const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+        if (query.hasQueryItem(QStringLiteral("code")) && kCode.match(code).hasMatch())
+            return code;
+    }
+    throw GoogleCalendarConnectException(QStringLiteral("invalid_response"));
+}
+
+// ---- repository ----------------------------------------------------------------------------------
+
+const QString GoogleCalendarRepository::kAuthorisationHost = QStringLiteral("accounts.google.com");
+
+GoogleCalendarRepository::GoogleCalendarRepository(std::shared_ptr<ZidurezApiClient> client)
+    : m_client(std::move(client)) {}
+
+QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::status() const {
+    auto client = m_client;
+    const Json reply = co_await client->request(QStringLiteral("GET"), kBase + QStringLiteral("/status"));
+    co_return readStatus(reply);
+}
+
+QCoro::Task<QList<GoogleCalendarEntry>> GoogleCalendarRepository::calendars(
+    std::optional<QString> leaveOut) const {
+    auto client = m_client;
+    const Json reply =
+        co_await client->request(QStringLiteral("GET"), kBase + QStringLiteral("/calendars"));
+    const Json &items = at(reply, "calendars");
+    if (!reply.is_object() || !items.is_array())
+        throw FormatError(QStringLiteral("Calendarios inválidos"));
+    QList<GoogleCalendarEntry> out;
+    for (const Json &element : items) {
+        if (!element.is_object() || !at(element, "id").is_string())
+            continue;
+        const QString id = crmread::text(element, "id");
+        if (leaveOut && id == *leaveOut)
+            continue;
+        out.append({id, crmread::text(element, "summary"), optionalText(element, "backgroundColor"),
+                    isTrue(element, "primary")});
+    }
+    co_return out;
+}
+
+QCoro::Task<GoogleCalendarEvents> GoogleCalendarRepository::events(QString from, QString to) const {
+    auto client = m_client;
+    // All three entries always go out, so none may be empty.
+    const QString query = QStringLiteral("?from=") + formEncode(from) + QStringLiteral("&to=") +
+                          formEncode(to) + QStringLiteral("&timeZone=UTC");
+    const Json reply =
+        co_await client->request(QStringLiteral("GET"), kBase + QStringLiteral("/events") + query);
+    const Json &items = at(reply, "events");
+    if (!reply.is_object() || !items.is_array())
+        throw FormatError(QStringLiteral("Eventos inválidos"));
+    GoogleCalendarEvents out;
+    for (const Json &element : items) {
+        if (auto event = GoogleCalendarEvent::tryParse(element))
+            out.events.append(*event);
+    }
+    out.truncated = isTrue(reply, "truncated");
+    co_return out;
+}
+
+QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::savePreferences(
+    QStringList calendarIds) const {
+    auto client = m_client;
+    calendarIds.removeDuplicates();
+    Json ids = Json::array();
+    for (const QString &id : calendarIds)
+        ids.push_back(id.toStdString());
+    const Json reply = co_await client->request(QStringLiteral("PUT"),
+                                                kBase + QStringLiteral("/preferences"),
+                                                object1("readCalendarIds", std::move(ids)));
+    co_return readStatus(reply);
+}
+
+QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::sync() const {
+    auto client = m_client;
+    const Json reply = co_await client->request(QStringLiteral("POST"),
+                                                kBase + QStringLiteral("/sync"), Json::object());
+    co_return readStatus(reply);
+}
+
+QCoro::Task<void> GoogleCalendarRepository::disconnect() const {
+    auto client = m_client;
+    co_await client->request(QStringLiteral("DELETE"), kBase + QStringLiteral("/disconnect"));
+}
+
+QCoro::Task<QUrl> GoogleCalendarRepository::startMobileConnect(
+    GoogleCalendarMobileAttempt attempt, std::optional<QString> appScheme) const {
+    auto client = m_client;
+    Json body = Json::object();
+    body["mobile_challenge"] = attempt.challenge;
+    body["mobile_state"] = attempt.state;
+    if (appScheme)
+        body["mobile_app"] = *appScheme;
+    const Json reply = co_await client->request(QStringLiteral("POST"),
+                                                kBase + QStringLiteral("/connect"), std::move(body));
+    const Json &url = at(reply, "url");
+    if (url.is_string()) {
+        const QUrl address(QString::fromStdString(url.get<std::string>()), QUrl::StrictMode);
+        if (address.isValid() && address.scheme().toLower() == QLatin1String("https") &&
+            address.host().toLower() == kAuthorisationHost)
+            co_return address;
+    }
+    throw GoogleCalendarConnectException(QStringLiteral("invalid_response"));
+}
+
+QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::completeMobileConnect(
+    QString code, GoogleCalendarMobileAttempt attempt) const {
+    auto client = m_client;
+    Json body = Json::object();
+    body["code"] = code;
+    body["verifier"] = attempt.verifier;
+    const Json reply = co_await client->request(
+        QStringLiteral("POST"), kBase + QStringLiteral("/mobile/complete"), std::move(body));
+    co_return readStatus(reply);
+}
+
+} // namespace zidurez
