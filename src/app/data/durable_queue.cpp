@@ -195,7 +195,7 @@ bool DurableQueue::isColumnOperation(const PendingOperation &op) {
 bool DurableQueue::isTempId(const QString &id) { return id.startsWith(QLatin1String("tmp_")); }
 
 QCoro::Task<void> DurableQueue::_serial(std::function<QCoro::Task<void>()> step) {
-    co_await m_chain->run(std::move(step));
+    return m_chain->run(std::move(step));
 }
 
 std::vector<Json> DurableQueue::boundedReceipts(std::vector<Json> receipts) const {

@@ -266,25 +266,19 @@ void EncryptedWorkspaceStore::renameFile(const QString &from, const QString &to)
     }
 }
 
+// Not coroutines themselves: the step owns copies of the arguments and a hold on the store.
 QCoro::Task<void> EncryptedWorkspaceStore::writeAtomic(WorkspaceScope scope, QString slot, Json object) {
-    auto keep = weak_from_this().lock();
-    co_await m_chain->run([this, scope, slot, object]() {
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot, object]() {
         return writeStep(scope, slot, object);
     });
 }
 
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::read(WorkspaceScope scope, QString slot) {
-    auto keep = weak_from_this().lock();
-    auto result = std::make_shared<std::optional<Json>>();
-    co_await m_chain->run([this, result, scope, slot]() {
-        return readInto(result, scope, slot);
-    });
-    co_return std::move(*result);
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot]() { return readStep(scope, slot); });
 }
 
 QCoro::Task<void> EncryptedWorkspaceStore::purge(WorkspaceScope scope) {
-    auto keep = weak_from_this().lock();
-    co_await m_chain->run([this, scope]() { return purgeStep(scope); });
+    return m_chain->run([this, keep = weak_from_this().lock(), scope]() { return purgeStep(scope); });
 }
 
 QCoro::Task<void> EncryptedWorkspaceStore::writeStep(WorkspaceScope scope, QString slot, Json object) {
