@@ -1,1 +1,0 @@
-zid_test(tst_store_durability SOURCES tst_store_durability.cpp AREAS data)

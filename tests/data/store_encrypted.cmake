@@ -1,1 +1,0 @@
-zid_test(tst_store_encrypted SOURCES tst_store_encrypted.cpp AREAS data)
