@@ -1,4 +1,5 @@
 #include "app/data/server_oauth.h"
+#include "app/core/queued_signal.h"
 
 #include "app/core/errors.h"
 #include "app/platform/web_authenticator.h"
@@ -14,25 +15,6 @@
 namespace zidurez {
 
 namespace {
-
-// Resumes the waiting coroutine on a later turn of the event loop after `signal` fires, never
-// inside the emission: the resumed code may release the emitter.
-template <typename Emitter, typename Signal> struct QueuedSignal {
-    Emitter *emitter;
-    Signal signal;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        QObject::connect(
-            emitter, signal, emitter,
-            [waiting] {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [waiting] { waiting.resume(); },
-                    Qt::QueuedConnection);
-            },
-            Qt::SingleShotConnection);
-    }
-    void await_resume() const noexcept {}
-};
 
 QString base64Url(const QByteArray &bytes) {
     return QString::fromLatin1(

@@ -1,4 +1,5 @@
 #include "app/platform/secure_secret_store.h"
+#include "app/core/queued_signal.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -10,25 +11,6 @@
 namespace zidurez {
 
 namespace {
-
-// Resumes the waiting coroutine on a later turn of the event loop after `signal` fires, never
-// inside the emission: the resumed code may release the emitter.
-template <typename Emitter, typename Signal> struct QueuedSignal {
-    Emitter *emitter;
-    Signal signal;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        QObject::connect(
-            emitter, signal, emitter,
-            [waiting] {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [waiting] { waiting.resume(); },
-                    Qt::QueuedConnection);
-            },
-            Qt::SingleShotConnection);
-    }
-    void await_resume() const noexcept {}
-};
 
 // Runs one keychain job to its end. The job is owned here (no auto-delete) so its result can be
 // read after the finished signal.
