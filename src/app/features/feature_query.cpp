@@ -4,10 +4,6 @@
 
 namespace zidurez {
 
-QString encodeUriComponent(const QString &text) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
-}
-
 QString formEncode(const QString &text) {
     QByteArray encoded = QUrl::toPercentEncoding(text, QByteArrayLiteral(" "));
     encoded.replace(' ', '+');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/repository.h" // encodeUriComponent
 #include "app/core/date_time.h"
 
 #include <QList>
@@ -17,8 +18,6 @@ struct QueryEntry {
     QueryValue value;
 };
 
-// UTF-8 bytes with letters, digits and - _ . ! ~ * ' ( ) kept, every other byte as %XX.
-QString encodeUriComponent(const QString &text);
 // UTF-8 bytes with letters, digits, "-", ".", "_" and "~" kept, the space as "+", every other
 // byte as %XX.
 QString formEncode(const QString &text);
