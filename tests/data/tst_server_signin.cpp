@@ -92,7 +92,7 @@ void TestServerSignIn::tokensAndChallenge() {
     QCOMPARE(a.size(), 43);
     QVERIFY(a != b);
     QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(a).hasMatch());
-    // The S256 example of the PKCE specification.
+    // The S256 example of RFC 7636, appendix B.
     QCOMPARE(ServerOAuth::challengeFor(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
              QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
 }
