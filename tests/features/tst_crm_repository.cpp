@@ -4,6 +4,8 @@
 #include "app/features/crm_repository.h"
 #include "scripted_api_client.h"
 
+#include "support/task_result.h"
+
 #include <QtTest>
 
 using namespace zidurez;
@@ -11,36 +13,10 @@ using zidurez::testing::ScriptedApiClient;
 
 namespace {
 
-// QCoro::waitFor never returns when the task fails; settle the task first and rethrow here.
-template <typename T>
-QCoro::Task<T> settle(QCoro::Task<T> task, std::exception_ptr *error) {
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return T{};
-}
-inline QCoro::Task<void> settleVoid(QCoro::Task<void> task, std::exception_ptr *error) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
+// Runs a task to its end on the event loop; Argon2 is slow under the sanitizers, hence the long limit.
 template <typename T>
 T await(QCoro::Task<T> task) {
-    std::exception_ptr error;
-    T result = QCoro::waitFor(settle(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-    return result;
-}
-inline void await(QCoro::Task<void> task) {
-    std::exception_ptr error;
-    QCoro::waitFor(settleVoid(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
+    return test::waitResult(std::move(task), 600000);
 }
 
 Json j(const char *text) { return parseJson(QByteArray(text)); }

@@ -59,4 +59,10 @@ T waitResult(QCoro::Task<T> &task, int timeoutMs = 5000) {
     return takeResult(task);
 }
 
+// Same, for a task handed over by value (straight from the call that starts it).
+template <typename T>
+T waitResult(QCoro::Task<T> &&task, int timeoutMs = 5000) {
+    return waitResult(task, timeoutMs);
+}
+
 } // namespace zidurez::test
