@@ -134,6 +134,28 @@
     </message>
 </context>
 <context>
+    <name>MvMenu</name>
+    <message>
+        <source>Close menu</source>
+        <translation>Cerrar menú</translation>
+    </message>
+</context>
+<context>
+    <name>MvPickers</name>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
     <name>MvRowStatus</name>
     <message>
         <source>Close</source>
@@ -146,6 +168,13 @@
     <message>
         <source>Details</source>
         <translation>Detalle</translation>
+    </message>
+</context>
+<context>
+    <name>MvSelect</name>
+    <message>
+        <source>Select</source>
+        <translation>Seleccionar</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,250 @@
+#include "app/ui/mv_select.h"
+
+#include "app/core/detach.h"
+#include "app/ui/mv_environment.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+constexpr auto kFixed = std::chrono::milliseconds(120);
+constexpr MvGlyph kChevronDown{0xE06D};
+
+QFont selectFont(const QWidget* w, double size, int weight) {
+    QFont f = w->font();
+    f.setFamily(mvTextFontFamily());
+    return MvTextStyle{QColor(), size, weight, 0, 1.35}.font(f);
+}
+} // namespace
+
+class MvSelect::Field : public MvPressable {
+public:
+    explicit Field(MvSelect* owner) : MvPressable(owner), m_owner(owner), m_fill(this), m_border(this), m_ring(this, 0) {
+        setObjectName(QStringLiteral("mv-select-field"));
+    }
+
+    double leadingWidth() const {
+        if (m_owner->m_leading) return m_owner->m_leading->sizeHint().width() + 8;
+        const MvMenuItem* current = m_owner->currentItem();
+        const bool icon = (current && current->icon) || m_owner->m_icon;
+        return icon ? 15 + 8 : 0;
+    }
+    double sideMargin() const { return m_owner->m_borderless ? 8 : 12; }
+    QSize sizeHint() const override {
+        const QFontMetricsF fm(selectFont(this, 13.5, 400));
+        const double w = 2 * sideMargin() + leadingWidth() + fm.horizontalAdvance(m_owner->shownText()) + 8 + 15;
+        return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hMd(this)));
+    }
+
+protected:
+    void paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) override {
+        const ZidurezPalette pal = ZidurezPalette::of(this);
+        const bool active = m_owner->isActive();
+        QColor fill;
+        QColor border = Qt::transparent;
+        if (m_owner->m_borderless) {
+            fill = (s.hovered || s.focusVisible) ? pal.hover : QColor(Qt::transparent);
+        } else {
+            fill = active ? pal.surface : mvWithOpacity(pal.surfaceAlt, 0.6);
+            border = (s.focusVisible || s.pressed) ? pal.accent : s.hovered ? pal.borderStrong() : pal.border;
+        }
+        const QColor f = m_fill.resolve(fill, kFixed, MvCurve::easeInOut);
+        const QColor b = m_border.resolve(border, kFixed, MvCurve::easeInOut);
+        const double ring = m_ring.resolve(!m_owner->m_borderless && s.focusVisible ? 1 : 0, kFixed, MvCurve::easeInOut);
+        const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (ring > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(mvWithOpacity(pal.accentSoft(), pal.accentSoft().alphaF() * ring));
+            p.drawRoundedRect(rect, 8, 8);
+        }
+        p.setPen(b.alpha() > 0 ? QPen(b, 1) : Qt::NoPen);
+        p.setBrush(f);
+        p.drawRoundedRect(ring > 0 ? box.adjusted(2, 2, -2, -2) : box, 8, 8);
+
+        double x = rect.left() + sideMargin();
+        const MvMenuItem* current = m_owner->currentItem();
+        if (m_owner->m_leading) {
+            const QSize ls = m_owner->m_leading->sizeHint();
+            mvPlaceChild(m_owner->m_leading, QRectF(x, (height() - ls.height()) / 2.0, ls.width(), ls.height()));
+            x += ls.width() + 8;
+        } else {
+            std::optional<MvGlyph> icon = current && current->icon ? current->icon : m_owner->m_icon;
+            if (icon) {
+                p.setFont(mvIconFont(15));
+                p.setPen(m_owner->leadingIconColor());
+                p.drawText(QRectF(x, rect.top(), 15, rect.height()), Qt::AlignCenter, icon->text());
+                x += 15 + 8;
+            }
+        }
+        const double chevronX = rect.right() - sideMargin() - 15;
+        p.setFont(mvIconFont(15));
+        p.setPen(pal.textFaint);
+        p.drawText(QRectF(chevronX, rect.top(), 15, rect.height()), Qt::AlignCenter, kChevronDown.text());
+        const QFont font = selectFont(this, 13.5, 400);
+        const QFontMetricsF fm(font);
+        const double room = std::max(0.0, chevronX - 8 - x);
+        p.setFont(font);
+        p.setPen(current ? pal.text : pal.textFaint);
+        p.drawText(QRectF(x, rect.top(), room, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(m_owner->shownText(), Qt::ElideRight, room));
+    }
+
+private:
+    MvSelect* m_owner;
+    MvColorAnim m_fill;
+    MvColorAnim m_border;
+    MvValueAnim m_ring;
+};
+
+MvSelect::MvSelect(QList<MvMenuItem> items, QWidget* parent) : QWidget(parent), m_items(std::move(items)) {
+    setObjectName(QStringLiteral("mv-select"));
+    m_field = new Field(this);
+    QPointer<MvSelect> self = this;
+    m_field->setOnTap([self] { if (self) self->open(); });
+    refreshField();
+}
+
+void MvSelect::setItems(QList<MvMenuItem> items) {
+    m_items = std::move(items);
+    refreshField();
+}
+
+void MvSelect::setValue(const QVariant& value) {
+    m_value = value;
+    refreshField();
+}
+
+void MvSelect::setOnChanged(std::function<void(const QVariant&)> onChanged) {
+    m_onChanged = std::move(onChanged);
+    refreshField();
+}
+
+void MvSelect::setLabel(std::optional<QString> label) {
+    m_label = std::move(label);
+    relayout();
+    updateGeometry();
+    update();
+}
+
+void MvSelect::setPlaceholder(std::optional<QString> placeholder) {
+    m_placeholder = std::move(placeholder);
+    refreshField();
+}
+
+void MvSelect::setIcon(std::optional<MvGlyph> icon) {
+    m_icon = icon;
+    refreshField();
+}
+
+void MvSelect::setEnabledField(bool enabled) {
+    m_enabled = enabled;
+    refreshField();
+}
+
+void MvSelect::setExpand(bool expand) {
+    m_expand = expand;
+    setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    relayout();
+}
+
+void MvSelect::setBorderless(bool borderless) {
+    m_borderless = borderless;
+    refreshField();
+}
+
+MvPressable* MvSelect::field() const { return m_field; }
+
+const MvMenuItem* MvSelect::currentItem() const {
+    if (!m_value.isValid()) return nullptr;
+    const MvMenuItem* found = nullptr;
+    for (const MvMenuItem& item : m_items)
+        if (item.value.isValid() && item.value == m_value) found = &item;
+    return found;
+}
+
+QString MvSelect::shownText() const {
+    if (const MvMenuItem* current = currentItem()) return current->label;
+    if (m_placeholder) return *m_placeholder;
+    return QCoreApplication::translate("MvSelect", "Select");
+}
+
+QColor MvSelect::leadingIconColor() const {
+    const MvMenuItem* current = currentItem();
+    if (current && current->tone == MvTone::danger) return QColor::fromRgba(0xFFD0443A);
+    return ZidurezPalette::of(this).textSecondary;
+}
+
+void MvSelect::refreshField() {
+    if (m_leading) delete m_leading.data();
+    const MvMenuItem* current = currentItem();
+    if (current && current->leading) {
+        m_leading = current->leading();
+        if (m_leading) {
+            m_leading->setParent(m_field);
+            m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+    m_field->setActionEnabled(isActive());
+    m_field->setSemanticsLabel(m_label ? *m_label + QStringLiteral(": ") + shownText() : shownText());
+    relayout();
+    updateGeometry();
+    m_field->update();
+}
+
+QSize MvSelect::sizeHint() const {
+    int h = m_field->sizeHint().height();
+    if (m_label) h += QFontMetricsF(selectFont(this, 12.5, 500)).height() + 6;
+    return QSize(m_field->sizeHint().width(), h);
+}
+
+void MvSelect::relayout() {
+    int y = 0;
+    if (m_label) y = static_cast<int>(std::ceil(QFontMetricsF(selectFont(this, 12.5, 500)).height())) + 6;
+    const int w = m_expand ? width() : std::min(width(), m_field->sizeHint().width());
+    m_field->setGeometry(0, y, w, m_field->sizeHint().height());
+    update();
+}
+
+void MvSelect::resizeEvent(QResizeEvent*) { relayout(); }
+
+void MvSelect::paintEvent(QPaintEvent*) {
+    if (!m_label) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = selectFont(this, 12.5, 500);
+    const QFontMetricsF fm(font);
+    p.setFont(font);
+    p.setPen(ZidurezPalette::of(this).textSecondary);
+    p.drawText(QRectF(0, 0, width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(*m_label, Qt::ElideRight, width()));
+}
+
+void MvSelect::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) update();
+    QWidget::changeEvent(event);
+}
+
+void MvSelect::open() {
+    if (!isActive()) return;
+    detach(run(QPointer<MvSelect>(this), m_items, m_value));
+}
+
+QCoro::Task<> MvSelect::run(QPointer<MvSelect> self, QList<MvMenuItem> items, QVariant selected) {
+    if (!self) co_return;
+    MvMenuOptions options;
+    options.matchAnchorWidth = true;
+    options.selected = selected;
+    QCoro::Task<std::optional<QVariant>> menu = showMvMenuValue(self->m_field, std::move(items), options);
+    const std::optional<QVariant> chosen = co_await std::move(menu);
+    if (!self || !chosen || !self->m_onChanged) co_return;
+    self->m_onChanged(*chosen);
+}
+
+} // namespace zidurez
