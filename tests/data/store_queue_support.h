@@ -3,6 +3,7 @@
 // Fakes shared by the durable queue tests: an in-memory slot store and a scripted API client.
 
 #include "app/core/errors.h"
+#include "support/task_result.h"
 #include "app/core/json.h"
 #include "app/data/api_client.h"
 #include "app/data/durable_queue.h"

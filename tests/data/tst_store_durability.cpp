@@ -3,6 +3,7 @@
 // reach the server exactly once or be left for review; none may be lost.
 
 #include "app/core/errors.h"
+#include "support/task_result.h"
 #include "app/core/fake_clock.h"
 #include "app/data/api_client.h"
 #include "app/data/durable_queue.h"
@@ -128,16 +129,18 @@ private Q_SLOTS:
                 options.clock = &clock;
                 auto alive = crash.alive;
                 auto queue = std::make_shared<DurableQueue>(server, [alive] { return *alive; }, scope, store, options);
-                QCoro::waitFor(queue->restore());
-                QCoro::waitFor(queue->enqueueTask("t1", Json{{"title", "A1"}}, Json{{"title", "old"}}));
-                QCoro::waitFor(queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}}));
-                QCoro::waitFor(queue->enqueueTask("t1", Json{{"title", "A2"}, {"status", "done"}},
+                test::waitResult(queue->restore());
+                test::waitResult(queue->enqueueTask("t1", Json{{"title", "A1"}}, Json{{"title", "old"}}));
+                test::waitResult(queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+                test::waitResult(queue->enqueueTask("t1", Json{{"title", "A2"}, {"status", "done"}},
                                                   Json{{"title", "A1"}, {"status", "todo"}}));
-                QCoro::waitFor(queue->enqueueDocument("d1", "<p>new</p>", 1));
+                test::waitResult(queue->enqueueDocument("d1", "<p>new</p>", 1));
+                // Steps are counted from the flush on; queueing wrote the journal too.
+                crash.steps = 0;
                 crash.crashAt = crashAt;
                 server->crash = &crash;
                 try {
-                    QCoro::waitFor(queue->flush());
+                    test::waitResult(queue->flush());
                 } catch (const std::exception &) {
                     // A crash while recording an outcome reaches the flush's caller.
                 }
@@ -150,9 +153,9 @@ private Q_SLOTS:
             DurableQueue::Options options;
             options.clock = &clock;
             auto queue = std::make_shared<DurableQueue>(server, [] { return true; }, scope, store, options);
-            QCoro::waitFor(queue->restore());
+            test::waitResult(queue->restore());
             for (int round = 0; round < 20; ++round) {
-                QCoro::waitFor(queue->flush());
+                test::waitResult(queue->flush());
                 clock.advance(std::chrono::seconds(301));
             }
 

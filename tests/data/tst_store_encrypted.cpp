@@ -1,4 +1,5 @@
 #include "app/core/errors.h"
+#include "support/task_result.h"
 #include "app/core/json.h"
 #include "app/data/encrypted_workspace_store.h"
 #include "app/platform/secure_secret_store.h"
@@ -54,10 +55,10 @@ class TestEncryptedStore : public QObject {
                + QStringLiteral(".json");
     }
     void write(const WorkspaceScope &scope, const QString &slot, const Json &object) {
-        QCoro::waitFor(m_store->writeAtomic(scope, slot, object));
+        test::waitResult(m_store->writeAtomic(scope, slot, object));
     }
     std::optional<Json> read(const WorkspaceScope &scope, const QString &slot) {
-        return QCoro::waitFor(m_store->read(scope, slot));
+        return test::waitResult(m_store->read(scope, slot));
     }
     Json fileJson(const QString &path) {
         QFile f(path);
@@ -186,7 +187,7 @@ private Q_SLOTS:
         write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
         const QString keyName = EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(m_scope));
         QCOMPARE(m_secrets->names(), QStringList{keyName});
-        QCoro::waitFor(m_secrets->remove(keyName));
+        test::waitResult(m_secrets->remove(keyName));
         const QString missing = QStringLiteral("No se encuentra la clave del almacenamiento local");
         QCOMPARE(errorOf([&] { write(m_scope, QStringLiteral("preferences"), Json{{"b", 2}}); }), missing);
         QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), missing);
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { write(scopeOf(QStringLiteral("https://zidurez.example"), QString()), QStringLiteral("journal"), Json::object()); }),
                  invalid);
         QCOMPARE(errorOf([&] { read(scopeOf(QStringLiteral("file:///tmp/x"), QStringLiteral("u")), QStringLiteral("journal")); }), invalid);
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_store->purge(scopeOf(QString(), QStringLiteral("u")))); }), invalid);
+        QCOMPARE(errorOf([&] { test::waitResult(m_store->purge(scopeOf(QString(), QStringLiteral("u")))); }), invalid);
         QVERIFY(m_secrets->names().isEmpty());
     }
 
@@ -262,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
 
-        QCoro::waitFor(m_store->purge(m_scope));
+        test::waitResult(m_store->purge(m_scope));
         const QString digest = EncryptedWorkspaceStore::scopeDigest(m_scope);
         QCOMPARE(QDir(folder()).entryList({digest + QStringLiteral("*")}, QDir::Files | QDir::Hidden).size(), 0);
         QVERIFY(!m_secrets->value(EncryptedWorkspaceStore::keyEntryName(digest)));
@@ -281,10 +282,10 @@ private Q_SLOTS:
         auto second = m_store->writeAtomic(m_scope, QStringLiteral("journal"), Json{{"v", 2}});
         auto readBack = m_store->read(m_scope, QStringLiteral("journal"));
         m_secrets->setHeld(false);
-        QCoro::waitFor(first);
-        QVERIFY_THROWS_EXCEPTION(ArgumentError, QCoro::waitFor(bad));
-        QCoro::waitFor(second);
-        QCOMPARE(jsonQText(*QCoro::waitFor(readBack)), QStringLiteral("{\"v\":2}"));
+        test::waitResult(first);
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, test::waitResult(bad));
+        test::waitResult(second);
+        QCOMPARE(jsonQText(*test::waitResult(readBack)), QStringLiteral("{\"v\":2}"));
     }
 };
 

@@ -55,7 +55,7 @@ class TestQueueTest : public QObject {
     }
     void restoreWith(const Json &operations, const Json &extra = Json::object()) {
         m_store->entries.insert(QStringLiteral("journal"), journalOf(operations, extra));
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
     }
     std::optional<PendingOperation> find(const QString &id) const {
         for (const auto &op : m_queue->operations()) {
@@ -69,9 +69,9 @@ class TestQueueTest : public QObject {
         return ops.front();
     }
     qint64 now() const { return m_clock->now().millisecondsSinceEpoch(); }
-    void flush() { QCoro::waitFor(m_queue->flush()); }
+    void flush() { test::waitResult(m_queue->flush()); }
     QString enqueueTitle(const QString &task, const QString &title, const QString &old) {
-        return QCoro::waitFor(m_queue->enqueueTask(task, Json{{"title", title}}, Json{{"title", old}}));
+        return test::waitResult(m_queue->enqueueTask(task, Json{{"title", title}}, Json{{"title", old}}));
     }
 
 private Q_SLOTS:
@@ -145,9 +145,9 @@ private Q_SLOTS:
         QCOMPARE(m_queue->syncLog().size(), size_t(1));
         QCOMPARE(m_store->writes, 0);
         // The confirmed revision raises an older base.
-        QCoro::waitFor(m_queue->enqueueDocument(QStringLiteral("d1"), QStringLiteral("<p>a</p>"), 3));
+        test::waitResult(m_queue->enqueueDocument(QStringLiteral("d1"), QStringLiteral("<p>a</p>"), 3));
         QCOMPARE(text(only().base()), QStringLiteral(R"({"contentRevision":4})"));
-        QCoro::waitFor(m_queue->enqueueDocument(QStringLiteral("d2"), QStringLiteral("<p>a</p>"), 3));
+        test::waitResult(m_queue->enqueueDocument(QStringLiteral("d2"), QStringLiteral("<p>a</p>"), 3));
         QCOMPARE(text(m_queue->operations().back().base()), QStringLiteral(R"({"contentRevision":3})"));
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QString, journal);
         QFETCH(QString, error);
         m_store->entries.insert(QStringLiteral("journal"), parseJson(journal));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->restore()); }), error);
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->restore()); }), error);
         QVERIFY(!m_queue->isRestored());
         QCOMPARE(errorOf([&] { enqueueTitle("t1", "a", "b"); }), QStringLiteral("Restaura la cola primero"));
         QCOMPARE(errorOf([&] { flush(); }), QStringLiteral("Restaura la cola primero"));
@@ -175,7 +175,7 @@ private Q_SLOTS:
     }
 
     void freshAccountRestoresEmptyWithoutWriting() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         QVERIFY(m_queue->isRestored());
         QVERIFY(m_queue->operations().empty());
         QCOMPARE(m_store->writes, 0);
@@ -183,22 +183,22 @@ private Q_SLOTS:
 
     void restoreFailsWhenTheSessionChanges() {
         m_active = false;
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->restore()); }), QStringLiteral("Your session changed. 409"));
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->restore()); }), QStringLiteral("Your session changed. 409"));
         QVERIFY(!m_queue->isRestored());
     }
 
     void commitNeverRunsAheadOfTheJournal() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString first = enqueueTitle("t1", "a", "old");
         // A failed write leaves the queue as it was, and the next step still runs.
         m_store->failWrites = true;
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}})); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}})); }),
                  QStringLiteral("disk full"));
         QCOMPARE(m_queue->operations().size(), size_t(1));
         m_store->failWrites = false;
         // A session that ends while the journal is written fails the step; memory keeps the old list.
         m_store->beforeWrite = [this] { m_active = false; };
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueTask("t3", Json{{"status", "done"}}, Json{{"status", "todo"}})); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->enqueueTask("t3", Json{{"status", "done"}}, Json{{"status", "todo"}})); }),
                  QStringLiteral("Your session changed. 409"));
         QCOMPARE(m_queue->operations().size(), size_t(1));
         QCOMPARE(only().id(), first);
@@ -207,10 +207,10 @@ private Q_SLOTS:
     // ---- enqueueing and overlay -----------------------------------------------------------------
 
     void textEditsCoalesce() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString id = enqueueTitle("t1", "one", "zero");
         QCOMPARE(enqueueTitle("t1", "two", "one"), id);
-        QCOMPARE(QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"description", "d"}}, Json{{"description", nullptr}})), id);
+        QCOMPARE(test::waitResult(m_queue->enqueueTask("t1", Json{{"description", "d"}}, Json{{"description", nullptr}})), id);
         QCOMPARE(enqueueTitle("t1", "three", "two"), id);
         const PendingOperation op = only();
         QCOMPARE(text(op.patch()), QStringLiteral(R"({"title":"three","description":"d"})"));
@@ -219,26 +219,26 @@ private Q_SLOTS:
         QCOMPARE(text(*op.formDrafts()), QStringLiteral("{}"));
 
         // A status edit is not a text edit; a title edit after it becomes an operation of its own.
-        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+        test::waitResult(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
         enqueueTitle("t1", "four", "three");
         QCOMPARE(m_queue->operations().size(), size_t(3));
         // An edit that brings form drafts is never merged.
         enqueueTitle("t2", "a", "b");
-        QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"title", "c"}}, Json{{"title", "a"}}, Json::object()));
+        test::waitResult(m_queue->enqueueTask("t2", Json{{"title", "c"}}, Json{{"title", "a"}}, Json::object()));
         QCOMPARE(m_queue->operations().size(), size_t(5));
     }
 
     void aTextEditBehindAnInFlightEditIsNotMerged() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString id = enqueueTitle("t1", "one", "zero");
-        QCoro::waitFor(m_queue->_setPhase(id, PendingPhase::sending));
+        test::waitResult(m_queue->_setPhase(id, PendingPhase::sending));
         QVERIFY(enqueueTitle("t1", "two", "one") != id);
         QCOMPARE(m_queue->operations().size(), size_t(2));
     }
 
     void taskEditsRecordTheirFormDrafts() {
-        QCoro::waitFor(m_queue->restore());
-        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"dueDate", "2024-05-01"}}, Json{{"dueDate", nullptr}, {"userId", "u1"}}));
+        test::waitResult(m_queue->restore());
+        test::waitResult(m_queue->enqueueTask("t1", Json{{"dueDate", "2024-05-01"}}, Json{{"dueDate", nullptr}, {"userId", "u1"}}));
         QCOMPARE(text(*only().formDrafts()),
                  QStringLiteral(R"({"task-date":{"fields":{"dueDate":"2024-05-01"},"base":{"dueDate":null}}})"));
         QVERIFY(!only().payloadHash());
@@ -263,12 +263,12 @@ private Q_SLOTS:
         QFETCH(QString, patch);
         QFETCH(QString, base);
         QFETCH(QString, error);
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         if (kind == "task") {
-            QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueTask(id, parseJson(patch), parseJson(base))); }), error);
+            QCOMPARE(errorOf([&] { test::waitResult(m_queue->enqueueTask(id, parseJson(patch), parseJson(base))); }), error);
         } else {
             const qint64 revision = parseJson(base)["contentRevision"].get<qint64>();
-            QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->enqueueDocument(id, "a", revision)); }), error);
+            QCOMPARE(errorOf([&] { test::waitResult(m_queue->enqueueDocument(id, "a", revision)); }), error);
         }
         QVERIFY(m_queue->operations().empty());
         QCOMPARE(m_store->writes, 0);
@@ -284,7 +284,7 @@ private Q_SLOTS:
         const Json row = {{"id", "t1"}, {"title", "server"}, {"status", "todo"}};
         QCOMPARE(text(m_queue->overlay(PendingKind::task, "t1", row)),
                  QStringLiteral(R"({"id":"t1","title":"parked","status":"todo"})"));
-        QCoro::waitFor(m_queue->_setPhase("a", PendingPhase::denied));
+        test::waitResult(m_queue->_setPhase("a", PendingPhase::denied));
         QCOMPARE(text(m_queue->overlay(PendingKind::task, "t1", row)), text(row));
     }
 
@@ -334,12 +334,12 @@ private Q_SLOTS:
         QFETCH(QString, parkCode);
         QFETCH(int, delayMs);
         QFETCH(QStringList, requests);
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         Json p = parseJson(patch);
         Json base = Json::object();
         for (auto it = p.begin(); it != p.end(); ++it) base[it.key()] = nullptr;
         base["userId"] = "u1";
-        const QString id = QCoro::waitFor(m_queue->enqueueTask("t1", p, base));
+        const QString id = test::waitResult(m_queue->enqueueTask("t1", p, base));
         enqueueTitle("t2", "b", "a");
         if (error == "zid") {
             m_client->fail("PUT /api/tasks/t1", ZidurezException("refused", status ? std::optional<int>(status) : std::nullopt,
@@ -370,7 +370,7 @@ private Q_SLOTS:
     }
 
     void backOffDoublesUpToFiveMinutesThenParks() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString id = enqueueTitle("t1", "new", "old");
         const QList<int> delays{2, 4, 8, 16, 32, 64, 128, 256, 300};
         for (int round = 0; round <= delays.size(); ++round) {
@@ -396,14 +396,14 @@ private Q_SLOTS:
             m_clock->advance(std::chrono::seconds(delays[round]));
         }
         // A parked write holds back later edits of its task until it is reviewed.
-        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+        test::waitResult(m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}}));
         const auto before = m_client->log.size();
         flush();
         QCOMPARE(m_client->log.size(), before);
     }
 
     void conflictingPlainEditsAreReconciledAtOnceTwice() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString id = enqueueTitle("t1", "new", "old");
         for (int i = 0; i < 3; ++i) {
             m_client->fail("PUT /api/tasks/t1", ZidurezException("stale", 409));
@@ -417,10 +417,10 @@ private Q_SLOTS:
     }
 
     void editsOfOneResourceGoInOrderAndRebase() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         enqueueTitle("t1", "Local", "old");
-        QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}}));
-        QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"title", "Second"}, {"status", "done"}},
+        test::waitResult(m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}}));
+        test::waitResult(m_queue->enqueueTask("t1", Json{{"title", "Second"}, {"status", "done"}},
                                             Json{{"title", "Local"}, {"status", "todo"}}));
         m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"title", "Local, normalised"}});
         m_client->answer("PUT /api/tasks/t2", Json{{"id", "t2"}, {"status", "done"}});
@@ -436,7 +436,7 @@ private Q_SLOTS:
     }
 
     void aWriteWaitingForItsTimeIsSkipped() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         enqueueTitle("t1", "a", "b");
         m_client->fail("PUT /api/tasks/t1", ZidurezException("busy", 503));
         flush(); // t1 fails first, then waits 2 s
@@ -449,7 +449,7 @@ private Q_SLOTS:
     }
 
     void anUndeliveredWriteIsTakenByTheNextFlush() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         enqueueTitle("t1", "a", "b");
         m_client->fail("PUT /api/tasks/t1", ZidurezException("offline", std::nullopt, false, true));
         flush();
@@ -459,7 +459,7 @@ private Q_SLOTS:
     }
 
     void aReplyForAnotherResourceIsCheckedByReadingBack() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString id = enqueueTitle("t1", "a", "b");
         m_client->answer("PUT /api/tasks/t1", Json{{"id", "other"}});
         flush();
@@ -474,8 +474,8 @@ private Q_SLOTS:
     }
 
     void documentSavesNeedANewerRevision() {
-        QCoro::waitFor(m_queue->restore());
-        const QString id = QCoro::waitFor(m_queue->enqueueDocument("d1", "<p>x</p>", 3));
+        test::waitResult(m_queue->restore());
+        const QString id = test::waitResult(m_queue->enqueueDocument("d1", "<p>x</p>", 3));
         m_client->answer("PUT /api/documents/d1", Json{{"id", "d1"}, {"contentRevision", 3}});
         flush();
         QCOMPARE(text(m_client->bodies[0]), QStringLiteral(R"({"content":"<p>x</p>","expectedContentRevision":3})"));
@@ -497,7 +497,7 @@ private Q_SLOTS:
     void reconcileRebasesMergeableEdits() {
         QFETCH(QString, server);
         QFETCH(QString, expected);
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         enqueueTitle("t1", "mine", "old");
         m_client->fail("PUT /api/tasks/t1", ZidurezException("lost", std::nullopt, true));
         flush();
@@ -511,8 +511,8 @@ private Q_SLOTS:
     }
 
     void reconcileOfUnmergeableEdits() {
-        QCoro::waitFor(m_queue->restore());
-        const QString id = QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"content", "<p>mine</p>"}}, Json{{"content", "<p>old</p>"}}));
+        test::waitResult(m_queue->restore());
+        const QString id = test::waitResult(m_queue->enqueueTask("t1", Json{{"content", "<p>mine</p>"}}, Json{{"content", "<p>old</p>"}}));
         m_client->fail("PUT /api/tasks/t1", ZidurezException("lost", std::nullopt, true));
         flush();
         m_clock->advance(std::chrono::seconds(20));
@@ -520,7 +520,7 @@ private Q_SLOTS:
         flush();
         QCOMPARE(find(id)->phase(), PendingPhase::conflict);
         // Someone else's identity in the reply is refused as a failure of the check.
-        const QString other = QCoro::waitFor(m_queue->enqueueTask("t2", Json{{"content", "a"}}, Json{{"content", "b"}}));
+        const QString other = test::waitResult(m_queue->enqueueTask("t2", Json{{"content", "a"}}, Json{{"content", "b"}}));
         m_client->fail("PUT /api/tasks/t2", ZidurezException("lost", std::nullopt, true));
         flush();
         m_clock->advance(std::chrono::seconds(20));
@@ -531,13 +531,13 @@ private Q_SLOTS:
     }
 
     void tagEditsNeedAnOwner() {
-        QCoro::waitFor(m_queue->restore());
-        const QString id = QCoro::waitFor(m_queue->enqueueTask("t1", Json{{"tagIds", {"a"}}}, Json{{"tagIds", Json::array()}}));
+        test::waitResult(m_queue->restore());
+        const QString id = test::waitResult(m_queue->enqueueTask("t1", Json{{"tagIds", {"a"}}}, Json{{"tagIds", Json::array()}}));
         m_client->answer("PUT /api/tasks/t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}});
         flush();
         QCOMPARE(find(id)->attempts(), 1);
         // A realtime row never confirms it.
-        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}}));
+        test::waitResult(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}}));
         QVERIFY(find(id));
         m_clock->advance(std::chrono::seconds(2));
         m_client->answer("GET /api/tasks/t1", Json{{"id", "t1"}, {"tagIds", {"a"}}, {"userId", "u1"}});
@@ -547,32 +547,32 @@ private Q_SLOTS:
     }
 
     void observeRemoteSettlesOnlyUncertainWrites() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString task = enqueueTitle("t1", "a", "b");
-        const QString doc = QCoro::waitFor(m_queue->enqueueDocument("d1", "<p>x</p>", 2));
+        const QString doc = test::waitResult(m_queue->enqueueDocument("d1", "<p>x</p>", 2));
         // A row that confirms a queued edit leaves it queued.
-        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"title", "a"}}));
+        test::waitResult(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"title", "a"}}));
         QVERIFY(find(task));
-        QCoro::waitFor(m_queue->_setPhase(task, PendingPhase::uncertain));
-        QCoro::waitFor(m_queue->_setPhase(doc, PendingPhase::uncertain));
-        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t9"}, {"title", "a"}}));
-        QCoro::waitFor(m_queue->observeRemote(PendingKind::document, "d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 2}}));
+        test::waitResult(m_queue->_setPhase(task, PendingPhase::uncertain));
+        test::waitResult(m_queue->_setPhase(doc, PendingPhase::uncertain));
+        test::waitResult(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t9"}, {"title", "a"}}));
+        test::waitResult(m_queue->observeRemote(PendingKind::document, "d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 2}}));
         QCOMPARE(m_queue->operations().size(), size_t(2));
-        QCoro::waitFor(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"title", "a"}}));
-        QCoro::waitFor(m_queue->observeRemote(PendingKind::document, "d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 3}}));
+        test::waitResult(m_queue->observeRemote(PendingKind::task, "t1", Json{{"id", "t1"}, {"title", "a"}}));
+        test::waitResult(m_queue->observeRemote(PendingKind::document, "d1", Json{{"id", "d1"}, {"content", "<p>x</p>"}, {"contentRevision", 3}}));
         QVERIFY(m_queue->operations().empty());
         QCOMPARE(m_acks.size(), size_t(2));
     }
 
     void aSecondFlushReturnsAtOnce() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         enqueueTitle("t1", "a", "b");
         m_client->script.push_back({"PUT /api/tasks/t1", [](const Json &) { return Json{{"id", "t1"}, {"title", "a"}}; }, 30});
         auto first = m_queue->flush();
         QVERIFY(m_queue->isFlushing());
         auto second = m_queue->flush();
         QVERIFY(second.isReady());
-        QCoro::waitFor(first);
+        test::waitResult(first);
         QVERIFY(!m_queue->isFlushing());
         QCOMPARE(m_client->log.size(), 1);
     }
@@ -600,7 +600,7 @@ private Q_SLOTS:
     }
 
     void anEndedSessionChangesNothing() {
-        QCoro::waitFor(m_queue->restore());
+        test::waitResult(m_queue->restore());
         const QString id = enqueueTitle("t1", "a", "b");
         m_client->failWith("PUT /api/tasks/t1", [this](const Json &) -> Json {
             m_active = false;
@@ -622,19 +622,19 @@ private Q_SLOTS:
         });
         // Restore turns task conflicts into uncertain writes; put the conflict back in place.
         restoreWith(ops);
-        QCoro::waitFor(m_queue->_setPhase("c", PendingPhase::conflict));
+        test::waitResult(m_queue->_setPhase("c", PendingPhase::conflict));
         QCOMPARE(text(m_queue->conflictDraft("c")), QStringLiteral(R"({"title":"mine","description":"d"})"));
         QCOMPARE(errorOf([&] { m_queue->conflictDraft("q"); }), QStringLiteral("No hay conflicto disponible."));
         auto allowed = [] { return true; };
         const Json remote = {{"id", "t1"}, {"title", "theirs"}, {"userId", "u1"}};
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "merge", remote, allowed)); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveConflict("c", std::nullopt, "merge", remote, allowed)); }),
                  QStringLiteral("Resolución inválida"));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", Json{{"title", "mine"}}, "reload", remote, allowed)); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveConflict("c", Json{{"title", "mine"}}, "reload", remote, allowed)); }),
                  QStringLiteral("Borrador cambiado."));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "reload", remote, [] { return false; })); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveConflict("c", std::nullopt, "reload", remote, [] { return false; })); }),
                  QStringLiteral("Acceso cambiado."));
 
-        QCoro::waitFor(m_queue->resolveConflict("c", m_queue->conflictDraft("c"), "reapply", remote, allowed));
+        test::waitResult(m_queue->resolveConflict("c", m_queue->conflictDraft("c"), "reapply", remote, allowed));
         const auto after = m_queue->operations();
         QCOMPARE(after.size(), size_t(2));
         QCOMPARE(after[1].resourceId(), QStringLiteral("t1"));
@@ -645,10 +645,10 @@ private Q_SLOTS:
 
         // Reload drops every operation of the resource and keeps one receipt naming them.
         const QString reapplied = after[1].id();
-        QCoro::waitFor(m_queue->_setPhase(reapplied, PendingPhase::conflict));
+        test::waitResult(m_queue->_setPhase(reapplied, PendingPhase::conflict));
         enqueueTitle("t1", "later", "mine");
         const QString later = m_queue->operations().back().id();
-        QCoro::waitFor(m_queue->resolveConflict(reapplied, std::nullopt, "reload", remote, allowed));
+        test::waitResult(m_queue->resolveConflict(reapplied, std::nullopt, "reload", remote, allowed));
         QCOMPARE(m_queue->operations().size(), size_t(1));
         const Json receipt = m_store->journal()["receipts"].back();
         QCOMPARE(QString::fromStdString(receipt["decision"]), QStringLiteral("reload"));
@@ -658,23 +658,23 @@ private Q_SLOTS:
     void conflictDraftNeedsASettledResource() {
         restoreWith(Json::array({opJson("c", "t1", "task", "queued", Json{{"title", "m"}}, Json{{"title", "o"}}),
                                  opJson("u", "t1", "task", "queued", Json{{"status", "a"}}, Json{{"status", "b"}})}));
-        QCoro::waitFor(m_queue->_setPhase("c", PendingPhase::conflict));
-        QCoro::waitFor(m_queue->_setPhase("u", PendingPhase::uncertain));
+        test::waitResult(m_queue->_setPhase("c", PendingPhase::conflict));
+        test::waitResult(m_queue->_setPhase("u", PendingPhase::uncertain));
         QCOMPARE(errorOf([&] { m_queue->conflictDraft("c"); }), QStringLiteral("El borrador necesita una revisión adicional."));
     }
 
     void reapplyChecksRemoteIdentity() {
         restoreWith(Json::array({opJson("c", "t1", "task", "queued", Json{{"tagIds", {"a"}}}, Json{{"tagIds", Json::array()}, {"userId", "u1"}}),
                                  opJson("d", "d1", "document", "queued", Json{{"content", "x"}}, Json{{"contentRevision", 1}})}));
-        QCoro::waitFor(m_queue->_setPhase("c", PendingPhase::conflict));
-        QCoro::waitFor(m_queue->_setPhase("d", PendingPhase::conflict));
+        test::waitResult(m_queue->_setPhase("c", PendingPhase::conflict));
+        test::waitResult(m_queue->_setPhase("d", PendingPhase::conflict));
         auto allowed = [] { return true; };
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "reapply", Json{{"id", "t1"}, {"userId", "u2"}}, allowed)); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveConflict("c", std::nullopt, "reapply", Json{{"id", "t1"}, {"userId", "u2"}}, allowed)); }),
                  QStringLiteral("Identidad o dueño remoto inválido."));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveConflict("d", std::nullopt, "reapply", Json{{"id", "d1"}}, allowed)); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveConflict("d", std::nullopt, "reapply", Json{{"id", "d1"}}, allowed)); }),
                  QStringLiteral("Revisión remota inválida."));
         QCOMPARE(m_queue->operations().size(), size_t(2));
-        QCoro::waitFor(m_queue->resolveConflict("c", std::nullopt, "reapply", Json{{"id", "t1"}, {"userId", "u1"}, {"tagIds", {"b"}}}, allowed));
+        test::waitResult(m_queue->resolveConflict("c", std::nullopt, "reapply", Json{{"id", "t1"}, {"userId", "u1"}, {"tagIds", {"b"}}}, allowed));
         // The reapplied write takes the conflict's place, ahead of the document.
         QCOMPARE(text(m_queue->operations().front().base()), QStringLiteral(R"({"tagIds":["b"],"userId":"u1"})"));
     }
@@ -683,14 +683,14 @@ private Q_SLOTS:
         restoreWith(Json::array({opJson("p", "t1", "task", "parked", Json{{"title", "m"}}, Json{{"title", "o"}},
                                         Json{{"attempts", 9}, {"nextAttemptAt", 5}, {"parkCode", "http-503"}}),
                                  opJson("q", "t2", "task", "queued", Json{{"title", "m"}}, Json{{"title", "o"}})}));
-        QCoro::waitFor(m_queue->retryDenied("p"));
+        test::waitResult(m_queue->retryDenied("p"));
         const PendingOperation retried = *find("p");
         QCOMPARE(retried.phase(), PendingPhase::uncertain);
         QCOMPARE(retried.attempts(), 0);
         QVERIFY(!retried.nextAttemptAt() && !retried.parkCode());
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->discardDenied("q")); }), QStringLiteral("Cambio no disponible."));
-        QCoro::waitFor(m_queue->_setPhase("q", PendingPhase::denied));
-        QCoro::waitFor(m_queue->discardDenied("q"));
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->discardDenied("q")); }), QStringLiteral("Cambio no disponible."));
+        test::waitResult(m_queue->_setPhase("q", PendingPhase::denied));
+        test::waitResult(m_queue->discardDenied("q"));
         QVERIFY(!find("q"));
     }
 
@@ -705,13 +705,13 @@ private Q_SLOTS:
             opJson("baseOnly", "lifecycle:z", "action", "queued", Json{{"action", "trash"}}, Json{{"note", tmp}}),
             opJson("longer", "notes:1", "action", "queued", Json{{"content", tmp + "-suffix"}}, Json::object()),
         }));
-        QVERIFY(QCoro::waitFor(m_queue->updateQueuedCreate(tmp, Json{{"title", "Renamed"}})));
+        QVERIFY(test::waitResult(m_queue->updateQueuedCreate(tmp, Json{{"title", "Renamed"}})));
         const PendingOperation renamed = *find("create");
         QCOMPARE(text(renamed.patch()), QStringLiteral(R"({"title":"Renamed"})"));
         QCOMPARE(text(renamed.base()["meta"]["entity"]), QStringLiteral(R"({"title":"Renamed"})"));
         QCOMPARE(*renamed.payloadHash(), QString::fromLatin1(QCryptographicHash::hash(R"({"title":"Renamed"})", QCryptographicHash::Sha256).toBase64()));
 
-        QCoro::waitFor(m_queue->remapResourceId(tmp, "srv1"));
+        test::waitResult(m_queue->remapResourceId(tmp, "srv1"));
         QCOMPARE(find("edit")->resourceId(), QStringLiteral("srv1"));
         QCOMPARE(text(find("order")->patch()), QStringLiteral(R"({"taskIds":["a","srv1"]})"));
         QCOMPARE(text(find("create")->base()["meta"]["tmpId"]), QStringLiteral("\"srv1\""));
@@ -726,14 +726,14 @@ private Q_SLOTS:
             opJson("order", "group-order:g1", "action", "queued", Json{{"taskIds", {"a", tmp}}}, Json::object()),
             opJson("baseOnly", "lifecycle:z", "action", "queued", Json{{"action", "trash"}}, Json{{"note", tmp}}),
         }));
-        QVERIFY(!QCoro::waitFor(m_queue->updateQueuedCreate(tmp, Json{{"title", "x"}})));
-        QCoro::waitFor(m_queue->requeueCreate("create"));
+        QVERIFY(!test::waitResult(m_queue->updateQueuedCreate(tmp, Json{{"title", "x"}})));
+        test::waitResult(m_queue->requeueCreate("create"));
         QCOMPARE(find("create")->phase(), PendingPhase::queued);
-        QCoro::waitFor(m_queue->_setPhase("create", PendingPhase::sending));
-        QVERIFY(!QCoro::waitFor(m_queue->updateQueuedCreate(tmp, Json{{"title", "x"}})));
-        QCoro::waitFor(m_queue->requeueCreate("create"));
+        test::waitResult(m_queue->_setPhase("create", PendingPhase::sending));
+        QVERIFY(!test::waitResult(m_queue->updateQueuedCreate(tmp, Json{{"title", "x"}})));
+        test::waitResult(m_queue->requeueCreate("create"));
         QCOMPARE(find("create")->phase(), PendingPhase::sending);
-        QCoro::waitFor(m_queue->discardTemp(tmp));
+        test::waitResult(m_queue->discardTemp(tmp));
         const auto left = m_queue->operations();
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(left.front().id(), QStringLiteral("baseOnly"));
@@ -746,12 +746,12 @@ private Q_SLOTS:
             opJson("note", "notes:n1", "action", "conflict", Json{{"content", "x"}}, Json::object(), Json{{"payloadHash", "h"}}),
             opJson("parked", "notes:n2", "action", "parked", Json{{"content", "x"}}, Json::object()),
         }));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveAction("focus")); }), QStringLiteral("Usa la revisión de tiempo"));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveAction("schedule")); }), QStringLiteral("Usa la revisión del horario"));
-        QCOMPARE(errorOf([&] { QCoro::waitFor(m_queue->resolveAction("parked")); }),
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveAction("focus")); }), QStringLiteral("Usa la revisión de tiempo"));
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveAction("schedule")); }), QStringLiteral("Usa la revisión del horario"));
+        QCOMPARE(errorOf([&] { test::waitResult(m_queue->resolveAction("parked")); }),
                  QStringLiteral("La acción ya no está pendiente de revisión."));
-        QCoro::waitFor(m_queue->resolveAction("schedule", true));
-        QCoro::waitFor(m_queue->resolveAction("note"));
+        test::waitResult(m_queue->resolveAction("schedule", true));
+        test::waitResult(m_queue->resolveAction("note"));
         QCOMPARE(m_queue->operations().size(), size_t(2));
         const Json receipt = m_store->journal()["receipts"].back();
         QStringList keys;
@@ -768,12 +768,12 @@ private Q_SLOTS:
             opJson("doc", "d1", "document", "queued", Json{{"content", "x"}}, Json{{"contentRevision", 1}}),
             opJson("tmp", "tmp_1", "task", "queued", Json{{"title", "x"}}, Json{{"title", "y"}}),
         }));
-        QCoro::waitFor(m_queue->quarantineUnavailable({"t2"}, std::nullopt));
+        test::waitResult(m_queue->quarantineUnavailable({"t2"}, std::nullopt));
         QCOMPARE(find("gone")->phase(), PendingPhase::uncertain);
         QCOMPARE(find("seen")->phase(), PendingPhase::queued);
         QCOMPARE(find("doc")->phase(), PendingPhase::queued);
         QCOMPARE(find("tmp")->phase(), PendingPhase::queued);
-        QCoro::waitFor(m_queue->quarantineUnavailable({"t2"}, QSet<QString>{}));
+        test::waitResult(m_queue->quarantineUnavailable({"t2"}, QSet<QString>{}));
         QCOMPARE(find("doc")->phase(), PendingPhase::uncertain);
     }
 };

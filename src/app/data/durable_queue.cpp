@@ -239,25 +239,20 @@ QCoro::Task<void> DurableQueue::_commit(std::vector<PendingOperation> operations
     if (parts.syncLog) m_syncLog = std::move(*parts.syncLog);
 }
 
-QCoro::Task<void> DurableQueue::restore() {
-    auto keep = weak_from_this().lock();
-    co_await _serial([this]() { return restoreStep(); });
-}
+namespace {
 
-QCoro::Task<void> DurableQueue::restoreStep() {
-    _guard();
-    std::optional<Json> read = co_await m_store->read(m_scope, QString::fromLatin1(kJournalSlot));
-    _guard();
-    if (!read) {
-        m_operations.clear();
-        m_receipts.clear();
-        m_confirmedDocumentRevisions = Json::object();
-        m_focusSessions = Json::object();
-        m_syncLog.clear();
-        m_restored = true;
-        co_return;
-    }
-    const Json &journal = *read;
+// Reads and normalises a stored journal. Plain code rather than part of the restore coroutine:
+// the values built here never live in a coroutine frame.
+struct ReadJournal {
+    std::vector<PendingOperation> operations;
+    std::vector<Json> receipts;
+    Json confirmed;
+    Json focusSessions;
+    std::vector<Json> syncLog;
+    bool changedByNormalising = false;
+};
+
+ReadJournal readJournal(const Json &journal) {
     const QString invalid = QStringLiteral("Cola local inválida");
     if (!journal.is_object()) throw FormatError(invalid);
     const Json version = valueOrNull(journal, "version");
@@ -265,7 +260,8 @@ QCoro::Task<void> DurableQueue::restoreStep() {
     const Json rawOps = valueOrNull(journal, "operations");
     if (!rawOps.is_array()) throw FormatError(invalid);
 
-    std::vector<Json> receipts;
+    ReadJournal out;
+    std::vector<Json> &receipts = out.receipts;
     if (const Json raw = valueOrNull(journal, "receipts"); !raw.is_null()) {
         if (!raw.is_array()) throw FormatError(QStringLiteral("Recibos inválidos"));
         for (const Json &r : raw) {
@@ -274,7 +270,8 @@ QCoro::Task<void> DurableQueue::restoreStep() {
         }
     }
 
-    Json focusSessions = Json::object();
+    Json &focusSessions = out.focusSessions;
+    focusSessions = Json::object();
     if (journal.contains("focusSessions")) {
         const Json &raw = journal["focusSessions"];
         const QString bad = QStringLiteral("Sesiones inválidas");
@@ -286,14 +283,15 @@ QCoro::Task<void> DurableQueue::restoreStep() {
         }
     }
 
-    Json confirmed = Json::object();
+    Json &confirmed = out.confirmed;
+    confirmed = Json::object();
     if (const Json raw = valueOrNull(journal, "confirmedDocumentRevisions"); raw.is_object()) {
         for (auto it = raw.begin(); it != raw.end(); ++it) {
             if (it.value().is_number_integer()) confirmed[it.key()] = it.value();
         }
     }
 
-    std::vector<Json> syncLog;
+    std::vector<Json> &syncLog = out.syncLog;
     if (const Json raw = valueOrNull(journal, "syncLog"); raw.is_array()) {
         for (const Json &entry : raw) {
             if (entry.is_object()) syncLog.push_back(entry);
@@ -330,17 +328,47 @@ QCoro::Task<void> DurableQueue::restoreStep() {
         for (const PendingOperation &op : list) arr.push_back(op.toJson());
         return jsonText(arr);
     };
-    if (listText(asRead) == listText(normalised)) {
-        m_operations = std::move(normalised);
-        m_receipts = std::move(receipts);
-        m_confirmedDocumentRevisions = std::move(confirmed);
-        m_focusSessions = std::move(focusSessions);
-        m_syncLog = std::move(syncLog);
+    out.changedByNormalising = listText(asRead) != listText(normalised);
+    out.operations = std::move(normalised);
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<void> DurableQueue::restore() {
+    auto keep = weak_from_this().lock();
+    auto step = _serial([this]() { return restoreStep(); });
+    co_await std::move(step);
+}
+
+QCoro::Task<void> DurableQueue::restoreStep() {
+    _guard();
+    std::optional<Json> read = co_await m_store->read(m_scope, QString::fromLatin1(kJournalSlot));
+    _guard();
+    if (!read) {
+        m_operations.clear();
+        m_receipts.clear();
+        m_confirmedDocumentRevisions = Json::object();
+        m_focusSessions = Json::object();
+        m_syncLog.clear();
+        m_restored = true;
+        co_return;
+    }
+    ReadJournal journal = readJournal(*read);
+    read.reset();
+    if (!journal.changedByNormalising) {
+        m_operations = std::move(journal.operations);
+        m_receipts = std::move(journal.receipts);
+        m_confirmedDocumentRevisions = std::move(journal.confirmed);
+        m_focusSessions = std::move(journal.focusSessions);
+        m_syncLog = std::move(journal.syncLog);
     } else {
         m_receipts.clear();
         m_syncLog.clear();
-        co_await _commit(std::move(normalised), CommitParts{std::move(receipts), std::move(confirmed),
-                                                            std::move(focusSessions), std::move(syncLog)});
+        CommitParts parts{std::move(journal.receipts), std::move(journal.confirmed),
+                          std::move(journal.focusSessions), std::move(journal.syncLog)};
+        auto commit = _commit(std::move(journal.operations), std::move(parts));
+        co_await std::move(commit);
     }
     m_restored = true;
 }
@@ -370,12 +398,13 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
                                             std::optional<Json> formDrafts) {
     auto keep = weak_from_this().lock();
     auto result = std::make_shared<QString>();
-    co_await _serial([this, result, kind, resourceId, patch, base, formDrafts]() -> QCoro::Task<void> {
+    auto step = _serial([this, result, kind, resourceId, patch, base, formDrafts]() -> QCoro::Task<void> {
         return [](DurableQueue *q, std::shared_ptr<QString> out, PendingKind k, QString id, Json p, Json b,
                   std::optional<Json> f) -> QCoro::Task<void> {
             *out = co_await q->enqueueStep(k, std::move(id), std::move(p), std::move(b), std::move(f));
         }(this, result, kind, resourceId, patch, base, formDrafts);
     });
+    co_await std::move(step);
     co_return *result;
 }
 
@@ -475,7 +504,8 @@ PendingOperation DurableQueue::_current(const PendingOperation &operation) const
 
 QCoro::Task<void> DurableQueue::_replace(PendingOperation operation) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operation]() { return replaceStep(operation); });
+    auto step = _serial([this, operation]() { return replaceStep(operation); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::replaceStep(PendingOperation operation) {
@@ -488,7 +518,8 @@ QCoro::Task<void> DurableQueue::replaceStep(PendingOperation operation) {
 
 QCoro::Task<void> DurableQueue::_setPhase(QString operationId, PendingPhase phase) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operationId, phase]() { return setPhaseStep(operationId, phase); });
+    auto step = _serial([this, operationId, phase]() { return setPhaseStep(operationId, phase); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::setPhaseStep(QString operationId, PendingPhase phase) {
@@ -702,8 +733,9 @@ QCoro::Task<bool> DurableQueue::recordOutcome(PendingOperation op, std::exceptio
         co_await _park(op, outcome.code);
         co_return true;
     case A::retryLater:
-        co_await _replace(op.copy({.nextAttemptAt = nowMs() + 20'000,
+        auto step = _replace(op.copy({.nextAttemptAt = nowMs() + 20'000,
                                    .phase = outcome.notDelivered ? PendingPhase::queued : PendingPhase::uncertain}));
+        co_await std::move(step);
         co_return false;
     }
     co_return false;
@@ -718,17 +750,20 @@ QCoro::Task<void> DurableQueue::_failed(PendingOperation operation, QString code
         co_return;
     }
     const qint64 delayMs = immediate ? 0 : std::min<qint64>(qint64(1) << n, 300) * 1000;
-    co_await _replace(record.copy({.attempts = n, .nextAttemptAt = nowMs() + delayMs, .phase = PendingPhase::uncertain}));
+    auto step = _replace(record.copy({.attempts = n, .nextAttemptAt = nowMs() + delayMs, .phase = PendingPhase::uncertain}));
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::_park(PendingOperation operation, QString code) {
     auto keep = weak_from_this().lock();
-    co_await _replace(_current(operation).copy({.parkCode = code, .phase = PendingPhase::parked}));
+    auto step = _replace(_current(operation).copy({.parkCode = code, .phase = PendingPhase::parked}));
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::_retire(PendingOperation operation, int status) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operation, status]() { return retireStep(operation, status); });
+    auto step = _serial([this, operation, status]() { return retireStep(operation, status); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int status) {
@@ -761,12 +796,14 @@ QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int statu
     log.push_back(std::move(entry));
     if (log.size() > static_cast<size_t>(kMaxSyncLog)) log.erase(log.begin(), log.end() - kMaxSyncLog);
 
-    co_await _commit(std::move(next), CommitParts{.receipts = std::move(receipts), .syncLog = std::move(log)});
+    auto step = _commit(std::move(next), CommitParts{.receipts = std::move(receipts), .syncLog = std::move(log)});
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::_ack(PendingOperation operation, Json row) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operation, row]() { return ackStep(operation, row); });
+    auto step = _serial([this, operation, row]() { return ackStep(operation, row); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::ackStep(PendingOperation operation, Json row) {
@@ -825,7 +862,8 @@ QCoro::Task<void> DurableQueue::_reconcile(PendingOperation operation) {
         if (newPatch.empty()) {
             co_await _ack(op, reply);
         } else {
-            co_await _replace(op.copy({.base = newBase, .patch = newPatch, .phase = PendingPhase::queued}));
+            auto step = _replace(op.copy({.base = newBase, .patch = newPatch, .phase = PendingPhase::queued}));
+            co_await std::move(step);
         }
         co_return;
     }
@@ -889,9 +927,10 @@ Json DurableQueue::conflictDraft(const QString &operationId) const {
 QCoro::Task<void> DurableQueue::resolveConflict(QString operationId, std::optional<Json> draft, QString decision,
                                                 Json remoteRow, std::function<bool()> accessTest) {
     auto keep = weak_from_this().lock();
-    co_await _serial([=, this]() {
+    auto step = _serial([=, this]() {
         return resolveConflictStep(operationId, draft, decision, remoteRow, accessTest);
     });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::resolveConflictStep(QString operationId, std::optional<Json> draft, QString decision,
@@ -942,7 +981,8 @@ QCoro::Task<void> DurableQueue::resolveConflictStep(QString operationId, std::op
         receipt["resolvedAt"] = nowUtcText();
         std::vector<Json> receipts = m_receipts;
         receipts.push_back(std::move(receipt));
-        co_await _commit(std::move(others), CommitParts{.receipts = std::move(receipts)});
+        auto step = _commit(std::move(others), CommitParts{.receipts = std::move(receipts)});
+        co_await std::move(step);
         co_return;
     }
 
@@ -974,7 +1014,8 @@ QCoro::Task<void> DurableQueue::resolveConflictStep(QString operationId, std::op
 
 QCoro::Task<void> DurableQueue::discardDenied(QString operationId) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operationId]() { return discardDeniedStep(operationId); });
+    auto step = _serial([this, operationId]() { return discardDeniedStep(operationId); });
+    co_await std::move(step);
 }
 
 namespace {
@@ -998,7 +1039,8 @@ QCoro::Task<void> DurableQueue::discardDeniedStep(QString operationId) {
 
 QCoro::Task<void> DurableQueue::retryDenied(QString operationId) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operationId]() { return retryDeniedStep(operationId); });
+    auto step = _serial([this, operationId]() { return retryDeniedStep(operationId); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::retryDeniedStep(QString operationId) {
@@ -1015,7 +1057,8 @@ QCoro::Task<void> DurableQueue::retryDeniedStep(QString operationId) {
 
 QCoro::Task<void> DurableQueue::discardTemp(QString tempId) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, tempId]() { return discardTempStep(tempId); });
+    auto step = _serial([this, tempId]() { return discardTempStep(tempId); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::discardTempStep(QString tempId) {
@@ -1031,7 +1074,8 @@ QCoro::Task<void> DurableQueue::discardTempStep(QString tempId) {
 
 QCoro::Task<void> DurableQueue::requeueCreate(QString operationId) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operationId]() { return requeueCreateStep(operationId); });
+    auto step = _serial([this, operationId]() { return requeueCreateStep(operationId); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::requeueCreateStep(QString operationId) {
@@ -1045,7 +1089,8 @@ QCoro::Task<void> DurableQueue::requeueCreateStep(QString operationId) {
 
 QCoro::Task<void> DurableQueue::remapResourceId(QString tempId, QString serverId) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, tempId, serverId]() { return remapStep(tempId, serverId); });
+    auto step = _serial([this, tempId, serverId]() { return remapStep(tempId, serverId); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::remapStep(QString tempId, QString serverId) {
@@ -1077,11 +1122,12 @@ QCoro::Task<void> DurableQueue::remapStep(QString tempId, QString serverId) {
 QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tempId, Json fields) {
     auto keep = weak_from_this().lock();
     auto result = std::make_shared<bool>(false);
-    co_await _serial([this, result, tempId, fields]() -> QCoro::Task<void> {
+    auto step = _serial([this, result, tempId, fields]() -> QCoro::Task<void> {
         return [](DurableQueue *q, std::shared_ptr<bool> out, QString id, Json f) -> QCoro::Task<void> {
             *out = co_await q->updateQueuedCreateStep(std::move(id), std::move(f));
         }(this, result, tempId, fields);
     });
+    co_await std::move(step);
     co_return *result;
 }
 
@@ -1107,7 +1153,8 @@ QCoro::Task<bool> DurableQueue::updateQueuedCreateStep(QString tempId, Json fiel
 
 QCoro::Task<void> DurableQueue::resolveAction(QString operationId, bool scheduleReviewed) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, operationId, scheduleReviewed]() { return resolveActionStep(operationId, scheduleReviewed); });
+    auto step = _serial([this, operationId, scheduleReviewed]() { return resolveActionStep(operationId, scheduleReviewed); });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool scheduleReviewed) {
@@ -1140,15 +1187,17 @@ QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool sche
     }
     std::vector<Json> receipts = m_receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    auto step = _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::quarantineUnavailable(QSet<QString> visibleTaskIds,
                                                       std::optional<QSet<QString>> visibleDocumentIds) {
     auto keep = weak_from_this().lock();
-    co_await _serial([this, visibleTaskIds, visibleDocumentIds]() {
+    auto step = _serial([this, visibleTaskIds, visibleDocumentIds]() {
         return quarantineStep(visibleTaskIds, visibleDocumentIds);
     });
+    co_await std::move(step);
 }
 
 QCoro::Task<void> DurableQueue::quarantineStep(QSet<QString> visibleTaskIds,

@@ -137,9 +137,9 @@ QString EncryptedWorkspaceStore::keyEntryName(const QString &digest) {
 }
 
 bool EncryptedWorkspaceStore::isValidSlotName(const QString &slot) {
-    static const QRegularExpression rx(QStringLiteral("^[a-z][a-z0-9_-]{0,31}$"));
-    // $ would also match before a final line break; the length check rules that out.
-    return slot.size() <= 32 && rx.match(slot).hasMatch();
+    // Anchored with \A…\z: a plain $ would also accept a name ending in a line break.
+    static const QRegularExpression rx(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_-]{0,31}")));
+    return rx.match(slot).hasMatch();
 }
 
 QString EncryptedWorkspaceStore::digestText(const QString &text) {

@@ -273,8 +273,9 @@ QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
             const Duration limit = idleBound ? *idle : left;
             const quint64 seen = exchange->chunks();
             HttpExchange *ex = exchange;
-            const bool progressed = co_await HttpExchange::waitFor(
+            auto progress = HttpExchange::waitFor(
                 exchange, clock, limit, [ex, seen] { return ex->chunks() != seen || ex->ended(); });
+            const bool progressed = co_await std::move(progress);
             if (!progressed) {
                 if (idleBound)
                     throw HttpTimeoutError(QStringLiteral("Sin datos de la respuesta"));

@@ -238,8 +238,9 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
     try {
         // The connection (including a wait for a free pooled one) and the request written out.
         const Duration openLimit = write ? kWriteTimeout : longer(2 * kConnectTimeout);
-        if (!co_await HttpExchange::waitFor(ex, clock, openLimit,
-                                            [ex] { return ex->sent() || ex->ended(); }))
+        auto opened = HttpExchange::waitFor(ex, clock, openLimit,
+                                            [ex] { return ex->sent() || ex->ended(); });
+        if (!co_await std::move(opened))
             throw HttpTimeoutError(QStringLiteral("Conexión sin respuesta"));
         if (ex && ex->ended() && !ex->headReceived())
             ex->throwTransportError();
@@ -247,8 +248,9 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         const Duration headLimit = write   ? kWriteTimeout
                                    : large ? shorter(notNegative(kLargeReadBudget - elapsed()))
                                            : kConnectTimeout;
-        if (!co_await HttpExchange::waitFor(
-                ex, clock, headLimit, [ex] { return ex->headReceived() || ex->ended(); }))
+        auto headed = HttpExchange::waitFor(
+                ex, clock, headLimit, [ex] { return ex->headReceived() || ex->ended(); });
+        if (!co_await std::move(headed))
             throw HttpTimeoutError(QStringLiteral("Cabecera sin respuesta"));
         if (!ex || !ex->headReceived()) {
             if (ex)
@@ -396,18 +398,20 @@ QCoro::Task<> HttpZidurezRepository::saveCredential(quint64 generation) {
     if (!m_store)
         co_return;
     QPointer<HttpZidurezRepository> self(this);
-    co_await withSecret([self, generation]() -> QCoro::Task<> {
+    auto step = withSecret([self, generation]() -> QCoro::Task<> {
         return self ? self->saveCredentialNow(generation) : readyTask();
     });
+    co_await std::move(step);
 }
 
 QCoro::Task<> HttpZidurezRepository::deleteCredential(quint64 generation) {
     if (!m_store)
         co_return;
     QPointer<HttpZidurezRepository> self(this);
-    co_await withSecret([self, generation]() -> QCoro::Task<> {
+    auto step = withSecret([self, generation]() -> QCoro::Task<> {
         return self ? self->deleteCredentialNow(generation) : readyTask();
     });
+    co_await std::move(step);
 }
 
 QCoro::Task<> HttpZidurezRepository::saveCredentialNow(quint64 generation) {
