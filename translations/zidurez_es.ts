@@ -49,6 +49,14 @@
         <source>Couldn&apos;t check the resource.</source>
         <translation>No se pudo comprobar el recurso.</translation>
     </message>
+    <message>
+        <source>This action needs review.</source>
+        <translation>La acción necesita revisión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the action. Refresh and review.</source>
+        <translation>No se pudo confirmar la acción. Actualiza y revisa.</translation>
+    </message>
 </context>
 <context>
     <name>HttpZidurezRepository</name>
@@ -123,6 +131,24 @@
     </message>
 </context>
 <context>
+    <name>MvComboPanel</name>
+    <message>
+        <source>Create “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MvCombobox</name>
+    <message>
+        <source>Close selector</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
     <name>MvDialog</name>
     <message>
         <source>Close</source>
@@ -175,6 +201,33 @@
     <message>
         <source>Select</source>
         <translation>Seleccionar</translation>
+    </message>
+</context>
+<context>
+    <name>NativeEditorNotice</name>
+    <message>
+        <source>This table has malformed cells: its structure is left untouched so nothing breaks.</source>
+        <translation>Esta tabla tiene celdas mal formadas: no se cambia su estructura para no estropearla.</translation>
+    </message>
+    <message>
+        <source>Rows joined by a merged cell were moved together.</source>
+        <translation>Se movieron juntas las filas unidas por una celda combinada.</translation>
+    </message>
+    <message>
+        <source>Columns joined by a merged cell were moved together.</source>
+        <translation>Se movieron juntas las columnas unidas por una celda combinada.</translation>
+    </message>
+    <message>
+        <source>This row is joined to all the others by merged cells: it can’t be moved.</source>
+        <translation>Esta fila está unida a todas las demás por celdas combinadas: no se puede mover.</translation>
+    </message>
+    <message>
+        <source>This column is joined to all the others by merged cells: it can’t be moved.</source>
+        <translation>Esta columna está unida a todas las demás por celdas combinadas: no se puede mover.</translation>
+    </message>
+    <message>
+        <source>That can’t be done on this table.</source>
+        <translation>No se puede hacer en esta tabla.</translation>
     </message>
 </context>
 <context>
@@ -334,6 +387,25 @@
     <message>
         <source>Reload the subtasks before editing them.</source>
         <translation>Recarga las subtareas antes de editarlas.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::EditorQuarantinePanel</name>
+    <message>
+        <source>Private draft recovered</source>
+        <translation>Borrador privado recuperado</translation>
+    </message>
+    <message>
+        <source>Copy its content, or keep it to review later.</source>
+        <translation>Copia su contenido o consérvalo para revisarlo después.</translation>
+    </message>
+    <message>
+        <source>Copy draft</source>
+        <translation>Copiar borrador</translation>
+    </message>
+    <message>
+        <source>Discard draft</source>
+        <translation>Descartar borrador</translation>
     </message>
 </context>
 <context>
