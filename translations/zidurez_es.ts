@@ -134,14 +134,14 @@
     <name>MvComboPanel</name>
     <message>
         <source>Create “%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Crear «%1»</translation>
     </message>
 </context>
 <context>
     <name>MvCombobox</name>
     <message>
         <source>Close selector</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar selector</translation>
     </message>
     <message>
         <source>Close</source>

@@ -87,6 +87,7 @@ public:
                               Placer placer);
     // The route that holds `inside`, or null.
     static MvPopupRoute* of(const QWidget* inside);
+    ~MvPopupRoute() override;
 
     void pop(Result result = std::nullopt);
     SharedCompletion<Result> result() const { return m_result; }

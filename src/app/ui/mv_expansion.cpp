@@ -1,0 +1,122 @@
+#include "app/ui/mv_expansion.h"
+
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_tokens.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+constexpr auto kFixed = std::chrono::milliseconds(120);
+constexpr MvGlyph kChevronDown{0xE06D};
+} // namespace
+
+class MvExpansion::Header : public MvPressable {
+public:
+    Header(MvExpansion* owner, QWidget* title, QWidget* subtitle, QWidget* leading)
+        : MvPressable(owner), m_owner(owner), m_fill(this), m_ring(this, 0), m_turn(this, owner->m_open ? 0.5 : 0) {
+        setObjectName(QStringLiteral("mv-expansion-header"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 4, 12 + 15 + 8, 4);
+        row->setSpacing(0);
+        if (leading) {
+            leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(leading, 0, Qt::AlignVCenter);
+            row->addSpacing(8);
+        }
+        auto* texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(0);
+        if (title) {
+            title->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(title, 0, Qt::AlignLeft);
+        }
+        if (subtitle) {
+            subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(subtitle, 0, Qt::AlignLeft);
+        }
+        row->addLayout(texts, 1);
+        setMinimumHeight(static_cast<int>(MvTokens::hRow(owner)));
+    }
+
+    double turns() const { return m_turn.value(); }
+    void setTurnTarget(bool open) { m_turn.animateTo(open ? 0.5 : 0, MvMotion::d(this, kFixed), MvCurve::easeInOut); }
+
+protected:
+    void paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) override {
+        const ZidurezPalette pal = ZidurezPalette::of(this);
+        const QColor fill = m_fill.resolve(s.hovered ? mvWithOpacity(pal.hover, pal.hover.alphaF() * 0.5)
+                                                     : QColor(Qt::transparent),
+                                           kFixed, MvCurve::easeInOut);
+        const double ring = m_ring.resolve(s.focusVisible ? 1 : 0, kFixed, MvCurve::easeInOut);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(rect, 12, 12);
+        if (ring > 0) {
+            p.save();
+            p.setOpacity(ring);
+            mvFocusRing(p, rect, 12, true);
+            p.restore();
+        }
+        const QRectF chevron(rect.right() - 12 - 15, rect.center().y() - 7.5, 15, 15);
+        p.save();
+        p.translate(chevron.center());
+        p.rotate(360 * m_turn.value());
+        p.setFont(mvIconFont(15));
+        p.setPen(pal.textSecondary);
+        p.drawText(QRectF(-7.5, -7.5, 15, 15), Qt::AlignCenter, kChevronDown.text());
+        p.restore();
+    }
+
+private:
+    MvExpansion* m_owner;
+    MvColorAnim m_fill;
+    MvValueAnim m_ring;
+    MvValueAnim m_turn;
+};
+
+MvExpansion::MvExpansion(QWidget* title, QWidget* body, QWidget* subtitle, QWidget* leading, bool initiallyOpen,
+                         bool bordered, QWidget* parent)
+    : QWidget(parent), m_open(initiallyOpen), m_bordered(bordered), m_body(body) {
+    setObjectName(QStringLiteral("mv-expansion"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(bordered ? 1 : 0, bordered ? 1 : 0, bordered ? 1 : 0, bordered ? 1 : 0);
+    column->setSpacing(0);
+    m_header = new Header(this, title, subtitle, leading);
+    QPointer<MvExpansion> self = this;
+    m_header->setOnTap([self] { if (self) self->setOpen(!self->m_open); });
+    column->addWidget(m_header);
+    m_bodyBox = new QWidget(this);
+    m_bodyBox->setObjectName(QStringLiteral("mv-expansion-body"));
+    auto* bodyLayout = new QVBoxLayout(m_bodyBox);
+    bodyLayout->setContentsMargins(12, 0, 12, 12);
+    if (body) bodyLayout->addWidget(body);
+    column->addWidget(m_bodyBox);
+    m_bodyBox->setVisible(m_open);
+}
+
+void MvExpansion::setOpen(bool open) {
+    if (open == m_open) return;
+    m_open = open;
+    m_bodyBox->setVisible(open);
+    m_header->setTurnTarget(open);
+    updateGeometry();
+}
+
+MvPressable* MvExpansion::header() const { return m_header; }
+
+double MvExpansion::chevronTurns() const { return m_header->turns(); }
+
+void MvExpansion::paintEvent(QPaintEvent*) {
+    if (!m_bordered) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ZidurezPalette::of(this).border, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+} // namespace zidurez
