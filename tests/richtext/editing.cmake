@@ -3,3 +3,4 @@ zid_test(tst_table_edit SOURCES tst_table_edit.cpp edit_fixture.h AREAS richtext
 zid_test(tst_structure_ops SOURCES tst_structure_ops.cpp edit_fixture.h AREAS richtext)
 zid_test(tst_doc_index SOURCES tst_doc_index.cpp edit_fixture.h AREAS richtext)
 zid_test(tst_editor_controller SOURCES tst_editor_controller.cpp editor_fixture.h edit_fixture.h AREAS richtext)
+zid_test(tst_editor_commands SOURCES tst_editor_commands.cpp editor_fixture.h edit_fixture.h AREAS richtext)
