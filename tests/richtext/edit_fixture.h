@@ -31,7 +31,7 @@ struct Build {
     BlockPtr tl(const Blocks &items) { return node(BlockType::taskList, items); }
     BlockPtr quote(const Blocks &children) { return node(BlockType::blockquote, children); }
 
-    // A cell spec: text, then colspan and rowspan; "H:" before the text makes a header cell.
+    // A cell: its text, then colspan and rowspan; "H:" before the text makes a header cell.
     struct Cell {
         QString text;
         qint64 colspan = 1;

@@ -242,6 +242,14 @@ void TestEditorController::marksAndStoredMarks() {
     QVERIFY(!h.ctrl->run("italic")); // code takes no other formatting
     QCOMPARE(h.shape(), R"(paragraph["abcd"[code]])");
 
+    EditorHarness c;
+    c.open({c.b.p({c.b.t("ab", {Mark(MarkType::bold), Mark::link("x"), Mark::color("red")})})});
+    c.focus({0}, 0, 2);
+    QVERIFY(c.ctrl->run("color", {{"color", ""}}));
+    QCOMPARE(c.ctrl->document().blocks()[0]->inlines()[0]->marks().size(), 2);
+    QVERIFY(c.ctrl->run("inlineCode")); // code drops every other mark
+    QCOMPARE(c.shape(), R"(paragraph["ab"[code]])");
+
     EditorHarness s;
     s.open({s.b.p("ab")});
     s.focus({0}, 2);
