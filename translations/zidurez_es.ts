@@ -204,6 +204,13 @@
     </message>
 </context>
 <context>
+    <name>MvSubtaskProgress</name>
+    <message>
+        <source>Progress</source>
+        <translation>Avance</translation>
+    </message>
+</context>
+<context>
     <name>NativeEditorNotice</name>
     <message>
         <source>This table has malformed cells: its structure is left untouched so nothing breaks.</source>
@@ -333,6 +340,21 @@
     <message>
         <source>Reply</source>
         <translation>Responder</translation>
+    </message>
+</context>
+<context>
+    <name>UiZoomDock</name>
+    <message>
+        <source>Zoom out</source>
+        <translation>Reducir zoom</translation>
+    </message>
+    <message>
+        <source>Reset zoom to 100%</source>
+        <translation>Restablecer zoom a 100 %</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Aumentar zoom</translation>
     </message>
 </context>
 <context>
