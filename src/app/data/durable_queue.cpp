@@ -6,6 +6,7 @@
 #include "app/core/serial_chain.h"
 #include "app/core/system_clock.h"
 #include "app/data/api_client.h"
+#include "app/data/repository.h"
 #include "app/data/sync_merge.h"
 #include "app/data/zidurez_exception.h"
 #include "app/models/focus_session.h"
@@ -118,12 +119,14 @@ QString errorTypeName(const std::exception_ptr &error) {
     }
 }
 
-// Receipts that a later step consumes; they stay until consumed.
+// Records of settled operations that nothing consumes; the oldest are dropped. Receipts that a
+// later step consumes, and privately archived writes, stay.
 bool isAuditReceipt(const Json &receipt) {
     const Json decision = valueOrNull(receipt, "decision");
     if (!decision.is_string()) return false;
     const std::string d = decision.get<std::string>();
-    return d == "retired" || d == "reload" || d == "reviewed";
+    return d == "retired" || d == "reload" || d == "reviewed" || d == "applied" || d == "return-work"
+           || d == "cancelled-return-work" || d == "demo-ack";
 }
 
 } // namespace
@@ -568,9 +571,10 @@ bool DurableQueue::_autoMergeable(const PendingOperation &op) {
 
 QString DurableQueue::_path(const PendingOperation &op) {
     const QString prefix = op.isDocument() ? QStringLiteral("/api/documents/") : QStringLiteral("/api/tasks/");
-    // Encoded the way a URI component is: letters, digits and -_.!~*'() stay.
-    return prefix + QString::fromLatin1(QUrl::toPercentEncoding(op.resourceId(), "!~*'()"));
+    return prefix + encodeUriComponent(op.resourceId());
 }
+
+Json DurableQueue::fieldValue(const Json &object, std::string_view key) { return valueOrNull(object, std::string(key)); }
 
 // ---- flush -----------------------------------------------------------------------------------------
 

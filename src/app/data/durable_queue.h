@@ -4,12 +4,14 @@
 #include "app/core/json.h"
 #include "app/data/pending_operation.h"
 #include "app/data/workspace_store.h"
+#include "app/models/focus_session.h"
 
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct DurableQueueOptions {
     Clock *clock = nullptr;
 };
 
+// The optional parts of a queued server action.
+struct DurableQueueActionOptions {
+    QString method = QStringLiteral("POST"); // "POST", "PUT", "PATCH" or "DELETE"
+    // What the caller knows of the target and what the reply must show ("ownerId", "taskId", ...).
+    std::optional<Json> receipt;
+    // Stored with the action and not checked (creations, canvas changes).
+    std::optional<Json> meta;
+};
+
 // The persistent queue of pending writes of one signed-in account: task edits, document content
 // saves and server actions. The whole queue, with the receipts of settled operations, the confirmed
 // document revisions, the saved focus sessions and a short sync log, lives in one journal, the
@@ -46,6 +57,7 @@ public:
     using ActivityTest = std::function<bool()>;
 
     using Options = DurableQueueOptions;
+    using ActionOptions = DurableQueueActionOptions;
 
     DurableQueue(std::shared_ptr<ZidurezApiClient> client, ActivityTest isActive, WorkspaceScope scope,
                  std::shared_ptr<WorkspaceStore> store, Options options = {});
@@ -72,6 +84,8 @@ public:
     static bool isCreateOperation(const PendingOperation &operation);
     static bool isColumnOperation(const PendingOperation &operation);
     static bool isTempId(const QString &id);
+    // The value under `key`, or null when `object` is not an object or lacks the key.
+    static Json fieldValue(const Json &object, std::string_view key);
 
     // ---- enqueueing and overlay ---------------------------------------------------------------
     // Every task edit is a compare-and-set: `base` holds the value last seen on the server for each
@@ -111,6 +125,49 @@ public:
     QCoro::Task<void> quarantineUnavailable(QSet<QString> visibleTaskIds,
                                             std::optional<QSet<QString>> visibleDocumentIds);
 
+    // ---- actions --------------------------------------------------------------------------------
+    // Queues one server write under its action key. Only the writes this client may send are
+    // admitted: anything else throws ArgumentError "Acción no admitida" at once and stores nothing.
+    // Completes with the operation id once the journal holding it is committed.
+    QCoro::Task<QString> enqueueAction(QString key, QString path, Json body, ActionOptions options = {});
+    // Sends one queued action and settles it by the reply: the reply (an object, or a list for the
+    // reorder of canvas columns) once it proves the action applied; otherwise the action is left for
+    // review, queued again or removed, and the error says what happened.
+    QCoro::Task<Json> sendAction(QString operationId);
+
+    // ---- receipts of created tags, schedules and archives --------------------------------------
+    // The "created-tag" / "schedule-ack" records of the task, in journal order (copies).
+    std::vector<Json> createdTagReceipts(const QString &taskId) const;
+    std::vector<Json> scheduleReceipts(const QString &taskId) const;
+    QCoro::Task<void> consumeCreatedTagReceipt(QString opId);
+    QCoro::Task<void> consumeScheduleReceipt(QString opId);
+    // Keeps a schedule save under review privately in the receipts instead of sending it.
+    QCoro::Task<void> archiveScheduleAction(QString opId, QString taskId);
+
+    // ---- focus time -----------------------------------------------------------------------------
+    // Stores the group's session with "version" one above the stored one; `expectedVersion` must be
+    // the stored version (0 for a group without a session).
+    QCoro::Task<FocusSession> saveFocusSession(QString groupId, FocusSession session, qint64 expectedVersion);
+    std::optional<FocusSession> focusSession(const QString &groupId) const;
+    // The first registration of the group, a copy.
+    std::optional<PendingOperation> focusTimeForGroup(const QString &groupId) const;
+    // Registers the session's work time on the task; `timerElapsed` is the task's accumulated time
+    // (a number, or null when it has none) and `web` selects the plain task update over the
+    // time-registration protocol. Gives the registration's operation id.
+    QCoro::Task<QString> enqueueFocusTime(QString groupId, QString taskId, QString ownerId, Json timerElapsed,
+                                          FocusSession session, bool web);
+    // Rewrites a queued registration of the older form into the current one.
+    QCoro::Task<void> upgradeQueuedFocusTime(QString opId, bool web);
+    // Withdraws a registration that was never sent; its time returns to the session.
+    QCoro::Task<void> resolveFocusTime(QString opId);
+    // True when the time went back to the session, false when the server had already applied it.
+    QCoro::Task<bool> cancelFocusTime(QString opId);
+    // The registration's receipt as the server reports it now.
+    QCoro::Task<Json> inspectFocusReceipt(QString opId);
+    QCoro::Task<void> acknowledgeFocusReceipt(QString opId, Json answer);
+    // Settles a queued registration in the demo workspace.
+    QCoro::Task<void> confirmDemoFocusTime(QString opId);
+
     // Audit receipts ("retired", "reload", "reviewed") kept in the journal; older ones are dropped.
     // Receipts that something still consumes are never dropped.
     static constexpr int kMaxAuditReceipts = 200;
@@ -146,6 +203,17 @@ protected:
     static bool _newerDocument(const PendingOperation &operation, const Json &remote);
     static bool _autoMergeable(const PendingOperation &operation);
     static QString _path(const PendingOperation &operation);
+
+    // Whether the reply proves the action applied. Pure: reads and changes nothing.
+    bool _validActionReceipt(const PendingOperation &operation, const Json &reply) const;
+    static bool _sameNoteBody(const Json &reply, const Json &sent);
+    // The reply of a reorder of canvas columns: a list holding every group as sent.
+    bool _validReorderReply(const PendingOperation &operation, const Json &reply) const;
+
+    QCoro::Task<void> _restoreCancelledFocusTime(QString opId, Json answer);
+    QCoro::Task<Json> _inspectWebFocusReceipt(PendingOperation operation);
+    static bool _validFocusIdentity(const PendingOperation &operation, const Json &answer);
+    static bool _validAppliedFocusReceipt(const PendingOperation &operation, const Json &answer);
 
     QCoro::Task<void> _ack(PendingOperation operation, Json row);
     QCoro::Task<void> _failed(PendingOperation operation, QString code, bool immediate = false);
@@ -187,6 +255,21 @@ private:
     QCoro::Task<void> remapStep(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreateStep(QString tempId, Json fields);
     QCoro::Task<void> resolveActionStep(QString operationId, bool scheduleReviewed);
+    bool actionAllowed(const QString &key, const QString &path, const Json &body, const ActionOptions &options) const;
+    QCoro::Task<void> claimActionStep(QString operationId, std::shared_ptr<std::optional<PendingOperation>> claimed);
+    QCoro::Task<void> settleActionStep(PendingOperation operation, Json reply);
+    QCoro::Task<void> removeOperationStep(QString operationId);
+    QCoro::Task<void> actionFailed(PendingOperation operation, std::exception_ptr error);
+    QCoro::Task<void> consumeReceiptStep(QString kind, QString opId);
+    QCoro::Task<void> archiveScheduleStep(QString opId, QString taskId);
+    QCoro::Task<void> saveFocusStep(QString groupId, FocusSession session, qint64 expectedVersion,
+                                    std::shared_ptr<std::optional<FocusSession>> saved);
+    QCoro::Task<void> enqueueFocusStep(QString groupId, QString taskId, QString ownerId, Json timerElapsed,
+                                       FocusSession session, bool web, std::shared_ptr<QString> opId);
+    QCoro::Task<void> upgradeFocusStep(QString opId, bool web);
+    QCoro::Task<void> returnFocusStep(QString opId, std::optional<Json> cancellation);
+    QCoro::Task<void> acknowledgeFocusStep(QString opId, Json answer);
+    QCoro::Task<void> confirmDemoFocusStep(QString opId);
     QCoro::Task<void> quarantineStep(QSet<QString> visibleTaskIds, std::optional<QSet<QString>> visibleDocumentIds);
 
     std::shared_ptr<ZidurezApiClient> m_client;
