@@ -38,6 +38,19 @@ struct ServerRig {
             server.url().toString(), withStore ? store : nullptr, false, nullptr, &clock);
     }
 
+    // Queues the answer to the next request. The HTTP client quietly resends a request whose
+    // connection closed before any answer came, so a dropped connection drops every attempt.
+    void enqueueAnswer(const FakeResponse &response) {
+        if (response.closeWithoutAnswer) {
+            server.setDefaultHandler([](const RecordedRequest &) {
+                return FakeResponse::dropConnection();
+            });
+        } else {
+            server.setDefaultHandler({});
+            server.enqueue(response);
+        }
+    }
+
     QString credentialKey() const { return sessionCredentialKey(repo->baseUri()); }
 
     // Signs in with the token and records the user (login, then me).

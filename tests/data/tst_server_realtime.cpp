@@ -139,8 +139,8 @@ void TestServerRealtime::connectedForAnotherAccount() {
     rig.store->setValue(sessionCredentialKey(rig.repo->baseUri()), encodeStoredSession(session));
     auto cached = rig.repo->cachedSession();
     QVERIFY(waitResult(cached));
-    if (frame.contains(u"u2"))
-        frame.replace(u"u2", u"2");
+    if (frame.contains(QStringLiteral("u2")))
+        frame.replace(QStringLiteral("u2"), QStringLiteral("2"));
     rig.ws.setGreeting(frame);
     rig.open();
     QVERIFY(spinUntil([&] { return rig.ended(); }));

@@ -130,7 +130,7 @@ void TestServerRequest::failureTable() {
     QFETCH(QString, code);
 
     ServerRig rig;
-    rig.server.enqueue(response);
+    rig.enqueueAnswer(response);
     auto task = rig.repo->request(method, path,
                                   method == u"GET" ? std::nullopt : std::optional<Json>(Json::object()));
     if (response.stallAfter >= 0) {
@@ -456,7 +456,7 @@ void TestServerRequest::noSecretInFailures() {
         FakeResponse::json(503, R"({"error":"x"})"), FakeResponse::text(200, "<html>"),
         FakeResponse::dropConnection(), FakeResponse::json(401, R"({"error":"x"})")};
     for (const FakeResponse &reply : replies) {
-        rig.server.enqueue(reply);
+        rig.enqueueAnswer(reply);
         auto task = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/x"),
                                       Json{{"password", "pw-secret"}});
         const auto failure = failureOf(task);

@@ -161,7 +161,7 @@ void TestServerSession::restoreOutcomes() {
     QFETCH(int, failureStatus);
     ServerRig rig;
     rig.store->setValue(rig.credentialKey(), record(kGoodRecord));
-    rig.server.enqueue(reply);
+    rig.enqueueAnswer(reply);
     auto restore = rig.repo->restoreSession();
     if (failureStatus == 0) {
         const auto session = waitResult(restore);

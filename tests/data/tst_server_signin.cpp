@@ -278,8 +278,9 @@ void TestServerSignIn::grantExchangeSignsIn() {
     QCOMPARE(waitResult(exchange).id(), QStringLiteral("u1"));
     QCOMPARE(server.requests().at(0).target, QByteArray("/api/auth/mobile/exchange"));
     QVERIFY(!server.requests().at(0).hasHeader("cookie"));
-    QCOMPARE(jsonText(parseJson(server.requests().at(0).body)),
-             std::string(R"({"code":")") + kCode.toStdString() + R"(","verifier":"the-verifier"})");
+    const std::string expectedBody =
+        "{\"code\":\"" + kCode.toStdString() + "\",\"verifier\":\"the-verifier\"}";
+    QCOMPARE(jsonText(parseJson(server.requests().at(0).body)), expectedBody);
     auto me = repo.me();
     waitResult(me);
     QCOMPARE(server.requests().at(1).header("cookie"), QByteArray("token=browser-token"));

@@ -411,7 +411,8 @@ void TestServerWorkspace::patchBodies() {
 
 void TestServerWorkspace::taskWrites() {
     WorkspaceRig rig;
-    const TaskItem task = sampleTask(R"("stateCapabilitiesEnabled":true,"allowedStatuses":["pending","completed"])");
+    const TaskItem task = sampleTask(
+        R"("stateCapabilities":{"enabled":true,"allowed":["pending","completed"]})");
     // A status the task does not allow is refused without a request.
     auto refused = rig.repo->updateStatus(task, QStringLiteral("in_progress"), std::nullopt);
     auto failure = failureOf(refused);

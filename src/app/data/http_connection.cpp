@@ -19,9 +19,12 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
-bool isHttpStatusError(QNetworkReply::NetworkError code) {
-    // 201..299: content errors, 401..499: server errors; both only describe the status.
+// True when `code` only restates the HTTP status of a received head: 201..299 are content errors,
+// 401..499 server errors, and a 400 status is reported as an invalid protocol operation.
+bool isHttpStatusError(QNetworkReply::NetworkError code, int status) {
     const int c = static_cast<int>(code);
+    if (code == QNetworkReply::ProtocolInvalidOperationError)
+        return status == 400;
     return (c >= 201 && c <= 299) || (c >= 401 && c <= 499);
 }
 
@@ -128,7 +131,9 @@ void HttpExchange::onReadyRead() {
 void HttpExchange::onError(QNetworkReply::NetworkError code) {
     if (m_aborted || code == QNetworkReply::NoError || code == QNetworkReply::OperationCanceledError)
         return;
-    if (isHttpStatusError(code))
+    if (!m_head)
+        onMetaData();
+    if (m_head && isHttpStatusError(code, m_status))
         return;
     if (m_transportError == QNetworkReply::NoError)
         m_transportError = code;
@@ -146,7 +151,8 @@ void HttpExchange::onFinished() {
     }
     const auto code = m_reply->error();
     if (m_transportError == QNetworkReply::NoError && code != QNetworkReply::NoError &&
-        code != QNetworkReply::OperationCanceledError && !isHttpStatusError(code))
+        code != QNetworkReply::OperationCanceledError &&
+        !(m_head && isHttpStatusError(code, m_status)))
         m_transportError = code;
     if (!m_head && m_transportError == QNetworkReply::NoError)
         m_transportError = QNetworkReply::ProtocolFailure;
@@ -248,7 +254,8 @@ QCoro::Task<bool> HttpExchange::waitFor(HttpExchange *exchange, Clock *clock,
             co_return false;
         if (!exchange || exchange->m_ended)
             co_return ready();
-        co_await NextChange{exchange};
+        NextChange next{exchange};
+        co_await next;
     }
     co_return true;
 }

@@ -37,9 +37,9 @@ ZidurezException uncertainFailure() {
 }
 
 ZidurezException unexpectedResponse(int status) {
-    return ZidurezException(
-        QCoreApplication::translate("HttpZidurezRepository", "Unexpected response from the server."),
-        status);
+    return ZidurezException(QCoreApplication::translate("HttpZidurezRepository",
+                                                        "Unexpected response from the server."),
+                            status);
 }
 
 ZidurezException invalidApiPath() {
@@ -163,7 +163,8 @@ int HttpZidurezRepository::openSocketCount() const {
 
 QCoro::Task<Json> HttpZidurezRepository::request(QString method, QString path,
                                                  std::optional<Json> body) {
-    co_return co_await _request(std::move(method), std::move(path), std::move(body), true);
+    auto pending = _request(std::move(method), std::move(path), std::move(body), true);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<Json> HttpZidurezRepository::_request(QString method, QString path,
@@ -176,8 +177,9 @@ QCoro::Task<Json> HttpZidurezRepository::_request(QString method, QString path,
     const bool write =
         authenticated && method != u"GET" && pathOnly != u"/api/client-capabilities";
     const bool large = !write && isLargeRead(method, path);
-    co_return co_await _send(std::move(method), std::move(path), std::move(body), authenticated,
-                             generation, sentCookie, write, large);
+    auto sent = _send(std::move(method), std::move(path), std::move(body), authenticated,
+                      generation, sentCookie, write, large);
+    co_return co_await std::move(sent);
 }
 
 QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
@@ -280,7 +282,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
             const quint64 lost = ++m_generation;
             closeSockets();
             try {
-                co_await deleteCredential(lost);
+                auto removed = deleteCredential(lost);
+                co_await std::move(removed);
             } catch (const std::exception &) {
                 if (self)
                     self->m_persistenceNotice = text("Couldn't clear the saved session.");
@@ -298,7 +301,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         const Duration total = write   ? kWriteTimeout
                                : large ? notNegative(kLargeReadBudget - elapsed())
                                        : kConnectTimeout;
-        responseText = co_await readResponseBody(ex, clock, idle, total);
+        auto reading = readResponseBody(ex, clock, idle, total);
+        responseText = co_await std::move(reading);
     } catch (const HttpTransportError &error) {
         discardExchange(ex);
         throw transportFailure(error, true);
@@ -341,7 +345,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         else
             throw FormatError(QStringLiteral("Texto de error inválido"));
         std::optional<QString> code;
-        if (const auto codeIt = decoded.find("code"); codeIt != decoded.end() && codeIt->is_string())
+        if (const auto codeIt = decoded.find("code");
+            codeIt != decoded.end() && codeIt->is_string())
             code = jsonString(*codeIt);
         throw ZidurezException(message, status, false, false, code, decoded);
     }
@@ -349,7 +354,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
     applyCookies(cookies, authenticated, sentCookie);
     if (authenticated && m_profile && credentialSaveDue()) {
         try {
-            co_await saveCredential(generation);
+            auto saved = saveCredential(generation);
+            co_await std::move(saved);
             if (self)
                 self->m_persistenceNotice.reset();
         } catch (const std::exception &) {
@@ -380,7 +386,8 @@ void HttpZidurezRepository::applyCookies(const QByteArray &header, bool authenti
 // ---- stored credential -------------------------------------------------------------------------------
 
 QCoro::Task<> HttpZidurezRepository::withSecret(std::function<QCoro::Task<>()> operation) {
-    co_await m_credentialChain.run(std::move(operation));
+    auto step = m_credentialChain.run(std::move(operation));
+    co_await std::move(step);
 }
 
 bool HttpZidurezRepository::credentialSaveDue() const {
@@ -420,7 +427,8 @@ QCoro::Task<> HttpZidurezRepository::saveCredentialNow(quint64 generation) {
     auto store = m_store;
     QPointer<HttpZidurezRepository> self(this);
     const QString record = encodeStoredSession(StoredSession{*m_cookie, *m_epoch, *m_profile});
-    co_await store->write(credentialKey(), record);
+    auto written = store->write(credentialKey(), record);
+    co_await std::move(written);
     if (self)
         self->m_lastCredentialSave = self->m_clock->monotonic();
 }
@@ -430,7 +438,8 @@ QCoro::Task<> HttpZidurezRepository::deleteCredentialNow(quint64 generation) {
         co_return;
     m_lastCredentialSave.reset();
     auto store = m_store;
-    co_await store->remove(credentialKey());
+    auto removed = store->remove(credentialKey());
+    co_await std::move(removed);
 }
 
 void HttpZidurezRepository::closeSockets() {
@@ -462,7 +471,8 @@ QCoro::Task<std::optional<RestoredSession>> HttpZidurezRepository::cachedSession
     QPointer<HttpZidurezRepository> self(this);
     try {
         auto store = m_store;
-        const std::optional<QString> entry = co_await store->read(credentialKey());
+        auto reading = store->read(credentialKey());
+        const std::optional<QString> entry = co_await std::move(reading);
         if (!self || self->m_generation != generation || !entry)
             co_return std::nullopt;
         const std::optional<StoredSession> stored = decodeStoredSession(*entry);
@@ -482,7 +492,8 @@ QCoro::Task<std::optional<RestoredSession>> HttpZidurezRepository::restoreSessio
         co_return std::nullopt;
     QPointer<HttpZidurezRepository> self(this);
     auto store = m_store;
-    const std::optional<QString> entry = co_await store->read(credentialKey());
+    auto reading = store->read(credentialKey());
+    const std::optional<QString> entry = co_await std::move(reading);
     if (!self || self->m_generation != generation)
         throw sessionChanged();
     if (!entry)
@@ -492,7 +503,8 @@ QCoro::Task<std::optional<RestoredSession>> HttpZidurezRepository::restoreSessio
         throw FormatError(QStringLiteral("Sesión local inválida"));
     adoptStoredSession(*stored);
     try {
-        const ZidurezUser user = co_await me();
+        auto confirming = me();
+        const ZidurezUser user = co_await std::move(confirming);
         if (user.id() == stored->profile.id())
             co_return RestoredSession{SessionContext{m_baseUri}, user, true};
     } catch (const ZidurezException &error) {
@@ -504,7 +516,8 @@ QCoro::Task<std::optional<RestoredSession>> HttpZidurezRepository::restoreSessio
         co_return RestoredSession{SessionContext{m_baseUri}, stored->profile, false};
     }
     // The server confirmed another account.
-    co_await logout();
+    auto signedOut = logout();
+    co_await std::move(signedOut);
     throw ZidurezException(text("The session's account changed."), 401);
 }
 
@@ -513,8 +526,9 @@ QCoro::Task<std::optional<RestoredSession>> HttpZidurezRepository::restoreSessio
 QCoro::Task<ZidurezUser> HttpZidurezRepository::me() {
     const quint64 generation = m_generation;
     QPointer<HttpZidurezRepository> self(this);
-    const Json reply = co_await _request(QStringLiteral("GET"), QStringLiteral("/api/auth/me"),
-                                         std::nullopt, true);
+    auto pending =
+            _request(QStringLiteral("GET"), QStringLiteral("/api/auth/me"), std::nullopt, true);
+    const Json reply = co_await std::move(pending);
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Usuario inválido"));
     const ZidurezUser user = ZidurezUser::fromJson(reply);
@@ -523,7 +537,8 @@ QCoro::Task<ZidurezUser> HttpZidurezRepository::me() {
     m_userId = user.id();
     m_profile = user;
     try {
-        co_await saveCredential(generation);
+        auto saved = saveCredential(generation);
+        co_await std::move(saved);
         if (self)
             self->m_persistenceNotice.reset();
     } catch (const std::exception &) {
@@ -541,28 +556,34 @@ QCoro::Task<quint64> HttpZidurezRepository::signInPreamble() {
     clearSession();
     m_epoch = secureRandomHex(16);
     QPointer<HttpZidurezRepository> self(this);
-    if (m_store)
-        co_await deleteCredential(generation);
+    if (m_store) {
+        auto removed = deleteCredential(generation);
+        co_await std::move(removed);
+    }
     if (!self || self->m_generation != generation)
         throw sessionChanged();
     co_return generation;
 }
 
 QCoro::Task<ZidurezUser> HttpZidurezRepository::login(QString email, QString password) {
-    co_await signInPreamble();
+    auto preamble = signInPreamble();
+    co_await std::move(preamble);
     Json body = Json::object();
     body["email"] = email;
     body["password"] = password;
-    const Json reply = co_await _request(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
-                                         std::move(body), false);
+    auto pending = _request(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                            std::move(body), false);
+    const Json reply = co_await std::move(pending);
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Usuario inválido"));
     co_return ZidurezUser::fromJson(reply);
 }
 
 QCoro::Task<ZidurezUser> HttpZidurezRepository::cookieSignIn(QString path, Json body) {
-    co_await signInPreamble();
-    const Json reply = co_await _request(QStringLiteral("POST"), path, std::move(body), false);
+    auto preamble = signInPreamble();
+    co_await std::move(preamble);
+    auto pending = _request(QStringLiteral("POST"), path, std::move(body), false);
+    const Json reply = co_await std::move(pending);
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Usuario inválido"));
     co_return ZidurezUser::fromJson(reply);
@@ -573,7 +594,8 @@ QCoro::Task<> HttpZidurezRepository::logout() {
     closeSockets();
     clearSession();
     m_epoch.reset();
-    co_await deleteCredential(generation);
+    auto removed = deleteCredential(generation);
+    co_await std::move(removed);
 }
 
 // ---- realtime ----------------------------------------------------------------------------------------

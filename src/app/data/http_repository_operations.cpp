@@ -84,7 +84,8 @@ QCoro::Task<> captureRequired(QPointer<HttpZidurezRepository> repository,
         if (!repository)
             throw ZidurezException(
                 QCoreApplication::translate("HttpZidurezRepository", "Your session changed."), 409);
-        *slot = co_await repository->request(QStringLiteral("GET"), path);
+        auto pending = repository->request(QStringLiteral("GET"), path);
+        *slot = co_await std::move(pending);
     } catch (...) {
         // The first failure to happen is the one the load reports.
         if (!*failure)
@@ -110,7 +111,8 @@ QCoro::Task<> HttpZidurezRepository::loadRequired(std::shared_ptr<LoadSlots> loa
 
 QCoro::Task<> HttpZidurezRepository::loadTags(std::shared_ptr<LoadSlots> load) {
     try {
-        const Json reply = co_await request(kGet, QStringLiteral("/api/tags"));
+        auto pending = request(kGet, QStringLiteral("/api/tags"));
+        const Json reply = co_await std::move(pending);
         load->fields.tags = readObjects<FocusTag>(reply, FocusTag::fromJson);
     } catch (...) {
         if (hasStatus(std::current_exception(), 401)) {
@@ -124,7 +126,8 @@ QCoro::Task<> HttpZidurezRepository::loadTags(std::shared_ptr<LoadSlots> load) {
 
 QCoro::Task<> HttpZidurezRepository::loadSettings(std::shared_ptr<LoadSlots> load) {
     try {
-        const Json reply = co_await request(kGet, QStringLiteral("/api/config"));
+        auto pending = request(kGet, QStringLiteral("/api/config"));
+        const Json reply = co_await std::move(pending);
         if (!reply.is_object())
             throw FormatError(QStringLiteral("Configuración inválida"));
         const auto theme = reply.find("theme");
@@ -148,7 +151,8 @@ QCoro::Task<> HttpZidurezRepository::loadSettings(std::shared_ptr<LoadSlots> loa
 
 QCoro::Task<> HttpZidurezRepository::loadFlashcards(std::shared_ptr<LoadSlots> load) {
     try {
-        const Json reply = co_await request(kGet, QStringLiteral("/api/flashcards"));
+        auto pending = request(kGet, QStringLiteral("/api/flashcards"));
+        const Json reply = co_await std::move(pending);
         if (!reply.is_object())
             throw FormatError(QStringLiteral("Tarjetas inválidas"));
         load->fields.decks = readObjects<FlashcardDeck>(
@@ -180,7 +184,8 @@ QCoro::Task<> HttpZidurezRepository::loadFlashcards(std::shared_ptr<LoadSlots> l
 
 QCoro::Task<> HttpZidurezRepository::loadDocuments(std::shared_ptr<LoadSlots> load) {
     try {
-        const Json reply = co_await request(kGet, QStringLiteral("/api/documents"));
+        auto pending = request(kGet, QStringLiteral("/api/documents"));
+        const Json reply = co_await std::move(pending);
         load->fields.documents = readObjects<TaskDocument>(reply, TaskDocument::fromJson);
     } catch (...) {
         if (hasStatus(std::current_exception(), 401)) {
@@ -253,7 +258,8 @@ QCoro::Task<> HttpZidurezRepository::loadCalendar(std::shared_ptr<LoadSlots> loa
 
 QCoro::Task<> HttpZidurezRepository::loadColumns(std::shared_ptr<LoadSlots> load) {
     try {
-        const Json reply = co_await request(kGet, QStringLiteral("/api/columns"));
+        auto pending = request(kGet, QStringLiteral("/api/columns"));
+        const Json reply = co_await std::move(pending);
         load->fields.columns = readObjects<CanvasColumn>(reply, CanvasColumn::fromJson);
     } catch (...) {
         if (hasStatus(std::current_exception(), 401)) {
@@ -268,7 +274,8 @@ QCoro::Task<> HttpZidurezRepository::loadColumns(std::shared_ptr<LoadSlots> load
 QCoro::Task<> HttpZidurezRepository::loadFlow(std::shared_ptr<LoadSlots> load) {
     try {
         QPointer<HttpZidurezRepository> self(this);
-        const Json reply = co_await request(kGet, QStringLiteral("/api/workflow/widget"));
+        auto pending = request(kGet, QStringLiteral("/api/workflow/widget"));
+        const Json reply = co_await std::move(pending);
         if (!self)
             throw sessionChangedError();
         if (!reply.is_object())
@@ -283,9 +290,10 @@ QCoro::Task<> HttpZidurezRepository::loadFlow(std::shared_ptr<LoadSlots> load) {
         bool anySection = false;
         for (const Json &raw : items)
             anySection = anySection || WorkflowItem::hasSection(raw);
-        if (!items.empty() && !anySection)
-            load->fields.workflowItems =
-                co_await withWorkflowSections(load->fields.workflowItems);
+        if (!items.empty() && !anySection) {
+            auto sectioned = withWorkflowSections(load->fields.workflowItems);
+            load->fields.workflowItems = co_await std::move(sectioned);
+        }
     } catch (...) {
         if (hasStatus(std::current_exception(), 401)) {
             if (!load->lostSession)
@@ -299,7 +307,8 @@ QCoro::Task<> HttpZidurezRepository::loadFlow(std::shared_ptr<LoadSlots> load) {
 QCoro::Task<std::vector<WorkflowItem>>
 HttpZidurezRepository::withWorkflowSections(std::vector<WorkflowItem> items) {
     try {
-        const Json reply = co_await request(kGet, QStringLiteral("/api/workflow"));
+        auto pending = request(kGet, QStringLiteral("/api/workflow"));
+        const Json reply = co_await std::move(pending);
         if (!reply.is_object() || !reply.contains("items") || !reply["items"].is_array())
             co_return items;
         QSet<QString> watched;
@@ -431,8 +440,8 @@ QCoro::Task<TaskItem> HttpZidurezRepository::updateStatus(TaskItem task, QString
     expected["status"] = task.status();
     expected["customStatusId"] = task.customStatusId() ? Json(*task.customStatusId()) : Json();
     body["expectedFields"] = std::move(expected);
-    const Json reply =
-        co_await request(QStringLiteral("PUT"), taskPath(task.id()), std::move(body));
+    auto pending = request(QStringLiteral("PUT"), taskPath(task.id()), std::move(body));
+    const Json reply = co_await std::move(pending);
     try {
         if (!reply.is_object())
             throw FormatError(QStringLiteral("Tarea inválida"));
@@ -446,15 +455,15 @@ QCoro::Task<TaskItem> HttpZidurezRepository::updateStatus(TaskItem task, QString
 
 QCoro::Task<TaskItem> HttpZidurezRepository::createTask(TaskDraft draft) {
     validateTaskDraft(draft);
-    const Json reply =
-        co_await request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), draft.toJson());
+    auto pending = request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), draft.toJson());
+    const Json reply = co_await std::move(pending);
     co_return writeTask(reply);
 }
 
 QCoro::Task<TaskItem> HttpZidurezRepository::updateTask(TaskItem task, TaskPatch patch) {
     Json body = taskPatchBody(task, patch);
-    const Json reply =
-        co_await request(QStringLiteral("PUT"), taskPath(task.id()), std::move(body));
+    auto pending = request(QStringLiteral("PUT"), taskPath(task.id()), std::move(body));
+    const Json reply = co_await std::move(pending);
     co_return writeTask(reply);
 }
 
@@ -465,8 +474,9 @@ QCoro::Task<> HttpZidurezRepository::reviewFlashcard(FlashcardItem card, int gra
     body["action"] = "review";
     body["cardId"] = card.id();
     body["grade"] = grade;
-    const Json reply =
-        co_await request(QStringLiteral("POST"), QStringLiteral("/api/flashcards"), std::move(body));
+    auto pending =
+            request(QStringLiteral("POST"), QStringLiteral("/api/flashcards"), std::move(body));
+    const Json reply = co_await std::move(pending);
     const bool confirmed = reply.is_object() && reply.contains("cardId") &&
                            reply["cardId"].is_string() && jsonString(reply["cardId"]) == card.id() &&
                            reply.contains("grade") && reply["grade"].is_number() &&
@@ -484,7 +494,8 @@ HttpZidurezRepository::contactSuggestions(QString query, int limit) {
     if (trimmed.isEmpty())
         co_return std::vector<ContactSuggestion>{};
     try {
-        const Json reply = co_await request(kGet, contactSuggestionsPath(trimmed, limit));
+        auto pending = request(kGet, contactSuggestionsPath(trimmed, limit));
+        const Json reply = co_await std::move(pending);
         co_return contactSuggestionsFromJson(reply);
     } catch (const ZidurezException &error) {
         if (error.status() != 429)
@@ -496,20 +507,23 @@ HttpZidurezRepository::contactSuggestions(QString query, int limit) {
 QCoro::Task<> HttpZidurezRepository::saveSharedConfig(Json config) {
     Json body = Json::object();
     body["config"] = std::move(config);
-    co_await request(QStringLiteral("PUT"), QStringLiteral("/api/config"), std::move(body));
+    auto pending = request(QStringLiteral("PUT"), QStringLiteral("/api/config"), std::move(body));
+    co_await std::move(pending);
 }
 
 QCoro::Task<> HttpZidurezRepository::saveTheme(std::optional<QString> theme) {
     Json body = Json::object();
     body["theme"] = theme ? Json(*theme) : Json();
-    co_await request(QStringLiteral("PUT"), QStringLiteral("/api/config"), std::move(body));
+    auto pending = request(QStringLiteral("PUT"), QStringLiteral("/api/config"), std::move(body));
+    co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<FocusTag>> HttpZidurezRepository::loadGroupDocumentTags(QString groupId) {
     QByteArray encoded = QUrl::toPercentEncoding(groupId, QByteArrayLiteral(" "));
     encoded.replace(' ', '+');
-    const Json reply =
-        co_await request(kGet, QStringLiteral("/api/tags?groupId=") + QString::fromLatin1(encoded));
+    auto pending =
+            request(kGet, QStringLiteral("/api/tags?groupId=") + QString::fromLatin1(encoded));
+    const Json reply = co_await std::move(pending);
     if (!reply.is_array())
         throw FormatError(QStringLiteral("Etiquetas inválidas"));
     co_return readObjects<FocusTag>(reply, FocusTag::fromJson);
@@ -523,8 +537,9 @@ QCoro::Task<RegistrationResult> HttpZidurezRepository::registerAccount(QString e
     body["name"] = name;
     body["email"] = email;
     body["password"] = password;
-    const Json reply = co_await _request(QStringLiteral("POST"), QStringLiteral("/api/auth/register"),
-                                         std::move(body), false);
+    auto pending = _request(QStringLiteral("POST"), QStringLiteral("/api/auth/register"),
+                            std::move(body), false);
+    const Json reply = co_await std::move(pending);
     RegistrationResult result;
     const Json object = reply.is_object() ? reply : Json::object();
     const auto sent = object.find("verificationEmailSent");
@@ -539,9 +554,9 @@ QCoro::Task<RegistrationResult> HttpZidurezRepository::registerAccount(QString e
 QCoro::Task<QString> HttpZidurezRepository::resendVerification(QString email) {
     Json body = Json::object();
     body["email"] = email;
-    const Json reply =
-        co_await _request(QStringLiteral("POST"), QStringLiteral("/api/auth/resend-verification"),
-                          std::move(body), false);
+    auto pending = _request(QStringLiteral("POST"), QStringLiteral("/api/auth/resend-verification"),
+                            std::move(body), false);
+    const Json reply = co_await std::move(pending);
     if (reply.is_object() && reply.contains("message") && reply["message"].is_string())
         co_return jsonString(reply["message"]);
     co_return text("If the account exists and isn't verified, we've sent you a new email.");
@@ -550,12 +565,14 @@ QCoro::Task<QString> HttpZidurezRepository::resendVerification(QString email) {
 QCoro::Task<> HttpZidurezRepository::requestPasswordReset(QString email) {
     Json body = Json::object();
     body["email"] = email;
-    co_await _request(QStringLiteral("POST"), QStringLiteral("/api/auth/forgot-password"),
-                      std::move(body), false);
+    auto pending = _request(QStringLiteral("POST"), QStringLiteral("/api/auth/forgot-password"),
+                            std::move(body), false);
+    co_await std::move(pending);
 }
 
 QCoro::Task<AccountDeletionSummary> HttpZidurezRepository::accountDeletionSummary() {
-    const Json reply = co_await request(kGet, QStringLiteral("/api/account/delete"));
+    auto pending = request(kGet, QStringLiteral("/api/account/delete"));
+    const Json reply = co_await std::move(pending);
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Resumen inválido"));
     co_return AccountDeletionSummary::fromJson(reply);
@@ -567,8 +584,9 @@ QCoro::Task<> HttpZidurezRepository::deleteAccount(QString confirmation,
     body["confirmation"] = confirmation;
     if (password && !password->isEmpty())
         body["password"] = *password;
-    const Json reply =
-        co_await request(QStringLiteral("POST"), QStringLiteral("/api/account/delete"), std::move(body));
+    auto pending =
+            request(QStringLiteral("POST"), QStringLiteral("/api/account/delete"), std::move(body));
+    const Json reply = co_await std::move(pending);
     const bool deleted = reply.is_object() && reply.contains("deleted") &&
                          reply["deleted"].is_boolean() && reply["deleted"].get<bool>();
     if (!deleted)
@@ -586,14 +604,16 @@ QCoro::Task<MobileGrant> HttpZidurezRepository::authorizeWithServer(QString prov
         throw ZidurezException(text("%1 sign-in isn't available on this device.").arg(name));
     }
     auto flow = m_serverOAuth;
-    co_return co_await flow->authorize(provider);
+    auto pending = flow->authorize(provider);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> HttpZidurezRepository::cancelServerOAuth() {
     if (!m_serverOAuth || !m_serverOAuth->authenticator())
         co_return;
     auto flow = m_serverOAuth;
-    co_await flow->authenticator()->cancel();
+    auto cancelled = flow->authenticator()->cancel();
+    co_await std::move(cancelled);
 }
 
 QCoro::Task<ZidurezUser> HttpZidurezRepository::exchangeMobileGrant(MobileGrant grant) {
@@ -602,7 +622,8 @@ QCoro::Task<ZidurezUser> HttpZidurezRepository::exchangeMobileGrant(MobileGrant 
     Json body = Json::object();
     body["code"] = grant.code;
     body["verifier"] = grant.verifier;
-    co_return co_await cookieSignIn(QStringLiteral("/api/auth/mobile/exchange"), std::move(body));
+    auto pending = cookieSignIn(QStringLiteral("/api/auth/mobile/exchange"), std::move(body));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<> HttpZidurezRepository::startGoogle() {
@@ -623,7 +644,8 @@ QCoro::Task<ZidurezUser> HttpZidurezRepository::loginWithApple(AppleCredential c
         body["givenName"] = credential.givenName->trimmed();
     if (credential.familyName && !credential.familyName->trimmed().isEmpty())
         body["familyName"] = credential.familyName->trimmed();
-    co_return co_await cookieSignIn(QStringLiteral("/api/auth/mobile/apple"), std::move(body));
+    auto pending = cookieSignIn(QStringLiteral("/api/auth/mobile/apple"), std::move(body));
+    co_return co_await std::move(pending);
 }
 
 } // namespace zidurez

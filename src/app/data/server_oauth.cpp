@@ -41,8 +41,9 @@ Q_SIGNALS:
 QCoro::Task<> runAuthenticate(std::shared_ptr<WebAuthenticator> authenticator, QUrl url,
                               std::shared_ptr<AuthWait> wait, QPointer<AuthWaker> waker) {
     try {
-        auto result = co_await authenticator->authenticate(url, QString::fromLatin1(
-                                                                    ServerOAuth::kCallbackScheme));
+        auto answer = authenticator->authenticate(
+                url, QString::fromLatin1(ServerOAuth::kCallbackScheme));
+        auto result = co_await std::move(answer);
         if (!wait->done) {
             wait->result = std::move(result);
         }
@@ -112,8 +113,10 @@ QCoro::Task<MobileGrant> ServerOAuth::authorize(QString provider) {
             wakerRef->wake();
     });
     runAuthenticate(authenticator, start, wait, wakerRef);
-    if (!wait->done)
-        co_await QueuedSignal<AuthWaker, decltype(&AuthWaker::woken)>{waker.get(), &AuthWaker::woken};
+    if (!wait->done) {
+        QueuedSignal<AuthWaker, decltype(&AuthWaker::woken)> woken{waker.get(), &AuthWaker::woken};
+        co_await woken;
+    }
     limit.reset();
 
     if (wait->timedOut) {

@@ -22,8 +22,10 @@ QCoro::Task<> runJob(QKeychain::Job *job) {
     bool finished = false;
     QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
-    if (!finished)
-        co_await qCoro(job, &QKeychain::Job::finished);
+    if (!finished) {
+        auto done = qCoro(job, &QKeychain::Job::finished);
+        co_await std::move(done);
+    }
 }
 
 QString failureText(const char *operation, const QKeychain::Job &job) {
@@ -47,7 +49,8 @@ PlatformSecureSecretStore::PlatformSecureSecretStore(QString service)
 QCoro::Task<std::optional<QString>> PlatformSecureSecretStore::read(QString name) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(name);
-    co_await runJob(job);
+    auto run = runJob(job);
+    co_await std::move(run);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -59,7 +62,8 @@ QCoro::Task<> PlatformSecureSecretStore::write(QString name, QString value) {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(name);
     job->setTextData(value);
-    co_await runJob(job);
+    auto run = runJob(job);
+    co_await std::move(run);
     if (job->error() != QKeychain::NoError)
         throw SecureStoreError(failureText("write", *job));
 }
@@ -67,7 +71,8 @@ QCoro::Task<> PlatformSecureSecretStore::write(QString name, QString value) {
 QCoro::Task<> PlatformSecureSecretStore::remove(QString name) {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(name);
-    co_await runJob(job);
+    auto run = runJob(job);
+    co_await std::move(run);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw SecureStoreError(failureText("delete", *job));
 }
@@ -82,7 +87,8 @@ QCoro::Task<> probeRead(std::shared_ptr<PlatformSecureSecretStore> store,
                         std::shared_ptr<ProbeState> state, QPointer<QObject> signal) {
     bool ok = false;
     try {
-        co_await store->read(QStringLiteral("zidurez-probe"));
+        auto probe = store->read(QStringLiteral("zidurez-probe"));
+        co_await std::move(probe);
         ok = true;
     } catch (const SecureStoreError &) {
         ok = false;
@@ -112,8 +118,10 @@ QCoro::Task<std::shared_ptr<SecureSecretStore>> openPlatformSecureSecretStore(Cl
             guard->deleteLater();
     });
     probeRead(store, state, guard);
-    if (!state->done)
-        co_await qCoro(waiter, &QObject::destroyed);
+    if (!state->done) {
+        auto ended = qCoro(waiter, &QObject::destroyed);
+        co_await std::move(ended);
+    }
     timer.reset();
     if (!state->answered)
         co_return std::shared_ptr<SecureSecretStore>();
@@ -127,11 +135,13 @@ MemorySecureSecretStore::~MemorySecureSecretStore() = default;
 
 QCoro::Task<> MemorySecureSecretStore::gate(Operation op) {
     QPointer<MemorySecureSecretStore> self(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(nextTurn);
     while (self && m_held) {
         ++m_pending;
-        co_await QueuedSignal<MemorySecureSecretStore, decltype(&MemorySecureSecretStore::released)>{
-            this, &MemorySecureSecretStore::released};
+        QueuedSignal<MemorySecureSecretStore, decltype(&MemorySecureSecretStore::released)> released{
+                this, &MemorySecureSecretStore::released};
+        co_await released;
         if (!self)
             break;
         --m_pending;
@@ -151,17 +161,20 @@ QCoro::Task<> MemorySecureSecretStore::gate(Operation op) {
 }
 
 QCoro::Task<std::optional<QString>> MemorySecureSecretStore::read(QString name) {
-    co_await gate(Operation::read);
+    auto opened = gate(Operation::read);
+    co_await std::move(opened);
     co_return value(name);
 }
 
 QCoro::Task<> MemorySecureSecretStore::write(QString name, QString value) {
-    co_await gate(Operation::write);
+    auto opened = gate(Operation::write);
+    co_await std::move(opened);
     m_values.insert(name, value);
 }
 
 QCoro::Task<> MemorySecureSecretStore::remove(QString name) {
-    co_await gate(Operation::remove);
+    auto opened = gate(Operation::remove);
+    co_await std::move(opened);
     m_values.remove(name);
 }
 

@@ -20,8 +20,9 @@ QCoro::Task<std::optional<QUrl>> PlatformWebAuthenticator::authenticate(QUrl url
     ValueMap args;
     args.insert(Value("url"), Value(url.toString(QUrl::FullyEncoded)));
     args.insert(Value("callbackScheme"), Value(callbackScheme));
-    const MethodResult result = co_await MethodChannel::invoke(
-        m_messenger, QString::fromLatin1(kChannel), QStringLiteral("authenticate"), Value(args));
+    auto answer = MethodChannel::invoke(m_messenger, QString::fromLatin1(kChannel),
+                                        QStringLiteral("authenticate"), Value(args));
+    const MethodResult result = co_await std::move(answer);
     if (result.isNotImplemented())
         throw WebAuthException(QCoreApplication::translate(
             "WebAuthenticator", "Browser sign-in isn’t available on this device."));
@@ -46,8 +47,9 @@ QCoro::Task<std::optional<QUrl>> PlatformWebAuthenticator::authenticate(QUrl url
 
 QCoro::Task<> PlatformWebAuthenticator::cancel() {
     try {
-        co_await MethodChannel::invoke(m_messenger, QString::fromLatin1(kChannel),
-                                       QStringLiteral("cancel"), std::nullopt);
+        auto answer = MethodChannel::invoke(m_messenger, QString::fromLatin1(kChannel),
+                                            QStringLiteral("cancel"), std::nullopt);
+        co_await std::move(answer);
     } catch (...) {
         // Giving up on a sign-in must always be possible; the host's answer does not matter.
     }
@@ -56,9 +58,9 @@ QCoro::Task<> PlatformWebAuthenticator::cancel() {
 QCoro::Task<bool> PlatformWebAuthenticator::nativeAppleAvailable(
     QPointer<zengine::BinaryMessenger> messenger) {
     try {
-        const MethodResult result =
-            co_await MethodChannel::invoke(messenger, QString::fromLatin1(kChannel),
-                                           QStringLiteral("nativeAppleAvailable"), std::nullopt);
+        auto answer = MethodChannel::invoke(messenger, QString::fromLatin1(kChannel),
+                                            QStringLiteral("nativeAppleAvailable"), std::nullopt);
+        const MethodResult result = co_await std::move(answer);
         if (!result.isSuccess() || !result.value() || !result.value()->isBool())
             co_return false;
         co_return result.value()->toBool();

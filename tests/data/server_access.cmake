@@ -1,0 +1,5 @@
+zid_test(tst_server_request SOURCES tst_server_request.cpp AREAS data SUPPORT)
+zid_test(tst_server_realtime SOURCES tst_server_realtime.cpp AREAS data SUPPORT)
+zid_test(tst_server_workspace SOURCES tst_server_workspace.cpp AREAS data SUPPORT)
+zid_test(tst_server_signin SOURCES tst_server_signin.cpp AREAS data SUPPORT)
+zid_test(tst_server_session SOURCES tst_server_session.cpp AREAS data SUPPORT)
