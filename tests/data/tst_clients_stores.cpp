@@ -28,7 +28,8 @@ public:
         auto it = stored.find(key(scope, slot));
         if (it == stored.end())
             co_return std::nullopt;
-        co_return *it;
+        // A copy: QCoro moves from an lvalue handed to co_return, which would empty the entry.
+        co_return std::optional<Json>(*it);
     }
     QCoro::Task<void> purge(WorkspaceScope) override { co_return; }
 
@@ -83,7 +84,8 @@ void TestClientsStores::cacheFreshSlotAndSave() {
     const QString seen = await(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<QString> {
         co_return QString::fromStdString(slot->dump());
     }));
-    QCOMPARE(seen, QStringLiteral(R"({"version":1,"actor":"u1","origin":"https://zid.example:8443","epoch":0,"entries":{}})"));
+    const QString fresh = QString::fromUtf8(R"({"version":1,"actor":"u1","origin":"https://zid.example:8443","epoch":0,"entries":{}})");
+    QCOMPARE(seen, fresh);
     QCOMPARE(store->writes, 0);
 
     await(cache.transact([cache](std::shared_ptr<Json> slot) -> QCoro::Task<int> {
@@ -113,7 +115,7 @@ void TestClientsStores::cacheIgnoresForeignSlots() {
     store->stored[MemoryStore::key(kScope, GroupDocumentTagsCache::kSlot)] = parseJson(stored);
     GroupDocumentTagsCacheSerials serials;
     GroupDocumentTagsCache cache(store, kScope, serials.forStore(store));
-    const Json given = await(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<Json> { co_return *slot; }));
+    const Json given = await(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<Json> { co_return Json(*slot); }));
     QCOMPARE(QString::fromStdString(given.dump()),
              QString::fromStdString(GroupDocumentTagsCache::freshSlot(kScope).dump()));
 }
@@ -211,11 +213,14 @@ struct QuarantineFixture {
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
     EditorQuarantineChains chains;
     bool current = true;
+    // When set, the session stops being current at this check (0 is the first).
+    std::optional<int> endsAtCheck;
+    int checks = 0;
     QSet<QString> accessible{QStringLiteral("task:t1"), QStringLiteral("document:d1")};
 
     EditorQuarantineStore make() {
         return EditorQuarantineStore(
-            store, kScope, [this] { return current; },
+            store, kScope, [this] { return current && (!endsAtCheck || checks++ < *endsAtCheck); },
             [this](const QString &type, const QString &id) { return accessible.contains(type + ':' + id); },
             chains.forStore(store));
     }
@@ -253,12 +258,15 @@ void TestClientsStores::quarantineGuard() {
     QCOMPARE(failureOf([&] { await(q.read("document", "d2")); }), refused);
     QCOMPARE(f.store->writes, 0);
 
-    // A sign-out while the write runs: the slot is written, the caller still gets the refusal.
-    auto pending = q.save("document", "d1", "x");
-    f.current = false;
-    QCOMPARE(failureOf([&] { await(std::move(pending)); }), refused);
-    f.current = true;
-    QCOMPARE(await(q.read("document", "d1"))->version, qint64(1));
+    // A sign-out while the write runs (the checks are: before and after the read, before and
+    // after the write): the slot is written, the caller still gets the refusal.
+    f.endsAtCheck = 3;
+    QCOMPARE(failureOf([&] { await(q.save("document", "d1", "x")); }), refused);
+    QCOMPARE(f.store->writes, 1);
+    f.endsAtCheck.reset();
+    const auto kept = await(q.read("document", "d1"));
+    QVERIFY(kept);
+    QCOMPARE(kept->version, qint64(1));
 }
 
 void TestClientsStores::quarantineMalformed_data() {

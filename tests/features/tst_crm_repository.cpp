@@ -121,6 +121,8 @@ void TestCrmRepository::requestShapes_data() {
     row("search all", [](auto &r) { await(r.search("a b&c", true, QStringLiteral("topic"))); }, "GET",
         "/api/crm/search?q=a+b%26c&kind=topic&includeSensitive=true", "<none>");
     row("search empty", [](auto &r) { await(r.search("", false)); }, "GET", "/api/crm/search", "<none>");
+    row("search dots", [](auto &r) { await(r.search("wait... ../x", false)); }, "GET",
+        "/api/crm/search?q=wait...+..%2Fx", "<none>");
     row("whoKnows", [](auto &r) { await(r.whoKnows("año fiscal")); }, "GET",
         "/api/crm/who-knows?topic=a%C3%B1o+fiscal", "<none>");
     row("meetingPrep", [](auto &r) { await(r.meetingPrep({"c1", "c 2"}, QStringLiteral("m1"))); }, "GET",

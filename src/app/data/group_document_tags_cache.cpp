@@ -63,7 +63,8 @@ bool GroupDocumentTagsCache::usable(const std::optional<Json> &stored, const Wor
 
 QCoro::Task<void> GroupDocumentTagsCache::save(Json map) const {
     auto store = m_store;
-    co_await store->writeAtomic(m_scope, kSlot, std::move(map));
+    auto writing = store->writeAtomic(m_scope, kSlot, std::move(map));
+    co_await std::move(writing);
 }
 
 qint64 GroupDocumentTagsCache::generation() const {

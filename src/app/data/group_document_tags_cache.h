@@ -92,9 +92,17 @@ private:
     template <typename R>
     static QCoro::Task<R> transactStep(std::shared_ptr<WorkspaceStore> store, WorkspaceScope scope,
                                        std::function<QCoro::Task<R>(std::shared_ptr<Json>)> action) {
-        std::optional<Json> stored = co_await store->read(scope, kSlot);
+        auto reading = store->read(scope, kSlot);
+        std::optional<Json> stored = co_await std::move(reading);
         auto slot = std::make_shared<Json>(usable(stored, scope) ? std::move(*stored) : freshSlot(scope));
-        co_return co_await action(std::move(slot));
+        stored.reset();
+        auto acting = action(std::move(slot));
+        if constexpr (std::is_void_v<R>) {
+            co_await std::move(acting);
+        } else {
+            R result = co_await std::move(acting);
+            co_return result;
+        }
     }
     static bool usable(const std::optional<Json> &stored, const WorkspaceScope &scope);
 

@@ -127,8 +127,8 @@ bool McpTokensApi::isTokenId(const QString &id) {
 QCoro::Task<QList<McpConnection>> McpTokensApi::list() const {
     auto client = m_client;
     auto clock = m_clock;
-    const Json reply = co_await client->request(QStringLiteral("GET"),
-                                                QStringLiteral("/api/mcp-tokens"));
+    auto sent = client->request(QStringLiteral("GET"), QStringLiteral("/api/mcp-tokens"));
+    const Json reply = co_await std::move(sent);
     const Json *items = nullptr;
     if (reply.is_array())
         items = &reply;
@@ -156,8 +156,9 @@ QCoro::Task<CreatedMcpToken> McpTokensApi::create(int days, QString name,
     if (trimmed.isEmpty() || trimmed.size() > 80)
         throw ZidurezException(
             QCoreApplication::translate("McpTokensApi", "Enter a name of up to 80 characters."));
-    const Json reply = co_await client->request(QStringLiteral("POST"),
-                                                QStringLiteral("/api/mcp-tokens"), std::move(body));
+    auto sent = client->request(QStringLiteral("POST"), QStringLiteral("/api/mcp-tokens"),
+                                std::move(body));
+    const Json reply = co_await std::move(sent);
     const Json &token = valueAt(reply, "token");
     if (!token.is_string() || token.get<std::string>().empty())
         throw ZidurezException(QCoreApplication::translate(
@@ -165,8 +166,10 @@ QCoro::Task<CreatedMcpToken> McpTokensApi::create(int days, QString name,
             "The server didn't return the token. Refresh the list and check your connections."));
     Json rest = reply;
     rest.erase("token");
-    co_return CreatedMcpToken{McpConnection::fromJson(rest),
-                              QString::fromStdString(token.get<std::string>())};
+    CreatedMcpToken created;
+    created.connection = McpConnection::fromJson(rest);
+    created.token = QString::fromStdString(token.get<std::string>());
+    co_return created;
 }
 
 QCoro::Task<void> McpTokensApi::revoke(QString connectionId) const {
@@ -174,8 +177,9 @@ QCoro::Task<void> McpTokensApi::revoke(QString connectionId) const {
         throw ZidurezException(QCoreApplication::translate("McpTokensApi", "Invalid connection."),
                                400);
     auto client = m_client;
-    co_await client->request(QStringLiteral("DELETE"),
-                             QStringLiteral("/api/mcp-tokens/") + connectionId);
+    auto sent = client->request(QStringLiteral("DELETE"),
+                                QStringLiteral("/api/mcp-tokens/") + connectionId);
+    co_await std::move(sent);
 }
 
 } // namespace zidurez

@@ -7,8 +7,8 @@
 namespace zidurez {
 
 // The client the people repository sends through: it passes only paths under "/api/crm/" and
-// refuses everything else, or a path holding a ".." segment (also when percent-encoded), with
-// 403 "Path not allowed." without sending anything.
+// refuses everything else, or a path holding ".." before its query (also when percent-encoded),
+// with 403 "Path not allowed." without sending anything.
 class CrmOnlyApiClient : public ZidurezApiClient {
 public:
     explicit CrmOnlyApiClient(std::shared_ptr<ZidurezApiClient> inner);

@@ -16,7 +16,9 @@ using Client = std::shared_ptr<ZidurezApiClient>;
 QCoro::Task<Json> call(Client client, QString method, QString path,
                        std::optional<Json> body = std::nullopt) {
     try {
-        co_return co_await client->request(std::move(method), std::move(path), std::move(body));
+        auto sent = client->request(std::move(method), std::move(path), std::move(body));
+        Json reply = co_await std::move(sent);
+        co_return reply;
     } catch (const CrmVaultClosed &) {
         throw;
     } catch (const CrmInvalidVaultKey &) {
@@ -68,15 +70,16 @@ const QString kCircles = QStringLiteral("/api/crm/circles");
 const QString kItems = QStringLiteral("/api/crm/items");
 
 QCoro::Task<CrmVaultStatus> statusCall(Client client, QString path, Json body) {
-    const Json reply = co_await call(std::move(client), QStringLiteral("POST"), std::move(path),
-                                     std::move(body));
+    auto sent = call(std::move(client), QStringLiteral("POST"), std::move(path),
+                     std::move(body));
+    const Json reply = co_await std::move(sent);
     co_return CrmVaultStatus::fromJson(layOver("exists", true, reply));
 }
 
 QCoro::Task<CrmSensitiveAccess> sensitiveCall(Client client, Json body) {
-    const Json reply = co_await call(std::move(client), QStringLiteral("POST"),
-                                     QStringLiteral("/api/crm/vault/sensitive-access"),
-                                     std::move(body));
+    auto sent = call(std::move(client), QStringLiteral("POST"),
+                     QStringLiteral("/api/crm/vault/sensitive-access"), std::move(body));
+    const Json reply = co_await std::move(sent);
     co_return CrmSensitiveAccess::fromJson(layOver("vaultOpen", true, reply));
 }
 
@@ -95,31 +98,36 @@ QString CrmRepository::pathId(const QString &id) {
 QCoro::Task<QList<CrmContact>> CrmRepository::contacts() const {
     const QString path = kContacts + buildQuery({{QStringLiteral("q"), {}},
                                                  {QStringLiteral("limit"), qint64(500)}});
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return readAll<CrmContact>(reply);
 }
 
 QCoro::Task<CrmContact> CrmRepository::createContact(CrmContactDraft draft) const {
-    const Json reply = co_await call(m_client, QStringLiteral("POST"), kContacts, draft.toJson());
+    auto sent = call(m_client, QStringLiteral("POST"), kContacts, draft.toJson());
+    const Json reply = co_await std::move(sent);
     co_return CrmContact::fromJson(map(reply));
 }
 
 QCoro::Task<CrmContact> CrmRepository::updateContact(QString contactId, CrmContactDraft draft) const {
     const QString path = kContacts + QLatin1Char('/') + pathId(contactId);
-    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path, draft.toJson());
+    auto sent = call(m_client, QStringLiteral("PATCH"), path, draft.toJson());
+    const Json reply = co_await std::move(sent);
     co_return CrmContact::fromJson(map(reply));
 }
 
 QCoro::Task<void> CrmRepository::deleteContact(QString contactId) const {
     const QString path = kContacts + QLatin1Char('/') + pathId(contactId);
-    co_await call(m_client, QStringLiteral("DELETE"), path);
+    auto sent = call(m_client, QStringLiteral("DELETE"), path);
+    co_await std::move(sent);
 }
 
 QCoro::Task<CrmProfile> CrmRepository::profile(QString contactId, bool includeSensitive) const {
     QString path = kContacts + QLatin1Char('/') + pathId(contactId) + QStringLiteral("/profile");
     if (includeSensitive)
         path += QStringLiteral("?includeSensitive=true");
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return CrmProfile::fromJson(map(reply));
 }
 
@@ -127,7 +135,8 @@ QCoro::Task<CrmProfile> CrmRepository::profile(QString contactId, bool includeSe
 
 QCoro::Task<QList<CrmCircle>> CrmRepository::circles() const {
     const QString path = kCircles + buildQuery({{QStringLiteral("status"), {}}});
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return readAll<CrmCircle>(reply);
 }
 
@@ -135,13 +144,15 @@ QCoro::Task<CrmCircle> CrmRepository::createCircle(QString name) const {
     Json body = Json::object();
     body["name"] = name;
     body["memberIds"] = Json::array();
-    const Json reply = co_await call(m_client, QStringLiteral("POST"), kCircles, std::move(body));
+    auto sent = call(m_client, QStringLiteral("POST"), kCircles, std::move(body));
+    const Json reply = co_await std::move(sent);
     co_return CrmCircle::fromJson(map(reply));
 }
 
 QCoro::Task<CrmCircle> CrmRepository::updateCircle(QString circleId, Json fields) const {
     const QString path = kCircles + QLatin1Char('/') + pathId(circleId);
-    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    auto sent = call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    const Json reply = co_await std::move(sent);
     co_return CrmCircle::fromJson(map(reply));
 }
 
@@ -155,19 +166,22 @@ QCoro::Task<CrmCircle> CrmRepository::approveCircle(QString circleId) const {
 
 QCoro::Task<void> CrmRepository::deleteCircle(QString circleId) const {
     const QString path = kCircles + QLatin1Char('/') + pathId(circleId);
-    co_await call(m_client, QStringLiteral("DELETE"), path);
+    auto sent = call(m_client, QStringLiteral("DELETE"), path);
+    co_await std::move(sent);
 }
 
 // ---- items ---------------------------------------------------------------------------------------
 
 QCoro::Task<CrmItem> CrmRepository::createItem(Json fields) const {
-    const Json reply = co_await call(m_client, QStringLiteral("POST"), kItems, std::move(fields));
+    auto sent = call(m_client, QStringLiteral("POST"), kItems, std::move(fields));
+    const Json reply = co_await std::move(sent);
     co_return CrmItem::fromJson(map(reply));
 }
 
 QCoro::Task<CrmItem> CrmRepository::updateItem(QString itemId, Json fields) const {
     const QString path = kItems + QLatin1Char('/') + pathId(itemId);
-    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    auto sent = call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    const Json reply = co_await std::move(sent);
     co_return CrmItem::fromJson(map(reply));
 }
 
@@ -177,34 +191,38 @@ QCoro::Task<CrmItem> CrmRepository::setSensitivity(QString itemId, QString sensi
 
 QCoro::Task<void> CrmRepository::deleteItem(QString itemId) const {
     const QString path = kItems + QLatin1Char('/') + pathId(itemId);
-    co_await call(m_client, QStringLiteral("DELETE"), path);
+    auto sent = call(m_client, QStringLiteral("DELETE"), path);
+    co_await std::move(sent);
 }
 
 // ---- meetings ------------------------------------------------------------------------------------
 
 QCoro::Task<CrmMeeting> CrmRepository::interaction(QString interactionId) const {
     const QString path = QStringLiteral("/api/crm/interactions/") + pathId(interactionId);
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return CrmMeeting::fromJson(map(reply));
 }
 
 QCoro::Task<CrmAttendance> CrmRepository::setAttendance(QString attendanceId) const {
     const QString path = QStringLiteral("/api/crm/attendance/") + pathId(attendanceId);
-    const Json reply = co_await call(m_client, QStringLiteral("PATCH"), path,
-                                     object1("status", "confirmed"));
+    auto sent = call(m_client, QStringLiteral("PATCH"), path,
+                     object1("status", "confirmed"));
+    const Json reply = co_await std::move(sent);
     co_return CrmAttendance::fromJson(map(reply));
 }
 
 QCoro::Task<void> CrmRepository::rejectAttendance(QString attendanceId) const {
     const QString path = QStringLiteral("/api/crm/attendance/") + pathId(attendanceId);
-    co_await call(m_client, QStringLiteral("DELETE"), path);
+    auto sent = call(m_client, QStringLiteral("DELETE"), path);
+    co_await std::move(sent);
 }
 
 // ---- vault ---------------------------------------------------------------------------------------
 
 QCoro::Task<CrmVaultStatus> CrmRepository::vaultStatus() const {
-    const Json reply =
-        co_await call(m_client, QStringLiteral("GET"), QStringLiteral("/api/crm/vault/status"));
+    auto sent = call(m_client, QStringLiteral("GET"), QStringLiteral("/api/crm/vault/status"));
+    const Json reply = co_await std::move(sent);
     co_return CrmVaultStatus::fromJson(map(reply));
 }
 
@@ -213,23 +231,27 @@ QCoro::Task<CrmVaultStatus> CrmRepository::openVault(const SecretBytes &dek) con
 }
 
 QCoro::Task<void> CrmRepository::closeVault() const {
-    co_await call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/close"));
+    auto sent = call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/close"));
+    co_await std::move(sent);
 }
 
 QCoro::Task<void> CrmRepository::createVault(Json params) const {
-    co_await call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/create"),
-                  std::move(params));
+    auto sent = call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/create"),
+                     std::move(params));
+    co_await std::move(sent);
 }
 
 QCoro::Task<CrmVaultParams> CrmRepository::recoverParams() const {
-    const Json reply = co_await call(m_client, QStringLiteral("GET"),
-                                     QStringLiteral("/api/crm/vault/recover-params"));
+    auto sent = call(m_client, QStringLiteral("GET"),
+                     QStringLiteral("/api/crm/vault/recover-params"));
+    const Json reply = co_await std::move(sent);
     co_return CrmVaultParams::fromJson(map(reply));
 }
 
 QCoro::Task<void> CrmRepository::rewrap(Json wrappedDekPwd) const {
-    co_await call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/rewrap"),
-                  object1("wrappedDekPwd", std::move(wrappedDekPwd)));
+    auto sent = call(m_client, QStringLiteral("POST"), QStringLiteral("/api/crm/vault/rewrap"),
+                     object1("wrappedDekPwd", std::move(wrappedDekPwd)));
+    co_await std::move(sent);
 }
 
 QCoro::Task<CrmVaultStatus> CrmRepository::setAutoLock(qint64 minutes) const {
@@ -239,8 +261,9 @@ QCoro::Task<CrmVaultStatus> CrmRepository::setAutoLock(qint64 minutes) const {
 
 QCoro::Task<std::optional<CrmSensitiveAccess>> CrmRepository::sensitiveAccess() const {
     try {
-        const Json reply = co_await call(m_client, QStringLiteral("GET"),
-                                         QStringLiteral("/api/crm/vault/sensitive-access"));
+        auto sent = call(m_client, QStringLiteral("GET"),
+                     QStringLiteral("/api/crm/vault/sensitive-access"));
+        const Json reply = co_await std::move(sent);
         co_return CrmSensitiveAccess::fromJson(map(reply));
     } catch (const CrmVaultClosed &) {
         throw;
@@ -284,7 +307,8 @@ QCoro::Task<CrmSearchPage> CrmRepository::search(QString query, bool includeSens
                     {QStringLiteral("to"), {}},
                     {QStringLiteral("limit"), {}},
                     {QStringLiteral("includeSensitive"), sensitiveValue}});
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return CrmSearchPage::fromJson(map(reply));
 }
 
@@ -293,7 +317,8 @@ QCoro::Task<QList<CrmWhoKnowsPerson>> CrmRepository::whoKnows(QString topic) con
                          buildQuery({{QStringLiteral("topic"), topic},
                                      {QStringLiteral("limit"), {}},
                                      {QStringLiteral("evidencePerPerson"), {}}});
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return readAll<CrmWhoKnowsPerson>(at(map(reply), "people"));
 }
 
@@ -306,7 +331,8 @@ QCoro::Task<CrmMeetingPrep> CrmRepository::meetingPrep(QStringList contactIds,
                          buildQuery({{QStringLiteral("interactionId"), interactionValue},
                                      {QStringLiteral("contactIds"),
                                       contactIds.join(QLatin1Char(','))}});
-    const Json reply = co_await call(m_client, QStringLiteral("GET"), path);
+    auto sent = call(m_client, QStringLiteral("GET"), path);
+    const Json reply = co_await std::move(sent);
     co_return CrmMeetingPrep::fromJson(map(reply));
 }
 

@@ -133,15 +133,16 @@ GoogleCalendarRepository::GoogleCalendarRepository(std::shared_ptr<ZidurezApiCli
 
 QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::status() const {
     auto client = m_client;
-    const Json reply = co_await client->request(QStringLiteral("GET"), kBase + QStringLiteral("/status"));
+    auto sent = client->request(QStringLiteral("GET"), kBase + QStringLiteral("/status"));
+    const Json reply = co_await std::move(sent);
     co_return readStatus(reply);
 }
 
 QCoro::Task<QList<GoogleCalendarEntry>> GoogleCalendarRepository::calendars(
     std::optional<QString> leaveOut) const {
     auto client = m_client;
-    const Json reply =
-        co_await client->request(QStringLiteral("GET"), kBase + QStringLiteral("/calendars"));
+    auto sent = client->request(QStringLiteral("GET"), kBase + QStringLiteral("/calendars"));
+    const Json reply = co_await std::move(sent);
     const Json &items = at(reply, "calendars");
     if (!reply.is_object() || !items.is_array())
         throw FormatError(QStringLiteral("Calendarios inválidos"));
@@ -163,8 +164,8 @@ QCoro::Task<GoogleCalendarEvents> GoogleCalendarRepository::events(QString from,
     // All three entries always go out, so none may be empty.
     const QString query = QStringLiteral("?from=") + formEncode(from) + QStringLiteral("&to=") +
                           formEncode(to) + QStringLiteral("&timeZone=UTC");
-    const Json reply =
-        co_await client->request(QStringLiteral("GET"), kBase + QStringLiteral("/events") + query);
+    auto sent = client->request(QStringLiteral("GET"), kBase + QStringLiteral("/events") + query);
+    const Json reply = co_await std::move(sent);
     const Json &items = at(reply, "events");
     if (!reply.is_object() || !items.is_array())
         throw FormatError(QStringLiteral("Eventos inválidos"));
@@ -184,22 +185,24 @@ QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::savePreferences(
     Json ids = Json::array();
     for (const QString &id : calendarIds)
         ids.push_back(id.toStdString());
-    const Json reply = co_await client->request(QStringLiteral("PUT"),
-                                                kBase + QStringLiteral("/preferences"),
-                                                object1("readCalendarIds", std::move(ids)));
+    auto sent = client->request(QStringLiteral("PUT"), kBase + QStringLiteral("/preferences"),
+                                object1("readCalendarIds", std::move(ids)));
+    const Json reply = co_await std::move(sent);
     co_return readStatus(reply);
 }
 
 QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::sync() const {
     auto client = m_client;
-    const Json reply = co_await client->request(QStringLiteral("POST"),
-                                                kBase + QStringLiteral("/sync"), Json::object());
+    auto sent = client->request(QStringLiteral("POST"), kBase + QStringLiteral("/sync"),
+                                Json::object());
+    const Json reply = co_await std::move(sent);
     co_return readStatus(reply);
 }
 
 QCoro::Task<void> GoogleCalendarRepository::disconnect() const {
     auto client = m_client;
-    co_await client->request(QStringLiteral("DELETE"), kBase + QStringLiteral("/disconnect"));
+    auto sent = client->request(QStringLiteral("DELETE"), kBase + QStringLiteral("/disconnect"));
+    co_await std::move(sent);
 }
 
 QCoro::Task<QUrl> GoogleCalendarRepository::startMobileConnect(
@@ -210,8 +213,9 @@ QCoro::Task<QUrl> GoogleCalendarRepository::startMobileConnect(
     body["mobile_state"] = attempt.state;
     if (appScheme)
         body["mobile_app"] = *appScheme;
-    const Json reply = co_await client->request(QStringLiteral("POST"),
-                                                kBase + QStringLiteral("/connect"), std::move(body));
+    auto sent = client->request(QStringLiteral("POST"), kBase + QStringLiteral("/connect"),
+                                std::move(body));
+    const Json reply = co_await std::move(sent);
     const Json &url = at(reply, "url");
     if (url.is_string()) {
         const QUrl address(QString::fromStdString(url.get<std::string>()), QUrl::StrictMode);
@@ -228,8 +232,9 @@ QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::completeMobileConnec
     Json body = Json::object();
     body["code"] = code;
     body["verifier"] = attempt.verifier;
-    const Json reply = co_await client->request(
-        QStringLiteral("POST"), kBase + QStringLiteral("/mobile/complete"), std::move(body));
+    auto sent = client->request(QStringLiteral("POST"), kBase + QStringLiteral("/mobile/complete"),
+                                std::move(body));
+    const Json reply = co_await std::move(sent);
     co_return readStatus(reply);
 }
 

@@ -31,7 +31,9 @@ qint64 intOf(const Json &map, const char *key, qint64 fallback = 0) {
 }
 
 QCoro::Task<Json> post(std::shared_ptr<ZidurezApiClient> client, Json body) {
-    co_return co_await client->request(QStringLiteral("POST"), kPath, std::move(body));
+    auto sent = client->request(QStringLiteral("POST"), kPath, std::move(body));
+    Json reply = co_await std::move(sent);
+    co_return reply;
 }
 
 Json textArray(const QStringList &values) {
@@ -82,7 +84,8 @@ WorkflowSuggestionsRepository::WorkflowSuggestionsRepository(
 
 QCoro::Task<QList<WorkflowSuggestionNotice>> WorkflowSuggestionsRepository::notices() const {
     auto client = m_client;
-    const Json reply = co_await client->request(QStringLiteral("GET"), kPath);
+    auto sent = client->request(QStringLiteral("GET"), kPath);
+    const Json reply = co_await std::move(sent);
     if (!reply.is_array())
         throw FormatError(QStringLiteral("Avisos inválidos"));
     QList<WorkflowSuggestionNotice> out;
@@ -109,7 +112,8 @@ QCoro::Task<WorkflowSuggestion> WorkflowSuggestionsRepository::load(
     const QString rest = buildQuery({{QStringLiteral("recipientId"), recipient}});
     if (!rest.isEmpty())
         query += QLatin1Char('&') + rest.mid(1);
-    const Json reply = co_await client->request(QStringLiteral("GET"), kPath + query);
+    auto sent = client->request(QStringLiteral("GET"), kPath + query);
+    const Json reply = co_await std::move(sent);
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Sugerencia inválida"));
     co_return WorkflowSuggestion::fromJson(reply, groupId);
@@ -122,7 +126,8 @@ QCoro::Task<WorkflowSuggestionPreview> WorkflowSuggestionsRepository::preview(
     body["groupId"] = suggestion.groupId;
     body["expectedRevision"] = suggestion.revision;
     body["mode"] = mode;
-    const Json reply = co_await post(m_client, std::move(body));
+    auto sent = post(m_client, std::move(body));
+    const Json reply = co_await std::move(sent);
     const Json &items = at(reply, "items");
     if (!reply.is_object() || !items.is_array() || !at(reply, "expectedWorkflow").is_string())
         throw FormatError(QStringLiteral("Vista previa inválida"));
@@ -150,7 +155,8 @@ QCoro::Task<QList<Json>> WorkflowSuggestionsRepository::apply(QString groupId,
     body["mode"] = preview.mode;
     body["expectedRevision"] = preview.expectedRevision;
     body["expectedWorkflow"] = preview.expectedWorkflow;
-    const Json reply = co_await post(m_client, std::move(body));
+    auto sent = post(m_client, std::move(body));
+    const Json reply = co_await std::move(sent);
     const Json &applied = at(reply, "applied");
     const Json &items = at(reply, "items");
     if (!reply.is_object() || !(applied.is_boolean() && applied.get<bool>()) || !items.is_array())
@@ -169,10 +175,12 @@ QCoro::Task<WorkflowSuggestion> WorkflowSuggestionsRepository::reorder(WorkflowS
     body["recipientId"] = suggestion.recipientId;
     body["expectedRevision"] = suggestion.revision;
     body["taskIds"] = textArray(taskIds);
-    const Json reply = co_await post(m_client, std::move(body));
+    auto sent = post(m_client, std::move(body));
+    const Json reply = co_await std::move(sent);
     if (!reply.is_object())
         throw FormatError(QStringLiteral("Sugerencia inválida"));
-    co_return WorkflowSuggestion::fromJson(reply, suggestion.groupId).withMembers(suggestion.members);
+    WorkflowSuggestion read = WorkflowSuggestion::fromJson(reply, suggestion.groupId);
+    co_return read.withMembers(suggestion.members);
 }
 
 QCoro::Task<void> WorkflowSuggestionsRepository::configure(QString groupId, bool enabled) const {
@@ -180,7 +188,8 @@ QCoro::Task<void> WorkflowSuggestionsRepository::configure(QString groupId, bool
     body["action"] = "configure";
     body["groupId"] = groupId;
     body["enabled"] = enabled;
-    co_await post(m_client, std::move(body));
+    auto sent = post(m_client, std::move(body));
+    co_await std::move(sent);
 }
 
 } // namespace zidurez
