@@ -667,7 +667,7 @@ bool DurableQueue::_validActionReceipt(const PendingOperation &op, const Json &r
     // Focus time.
     if (valueAt(op.base(), "focusWeb") == Json(true)) {
         return same(valueAt(reply, "id"), valueAt(op.base(), "focusTaskId"))
-               && !valueAt(op.base(), "ownerId").is_null() && same(valueAt(reply, "userId"), valueAt(op.base(), "ownerId"))
+               && same(valueAt(reply, "userId"), valueAt(op.base(), "ownerId"))
                && valueAt(reply, "timerElapsed").is_number()
                && same(valueAt(reply, "timerElapsed"), valueAt(patch, "timerElapsed"));
     }
@@ -703,9 +703,11 @@ bool DurableQueue::_validActionReceipt(const PendingOperation &op, const Json &r
     }
     if (const auto c = matchPath(path, "/api/groups/S/configuration"); c.hasMatch() && method == QLatin1String("PUT")) {
         const Json expected = valueAt(patch, "expectedRevision");
+        const Json revision = valueAt(reply, "revision");
+        qint64 next = 0;
         return textEquals(valueAt(reply, "groupId"), c.captured(1)) && expected.is_number_integer()
-               && valueAt(reply, "revision").is_number_integer()
-               && valueAt(reply, "revision").get<qint64>() == expected.get<qint64>() + 1;
+               && revision.is_number_integer() && !__builtin_add_overflow(expected.get<qint64>(), qint64(1), &next)
+               && same(revision, Json(next));
     }
     if (const auto c = matchPath(path, "/api/groups/S/advanced-permissions"); c.hasMatch() && post) {
         // The reply is the group's advanced-permission state: on after "enable", off after "simple".
