@@ -4,6 +4,7 @@
 #include "app/platform/web_authenticator.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
+#include "support/task_result.h"
 
 #include <QtTest>
 
@@ -13,40 +14,7 @@ using zengine::MethodChannel;
 using zengine::MethodResult;
 using zengine::Value;
 
-namespace {
-
-// Runs a task to its end on the event loop, giving its value or rethrowing its failure.
-template <typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> *value,
-                                            std::exception_ptr *error, bool *done) {
-    try {
-        value->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-}
-
-template <typename T> T run(QCoro::Task<T> task) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    capture(std::move(task), &value, &error, &done);
-    QDeadlineTimer deadline(5000);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    if (!done)
-        throw std::runtime_error("task did not finish");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-QCoro::Task<bool> runVoid(QCoro::Task<> task) {
-    co_await std::move(task);
-    co_return true;
-}
-
-} // namespace
+using zidurez::test::waitResult;
 
 class TestPlatformServices : public QObject {
     Q_OBJECT
@@ -65,17 +33,18 @@ private:
 
 void TestPlatformServices::memoryStoreReadsWritesAndFails() {
     MemorySecureSecretStore store;
-    QVERIFY(!run(store.read(QStringLiteral("k"))));
-    QVERIFY(run(runVoid(store.write(QStringLiteral("k"), QStringLiteral("v")))));
-    QCOMPARE(run(store.read(QStringLiteral("k"))).value_or(QString()), QStringLiteral("v"));
-    QVERIFY(run(runVoid(store.remove(QStringLiteral("k")))));
-    QVERIFY(run(runVoid(store.remove(QStringLiteral("k"))))); // deleting a missing entry succeeds
+    QVERIFY(!waitResult(store.read(QStringLiteral("k"))));
+    waitResult(store.write(QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(waitResult(store.read(QStringLiteral("k"))).value_or(QString()), QStringLiteral("v"));
+    waitResult(store.remove(QStringLiteral("k")));
+    waitResult(store.remove(QStringLiteral("k"))); // deleting a missing entry succeeds
     store.setFailing(MemorySecureSecretStore::Operation::write, true);
-    QVERIFY_THROWS_EXCEPTION(SecureStoreError, run(runVoid(store.write(QStringLiteral("k"), QStringLiteral("secret")))));
+    QVERIFY_THROWS_EXCEPTION(SecureStoreError, waitResult(store.write(QStringLiteral("k"), QStringLiteral("secret"))));
     QVERIFY(!store.value(QStringLiteral("k")));
     QCOMPARE(store.count(MemorySecureSecretStore::Operation::write), 2);
     try {
-        run(runVoid(store.write(QStringLiteral("k"), QStringLiteral("secret"))));
+        waitResult(store.write(QStringLiteral("k"), QStringLiteral("secret")));
+        QFAIL("the write did not fail");
     } catch (const SecureStoreError &e) {
         QVERIFY(!e.message().contains(u"secret"));
     }
@@ -84,15 +53,16 @@ void TestPlatformServices::memoryStoreReadsWritesAndFails() {
 void TestPlatformServices::memoryStoreHoldsOperationsInOrder() {
     MemorySecureSecretStore store;
     store.setHeld(true);
-    auto first = runVoid(store.write(QStringLiteral("k"), QStringLiteral("1")));
-    auto second = runVoid(store.write(QStringLiteral("k"), QStringLiteral("2")));
+    auto first = store.write(QStringLiteral("k"), QStringLiteral("1"));
+    auto second = store.write(QStringLiteral("k"), QStringLiteral("2"));
     QDeadlineTimer deadline(2000);
     while (store.pending() < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCOMPARE(store.pending(), 2);
     QVERIFY(!store.value(QStringLiteral("k")));
     store.setHeld(false);
-    run(std::move(second));
+    waitResult(second);
+    waitResult(first);
     QCOMPARE(store.value(QStringLiteral("k")).value_or(QString()), QStringLiteral("2"));
 }
 
@@ -133,7 +103,7 @@ void TestPlatformServices::webAuthenticatorAnswers() {
     PlatformWebAuthenticator authenticator(&messenger);
     QString got;
     try {
-        const auto url = run(authenticator.authenticate(QUrl(QStringLiteral("https://z.example/api/auth/oauth/google?a=1")),
+        const auto url = waitResult(authenticator.authenticate(QUrl(QStringLiteral("https://z.example/api/auth/oauth/google?a=1")),
                                                         QStringLiteral("zid.urazavuvuz.ezoduvi")));
         got = url ? url->toString() : QStringLiteral("none");
     } catch (const WebAuthException &e) {
@@ -145,17 +115,17 @@ void TestPlatformServices::webAuthenticatorAnswers() {
         QCOMPARE(sentScheme, QStringLiteral("zid.urazavuvuz.ezoduvi"));
     }
     // Cancelling never fails, whatever the host does.
-    run(runVoid(authenticator.cancel()));
+    waitResult(authenticator.cancel());
 }
 
 void TestPlatformServices::nativeAppleAvailability() {
     zengine::BinaryMessenger messenger;
-    QVERIFY(!run(PlatformWebAuthenticator::nativeAppleAvailable(&messenger)));
+    QVERIFY(!waitResult(PlatformWebAuthenticator::nativeAppleAvailable(&messenger)));
     MethodChannel channel(&messenger, QString::fromLatin1(PlatformWebAuthenticator::kChannel));
     channel.setMethodCallHandler([](const MethodCall &) { return MethodResult::success(Value(true)); });
-    QVERIFY(run(PlatformWebAuthenticator::nativeAppleAvailable(&messenger)));
+    QVERIFY(waitResult(PlatformWebAuthenticator::nativeAppleAvailable(&messenger)));
     channel.setMethodCallHandler([](const MethodCall &) { return MethodResult::error(QStringLiteral("x")); });
-    QVERIFY(!run(PlatformWebAuthenticator::nativeAppleAvailable(&messenger)));
+    QVERIFY(!waitResult(PlatformWebAuthenticator::nativeAppleAvailable(&messenger)));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformServices)
