@@ -181,6 +181,7 @@ void TestServerWorkspace::requiredConflictAndLostSession_data() {
     QTest::addColumn<int>("status");
     QTest::newRow("groups 409") << QByteArray("/api/groups") << 409;
     QTest::newRow("tags 401") << QByteArray("/api/tags") << 401;
+    QTest::newRow("tasks 401") << QByteArray("/api/tasks") << 401;
 }
 
 void TestServerWorkspace::requiredConflictAndLostSession() {

@@ -87,9 +87,11 @@ QCoro::Task<> captureRequired(QPointer<HttpZidurezRepository> repository,
         auto pending = repository->request(QStringLiteral("GET"), path);
         *slot = co_await std::move(pending);
     } catch (...) {
-        // The first failure to happen is the one the load reports.
-        if (!*failure)
-            *failure = std::current_exception();
+        // The first failure to happen is the one the load reports, except that a lost session
+        // wins over the 409s it causes in the requests still running.
+        const std::exception_ptr error = std::current_exception();
+        if (!*failure || (hasStatus(error, 401) && !hasStatus(*failure, 401)))
+            *failure = error;
     }
 }
 
@@ -369,6 +371,9 @@ QCoro::Task<Workspace> HttpZidurezRepository::loadWorkspace() {
 
     if (load->lostSession)
         std::rethrow_exception(load->lostSession);
+    // A lost session is reported as such even though dropping it raised the generation.
+    if (load->requiredFailure && hasStatus(load->requiredFailure, 401))
+        std::rethrow_exception(load->requiredFailure);
     if (!self || self->m_generation != generation)
         throw sessionChangedError();
 
