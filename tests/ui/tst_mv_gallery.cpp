@@ -6,15 +6,23 @@
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
+#include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_expansion.h"
 #include "app/ui/mv_list.h"
 #include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_menu.h"
 #include "app/ui/mv_page.h"
+#include "app/ui/mv_pickers.h"
+#include "app/ui/mv_reorder.h"
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_segmented.h"
+#include "app/ui/mv_select.h"
+#include "app/ui/mv_subtask_progress.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_zoom_dock.h"
 
 #include "ui_test_env.h"
 
@@ -48,6 +56,11 @@ QLabel* caption(const QString& text, const ZidurezPalette& p) {
     return label;
 }
 
+// An AI effect registry in which every change was made by an agent.
+struct AlwaysAiMade : MvProgressEffects {
+    std::optional<QString> take(const QString&) override { return QStringLiteral("subtaskProgress"); }
+};
+
 void hover(QWidget* w) {
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(w, &enter);
@@ -72,13 +85,46 @@ class TestMvGallery : public QObject {
         canvas = t->root.get();
         t->root->show();
     }
-    void save(const QString& page, const QString& id) {
-        t->advanceMs(1000); // let every entry animation finish
+    void save(const QString& page, const QString& id, int settleMs = 1000) {
+        t->advanceMs(settleMs); // by default, let every entry animation finish
         const QImage image = t->root->grab().toImage();
         QVERIFY(!image.isNull());
         const QString file = outputDir() + QStringLiteral("/%1-%2.png").arg(page, id);
         QVERIFY(image.save(file));
+        // Close what is still open, so the waiting pickers finish before the window goes.
+        for (MvDialogRoute* route : t->root->findChildren<MvDialogRoute*>()) route->pop();
+        t->settle();
         t.reset();
+    }
+    QVBoxLayout* columnOn(QWidget* w) {
+        auto* column = new QVBoxLayout(w);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(12);
+        column->setAlignment(Qt::AlignTop);
+        return column;
+    }
+    static QList<MvMenuItem> menuEntries() {
+        QList<MvMenuItem> items;
+        items << MvMenuItem::heading("Task");
+        MvMenuItem open = MvMenuItem::of(1, "Open in a tab", MvGlyph{0xE0C7});
+        open.shortcut = QStringLiteral("⌘O");
+        items << open;
+        MvMenuItem status = MvMenuItem::of(2, "Mark as done", MvGlyphs::check);
+        status.description = QStringLiteral("Moves it to the archive");
+        items << status;
+        MvMenuItem dot = MvMenuItem::of(3, "Design");
+        dot.leading = [] { return mvComboDot(QColor(0xE0, 0x6C, 0x4A)); };
+        items << dot;
+        MvMenuItem disabled = MvMenuItem::of(4, "Duplicate", MvGlyph{0xE09E});
+        disabled.enabled = false;
+        items << disabled;
+        MvMenuItem more = MvMenuItem::of(5, "Move to sprint");
+        more.trailingIcon = MvGlyph{0xE06F};
+        items << more;
+        MvMenuItem del = MvMenuItem::of(6, "Delete", MvGlyphs::trash);
+        del.tone = MvTone::danger;
+        items << del;
+        return items;
     }
 
 private slots:
@@ -434,6 +480,213 @@ private slots:
         inner->addStretch(1);
         column->addWidget(new MvMacTitleStrip(content));
         save("chrome", id);
+    }
+
+    void menus_data() { palettes_data(); }
+    void menus() {
+        QFETCH(QString, id);
+        begin(id, {760, 520});
+        auto* column = columnOn(canvas);
+        column->addWidget(caption("MvSelect: value with icon, placeholder, inactive; MvMenuButton with its menu open (heading, shortcut, description, leading dot, disabled, trailing icon, selected, danger after a divider)", palette));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        QList<MvMenuItem> units{MvMenuItem::of(QString("day"), "Every day", MvGlyph{0xE087}),
+                                MvMenuItem::of(QString("week"), "Every week", MvGlyph{0xE087})};
+        auto* select = new MvSelect(units);
+        select->setLabel(QStringLiteral("Repeat"));
+        select->setValue(QString("week"));
+        select->setOnChanged([](const QVariant&) {});
+        row->addWidget(select);
+        auto* empty = new MvSelect(units);
+        empty->setLabel(QStringLiteral("Unit"));
+        empty->setOnChanged([](const QVariant&) {});
+        row->addWidget(empty);
+        auto* inactive = new MvSelect(units);
+        inactive->setLabel(QStringLiteral("Inactive"));
+        inactive->setValue(QString("day"));
+        row->addWidget(inactive);
+        auto* button = new MvMenuButton(menuEntries(), [](std::function<void()> open) {
+            auto* b = new MvButton("Task menu");
+            b->setVariant(MvButtonVariant::secondary);
+            b->setTrailingIcon(MvGlyph{0xE06D});
+            b->setOnPressed(open);
+            return b;
+        });
+        button->setSelected(QVariant(2));
+        row->addWidget(button, 0, Qt::AlignBottom);
+        row->addStretch(1);
+        column->addLayout(row);
+        column->addStretch(1);
+        t->settle();
+        button->open();
+        save("menus", id);
+    }
+
+    void menuSheet_data() { palettes_data(); }
+    void menuSheet() {
+        QFETCH(QString, id);
+        begin(id, {560, 640});
+        auto* column = columnOn(canvas);
+        column->addWidget(caption("showMvMenu below 600 wide: the bottom sheet", palette));
+        auto* anchor = new MvButton("More");
+        anchor->setOnPressed([] {});
+        column->addWidget(anchor, 0, Qt::AlignLeft);
+        t->settle();
+        MvMenuOptions o;
+        o.selected = QVariant(2);
+        detach(showMvMenuValue(anchor, menuEntries(), o));
+        save("menu-sheet", id);
+    }
+
+    void combobox_data() { palettes_data(); }
+    void combobox() {
+        QFETCH(QString, id);
+        begin(id, {760, 520});
+        auto* column = columnOn(canvas);
+        column->addWidget(caption("MvCombobox (placeholder, value) with its pop-up: typed query, active row, create row", palette));
+        QList<MvMenuItem> groups;
+        for (const auto& [key, name, colour] : {std::tuple{"web", "Website relaunch", 0xFF5B4BD6u},
+                                                std::tuple{"ops", "Operations", 0xFF2F8F5Bu},
+                                                std::tuple{"wed", "Wedding planning", 0xFFD0443Au},
+                                                std::tuple{"wel", "Wellbeing", 0xFFC98A1Bu}}) {
+            MvMenuItem item = MvMenuItem::of(QString(key), name);
+            const QColor c = QColor::fromRgba(colour);
+            item.leading = [c] { return mvComboDot(c); };
+            groups << item;
+        }
+        auto* row = new QHBoxLayout;
+        auto* placeholder = new MvCombobox(groups);
+        placeholder->setPlaceholder("No group");
+        placeholder->setFixedWidth(220);
+        row->addWidget(placeholder);
+        auto* box = new MvCombobox(groups);
+        box->setValue(QString("ops"));
+        box->setOnCreate([](const QString&) {});
+        box->setSearchHint(QStringLiteral("Search groups"));
+        box->setFixedWidth(220);
+        row->addWidget(box);
+        row->addStretch(1);
+        column->addLayout(row);
+        column->addStretch(1);
+        t->settle();
+        box->open();
+        t->advanceMs(200);
+        auto* panel = t->root->findChild<MvComboPanel*>();
+        QVERIFY(panel);
+        panel->setQuery(QStringLiteral("we"));
+        QTest::keyClick(panel->searchField()->lineEdit(), Qt::Key_Down);
+        save("combobox", id, 200);
+    }
+
+    void multiCombobox_data() { palettes_data(); }
+    void multiCombobox() {
+        QFETCH(QString, id);
+        for (const int width : {900, 600}) {
+            begin(id, {width, 560});
+            auto* column = columnOn(canvas);
+            column->addWidget(caption(width >= 768 ? "MvMultiCombobox: anchored pop-up with chips"
+                                                   : "MvMultiCombobox below 768 wide: the sheet",
+                                      palette));
+            auto people = std::make_shared<QList<MvMenuItem>>();
+            for (const QString& name : {QString("Ana Ruiz"), QString("Bruno Díaz"), QString("Carla Gómez"),
+                                        QString("Diego Luna"), QString("Elena Sanz")}) {
+                MvMenuItem item = MvMenuItem::of(name.left(1).toLower(), name);
+                item.description = name.left(1).toLower() + QStringLiteral("@example.org");
+                *people << item;
+            }
+            MvMultiComboOptions o;
+            o.selection = [people] { return QList<MvMenuItem>{people->at(0), people->at(2)}; };
+            o.onToggle = [](const QVariant&) {};
+            o.title = QStringLiteral("Assignees");
+            o.emptyText = QStringLiteral("Nobody found");
+            o.searchHint = QStringLiteral("Search people");
+            auto* field = new MvMultiCombobox(o, [people] { return *people; }, MvGlyph{0xE1A4}, "Add people…");
+            field->setFixedWidth(300);
+            column->addWidget(field);
+            column->addStretch(1);
+            t->settle();
+            field->open();
+            save(QStringLiteral("multi-combobox-%1").arg(width), id, 400);
+        }
+    }
+
+    void pickers_data() { palettes_data(); }
+    void pickers() {
+        QFETCH(QString, id);
+        begin(id, {560, 420});
+        detach(showMvTimePicker(canvas, QTime(9, 35), QStringLiteral("Notification time")));
+        save("time-picker", id);
+        begin(id, {560, 460});
+        QList<MvMenuItem> choices{MvMenuItem::heading("Archive as"), MvMenuItem::of(1, "Done", MvGlyphs::check),
+                                  MvMenuItem::of(2, "Cancelled", MvGlyphs::close)};
+        MvMenuItem del = MvMenuItem::of(3, "Delete for good", MvGlyphs::trash);
+        del.tone = MvTone::danger;
+        choices << del;
+        detach(showMvChoiceDialogValue(canvas, choices, QStringLiteral("Archive as...")));
+        save("choice-dialog", id);
+    }
+
+    void motion_data() { palettes_data(); }
+    void motion() {
+        QFETCH(QString, id);
+        begin(id, {900, 560});
+        MvSteppedInterfaceScale scale(1.1);
+        auto* content = new QWidget;
+        auto* column = columnOn(content);
+        column->addWidget(caption("MvAnimatedColumn 80 ms after removing \u201cReview\u201d and adding \u201cShip\u201d: the ghost shrinks in place, the new row grows in", palette));
+        auto* list = new MvAnimatedColumn(false);
+        const auto card = [this](const QString& text) {
+            auto* w = new QLabel(text);
+            w->setTextFormat(Qt::PlainText);
+            w->setFixedHeight(36);
+            w->setIndent(12);
+            w->setAutoFillBackground(true);
+            QPalette lp = w->palette();
+            lp.setColor(QPalette::Window, palette.surface);
+            lp.setColor(QPalette::WindowText, palette.text);
+            w->setPalette(lp);
+            return w;
+        };
+        list->setChildren({{"plan", card("Plan")}, {"review", card("Review")}, {"build", card("Build")}});
+        list->setFixedWidth(320);
+        column->addWidget(list);
+        column->addWidget(caption("MvSubtaskProgress: 2 of 5 at rest, and an AI-made change mid-animation", palette));
+        auto* rest = new MvSubtaskProgress;
+        rest->setValues("task:1", 2, 5);
+        rest->setFixedWidth(320);
+        column->addWidget(rest);
+        AlwaysAiMade effects;
+        auto* ai = new MvSubtaskProgress;
+        ai->setEffects(&effects, QStringLiteral("subtasks:task:2"));
+        ai->setValues("task:2", 1, 5);
+        ai->setFixedWidth(320);
+        ai->setFixedHeight(10);
+        column->addWidget(ai);
+        column->addWidget(caption("MvExpansion: closed and open, bordered", palette));
+        const auto text = [this](const QString& value, bool faint = false) {
+            auto* l = new QLabel(value);
+            l->setTextFormat(Qt::PlainText);
+            QPalette lp = l->palette();
+            lp.setColor(QPalette::WindowText, faint ? palette.textSecondary : palette.text);
+            l->setPalette(lp);
+            return l;
+        };
+        auto* closed = new MvExpansion(text("Advanced"), text("Hidden body"), nullptr, nullptr, false, true);
+        closed->setFixedWidth(420);
+        column->addWidget(closed);
+        auto* open = new MvExpansion(text("Notifications"), text("Options shown while the section is open."),
+                                     text("Email and push", true), nullptr, true, true);
+        open->setFixedWidth(420);
+        column->addWidget(open);
+        column->addWidget(caption("UiZoomDock: the pill at 110 % in the bottom right corner", palette));
+        column->addStretch(1);
+        auto* dock = new UiZoomDock(content, &scale, canvas);
+        dock->setGeometry(canvas->rect());
+        dock->show();
+        t->advanceMs(400);
+        list->setChildren({{"plan", nullptr}, {"build", nullptr}, {"ship", card("Ship")}});
+        ai->setValues("task:2", 4, 5);
+        save("motion", id, 80);
     }
 };
 

@@ -87,14 +87,31 @@ double mvComboScrollFor(int active, double rowHeight, double offset, double view
     return offset;
 }
 
-QWidget* mvComboDot(const QColor& color) {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("mv-combo-dot"));
-    box->setFixedSize(14, 8);
-    auto* dot = new MvColorDot(color, 8, box);
-    dot->setGeometry(3, 0, 8, 8);
-    return box;
-}
+namespace {
+// An 8-pixel dot with 3 pixels of margin on each side.
+class ComboDot : public QWidget {
+public:
+    explicit ComboDot(const QColor& color) : m_color(color) {
+        setObjectName(QStringLiteral("mv-combo-dot"));
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override { return QSize(14, 8); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(3, 0, 8, 8));
+    }
+
+private:
+    QColor m_color;
+};
+} // namespace
+
+QWidget* mvComboDot(const QColor& color) { return new ComboDot(color); }
 
 // ---- MvComboRow ----------------------------------------------------------------------------------
 
