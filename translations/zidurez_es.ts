@@ -59,6 +59,25 @@
     </message>
 </context>
 <context>
+    <name>EditorQuarantinePanel</name>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Discard private draft</source>
+        <translation>Descartar borrador privado</translation>
+    </message>
+    <message>
+        <source>The recovered copy will be deleted from this device.</source>
+        <translation>Se eliminará la copia recuperada de este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+</context>
+<context>
     <name>HttpZidurezRepository</name>
     <message>
         <source>Your session changed.</source>
