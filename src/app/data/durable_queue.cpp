@@ -547,8 +547,9 @@ bool DurableQueue::_matches(const Json &remote, const Json &patch) {
 
 bool DurableQueue::_validTaskOwner(const PendingOperation &op, const Json &remote) const {
     if (!op.isTask()) return true;
-    const Json owner = valueOrNull(op.base(), "userId");
-    if (owner.is_null()) return !hasKey(op.patch(), "assigneeUserIds") && !hasKey(op.patch(), "tagIds");
+    // An explicit null owner is not "no owner": only a base without the key skips the check.
+    if (!hasKey(op.base(), "userId")) return !hasKey(op.patch(), "assigneeUserIds") && !hasKey(op.patch(), "tagIds");
+    const Json owner = op.base()["userId"];
     if (owner.is_string()) return jsonEquals(valueOrNull(remote, "userId"), owner);
     return false;
 }

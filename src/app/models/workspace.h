@@ -80,11 +80,4 @@ private:
     Fields m_f;
 };
 
-// The account a piece of local storage belongs to. Two scopes with the same origin and user id
-// address the same storage.
-struct WorkspaceScope {
-    QUrl origin;
-    QString userId;
-};
-
 } // namespace zidurez
