@@ -126,6 +126,69 @@ private slots:
         QCOMPARE(rowY(p, "c"), 40);
     }
 
+    void farMovesJump() {
+        auto* box = new QWidget;
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* scope = new MvReorderScope(box, t->root.get());
+        scope->setGeometry(0, 0, 300, 3200);
+        QHash<QString, MvReorderItem*> items;
+        for (const auto& [id, h] : {std::pair{QString("a"), 40}, {QString("tall"), 3000}, {QString("b"), 40}}) {
+            items.insert(id, new MvReorderItem(id, row(id, h), false, box));
+            layout->addWidget(items.value(id));
+        }
+        layout->addStretch(1);
+        scope->setItems({"a", "tall", "b"});
+        scope->show();
+        t->settle();
+        scope->setItems({"b", "tall", "a"});
+        while (QLayoutItem* i = layout->takeAt(0)) delete i;
+        for (const QString& id : {"b", "tall", "a"}) layout->addWidget(items.value(id));
+        layout->addStretch(1);
+        t->settle();
+        QCOMPARE(items["b"]->row()->y(), 0);
+        QCOMPARE(items["a"]->row()->y(), 3040);
+        QVERIFY(!items["a"]->isSliding() && !items["b"]->isSliding()); // 3040 pixels: no slide
+    }
+
+    void rowRebuiltInAnotherColumnSlides() {
+        // Two columns side by side under one scope; the card moves to the second column as a new item.
+        auto* board = new QWidget;
+        auto* left = new QWidget(board);
+        auto* right = new QWidget(board);
+        left->setGeometry(0, 0, 150, 400);
+        right->setGeometry(200, 0, 150, 400);
+        auto* leftLayout = new QVBoxLayout(left);
+        auto* rightLayout = new QVBoxLayout(right);
+        for (auto* l : {leftLayout, rightLayout}) {
+            l->setContentsMargins(0, 0, 0, 0);
+            l->setSpacing(0);
+            l->setAlignment(Qt::AlignTop);
+        }
+        auto* scope = new MvReorderScope(board, t->root.get());
+        scope->setGeometry(0, 0, 400, 400);
+        auto* first = new MvReorderItem("x", row("x"), false, left);
+        auto* card = new MvReorderItem("card", row("card"), false, left);
+        leftLayout->addWidget(first);
+        leftLayout->addWidget(card);
+        scope->setItems({"x", "card"});
+        scope->show();
+        t->settle();
+        QCOMPARE(card->row()->mapTo(board, QPoint(0, 0)), QPoint(0, 40));
+        scope->setItems({"x", "card"}); // same ids: nothing measured
+        scope->setItems({"card", "x"});
+        delete card;
+        auto* moved = new MvReorderItem("card", row("card2"), false, right);
+        rightLayout->addWidget(moved);
+        t->settle();
+        QCOMPARE(moved->sizeFactor(), 1.0); // it moved rather than appeared
+        QVERIFY(moved->isSliding());
+        QCOMPARE(moved->row()->mapTo(board, QPoint(0, 0)), QPoint(0, 40)); // drawn where the old card was
+        t->advanceMs(260);
+        QCOMPARE(moved->row()->mapTo(board, QPoint(0, 0)), QPoint(200, 0));
+    }
+
     void reducedMotionAndSuppressJumpToTheEnd() {
         Plain p = plain({"a", "b", "c"});
         t->env.setReducedMotion(true);
