@@ -76,6 +76,10 @@ void TestCrmRepository::requestShapes_data() {
                             << QString::fromUtf8(body);
     };
     row("contacts", [](auto &r) { await(r.contacts()); }, "GET", "/api/crm/contacts?limit=500", "<none>");
+    row("createContact", [](auto &r) { await(r.createContact(CrmContactDraft{" Ana ", "", "", {}, {}, {}})); },
+        "POST", "/api/crm/contacts", R"({"name":"Ana","company":null,"role":null,"channels":[],"tags":[],"aliases":[]})");
+    row("updateContact", [](auto &r) { await(r.updateContact("c1", CrmContactDraft{"Bo", "Acme", "", {}, {}, {}})); },
+        "PATCH", "/api/crm/contacts/c1", R"({"name":"Bo","company":"Acme","role":null,"channels":[],"tags":[],"aliases":[]})");
     row("deleteContact", [](auto &r) { await(r.deleteContact("c1")); }, "DELETE", "/api/crm/contacts/c1", "<none>");
     row("profile", [](auto &r) { await(r.profile("c1", false)); }, "GET", "/api/crm/contacts/c1/profile", "<none>");
     row("profile sensitive", [](auto &r) { await(r.profile("c1", true)); }, "GET",
@@ -104,6 +108,9 @@ void TestCrmRepository::requestShapes_data() {
     row("closeVault", [](auto &r) { await(r.closeVault()); }, "POST", "/api/crm/vault/close", "<none>");
     row("createVault", [](auto &r) { await(r.createVault(j(R"({"wrappedDekPwd":{},"wrappedDekRecovery":{},"dekCheck":{}})"))); },
         "POST", "/api/crm/vault/create", R"({"wrappedDekPwd":{},"wrappedDekRecovery":{},"dekCheck":{}})");
+    row("recoverParams", [](auto &r) { await(r.recoverParams()); }, "GET", "/api/crm/vault/recover-params", "<none>");
+    row("sensitiveAccess", [](auto &r) { await(r.sensitiveAccess()); }, "GET", "/api/crm/vault/sensitive-access",
+        "<none>");
     row("rewrap", [](auto &r) { await(r.rewrap(j(R"({"kdf":"argon2id"})"))); }, "POST", "/api/crm/vault/rewrap",
         R"({"wrappedDekPwd":{"kdf":"argon2id"}})");
     row("setAutoLock", [](auto &r) { await(r.setAutoLock(15)); }, "POST", "/api/crm/vault/settings",
@@ -138,7 +145,8 @@ void TestCrmRepository::requestShapes() {
     QFETCH(QString, body);
     auto client = std::make_shared<ScriptedApiClient>();
     CrmRepository repository(std::make_shared<CrmOnlyApiClient>(client));
-    op(repository);
+    // Only the request matters here; a reply of null may not read as a result (recoverParams).
+    failureOf([&] { op(repository); });
     QCOMPARE(client->calls.size(), qsizetype(1));
     QCOMPARE(client->last().method, method);
     QCOMPARE(client->last().path, path);

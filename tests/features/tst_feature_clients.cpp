@@ -70,6 +70,10 @@ void TestFeatureClients::googleCalendarRequests() {
     client->reply(Json::object());
     await(repository.status());
     QCOMPARE(client->last().path, QStringLiteral("/api/integrations/google-calendar/status"));
+    client->reply(j(R"({"calendars":[]})"));
+    await(repository.calendars(std::nullopt));
+    QCOMPARE(client->last().method + client->last().path,
+             QStringLiteral("GET/api/integrations/google-calendar/calendars"));
     client->reply(j(R"({"events":[]})"));
     await(repository.events("2024-03-01", "2024-03-31"));
     QCOMPARE(client->last().path,
@@ -86,6 +90,10 @@ void TestFeatureClients::googleCalendarRequests() {
     QCOMPARE(client->last().method + client->last().path,
              QStringLiteral("DELETE/api/integrations/google-calendar/disconnect"));
     GoogleCalendarMobileAttempt attempt{"ver", "sta", "cha"};
+    client->reply(j(R"({"url":"https://accounts.google.com/o"})"));
+    await(repository.startMobileConnect(attempt, QStringLiteral("zid")));
+    QCOMPARE(client->last().method + client->last().path + client->lastBody(),
+             QStringLiteral(R"(POST/api/integrations/google-calendar/connect{"mobile_challenge":"cha","mobile_state":"sta","mobile_app":"zid"})"));
     client->reply(Json::object());
     await(repository.completeMobileConnect("code", attempt));
     QCOMPARE(client->last().path, QStringLiteral("/api/integrations/google-calendar/mobile/complete"));
@@ -218,6 +226,7 @@ void TestFeatureClients::workflowReplies() {
     QCOMPARE(failureOf([&] { await(repository.notices()); }), QStringLiteral("format Avisos inválidos"));
     client->reply(j(R"([{"groupTitle":"x"},{"groupId":"g","revision":3.7,"count":"2"}])"));
     const auto notices = await(repository.notices());
+    QCOMPARE(client->last().method + client->last().path, QStringLiteral("GET/api/workflow/suggestions"));
     QCOMPARE(notices.size(), qsizetype(1));
     QCOMPARE(notices[0].revision, qint64(3));
     QCOMPARE(notices[0].count, qint64(0));

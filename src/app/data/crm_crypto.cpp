@@ -372,7 +372,9 @@ QCoro::Task<SecretBytes> CrmCrypto::passwordKek(QString password, QByteArray sal
 QCoro::Task<SecretBytes> CrmCrypto::passwordKekFor(CrmVaultParams params, QString password,
                                                    CrmWipeLogPtr log) {
     QByteArray salt = decodeSalt(params.wrappedDekPwd.salt);
-    co_return co_await passwordKek(std::move(password), salt, params.wrappedDekPwd.kdf, log);
+    auto deriving = passwordKek(std::move(password), salt, params.wrappedDekPwd.kdf, log);
+    SecretBytes kek = co_await std::move(deriving);
+    co_return std::move(kek);
 }
 
 SecretBytes CrmCrypto::recoveryKek(const SecretBytes &recoveryKey, const QByteArray &salt) {
@@ -412,7 +414,8 @@ SecretBytes CrmCrypto::unwrapWithKek(const QString &scope, const CrmVaultParams 
 QCoro::Task<SecretBytes> CrmCrypto::unwrapWithPassword(QString scope, CrmVaultParams params,
                                                        QString password, CrmWipeLogPtr log) {
     QByteArray salt = decodeSalt(params.wrappedDekPwd.salt);
-    SecretBytes kek = co_await passwordKek(std::move(password), salt, params.wrappedDekPwd.kdf, log);
+    auto deriving = passwordKek(std::move(password), salt, params.wrappedDekPwd.kdf, log);
+    SecretBytes kek = co_await std::move(deriving);
     WipeGuard guard(kek, "kek", log);
     co_return unwrapWithKek(scope, params, kek, log);
 }
@@ -437,7 +440,8 @@ QCoro::Task<CrmPasswordWrap> CrmCrypto::wrapWithPasswordKeepingKek(QString scope
     SecretBytes saltBytes = randomBytes(kSaltBytes);
     const QByteArray salt = saltBytes.toByteArrayCopy();
     const CrmKdfParams cost = CrmKdfParams::defaults();
-    SecretBytes kek = co_await passwordKek(std::move(password), salt, cost, log);
+    auto deriving = passwordKek(std::move(password), salt, cost, log);
+    SecretBytes kek = co_await std::move(deriving);
     WipeGuard kekGuard(kek, "kek", log);
     CrmWrappedDekPwd wrapped;
     wrapped.kdf = cost;
@@ -445,14 +449,16 @@ QCoro::Task<CrmPasswordWrap> CrmCrypto::wrapWithPasswordKeepingKek(QString scope
     wrapped.box = seal(kek, dek.view(),
                        wrapAad(scope, kPasswordWrapLabel, keyVersion), log);
     kekGuard.release();
-    co_return CrmPasswordWrap{std::move(kek), std::move(wrapped)};
+    CrmPasswordWrap pair{std::move(kek), std::move(wrapped)};
+    co_return std::move(pair);
 }
 
 QCoro::Task<CrmWrappedDekPwd> CrmCrypto::wrapWithPassword(QString scope, SecretBytes dek,
                                                           QString password, qint64 keyVersion,
                                                           CrmWipeLogPtr log) {
-    CrmPasswordWrap pair = co_await wrapWithPasswordKeepingKek(
-        std::move(scope), std::move(dek), std::move(password), keyVersion, log);
+    auto wrapping = wrapWithPasswordKeepingKek(std::move(scope), std::move(dek),
+                                               std::move(password), keyVersion, log);
+    CrmPasswordWrap pair = co_await std::move(wrapping);
     wipeLogged(pair.kek, "kek", log);
     co_return std::move(pair.wrapped);
 }
@@ -481,9 +487,8 @@ QCoro::Task<CrmNewVault> CrmCrypto::createVault(QString scope, QString password,
     CrmNewVault vault{randomBytes(kKeyBytes), randomBytes(kKeyBytes), Json::object()};
     WipeGuard dekGuard(vault.dek, "dek", log);
     WipeGuard recoveryGuard(vault.recoveryKey, "recovery-key", log);
-    CrmWrappedDekPwd pwd = co_await wrapWithPassword(
-        scope, copySecret(vault.dek.view()),
-        std::move(password), 1, log);
+    auto wrapping = wrapWithPassword(scope, copySecret(vault.dek.view()), std::move(password), 1, log);
+    CrmWrappedDekPwd pwd = co_await std::move(wrapping);
     CrmWrappedDekRecovery recovery = wrapWithRecovery(scope, vault.dek, vault.recoveryKey, log);
     CrmBox check = createDekCheck(vault.dek, scope, log);
     vault.params = Json::object();
