@@ -89,12 +89,19 @@ void MvReorderScope::setItems(const QStringList& ids) {
 
 void MvReorderScope::endOfFrame() {
     m_endQueued = false;
-    // Let the new order be shown and laid out, then start the slides from the measured places.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int generation = m_record->generation;
+    // Rows added in this change are shown by the toolkit on a later turn; show them now, as it would,
+    // so the new layout below is the final one.
     const QList<QPointer<MvReorderItem>> boxes = m_record->boxes;
+    for (const auto& box : boxes) {
+        if (!box || !box->parentWidget() || !box->parentWidget()->isVisible()) continue;
+        if (!box->isVisible() && !(box->isHidden() && box->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            box->setVisible(true);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (const auto& box : boxes)
         if (box) box->considerSlide();
+    if (generation != m_record->generation) return; // measured again meanwhile: that change clears
     m_record->pending = false;
     m_record->positions.clear();
     m_record->entering.clear();
