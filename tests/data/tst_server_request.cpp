@@ -148,6 +148,9 @@ void TestServerRequest::failureTable() {
     QCOMPARE(failure->code().value_or(QString()), code);
     if (status >= 0 && !code.isEmpty())
         QVERIFY(failure->body() && failure->body()->is_object());
+    // A write reaches the server once, even when its connection breaks before the answer.
+    if (outcomeUnknown)
+        QCOMPARE(rig.server.requestCount(), 1);
 }
 
 void TestServerRequest::failureTextsInSpanish() {

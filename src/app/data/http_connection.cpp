@@ -5,6 +5,8 @@
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+
+#include <cstring>
 #include <qcoro/qcorosignal.h>
 
 namespace zidurez {
@@ -28,7 +30,44 @@ bool isHttpStatusError(QNetworkReply::NetworkError code, int status) {
     return (c >= 201 && c <= 299) || (c >= 401 && c <= 499);
 }
 
+// A request body that can be read once and never rewound.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override {
+        return (m_bytes.size() - m_position) + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 n = std::min<qint64>(maxSize, m_bytes.size() - m_position);
+        if (n <= 0)
+            return m_position >= m_bytes.size() ? -1 : 0;
+        std::memcpy(data, m_bytes.constData() + m_position, size_t(n));
+        m_position += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+};
+
 } // namespace
+
+QNetworkReply *sendOnce(QNetworkAccessManager *client, QNetworkRequest request,
+                        const QByteArray &verb, const QByteArray &payload) {
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    auto *body = new OneShotBody(payload);
+    QNetworkReply *reply = client->sendCustomRequest(request, verb, body);
+    body->setParent(reply);
+    return reply;
+}
 
 std::unique_ptr<QNetworkAccessManager> newPooledHttpClient() {
     auto client = std::make_unique<QNetworkAccessManager>();

@@ -51,6 +51,12 @@ std::unique_ptr<QNetworkAccessManager> newPooledHttpClient();
 // Applies the pooled client's per-request settings to `request`.
 void preparePooledRequest(QNetworkRequest &request);
 
+// Sends `payload` with `verb` so that the client can write it out only once: the body comes from
+// a device that cannot be rewound, so a connection that breaks after the request was written ends
+// the reply with an error instead of a quiet second delivery on a new connection.
+QNetworkReply *sendOnce(QNetworkAccessManager *client, QNetworkRequest request,
+                        const QByteArray &verb, const QByteArray &payload);
+
 inline constexpr Duration kConnectTimeout = std::chrono::seconds(10);
 inline constexpr int kIdleConnectionSeconds = 15;
 

@@ -213,9 +213,11 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         sendsPayload = true;
     }
-    QNetworkReply *reply = sendsPayload
-                               ? client()->sendCustomRequest(request, method.toLatin1(), payload)
-                               : client()->get(request);
+    // A write is handed to the connection once: the client never delivers it a second time.
+    QNetworkReply *reply = write          ? sendOnce(client(), request, method.toLatin1(), payload)
+                           : sendsPayload ? client()->sendCustomRequest(request, method.toLatin1(),
+                                                                        payload)
+                                          : client()->get(request);
     // Released on a later turn of the event loop: the exchange may still be emitting the signal
     // that resumed this coroutine.
     std::unique_ptr<HttpExchange, void (*)(HttpExchange *)> exchange(
