@@ -153,8 +153,8 @@ void MvReorderItem::setRow(QWidget* row) {
     placeRow();
 }
 
-void MvReorderItem::setPlaceholderHeight(int height) {
-    m_placeholderHeight = height;
+void MvReorderItem::setUnbuiltHeight(int height) {
+    m_unbuiltHeight = height;
     updateGeometry();
 }
 
@@ -270,7 +270,7 @@ void MvReorderItem::considerSlide() {
 }
 
 int MvReorderItem::rowHeightFor(int width) const {
-    if (!m_row) return m_placeholderHeight;
+    if (!m_row) return m_unbuiltHeight;
     return widgetHeight(m_row, width);
 }
 
@@ -549,7 +549,7 @@ QWidget* MvAnimatedSliverList::lastWidgetFor(const QString& key) const { return 
 
 MvReorderItem* MvAnimatedSliverList::makeItem(const QString& key, int, bool enter, QWidget*) {
     auto* item = new MvReorderItem(key, nullptr, enter, host());
-    item->setPlaceholderHeight(m_estimate);
+    item->setUnbuiltHeight(m_estimate);
     return item;
 }
 

@@ -97,7 +97,7 @@ public:
     // Replaces the row (the old one is deleted).
     void setRow(QWidget* row);
     // The height an item without a row takes (a row not built yet).
-    void setPlaceholderHeight(int height);
+    void setUnbuiltHeight(int height);
     bool isExiting() const { return m_exiting; }
     void setExiting(bool exiting);
     void setOnExited(std::function<void()> onExited) { m_onExited = std::move(onExited); }
@@ -143,7 +143,7 @@ private:
     // Shared with the scope, so an item torn down after its scope still finds it.
     std::shared_ptr<MvReorderRecord> m_record;
     int m_considered = -1;
-    int m_placeholderHeight = 0;
+    int m_unbuiltHeight = 0;
     QPointF m_from;
     double m_size = 1;
     double m_opacity = 1;
