@@ -190,10 +190,14 @@ void TestServerWorkspace::requiredConflictAndLostSession() {
     WorkspaceRig rig;
     rig.paths.overrides.insert(path, WorkspaceServer::fail(status));
     auto task = rig.repo->loadWorkspace();
-    const auto failure = failureOf(task);
-    QVERIFY(failure);
-    QVERIFY(!dynamic_cast<const PartialWorkspaceException *>(&*failure));
-    QCOMPARE(failure->status(), std::optional<int>(status));
+    try {
+        waitResult(task);
+        QFAIL("the load succeeded");
+    } catch (const PartialWorkspaceException &) {
+        QFAIL("a partial workspace instead of the failure itself");
+    } catch (const ZidurezException &e) {
+        QCOMPARE(e.status(), std::optional<int>(status));
+    }
 }
 
 void TestServerWorkspace::malformedRequiredReply() {
