@@ -79,6 +79,7 @@ private slots:
     void connectLimit();
     void cancelReportsNothing();
     void signOutEndsTheStream();
+    void signOutWhileConnecting();
     void restoreClosesSockets();
     void noSession();
 
@@ -256,6 +257,26 @@ void TestServerRealtime::signOutEndsTheStream() {
     QVERIFY(spinUntil([&] { return rig.ended(); }));
     QCOMPARE(rig.doneCount, 1);
     QVERIFY(rig.ws.waitForClosed(0));
+}
+
+void TestServerRealtime::signOutWhileConnecting() {
+    RealtimeRig rig;
+    rig.restoreSession();
+    rig.ws.setGreeting(kConnected);
+    rig.open();
+    auto out = rig.repo->logout(); // before the socket could connect
+    QVERIFY(spinUntil([&] { return rig.ended(); }));
+    QCOMPARE(rig.failedCount, 1);
+    try {
+        std::rethrow_exception(rig.failure);
+    } catch (const ZidurezException &e) {
+        QCOMPARE(e.message(), QStringLiteral("Your session changed."));
+        QCOMPARE(e.status(), std::optional<int>(409));
+    }
+    QVERIFY(rig.events.empty());
+    QCOMPARE(rig.repo->openSocketCount(), 0);
+    QVERIFY(rig.ws.waitForClosed(0));
+    waitResult(out);
 }
 
 void TestServerRealtime::restoreClosesSockets() {
