@@ -1,7 +1,8 @@
 #include "app/data/server_oauth.h"
-#include "app/core/queued_signal.h"
 
+#include "app/core/detach.h"
 #include "app/core/errors.h"
+#include "app/core/queued_signal.h"
 #include "app/platform/web_authenticator.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ QCoro::Task<MobileGrant> ServerOAuth::authorize(QString provider) {
         if (wakerRef)
             wakerRef->wake();
     });
-    runAuthenticate(authenticator, start, wait, wakerRef);
+    detach(runAuthenticate(authenticator, start, wait, wakerRef));
     if (!wait->done) {
         QueuedSignal<AuthWaker, decltype(&AuthWaker::woken)> woken{waker.get(), &AuthWaker::woken};
         co_await woken;
@@ -121,7 +122,7 @@ QCoro::Task<MobileGrant> ServerOAuth::authorize(QString provider) {
 
     if (wait->timedOut) {
         // Close the browser session; the flow does not wait for it.
-        authenticator->cancel();
+        detach(authenticator->cancel());
         throw GoogleSignInException(
             GoogleSignInOutcome::failed,
             QCoreApplication::translate("ServerOAuth", "Sign-in with %1 timed out. Tap “Retry”.")

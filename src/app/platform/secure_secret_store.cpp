@@ -1,4 +1,6 @@
 #include "app/platform/secure_secret_store.h"
+
+#include "app/core/detach.h"
 #include "app/core/queued_signal.h"
 
 #include <qcoro/qcorosignal.h>
@@ -117,7 +119,7 @@ QCoro::Task<std::shared_ptr<SecureSecretStore>> openPlatformSecureSecretStore(Cl
         if (guard)
             guard->deleteLater();
     });
-    probeRead(store, state, guard);
+    detach(probeRead(store, state, guard));
     if (!state->done) {
         auto ended = qCoro(waiter, &QObject::destroyed);
         co_await std::move(ended);
