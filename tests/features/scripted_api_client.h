@@ -8,11 +8,13 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotimer.h>
 
 namespace zidurez::testing {
 
 // A ZidurezApiClient that records every request and answers from a script: queued replies in
-// order, or a thrown failure. With nothing queued it answers null.
+// order, or a thrown failure. With nothing queued it answers null. `delayed` makes it answer on a
+// later turn of the event loop.
 class ScriptedApiClient : public ZidurezApiClient {
 public:
     struct Call {
@@ -24,6 +26,11 @@ public:
     QCoro::Task<Json> request(QString method, QString path,
                               std::optional<Json> body = std::nullopt) override {
         calls.append(Call{method, path, body});
+        if (delayed) {
+            // Answers on a later turn of the event loop, as the server would.
+            auto waiting = QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await std::move(waiting);
+        }
         if (replies.isEmpty())
             co_return Json();
         auto next = replies.takeFirst();
@@ -49,6 +56,7 @@ public:
     };
     QList<Call> calls;
     QList<Scripted> replies;
+    bool delayed = false;
 };
 
 } // namespace zidurez::testing

@@ -61,6 +61,7 @@ private slots:
     void searchWhoKnowsPrep();
     void snippetRuns_data();
     void snippetRuns();
+    void repositoryMadePerUse();
 };
 
 using Op = std::function<void(const CrmRepository &)>;
@@ -431,6 +432,22 @@ void TestCrmRepository::snippetRuns() {
         QCOMPARE(actual[i].text, runs[i].text);
     }
     QVERIFY(crmSnippetRuns(std::nullopt).isEmpty());
+}
+
+void TestCrmRepository::repositoryMadePerUse() {
+    // A new repository over a new people-only client per use: the answer arrives after both are
+    // gone.
+    auto server = std::make_shared<ScriptedApiClient>();
+    server->delayed = true;
+    server->reply(j(R"({"contact":{"id":"c1"}})"));
+    auto profile = CrmRepository(std::make_shared<CrmOnlyApiClient>(server)).profile("c1", true);
+    server->fail(ZidurezException(QStringLiteral("locked"), 423));
+    auto status = CrmRepository(std::make_shared<CrmOnlyApiClient>(server)).vaultStatus();
+    server->fail(ZidurezException(QStringLiteral("nf"), 404));
+    auto access = CrmRepository(std::make_shared<CrmOnlyApiClient>(server)).sensitiveAccess();
+    QCOMPARE(await(std::move(profile)).contact.id, QStringLiteral("c1"));
+    QCOMPARE(failureOf([&] { await(std::move(status)); }), QStringLiteral("CrmVaultClosed 423 vault_closed"));
+    QVERIFY(!await(std::move(access)));
 }
 
 QTEST_GUILESS_MAIN(TestCrmRepository)

@@ -62,6 +62,7 @@ private slots:
     void presenceColours();
     void agentsFeature();
     void delegationRepository();
+    void clientsMadePerUse();
 };
 
 void TestFeatureClients::googleCalendarRequests() {
@@ -431,6 +432,27 @@ void TestFeatureClients::delegationRepository() {
         QCOMPARE(spy.count(), 1);
         QVERIFY(repository.disposed());
     }
+}
+
+void TestFeatureClients::clientsMadePerUse() {
+    // The controller hands out a new client per use, so a call may outlive the object it was made
+    // on; the answer arrives after the object is gone.
+    auto client = std::make_shared<ScriptedApiClient>();
+    client->delayed = true;
+    client->reply(j(R"({"connected":true})"));
+    auto status = GoogleCalendarRepository(client).status();
+    client->reply(j(R"({"groupId":"g"})"));
+    auto suggestion = WorkflowSuggestionsRepository(client).load("g", std::nullopt);
+    client->reply(j(R"([{"id":"a"}])"));
+    auto connections = McpTokensApi(client, std::make_shared<FakeClock>()).list();
+    client->reply(j(R"({"users":[{"userId":"u"}]})"));
+    auto users = PresenceRepository([client](QString m, QString p, std::optional<Json> b) {
+                     return client->request(std::move(m), std::move(p), std::move(b));
+                 }).heartbeat({"s", "task", "t", false, false});
+    QVERIFY(await(std::move(status)).connected);
+    QCOMPARE(await(std::move(suggestion)).groupId, QStringLiteral("g"));
+    QCOMPARE(await(std::move(connections)).size(), qsizetype(1));
+    QCOMPARE(await(std::move(users)).size(), qsizetype(1));
 }
 
 QTEST_GUILESS_MAIN(TestFeatureClients)
