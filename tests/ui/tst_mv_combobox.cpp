@@ -11,6 +11,7 @@
 
 #include "ui_test_env.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -189,6 +190,21 @@ private slots:
             QCOMPARE(row->isActiveRow(), row->item().value == QVariant(QStringLiteral("c")));
         key(Qt::Key_Return);
         QCOMPARE(*out, std::optional<QVariant>(QStringLiteral("c")));
+    }
+
+    void typingDuringEntranceIsKept() {
+        auto out = std::make_shared<std::optional<QVariant>>();
+        QWidget* anchor = anchorAt(QRect(40, 40, 200, 32));
+        captureInto(showMvComboboxValue(anchor, letters(3), {}, {}, std::nullopt, QString()), out);
+        t->settle();
+        QVERIFY(route()->animationValue() < 1); // still coming in
+        QVERIFY(QApplication::focusWidget() == search());
+        QTest::keyClicks(QApplication::focusWidget(), "entry b");
+        t->advanceMs(200);
+        QCOMPARE(panel()->query(), QStringLiteral("entry b"));
+        QVERIFY(!route()->page()->graphicsEffect());
+        key(Qt::Key_Return);
+        QCOMPARE(*out, std::optional<QVariant>(QStringLiteral("b")));
     }
 
     void escapeAndTapOutside() {

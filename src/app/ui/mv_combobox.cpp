@@ -839,7 +839,9 @@ QCoro::Task<> showMvMultiCombobox(QWidget* context, MvMultiComboOptions options)
         o.barrierLabel = QCoreApplication::translate("MvCombobox", "Close selector");
         MvPopupRoute::Builder builder = [options](MvPopupRoute& route) -> QWidget* {
             QWidget* body = buildMultiBody(route, options, true, std::nullopt);
-            return new MvKeyboardSheetFrame(new SheetSurface(body));
+            auto* frame = new MvKeyboardSheetFrame(new SheetSurface(body));
+            frame->setFocusProxy(body); // the sheet types into its search field from the start
+            return frame;
         };
         MvPopupRoute::Placer placer = [](QSize window, QWidget* page) {
             const int h = std::min(window.height(), page->sizeHint().height());

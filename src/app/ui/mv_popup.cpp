@@ -2,6 +2,7 @@
 
 #include "app/ui/mv_environment.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,7 +95,18 @@ MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const
     route->raise();
     route->setFocus(Qt::OtherFocusReason);
     const Duration duration = options.reducible ? MvMotion::d(route, options.duration) : options.duration;
-    if (page) page->hide();
+    if (page && page->focusProxy()) {
+        // A page that takes typing (a search field) is live from the start, so no key is lost while it
+        // comes in: it fades (and slides) as itself instead of as a picture.
+        route->m_live = true;
+        auto* effect = new QGraphicsOpacityEffect(page);
+        effect->setOpacity(0);
+        page->setGraphicsEffect(effect);
+        page->show();
+        page->setFocus(Qt::OtherFocusReason);
+    } else if (page) {
+        page->hide();
+    }
     route->m_anim.animateTo(1, duration, MvCurve::linear);
     route->stepped();
     return route;
@@ -109,7 +121,9 @@ MvPopupRoute* MvPopupRoute::of(const QWidget* inside) {
 void MvPopupRoute::relayoutPage() {
     if (!m_page || !m_placer) return;
     const QRect r = m_placer(size(), m_page);
-    if (m_page->geometry() != r) m_page->setGeometry(r);
+    m_placed = r;
+    const QRect shown = m_live ? liveRect() : r;
+    if (m_page->geometry() != shown) m_page->setGeometry(shown);
     if (!m_page->isVisible()) m_snapshot = QPixmap();
     update();
 }
@@ -117,6 +131,7 @@ void MvPopupRoute::relayoutPage() {
 void MvPopupRoute::pop(Result result) {
     if (m_popped) return;
     m_popped = true;
+    endLive();
     if (m_page && m_page->isVisible()) {
         m_snapshot = m_page->grab();
         m_page->hide();
@@ -143,6 +158,13 @@ void MvPopupRoute::stepped() {
         update();
         return;
     }
+    if (m_live) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_page->graphicsEffect())) effect->setOpacity(liveOpacity());
+        m_page->setGeometry(liveRect());
+        if (v >= 1 && !m_anim.isRunning()) endLive();
+        update();
+        return;
+    }
     if (v >= 1 && !m_anim.isRunning()) {
         if (!m_page->isVisible()) {
             m_snapshot = QPixmap();
@@ -158,6 +180,29 @@ void MvPopupRoute::stepped() {
         m_snapshot = m_page->grab();
     }
     update();
+}
+
+double MvPopupRoute::liveOpacity() const {
+    const double v = std::clamp(m_anim.value(), 0.0, 1.0);
+    if (m_options.entrance == Entrance::grow)
+        return std::clamp(m_options.popupCurve ? MvMotion::popup(this, v, true) : v, 0.0, 1.0);
+    return v;
+}
+
+QRect MvPopupRoute::liveRect() const {
+    if (!m_live || m_options.entrance == Entrance::grow) return m_placed;
+    const double v = std::clamp(m_anim.value(), 0.0, 1.0);
+    const double t = m_options.popupCurve ? MvMotion::popup(this, v, true) : mvCurve(m_options.slideCurve, v);
+    return m_placed.translated(0, static_cast<int>(std::round((1 - t) * m_options.slideFraction * m_placed.height())));
+}
+
+void MvPopupRoute::endLive() {
+    if (!m_live) return;
+    m_live = false;
+    if (m_page) {
+        m_page->setGraphicsEffect(nullptr);
+        m_page->setGeometry(m_placed);
+    }
 }
 
 QRectF MvPopupRoute::pageRectAt(double v, bool forward) const {
@@ -182,7 +227,7 @@ void MvPopupRoute::paintEvent(QPaintEvent*) {
     if (!m_page) return;
     const bool animating = !m_page->isVisible();
     const QRectF box = animating ? pageRectAt(v, !m_popped) : QRectF(m_page->geometry());
-    double opacity = 1;
+    double opacity = m_live ? liveOpacity() : 1;
     if (animating) {
         opacity = m_options.entrance == Entrance::grow
                       ? std::clamp(m_options.popupCurve ? MvMotion::popup(this, v, !m_popped) : v, 0.0, 1.0)

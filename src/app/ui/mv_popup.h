@@ -108,10 +108,15 @@ private:
     MvPopupRoute(QWidget* window, Options options);
     void stepped();
     QRectF pageRectAt(double t, bool forward) const;
+    double liveOpacity() const;
+    QRect liveRect() const;
+    void endLive();
 
     Options m_options;
     Placer m_placer;
     bool m_popped = false;
+    bool m_live = false;
+    QRect m_placed;
     QPointer<QWidget> m_page;
     QPointer<QWidget> m_previousFocus;
     SharedCompletion<Result> m_result;
