@@ -25,7 +25,6 @@ private slots:
     void lostSession_data();
     void lostSession();
     void sessionChangeDuringRequest();
-    void sessionChangeWhileFinishingAWrite();
     void unauthorizedAfterCookieReplaced();
     void timeouts_data();
     void timeouts();
@@ -314,26 +313,6 @@ void TestServerRequest::sessionChangeDuringRequest() {
     QCOMPARE(failure->message(), QStringLiteral("Your session changed."));
     QCOMPARE(failure->status(), std::optional<int>(409));
     QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
-}
-
-void TestServerRequest::sessionChangeWhileFinishingAWrite() {
-    ServerRig rig;
-    rig.signIn();
-    rig.clock.advance(61s); // the next success saves the credential
-    rig.store->setHeld(true);
-    rig.server.enqueue(FakeResponse::json(200, okBody("1")));
-    auto task = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/tasks/1"), Json::object());
-    QVERIFY(spinUntil([&] { return rig.store->pending() == 1; }));
-    auto out = rig.repo->logout();
-    rig.store->setHeld(false);
-    waitResult(out);
-    const auto failure = failureOf(task);
-    QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("Your session changed."));
-    QCOMPARE(failure->status(), std::optional<int>(409));
-    QVERIFY(failure->outcomeUnknown());
-    // The sign-out's delete ran after the late save.
-    QVERIFY(!rig.store->value(rig.credentialKey()));
 }
 
 void TestServerRequest::unauthorizedAfterCookieReplaced() {

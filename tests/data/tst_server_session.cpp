@@ -31,6 +31,7 @@ private slots:
     void restoreForAnotherAccount();
     void withoutSecureStore();
     void loginClearsStoredSessionFirst();
+    void signOutWhileSaveWaits_data();
     void signOutWhileSaveWaits();
     void meDuringSignOut();
     void userRecord();
@@ -214,21 +215,35 @@ void TestServerSession::loginClearsStoredSessionFirst() {
     QVERIFY(!rig.server.requests().at(0).hasHeader("cookie"));
 }
 
+void TestServerSession::signOutWhileSaveWaits_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("outcomeUnknown");
+    QTest::newRow("read") << "GET" << false;
+    QTest::newRow("write") << "PUT" << true;
+}
+
 void TestServerSession::signOutWhileSaveWaits() {
+    QFETCH(QString, method);
+    QFETCH(bool, outcomeUnknown);
     ServerRig rig;
     rig.signIn();
     // A save is due again; hold the store so the save waits in the chain.
     rig.clock.advance(61s);
     rig.store->setHeld(true);
     rig.server.enqueue(FakeResponse::json(200, okBody("1")));
-    auto request = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/x"));
+    auto request = rig.repo->request(method, QStringLiteral("/api/x"),
+                                     method == u"GET" ? std::nullopt
+                                                      : std::optional<Json>(Json::object()));
     QVERIFY(spinUntil([&] { return rig.store->pending() == 1; }));
     auto out = rig.repo->logout();
     rig.store->setHeld(false);
     waitResult(out);
     const auto failure = failureOf(request);
     QVERIFY(failure);
+    QCOMPARE(failure->message(), QStringLiteral("Your session changed."));
     QCOMPARE(failure->status(), std::optional<int>(409));
+    QCOMPARE(failure->outcomeUnknown(), outcomeUnknown);
+    // The sign-out's delete ran after the late save.
     QVERIFY(!rig.store->value(rig.credentialKey()));
 }
 
