@@ -28,6 +28,8 @@ private Q_SLOTS:
         waitResult(store.writeAtomic(a, QStringLiteral("journal"), Json{{"v", 1}}));
         // The slot name does not enter the key: another slot reads and replaces the same entry.
         QCOMPARE(jsonQText(*waitResult(store.read(a, QStringLiteral("snapshot")))), QStringLiteral("{\"v\":1}"));
+        // Reading does not consume the entry.
+        QCOMPARE(jsonQText(*waitResult(store.read(a, QStringLiteral("journal")))), QStringLiteral("{\"v\":1}"));
         waitResult(store.writeAtomic(a, QStringLiteral("other"), Json{{"v", 2}}));
         QCOMPARE(jsonQText(*waitResult(store.read(a, QStringLiteral("journal")))), QStringLiteral("{\"v\":2}"));
         QVERIFY(!waitResult(store.read(b, QStringLiteral("journal"))));

@@ -54,7 +54,8 @@ private:
                                   std::function<QCoro::Task<R>()> step) {
         co_await previous;
         LinkDone done{std::move(mine)};
-        co_return co_await step();
+        auto task = step();
+        co_return co_await std::move(task);
     }
 
     static QCoro::Task<> waitFor(SharedCompletion<void> tail);

@@ -14,7 +14,9 @@ QCoro::Task<void> MemoryFocusStore::writeAtomic(WorkspaceScope scope, QString, J
 QCoro::Task<std::optional<Json>> MemoryFocusStore::read(WorkspaceScope scope, QString) {
     const auto it = m_journals.constFind(keyOf(scope));
     if (it == m_journals.constEnd()) co_return std::nullopt;
-    co_return *it;
+    // A copy: the task's promise moves from whatever lvalue it is given, and the entry must stay.
+    std::optional<Json> copy(*it);
+    co_return copy;
 }
 
 QCoro::Task<void> MemoryFocusStore::purge(WorkspaceScope scope) {
