@@ -26,6 +26,20 @@ int widgetHeight(const QWidget* w, int width) {
     return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
 }
 
+// Lays `placed` out top to bottom in the host's gapless vertical layout (made on first use), with a
+// trailing stretch when the column fills its height.
+void stackVertically(QWidget* host, const QList<MvReorderItem*>& placed, bool stretch) {
+    auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    while (QLayoutItem* item = layout->takeAt(0)) delete item;
+    for (MvReorderItem* item : placed) layout->addWidget(item);
+    if (stretch) layout->addStretch(1);
+}
+
 } // namespace
 
 // ---- MvReorderScope ------------------------------------------------------------------------------
@@ -504,15 +518,7 @@ void MvAnimatedChildren::resizeEvent(QResizeEvent*) { m_scope->setGeometry(rect(
 MvAnimatedColumn::MvAnimatedColumn(bool fillHeight, QWidget* parent)
     : MvAnimatedChildren(
           [fillHeight](QWidget* host, const QList<MvReorderItem*>& placed) {
-              auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
-              if (!layout) {
-                  layout = new QVBoxLayout(host);
-                  layout->setContentsMargins(0, 0, 0, 0);
-                  layout->setSpacing(0);
-              }
-              while (QLayoutItem* item = layout->takeAt(0)) delete item;
-              for (MvReorderItem* item : placed) layout->addWidget(item);
-              if (fillHeight) layout->addStretch(1);
+              stackVertically(host, placed, fillHeight);
           },
           parent) {
     setObjectName(QStringLiteral("mv-animated-column"));
@@ -523,16 +529,7 @@ MvAnimatedColumn::MvAnimatedColumn(bool fillHeight, QWidget* parent)
 
 MvAnimatedSliverList::MvAnimatedSliverList(ItemBuilder itemBuilder, QWidget* parent)
     : MvAnimatedChildren(
-          [](QWidget* host, const QList<MvReorderItem*>& placed) {
-              auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
-              if (!layout) {
-                  layout = new QVBoxLayout(host);
-                  layout->setContentsMargins(0, 0, 0, 0);
-                  layout->setSpacing(0);
-              }
-              while (QLayoutItem* item = layout->takeAt(0)) delete item;
-              for (MvReorderItem* item : placed) layout->addWidget(item);
-          },
+          [](QWidget* host, const QList<MvReorderItem*>& placed) { stackVertically(host, placed, false); },
           parent),
       m_itemBuilder(std::move(itemBuilder)) {
     setObjectName(QStringLiteral("mv-animated-sliver-list"));
