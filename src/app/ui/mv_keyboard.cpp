@@ -66,6 +66,15 @@ MvWindowInsets* MvWindowInsets::of(const QWidget* context) {
     return new MvWindowInsets(window);
 }
 
+bool mvFollowWindowInsets(QWidget* owner, QPointer<MvWindowInsets>& tracked, std::function<void()> onChanged) {
+    MvWindowInsets* insets = MvWindowInsets::of(owner);
+    if (insets == tracked) return false;
+    if (tracked) QObject::disconnect(tracked, nullptr, owner, nullptr);
+    tracked = insets;
+    if (insets) QObject::connect(insets, &MvWindowInsets::changed, owner, std::move(onChanged));
+    return true;
+}
+
 double MvWindowInsets::keyboard() const {
     if (m_keyboard >= 0) return m_keyboard;
     const QInputMethod* im = QGuiApplication::inputMethod();
@@ -114,14 +123,8 @@ MvKeyboardReveal::~MvKeyboardReveal() {
 }
 
 void MvKeyboardReveal::attach() {
-    MvWindowInsets* insets = MvWindowInsets::of(this);
-    if (insets == m_insets) return;
-    if (m_insets) disconnect(m_insets, nullptr, this, nullptr);
-    m_insets = insets;
-    if (m_insets) {
-        connect(m_insets, &MvWindowInsets::changed, this, [this] { metricsChanged(); });
-        m_keyboard = m_insets->keyboard();
-    }
+    if (!mvFollowWindowInsets(this, m_insets, [this] { metricsChanged(); })) return;
+    if (m_insets) m_keyboard = m_insets->keyboard();
 }
 
 bool MvKeyboardReveal::event(QEvent* event) {
@@ -234,15 +237,10 @@ QSize MvKeyboardInset::sizeHint() const {
 
 bool MvKeyboardInset::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        MvWindowInsets* insets = MvWindowInsets::of(this);
-        if (insets != m_insets) {
-            if (m_insets) disconnect(m_insets, nullptr, this, nullptr);
-            m_insets = insets;
-            if (m_insets) connect(m_insets, &MvWindowInsets::changed, this, [this] {
-                updateGeometry();
-                relayout();
-            });
-        }
+        mvFollowWindowInsets(this, m_insets, [this] {
+            updateGeometry();
+            relayout();
+        });
         relayout();
     }
     return QWidget::event(event);
@@ -279,16 +277,11 @@ QSize MvKeyboardSheetFrame::sizeHint() const {
 
 bool MvKeyboardSheetFrame::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        MvWindowInsets* insets = MvWindowInsets::of(this);
-        if (insets != m_insets) {
-            if (m_insets) disconnect(m_insets, nullptr, this, nullptr);
-            m_insets = insets;
-            if (m_insets) connect(m_insets, &MvWindowInsets::changed, this, [this] {
-                updateGeometry();
-                relayout();
-                if (MvPopupRoute* route = MvPopupRoute::of(this)) route->relayoutPage();
-            });
-        }
+        mvFollowWindowInsets(this, m_insets, [this] {
+            updateGeometry();
+            relayout();
+            if (MvPopupRoute* route = MvPopupRoute::of(this)) route->relayoutPage();
+        });
         relayout();
     }
     return QWidget::event(event);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,11 @@ private:
     double m_keyboard = -1; // none set
     QMarginsF m_padding;
 };
+
+// Keeps `tracked` on the insets of `owner`'s window: when they are other than `tracked`, drops the
+// owner's connections to the old ones, holds the new ones and calls `onChanged` on each change. True
+// when the insets were other than `tracked`.
+bool mvFollowWindowInsets(QWidget* owner, QPointer<MvWindowInsets>& tracked, std::function<void()> onChanged);
 
 // The keyboard inset that applies to `context`: 0 inside an MvKeyboardInset (it already made room).
 double mvKeyboardInsetFor(const QWidget* context);

@@ -256,12 +256,7 @@ void UiZoomDock::dependenciesChanged() {
     m_viewId = MvMacWindow::viewIdOf(this);
     QWidget* win = window();
     m_watchedWindow = win;
-    MvWindowInsets* insets = MvWindowInsets::of(this);
-    if (insets != m_insets) {
-        if (m_insets) disconnect(m_insets, nullptr, this, nullptr);
-        m_insets = insets;
-        if (insets) connect(insets, &MvWindowInsets::changed, this, [this] { place(); });
-    }
+    mvFollowWindowInsets(this, m_insets, [this] { place(); });
     if (UiZoomDockRegistry* reg = registry(this)) {
         MvNumber* lift = reg->liftOf(m_viewId);
         MvNumber* bar = reg->editorBarOf(m_viewId);

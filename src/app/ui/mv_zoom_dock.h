@@ -15,6 +15,8 @@ class QKeyEvent;
 
 namespace zidurez {
 
+class MvWindowInsets;
+
 // The interface scale the zoom dock changes and shows. The shell's preference holder implements it;
 // MvSteppedInterfaceScale is the plain in-memory form.
 class MvInterfaceScale : public QObject {
@@ -136,7 +138,7 @@ private:
     qint64 m_viewId = 0;
     bool m_leftHanded = false;
     QPointer<QWidget> m_watchedWindow;
-    QPointer<QObject> m_insets;
+    QPointer<MvWindowInsets> m_insets;
     QPointer<MvNumber> m_lift;
     QPointer<MvNumber> m_editorBar;
     QRectF m_target;
