@@ -2,6 +2,7 @@
 
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_wrap_layout.h"
 
@@ -40,12 +41,8 @@ public:
 
 MvDialogRoute::MvDialogRoute(QWidget* window, bool dismissible)
     : QWidget(window), m_dismissible(dismissible), m_anim(this, 0) {
-    setObjectName(QStringLiteral("mv-dialog-barrier"));
-    setAccessibleName(QCoreApplication::translate("MvDialog", "Close"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoMousePropagation);
     m_anim.onStep = [this] { stepped(); };
-    window->installEventFilter(this);
+    mvSetUpRouteBarrier(this, window, QStringLiteral("mv-dialog-barrier"), QCoreApplication::translate("MvDialog", "Close"));
 }
 
 MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, bool dismissible) {
@@ -71,11 +68,7 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
     return route;
 }
 
-MvDialogRoute* MvDialogRoute::of(const QWidget* inside) {
-    for (const QWidget* w = inside; w; w = w->parentWidget())
-        if (auto* route = qobject_cast<MvDialogRoute*>(const_cast<QWidget*>(w))) return route;
-    return nullptr;
-}
+MvDialogRoute* MvDialogRoute::of(const QWidget* inside) { return mvEnclosingRoute<MvDialogRoute>(inside); }
 
 double MvDialogRoute::transitionValue() const {
     return MvMotion::popup(this, m_anim.value(), !m_popped);
@@ -160,8 +153,7 @@ void MvDialogRoute::mousePressEvent(QMouseEvent* event) {
 }
 
 void MvDialogRoute::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
+    if (mvIsRouteDismissKey(event)) {
         pop(std::nullopt);
         return;
     }
@@ -169,10 +161,7 @@ void MvDialogRoute::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MvDialogRoute::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placePage();
-    }
+    if (mvRouteFollowsWindow(this, watched, event)) placePage();
     return QWidget::eventFilter(watched, event);
 }
 

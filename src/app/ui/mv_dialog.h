@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/core/shared_completion.h"
-#include "app/core/shared_completion.h"
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_tokens.h"

@@ -1,6 +1,7 @@
 #include "app/ui/mv_popup.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_route.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -60,12 +61,8 @@ QRectF mvAnchorRect(const QWidget* context) {
 
 MvPopupRoute::MvPopupRoute(QWidget* window, Options options)
     : QWidget(window), m_options(std::move(options)), m_anim(this, 0) {
-    setObjectName(QStringLiteral("mv-popup-barrier"));
-    setAccessibleName(m_options.barrierLabel);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_NoMousePropagation);
     m_anim.onStep = [this] { stepped(); };
-    window->installEventFilter(this);
+    mvSetUpRouteBarrier(this, window, QStringLiteral("mv-popup-barrier"), m_options.barrierLabel);
 }
 
 MvPopupRoute::~MvPopupRoute() {
@@ -112,11 +109,7 @@ MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const
     return route;
 }
 
-MvPopupRoute* MvPopupRoute::of(const QWidget* inside) {
-    for (const QWidget* w = inside; w; w = w->parentWidget())
-        if (auto* route = qobject_cast<MvPopupRoute*>(const_cast<QWidget*>(w))) return route;
-    return nullptr;
-}
+MvPopupRoute* MvPopupRoute::of(const QWidget* inside) { return mvEnclosingRoute<MvPopupRoute>(inside); }
 
 void MvPopupRoute::relayoutPage() {
     if (!m_page || !m_placer) return;
@@ -257,8 +250,7 @@ void MvPopupRoute::mousePressEvent(QMouseEvent* event) {
 }
 
 void MvPopupRoute::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
+    if (mvIsRouteDismissKey(event)) {
         pop(std::nullopt);
         return;
     }
@@ -266,10 +258,7 @@ void MvPopupRoute::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MvPopupRoute::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        relayoutPage();
-    }
+    if (mvRouteFollowsWindow(this, watched, event)) relayoutPage();
     return QWidget::eventFilter(watched, event);
 }
 
