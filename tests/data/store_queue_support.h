@@ -1,8 +1,10 @@
 #pragma once
 
-// Fakes shared by the durable queue tests: an in-memory slot store and a scripted API client.
+// Fakes shared by the durable queue tests: an in-memory slot store, a scripted API client, and the
+// rig that builds a queue over them.
 
 #include "app/core/errors.h"
+#include "app/core/fake_clock.h"
 #include "support/task_result.h"
 #include "app/core/json.h"
 #include "app/data/api_client.h"
@@ -14,6 +16,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -98,5 +101,55 @@ inline Json journalOf(Json operations, Json extra = Json::object()) {
     for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
     return j;
 }
+
+// Opens the queue's protected steps, so a test can put an operation in flight or ask a check directly.
+class TestQueue : public DurableQueue {
+public:
+    using DurableQueue::DurableQueue;
+    using DurableQueue::_setPhase;
+    using DurableQueue::_validActionReceipt;
+    using DurableQueue::_validAppliedFocusReceipt;
+    using DurableQueue::_validReorderReply;
+};
+
+// The message of what `run` throws, with the HTTP status of a server error; "<no error>" when it throws nothing.
+template <typename F>
+QString errorOf(F &&run) {
+    try {
+        run();
+    } catch (const ZidurezException &e) {
+        return e.message() + (e.status() ? QStringLiteral(" %1").arg(*e.status()) : QString());
+    } catch (const ZidurezError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+inline QString text(const Json &value) { return jsonQText(value); }
+
+// The fakes one queue test runs against, for account u1 at https://z.example. A test class derives
+// from it next to QObject, calls resetRig() in init() and builds its queue with makeQueue().
+class QueueRig {
+protected:
+    std::unique_ptr<FakeClock> m_clock;
+    std::shared_ptr<MemoryStore> m_store;
+    std::shared_ptr<ScriptedClient> m_client;
+    std::shared_ptr<TestQueue> m_queue;
+    bool m_active = true;
+
+    void resetRig() {
+        m_clock = std::make_unique<FakeClock>();
+        m_store = std::make_shared<MemoryStore>();
+        m_client = std::make_shared<ScriptedClient>();
+        m_active = true;
+    }
+    // A queue on the rig's clock, store and client, current while m_active holds.
+    std::shared_ptr<TestQueue> queueWith(DurableQueue::Options options) {
+        options.clock = m_clock.get();
+        return std::make_shared<TestQueue>(m_client, [this] { return m_active; },
+                                           WorkspaceScope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")},
+                                           m_store, std::move(options));
+    }
+};
 
 } // namespace zidurez::test

@@ -3,22 +3,12 @@
 
 #include "store_queue_support.h"
 
-#include "app/core/fake_clock.h"
-
 #include <QtTest>
 
 using namespace zidurez;
 using namespace zidurez::test;
 
 namespace {
-
-class TestQueue : public DurableQueue {
-public:
-    using DurableQueue::DurableQueue;
-    using DurableQueue::_setPhase;
-    using DurableQueue::_validActionReceipt;
-    using DurableQueue::_validReorderReply;
-};
 
 struct Failure {
     QString message;
@@ -43,7 +33,6 @@ Failure failureOf(F &&run) {
     return {QStringLiteral("<no error>")};
 }
 
-QString text(const Json &value) { return jsonQText(value); }
 Json json(const QString &text) { return text.isEmpty() ? Json() : parseJson(text); }
 
 // One action of each kind the send outcomes depend on, with a reply that proves it.
@@ -109,22 +98,10 @@ Sample sample(const QString &kind) {
 
 } // namespace
 
-class QueueActionsTest : public QObject {
+class QueueActionsTest : public QObject, protected QueueRig {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> m_clock;
-    std::shared_ptr<MemoryStore> m_store;
-    std::shared_ptr<ScriptedClient> m_client;
-    std::shared_ptr<TestQueue> m_queue;
-    bool m_active = true;
-
-    std::shared_ptr<TestQueue> makeQueue() {
-        DurableQueue::Options options;
-        options.clock = m_clock.get();
-        return std::make_shared<TestQueue>(m_client, [this] { return m_active; },
-                                           WorkspaceScope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")},
-                                           m_store, options);
-    }
+    std::shared_ptr<TestQueue> makeQueue() { return queueWith({}); }
     QString enqueue(const Sample &s) {
         DurableQueue::ActionOptions options;
         options.method = s.method;
@@ -148,10 +125,7 @@ class QueueActionsTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_clock = std::make_unique<FakeClock>();
-        m_store = std::make_shared<MemoryStore>();
-        m_client = std::make_shared<ScriptedClient>();
-        m_active = true;
+        resetRig();
         m_queue = makeQueue();
         test::waitResult(m_queue->restore());
     }

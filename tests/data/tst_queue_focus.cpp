@@ -3,8 +3,6 @@
 
 #include "store_queue_support.h"
 
-#include "app/core/fake_clock.h"
-
 #include <QtTest>
 #include <limits>
 
@@ -12,27 +10,6 @@ using namespace zidurez;
 using namespace zidurez::test;
 
 namespace {
-
-class TestQueue : public DurableQueue {
-public:
-    using DurableQueue::DurableQueue;
-    using DurableQueue::_setPhase;
-    using DurableQueue::_validAppliedFocusReceipt;
-};
-
-template <typename F>
-QString errorOf(F &&run) {
-    try {
-        run();
-    } catch (const ZidurezException &e) {
-        return e.message() + (e.status() ? QStringLiteral(" %1").arg(*e.status()) : QString());
-    } catch (const ZidurezError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-QString text(const Json &value) { return jsonQText(value); }
 
 FocusSession session(qint64 workMs, qint64 version = 0, const QString &task = QStringLiteral("t1")) {
     FocusSession::Fields f;
@@ -45,22 +22,13 @@ FocusSession session(qint64 workMs, qint64 version = 0, const QString &task = QS
 
 } // namespace
 
-class QueueFocusTest : public QObject {
+class QueueFocusTest : public QObject, protected QueueRig {
     Q_OBJECT
-
-    std::unique_ptr<FakeClock> m_clock;
-    std::shared_ptr<MemoryStore> m_store;
-    std::shared_ptr<ScriptedClient> m_client;
-    std::shared_ptr<TestQueue> m_queue;
-    bool m_active = true;
 
     std::shared_ptr<TestQueue> makeQueue(bool synthetic = false) {
         DurableQueue::Options options;
-        options.clock = m_clock.get();
         options.synthetic = synthetic;
-        return std::make_shared<TestQueue>(m_client, [this] { return m_active; },
-                                           WorkspaceScope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")},
-                                           m_store, options);
+        return queueWith(options);
     }
     void restart() {
         m_queue = makeQueue();
@@ -92,10 +60,7 @@ class QueueFocusTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_clock = std::make_unique<FakeClock>();
-        m_store = std::make_shared<MemoryStore>();
-        m_client = std::make_shared<ScriptedClient>();
-        m_active = true;
+        resetRig();
         restart();
     }
 

@@ -1,57 +1,21 @@
 #include "store_queue_support.h"
 
-#include "app/core/fake_clock.h"
-
 #include <QtTest>
 
 using namespace zidurez;
 using namespace zidurez::test;
 
-namespace {
-
-// Exposes the queue's phase step so a test can put an operation in flight.
-class TestQueue : public DurableQueue {
-public:
-    using DurableQueue::DurableQueue;
-    using DurableQueue::_setPhase;
-};
-
-template <typename F>
-QString errorOf(F &&run) {
-    try {
-        run();
-    } catch (const ZidurezException &e) {
-        return e.message() + (e.status() ? QStringLiteral(" %1").arg(*e.status()) : QString());
-    } catch (const ZidurezError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-QString text(const Json &value) { return jsonQText(value); }
-
-} // namespace
-
-class TestQueueTest : public QObject {
+class TestQueueTest : public QObject, protected QueueRig {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> m_clock;
-    std::shared_ptr<MemoryStore> m_store;
-    std::shared_ptr<ScriptedClient> m_client;
-    std::shared_ptr<TestQueue> m_queue;
-    bool m_active = true;
     std::vector<std::pair<QString, Json>> m_acks;
     std::vector<std::pair<QString, int>> m_denials;
 
-    std::shared_ptr<TestQueue> makeQueue(bool synthetic = false) {
+    std::shared_ptr<TestQueue> makeQueue() {
         DurableQueue::Options options;
-        options.clock = m_clock.get();
-        options.synthetic = synthetic;
         options.onAcknowledged = [this](const PendingOperation &op, const Json &row) { m_acks.emplace_back(op.id(), row); };
         options.onDenied = [this](const PendingOperation &op, int status) { m_denials.emplace_back(op.id(), status); };
-        return std::make_shared<TestQueue>(m_client, [this] { return m_active; },
-                                           WorkspaceScope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")},
-                                           m_store, options);
+        return queueWith(options);
     }
     void restoreWith(const Json &operations, const Json &extra = Json::object()) {
         m_store->entries.insert(QStringLiteral("journal"), journalOf(operations, extra));
@@ -76,10 +40,7 @@ class TestQueueTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_clock = std::make_unique<FakeClock>();
-        m_store = std::make_shared<MemoryStore>();
-        m_client = std::make_shared<ScriptedClient>();
-        m_active = true;
+        resetRig();
         m_acks.clear();
         m_denials.clear();
         m_queue = makeQueue();
