@@ -2,6 +2,7 @@
 
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -235,9 +236,7 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    mvPaintOutlinedBox(painter, box, border, Qt::NoBrush, radius);
     mvFocusRing(painter, box, radius, state.focusVisible);
 
     // Content row, centred; the label shrinks first.

@@ -1,6 +1,7 @@
 #include "app/ui/mv_expansion.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QHBoxLayout>
@@ -114,9 +115,7 @@ void MvExpansion::paintEvent(QPaintEvent*) {
     if (!m_bordered) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ZidurezPalette::of(this).border, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, 12);
 }
 
 } // namespace zidurez

@@ -53,9 +53,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ZidurezPalette::of(this).border, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, 12);
     }
 };
 
@@ -403,9 +401,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
-        p.setPen(QPen(palette.border, 1));
-        p.setBrush(palette.surfaceAlt);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        mvPaintOutlinedBox(p, QRectF(rect()), palette.border, palette.surfaceAlt, 12);
         p.setFont(mvIconFont(22));
         p.setPen(palette.textFaint);
         p.drawText(rect(), Qt::AlignCenter, m_glyph.text());

@@ -3,6 +3,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -47,9 +48,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
-        p.setPen(QPen(pal.border, 1));
-        p.setBrush(pal.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, 8);
         p.setFont(kitFont(this, 22, 600));
         p.setPen(pal.text);
         p.drawText(rect(), Qt::AlignCenter, text());

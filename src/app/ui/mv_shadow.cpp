@@ -33,6 +33,13 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
     painter.restore();
 }
 
+void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
+                        double radius) {
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette) {
     if (palette.isDark)
         return {{QColor::fromRgba(0x66000000), {0, 1}, 3, 0},

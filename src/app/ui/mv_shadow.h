@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 
+class QBrush;
 class QPainter;
 
 namespace zidurez {
@@ -20,6 +21,11 @@ struct MvShadow {
 
 // Paints box shadows under a rounded box (the blur is approximated by layered translucent shapes).
 void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const QList<MvShadow>& shadows);
+
+// Outlines a rounded box with a 1-pixel `border` line laid half a pixel inside `box` (so it stays crisp)
+// and fills it with `fill` (Qt::NoBrush for none). The painter keeps that pen and brush afterwards.
+void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
+                        double radius);
 
 // The shadow set shared by dialog cards and toasts.
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette);

@@ -1,6 +1,7 @@
 #include "app/ui/mv_text_field.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
@@ -50,9 +51,7 @@ protected:
             p.setBrush(glow);
             p.drawPath(outer.subtracted(inner));
         }
-        p.setPen(QPen(border, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        mvPaintOutlinedBox(p, r, border, Qt::NoBrush, 8);
     }
     void enterEvent(QEnterEvent*) override {
         m_owner->m_hovered = true;

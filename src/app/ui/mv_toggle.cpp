@@ -1,5 +1,6 @@
 #include "app/ui/mv_toggle.h"
 
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -97,9 +98,7 @@ void MvCheckbox::paintSurface(QPainter& painter, const QRectF& rect, const MvPre
     const QColor border = m_border.resolve(
         m_value ? p.text : (state.hovered ? p.textFaint : p.borderStrong()), d, MvCurve::easeInOut);
     const QRectF box(rect.left(), rect.center().y() - 8, 16, 16);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    mvPaintOutlinedBox(painter, box, border, fill, 4);
     mvFocusRing(painter, box, 4, state.focusVisible);
     const double opacity = m_mark.value();
     if (opacity > 0) {

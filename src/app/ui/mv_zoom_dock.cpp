@@ -207,10 +207,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
-        p.setPen(QPen(pal.border, 1));
-        p.setBrush(pal.surface);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        // A pill: the radius is half the height of the inset outline.
+        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, (height() - 1) / 2.0);
     }
 
 private:
