@@ -2,11 +2,13 @@
 
 #include "app/core/detach.h"
 #include "app/ui/mv_async.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_keyboard.h"
 #include "app/ui/mv_popup.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_wrap_layout.h"
 
@@ -532,9 +534,7 @@ void MvComboPanel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette pal = ZidurezPalette::of(this);
     if (!m_options.sheet) {
-        p.setPen(QPen(pal.border, 1));
-        p.setBrush(pal.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, 12);
     }
     const double searchH = MvTokens::hLg(this);
     p.setFont(mvIconFont(15));
@@ -605,12 +605,7 @@ public:
             m_close->setOnPressed(std::move(close));
         }
         m_scroll = new QScrollArea(this);
-        m_scroll->setObjectName(QStringLiteral("mv-multi-combo-chips"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        m_scroll->viewport()->setAutoFillBackground(false);
+        mvMakeBareScroll(m_scroll, QStringLiteral("mv-multi-combo-chips"));
         m_wrapBox = new QWidget;
         m_wrapBox->setAutoFillBackground(false);
         m_wrap = new MvWrapLayout(m_wrapBox, 6, 6);

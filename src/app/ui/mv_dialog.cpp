@@ -1,5 +1,6 @@
 #include "app/ui/mv_dialog.h"
 
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_route.h"
@@ -200,12 +201,7 @@ MvDialog::MvDialog(const QString& title, QWidget* parent) : QWidget(parent), m_t
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_scroll = new BodyScroll(this);
-    m_scroll->setObjectName(QStringLiteral("mv-dialog-body"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    mvMakeBareScroll(m_scroll, QStringLiteral("mv-dialog-body"));
     m_scroll->hide();
     m_actionsBox = new QWidget(this);
     m_actionsBox->setObjectName(QStringLiteral("mv-dialog-actions"));
@@ -338,9 +334,7 @@ void MvDialog::paintEvent(QPaintEvent*) {
     const ZidurezPalette p = ZidurezPalette::of(this);
     const QRectF card = cardRect();
     mvPaintShadows(painter, card, 14, mvCardShadows(p));
-    painter.setPen(QPen(p.border, 1));
-    painter.setBrush(p.surface);
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    mvPaintOutlinedBox(painter, card, p.border, p.surface, 14);
 }
 
 void MvDialog::resizeEvent(QResizeEvent*) { relayout(); }

@@ -1,7 +1,9 @@
 #include "app/ui/mv_menu.h"
 
 #include "app/core/detach.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_shadow.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -79,12 +81,7 @@ public:
         : QWidget(&route), m_sheet(sheet), m_options(options) {
         setObjectName(QStringLiteral("mv-menu-panel"));
         m_scroll = new QScrollArea(this);
-        m_scroll->setObjectName(QStringLiteral("mv-menu-scroll"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        m_scroll->viewport()->setAutoFillBackground(false);
+        mvMakeBareScroll(m_scroll, QStringLiteral("mv-menu-scroll"));
         auto* column = new QWidget;
         column->setAutoFillBackground(false);
         auto* layout = new QVBoxLayout(column);
@@ -150,9 +147,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
-        p.setPen(QPen(palette.border, 1));
-        p.setBrush(palette.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius(), radius());
+        mvPaintOutlinedBox(p, QRectF(rect()), palette.border, palette.surface, radius());
         if (m_sheet) {
             p.setPen(Qt::NoPen);
             p.setBrush(palette.border);
