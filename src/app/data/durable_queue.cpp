@@ -242,6 +242,17 @@ QCoro::Task<void> DurableQueue::_commit(std::vector<PendingOperation> operations
     if (parts.syncLog) m_syncLog = std::move(*parts.syncLog);
 }
 
+QCoro::Task<void> DurableQueue::_settle(QString operationId, Json receipt, CommitParts parts) {
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() != operationId) next.push_back(op);
+    }
+    std::vector<Json> receipts = m_receipts;
+    receipts.push_back(std::move(receipt));
+    parts.receipts = std::move(receipts);
+    return _commit(std::move(next), std::move(parts));
+}
+
 namespace {
 
 // Reads and normalises a stored journal. Plain code rather than part of the restore coroutine:
@@ -774,10 +785,6 @@ QCoro::Task<void> DurableQueue::_retire(PendingOperation operation, int status) 
 QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int status) {
     _guard();
     const QString at = nowUtcText();
-    std::vector<PendingOperation> next;
-    for (const PendingOperation &op : m_operations) {
-        if (op.id() != operation.id()) next.push_back(op);
-    }
     Json receipt = Json::object();
     receipt["opId"] = operation.id();
     receipt["resourceId"] = operation.resourceId();
@@ -786,8 +793,6 @@ QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int statu
     receipt["status"] = status;
     receipt["draft"] = operation.patch();
     receipt["resolvedAt"] = at;
-    std::vector<Json> receipts = m_receipts;
-    receipts.push_back(std::move(receipt));
 
     Json fields = Json::array();
     for (auto it = operation.patch().begin(); it != operation.patch().end(); ++it) fields.push_back(it.key());
@@ -801,7 +806,7 @@ QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int statu
     log.push_back(std::move(entry));
     if (log.size() > static_cast<size_t>(kMaxSyncLog)) log.erase(log.begin(), log.end() - kMaxSyncLog);
 
-    auto step = _commit(std::move(next), CommitParts{.receipts = std::move(receipts), .syncLog = std::move(log)});
+    auto step = _settle(operation.id(), std::move(receipt), CommitParts{.syncLog = std::move(log)});
     co_await std::move(step);
 }
 
@@ -1186,13 +1191,7 @@ QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool sche
     receipt["payloadHash"] = target->payloadHash() ? Json(*target->payloadHash()) : Json(nullptr);
     receipt["decision"] = "reviewed";
     receipt["resolvedAt"] = nowUtcText();
-    std::vector<PendingOperation> next;
-    for (const PendingOperation &op : m_operations) {
-        if (op.id() != operationId) next.push_back(op);
-    }
-    std::vector<Json> receipts = m_receipts;
-    receipts.push_back(std::move(receipt));
-    auto step = _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    auto step = _settle(operationId, std::move(receipt));
     co_await std::move(step);
 }
 

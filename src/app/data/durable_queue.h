@@ -190,6 +190,9 @@ protected:
     void _guard() const;
     // Writes the journal, then makes it the queue's state. Only from inside serial steps.
     QCoro::Task<void> _commit(std::vector<PendingOperation> operations, CommitParts parts = {});
+    // Settles one operation: commits the queue without it and `receipt` added to the receipts, with
+    // the other journal parts from `parts` (its receipts are replaced). Only from inside serial steps.
+    QCoro::Task<void> _settle(QString operationId, Json receipt, CommitParts parts = {});
 
     QCoro::Task<QString> _enqueue(PendingKind kind, QString resourceId, Json patch, Json base,
                                   std::optional<Json> formDrafts = std::nullopt);

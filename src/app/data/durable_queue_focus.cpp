@@ -398,15 +398,9 @@ QCoro::Task<void> DurableQueue::returnFocusStep(QString opId, std::optional<Json
         receipt["decision"] = "return-work";
     }
     receipt["resolvedAt"] = nowUtcText();
-    std::vector<PendingOperation> next;
-    for (const PendingOperation &other : ops()) {
-        if (other.id() != op.id()) next.push_back(other);
-    }
-    std::vector<Json> receipts = receiptList();
-    receipts.push_back(std::move(receipt));
     Json sessions = focusSessionMap();
     sessions[groupId.toStdString()] = returned.toJson();
-    auto commit = _commit(std::move(next), CommitParts{.receipts = std::move(receipts), .focusSessions = std::move(sessions)});
+    auto commit = _settle(op.id(), std::move(receipt), CommitParts{.focusSessions = std::move(sessions)});
     co_await std::move(commit);
 }
 
@@ -431,14 +425,8 @@ QCoro::Task<void> DurableQueue::acknowledgeFocusStep(QString opId, Json answer) 
     receipt["decision"] = "applied";
     receipt["serverReceipt"] = answer["receipt"];
     receipt["resolvedAt"] = nowUtcText();
-    std::vector<PendingOperation> next;
-    for (const PendingOperation &other : ops()) {
-        if (other.id() != op.id()) next.push_back(other);
-    }
-    std::vector<Json> receipts = receiptList();
-    receipts.push_back(std::move(receipt));
     // The session is left alone: its time left it when the registration was made.
-    auto commit = _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    auto commit = _settle(op.id(), std::move(receipt));
     co_await std::move(commit);
 }
 
@@ -459,13 +447,7 @@ QCoro::Task<void> DurableQueue::confirmDemoFocusStep(QString opId) {
     receipt["payloadHash"] = op.payloadHash() ? Json(*op.payloadHash()) : Json(nullptr);
     receipt["decision"] = "demo-ack";
     receipt["resolvedAt"] = nowUtcText();
-    std::vector<PendingOperation> next;
-    for (const PendingOperation &other : ops()) {
-        if (other.id() != op.id()) next.push_back(other);
-    }
-    std::vector<Json> receipts = receiptList();
-    receipts.push_back(std::move(receipt));
-    auto commit = _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    auto commit = _settle(op.id(), std::move(receipt));
     co_await std::move(commit);
 }
 

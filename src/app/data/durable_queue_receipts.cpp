@@ -90,13 +90,7 @@ QCoro::Task<void> DurableQueue::archiveScheduleStep(QString opId, QString taskId
     record["patch"] = target.patch();
     record["base"] = target.base();
     record["resolvedAt"] = nowUtcText();
-    std::vector<PendingOperation> next;
-    for (const PendingOperation &op : ops()) {
-        if (op.id() != target.id()) next.push_back(op);
-    }
-    std::vector<Json> receipts = receiptList();
-    receipts.push_back(std::move(record));
-    auto commit = _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
+    auto commit = _settle(target.id(), std::move(record));
     co_await std::move(commit);
 }
 
