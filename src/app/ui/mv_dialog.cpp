@@ -41,9 +41,9 @@ public:
 // ---- MvDialogRoute ------------------------------------------------------------------------------
 
 MvDialogRoute::MvDialogRoute(QWidget* window, bool dismissible)
-    : QWidget(window), m_dismissible(dismissible), m_anim(this, 0) {
+    : MvRouteBarrier(window, QStringLiteral("mv-dialog-barrier"), QCoreApplication::translate("MvDialog", "Close")),
+      m_dismissible(dismissible) {
     m_anim.onStep = [this] { stepped(); };
-    mvSetUpRouteBarrier(this, window, QStringLiteral("mv-dialog-barrier"), QCoreApplication::translate("MvDialog", "Close"));
 }
 
 MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, bool dismissible) {
@@ -153,18 +153,6 @@ void MvDialogRoute::mousePressEvent(QMouseEvent* event) {
     if (!hitRect().contains(event->position().toPoint())) pop(std::nullopt);
 }
 
-void MvDialogRoute::keyPressEvent(QKeyEvent* event) {
-    if (mvIsRouteDismissKey(event)) {
-        pop(std::nullopt);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool MvDialogRoute::eventFilter(QObject* watched, QEvent* event) {
-    if (mvRouteFollowsWindow(this, watched, event)) placePage();
-    return QWidget::eventFilter(watched, event);
-}
 
 // ---- MvDialog -----------------------------------------------------------------------------------
 

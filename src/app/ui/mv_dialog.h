@@ -3,6 +3,7 @@
 #include "app/core/shared_completion.h"
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_motion.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QPixmap>
@@ -21,44 +22,32 @@ class MvWrapLayout;
 
 // A modal overlay inside the window: a barrier over the whole window with a page centred on it. It
 // completes with the value the page pops, or with none when the barrier or Escape closes it.
-class MvDialogRoute : public QWidget {
+class MvDialogRoute : public MvRouteBarrier {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget*(MvDialogRoute& route)>;
-    using Result = std::optional<QVariant>;
 
     // Opens a route over the window of `context`; null when there is no context.
     static MvDialogRoute* open(QWidget* context, const Builder& builder, bool dismissible = true);
     // The route that holds `inside`, or null.
     static MvDialogRoute* of(const QWidget* inside);
 
-    void pop(Result result = std::nullopt);
-    SharedCompletion<Result> result() const { return m_result; }
-    bool isPopped() const { return m_popped; }
+    void pop(Result result = std::nullopt) override;
     bool isDismissible() const { return m_dismissible; }
-    QWidget* page() const { return m_page; }
     // The route animation (0 closed, 1 open) as the page's fade and scale see it.
     double transitionValue() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void placePage() override;
 
 private:
     MvDialogRoute(QWidget* window, bool dismissible);
-    void placePage();
     void stepped();
     QRect hitRect() const;
 
     bool m_dismissible;
-    bool m_popped = false;
-    QPointer<QWidget> m_page;
-    QPointer<QWidget> m_previousFocus;
-    SharedCompletion<Result> m_result;
-    MvValueAnim m_anim;
-    QPixmap m_snapshot;
 };
 
 // Opens a dialog route and waits for its result.

@@ -60,9 +60,9 @@ QRectF mvAnchorRect(const QWidget* context) {
 // ---- MvPopupRoute ------------------------------------------------------------------------------
 
 MvPopupRoute::MvPopupRoute(QWidget* window, Options options)
-    : QWidget(window), m_options(std::move(options)), m_anim(this, 0) {
+    : MvRouteBarrier(window, QStringLiteral("mv-popup-barrier"), options.barrierLabel),
+      m_options(std::move(options)) {
     m_anim.onStep = [this] { stepped(); };
-    mvSetUpRouteBarrier(this, window, QStringLiteral("mv-popup-barrier"), m_options.barrierLabel);
 }
 
 MvPopupRoute::~MvPopupRoute() {
@@ -249,18 +249,6 @@ void MvPopupRoute::mousePressEvent(QMouseEvent* event) {
     if (!m_page || !m_page->geometry().contains(event->position().toPoint())) pop(std::nullopt);
 }
 
-void MvPopupRoute::keyPressEvent(QKeyEvent* event) {
-    if (mvIsRouteDismissKey(event)) {
-        pop(std::nullopt);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool MvPopupRoute::eventFilter(QObject* watched, QEvent* event) {
-    if (mvRouteFollowsWindow(this, watched, event)) relayoutPage();
-    return QWidget::eventFilter(watched, event);
-}
 
 QCoro::Task<MvPopupRoute::Result> mvAwaitPopup(QPointer<MvPopupRoute> route) {
     if (!route) co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "app/core/shared_completion.h"
 #include "app/ui/mv_motion.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_shadow.h"
 
 #include <QPixmap>
@@ -49,10 +50,9 @@ QPointF mvComboPosition(const QRectF& anchor, QSizeF content, QSizeF available);
 // An overlay inside the window that shows one page (a menu panel, a combobox pop-up, a sheet) over a
 // barrier, placed by a function of the window's size. It completes with the value the page pops, or
 // with none when the barrier is tapped or Escape is pressed.
-class MvPopupRoute : public QWidget {
+class MvPopupRoute : public MvRouteBarrier {
     Q_OBJECT
 public:
-    using Result = std::optional<QVariant>;
     using Builder = std::function<QWidget*(MvPopupRoute& route)>;
     // The page's rectangle for a window of that size (the page is given to ask for its size hints).
     using Placer = std::function<QRect(QSize window, QWidget* page)>;
@@ -89,10 +89,7 @@ public:
     static MvPopupRoute* of(const QWidget* inside);
     ~MvPopupRoute() override;
 
-    void pop(Result result = std::nullopt);
-    SharedCompletion<Result> result() const { return m_result; }
-    bool isPopped() const { return m_popped; }
-    QWidget* page() const { return m_page; }
+    void pop(Result result = std::nullopt) override;
     // The route animation (0 closed, 1 open), linear.
     double animationValue() const { return m_anim.value(); }
     // Places the page again (its size hint changed).
@@ -101,8 +98,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void placePage() override { relayoutPage(); }
 
 private:
     MvPopupRoute(QWidget* window, Options options);
@@ -114,14 +110,8 @@ private:
 
     Options m_options;
     Placer m_placer;
-    bool m_popped = false;
     bool m_live = false;
     QRect m_placed;
-    QPointer<QWidget> m_page;
-    QPointer<QWidget> m_previousFocus;
-    SharedCompletion<Result> m_result;
-    MvValueAnim m_anim;
-    QPixmap m_snapshot;
 };
 
 // Opens a pop-up route and waits for its result.

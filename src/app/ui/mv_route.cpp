@@ -4,24 +4,30 @@
 
 namespace zidurez {
 
-void mvSetUpRouteBarrier(QWidget* barrier, QWidget* window, const QString& objectName, const QString& label) {
-    barrier->setObjectName(objectName);
-    barrier->setAccessibleName(label);
-    barrier->setFocusPolicy(Qt::StrongFocus);
-    barrier->setAttribute(Qt::WA_NoMousePropagation);
-    window->installEventFilter(barrier);
+MvRouteBarrier::MvRouteBarrier(QWidget* window, const QString& objectName, const QString& label)
+    : QWidget(window), m_anim(this, 0) {
+    setObjectName(objectName);
+    setAccessibleName(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+    window->installEventFilter(this);
 }
 
-bool mvIsRouteDismissKey(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) return false;
-    event->accept();
-    return true;
+void MvRouteBarrier::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        pop(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
-bool mvRouteFollowsWindow(QWidget* barrier, QObject* watched, QEvent* event) {
-    if (watched != barrier->parentWidget() || event->type() != QEvent::Resize) return false;
-    barrier->setGeometry(barrier->parentWidget()->rect());
-    return true;
+bool MvRouteBarrier::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placePage();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zidurez

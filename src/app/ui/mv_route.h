@@ -1,6 +1,14 @@
 #pragma once
 
+#include "app/core/shared_completion.h"
+#include "app/ui/mv_motion.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
+
+#include <optional>
 
 class QEvent;
 class QKeyEvent;
@@ -8,18 +16,37 @@ class QKeyEvent;
 namespace zidurez {
 
 // What the kit's in-window routes (dialogs, pop-ups) share: a barrier widget over the whole window that
-// takes the focus, keeps clicks from the window below, follows the window's size and closes on Escape.
+// takes the focus, keeps clicks from the window below, follows the window's size and closes on Escape,
+// showing one page and completing with the value that page pops.
+class MvRouteBarrier : public QWidget {
+    Q_OBJECT
+public:
+    using Result = std::optional<QVariant>;
 
-// Makes `barrier` such a barrier over `window`: named `objectName`, announced as `label`, and watching
-// the window's resizes through its own event filter.
-void mvSetUpRouteBarrier(QWidget* barrier, QWidget* window, const QString& objectName, const QString& label);
+    // Completes the route with `result` (none when it is dismissed) and animates it away; later calls do
+    // nothing.
+    virtual void pop(Result result = std::nullopt) = 0;
+    SharedCompletion<Result> result() const { return m_result; }
+    bool isPopped() const { return m_popped; }
+    QWidget* page() const { return m_page; }
 
-// True (and the event accepted) for a plain Escape, which dismisses a route.
-bool mvIsRouteDismissKey(QKeyEvent* event);
+protected:
+    // A barrier over `window`, named `objectName` and announced as `label`.
+    MvRouteBarrier(QWidget* window, const QString& objectName, const QString& label);
 
-// True when `event` on `watched` is a resize of the barrier's window; the barrier then covers the window
-// again and the caller places its page.
-bool mvRouteFollowsWindow(QWidget* barrier, QObject* watched, QEvent* event);
+    // Places the page in the barrier (the window was resized).
+    virtual void placePage() = 0;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool m_popped = false;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_previousFocus;
+    SharedCompletion<Result> m_result;
+    MvValueAnim m_anim;
+    QPixmap m_snapshot;
+};
 
 // The innermost `Route` that is `inside` or holds it, or null.
 template <typename Route>
