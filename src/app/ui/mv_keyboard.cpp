@@ -218,35 +218,40 @@ void MvKeyboardReveal::reveal() {
     }
 }
 
-// ---- MvKeyboardInset -----------------------------------------------------------------------------
+// ---- MvKeyboardFrame -----------------------------------------------------------------------------
 
-MvKeyboardInset::MvKeyboardInset(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child) {
-    setObjectName(QStringLiteral("mv-keyboard-inset"));
+MvKeyboardFrame::MvKeyboardFrame(QWidget* child, QWidget* parent, const QString& objectName)
+    : QWidget(parent), m_child(child) {
+    setObjectName(objectName);
     if (child) child->setParent(this);
 }
 
-double MvKeyboardInset::bottomPadding() const {
-    // An inset above this one already made room; otherwise the window's keyboard.
-    return mvKeyboardInsetFor(this);
+double MvKeyboardFrame::bottomPadding() const { return mvKeyboardInsetFor(this); }
+
+void MvKeyboardFrame::insetsChanged() {
+    updateGeometry();
+    relayout();
 }
 
-QSize MvKeyboardInset::sizeHint() const {
-    const QSize child = m_child ? m_child->sizeHint() : QSize();
-    return QSize(child.width(), child.height() + static_cast<int>(std::ceil(bottomPadding())));
-}
-
-bool MvKeyboardInset::event(QEvent* event) {
+bool MvKeyboardFrame::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        mvFollowWindowInsets(this, m_insets, [this] {
-            updateGeometry();
-            relayout();
-        });
+        mvFollowWindowInsets(this, m_insets, [this] { insetsChanged(); });
         relayout();
     }
     return QWidget::event(event);
 }
 
-void MvKeyboardInset::resizeEvent(QResizeEvent*) { relayout(); }
+void MvKeyboardFrame::resizeEvent(QResizeEvent*) { relayout(); }
+
+// ---- MvKeyboardInset -----------------------------------------------------------------------------
+
+MvKeyboardInset::MvKeyboardInset(QWidget* child, QWidget* parent)
+    : MvKeyboardFrame(child, parent, QStringLiteral("mv-keyboard-inset")) {}
+
+QSize MvKeyboardInset::sizeHint() const {
+    const QSize child = m_child ? m_child->sizeHint() : QSize();
+    return QSize(child.width(), child.height() + static_cast<int>(std::ceil(bottomPadding())));
+}
 
 void MvKeyboardInset::relayout() {
     if (!m_child) return;
@@ -256,12 +261,8 @@ void MvKeyboardInset::relayout() {
 
 // ---- MvKeyboardSheetFrame ------------------------------------------------------------------------
 
-MvKeyboardSheetFrame::MvKeyboardSheetFrame(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child) {
-    setObjectName(QStringLiteral("mv-keyboard-sheet-frame"));
-    if (child) child->setParent(this);
-}
-
-double MvKeyboardSheetFrame::bottomPadding() const { return mvKeyboardInsetFor(this); }
+MvKeyboardSheetFrame::MvKeyboardSheetFrame(QWidget* child, QWidget* parent)
+    : MvKeyboardFrame(child, parent, QStringLiteral("mv-keyboard-sheet-frame")) {}
 
 double MvKeyboardSheetFrame::sheetHeight() const {
     const QWidget* window = this->window();
@@ -275,19 +276,10 @@ QSize MvKeyboardSheetFrame::sizeHint() const {
     return QSize(child.width(), static_cast<int>(std::round(sheetHeight() + bottomPadding())));
 }
 
-bool MvKeyboardSheetFrame::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-        mvFollowWindowInsets(this, m_insets, [this] {
-            updateGeometry();
-            relayout();
-            if (MvPopupRoute* route = MvPopupRoute::of(this)) route->relayoutPage();
-        });
-        relayout();
-    }
-    return QWidget::event(event);
+void MvKeyboardSheetFrame::insetsChanged() {
+    MvKeyboardFrame::insetsChanged();
+    if (MvPopupRoute* route = MvPopupRoute::of(this)) route->relayoutPage();
 }
-
-void MvKeyboardSheetFrame::resizeEvent(QResizeEvent*) { relayout(); }
 
 void MvKeyboardSheetFrame::relayout() {
     if (!m_child) return;

@@ -88,47 +88,59 @@ private:
     QMetaObject::Connection m_focusConnection;
 };
 
-// Pads its child at the bottom by the keyboard inset, and tells what lies inside that there is no
-// inset left.
-class MvKeyboardInset : public QWidget {
+// What the keyboard frames share: one child placed against the keyboard, placed again whenever the
+// frame is resized or the window's insets change.
+class MvKeyboardFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit MvKeyboardInset(QWidget* child, QWidget* parent = nullptr);
     QWidget* child() const { return m_child; }
+    // The keyboard inset below this frame: none when an inset above it already made room, else the
+    // window's keyboard.
     double bottomPadding() const;
 
-    QSize sizeHint() const override;
-
 protected:
+    MvKeyboardFrame(QWidget* child, QWidget* parent, const QString& objectName);
+    // Places the child for the frame's size and the insets.
+    virtual void relayout() = 0;
+    // The insets changed; the frame asks for a new size and places its child again.
+    virtual void insetsChanged();
+
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
-    void relayout();
     QPointer<QWidget> m_child;
+
+private:
     QPointer<MvWindowInsets> m_insets;
+};
+
+// Pads its child at the bottom by the keyboard inset, and tells what lies inside that there is no
+// inset left.
+class MvKeyboardInset : public MvKeyboardFrame {
+    Q_OBJECT
+public:
+    explicit MvKeyboardInset(QWidget* child, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+private:
+    void relayout() override;
 };
 
 // Sizes a bottom sheet above the keyboard: the sheet is mvKeyboardSheetHeight high and sits on the
 // keyboard.
-class MvKeyboardSheetFrame : public QWidget {
+class MvKeyboardSheetFrame : public MvKeyboardFrame {
     Q_OBJECT
 public:
     explicit MvKeyboardSheetFrame(QWidget* child, QWidget* parent = nullptr);
-    QWidget* child() const { return m_child; }
     double sheetHeight() const;
-    double bottomPadding() const;
 
     QSize sizeHint() const override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
-    void relayout();
-    QPointer<QWidget> m_child;
-    QPointer<MvWindowInsets> m_insets;
+    void relayout() override;
+    // The pop-up route holding the sheet places it again as well.
+    void insetsChanged() override;
 };
 
 } // namespace zidurez
