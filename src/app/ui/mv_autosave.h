@@ -2,8 +2,8 @@
 
 #include "app/core/clock.h"
 #include "app/core/shared_completion.h"
-#include "app/core/shared_completion.h"
 #include "app/ui/mv_async.h"
+#include "app/ui/mv_observable.h"
 #include "app/ui/mv_row_status.h"
 
 #include <QObject>
@@ -25,22 +25,10 @@ enum class AutosaveStatus { idle, saving, saved, error };
 enum class MvLifecycleState { resumed, inactive, hidden, paused, detached };
 
 // A change-notifying holder of an AutosaveStatus; it notifies only on a real change.
-class AutosaveStatusValue : public QObject {
+class AutosaveStatusValue : public MvObservableValue<AutosaveStatus> {
     Q_OBJECT
 public:
-    explicit AutosaveStatusValue(QObject* parent = nullptr) : QObject(parent) {}
-    AutosaveStatus value() const { return m_value; }
-    void setValue(AutosaveStatus value) {
-        if (value == m_value) return;
-        m_value = value;
-        emit changed();
-    }
-
-signals:
-    void changed();
-
-private:
-    AutosaveStatus m_value = AutosaveStatus::idle;
+    using MvObservableValue::MvObservableValue;
 };
 
 class TextAutosaver;

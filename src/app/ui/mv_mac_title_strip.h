@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/mv_motion.h"
+#include "app/ui/mv_observable.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,22 +19,10 @@ namespace zidurez {
 class WindowBridge;
 
 // A boolean that notifies its listeners only when it really changes.
-class MvFlag : public QObject {
+class MvFlag : public MvObservableValue<bool> {
     Q_OBJECT
 public:
-    explicit MvFlag(QObject* parent = nullptr) : QObject(parent) {}
-    bool value() const { return m_value; }
-    void setValue(bool value) {
-        if (value == m_value) return;
-        m_value = value;
-        emit changed();
-    }
-
-signals:
-    void changed();
-
-private:
-    bool m_value = false;
+    using MvObservableValue::MvObservableValue;
 };
 
 // The library side of the window chrome, once per engine: drag and zoom requests for a view, the

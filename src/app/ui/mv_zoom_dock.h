@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/mv_motion.h"
+#include "app/ui/mv_observable.h"
 
 #include <QHash>
 #include <QMarginsF>
@@ -55,22 +56,10 @@ private:
 };
 
 // A number that notifies when it changes.
-class MvNumber : public QObject {
+class MvNumber : public MvObservableValue<double> {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    double value() const { return m_value; }
-    void setValue(double value) {
-        if (value == m_value) return;
-        m_value = value;
-        emit changed();
-    }
-
-signals:
-    void changed();
-
-private:
-    double m_value = 0;
+    using MvObservableValue::MvObservableValue;
 };
 
 // What the zoom docks of one engine share: the key-window test and, per view, how far other parts of
