@@ -50,17 +50,13 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
     if (!context || !builder) return nullptr;
     QWidget* window = context->window();
     auto* route = new MvDialogRoute(window, dismissible);
-    route->m_previousFocus = window->focusWidget();
-    route->setGeometry(window->rect());
+    route->cover(window);
     QWidget* page = builder(*route);
     if (page) {
         page->setParent(route);
         route->m_page = page;
     }
-    route->placePage();
-    route->show();
-    route->raise();
-    route->setFocus(Qt::OtherFocusReason);
+    route->present();
     if (page) {
         page->hide();
         route->m_anim.animateTo(1, MvMotion::d(route, std::chrono::milliseconds(200)), MvCurve::linear);
@@ -79,25 +75,14 @@ void MvDialogRoute::pop(Result result) {
     if (m_popped) return;
     m_popped = true;
     m_result.complete(std::move(result));
-    if (m_page && m_page->isVisible()) {
-        m_snapshot = m_page->grab();
-        m_page->hide();
-    }
-    if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    leavePage();
     m_anim.animateTo(0, MvMotion::d(this, std::chrono::milliseconds(200)), MvCurve::linear);
     stepped();
 }
 
 void MvDialogRoute::stepped() {
+    if (stepClosing()) return;
     const double v = m_anim.value();
-    if (m_popped) {
-        if (v <= 0 && !m_anim.isRunning()) {
-            hide();
-            deleteLater();
-        }
-        update();
-        return;
-    }
     if (!m_page) return;
     if (v >= 1 && !m_anim.isRunning()) {
         if (!m_page->isVisible()) {

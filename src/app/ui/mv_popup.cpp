@@ -79,18 +79,14 @@ MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const
     QWidget* window = context->window();
     auto* route = new MvPopupRoute(window, options);
     route->m_placer = std::move(placer);
-    route->m_previousFocus = window->focusWidget();
-    route->setGeometry(window->rect());
+    route->cover(window);
     QWidget* page = builder(*route);
     if (page) {
         page->setParent(route);
         route->m_page = page;
         page->ensurePolished();
     }
-    route->relayoutPage();
-    route->show();
-    route->raise();
-    route->setFocus(Qt::OtherFocusReason);
+    route->present();
     const Duration duration = options.reducible ? MvMotion::d(route, options.duration) : options.duration;
     if (page && page->focusProxy()) {
         // A page that takes typing (a search field) is live from the start, so no key is lost while it
@@ -125,11 +121,7 @@ void MvPopupRoute::pop(Result result) {
     if (m_popped) return;
     m_popped = true;
     endLive();
-    if (m_page && m_page->isVisible()) {
-        m_snapshot = m_page->grab();
-        m_page->hide();
-    }
-    if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    leavePage();
     const Duration duration =
         m_options.reducible ? MvMotion::d(this, m_options.duration) : m_options.duration;
     m_anim.animateTo(0, duration, MvCurve::linear);
@@ -138,15 +130,8 @@ void MvPopupRoute::pop(Result result) {
 }
 
 void MvPopupRoute::stepped() {
+    if (stepClosing()) return;
     const double v = m_anim.value();
-    if (m_popped) {
-        if (v <= 0 && !m_anim.isRunning()) {
-            hide();
-            deleteLater();
-        }
-        update();
-        return;
-    }
     if (!m_page) {
         update();
         return;

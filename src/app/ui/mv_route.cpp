@@ -13,6 +13,36 @@ MvRouteBarrier::MvRouteBarrier(QWidget* window, const QString& objectName, const
     window->installEventFilter(this);
 }
 
+void MvRouteBarrier::cover(QWidget* window) {
+    m_previousFocus = window->focusWidget();
+    setGeometry(window->rect());
+}
+
+void MvRouteBarrier::present() {
+    placePage();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MvRouteBarrier::leavePage() {
+    if (m_page && m_page->isVisible()) {
+        m_snapshot = m_page->grab();
+        m_page->hide();
+    }
+    if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+bool MvRouteBarrier::stepClosing() {
+    if (!m_popped) return false;
+    if (m_anim.value() <= 0 && !m_anim.isRunning()) {
+        hide();
+        deleteLater();
+    }
+    update();
+    return true;
+}
+
 void MvRouteBarrier::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();

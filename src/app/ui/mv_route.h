@@ -37,6 +37,16 @@ protected:
     // Places the page in the barrier (the window was resized).
     virtual void placePage() = 0;
 
+    // Covers `window` and remembers where its focus was, to give it back on pop.
+    void cover(QWidget* window);
+    // Places the page and shows the barrier on top of the window with the focus.
+    void present();
+    // The page leaves as a picture and the focus goes back where it was before the route opened.
+    void leavePage();
+    // Once popped: repaints, and hides and deletes the barrier when the animation is back at 0. True
+    // once popped.
+    bool stepClosing();
+
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
