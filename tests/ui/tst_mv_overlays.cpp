@@ -66,6 +66,15 @@ private slots:
         QVERIFY(!route());
     }
 
+    void dialogTornDownWhileOpenAnswersItsWaiter() {
+        auto result = confirm();
+        t->advanceMs(250);
+        QVERIFY(route());
+        delete route();
+        t->settle();
+        QCOMPARE(*result, std::optional<bool>(false));
+    }
+
     void clickOnCardIsNotBarrierTap() {
         auto result = confirm();
         t->advanceMs(250);

@@ -65,14 +65,6 @@ MvPopupRoute::MvPopupRoute(QWidget* window, Options options)
     m_anim.onStep = [this] { stepped(); };
 }
 
-MvPopupRoute::~MvPopupRoute() {
-    // A route torn down with its window still answers its waiter (with nothing).
-    if (!m_popped) {
-        m_popped = true;
-        m_result.complete(std::nullopt);
-    }
-}
-
 MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const Builder& builder,
                                  Placer placer) {
     if (!context || !builder || !placer) return nullptr;

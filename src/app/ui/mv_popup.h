@@ -87,7 +87,6 @@ public:
                               Placer placer);
     // The route that holds `inside`, or null.
     static MvPopupRoute* of(const QWidget* inside);
-    ~MvPopupRoute() override;
 
     void pop(Result result = std::nullopt) override;
     // The route animation (0 closed, 1 open), linear.

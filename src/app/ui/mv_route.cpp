@@ -4,6 +4,12 @@
 
 namespace zidurez {
 
+MvRouteBarrier::~MvRouteBarrier() {
+    if (m_popped) return;
+    m_popped = true;
+    m_result.complete(std::nullopt);
+}
+
 MvRouteBarrier::MvRouteBarrier(QWidget* window, const QString& objectName, const QString& label)
     : QWidget(window), m_anim(this, 0) {
     setObjectName(objectName);

@@ -23,6 +23,10 @@ class MvRouteBarrier : public QWidget {
 public:
     using Result = std::optional<QVariant>;
 
+    // A route torn down while still open (its window went away) answers its waiter with nothing, so
+    // no caller waits forever.
+    ~MvRouteBarrier() override;
+
     // Completes the route with `result` (none when it is dismissed) and animates it away; later calls do
     // nothing.
     virtual void pop(Result result = std::nullopt) = 0;
