@@ -406,7 +406,10 @@ void TestServerRequest::largeReadSharesItsBudget() {
     QVERIFY(rig.server.waitForRequests(1));
     rig.clock.advance(20s); // waiting for the head: at most 30 s
     spinFor(700);           // the head arrives at 70 s
-    QVERIFY(!task.isReady());
+    if (task.isReady()) {
+        const auto early = failureOf(task);
+        QFAIL(qPrintable(QStringLiteral("ended at 70 s: ") + (early ? early->message() : QStringLiteral("with a value"))));
+    }
     rig.clock.advance(19s);
     spinFor(50);
     QVERIFY(!task.isReady());
