@@ -2,6 +2,7 @@
 
 #include "app/core/json.h"
 #include "app/data/api_client.h"
+#include "support/task_result.h"
 
 #include <QList>
 #include <QString>
@@ -58,5 +59,13 @@ public:
     QList<Scripted> replies;
     bool delayed = false;
 };
+
+// Runs a task to its end on the event loop; Argon2 is slow under the sanitizers, hence the long limit.
+template <typename T>
+T await(QCoro::Task<T> task) {
+    return test::waitResult(std::move(task), 600000);
+}
+
+inline Json j(const char *text) { return parseJson(QByteArray(text)); }
 
 } // namespace zidurez::testing

@@ -10,16 +10,10 @@
 
 using namespace zidurez;
 using zidurez::testing::ScriptedApiClient;
+using zidurez::testing::await;
+using zidurez::testing::j;
 
 namespace {
-
-// Runs a task to its end on the event loop; Argon2 is slow under the sanitizers, hence the long limit.
-template <typename T>
-T await(QCoro::Task<T> task) {
-    return test::waitResult(std::move(task), 600000);
-}
-
-Json j(const char *text) { return parseJson(QByteArray(text)); }
 
 // Runs `f` and gives the dynamic type and fields of the failure it raised.
 QString failureOf(const std::function<void()> &f) {

@@ -355,15 +355,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
 
     applyCookies(cookies, authenticated, sentCookie);
     if (authenticated && m_profile && credentialSaveDue()) {
-        try {
-            auto saved = saveCredential(generation);
-            co_await std::move(saved);
-            if (self)
-                self->m_persistenceNotice.reset();
-        } catch (const std::exception &) {
-            if (self)
-                self->m_persistenceNotice = text("Couldn't save the session securely.");
-        }
+        auto saved = saveCredentialNoted(generation);
+        co_await std::move(saved);
     }
     if (!self || self->m_generation != generation)
         throw sessionChanged(write);
@@ -402,6 +395,19 @@ namespace {
 QCoro::Task<> readyTask() { co_return; }
 
 } // namespace
+
+QCoro::Task<> HttpZidurezRepository::saveCredentialNoted(quint64 generation) {
+    QPointer<HttpZidurezRepository> self(this);
+    try {
+        auto saved = saveCredential(generation);
+        co_await std::move(saved);
+        if (self)
+            self->m_persistenceNotice.reset();
+    } catch (const std::exception &) {
+        if (self)
+            self->m_persistenceNotice = text("Couldn't save the session securely.");
+    }
+}
 
 QCoro::Task<> HttpZidurezRepository::saveCredential(quint64 generation) {
     if (!m_store)
@@ -538,15 +544,8 @@ QCoro::Task<ZidurezUser> HttpZidurezRepository::me() {
         throw sessionChanged();
     m_userId = user.id();
     m_profile = user;
-    try {
-        auto saved = saveCredential(generation);
-        co_await std::move(saved);
-        if (self)
-            self->m_persistenceNotice.reset();
-    } catch (const std::exception &) {
-        if (self)
-            self->m_persistenceNotice = text("Couldn't save the session securely.");
-    }
+    auto saved = saveCredentialNoted(generation);
+    co_await std::move(saved);
     if (!self || self->m_generation != generation)
         throw sessionChanged();
     co_return user;

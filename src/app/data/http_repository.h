@@ -149,6 +149,8 @@ private:
     QCoro::Task<> withSecret(std::function<QCoro::Task<>()> operation);
     bool credentialSaveDue() const;
     QCoro::Task<> saveCredential(quint64 generation);
+    // Saves the credential; a failure becomes the persistence notice instead of an error.
+    QCoro::Task<> saveCredentialNoted(quint64 generation);
     QCoro::Task<> deleteCredential(quint64 generation);
     QCoro::Task<> saveCredentialNow(quint64 generation);
     QCoro::Task<> deleteCredentialNow(quint64 generation);
