@@ -1,4 +1,5 @@
 #include "app/editor/native/codec/html_tree.h"
+#include "html_shape.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 #include "doc_generator.h"
@@ -7,30 +8,8 @@
 #include <QtTest>
 
 using namespace zidurez;
+using zidurez::testing::shape;
 using zidurez::testing::DocGenerator;
-
-namespace {
-
-QString shape(const HNodes &nodes) {
-    QString out;
-    for (const auto &n : nodes) {
-        switch (n->kind()) {
-        case HNodeKind::text: out += "\"" + static_cast<const HText *>(n.get())->text + "\""; break;
-        case HNodeKind::comment: out += "!" + static_cast<const HComment *>(n.get())->data; break;
-        case HNodeKind::element: {
-            const auto *e = static_cast<const HElement *>(n.get());
-            out += e->tag;
-            for (const auto &[k, v] : e->attrs)
-                out += " " + k + "=" + v;
-            out += "(" + shape(e->nodes) + ")";
-            break;
-        }
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 class TestCodecRoundTrip : public QObject {
     Q_OBJECT
