@@ -64,8 +64,7 @@ class TestEditorQuarantinePanel : public QObject {
 private slots:
     void init() {
         t = std::make_unique<UiTestEnv>();
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
 

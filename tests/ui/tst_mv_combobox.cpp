@@ -106,8 +106,7 @@ class TestMvCombobox : public QObject {
 private slots:
     void init() {
         t = std::make_unique<UiTestEnv>(QSize(900, 700));
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
 
@@ -307,10 +306,10 @@ private slots:
         QStringList created;
         auto* box = new MvCombobox(letters(3), t->root.get());
         box->setGeometry(20, 600, 240, 32);
-        box->setPlaceholder("No group");
+        box->setHint("No group");
         box->setValue(QVariant(QStringLiteral("zzz")));
         box->show();
-        QVERIFY(box->field()->isPlaceholder());
+        QVERIFY(box->field()->isHint());
         QCOMPARE(box->field()->text(), QStringLiteral("No group"));
         QCOMPARE(box->field()->textColor(), ZidurezPalette::of(box).textFaint);
         QVERIFY(!box->field()->leadingIcon() && !box->field()->leading());
@@ -358,7 +357,7 @@ private slots:
         field->setGeometry(20, 20, 300, 40);
         field->show();
         QCOMPARE(field->field()->text(), QStringLiteral("Add people…"));
-        QVERIFY(field->field()->isPlaceholder());
+        QVERIFY(field->field()->isHint());
         QTest::mouseClick(field->field(), Qt::LeftButton);
         t->advanceMs(300);
         QVERIFY(route());

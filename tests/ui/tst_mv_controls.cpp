@@ -37,8 +37,7 @@ class TestMvControls : public QObject {
 private slots:
     void init() {
         t = std::make_unique<UiTestEnv>();
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
 

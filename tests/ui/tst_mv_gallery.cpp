@@ -487,7 +487,7 @@ private slots:
         QFETCH(QString, id);
         begin(id, {760, 520});
         auto* column = columnOn(canvas);
-        column->addWidget(caption("MvSelect: value with icon, placeholder, inactive; MvMenuButton with its menu open (heading, shortcut, description, leading dot, disabled, trailing icon, selected, danger after a divider)", palette));
+        column->addWidget(caption("MvSelect: value with icon, hint, inactive; MvMenuButton with its menu open (heading, shortcut, description, leading dot, disabled, trailing icon, selected, danger after a divider)", palette));
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         QList<MvMenuItem> units{MvMenuItem::of(QString("day"), "Every day", MvGlyph{0xE087}),
@@ -543,7 +543,7 @@ private slots:
         QFETCH(QString, id);
         begin(id, {760, 520});
         auto* column = columnOn(canvas);
-        column->addWidget(caption("MvCombobox (placeholder, value) with its pop-up: typed query, active row, create row", palette));
+        column->addWidget(caption("MvCombobox (hint, value) with its pop-up: typed query, active row, create row", palette));
         QList<MvMenuItem> groups;
         for (const auto& [key, name, colour] : {std::tuple{"web", "Website relaunch", 0xFF5B4BD6u},
                                                 std::tuple{"ops", "Operations", 0xFF2F8F5Bu},
@@ -555,10 +555,10 @@ private slots:
             groups << item;
         }
         auto* row = new QHBoxLayout;
-        auto* placeholder = new MvCombobox(groups);
-        placeholder->setPlaceholder("No group");
-        placeholder->setFixedWidth(220);
-        row->addWidget(placeholder);
+        auto* hint = new MvCombobox(groups);
+        hint->setHint("No group");
+        hint->setFixedWidth(220);
+        row->addWidget(hint);
         auto* box = new MvCombobox(groups);
         box->setValue(QString("ops"));
         box->setOnCreate([](const QString&) {});

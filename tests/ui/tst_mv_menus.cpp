@@ -74,8 +74,7 @@ class TestMvMenus : public QObject {
 private slots:
     void init() {
         t = std::make_unique<UiTestEnv>(QSize(800, 600));
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
 
@@ -300,9 +299,9 @@ private slots:
         QCOMPARE(select.shownText(), QStringLiteral("Two later"));
         QCOMPARE(select.leadingIconColor(), QColor::fromRgba(0xFFD0443A));
         select.setValue(QVariant(5));
-        QVERIFY(select.showsPlaceholder());
+        QVERIFY(select.showsHint());
         QCOMPARE(select.shownText(), QStringLiteral("Select"));
-        select.setPlaceholder(QStringLiteral("Pick one"));
+        select.setHint(QStringLiteral("Pick one"));
         QCOMPARE(select.shownText(), QStringLiteral("Pick one"));
     }
 

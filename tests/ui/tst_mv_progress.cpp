@@ -46,8 +46,7 @@ class TestMvProgress : public QObject {
 private slots:
     void init() {
         t = std::make_unique<UiTestEnv>(QSize(600, 400));
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
 

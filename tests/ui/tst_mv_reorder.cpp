@@ -83,8 +83,7 @@ class TestMvReorder : public QObject {
 private slots:
     void init() {
         t = std::make_unique<UiTestEnv>(QSize(400, 600));
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
 

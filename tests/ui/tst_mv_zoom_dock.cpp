@@ -32,8 +32,7 @@ private slots:
     void init() {
         t = std::make_unique<UiTestEnv>(QSize(800, 600));
         scale = std::make_unique<MvSteppedInterfaceScale>();
-        t->root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t->root.get()));
+        QVERIFY(t->showRoot());
     }
     void cleanup() {
         t.reset();

@@ -8,6 +8,7 @@
 #include "app/ui/mv_environment.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -26,6 +27,12 @@ public:
         root->resize(size);
         env.install(root.get());
         env.setPalette(zidurezPaletteOrDark(palette));
+    }
+
+    // Shows the root window; false when it never became visible on screen.
+    bool showRoot() {
+        root->show();
+        return QTest::qWaitForWindowExposed(root.get());
     }
 
     // Lets queued continuations and zero-delay timers run.

@@ -856,9 +856,9 @@ MvComboField::MvComboField(bool borderless, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void MvComboField::setText(const QString& text, bool placeholder) {
+void MvComboField::setText(const QString& text, bool isHint) {
     m_text = text;
-    m_placeholder = placeholder;
+    m_isHint = isHint;
     setSemanticsLabel(text);
     updateGeometry();
     update();
@@ -881,7 +881,7 @@ void MvComboField::setLeadingIcon(std::optional<MvGlyph> icon) {
 
 QColor MvComboField::textColor() const {
     const ZidurezPalette p = ZidurezPalette::of(this);
-    return m_placeholder ? p.textFaint : p.text;
+    return m_isHint ? p.textFaint : p.text;
 }
 
 QSize MvComboField::sizeHint() const {
@@ -953,8 +953,8 @@ void MvCombobox::setValue(const QVariant& value) {
     refresh();
 }
 
-void MvCombobox::setPlaceholder(const QString& placeholder) {
-    m_placeholder = placeholder;
+void MvCombobox::setHint(const QString& hint) {
+    m_hint = hint;
     refresh();
 }
 
@@ -968,7 +968,7 @@ const MvMenuItem* MvCombobox::currentItem() const {
 
 void MvCombobox::refresh() {
     const MvMenuItem* current = currentItem();
-    m_field->setText(current ? current->label : m_placeholder, current == nullptr);
+    m_field->setText(current ? current->label : m_hint, current == nullptr);
     m_field->setLeading(current && current->leading ? current->leading() : nullptr);
     m_field->setLeadingIcon(current && !current->leading ? current->icon : std::nullopt);
     updateGeometry();
@@ -992,7 +992,7 @@ QCoro::Task<> MvCombobox::run(QPointer<MvCombobox> self) {
 // ---- MvMultiCombobox -----------------------------------------------------------------------------
 
 MvMultiCombobox::MvMultiCombobox(MvMultiComboOptions options, std::function<QList<MvMenuItem>()> items, MvGlyph icon,
-                                 QString placeholder, QWidget* parent)
+                                 QString hint, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_items(std::move(items)) {
     setObjectName(QStringLiteral("mv-multi-combobox"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -1000,7 +1000,7 @@ MvMultiCombobox::MvMultiCombobox(MvMultiComboOptions options, std::function<QLis
     m_options.createLabel = nullptr;
     m_options.liveItems = nullptr;
     m_field = new MvComboField(false, this);
-    m_field->setText(placeholder, true);
+    m_field->setText(hint, true);
     m_field->setLeadingIcon(icon);
     QPointer<MvMultiCombobox> self = this;
     m_field->setOnTap([self] { if (self) self->open(); });

@@ -184,12 +184,13 @@ class MvComboField : public MvPressable {
 public:
     MvComboField(bool borderless, QWidget* parent = nullptr);
 
-    void setText(const QString& text, bool placeholder);
+    // `isHint`: the text stands for "nothing chosen" and is drawn faint.
+    void setText(const QString& text, bool isHint);
     // Takes ownership (null for none).
     void setLeading(QWidget* leading);
     void setLeadingIcon(std::optional<MvGlyph> icon);
     QString text() const { return m_text; }
-    bool isPlaceholder() const { return m_placeholder; }
+    bool isHint() const { return m_isHint; }
     bool isBorderless() const { return m_borderless; }
     QWidget* leading() const { return m_leading; }
     std::optional<MvGlyph> leadingIcon() const { return m_icon; }
@@ -203,7 +204,7 @@ protected:
 private:
     bool m_borderless;
     QString m_text;
-    bool m_placeholder = true;
+    bool m_isHint = true;
     QPointer<QWidget> m_leading;
     std::optional<MvGlyph> m_icon;
     MvColorAnim m_fill;
@@ -220,7 +221,7 @@ public:
     void setValue(const QVariant& value);
     QVariant value() const { return m_value; }
     void setOnChanged(std::function<void(const QVariant&)> onChanged) { m_onChanged = std::move(onChanged); }
-    void setPlaceholder(const QString& placeholder);
+    void setHint(const QString& hint);
     void setSearchHint(std::optional<QString> hint) { m_searchHint = std::move(hint); }
     void setEmptyText(const QString& text) { m_emptyText = text; }
     void setOnCreate(std::function<void(const QString&)> onCreate) { m_onCreate = std::move(onCreate); }
@@ -243,7 +244,7 @@ private:
     QList<MvMenuItem> m_items;
     QVariant m_value;
     std::function<void(const QVariant&)> m_onChanged;
-    QString m_placeholder;
+    QString m_hint;
     std::optional<QString> m_searchHint;
     QString m_emptyText;
     std::function<void(const QString&)> m_onCreate;
@@ -255,7 +256,7 @@ class MvMultiCombobox : public QWidget {
     Q_OBJECT
 public:
     MvMultiCombobox(MvMultiComboOptions options, std::function<QList<MvMenuItem>()> items, MvGlyph icon,
-                    QString placeholder, QWidget* parent = nullptr);
+                    QString hint, QWidget* parent = nullptr);
 
     MvComboField* field() const { return m_field; }
     void open();

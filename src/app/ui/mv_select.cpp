@@ -133,8 +133,8 @@ void MvSelect::setLabel(std::optional<QString> label) {
     update();
 }
 
-void MvSelect::setPlaceholder(std::optional<QString> placeholder) {
-    m_placeholder = std::move(placeholder);
+void MvSelect::setHint(std::optional<QString> hint) {
+    m_hint = std::move(hint);
     refreshField();
 }
 
@@ -171,7 +171,7 @@ const MvMenuItem* MvSelect::currentItem() const {
 
 QString MvSelect::shownText() const {
     if (const MvMenuItem* current = currentItem()) return current->label;
-    if (m_placeholder) return *m_placeholder;
+    if (m_hint) return *m_hint;
     return QCoreApplication::translate("MvSelect", "Select");
 }
 

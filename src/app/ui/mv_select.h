@@ -25,7 +25,7 @@ public:
     // None makes the field inactive.
     void setOnChanged(std::function<void(const QVariant&)> onChanged);
     void setLabel(std::optional<QString> label);
-    void setPlaceholder(std::optional<QString> placeholder);
+    void setHint(std::optional<QString> hint);
     void setIcon(std::optional<MvGlyph> icon);
     void setEnabledField(bool enabled);
     void setExpand(bool expand);
@@ -40,9 +40,9 @@ public:
     // The last entry whose value equals the current value, or null.
     const MvMenuItem* currentItem() const;
     bool isActive() const { return m_enabled && static_cast<bool>(m_onChanged); }
-    // The text the field shows and whether it is the faint placeholder.
+    // The text the field shows and whether it is the faint hint.
     QString shownText() const;
-    bool showsPlaceholder() const { return currentItem() == nullptr; }
+    bool showsHint() const { return currentItem() == nullptr; }
     // The colour of the leading icon (red for a danger entry).
     QColor leadingIconColor() const;
     MvPressable* field() const;
@@ -67,7 +67,7 @@ private:
     QVariant m_value;
     std::function<void(const QVariant&)> m_onChanged;
     std::optional<QString> m_label;
-    std::optional<QString> m_placeholder;
+    std::optional<QString> m_hint;
     std::optional<MvGlyph> m_icon;
     bool m_enabled = true;
     bool m_expand = false;
