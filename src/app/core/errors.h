@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 namespace zidurez {
 
@@ -39,6 +40,25 @@ public:
 class IoError : public ZidurezError {
 public:
     using ZidurezError::ZidurezError;
+};
+
+// A failure known by a short code ("invalid", "access_denied", ...) rather than a message; its text
+// is the kind of failure with the code in brackets, "<Kind>(<code>)".
+class CodedError : public std::exception {
+public:
+    const QString &code() const noexcept { return m_code; }
+    const QString &toString() const noexcept { return m_text; }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+protected:
+    CodedError(const QString &kind, QString code)
+        : m_code(std::move(code)), m_text(kind + QLatin1Char('(') + m_code + QLatin1Char(')')),
+          m_what(m_text.toStdString()) {}
+
+private:
+    QString m_code;
+    QString m_text;
+    std::string m_what;
 };
 
 } // namespace zidurez

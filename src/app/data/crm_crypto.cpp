@@ -94,13 +94,6 @@ QString requiredText(const Json &json, const char *key) {
 
 // ---- errors and wiping ---------------------------------------------------------------------------
 
-CrmCryptoException::CrmCryptoException(QString code)
-    : m_code(std::move(code)), m_what(toString().toStdString()) {}
-
-QString CrmCryptoException::toString() const {
-    return QStringLiteral("CrmCryptoException(") + m_code + QLatin1Char(')');
-}
-
 void wipeBytes(QByteArray *bytes) {
     if (!bytes || bytes->isEmpty())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/core/secret_bytes.h"
 
@@ -17,17 +18,9 @@ namespace zidurez {
 
 // The failure of the vault's cryptography. Codes: "invalid" (malformed parameters, box, salt or
 // cost) and "wrong_key" (the key does not open the box). Never carries key material.
-class CrmCryptoException : public std::exception {
+class CrmCryptoException : public CodedError {
 public:
-    explicit CrmCryptoException(QString code);
-    const QString &code() const noexcept { return m_code; }
-    // "CrmCryptoException(" + code + ")".
-    QString toString() const;
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
+    explicit CrmCryptoException(QString code) : CodedError(QStringLiteral("CrmCryptoException"), std::move(code)) {}
 };
 
 // Overwrites every byte with 0; does nothing for null.

@@ -32,6 +32,15 @@ QCoro::Task<Json> call(Client client, QString method, QString path,
     }
 }
 
+// One request whose reply is read, as an object, into a record.
+template <typename Record>
+QCoro::Task<Record> callFor(Client client, QString method, QString path,
+                            std::optional<Json> body = std::nullopt) {
+    auto sent = call(std::move(client), std::move(method), std::move(path), std::move(body));
+    const Json reply = co_await std::move(sent);
+    co_return Record::fromJson(map(reply));
+}
+
 Json object1(const char *key, Json value) {
     Json out = Json::object();
     out[key] = std::move(value);
@@ -104,16 +113,14 @@ QCoro::Task<QList<CrmContact>> CrmRepository::contacts() const {
 }
 
 QCoro::Task<CrmContact> CrmRepository::createContact(CrmContactDraft draft) const {
-    auto sent = call(m_client, QStringLiteral("POST"), kContacts, draft.toJson());
-    const Json reply = co_await std::move(sent);
-    co_return CrmContact::fromJson(map(reply));
+    auto read = callFor<CrmContact>(m_client, QStringLiteral("POST"), kContacts, draft.toJson());
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmContact> CrmRepository::updateContact(QString contactId, CrmContactDraft draft) const {
     const QString path = kContacts + QLatin1Char('/') + pathId(contactId);
-    auto sent = call(m_client, QStringLiteral("PATCH"), path, draft.toJson());
-    const Json reply = co_await std::move(sent);
-    co_return CrmContact::fromJson(map(reply));
+    auto read = callFor<CrmContact>(m_client, QStringLiteral("PATCH"), path, draft.toJson());
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<void> CrmRepository::deleteContact(QString contactId) const {
@@ -126,9 +133,8 @@ QCoro::Task<CrmProfile> CrmRepository::profile(QString contactId, bool includeSe
     QString path = kContacts + QLatin1Char('/') + pathId(contactId) + QStringLiteral("/profile");
     if (includeSensitive)
         path += QStringLiteral("?includeSensitive=true");
-    auto sent = call(m_client, QStringLiteral("GET"), path);
-    const Json reply = co_await std::move(sent);
-    co_return CrmProfile::fromJson(map(reply));
+    auto read = callFor<CrmProfile>(m_client, QStringLiteral("GET"), path);
+    co_return co_await std::move(read);
 }
 
 // ---- circles -------------------------------------------------------------------------------------
@@ -144,16 +150,14 @@ QCoro::Task<CrmCircle> CrmRepository::createCircle(QString name) const {
     Json body = Json::object();
     body["name"] = name;
     body["memberIds"] = Json::array();
-    auto sent = call(m_client, QStringLiteral("POST"), kCircles, std::move(body));
-    const Json reply = co_await std::move(sent);
-    co_return CrmCircle::fromJson(map(reply));
+    auto read = callFor<CrmCircle>(m_client, QStringLiteral("POST"), kCircles, std::move(body));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmCircle> CrmRepository::updateCircle(QString circleId, Json fields) const {
     const QString path = kCircles + QLatin1Char('/') + pathId(circleId);
-    auto sent = call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
-    const Json reply = co_await std::move(sent);
-    co_return CrmCircle::fromJson(map(reply));
+    auto read = callFor<CrmCircle>(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmCircle> CrmRepository::renameCircle(QString circleId, QString name) const {
@@ -173,16 +177,14 @@ QCoro::Task<void> CrmRepository::deleteCircle(QString circleId) const {
 // ---- items ---------------------------------------------------------------------------------------
 
 QCoro::Task<CrmItem> CrmRepository::createItem(Json fields) const {
-    auto sent = call(m_client, QStringLiteral("POST"), kItems, std::move(fields));
-    const Json reply = co_await std::move(sent);
-    co_return CrmItem::fromJson(map(reply));
+    auto read = callFor<CrmItem>(m_client, QStringLiteral("POST"), kItems, std::move(fields));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmItem> CrmRepository::updateItem(QString itemId, Json fields) const {
     const QString path = kItems + QLatin1Char('/') + pathId(itemId);
-    auto sent = call(m_client, QStringLiteral("PATCH"), path, std::move(fields));
-    const Json reply = co_await std::move(sent);
-    co_return CrmItem::fromJson(map(reply));
+    auto read = callFor<CrmItem>(m_client, QStringLiteral("PATCH"), path, std::move(fields));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmItem> CrmRepository::setSensitivity(QString itemId, QString sensitivity) const {
@@ -199,17 +201,15 @@ QCoro::Task<void> CrmRepository::deleteItem(QString itemId) const {
 
 QCoro::Task<CrmMeeting> CrmRepository::interaction(QString interactionId) const {
     const QString path = QStringLiteral("/api/crm/interactions/") + pathId(interactionId);
-    auto sent = call(m_client, QStringLiteral("GET"), path);
-    const Json reply = co_await std::move(sent);
-    co_return CrmMeeting::fromJson(map(reply));
+    auto read = callFor<CrmMeeting>(m_client, QStringLiteral("GET"), path);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmAttendance> CrmRepository::setAttendance(QString attendanceId) const {
     const QString path = QStringLiteral("/api/crm/attendance/") + pathId(attendanceId);
-    auto sent = call(m_client, QStringLiteral("PATCH"), path,
+    auto read = callFor<CrmAttendance>(m_client, QStringLiteral("PATCH"), path,
                      object1("status", "confirmed"));
-    const Json reply = co_await std::move(sent);
-    co_return CrmAttendance::fromJson(map(reply));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<void> CrmRepository::rejectAttendance(QString attendanceId) const {
@@ -221,9 +221,8 @@ QCoro::Task<void> CrmRepository::rejectAttendance(QString attendanceId) const {
 // ---- vault ---------------------------------------------------------------------------------------
 
 QCoro::Task<CrmVaultStatus> CrmRepository::vaultStatus() const {
-    auto sent = call(m_client, QStringLiteral("GET"), QStringLiteral("/api/crm/vault/status"));
-    const Json reply = co_await std::move(sent);
-    co_return CrmVaultStatus::fromJson(map(reply));
+    auto read = callFor<CrmVaultStatus>(m_client, QStringLiteral("GET"), QStringLiteral("/api/crm/vault/status"));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<CrmVaultStatus> CrmRepository::openVault(const SecretBytes &dek) const {
@@ -242,10 +241,9 @@ QCoro::Task<void> CrmRepository::createVault(Json params) const {
 }
 
 QCoro::Task<CrmVaultParams> CrmRepository::recoverParams() const {
-    auto sent = call(m_client, QStringLiteral("GET"),
+    auto read = callFor<CrmVaultParams>(m_client, QStringLiteral("GET"),
                      QStringLiteral("/api/crm/vault/recover-params"));
-    const Json reply = co_await std::move(sent);
-    co_return CrmVaultParams::fromJson(map(reply));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<void> CrmRepository::rewrap(Json wrappedDekPwd) const {
@@ -261,10 +259,9 @@ QCoro::Task<CrmVaultStatus> CrmRepository::setAutoLock(qint64 minutes) const {
 
 QCoro::Task<std::optional<CrmSensitiveAccess>> CrmRepository::sensitiveAccess() const {
     try {
-        auto sent = call(m_client, QStringLiteral("GET"),
+        auto read = callFor<CrmSensitiveAccess>(m_client, QStringLiteral("GET"),
                      QStringLiteral("/api/crm/vault/sensitive-access"));
-        const Json reply = co_await std::move(sent);
-        co_return CrmSensitiveAccess::fromJson(map(reply));
+        co_return co_await std::move(read);
     } catch (const CrmVaultClosed &) {
         throw;
     } catch (const ZidurezException &e) {
@@ -307,9 +304,8 @@ QCoro::Task<CrmSearchPage> CrmRepository::search(QString query, bool includeSens
                     {QStringLiteral("to"), {}},
                     {QStringLiteral("limit"), {}},
                     {QStringLiteral("includeSensitive"), sensitiveValue}});
-    auto sent = call(m_client, QStringLiteral("GET"), path);
-    const Json reply = co_await std::move(sent);
-    co_return CrmSearchPage::fromJson(map(reply));
+    auto read = callFor<CrmSearchPage>(m_client, QStringLiteral("GET"), path);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<QList<CrmWhoKnowsPerson>> CrmRepository::whoKnows(QString topic) const {
@@ -331,9 +327,8 @@ QCoro::Task<CrmMeetingPrep> CrmRepository::meetingPrep(QStringList contactIds,
                          buildQuery({{QStringLiteral("interactionId"), interactionValue},
                                      {QStringLiteral("contactIds"),
                                       contactIds.join(QLatin1Char(','))}});
-    auto sent = call(m_client, QStringLiteral("GET"), path);
-    const Json reply = co_await std::move(sent);
-    co_return CrmMeetingPrep::fromJson(map(reply));
+    auto read = callFor<CrmMeetingPrep>(m_client, QStringLiteral("GET"), path);
+    co_return co_await std::move(read);
 }
 
 } // namespace zidurez

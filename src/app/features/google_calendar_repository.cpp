@@ -87,13 +87,6 @@ std::optional<GoogleCalendarEvent> GoogleCalendarEvent::tryParse(const Json &val
     return e;
 }
 
-GoogleCalendarConnectException::GoogleCalendarConnectException(QString code)
-    : m_code(std::move(code)), m_what(toString().toStdString()) {}
-
-QString GoogleCalendarConnectException::toString() const {
-    return QStringLiteral("GoogleCalendarConnectException(") + m_code + QLatin1Char(')');
-}
-
 GoogleCalendarMobileAttempt GoogleCalendarMobileAttempt::create() {
     GoogleCalendarMobileAttempt a;
     a.verifier = base64Url(secureRandomBytes(32));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/date_time.h"
+#include "app/core/errors.h"
 #include "app/core/json.h"
 #include "app/data/api_client.h"
 
@@ -75,16 +76,9 @@ struct GoogleCalendarEvents {
 
 // The failure of an in-app connect attempt, with its error code ("invalid_response",
 // "oauth_cancelled", "access_denied", "invalid_state", ...).
-class GoogleCalendarConnectException : public std::exception {
+class GoogleCalendarConnectException : public CodedError {
 public:
-    explicit GoogleCalendarConnectException(QString code);
-    const QString &code() const noexcept { return m_code; }
-    QString toString() const;
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_code;
-    std::string m_what;
+    explicit GoogleCalendarConnectException(QString code) : CodedError(QStringLiteral("GoogleCalendarConnectException"), std::move(code)) {}
 };
 
 // One in-app connect attempt: the PKCE verifier and its S256 challenge, and the state value.
