@@ -92,13 +92,7 @@ void MvButton::setSize(MvButtonSize size) {
 }
 
 void MvButton::setLeading(QWidget* leading) {
-    if (m_leading) m_leading->deleteLater();
-    m_leading = leading;
-    if (leading) {
-        leading->setParent(this);
-        leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-        leading->hide();
-    }
+    mvAdoptChild(this, m_leading, leading);
     updateGeometry();
     update();
 }

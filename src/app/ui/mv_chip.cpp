@@ -98,13 +98,7 @@ void MvChip::setOnRemove(std::function<void()> onRemove) {
 }
 
 void MvChip::setLeading(QWidget* leading) {
-    if (m_leading) m_leading->deleteLater();
-    m_leading = leading;
-    if (leading) {
-        leading->setParent(this);
-        leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-        leading->hide();
-    }
+    mvAdoptChild(this, m_leading, leading);
     updateGeometry();
     update();
 }

@@ -248,4 +248,13 @@ void MvPressable::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
+void mvAdoptChild(QWidget* host, QPointer<QWidget>& slot, QWidget* child) {
+    if (slot) slot->deleteLater();
+    slot = child;
+    if (!child) return;
+    child->setParent(host);
+    child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    child->hide();
+}
+
 } // namespace zidurez

@@ -4,6 +4,7 @@
 #include "app/ui/mv_motion.h"
 
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -101,5 +102,9 @@ void mvInstallAccessibility();
 
 // Puts a child widget that a control draws around (a leading icon, an avatar) at `rect` and shows it.
 void mvPlaceChild(QWidget* child, const QRectF& rect);
+
+// Replaces the child kept in `slot` (deleted later) by `child`, which `host` takes over hidden and
+// click-through until mvPlaceChild shows it. Null removes it.
+void mvAdoptChild(QWidget* host, QPointer<QWidget>& slot, QWidget* child);
 
 } // namespace zidurez
