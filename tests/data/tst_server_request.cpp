@@ -404,6 +404,9 @@ void TestServerRequest::largeReadSharesItsBudget() {
     auto task = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/tasks"));
     rig.clock.advance(50s); // still opening: the open wait is 90 s
     QVERIFY(rig.server.waitForRequests(1));
+    // The server can read the request before the client hears from its network thread that it was
+    // written; until then the 10 s connect limit still runs.
+    spinFor(50);
     rig.clock.advance(20s); // waiting for the head: at most 30 s
     spinFor(700);           // the head arrives at 70 s
     if (task.isReady()) {
