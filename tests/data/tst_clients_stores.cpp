@@ -34,7 +34,7 @@ public:
     QCoro::Task<void> purge(WorkspaceScope) override { co_return; }
 
     static QString key(const WorkspaceScope &scope, const QString &slot) {
-        return scope.originText() + QLatin1Char('|') + scope.accountKey + QLatin1Char('|') + slot;
+        return scope.originText() + QLatin1Char('|') + scope.userId + QLatin1Char('|') + slot;
     }
     QHash<QString, Json> stored;
     int writes = 0;

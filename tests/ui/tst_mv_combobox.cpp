@@ -92,7 +92,7 @@ class TestMvCombobox : public QObject {
                                                         std::function<void(const QString&)> onCreate = {}) {
         auto out = std::make_shared<std::optional<QVariant>>();
         QWidget* anchor = anchorAt(QRect(40, 40, 200, 32));
-        captureInto(showMvComboboxValue(anchor, std::move(items), selected, std::move(onCreate), QStringLiteral("Search"),
+        captureInto(showMvCombobox(anchor, std::move(items), selected, std::move(onCreate), QStringLiteral("Search"),
                                         QStringLiteral("Nothing found")),
                     out);
         t->advanceMs(200);
@@ -194,7 +194,7 @@ private slots:
     void typingDuringEntranceIsKept() {
         auto out = std::make_shared<std::optional<QVariant>>();
         QWidget* anchor = anchorAt(QRect(40, 40, 200, 32));
-        captureInto(showMvComboboxValue(anchor, letters(3), {}, {}, std::nullopt, QString()), out);
+        captureInto(showMvCombobox(anchor, letters(3), {}, {}, std::nullopt, QString()), out);
         t->settle();
         QVERIFY(route()->animationValue() < 1); // still coming in
         QVERIFY(QApplication::focusWidget() == search());

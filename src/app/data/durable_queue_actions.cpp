@@ -394,7 +394,7 @@ bool DurableQueue::actionAllowed(const QString &key, const QString &path, const 
                          : QList<QPair<QString, QString>>(),
             body,
             options.receipt ? *options.receipt : noReceipt,
-            m_scope.accountKey};
+            m_scope.userId};
     return matchesCollectionRows(a) || matchesNoteRows(a) || matchesTaskRows(a) || matchesCanvasRows(a)
            || matchesShareRows(a) || matchesOtherRows(a);
 }
@@ -629,7 +629,7 @@ bool DurableQueue::_validReorderReply(const PendingOperation &op, const Json &re
             return same(valueAt(got, "id"), valueAt(sent, "id"))
                    && same(valueAt(got, "columnIndex"), valueAt(sent, "columnIndex"))
                    && same(valueAt(got, "positionInColumn"), valueAt(sent, "positionInColumn"))
-                   && (user.is_null() || textEquals(user, m_scope.accountKey));
+                   && (user.is_null() || textEquals(user, m_scope.userId));
         });
         if (!found) return false;
     }
@@ -642,7 +642,7 @@ bool DurableQueue::_validActionReceipt(const PendingOperation &op, const Json &r
     const QString method = methodOf(op);
     const Json &patch = op.patch();
     const Json receipt = valueAt(op.base(), "receipt");
-    const QString &account = m_scope.accountKey;
+    const QString &account = m_scope.userId;
 
     // Rules decided by the path alone.
     if (const auto c = matchPath(path, "/api/tasks/S/lifecycle"); c.hasMatch()) {

@@ -148,7 +148,7 @@ QString EncryptedWorkspaceStore::digestText(const QString &text) {
 
 QString EncryptedWorkspaceStore::scopeDigest(const WorkspaceScope &scope) {
     if (!scope.isValid()) throw ArgumentError(invalidScopeText());
-    return digestText(scope.originText() + QChar(u'\0') + scope.accountKey);
+    return digestText(scope.originText() + QChar(u'\0') + scope.userId);
 }
 
 EncryptedWorkspaceStore::Location EncryptedWorkspaceStore::_location(const WorkspaceScope &scope,

@@ -34,13 +34,13 @@ GroupDocumentTagsCache::GroupDocumentTagsCache(std::shared_ptr<WorkspaceStore> s
     : m_store(std::move(store)), m_scope(std::move(scope)), m_serial(std::move(serial)) {}
 
 QString GroupDocumentTagsCache::scopeKey() const {
-    return m_scope.originText() + QChar(0) + m_scope.accountKey;
+    return m_scope.originText() + QChar(0) + m_scope.userId;
 }
 
 Json GroupDocumentTagsCache::freshSlot(const WorkspaceScope &scope) {
     Json slot = Json::object();
     slot["version"] = 1;
-    slot["actor"] = scope.accountKey;
+    slot["actor"] = scope.userId;
     slot["origin"] = scope.originText();
     slot["epoch"] = 0;
     slot["entries"] = Json::object();
@@ -56,7 +56,7 @@ bool GroupDocumentTagsCache::usable(const std::optional<Json> &stored, const Wor
     auto origin = s.find("origin");
     return version != s.end() && version->is_number_integer() && version->get<qint64>() == 1 &&
            actor != s.end() && actor->is_string() &&
-           QString::fromStdString(actor->get<std::string>()) == scope.accountKey &&
+           QString::fromStdString(actor->get<std::string>()) == scope.userId &&
            origin != s.end() && origin->is_string() &&
            QString::fromStdString(origin->get<std::string>()) == scope.originText();
 }

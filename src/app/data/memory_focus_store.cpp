@@ -3,7 +3,7 @@
 namespace zidurez {
 
 QString MemoryFocusStore::keyOf(const WorkspaceScope &scope) {
-    return scope.originText() + QLatin1Char(':') + scope.accountKey + QStringLiteral(":journal");
+    return scope.originText() + QLatin1Char(':') + scope.userId + QStringLiteral(":journal");
 }
 
 QCoro::Task<void> MemoryFocusStore::writeAtomic(WorkspaceScope scope, QString, Json object) {

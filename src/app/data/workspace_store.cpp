@@ -13,19 +13,19 @@ int defaultPort(const QString &scheme) {
 } // namespace
 
 QString WorkspaceScope::originText() const {
-    const QString host = server.host(QUrl::FullyEncoded);
+    const QString host = origin.host(QUrl::FullyEncoded);
     if (host.isEmpty()) return {};
-    const QString scheme = server.scheme();
+    const QString scheme = origin.scheme();
     // An IPv6 literal keeps its brackets so that the port stays unambiguous.
     const QString shownHost = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     QString out = scheme + QStringLiteral("://") + shownHost;
-    const int port = server.port();
+    const int port = origin.port();
     if (port >= 0 && port != defaultPort(scheme)) out += QLatin1Char(':') + QString::number(port);
     return out;
 }
 
 bool WorkspaceScope::isValid() const {
-    return !server.host().isEmpty() && !accountKey.isEmpty();
+    return !origin.host().isEmpty() && !userId.isEmpty();
 }
 
 } // namespace zidurez

@@ -12,8 +12,8 @@ namespace zidurez {
 // The local data of one account on one server. The controller makes it for its current server and
 // signed-in user; stores key their files by it, so several accounts can share one folder.
 struct WorkspaceScope {
-    QUrl server;        // only the origin (scheme, host, port) matters
-    QString accountKey; // the signed-in user's id
+    QUrl origin;    // only the origin (scheme, host, port) matters
+    QString userId; // the signed-in user's id
 
     // scheme "://" host, plus ":" port when the address names a port that is not the scheme's
     // default. Empty when the address has no host.

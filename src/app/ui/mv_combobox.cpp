@@ -780,7 +780,7 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QVariant>> showMvComboboxValue(QWidget* context, QList<MvMenuItem> items, QVariant selected,
+QCoro::Task<std::optional<QVariant>> showMvCombobox(QWidget* context, QList<MvMenuItem> items, QVariant selected,
                                                         std::function<void(const QString&)> onCreate,
                                                         std::optional<QString> searchHint, QString emptyText) {
     if (!context) co_return std::nullopt;
@@ -982,7 +982,7 @@ void MvCombobox::open() { detach(run(QPointer<MvCombobox>(this))); }
 
 QCoro::Task<> MvCombobox::run(QPointer<MvCombobox> self) {
     if (!self) co_return;
-    QCoro::Task<std::optional<QVariant>> popup = showMvComboboxValue(
+    QCoro::Task<std::optional<QVariant>> popup = showMvCombobox(
         self->m_field, self->m_items, self->m_value, self->m_onCreate, self->m_searchHint, self->m_emptyText);
     const std::optional<QVariant> chosen = co_await std::move(popup);
     if (!self || !chosen || !self->m_onChanged) co_return;

@@ -140,7 +140,7 @@ private:
 
 // Shows the single-choice pop-up anchored at `context` and answers the chosen value, or none.
 // With `onCreate`, the create row first closes the pop-up and then calls it with the typed text.
-QCoro::Task<std::optional<QVariant>> showMvComboboxValue(QWidget* context, QList<MvMenuItem> items,
+QCoro::Task<std::optional<QVariant>> showMvCombobox(QWidget* context, QList<MvMenuItem> items,
                                                         QVariant selected,
                                                         std::function<void(const QString&)> onCreate,
                                                         std::optional<QString> searchHint, QString emptyText);
