@@ -1,0 +1,148 @@
+#pragma once
+
+// The collaborators of ZidurezController that belong to other subsystems. Each is a small interface
+// the controller holds; a collaborator that is not wired (null) is simply absent: the controller runs
+// without it and skips what it would have done.
+
+#include "app/core/json.h"
+#include "app/data/realtime_stream.h"
+#include "app/data/workspace_store.h"
+#include "app/platform/web_authenticator.h"
+
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zidurez {
+
+class Workspace;
+class WorkflowItem;
+class ZidurezController;
+
+// Note counts, unread replies and pending read marks of the signed-in account.
+class NotesSyncService {
+public:
+    virtual ~NotesSyncService() = default;
+    virtual void reset() = 0;
+    virtual void restorePending() = 0;
+    virtual void dispose() = 0;
+};
+
+// AI task signals of the account.
+class TaskSignalsService {
+public:
+    virtual ~TaskSignalsService() = default;
+    virtual void clear() = 0;
+    virtual void dispose() = 0;
+};
+
+// One-shot AI visual effects.
+class AiEffectsService {
+public:
+    virtual ~AiEffectsService() = default;
+    virtual void clear() = 0;
+};
+
+// Who else is looking at a resource.
+class PresenceService {
+public:
+    virtual ~PresenceService() = default;
+    virtual void handleEvent(const ApiEvent &event) = 0;
+    virtual void reset() = 0;
+    virtual void dispose() = 0;
+};
+
+// Document tags per group, with their encrypted cache.
+class DocumentTagsService {
+public:
+    virtual ~DocumentTagsService() = default;
+    virtual void updateProjection(const Workspace &workspace) = 0;
+    // The groups that have a view; the refresh reloads each of them.
+    virtual QStringList viewGroupIds() const = 0;
+    virtual void load(const QString &groupId) = 0;
+    virtual void invalidate(const std::optional<QString> &groupId = std::nullopt) = 0;
+    virtual void detach() = 0;
+    virtual void retire() = 0;
+};
+
+// The account's language preference kept in step with the server, for one session.
+class AccountLanguageService {
+public:
+    virtual ~AccountLanguageService() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// Erases what the device keeps of one account: store slots, notifications, web data, recent items.
+class LocalDataCleaner {
+public:
+    virtual ~LocalDataCleaner() = default;
+    virtual QCoro::Task<> wipe(WorkspaceScope scope, std::shared_ptr<WorkspaceStore> store) = 0;
+};
+
+// The outcome of a native Apple sign-in sheet.
+struct AppleAuthorization {
+    enum class Result { authorized, cancelled, failed };
+    Result result = Result::cancelled;
+    QString message;    // for failed
+    AppleCredential credential; // for authorized
+};
+
+// Native Sign in with Apple. Absent on platforms that do not offer it.
+class AppleAuthorizer {
+public:
+    virtual ~AppleAuthorizer() = default;
+    virtual bool available() const = 0;
+    // `nonceHash`: lower-case hexadecimal SHA-256 of the nonce.
+    virtual QCoro::Task<AppleAuthorization> authorize(QString nonceHash) = 0;
+};
+
+// Opaque holders the controller only passes on.
+class AppLocalePrefs {
+public:
+    virtual ~AppLocalePrefs() = default;
+};
+class BrowserReturn {
+public:
+    virtual ~BrowserReturn() = default;
+};
+
+// Work of controller areas that other issues build: the realtime link, shares, the background
+// drains, latest notes and document edits. The controller calls these through `ControllerServices`
+// until those areas land in the controller itself; every call is skipped when nothing is wired.
+class ControllerExtensions {
+public:
+    virtual ~ControllerExtensions() = default;
+    virtual void connectEvents(qint64 /*epoch*/) {}
+    virtual void reconnectEventsNow() {}
+    virtual void disconnectEvents() {}
+    virtual void loadShares() {}
+    virtual QCoro::Task<> loadPermissionGrants(qint64 /*epoch*/) { co_return; }
+    virtual void drainColumnOps(qint64 /*epoch*/) {}
+    virtual void drainCreateOps(qint64 /*epoch*/) {}
+    virtual void drainLifecycleOps(qint64 /*epoch*/) {}
+    virtual void ensureLatestNotes() {}
+    virtual void syncWorkflowCopies() {}
+};
+
+// What the start-up factory wires into a controller. Factories are called on first use.
+struct ControllerServices {
+    std::function<std::unique_ptr<NotesSyncService>(ZidurezController &)> makeNotesSync;
+    std::function<std::unique_ptr<TaskSignalsService>(ZidurezController &)> makeTaskSignals;
+    std::function<std::unique_ptr<PresenceService>(ZidurezController &)> makePresence;
+    std::function<std::unique_ptr<DocumentTagsService>(ZidurezController &)> makeDocumentTags;
+    // Builds the language sync of one session; `isCurrent` tells whether that session still runs.
+    std::function<std::unique_ptr<AccountLanguageService>(
+        AppLocalePrefs &, std::function<QCoro::Task<Json>(QString, std::optional<Json>)> request,
+        std::function<bool()> isCurrent)>
+        makeAccountLanguage;
+    std::shared_ptr<AiEffectsService> aiEffects;
+    std::shared_ptr<LocalDataCleaner> localDataCleaner;
+    std::shared_ptr<AppleAuthorizer> appleAuthorizer;
+    std::shared_ptr<ControllerExtensions> extensions;
+};
+
+} // namespace zidurez

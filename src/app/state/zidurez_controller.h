@@ -1,0 +1,718 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/core/date_time.h"
+#include "app/core/json.h"
+#include "app/core/serial_chain.h"
+#include "app/core/shared_completion.h"
+#include "app/data/pending_operation.h"
+#include "app/data/realtime_stream.h"
+#include "app/data/workspace_store.h"
+#include "app/models/advanced_permissions.h"
+#include "app/models/calendar_item.h"
+#include "app/models/flashcard.h"
+#include "app/models/focus_filters.h"
+#include "app/models/focus_records.h"
+#include "app/models/share.h"
+#include "app/models/structure.h"
+#include "app/models/task_document.h"
+#include "app/models/task_draft.h"
+#include "app/models/task_item.h"
+#include "app/models/workflow_item.h"
+#include "app/models/workflow_note.h"
+#include "app/models/workflow_ref.h"
+#include "app/models/workspace.h"
+#include "app/models/zidurez_user.h"
+#include "app/state/controller_services.h"
+#include "app/state/shared_list.h"
+#include "engine/app_lifecycle.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <random>
+#include <vector>
+
+namespace zengine {
+class Engine;
+}
+
+namespace zidurez {
+
+class AgentsFeature;
+class CrmRepository;
+class DurableQueue;
+class GoogleCalendarRepository;
+class HttpZidurezRepository;
+class McpTokensApi;
+class WorkflowSuggestionsRepository;
+class ZidurezApiClient;
+class ZidurezRepository;
+struct AccountDeletionSummary;
+struct RegistrationResult;
+
+enum class ZidurezPhase { signedOut, loading, ready, error };
+enum class WsLinkState { disconnected, connecting, connected, reconnecting };
+enum class SyncState { saved, syncing, pending, error, offline };
+
+// Outcome of merging one remote change, and of merging a group or sprint row.
+enum class RemoteOutcome { applied, ignored, refresh };
+enum class MergeOutcome { added, applied, failed };
+
+// One acknowledged canvas operation kept for the replay window.
+struct AckedColumnOp {
+    PendingOperation op;
+    std::optional<Json> result;
+    qint64 seq = 0;
+};
+
+// The pending metadata edits of one document. They belong to the session they were made in: _clear
+// drops them (answering their waiters with false), so they never reach another account's copy.
+struct DocumentEdits {
+    Json pending = Json::object();
+    Json inFlight = Json::object();
+    Json base = Json::object();
+    std::vector<SharedCompletion<bool>> waiters;
+    bool draining = false;
+};
+
+// One scheduled write of the workspace snapshot.
+struct PendingSnapshot {
+    qint64 sequence = 0;
+    qint64 epoch = 0;
+    qint64 revision = 0;
+    QString userId;
+    WorkspaceScope scope;
+    Workspace workspace;
+    std::optional<Json> encoded;
+};
+
+// What the start-up factory gives a controller besides its repository.
+struct ZidurezControllerOptions {
+    std::shared_ptr<WorkspaceStore> workspaceStore;          // null: no snapshot, queue, preferences
+    std::optional<QUrl> workspaceOrigin;
+    std::shared_ptr<AppLocalePrefs> accountLanguagePrefs;
+    std::shared_ptr<BrowserReturn> browserReturn;
+    Clock *clock = nullptr;                                   // null: the system clock
+    AgentsFeature *agents = nullptr;                          // the engine's agents feature
+    ControllerServices services;
+    std::optional<std::uint32_t> retrySeed;                   // jitter seed (tests)
+};
+
+// The one application state object of an engine. Screens observe changed() and call its operations;
+// its state is grouped below by area and its implementation is split over
+// zidurez_controller_<area>.cpp. A task window runs a subclass that overrides the virtual members.
+//
+// Conventions every area follows:
+// - Notify only through _notify(); changed() is emitted nowhere else.
+// - Before each co_await take `const qint64 epoch = m_session.sessionEpoch;` and a
+//   `QPointer<ZidurezController> self(this);` after it check `if (!self || epoch != m_session.sessionEpoch)`
+//   (then the counter the operation names). `_alive(self, epoch)` does both checks.
+// - Timers come from clock() only; each timer callback checks `disposed` and its captured epoch.
+// - Every path that ends a session raises the epoch; every waiter is completed when its work leaves
+//   the controller, on _clear and on dispose.
+class ZidurezController : public QObject {
+    Q_OBJECT
+
+public:
+    using Options = ZidurezControllerOptions;
+
+    explicit ZidurezController(std::shared_ptr<ZidurezRepository> repository, Options options = {},
+                               QObject *parent = nullptr);
+    ~ZidurezController() override;
+
+    // ---- lifecycle ------------------------------------------------------------------------------
+    virtual void dispose();
+    bool disposed() const { return m_session.disposed; }
+    void didChangeAppLifecycleState(zengine::AppLifecycleState state);
+    // The engine whose lifecycle the controller follows once a session goes online.
+    void setLifecycleSource(zengine::Engine *engine);
+
+    // ---- collaborators --------------------------------------------------------------------------
+    ZidurezRepository &repository() const { return *m_repository; }
+    const std::shared_ptr<ZidurezRepository> &sharedRepository() const { return m_repository; }
+    const std::shared_ptr<WorkspaceStore> &workspaceStore() const { return m_workspaceStore; }
+    const std::optional<QUrl> &workspaceOrigin() const { return m_workspaceOrigin; }
+    Clock &clock() const { return *m_clock; }
+    const std::shared_ptr<BrowserReturn> &browserReturn() const { return m_browserReturn; }
+    const std::shared_ptr<AppLocalePrefs> &accountLanguagePrefs() const { return m_accountLanguagePrefs; }
+    const QString &instanceNonce() const { return m_instanceNonce; }
+    // `instanceNonce`, a colon and the session epoch: what feature state holders capture.
+    QString sessionKey() const;
+    // Sub-controllers, made on first use; null when their subsystem is not wired.
+    NotesSyncService *notesSync();
+    TaskSignalsService *taskSignals();
+    PresenceService *presence();
+    DocumentTagsService *groupDocumentTags();
+    AiEffectsService *aiEffects() const { return m_services.aiEffects.get(); }
+    // Feature clients, new on every read; null in a task window or without an API client.
+    std::shared_ptr<CrmRepository> crmRepository() const;
+    std::shared_ptr<McpTokensApi> mcpTokensApi() const;
+    std::shared_ptr<WorkflowSuggestionsRepository> workflowSuggestionsRepository() const;
+    std::shared_ptr<GoogleCalendarRepository> googleCalendarRepository() const;
+    using ApiRequest = std::function<QCoro::Task<Json>(QString, QString, std::optional<Json>)>;
+    // Forwards to the API client only for "/api/timer"; every other path fails with 403.
+    std::optional<ApiRequest> sharedTimerRequest() const;
+    // Realtime listeners: called with every event before the controller handles it.
+    using RealtimeListener = std::function<void(const ApiEvent &)>;
+    int addRealtimeListener(RealtimeListener listener);
+    void removeRealtimeListener(int listenerId);
+    // The server id of a confirmed temporary id, else the id itself.
+    QString resolveTaskId(const QString &id) const { return resolveId(id); }
+    QString resolveId(const QString &id) const;
+
+    // ---- session ---------------------------------------------------------------------------------
+    ZidurezPhase phase() const { return m_session.phase; }
+    const std::optional<ZidurezUser> &user() const { return m_session.user; }
+    qint64 sessionEpoch() const { return m_session.sessionEpoch; }
+    const std::optional<QString> &errorMessage() const { return m_session.errorMessage; }
+    const std::optional<QString> &authNotice() const { return m_session.authNotice; }
+    bool serverLoginRunning() const { return m_session.serverLoginRunning; }
+    const std::optional<QString> &serverLoginProvider() const { return m_session.serverLoginProvider; }
+    const std::optional<QString> &retryLoginProvider() const { return m_session.retryLoginProvider; }
+    bool appleLoginRunning() const { return m_session.appleLoginRunning; }
+    bool deletingAccount() const { return m_session.deletingAccount; }
+    bool retriesPaused() const { return m_session.retriesPaused; }
+
+    QCoro::Task<> restoreSession();
+    QCoro::Task<> login(QString email, QString password);
+    QCoro::Task<bool> startGoogleLogin();
+    QCoro::Task<> loginWithApple();
+    QCoro::Task<> retryServerLogin();
+    QCoro::Task<> cancelServerLogin();
+    bool supportsGoogleLogin() const;
+    bool supportsAppleLogin() const;
+    bool googleInProgress() const { return m_session.serverLoginProvider == QStringLiteral("google"); }
+    QCoro::Task<> logout();
+    QCoro::Task<RegistrationResult> registerAccount(QString email, QString name, QString password);
+    QCoro::Task<AccountDeletionSummary> loadAccountDeletionSummary();
+    QCoro::Task<> deleteAccount(QString confirmation, std::optional<QString> password);
+
+    // ---- workspace -------------------------------------------------------------------------------
+    const SharedList<TaskItem> &tasks() const { return m_data.tasks; }
+    const SharedList<TaskGroup> &groups() const { return m_data.groups; }
+    const SharedList<Sprint> &sprints() const { return m_data.sprints; }
+    const SharedList<CustomStatus> &customStatuses() const { return m_data.customStatuses; }
+    const SharedList<FocusTag> &tags() const { return m_data.tags; }
+    const std::optional<QString> &tagsError() const { return m_data.tagsError; }
+    const SharedList<WorkflowItem> &workflowItems() const { return m_data.workflowItems; }
+    const std::optional<QString> &workflowError() const { return m_data.workflowError; }
+    const SharedList<CanvasColumn> &canvasColumns() const { return m_data.canvasColumns; }
+    const std::optional<QString> &columnsError() const { return m_data.columnsError; }
+    bool columnsLoaded() const { return m_data.columnsLoaded; }
+    const SharedList<TaskDocument> &documents() const { return m_data.documents; }
+    const std::optional<QString> &documentsError() const { return m_data.documentsError; }
+    const SharedList<TaskDocument> &serverDocuments() const { return m_data.serverDocuments; }
+    const SharedList<CalendarItem> &calendarItems() const { return m_data.calendarItems; }
+    const std::optional<QString> &calendarError() const { return m_data.calendarError; }
+    bool calendarTruncated() const { return m_data.calendarTruncated; }
+    bool calendarLoaded() const { return m_data.calendarLoaded; }
+    const SharedList<FlashcardDeck> &flashcardDecks() const { return m_data.flashcardDecks; }
+    const SharedList<FlashcardItem> &flashcardItems() const { return m_data.flashcardItems; }
+    const QSet<QString> &hiddenDeckIds() const { return m_data.hiddenDeckIds; }
+    bool flashcardsHasMore() const { return m_data.flashcardsHasMore; }
+    const std::optional<QString> &flashcardsError() const { return m_data.flashcardsError; }
+    const QString &theme() const { return m_data.theme; }
+    const Json &sharedConfig() const { return m_data.sharedConfig; }
+    const std::optional<QString> &settingsError() const { return m_data.settingsError; }
+    const std::optional<Workspace> &lastWorkspace() const { return m_data.lastWorkspace; }
+    qint64 localRevision() const { return m_data.localRevision; }
+
+    // ---- device preferences ----------------------------------------------------------------------
+    FocusTaskScope focusTaskScope() const { return m_prefs.focusTaskScope; }
+    const std::optional<QString> &focusScopeError() const { return m_prefs.focusScopeError; }
+    const QSet<QString> &blockerCollapsedSections() const { return m_prefs.blockerCollapsedSections; }
+    const QHash<QString, Json> &blockerFilters() const { return m_prefs.blockerFilters; }
+    bool calendarGroupByAssignee() const { return m_prefs.calendarGroupByAssignee; }
+    const QString &workflowLayout() const { return m_prefs.workflowLayout; }
+    const QSet<QString> &workflowHiddenColumns() const { return m_prefs.workflowHiddenColumns; }
+    const QSet<QString> &workflowHiddenSections() const { return m_prefs.workflowHiddenSections; }
+    const QSet<QString> &workflowCollapsedSections() const { return m_prefs.workflowCollapsedSections; }
+    bool workflowWatchAvailable() const { return m_prefs.workflowWatchAvailable; }
+
+    // ---- sync ------------------------------------------------------------------------------------
+    const std::shared_ptr<DurableQueue> &queue() const { return m_sync.queue; }
+    bool offline() const { return m_sync.offline; }
+    bool refreshing() const { return m_sync.refreshing; }
+    bool refreshConfirmed() const { return m_sync.refreshConfirmed; }
+    bool showingCachedCopy() const { return m_sync.showingCachedCopy; }
+    bool startupSyncRunning() const { return m_sync.startupSyncRunning; }
+    const std::optional<QString> &syncError() const { return m_sync.syncError; }
+    const std::optional<QString> &quietSyncError() const { return m_sync.quietSyncError; }
+    const std::optional<QString> &localStoreError() const { return m_sync.localStoreError; }
+    bool flushFailed() const { return m_sync.flushFailed; }
+    qint64 settledCount() const { return m_sync.settledCount; }
+    const QStringList &syncNotices() const { return m_sync.syncNotices; }
+    WsLinkState linkState() const { return m_realtime.linkState; }
+
+    // The full refresh; joins a running one. A task window asks its main window instead.
+    virtual QCoro::Task<> refresh();
+    // Completes when no snapshot is waiting and every queued snapshot write has finished.
+    QCoro::Task<> flushSnapshot();
+
+    // ---- capabilities, queue, columns, statuses, settings, tags ----
+    bool capabilitiesLoaded() const { return m_access.capabilitiesLoaded; }
+    bool entityMutationSupported() const { return m_access.entityMutationSupported; }
+    bool entityStateMutationSupported() const { return m_access.entityStateMutationSupported; }
+    bool focusTimeRegistrationSupported() const { return m_access.focusTimeRegistrationSupported; }
+    bool workflowMutationSupported() const { return m_access.workflowMutationSupported; }
+    bool notesMutationSupported() const { return m_access.notesMutationSupported; }
+    bool notesEditSupported() const { return m_access.notesEditSupported; }
+    bool notesRichSupported() const { return m_access.notesRichSupported; }
+    const QHash<QString, Json> &taskCapabilities() const { return m_access.taskCapabilities; }
+    const QHash<QString, Json> &documentCapabilities() const { return m_access.documentCapabilities; }
+    const QHash<QString, Json> &groupCapabilities() const { return m_access.groupCapabilities; }
+    const QHash<QString, Json> &sprintCapabilities() const { return m_access.sprintCapabilities; }
+
+    // Custom statuses and shared settings.
+    std::vector<CustomStatus> ownStatuses() const;
+    QCoro::Task<bool> createCustomStatus(QString category, QString color, QString icon, QString name);
+    QCoro::Task<bool> updateCustomStatus(QString id, std::optional<QString> name = std::nullopt,
+                                         std::optional<QString> color = std::nullopt,
+                                         std::optional<QString> icon = std::nullopt);
+    QCoro::Task<bool> reorderCustomStatuses(QString category, QStringList ids);
+    QCoro::Task<bool> deleteCustomStatus(QString id);
+    QCoro::Task<bool> updateSharedConfig(Json changes);
+    QCoro::Task<bool> updateTheme(QString theme);
+    QCoro::Task<bool> updateWorkflowLayout(QString layout);
+    bool settingsSaving() const { return m_settings.settingsSaving; }
+
+    // Workspace tags.
+    bool canManageTags() const;
+    QCoro::Task<bool> createWorkspaceTag(QString name, QString color);
+    QCoro::Task<bool> updateWorkspaceTag(FocusTag tag, QString color, QString name);
+    QCoro::Task<bool> deleteWorkspaceTag(FocusTag tag);
+    QCoro::Task<bool> reorderWorkspaceTags(QStringList ids);
+    // ---- end of capabilities, queue, columns, statuses, settings, tags ----
+
+signals:
+    void changed();
+
+protected:
+    // ---- state -----------------------------------------------------------------------------------
+    struct SessionState {
+        ZidurezPhase phase = ZidurezPhase::signedOut;
+        std::optional<ZidurezUser> user;
+        qint64 sessionEpoch = 0;
+        std::optional<QString> errorMessage;
+        std::optional<QString> authNotice;
+        bool disposed = false;
+        bool observingLifecycle = false;
+        std::optional<DateTime> pausedAt;
+        bool retriesPaused = false;
+        bool serverLoginRunning = false;
+        qint64 serverLoginGeneration = 0;
+        std::optional<QString> serverLoginProvider;
+        std::optional<QString> retryLoginProvider;
+        bool appleLoginRunning = false;
+        bool deletingAccount = false;
+    };
+
+    struct WorkspaceData {
+        SharedList<TaskItem> tasks;
+        SharedList<TaskGroup> groups;
+        SharedList<Sprint> sprints;
+        SharedList<CustomStatus> customStatuses;
+        SharedList<FocusTag> tags;
+        std::optional<QString> tagsError;
+        SharedList<WorkflowItem> workflowItems;
+        std::optional<QString> workflowError;
+        SharedList<CanvasColumn> canvasColumns;
+        std::optional<QString> columnsError;
+        bool columnsLoaded = false;
+        SharedList<TaskDocument> documents;
+        std::optional<QString> documentsError;
+        SharedList<TaskDocument> serverDocuments;
+        SharedList<CalendarItem> calendarItems;
+        std::optional<QString> calendarError;
+        bool calendarTruncated = false;
+        bool calendarLoaded = false;
+        SharedList<FlashcardDeck> flashcardDecks;
+        SharedList<FlashcardItem> flashcardItems;
+        QSet<QString> hiddenDeckIds;
+        bool flashcardsHasMore = false;
+        std::optional<QString> flashcardsError;
+        QString theme = QStringLiteral("dark");
+        Json sharedConfig = defaultSharedConfig();
+        std::optional<QString> settingsError;
+        std::optional<Workspace> lastWorkspace;
+        qint64 localRevision = 0;
+    };
+
+    struct DevicePrefs {
+        FocusTaskScope focusTaskScope = FocusTaskScope::all;
+        std::optional<QString> focusScopeError;
+        QSet<QString> blockerCollapsedSections;
+        QHash<QString, Json> blockerFilters;
+        bool calendarGroupByAssignee = false;
+        QString workflowLayout = QStringLiteral("cards");
+        QSet<QString> workflowHiddenColumns;
+        QSet<QString> workflowHiddenSections;
+        QSet<QString> workflowCollapsedSections;
+        bool workflowWatchAvailable = true;
+    };
+
+    struct SyncFields {
+        std::shared_ptr<DurableQueue> queue;
+        bool offline = false;
+        bool refreshing = false;
+        std::optional<SharedCompletion<void>> refreshInFlight;
+        bool deferredRefresh = false;
+        bool refreshConfirmed = false;
+        bool showingCachedCopy = false;
+        bool startupSyncRunning = false;
+        bool startupTailPending = false;
+        std::optional<QString> quietSyncError;
+        std::optional<QString> syncError;
+        QStringList syncNotices;
+        std::optional<QString> localStoreError;
+        bool flushFailed = false;
+        std::shared_ptr<DurableQueue> flushingQueue;
+        std::shared_ptr<DurableQueue> flushAgainQueue;
+        qint64 settledCount = 0;
+        std::unique_ptr<TimerHandle> queueRetryTimer;
+        QSet<QString> pendingTaskIds;
+        QSet<QString> uncertainTaskIds;
+        QSet<QString> schedulingTaskIds;
+        bool guardedActionRunning = false;
+        QSet<QString> guardedKeysInFlight;
+    };
+
+    struct RetryTimers {
+        std::unique_ptr<TimerHandle> reconnectTimer;
+        int reconnectAttempt = 0;
+        std::unique_ptr<TimerHandle> eventRefreshTimer;
+        std::optional<Duration> firstPendingEventAt; // monotonic reading
+        std::unique_ptr<TimerHandle> accessRetryTimer;
+        int accessRetryAttempt = 0;
+        std::unique_ptr<TimerHandle> syncRetryTimer;
+        int syncRetryAttempt = 0;
+        std::unique_ptr<TimerHandle> offlineRetryTimer;
+        int offlineRetryAttempt = 0;
+    };
+
+    struct RealtimeFields {
+        std::function<void()> eventSubscription; // cancels the stream; empty when none
+        WsLinkState linkState = WsLinkState::disconnected;
+        std::optional<DateTime> connectedAt;
+        bool everConnected = false;
+        bool refreshOnReconnect = false;
+        std::optional<DateTime> lastEventAt;
+        std::optional<QString> lastEventName;
+        std::vector<std::pair<int, RealtimeListener>> realtimeListeners;
+        int nextListenerId = 1;
+        QHash<QString, DateTime> recentLocalWrites;
+        QSet<QString> remotelyDeletedTaskIds;
+        std::optional<DateTime> accessEchoUntil;
+        std::optional<DateTime> workflowEchoUntil;
+        qint64 taskEventGeneration = 0;
+        qint64 noteEventGeneration = 0;
+        qint64 workflowEventGeneration = 0;
+        qint64 accessChangeGeneration = 0;
+        bool accessChangePending = false;
+        QHash<QString, qint64> groupPolicyVersions;
+        QSet<WorkflowRef> unresolvedWorkflowRefs;
+        QHash<WorkflowRef, DateTime> workflowTombstones;
+    };
+
+    struct AccessFields {
+        bool capabilitiesLoaded = false;
+        bool entityMutationSupported = false;
+        bool entityStateMutationSupported = false;
+        bool focusTimeRegistrationSupported = false;
+        bool workflowMutationSupported = false;
+        bool notesMutationSupported = false;
+        bool notesEditSupported = false;
+        bool notesRichSupported = false;
+        QHash<QString, Json> groupCapabilities;
+        QHash<QString, Json> taskCapabilities;
+        QHash<QString, Json> sprintCapabilities;
+        QHash<QString, Json> documentCapabilities;
+        QSet<QString> revokedGroupIds;
+        QSet<QString> revokedSprintIds;
+        QSet<QString> revokedDocumentIds;
+        QSet<QString> confirmedTagCatalogTasks;
+        SharedList<ShareInvitation> receivedGrants;
+        SharedList<ShareInvitation> receivedShares;
+        SharedList<ShareInvitation> ownedShares;
+        bool sharesLoading = false;
+        std::optional<QString> sharesError;
+        QHash<QString, QString> lostGroupTitles;
+        QHash<QString, AdvancedPermissionsState> advancedPermissions;
+        QHash<QString, Json> groupConfigurations;
+        std::optional<Json> shareContactsCache;
+        qint64 shareContactsEpoch = -1;
+    };
+
+    struct ColumnFields {
+        SharedList<TaskGroup> confirmedGroups;
+        SharedList<CanvasColumn> confirmedColumns;
+        std::vector<AckedColumnOp> ackedColumnOps;
+        qint64 ackSequence = 0;
+        SerialChain columnChain;
+        bool columnDrainRunning = false;
+        bool columnDrainAgain = false;
+    };
+
+    struct CreateFields {
+        QHash<QString, QString> tmpIds;
+        QHash<QString, TaskDraft> createDrafts;
+        QHash<QString, QString> createFailures;
+        QHash<QString, SharedCompletion<std::optional<Json>>> directCreates;
+        bool createDrainRunning = false;
+        bool createDrainAgain = false;
+        QSet<QString> titleFocusDocumentIds;
+        QHash<QString, QString> unconfirmedDocumentTitles;
+    };
+
+    struct NotesFields {
+        QHash<QString, WorkflowNote> latestNotes;
+        bool latestNotesLoaded = false;
+        bool latestNotesLoading = false;
+        std::optional<DateTime> latestNotesFreshUntil;
+        std::unique_ptr<TimerHandle> noteSummaryTimer;
+        QSet<QString> expectedNoteDeletions;
+        QHash<QString, std::optional<WorkflowNote>> groupLastNotes;
+        QSet<QString> groupLastNoteLoads;
+        qint64 groupLastNotesGeneration = 0;
+        QSet<QString> reviewedNoteResources;
+    };
+
+    struct FlowFields {
+        bool workflowActionRunning = false;
+        std::optional<QString> workflowActionError;
+        SerialChain workflowWebChain;
+        bool workflowReviewed = false;
+        SharedList<TaskItem> copiedTasks;          // the lists the Flow copy step saw last
+        SharedList<TaskDocument> copiedDocuments;
+    };
+
+    struct SettingsWrites {
+        std::shared_ptr<SerialChain> settingsChain = std::make_shared<SerialChain>();
+        int settingsWritesInFlight = 0;
+        qint64 settingsRevision = 0;
+        bool settingsSaving = false;
+    };
+
+    // Unsent task text and document edits belong to one session; _clear drops them.
+    struct ContentFields {
+        QHash<QString, Json> pendingTaskText;
+        QHash<QString, std::vector<SharedCompletion<bool>>> taskTextWaiters;
+        QSet<QString> taskTextSending;
+        QHash<QString, std::shared_ptr<DocumentEdits>> documentEdits;
+        SharedList<TaskItem> trashedTasks;
+        std::optional<QString> trashError;
+        QHash<QString, Json> trashCapabilities;
+        bool trashLoading = false;
+        QHash<QString, SharedCompletion<std::optional<Json>>> lifecycleWaiters;
+        QHash<QString, SharedCompletion<std::optional<Json>>> lifecycleRequests;
+        QHash<QString, TaskItem> lifecycleTasks;
+        bool lifecycleDrainRunning = false;
+        bool groupBulkActionRunning = false;
+        QSet<QString> pendingReviewIds;
+    };
+
+    struct DraftFields {
+        std::optional<QString> entityDraftError;
+        SerialChain entityDraftChain;
+        QHash<QString, Json> demoEntityDrafts;
+        QHash<QString, Json> entityDraftMemory;
+    };
+
+    struct SnapshotFields {
+        SerialChain snapshotChain;
+        std::unique_ptr<TimerHandle> snapshotTimer;
+        std::optional<PendingSnapshot> pendingSnapshot;
+        qint64 snapshotSequence = 0;
+        std::optional<SharedList<TaskDocument>> lastLoadedDocuments;
+    };
+
+    // Timing constants.
+    static constexpr Duration reconnectBaseDelay = std::chrono::milliseconds(250);
+    static constexpr Duration reconnectMaxDelay = std::chrono::seconds(60);
+    static constexpr Duration accessRetryBaseDelay = std::chrono::seconds(2);
+    static constexpr Duration accessRetryMaxDelay = std::chrono::seconds(30);
+    static constexpr Duration eventRefreshDelay = std::chrono::milliseconds(800);
+    static constexpr Duration eventRefreshMaxWait = std::chrono::seconds(3);
+    static constexpr Duration resumeRefreshAfter = std::chrono::seconds(5);
+    static constexpr Duration offlineRetryBaseDelay = std::chrono::seconds(3);
+    static constexpr Duration offlineRetryMaxDelay = std::chrono::seconds(120);
+    static constexpr Duration snapshotDelay = std::chrono::milliseconds(1500);
+    static constexpr Duration syncRetryBaseDelay = std::chrono::seconds(5);
+    static constexpr Duration syncRetryMaxDelay = std::chrono::seconds(300);
+
+    static Json defaultSharedConfig();
+
+    // ---- helpers every area uses -----------------------------------------------------------------
+    void _notify();
+    bool _alive(const QPointer<ZidurezController> &self, qint64 epoch) const {
+        return self && !m_session.disposed && epoch == m_session.sessionEpoch;
+    }
+    // The repository as an API client (the server repository or a task window's relay), or null.
+    ZidurezApiClient *_apiClient() const;
+    std::shared_ptr<ZidurezApiClient> _sharedApiClient() const;
+    HttpZidurezRepository *_httpRepository() const;
+    bool _demoMode() const;
+    // A task window's mirror answers true.
+    virtual bool _isTaskWindow() const { return false; }
+    std::optional<WorkspaceScope> _scope() const;
+    std::optional<WorkspaceScope> _scopeFor(const QString &userId) const;
+    // Runs `task` without waiting; its failure is reported, never lost.
+    void _start(QCoro::Task<> task);
+
+    // ---- lifecycle and reset (zidurez_controller.cpp) --------------------------------------------
+    void _clear(bool preserveTagCache = false);
+    void _clearOptimisticCreates();
+    void _observeLifecycle();
+    void _pauseRetries();
+    void _notifyAiSignal(const QString &title, const QString &body, const QString &key);
+
+    // ---- session restore and device preferences (zidurez_controller_session.cpp) ------------------
+    QCoro::Task<std::optional<QString>> _showCachedWorkspace(qint64 epoch);
+    QCoro::Task<std::optional<Workspace>> _readLocalWorkspace(QString userId);
+    QCoro::Task<> _syncStartup(qint64 epoch);
+    void _runStartupTail();
+    QCoro::Task<> _loadDevicePreferences(qint64 epoch);
+    QCoro::Task<> _persistDevicePreference(QString key, Json value, qint64 epoch);
+    void _startAccountLanguage(qint64 epoch);
+
+    // ---- sign-in, sign-out and failures (zidurez_controller_signin.cpp) ---------------------------
+    QCoro::Task<> _signIn(std::function<QCoro::Task<>()> action);
+    QCoro::Task<bool> _serverLogin(QString provider);
+    bool _googleOutcome(std::exception_ptr error);
+    void _endServerOAuth();
+    void _failure(std::exception_ptr error);
+    QCoro::Task<> _writeFailure(std::exception_ptr error);
+
+    // ---- snapshot (zidurez_controller_snapshot.cpp) -----------------------------------------------
+    void _scheduleSnapshot(const Workspace &workspace, qint64 epoch, std::optional<Json> encoded);
+    QCoro::Task<> _writeSnapshot(PendingSnapshot snapshot, bool force = false);
+
+    // ---- full refresh (zidurez_controller_refresh.cpp) --------------------------------------------
+    QCoro::Task<> _refresh(bool quiet = false);
+    QCoro::Task<> _runRefresh(bool quiet);
+    void _keepVisibleAfterSyncFailure(std::exception_ptr error, qint64 epoch, qint64 settingsRevision,
+                                      qint64 localRevision);
+    void _setQuietSyncError(const QString &text);
+    void _clearQuietSyncError();
+    void _runDeferredRefresh(qint64 epoch);
+
+    // ---- retry timers (zidurez_controller_retries.cpp) --------------------------------------------
+    void _scheduleEventRefresh(qint64 epoch);
+    void _scheduleSyncRetry(qint64 epoch);
+    void _scheduleAccessRetry(qint64 epoch);
+    void _scheduleReconnect(qint64 epoch);
+    void _syncOfflineRetry();
+    void _scheduleNoteSummary();
+    Duration _backoff(int attempt, Duration base, Duration maximum);
+    // What a refresh timer runs: the own full refresh in the main window, `refresh` in a task window.
+    QCoro::Task<> _timerRefresh(bool quiet);
+
+    // ---- apply (zidurez_controller_apply.cpp) -----------------------------------------------------
+    std::optional<Json> _apply(const Workspace &workspace, bool updateSettings = true);
+    void _applyOverVisible(const Workspace &workspace, bool updateSettings);
+    std::vector<TaskItem> _pendingCreatedTasks(const std::vector<TaskItem> &loaded) const;
+    template <typename T>
+    std::vector<T> _pendingStructure(const QString &kind, const QSet<QString> &loadedIds,
+                                     const std::function<T(const Json &)> &reader) const;
+    // Queued creations of this device (other than tasks), their temporary ids and capability.
+    std::vector<PendingOperation> _structureCreateOps() const;
+    bool _isPendingStructure(const QString &id) const;
+    static std::optional<QString> _createOpTmpId(const PendingOperation &operation);
+    static Json _tmpCapability(const QString &id = QString());
+    QSet<QString> _lifecycleHiddenIds() const;
+    bool _workflowTombstoned(const WorkflowRef &ref);
+    TaskDocument _withDocumentEdits(const TaskDocument &document) const;
+    WorkflowItem _withLatestNotePreview(const WorkflowItem &item) const;
+    QHash<QString, QString> _visibleGroupTitles() const;
+    void _noteLostGroups(const QHash<QString, QString> &before);
+
+    // ---- areas built by other issues, reached through ControllerExtensions until they land ---------
+    virtual void _connectEvents(qint64 epoch);
+    virtual void _reconnectEventsNow();
+    virtual void loadShares();
+    virtual QCoro::Task<> _loadPermissionGrants(qint64 epoch);
+    virtual void _drainColumnOps(qint64 epoch);
+    virtual void _drainCreateOps(qint64 epoch);
+    virtual void _drainLifecycleOps(qint64 epoch);
+    virtual void ensureLatestNotes();
+
+    // ---- capabilities, queue, columns, statuses, settings, tags ----
+    // Capabilities.
+    QCoro::Task<> _loadCapabilities(qint64 epoch);
+    QCoro::Task<> _loadFeatureVersions(qint64 epoch);
+    void _seedPendingStructureCapabilities();
+    // Queue activation, flush and acknowledgements.
+    QCoro::Task<> _activateQueue(qint64 epoch);
+    QCoro::Task<> _flushDurable(qint64 epoch);
+    void _scheduleQueueRetry(std::shared_ptr<DurableQueue> queue, qint64 epoch);
+    void _markLocal(const QString &id);
+    QCoro::Task<> _quarantineUnavailable();
+    bool _mergeAckedTask(const PendingOperation &operation, const Json &row);
+    // Canvas columns.
+    void _replayColumns();
+    void _recordAck(const PendingOperation &op, const std::optional<Json> &result);
+    std::vector<PendingOperation> _pendingColumnOps() const;
+    void _overlaySprintOrders();
+    void _setSprintOrders(const QHash<QString, std::optional<qint64>> &orders);
+    // Statuses and settings.
+    using StatusRequest = std::function<QCoro::Task<Json>(ZidurezApiClient &)>;
+    using StatusConfirm =
+        std::function<std::vector<CustomStatus>(const Json &reply, const std::vector<CustomStatus> &current)>;
+    QCoro::Task<bool> _mutateStatuses(std::vector<CustomStatus> next, StatusRequest request,
+                                      std::optional<QString> failure = std::nullopt,
+                                      StatusConfirm confirm = {});
+    QCoro::Task<bool> _saveSetting(std::function<QCoro::Task<>()> write, std::function<void()> apply);
+    // ---- end of capabilities, queue, columns, statuses, settings, tags ----
+
+    // ---- members ---------------------------------------------------------------------------------
+    std::shared_ptr<ZidurezRepository> m_repository;
+    std::shared_ptr<WorkspaceStore> m_workspaceStore;
+    std::optional<QUrl> m_workspaceOrigin;
+    std::shared_ptr<AppLocalePrefs> m_accountLanguagePrefs;
+    std::shared_ptr<BrowserReturn> m_browserReturn;
+    std::unique_ptr<Clock> m_ownClock;
+    Clock *m_clock = nullptr;
+    AgentsFeature *m_agents = nullptr;
+    ControllerServices m_services;
+    std::mt19937 m_retryRandom;
+    QString m_instanceNonce;
+    QPointer<zengine::Engine> m_lifecycleSource;
+    QMetaObject::Connection m_lifecycleConnection;
+
+    std::unique_ptr<NotesSyncService> m_notesSync;
+    std::unique_ptr<TaskSignalsService> m_taskSignals;
+    std::unique_ptr<PresenceService> m_presenceController;
+    int m_presenceListenerId = 0;
+    std::unique_ptr<DocumentTagsService> m_groupDocumentTags;
+    std::unique_ptr<AccountLanguageService> m_accountLanguageSync;
+    qint64 m_accountLanguageEpoch = -1;
+    SerialChain m_preferenceChain;
+
+    SessionState m_session;
+    WorkspaceData m_data;
+    DevicePrefs m_prefs;
+    SyncFields m_sync;
+    RetryTimers m_retry;
+    RealtimeFields m_realtime;
+    AccessFields m_access;
+    ColumnFields m_columns;
+    CreateFields m_creates;
+    NotesFields m_notes;
+    FlowFields m_flow;
+    SettingsWrites m_settings;
+    ContentFields m_content;
+    DraftFields m_drafts;
+    SnapshotFields m_snapshot;
+};
+
+} // namespace zidurez
