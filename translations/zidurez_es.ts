@@ -396,6 +396,13 @@
     </message>
 </context>
 <context>
+    <name>ZidurezController</name>
+    <message>
+        <source>Path not allowed.</source>
+        <translation>Ruta no permitida.</translation>
+    </message>
+</context>
+<context>
     <name>ZidurezRepository</name>
     <message>
         <source>The task needs a title.</source>
@@ -454,6 +461,17 @@
     <message>
         <source>Automatic</source>
         <translation>Automático</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ZidurezController</name>
+    <message>
+        <source>The request couldn&apos;t be completed.</source>
+        <translation>No se pudo completar la solicitud.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the secure local copy.</source>
+        <translation>No se pudo guardar la copia local segura.</translation>
     </message>
 </context>
 </TS>
