@@ -473,5 +473,45 @@
         <source>Couldn&apos;t save the secure local copy.</source>
         <translation>No se pudo guardar la copia local segura.</translation>
     </message>
+    <message>
+        <source>There&apos;s no local copy available. Connect to load your account.</source>
+        <translation>No hay una copia local disponible. Conéctate para cargar la cuenta.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recover this device&apos;s preferences.</source>
+        <translation>No se pudieron recuperar las preferencias del dispositivo.</translation>
+    </message>
+    <message>
+        <source>Secure local storage isn&apos;t available.</source>
+        <translation>El almacenamiento local seguro no está disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t complete sign-in.</source>
+        <translation>No se pudo completar el acceso.</translation>
+    </message>
+    <message>
+        <source>Google sign-in isn&apos;t available on this device.</source>
+        <translation>El acceso con Google no está disponible en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Sign in with Apple isn&apos;t available on this device.</source>
+        <translation>Iniciar sesión con Apple no está disponible en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Creating accounts isn&apos;t available here.</source>
+        <translation>Crear cuentas no está disponible aquí.</translation>
+    </message>
+    <message>
+        <source>Sign in to delete your account.</source>
+        <translation>Inicia sesión para eliminar tu cuenta.</translation>
+    </message>
+    <message>
+        <source>Your session ended and we erased the data on this device. If your account still exists, sign in and delete it again.</source>
+        <translation>La sesión terminó y borramos los datos de este dispositivo. Si tu cuenta sigue existiendo, inicia sesión y vuelve a eliminarla.</translation>
+    </message>
+    <message>
+        <source>Your account was deleted and we erased its data from this device.</source>
+        <translation>Tu cuenta fue eliminada y borramos sus datos de este dispositivo.</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "app/core/json.h"
 #include "app/data/realtime_stream.h"
 #include "app/data/workspace_store.h"
+#include "app/models/workflow_item.h"
 #include "app/platform/web_authenticator.h"
 
 #include <QSet>
@@ -19,7 +20,6 @@
 namespace zidurez {
 
 class Workspace;
-class WorkflowItem;
 class ZidurezController;
 
 // Note counts, unread replies and pending read marks of the signed-in account.
@@ -126,6 +126,8 @@ public:
     virtual void drainLifecycleOps(qint64 /*epoch*/) {}
     virtual void ensureLatestNotes() {}
     virtual void syncWorkflowCopies() {}
+    // The Flow item with the latest note of its resource as its preview.
+    virtual WorkflowItem withLatestNotePreview(const WorkflowItem &item) { return item; }
 };
 
 // What the start-up factory wires into a controller. Factories are called on first use.

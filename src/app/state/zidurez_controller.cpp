@@ -570,4 +570,8 @@ void ZidurezController::ensureLatestNotes() {
         m_services.extensions->ensureLatestNotes();
 }
 
+WorkflowItem ZidurezController::_withLatestNotePreview(const WorkflowItem &item) const {
+    return m_services.extensions ? m_services.extensions->withLatestNotePreview(item) : item;
+}
+
 } // namespace zidurez

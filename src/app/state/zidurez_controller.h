@@ -621,9 +621,12 @@ protected:
     std::optional<Json> _apply(const Workspace &workspace, bool updateSettings = true);
     void _applyOverVisible(const Workspace &workspace, bool updateSettings);
     std::vector<TaskItem> _pendingCreatedTasks(const std::vector<TaskItem> &loaded) const;
+    // Queued creations of `kind` missing from the load, then shown temporary objects of that kind
+    // whose creation failed and still waits for the user's retry or discard.
     template <typename T>
     std::vector<T> _pendingStructure(const QString &kind, const QSet<QString> &loadedIds,
-                                     const std::function<T(const Json &)> &reader) const;
+                                     const std::function<T(const Json &)> &reader,
+                                     const std::vector<T> &shown) const;
     // Queued creations of this device (other than tasks), their temporary ids and capability.
     std::vector<PendingOperation> _structureCreateOps() const;
     bool _isPendingStructure(const QString &id) const;
@@ -632,7 +635,6 @@ protected:
     QSet<QString> _lifecycleHiddenIds() const;
     bool _workflowTombstoned(const WorkflowRef &ref);
     TaskDocument _withDocumentEdits(const TaskDocument &document) const;
-    WorkflowItem _withLatestNotePreview(const WorkflowItem &item) const;
     QHash<QString, QString> _visibleGroupTitles() const;
     void _noteLostGroups(const QHash<QString, QString> &before);
 
@@ -645,6 +647,7 @@ protected:
     virtual void _drainCreateOps(qint64 epoch);
     virtual void _drainLifecycleOps(qint64 epoch);
     virtual void ensureLatestNotes();
+    virtual WorkflowItem _withLatestNotePreview(const WorkflowItem &item) const;
 
     // ---- capabilities, queue, columns, statuses, settings, tags ----
     // Capabilities.

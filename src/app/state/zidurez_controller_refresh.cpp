@@ -184,8 +184,10 @@ QCoro::Task<> ZidurezController::_runRefresh(bool quiet) {
             if (isUnanswered(error))
                 m_sync.offline = true;
             _failure(error);
+            // A 403 while no account is known ends the session inside _failure.
+            sessionEnded = epoch != m_session.sessionEpoch;
         }
-        if (!ends)
+        if (!ends && !sessionEnded)
             _scheduleAccessRetry(epoch);
     }
 
