@@ -33,6 +33,306 @@
     </message>
 </context>
 <context>
+    <name>AppLocalizations</name>
+    <message>
+        <source>%1 in progress</source>
+        <translation>%1 en progreso</translation>
+    </message>
+    <message>
+        <source>TODAY · %1, %2</source>
+        <translation>HOY · %1, %2</translation>
+    </message>
+    <message>
+        <source>, today</source>
+        <translation>, hoy</translation>
+    </message>
+    <message>
+        <source>%1 · overdue or due in the next %2</source>
+        <translation>%1 · vencidas o en los próximos %2</translation>
+    </message>
+    <message>
+        <source>a document</source>
+        <translation>un documento</translation>
+    </message>
+    <message>
+        <source>a task</source>
+        <translation>una tarea</translation>
+    </message>
+    <message>
+        <source>no access</source>
+        <translation>sin acceso</translation>
+    </message>
+    <message>
+        <source>it no longer exists</source>
+        <translation>ya no existe</translation>
+    </message>
+    <message>
+        <source>Change to %1 was removed: %2.</source>
+        <translation>Cambio en %1 retirado: %2.</translation>
+    </message>
+    <message>
+        <source>To review: %1 %2</source>
+        <translation>%1 de %2 por revisar</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nueva</translation>
+    </message>
+    <message>
+        <source>now</source>
+        <translation>ahora</translation>
+    </message>
+    <message>
+        <source>%1 min ago</source>
+        <translation>hace %1 min</translation>
+    </message>
+    <message>
+        <source>%1 d ago</source>
+        <translation>hace %1 d</translation>
+    </message>
+    <message>
+        <source>%1 h ago</source>
+        <translation>hace %1 h</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Yesterday</source>
+        <translation>Ayer</translation>
+    </message>
+</context>
+<context>
+    <name>AppLocalizationsOne</name>
+    <message>
+        <source>%1 task</source>
+        <translation>%1 tarea</translation>
+    </message>
+    <message>
+        <source>reverted</source>
+        <translation>revertida</translation>
+    </message>
+    <message>
+        <source>moved to trash</source>
+        <translation>enviada a la papelera</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>movida</translation>
+    </message>
+    <message>
+        <source>duplicated</source>
+        <translation>duplicada</translation>
+    </message>
+    <message>
+        <source>reopened</source>
+        <translation>reabierta</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <translation>completada</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>actualizada</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 vencida</translation>
+    </message>
+    <message>
+        <source>%1 completed</source>
+        <translation>%1 completada</translation>
+    </message>
+    <message>
+        <source>%1 pending</source>
+        <translation>%1 pendiente</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>1 día</translation>
+    </message>
+    <message>
+        <source>%1 card</source>
+        <translation>%1 tarjeta</translation>
+    </message>
+    <message>
+        <source>%1 due</source>
+        <translation>%1 pendiente</translation>
+    </message>
+    <message>
+        <source>%1 moved</source>
+        <translation>%1 movida</translation>
+    </message>
+    <message>
+        <source>%1 couldn’t be moved</source>
+        <translation>%1 no se pudo mover</translation>
+    </message>
+    <message>
+        <source>%1 person</source>
+        <translation>%1 persona</translation>
+    </message>
+    <message>
+        <source>%1 credit</source>
+        <translation>%1 crédito</translation>
+    </message>
+    <message>
+        <source>%1 closure</source>
+        <translation>%1 cierre</translation>
+    </message>
+    <message>
+        <source>%1 completed task</source>
+        <translation>%1 tarea completada</translation>
+    </message>
+    <message>
+        <source>%1 archived group</source>
+        <translation>%1 grupo archivado</translation>
+    </message>
+</context>
+<context>
+    <name>AppLocalizationsOther</name>
+    <message>
+        <source>%1 tasks</source>
+        <translation>%1 tareas</translation>
+    </message>
+    <message>
+        <source>reverted</source>
+        <translation>revertidas</translation>
+    </message>
+    <message>
+        <source>moved to trash</source>
+        <translation>enviadas a la papelera</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>movidas</translation>
+    </message>
+    <message>
+        <source>duplicated</source>
+        <translation>duplicadas</translation>
+    </message>
+    <message>
+        <source>reopened</source>
+        <translation>reabiertas</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <translation>completadas</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>actualizadas</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 vencidas</translation>
+    </message>
+    <message>
+        <source>%1 completed</source>
+        <translation>%1 completadas</translation>
+    </message>
+    <message>
+        <source>%1 pending</source>
+        <translation>%1 pendientes</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 días</translation>
+    </message>
+    <message>
+        <source>%1 cards</source>
+        <translation>%1 tarjetas</translation>
+    </message>
+    <message>
+        <source>%1 due</source>
+        <translation>%1 pendientes</translation>
+    </message>
+    <message>
+        <source>%1 moved</source>
+        <translation>%1 movidas</translation>
+    </message>
+    <message>
+        <source>%1 couldn’t be moved</source>
+        <translation>%1 no se pudieron mover</translation>
+    </message>
+    <message>
+        <source>%1 people</source>
+        <translation>%1 personas</translation>
+    </message>
+    <message>
+        <source>%1 credits</source>
+        <translation>%1 créditos</translation>
+    </message>
+    <message>
+        <source>%1 closures</source>
+        <translation>%1 cierres</translation>
+    </message>
+    <message>
+        <source>%1 completed tasks</source>
+        <translation>%1 tareas completadas</translation>
+    </message>
+    <message>
+        <source>%1 archived groups</source>
+        <translation>%1 grupos archivados</translation>
+    </message>
+</context>
+<context>
+    <name>AppLocalizationsStructure</name>
+    <message>
+        <source>Addition to</source>
+        <translation>Adición</translation>
+    </message>
+    <message>
+        <source>Removal from</source>
+        <translation>Retiro</translation>
+    </message>
+    <message>
+        <source>Reorder of</source>
+        <translation>Orden</translation>
+    </message>
+    <message>
+        <source>Clearing of</source>
+        <translation>Limpieza</translation>
+    </message>
+    <message>
+        <source>Status change for</source>
+        <translation>Cambio de estado</translation>
+    </message>
+    <message>
+        <source>Deletion of</source>
+        <translation>Eliminación</translation>
+    </message>
+    <message>
+        <source>Creation of</source>
+        <translation>Creación</translation>
+    </message>
+    <message>
+        <source>Change to</source>
+        <translation>Cambio</translation>
+    </message>
+    <message>
+        <source>your Flow</source>
+        <translation>flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>a group</source>
+        <translation>grupo</translation>
+    </message>
+    <message>
+        <source>a sprint</source>
+        <translation>sprint</translation>
+    </message>
+    <message>
+        <source>a document</source>
+        <translation>documento</translation>
+    </message>
+    <message>
+        <source>cards</source>
+        <translation>tarjetas</translation>
+    </message>
+</context>
+<context>
     <name>CrmOnlyApiClient</name>
     <message>
         <source>Path not allowed.</source>

@@ -100,11 +100,10 @@ public:
     virtual QCoro::Task<AppleAuthorization> authorize(QString nonceHash) = 0;
 };
 
+// The device's language choice (app/l10n/app_locale_prefs.h); the controller only passes it on.
+class AppLocalePrefs;
+
 // Opaque holders the controller only passes on.
-class AppLocalePrefs {
-public:
-    virtual ~AppLocalePrefs() = default;
-};
 class BrowserReturn {
 public:
     virtual ~BrowserReturn() = default;
