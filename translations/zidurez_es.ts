@@ -378,6 +378,97 @@
     </message>
 </context>
 <context>
+    <name>FixtureZidurezRepository</name>
+    <message>
+        <source>Sign in.</source>
+        <translation>Inicia sesión.</translation>
+    </message>
+    <message>
+        <source>Invalid rating.</source>
+        <translation>Calificación inválida.</translation>
+    </message>
+    <message>
+        <source>Card not found.</source>
+        <translation>Tarjeta no encontrada.</translation>
+    </message>
+    <message>
+        <source>The note no longer exists.</source>
+        <translation>La nota ya no existe.</translation>
+    </message>
+    <message>
+        <source>Only the note&apos;s author can edit it.</source>
+        <translation>Solo quien escribió la nota puede editarla.</translation>
+    </message>
+    <message>
+        <source>The request is not valid.</source>
+        <translation>La solicitud no es válida.</translation>
+    </message>
+    <message>
+        <source>The request couldn&apos;t be completed.</source>
+        <translation>No se pudo completar la solicitud.</translation>
+    </message>
+    <message>
+        <source>The invitation is no longer pending</source>
+        <translation>La invitación ya no está pendiente</translation>
+    </message>
+    <message>
+        <source>Share not found</source>
+        <translation>Share not found</translation>
+    </message>
+    <message>
+        <source>Group not available.</source>
+        <translation>Grupo no disponible.</translation>
+    </message>
+    <message>
+        <source>Column not available.</source>
+        <translation>Columna no disponible.</translation>
+    </message>
+    <message>
+        <source>Sprint not available.</source>
+        <translation>Sprint no disponible.</translation>
+    </message>
+    <message>
+        <source>Document not available.</source>
+        <translation>Documento no disponible.</translation>
+    </message>
+    <message>
+        <source>Entity not supported</source>
+        <translation>Entidad no admitida</translation>
+    </message>
+    <message>
+        <source>Invalid type.</source>
+        <translation>Tipo inválido.</translation>
+    </message>
+    <message>
+        <source>The task changed.</source>
+        <translation>La tarea cambió.</translation>
+    </message>
+    <message>
+        <source>Task not found.</source>
+        <translation>Tarea no encontrada.</translation>
+    </message>
+    <message>
+        <source>Task not available.</source>
+        <translation>Tarea no disponible.</translation>
+    </message>
+    <message>
+        <source>Invalid task fields.</source>
+        <translation>Campos de tarea inválidos.</translation>
+    </message>
+    <message>
+        <source>This status change isn&apos;t allowed.</source>
+        <translation>Este cambio de estado no está permitido.</translation>
+    </message>
+    <message>
+        <source>Move it to the trash first.</source>
+        <translation>Envía primero a la papelera.</translation>
+    </message>
+    <message>
+        <source>Pick a valid date.</source>
+        <translation>Selecciona una fecha válida.</translation>
+    </message>
+</context>
+<context>
     <name>HttpZidurezRepository</name>
     <message>
         <source>Your session changed.</source>

@@ -22,6 +22,7 @@ class AccountApi;
 class ServerOAuthRepository;
 class GoogleSessionRepository;
 class AppleSessionRepository;
+class FixtureZidurezRepository;
 
 // The data access through which the controller reaches the workspace: the server repository,
 // the demo repository and a task window's relay implement it. A feature that only some
@@ -49,6 +50,8 @@ public:
     virtual ServerOAuthRepository *serverOAuthRepository() { return nullptr; }
     virtual GoogleSessionRepository *googleSessionRepository() { return nullptr; }
     virtual AppleSessionRepository *appleSessionRepository() { return nullptr; }
+    // The demo workspace's own operations; present exactly in demo mode.
+    virtual FixtureZidurezRepository *fixtureRepository() { return nullptr; }
 };
 
 // Checks a new task before it is sent or queued: a title that is not blank and a status among
