@@ -2,10 +2,11 @@
 
 // A demo repository on virtual time, and short ways to run its calls and read their refusals.
 
+#include "app/core/errors.h"
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
 #include "app/data/zidurez_exception.h"
-#include "task_result.h"
+#include "support/task_result.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,31 @@ struct DemoRig {
         return takeResult(task);
     }
 };
+
+// How a call ended: "" for success, "<status> <message>" for a refusal (and " <code>" when it has
+// one), "plain <message>" for an error without a status.
+inline QString outcomeOf(const std::function<void()> &call) {
+    try {
+        call();
+        return {};
+    } catch (const ZidurezException &e) {
+        QString text = QString::number(e.status().value_or(0)) + QLatin1Char(' ') + e.message();
+        if (e.code())
+            text += QLatin1Char(' ') + *e.code();
+        return text;
+    } catch (const ZidurezError &e) {
+        return QStringLiteral("plain ") + e.message();
+    }
+}
+
+// The ids of records, in order.
+template <typename T>
+QStringList idsOf(const std::vector<T> &records) {
+    QStringList out;
+    for (const T &record : records)
+        out << record.id();
+    return out;
+}
 
 // Two JSON values compared by their canonical text, so a failure shows both.
 #define DEMO_JSON(actual, expected) QCOMPARE(zidurez::jsonText(actual), zidurez::jsonText(zidurez::Json(expected)))

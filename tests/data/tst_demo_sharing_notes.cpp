@@ -18,19 +18,7 @@ QStringList shareLines(const std::vector<ShareInvitation> &shares) {
 }
 
 QString shareOutcome(FixtureZidurezRepository &repo, const QString &method, const QString &path, const Json &body) {
-    try {
-        DemoRig::run(repo.mutateShare(method, path, body));
-        return {};
-    } catch (const ZidurezException &e) {
-        return QString::number(e.status().value_or(0)) + ' ' + e.message();
-    }
-}
-
-QStringList noteIds(const std::vector<WorkflowNote> &notes) {
-    QStringList out;
-    for (const WorkflowNote &note : notes)
-        out << note.id();
-    return out;
+    return outcomeOf([&] { DemoRig::run(repo.mutateShare(method, path, body)); });
 }
 
 const QString kShare1 = "share-1 active editor bruno@example.com demo-user";
@@ -148,20 +136,15 @@ void TestDemoSharingNotes::ownedShares() {
 
 void TestDemoSharingNotes::advancedPermissionsSequence() {
     auto &repo = *m_rig->repo;
-    const auto refusal = [&](const QString &groupId, const Json &body) -> QString {
-        try {
-            repo.mutateAdvancedPermissions(groupId, body);
-            return {};
-        } catch (const ZidurezException &e) {
-            return QString::number(e.status().value_or(0)) + ' ' + e.message() + ' ' + e.code().value_or("-");
-        }
+    const auto refusal = [&](const QString &groupId, const Json &body) {
+        return outcomeOf([&] { repo.mutateAdvancedPermissions(groupId, body); });
     };
     QCOMPARE(jsonText(repo.fixtureAdvancedPermissions("group-1", true)),
              R"({"groupId":"group-1","enabled":false,"frozen":false,"editable":true,"isOwner":true,"canEnable":true})");
     QCOMPARE(jsonText(repo.fixtureAdvancedPermissions("group-shared-1")),
              R"({"groupId":"group-shared-1","enabled":false,"frozen":false,"editable":false,"isOwner":false,"canEnable":false})");
     DEMO_REFUSED(repo.fixtureAdvancedPermissions("ghost"), 404, "The request couldn't be completed.");
-    QCOMPARE(refusal("group-shared-1", Json{{"action", "enable"}}), QString("403 The request couldn't be completed. -"));
+    QCOMPARE(refusal("group-shared-1", Json{{"action", "enable"}}), QString("403 The request couldn't be completed."));
 
     const Json enabled = repo.mutateAdvancedPermissions("group-1", Json{{"action", "enable"}});
     DEMO_JSON(enabled["enabled"], true);
@@ -184,8 +167,8 @@ void TestDemoSharingNotes::advancedPermissionsSequence() {
     QCOMPARE(refusal("group-1", Json{{"action", "simple"}, {"confirm", true}, {"decisions", two}}),
              QString("409 The request couldn't be completed. ADVANCED_SIMPLE_STALE"));
     QCOMPARE(refusal("group-1", Json{{"action", "simple"}, {"decisions", decisions}}),
-             QString("400 The request couldn't be completed. -"));
-    QCOMPARE(refusal("group-1", Json{{"action", "freeze"}}), QString("400 The request couldn't be completed. -"));
+             QString("400 The request couldn't be completed."));
+    QCOMPARE(refusal("group-1", Json{{"action", "freeze"}}), QString("400 The request couldn't be completed."));
     QCOMPARE(m_rig->workspace().groups()[0].advancedPermissions(), std::optional<bool>(true));
 
     const Json simple =
@@ -235,13 +218,13 @@ void TestDemoSharingNotes::deletingRootThenReply() {
     m_rig->clock.advance(std::chrono::seconds(30));
     repo.deleteFixtureNote(root.id());
     std::vector<WorkflowNote> notes = repo.fixtureNotes("task", "task-3");
-    QCOMPARE(noteIds(notes), (QStringList{root.id(), reply.id()}));
+    QCOMPARE(idsOf(notes), (QStringList{root.id(), reply.id()}));
     QCOMPARE(notes[0].content(), QString());
     QCOMPARE(notes[0].deletedAt(), std::optional<QString>("2026-11-10T09:00:30.000Z"));
     DEMO_REFUSED(repo.addFixtureNote("task", "task-3", "x", {}, root.id()), 404, "The note no longer exists.");
 
     repo.deleteFixtureNote(reply.id());
-    QCOMPARE(noteIds(repo.fixtureNotes("task", "task-3")), QStringList{});
+    QCOMPARE(idsOf(repo.fixtureNotes("task", "task-3")), QStringList{});
     QVERIFY(!repo.fixtureNoteSummary("demo-user", false)["resources"].contains("task:task-3"));
     repo.deleteFixtureNote("ghost");
 
@@ -250,7 +233,7 @@ void TestDemoSharingNotes::deletingRootThenReply() {
     const WorkflowNote answer = repo.addFixtureNote("task", "task-3", "R", {}, live.id());
     repo.deleteFixtureNote(answer.id());
     notes = repo.fixtureNotes("task", "task-3");
-    QCOMPARE(noteIds(notes), QStringList{live.id()});
+    QCOMPARE(idsOf(notes), QStringList{live.id()});
     QCOMPARE(notes[0].content(), QStringLiteral("Otra"));
 }
 
@@ -292,12 +275,12 @@ void TestDemoSharingNotes::readMarksAndUnreadReplies() {
     // user's note is never listed as unread, whatever the agent flag says.
     m_rig->clock.advance(std::chrono::minutes(1));
     repo.addFixtureNote("group", "group-1", "Respuesta", {}, mine.id());
-    QCOMPARE(noteIds(repo.fixtureUnreadReplies("demo-user", true)), QStringList{});
-    QCOMPARE(noteIds(repo.fixtureUnreadReplies("demo-user", false)), QStringList{});
+    QCOMPARE(idsOf(repo.fixtureUnreadReplies("demo-user", true)), QStringList{});
+    QCOMPARE(idsOf(repo.fixtureUnreadReplies("demo-user", false)), QStringList{});
     // Nor is the user's reply to Rocio's note new for her: it was written after the resource's mark
     // had moved to it.
     repo.addFixtureNote("group", "group-shared-1", "Para Rocio", {}, "demo-note-shared-1");
-    QCOMPARE(noteIds(repo.fixtureUnreadReplies("demo-rocio", false)), QStringList{});
+    QCOMPARE(idsOf(repo.fixtureUnreadReplies("demo-rocio", false)), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestDemoSharingNotes)

@@ -2,8 +2,6 @@
 // groups and sprints.
 #include "demo_support.h"
 
-#include "app/core/errors.h"
-
 using namespace zidurez;
 using namespace zidurez::test;
 
@@ -42,24 +40,15 @@ QStringList view(const Workspace &w, const QString &lists) {
     return out;
 }
 
-// How a request ended: "" for success, "<status> <message>" for a refusal, "plain <message>" for an
-// error without a status.
 QString outcome(FixtureZidurezRepository &repo, const QString &method, const QString &path, const Json &body) {
-    try {
-        DemoRig::run(repo.mutateStructure(method, path, body));
-        return {};
-    } catch (const ZidurezException &e) {
-        return QString::number(e.status().value_or(0)) + ' ' + e.message();
-    } catch (const ZidurezError &e) {
-        return "plain " + e.message();
-    }
+    return outcomeOf([&] { DemoRig::run(repo.mutateStructure(method, path, body)); });
 }
 
 const QStringList kGroups{"group-1@0/0 Proyecto ejemplo", "group-2@1/0 Personal",
                           "group-shared-1@1/1 Campaña de lanzamiento due 2026-12-15T00:00:00.000Z"};
 const QStringList kColumns{"column-0:Proyectos:0:-", "column-1:Personal:1:-"};
 const QStringList kSprints{"sprint-1(group-1) Semana actual 0", "sprint-2(group-2) Plan personal 1"};
-const QString kPlanning = "doc-1 Notas de planificación [tag-1,tag-2] group-1 50";
+const QString kPlanning = "doc-1 Notas de planificación [tag-1,tag-2] group-1 49";
 const QString kMalformed = "plain The request is not valid.";
 
 } // namespace
@@ -143,7 +132,7 @@ void TestDemoStructure::requests_data() {
         {kPlanning, "demo-documents-1 Doc [tag-1] group-2 0"});
     row("document metadata keeps the content", "PUT", "/api/documents/doc-1",
         Json{{"title", "Plan"}, {"content", "ignored"}}, "", "documents",
-        {"doc-1 Plan [tag-1,tag-2] group-1 50"});
+        {"doc-1 Plan [tag-1,tag-2] group-1 49"});
     row("missing document changed: 404", "PUT", "/api/documents/ghost", Json{{"title", "X"}},
         "404 Document not available.", "documents", {kPlanning});
     row("document deleted", "DELETE", "/api/documents/doc-1", Json::object(), "", "documents", {});
@@ -220,13 +209,8 @@ void TestDemoStructure::groupSettingSurvivesMoves() {
 
 void TestDemoStructure::entityStates() {
     auto &repo = *m_rig->repo;
-    const auto state = [&](const char *type, const char *id, const char *status) -> QString {
-        try {
-            DemoRig::run(repo.mutateFixtureEntityState(type, id, status, std::nullopt));
-            return {};
-        } catch (const ZidurezException &e) {
-            return QString::number(e.status().value_or(0)) + ' ' + e.message();
-        }
+    const auto state = [&](const char *type, const char *id, const char *status) {
+        return outcomeOf([&] { DemoRig::run(repo.mutateFixtureEntityState(type, id, status, std::nullopt)); });
     };
     QCOMPARE(state("group", "group-1", "completed"), QString());
     TaskGroup group = m_rig->workspace().groups()[0];

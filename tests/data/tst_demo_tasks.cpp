@@ -8,10 +8,12 @@ using namespace zidurez::test;
 namespace {
 
 TaskItem stored(DemoRig &rig, const QString &id) {
-    for (const TaskItem &task : rig.workspace().tasks())
+    const Workspace workspace = rig.workspace();
+    for (const TaskItem &task : workspace.tasks())
         if (task.id() == id)
             return task;
-    for (const TaskItem &task : rig.repo->fixtureTrashed())
+    const std::vector<TaskItem> trashed = rig.repo->fixtureTrashed();
+    for (const TaskItem &task : trashed)
         if (task.id() == id)
             return task;
     throw std::logic_error("no such task");
@@ -25,24 +27,10 @@ TaskItem withKeys(const TaskItem &task, const Json &changes) {
     return TaskItem::fromJson(map);
 }
 
-QStringList ids(const std::vector<TaskItem> &tasks) {
-    QStringList out;
-    for (const TaskItem &task : tasks)
-        out << task.id();
-    return out;
-}
-
-QStringList ids(const std::vector<ContactSuggestion> &contacts) {
+QStringList contactIds(const std::vector<ContactSuggestion> &contacts) {
     QStringList out;
     for (const ContactSuggestion &contact : contacts)
         out << contact.id().value_or(QString());
-    return out;
-}
-
-QStringList assigneeIds(const std::vector<FocusAssignee> &people) {
-    QStringList out;
-    for (const FocusAssignee &person : people)
-        out << person.id();
     return out;
 }
 
@@ -100,7 +88,7 @@ void TestDemoTasks::createdTaskFields() {
     QCOMPARE(task.updatedAt(), std::optional<QString>(kNow));
     QCOMPARE(task.completedAt(), std::optional<QString>(kNow));
     QCOMPARE(task.assigneeUserIds(), (QStringList{"demo-mateo", "someone-else"}));
-    QCOMPARE(assigneeIds(task.assignees()), QStringList{"demo-mateo"});
+    QCOMPARE(idsOf(task.assignees()), QStringList{"demo-mateo"});
     QVERIFY(task.dueDateKnown() && task.recurrenceKnown() && task.tagIdsKnown());
     QCOMPARE(stored(*m_rig, task.id()), task);
 
@@ -170,7 +158,7 @@ void TestDemoTasks::editFieldRules() {
     QCOMPARE(after.sprintId(), std::nullopt);
     QCOMPARE(after.assigneeUserIds(), (QStringList{"demo-mateo", "demo-user", "x"}));
     // Records follow the fixed order of the assignable people.
-    QCOMPARE(assigneeIds(after.assignees()), (QStringList{"demo-user", "demo-mateo"}));
+    QCOMPARE(idsOf(after.assignees()), (QStringList{"demo-user", "demo-mateo"}));
     QCOMPARE(after.subtasks()->size(), size_t(2));
     QCOMPARE(after.status(), QStringLiteral("pending"));
 }
@@ -242,14 +230,14 @@ void TestDemoTasks::trashRestoreDelete() {
     QCOMPARE(trashed.status(), QStringLiteral("trash"));
     QCOMPARE(trashed.completedAt(), std::optional<QString>("2026-10-27T15:30:00.000Z"));
     repo.fixtureLifecycle("trash", "task-5");
-    QCOMPARE(ids(repo.fixtureTrashed()), (QStringList{"task-4", "task-5"}));
+    QCOMPARE(idsOf(repo.fixtureTrashed()), (QStringList{"task-4", "task-5"}));
 
     const TaskItem restored = *repo.fixtureLifecycle("restore", "task-5");
     QCOMPARE(restored.status(), QStringLiteral("pending"));
     QCOMPARE(restored.customStatusId(), std::optional<QString>("status-demo-waiting"));
 
     QCOMPARE(repo.fixtureLifecycle("delete", "task-4"), std::nullopt);
-    QCOMPARE(ids(repo.fixtureTrashed()), QStringList{});
+    QCOMPARE(idsOf(repo.fixtureTrashed()), QStringList{});
     DEMO_REFUSED(repo.fixtureLifecycle("restore", "task-4"), 404, "Task not available.");
 }
 
@@ -291,17 +279,17 @@ void TestDemoTasks::contactSearch() {
     QFETCH(QString, query);
     QFETCH(int, limit);
     QFETCH(QStringList, found);
-    QCOMPARE(ids(DemoRig::run(m_rig->repo->contactSuggestions(query, limit))), found);
+    QCOMPARE(contactIds(DemoRig::run(m_rig->repo->contactSuggestions(query, limit))), found);
 }
 
 void TestDemoTasks::assigneeCandidates() {
     using R = FixtureZidurezRepository;
-    QCOMPARE(assigneeIds(R::fixtureGroupAssigneeCandidates(QStringLiteral("group-1"))),
+    QCOMPARE(idsOf(R::fixtureGroupAssigneeCandidates(QStringLiteral("group-1"))),
              (QStringList{"demo-user", "demo-rocio", "demo-mateo"}));
-    QCOMPARE(assigneeIds(R::fixtureGroupAssigneeCandidates(QStringLiteral("group-shared-1"))),
+    QCOMPARE(idsOf(R::fixtureGroupAssigneeCandidates(QStringLiteral("group-shared-1"))),
              (QStringList{"demo-rocio", "demo-user"}));
-    QCOMPARE(assigneeIds(R::fixtureGroupAssigneeCandidates(QStringLiteral("group-2"))), QStringList{"demo-user"});
-    QCOMPARE(assigneeIds(R::fixtureGroupAssigneeCandidates(std::nullopt)), QStringList{"demo-user"});
+    QCOMPARE(idsOf(R::fixtureGroupAssigneeCandidates(QStringLiteral("group-2"))), QStringList{"demo-user"});
+    QCOMPARE(idsOf(R::fixtureGroupAssigneeCandidates(std::nullopt)), QStringList{"demo-user"});
     QCOMPARE(R::_fold(QStringLiteral("ÁÉÍÓÚ àèìòù äëïöü ñ ç â")), QStringLiteral("aeiou aeiou aeiou ñ ç â"));
 }
 

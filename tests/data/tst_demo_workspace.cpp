@@ -25,13 +25,6 @@ QStringList flowIds(const Workspace &w) {
     return out;
 }
 
-QStringList tagIdsOf(const std::vector<FocusTag> &tags) {
-    QStringList out;
-    for (const FocusTag &tag : tags)
-        out << tag.id();
-    return out;
-}
-
 const TaskDocument *planningDocument(const Workspace &w) {
     for (const TaskDocument &document : w.documents())
         if (document.id() == u"doc-1")
@@ -194,13 +187,13 @@ void TestDemoWorkspace::sharedConfigMergesAndThemeReplaces() {
 void TestDemoWorkspace::groupDocumentTagsFollowTheSwitch() {
     DemoRig main;
     main.signIn();
-    QCOMPARE(tagIdsOf(DemoRig::run(main.repo->loadGroupDocumentTags("group-1"))), (QStringList{"tag-1", "tag-2"}));
-    QCOMPARE(tagIdsOf(DemoRig::run(main.repo->loadGroupDocumentTags("group-2"))), QStringList{});
+    QCOMPARE(idsOf(DemoRig::run(main.repo->loadGroupDocumentTags("group-1"))), (QStringList{"tag-1", "tag-2"}));
+    QCOMPARE(idsOf(DemoRig::run(main.repo->loadGroupDocumentTags("group-2"))), QStringList{});
 
     // A task window's instance keeps the switch off: its planning document has no tags.
     DemoRig window;
     DemoRig::run(window.repo->login("", ""));
-    QCOMPARE(tagIdsOf(DemoRig::run(window.repo->loadGroupDocumentTags("group-1"))), QStringList{});
+    QCOMPARE(idsOf(DemoRig::run(window.repo->loadGroupDocumentTags("group-1"))), QStringList{});
 }
 
 void TestDemoWorkspace::trashedTaskKeepsCalendarAndFlowItem() {
@@ -233,7 +226,7 @@ void TestDemoWorkspace::reviewGrades() {
     DemoRig rig;
     rig.signIn();
     DemoRig::run(rig.repo->reviewFlashcard(card("card-2"), grade));
-    const FlashcardItem &reviewed = rig.workspace().cards()[1];
+    const FlashcardItem reviewed = rig.workspace().cards()[1];
     QCOMPARE(reviewed.due(), due);
     QCOMPARE(reviewed.dueAt().value_or(QString()), dueAt);
     QCOMPARE(reviewed.position(), std::optional<qint64>(1));
@@ -260,7 +253,7 @@ void TestDemoWorkspace::createdTagIdsNeverRepeat() {
     const FocusTag second = rig.repo->createFixtureTag("Dos", "#222222", "task-2");
     QVERIFY(second.id() != first.id());
     const FocusTag third = rig.repo->createFixtureTag("Tres", "#333333", "task-3");
-    QCOMPARE(tagIdsOf(rig.workspace().tags()), (QStringList{"tag-1", "tag-2", second.id(), third.id()}));
+    QCOMPARE(idsOf(rig.workspace().tags()), (QStringList{"tag-1", "tag-2", second.id(), third.id()}));
     QVERIFY(second.id() != third.id());
 
     // Nor an id brought in by a replace.
@@ -286,7 +279,7 @@ void TestDemoWorkspace::replacingTagsKeepsTagsInUse() {
     rig.signIn();
     rig.repo->replaceFixtureTags({FocusTag("tag-1", "Desarrollo", "#7c3aed", QStringLiteral("demo-user"))});
     const Workspace w = rig.workspace();
-    QCOMPARE(tagIdsOf(w.tags()), QStringList{"tag-1"});
+    QCOMPARE(idsOf(w.tags()), QStringList{"tag-1"});
     const TaskDocument *document = planningDocument(w);
     QVERIFY(document);
     QCOMPARE(document->tagIds(), std::optional<QStringList>(QStringList{"tag-1"}));
