@@ -45,23 +45,46 @@ void BinaryMessenger::deliver(const QString &channel, const QByteArray &message,
     handler(message, reply);
 }
 
+void BinaryMessenger::pair(BinaryMessenger *a, BinaryMessenger *b)
+{
+    if (!a || !b || a == b || a->m_paired || b->m_paired) {
+        return;
+    }
+    a->m_peer = b;
+    b->m_peer = a;
+    a->m_paired = b->m_paired = true;
+}
+
+BinaryMessenger *BinaryMessenger::receiver()
+{
+    // A paired end whose peer is gone has nobody to talk to.
+    return m_paired ? m_peer.data() : this;
+}
+
 QCoro::Task<std::optional<QByteArray>> BinaryMessenger::send(QString channel, QByteArray message)
 {
     auto pending = PendingReply::create();
-    // If this messenger is gone before the delivery runs, the queued call is dropped with its
+    ReplySender reply(pending);
+    // If the receiving end is gone before the delivery runs, the queued call is dropped with its
     // reply sender, which answers "no reply".
-    QMetaObject::invokeMethod(
-        this,
-        [this, channel, message, reply = ReplySender(pending)]() { deliver(channel, message, reply); },
-        Qt::QueuedConnection);
+    if (BinaryMessenger *target = receiver()) {
+        QMetaObject::invokeMethod(
+            target, [target, channel, message, reply]() { target->deliver(channel, message, reply); },
+            Qt::QueuedConnection);
+    }
+    reply = ReplySender();
     co_return co_await PendingReply::Awaiter(std::move(pending));
 }
 
 void BinaryMessenger::post(const QString &channel, const QByteArray &message)
 {
+    BinaryMessenger *target = receiver();
+    if (!target) {
+        return;
+    }
     QMetaObject::invokeMethod(
-        this,
-        [this, channel, message]() { deliver(channel, message, ReplySender(PendingReply::create())); },
+        target,
+        [target, channel, message]() { target->deliver(channel, message, ReplySender(PendingReply::create())); },
         Qt::QueuedConnection);
 }
 

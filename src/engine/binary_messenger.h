@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,10 @@ namespace zengine {
 // Carries binary messages on named channels. Every delivery is queued on the event loop: a handler
 // never runs inside send(), and a reply never resumes the sender inside the handler. A message to
 // a channel without a handler is answered with no reply.
+//
+// A messenger is one end of a pair or stands alone. Paired ends (an engine's application end and
+// its host end) deliver what one sends to the handlers installed on the other, so both sides can
+// handle calls on the same channel name; a messenger that stands alone delivers to its own handlers.
 class BinaryMessenger : public QObject {
     Q_OBJECT
 
@@ -39,7 +44,15 @@ public:
     // Sends the message; its reply is dropped.
     void post(const QString &channel, const QByteArray &message);
 
+    // Joins two messengers as the two ends of one set of channels (each end must be unpaired).
+    // Destroying either end unpairs the other, whose later messages then go unanswered.
+    static void pair(BinaryMessenger *a, BinaryMessenger *b);
+    // The other end, or null when this messenger stands alone or its peer is gone.
+    BinaryMessenger *peer() const { return m_peer; }
+
 private:
+    // The messenger whose handlers receive what this one sends.
+    BinaryMessenger *receiver();
     void deliver(const QString &channel, const QByteArray &message, ReplySender reply);
 
     struct Registration {
@@ -48,6 +61,8 @@ private:
     };
     QHash<QString, Registration> m_handlers;
     quint64 m_nextId = 1;
+    QPointer<BinaryMessenger> m_peer;
+    bool m_paired = false;
 };
 
 } // namespace zengine

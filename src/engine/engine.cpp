@@ -18,8 +18,10 @@ namespace zengine {
 Engine::Engine(QObject *parent) : Engine(Options{}, parent) {}
 
 Engine::Engine(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_messenger(new BinaryMessenger(this))
+    : QObject(parent), m_options(std::move(options)), m_messenger(new BinaryMessenger(this)),
+      m_hostMessenger(new BinaryMessenger(this))
 {
+    BinaryMessenger::pair(m_messenger, m_hostMessenger);
     m_implicitView = makeView(0, nullptr);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &Engine::scheduleLifecycleUpdate);
@@ -43,7 +45,7 @@ Engine::~Engine()
     // Then the application's objects, while the messenger they may talk to still exists.
     QList<QPointer<QObject>> owned;
     for (QObject *child : children()) {
-        if (child != m_messenger) {
+        if (child != m_messenger && child != m_hostMessenger) {
             owned.append(child);
         }
     }
@@ -52,6 +54,8 @@ Engine::~Engine()
     }
     delete m_messenger;
     m_messenger = nullptr;
+    delete m_hostMessenger;
+    m_hostMessenger = nullptr;
 }
 
 bool Engine::run(EntryPoint entry)
@@ -79,6 +83,39 @@ void Engine::shutdown()
     m_shutDown = true;
     emit aboutToShutdown();
     updateLifecycle();
+}
+
+void Engine::addFlushHandler(QObject *owner, FlushHandler handler)
+{
+    if (owner && handler) {
+        m_flushHandlers.push_back(Flush{owner, std::move(handler)});
+    }
+}
+
+QCoro::Task<> Engine::flushPendingWork()
+{
+    QPointer<Engine> self = this;
+    // A copy: handlers may add or drop others while they run.
+    const std::vector<Flush> handlers = m_flushHandlers;
+    for (const Flush &flush : handlers) {
+        if (!self) {
+            co_return;
+        }
+        if (!flush.owner) {
+            continue;
+        }
+        try {
+            QCoro::Task<> work = flush.handler();
+            co_await std::move(work);
+        } catch (const std::exception &error) {
+            qWarning("zengine: flushing pending work failed: %s", error.what());
+        } catch (...) {
+            qWarning("zengine: flushing pending work failed.");
+        }
+    }
+    if (self) {
+        std::erase_if(self->m_flushHandlers, [](const Flush &flush) { return !flush.owner; });
+    }
 }
 
 EngineView *Engine::makeView(qint64 viewId, QWidget *parent)

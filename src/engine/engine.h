@@ -49,7 +49,11 @@ public:
     explicit Engine(Options options, QObject *parent = nullptr);
     ~Engine() override;
 
+    // The application's end of the engine's channels.
     BinaryMessenger *messenger() const { return m_messenger; }
+    // The host's end: what the application sends on messenger() reaches the handlers set here, and
+    // the other way round.
+    BinaryMessenger *hostMessenger() const { return m_hostMessenger; }
     const QStringList &arguments() const { return m_options.arguments; }
     const QString &windowId() const { return m_options.windowId; }
     MultiWindowService *multiWindow() const { return m_options.multiWindow; }
@@ -75,6 +79,15 @@ public:
     ViewWindow *createViewWindow(const QSize &preferredSize, const QString &title);
 
     AppLifecycleState lifecycleState() const { return m_lifecycle; }
+
+    // Work the application must finish before the engine is shut down on quitting (text typed
+    // into fields that save a moment after the last key, open editors). The handler is dropped
+    // when `owner` is destroyed.
+    using FlushHandler = std::function<QCoro::Task<>()>;
+    void addFlushHandler(QObject *owner, FlushHandler handler);
+    // Runs the flush handlers one after another, in the order they were added; a handler that
+    // fails is reported and the others still run.
+    QCoro::Task<> flushPendingWork();
 
     // Runs `callback` once, after the next frame (pending layouts done). Callbacks added while the
     // frame's callbacks run wait for the frame after it.
@@ -106,6 +119,12 @@ private:
 
     Options m_options;
     BinaryMessenger *m_messenger = nullptr;
+    BinaryMessenger *m_hostMessenger = nullptr;
+    struct Flush {
+        QPointer<QObject> owner;
+        FlushHandler handler;
+    };
+    std::vector<Flush> m_flushHandlers;
     QPointer<EngineView> m_implicitView;
     QMap<qint64, QPointer<EngineView>> m_views;
     QList<QPointer<ViewWindow>> m_viewWindows;

@@ -1,22 +1,54 @@
 #include "host/host.h"
 
 #include "host/main_host_window.h"
+#include "host/updater_bridge.h"
+#include "host/view_windows.h"
+#include "host/window_life.h"
 
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
 
+#include <QApplication>
+#include <QShortcut>
+#include <QTimer>
+
 namespace zidurez::host {
 
-Host::Host(const QString &appDirectory) : m_library(appDirectory) {}
+namespace {
+
+// Waits for the engine's pending work, then lets quitting go on (unless the time limit did first).
+QCoro::Task<> flushThen(QPointer<zengine::Engine> engine, std::shared_ptr<OnceGuard> next)
+{
+    if (engine) {
+        QCoro::Task<> flush = engine->flushPendingWork();
+        co_await std::move(flush);
+    }
+    next->trigger();
+}
+
+} // namespace
+
+Host::Host(const QString &appDirectory, HostOptions options)
+    : m_library(appDirectory), m_options(std::move(options))
+{
+    if (!m_options.exit) {
+        m_options.exit = []() { QCoreApplication::exit(0); };
+    }
+}
 
 Host::~Host()
 {
     if (m_engine) {
         m_engine->shutdown();
     }
+    m_webAuth.reset();
+    m_views.reset();
+    m_updater.reset();
     delete m_engine.data();
     delete m_multiWindow.data();
+    m_life.reset();
+    m_chrome.reset();
     delete m_window.data();
 }
 
@@ -29,24 +61,166 @@ bool Host::start()
         m_error = m_library.errorString();
         return false;
     }
-    m_multiWindow = new zengine::MultiWindowService(m_library.entryPoint());
-    m_multiWindow->setWindowCreatedCallback(&Host::onTaskWindowCreated);
+    setUpMainWindow(m_library.entryPoint());
+    return true;
+}
+
+bool Host::start(zengine::EntryPoint entry)
+{
+    if (!m_engine) {
+        setUpMainWindow(entry);
+    }
+    return true;
+}
+
+void Host::setUpMainWindow(zengine::EntryPoint entry)
+{
+    m_multiWindow = new zengine::MultiWindowService(entry);
     m_engine = new zengine::Engine(zengine::Engine::Options{{}, {}, m_multiWindow});
+    // The engine shows further views of the application in windows of their own.
+    m_engine->setMultiViewEnabled(true);
+    const bool multiView = m_engine->isMultiViewEnabled();
     m_window = new MainHostWindow();
     m_window->setUpMainWindow(m_engine);
-    m_engine->run(m_library.entryPoint());
+    m_engine->run(entry);
+
+    zengine::BinaryMessenger *messenger = m_engine->hostMessenger();
+    m_chrome = std::make_unique<WindowChrome>(m_window, messenger, m_options.chrome);
+    m_life = std::make_unique<WindowLife>(m_options.timings, m_options.chrome);
+    m_views = std::make_unique<ViewWindows>(m_engine, m_window, m_chrome.get(), multiView, m_options.timings);
+    m_window->setFrameAutosave(m_options.settingsFile);
+    m_webAuth = std::make_unique<WebAuth>(messenger, m_options.chrome.openLink ? m_options.chrome.openLink : defaultLinkOpener(),
+                                          m_options.webAuthSessions, m_options.timings);
+    m_updater = std::make_unique<UpdaterBridge>(makePlatformUpdaterBackend());
+    m_updater->attachUpdaterChannel(messenger);
+    m_life->openMainChannel(messenger, m_window);
+    m_window->setCloseNegotiation(m_life.get(), m_views.get());
+
+    connect(m_updater.get(), &UpdaterBridge::activationRequested, this, &Host::reopen);
+    connect(m_views.get(), &ViewWindows::quitRequested, this, &Host::requestQuit);
+    connect(m_views.get(), &ViewWindows::viewWindowSetUp, this, &Host::installQuitShortcut);
+    connect(m_life.get(), &WindowLife::taskWindowAdded, this, [this](TaskWindow *taskWindow) {
+        installQuitShortcut(taskWindow->window());
+        m_views->installWindowShortcuts(taskWindow->window());
+    });
+    m_multiWindow->setWindowCreatedCallback([self = QPointer<Host>(this)](zengine::Engine *engine) {
+        if (self) {
+            self->onTaskWindowCreated(engine);
+        }
+    });
+    installQuitShortcut(m_window);
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // Closing the last window quits, through the same questions as every other quit.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        connect(app, &QGuiApplication::lastWindowClosed, this, &Host::requestQuit);
+        connect(app, &QGuiApplication::commitDataRequest, this, &Host::requestQuit);
+    }
     m_window->show();
-    return true;
 }
 
 void Host::onTaskWindowCreated(zengine::Engine *engine)
 {
-    QWidget *window = engine->implicitView()->window();
-    if (!window || window == engine->implicitView()) {
+    if (m_life) {
+        m_life->addTaskWindow(engine);
+    }
+}
+
+void Host::installQuitShortcut(QWidget *window)
+{
+    if (!window || window->property("zidurezQuitShortcut").toBool()) {
         return;
     }
-    window->setMinimumSize(480, 400);
-    window->resize(800, 860);
+    window->setProperty("zidurezQuitShortcut", true);
+    auto *quit = new QShortcut(QKeySequence::Quit, window);
+    connect(quit, &QShortcut::activated, this, &Host::requestQuit);
+}
+
+void Host::requestQuit()
+{
+    if (m_quitting || m_exiting) {
+        return;
+    }
+    m_quitting = true;
+    if (!m_window) {
+        finishQuit(true);
+        return;
+    }
+    QPointer<Host> self = this;
+    if (m_views) {
+        m_views->askWillQuit([self]() {
+            if (self) {
+                self->quitAfterWillQuit();
+            }
+        });
+    } else {
+        quitAfterWillQuit();
+    }
+}
+
+void Host::quitAfterWillQuit()
+{
+    if (m_window && m_life && m_life->hasTaskWindows()) {
+        QPointer<Host> self = this;
+        m_life->askCloseSecondaries([self](bool agreed) {
+            if (self) {
+                self->finishQuit(agreed);
+            }
+        });
+        return;
+    }
+    finishQuit(true);
+}
+
+void Host::finishQuit(bool agreed)
+{
+    if (!m_quitting) {
+        return;
+    }
+    m_quitting = false;
+    if (!agreed) {
+        emit quitCancelled();
+        return;
+    }
+    m_exiting = true;
+    if (m_window) {
+        m_window->saveFrame();
+    }
+    // Text typed a moment ago is saved before the engines go down.
+    QPointer<Host> self = this;
+    auto exit = std::make_shared<OnceGuard>([self]() {
+        if (self) {
+            self->m_options.exit();
+        }
+    });
+    QTimer::singleShot(m_options.timings.flush, this, [exit]() { exit->trigger(); });
+    flushThen(m_engine, exit);
+}
+
+void Host::handleUrls(const QStringList &urls)
+{
+    QStringList unconsumed;
+    for (const QString &url : urls) {
+        if (m_webAuth && isSignInReturn(url)) {
+            if (m_webAuth->hasPending()) {
+                // Handed on exactly as it came: the sign-in flow checks its state value itself.
+                m_webAuth->finishAttempt(zengine::MethodResult::success(zengine::Value(url)),
+                                         QStringLiteral("retorno por el esquema propio"));
+                reopen();
+                continue;
+            }
+            logWebAuth(QStringLiteral("retorno sin acceso en curso; se ignora"));
+        }
+        unconsumed.append(url);
+    }
+    if (!unconsumed.isEmpty()) {
+        emit urlsForPlugins(unconsumed);
+    }
+}
+
+void Host::reopen()
+{
+    bringToFront(m_window);
 }
 
 } // namespace zidurez::host

@@ -1,44 +1,106 @@
 #pragma once
 
+#include "host/host_channels.h"
+#include "host/main_host_window.h"
+#include "host/window_chrome.h"
+#include "host/web_auth.h"
+
 #include "engine/app_library.h"
 #include "engine/engine.h"
 #include "engine/multi_window_service.h"
-#include "host/main_host_window.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace zidurez::host {
 
-// The host program's runtime: loads the application library from the given folder, opens the main
-// window, starts the main engine in it and serves the multi-window service. Destroying it shuts
-// the engines down before the windows they show.
-class Host {
+class UpdaterBridge;
+class ViewWindows;
+class WindowLife;
+
+struct HostOptions {
+    HostTimings timings;
+    ChromeOptions chrome;
+    // The platform's web sign-in session; none here, so sign-in opens the browser at once.
+    WebAuthSessionFactory webAuthSessions;
+    // Ends the event loop once quitting has been agreed; default QCoreApplication::exit(0).
+    std::function<void()> exit;
+    // Where the main window's frame is kept; empty for the user's default settings.
+    QString settingsFile;
+};
+
+// The host program's runtime and its application-level answers: it loads the application library,
+// opens the main window with the main engine, serves the host channels, equips every task window,
+// judges the URLs the program receives, brings the main window back on a later launch, and runs
+// the one quit sequence (last window closed, Ctrl+Q, SIGTERM/SIGINT, session end) that asks the
+// library before the engines are shut down.
+class Host : public QObject {
+    Q_OBJECT
+
 public:
-    explicit Host(const QString &appDirectory);
-    ~Host();
+    explicit Host(const QString &appDirectory, HostOptions options = {});
+    ~Host() override;
     Host(const Host &) = delete;
     Host &operator=(const Host &) = delete;
 
     // Loads the application library, starts the main engine and shows the main window; false with
     // errorString() when the library cannot be loaded.
     bool start();
+    // The same with a given entry point instead of the library's.
+    bool start(zengine::EntryPoint entry);
     QString errorString() const { return m_error; }
 
     MainHostWindow *mainWindow() const { return m_window; }
     zengine::Engine *mainEngine() const { return m_engine; }
     zengine::MultiWindowService *multiWindow() const { return m_multiWindow; }
+    WindowChrome *chrome() const { return m_chrome.get(); }
+    ViewWindows *views() const { return m_views.get(); }
+    WindowLife *life() const { return m_life.get(); }
+    WebAuth *webAuth() const { return m_webAuth.get(); }
+    UpdaterBridge *updater() const { return m_updater.get(); }
+
+    // The quit sequence: "willQuit" (with multi-view, at most 1.5 s), then "closeSecondaries" while
+    // task windows are open (at most 12 s), then the main engine's pending work is flushed and the
+    // program ends. A request made while one is under way joins it.
+    void requestQuit();
+    bool quitPending() const { return m_quitting; }
+
+    // URLs the program was opened with: sign-in returns end the attempt in progress; the rest go on
+    // to urlsForPlugins().
+    void handleUrls(const QStringList &urls);
+    // A later launch asked for the program: the main window comes back to the front.
+    void reopen();
+
+signals:
+    void urlsForPlugins(const QStringList &urls);
+    // The library answered no: the program runs on.
+    void quitCancelled();
 
 private:
-    static void onTaskWindowCreated(zengine::Engine *engine);
+    void setUpMainWindow(zengine::EntryPoint entry);
+    void onTaskWindowCreated(zengine::Engine *engine);
+    void installQuitShortcut(QWidget *window);
+    void quitAfterWillQuit();
+    void finishQuit(bool agreed);
 
     zengine::AppLibrary m_library;
+    HostOptions m_options;
     QString m_error;
     QPointer<zengine::MultiWindowService> m_multiWindow;
     QPointer<zengine::Engine> m_engine;
     QPointer<MainHostWindow> m_window;
+    std::unique_ptr<WindowChrome> m_chrome;
+    std::unique_ptr<WindowLife> m_life;
+    std::unique_ptr<ViewWindows> m_views;
+    std::unique_ptr<WebAuth> m_webAuth;
+    std::unique_ptr<UpdaterBridge> m_updater;
+    bool m_quitting = false;
+    bool m_exiting = false;
 };
 
 } // namespace zidurez::host

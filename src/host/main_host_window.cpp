@@ -1,11 +1,28 @@
 #include "host/main_host_window.h"
 
+#include "host/view_windows.h"
+#include "host/window_life.h"
+#include "host/window_placement.h"
+
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 
+#include <QCloseEvent>
+#include <QSettings>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace zidurez::host {
+
+namespace {
+
+std::unique_ptr<QSettings> openSettings(const QString &file)
+{
+    return file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+} // namespace
 
 MainHostWindow::MainHostWindow(QWidget *parent) : QWidget(parent)
 {
@@ -29,6 +46,117 @@ void MainHostWindow::setUpMainWindow(zengine::Engine *engine)
     const QSize size = this->size();
     layout()->addWidget(engine->implicitView());
     resize(size);
+}
+
+void MainHostWindow::setCloseNegotiation(WindowLife *life, ViewWindows *views)
+{
+    m_life = life;
+    m_views = views;
+}
+
+std::optional<QRect> MainHostWindow::parseSavedFrame(const QString &text)
+{
+    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 4) {
+        return std::nullopt;
+    }
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts.at(i).toInt(&ok);
+        if (!ok || std::abs(numbers[i]) > (1 << 24)) {
+            return std::nullopt;
+        }
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0) {
+        return std::nullopt;
+    }
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+void MainHostWindow::setFrameAutosave(const QString &settingsFile)
+{
+    m_settingsFile = settingsFile;
+    const std::unique_ptr<QSettings> settings = openSettings(settingsFile);
+    const std::optional<QRect> saved = parseSavedFrame(settings->value(QLatin1String(FrameKey)).toString());
+    const QList<ScreenArea> screens = currentScreens();
+    // A frame that is unreadable or lies off every screen leaves the default place.
+    if (saved && (screens.isEmpty() || frameOnSomeScreen(QRectF(*saved), screens))) {
+        const QRect frame = toWindowRect(placeViewWindow(QRectF(*saved), screens));
+        setGeometry(QRect(frame.topLeft(), frame.size().expandedTo(minimumSize())));
+    }
+    m_autosave = true;
+}
+
+void MainHostWindow::saveFrame()
+{
+    if (!m_autosave) {
+        return;
+    }
+    const QRect frame = (isMaximized() || isFullScreen()) ? normalGeometry() : geometry();
+    if (!frame.isValid()) {
+        return;
+    }
+    const std::unique_ptr<QSettings> settings = openSettings(m_settingsFile);
+    settings->setValue(QLatin1String(FrameKey), QStringLiteral("%1 %2 %3 %4")
+                                                   .arg(frame.x())
+                                                   .arg(frame.y())
+                                                   .arg(frame.width())
+                                                   .arg(frame.height()));
+}
+
+void MainHostWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible()) {
+        saveFrame();
+    }
+}
+
+void MainHostWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible()) {
+        saveFrame();
+    }
+}
+
+bool MainHostWindow::windowShouldClose()
+{
+    if (m_views && !m_views->liveViewWindows().isEmpty()) {
+        // Put away, not closed: the view windows still show the application.
+        hide();
+        return false;
+    }
+    if (!m_closeAllowed && m_life && m_life->hasTaskWindows()) {
+        if (!m_askingClose) {
+            m_askingClose = true;
+            QPointer<MainHostWindow> self = this;
+            m_life->askCloseSecondaries([self](bool answer) {
+                if (!self) {
+                    return;
+                }
+                self->m_askingClose = false;
+                if (answer) {
+                    self->m_closeAllowed = true;
+                    // From the event loop: the answer may come while this close is still running.
+                    QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
+                }
+            });
+        }
+        return false;
+    }
+    return true;
+}
+
+void MainHostWindow::closeEvent(QCloseEvent *event)
+{
+    if (!windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    saveFrame();
+    event->accept();
 }
 
 } // namespace zidurez::host

@@ -3,15 +3,26 @@
 #include "engine/engine.h"
 
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace zidurez::host {
 
-// The main window: shows the main engine's implicit view.
+class ViewWindows;
+class WindowLife;
+
+// The main window: shows the main engine's implicit view, keeps its frame in the settings, and
+// asks before it closes while task windows are open.
 class MainHostWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // The settings key of the saved frame.
+    static constexpr char FrameKey[] = "ZidurezMainWindow";
+
     explicit MainHostWindow(QWidget *parent = nullptr);
     ~MainHostWindow() override;
 
@@ -19,8 +30,33 @@ public:
     void setUpMainWindow(zengine::Engine *engine);
     zengine::Engine *engine() const { return m_engine; }
 
+    void setCloseNegotiation(WindowLife *life, ViewWindows *views);
+    bool closeAllowed() const { return m_closeAllowed; }
+    bool askingClose() const { return m_askingClose; }
+
+    // From now on the frame is restored from and saved to the settings file (the user's default
+    // settings when empty).
+    void setFrameAutosave(const QString &settingsFile);
+    void saveFrame();
+
+    // A saved frame text ("x y w h", whole numbers, positive size), or none.
+    static std::optional<QRect> parseSavedFrame(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    bool windowShouldClose();
+
     QPointer<zengine::Engine> m_engine;
+    QPointer<WindowLife> m_life;
+    QPointer<ViewWindows> m_views;
+    bool m_closeAllowed = false;
+    bool m_askingClose = false;
+    bool m_autosave = false;
+    QString m_settingsFile;
 };
 
 } // namespace zidurez::host

@@ -30,10 +30,10 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     }
     ::fcntl(g_signalPipe[0], F_SETFL, O_NONBLOCK);
     m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, []() {
+    connect(m_notifier, &QSocketNotifier::activated, this, [this]() {
         char buffer[16];
         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], buffer, sizeof buffer);
-        QCoreApplication::quit();
+        emit quitRequested();
     });
     struct sigaction action = {};
     action.sa_handler = &onQuitSignal;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <qcoro/qcorotimer.h>
 
 #include <memory>
 
@@ -224,6 +225,37 @@ private slots:
         leftOpen->show();
         engine.shutdown();
         QVERIFY(!engine.createViewWindow(QSize(), QStringLiteral("Zidurez")));
+    }
+
+    void flushHandlersRunInOrderBeforeShutdown()
+    {
+        Engine engine;
+        QStringList order;
+        auto first = std::make_unique<QObject>();
+        QObject second;
+        QObject third;
+        engine.addFlushHandler(first.get(), [&]() -> QCoro::Task<> {
+            order.append(QStringLiteral("gone"));
+            return QCoro::sleepFor(std::chrono::milliseconds(0));
+        });
+        engine.addFlushHandler(&second, [&]() -> QCoro::Task<> {
+            order.append(QStringLiteral("fails"));
+            throw std::runtime_error("disk full");
+        });
+        engine.addFlushHandler(&third, [&]() -> QCoro::Task<> {
+            order.append(QStringLiteral("saves"));
+            return QCoro::sleepFor(std::chrono::milliseconds(5));
+        });
+        first.reset();
+        QCoro::waitFor(engine.flushPendingWork());
+        QCOMPARE(order, (QStringList{QStringLiteral("fails"), QStringLiteral("saves")}));
+    }
+
+    void hostAndApplicationEndsArePaired()
+    {
+        Engine engine;
+        QCOMPARE(engine.messenger()->peer(), engine.hostMessenger());
+        QCOMPARE(engine.hostMessenger()->peer(), engine.messenger());
     }
 };
 

@@ -190,6 +190,28 @@ private slots:
         second.setMethodCallHandler(nullptr);
         QVERIFY(!messenger.hasMessageHandler(QStringLiteral("test/owner")));
     }
+
+    void pairedEndsAnswerEachOther()
+    {
+        BinaryMessenger app;
+        auto host = std::make_unique<BinaryMessenger>();
+        BinaryMessenger::pair(&app, host.get());
+        QCOMPARE(app.peer(), host.get());
+        // Both ends handle the same name; each call reaches the other end's handler.
+        MethodChannel appSide(&app, QStringLiteral("shared"));
+        MethodChannel hostSide(host.get(), QStringLiteral("shared"));
+        appSide.setMethodCallHandler([](const MethodCall &) { return MethodResult::success(Value("application")); });
+        hostSide.setMethodCallHandler([](const MethodCall &) { return MethodResult::success(Value("host")); });
+        QVERIFY(*QCoro::waitFor(appSide.invokeMethod(QStringLiteral("who"))).value() == Value("host"));
+        QVERIFY(*QCoro::waitFor(hostSide.invokeMethod(QStringLiteral("who"))).value() == Value("application"));
+
+        // A call whose other end goes away before it is delivered gets no reply; so do later calls.
+        auto pending = appSide.invokeMethod(QStringLiteral("who"));
+        host.reset();
+        QVERIFY(QCoro::waitFor(std::move(pending)).isNotImplemented());
+        QVERIFY(QCoro::waitFor(appSide.invokeMethod(QStringLiteral("who"))).isNotImplemented());
+        QVERIFY(!app.peer());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMethodChannel)

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace zidurez::host;
 
@@ -21,6 +24,62 @@ QString appDirectory()
 {
     return QString::fromLocal8Bit(qgetenv("ZIDUREZ_APP_DIR"));
 }
+
+// Launches of the built program offscreen, with a home, settings and runtime folder of their own,
+// so they never touch the user's settings or each other.
+struct Launches {
+    QTemporaryDir home;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::map<QProcess *, QByteArray> outputs;
+
+    QString configFile() const { return home.filePath(QStringLiteral("config/Zidurez/Zidurez.conf")); }
+    QString socketPath() const { return home.filePath(QStringLiteral("runtime/zidurez-instance")); }
+
+    QProcess &start(const QStringList &arguments)
+    {
+        QDir(home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zid.*.info=true"));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(QDir(appDirectory()).filePath(QStringLiteral("Zidurez")), arguments);
+        processes.push_back(std::move(process));
+        return *processes.back();
+    }
+
+    QByteArray output(QProcess &process)
+    {
+        outputs[&process] += process.readAllStandardError();
+        return outputs[&process];
+    }
+
+    void writeFrame(const QString &frame)
+    {
+        QSettings(configFile(), QSettings::IniFormat).setValue(QLatin1String(MainHostWindow::FrameKey), frame);
+    }
+
+    QString savedFrame() const
+    {
+        return QSettings(configFile(), QSettings::IniFormat).value(QLatin1String(MainHostWindow::FrameKey)).toString();
+    }
+
+    ~Launches()
+    {
+        for (const auto &process : processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -98,20 +157,53 @@ private slots:
 
     void programRunsAndQuitsCleanly()
     {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QDir(appDirectory()).filePath(QStringLiteral("Zidurez")), QStringList());
-        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        Launches launches;
+        QProcess &program = launches.start({});
         // Still running after start-up: the window is open and the application loaded.
         QVERIFY2(!program.waitForFinished(3000), program.readAllStandardError().constData());
+        // SIGTERM goes through the quit sequence and ends with 0.
         program.terminate();
         QVERIFY(program.waitForFinished(20000));
         const QByteArray errors = program.readAllStandardError();
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, errors.constData());
         QVERIFY2(!errors.contains("ERROR") && !errors.contains("Zidurez:"), errors.constData());
+        // The main window's frame was kept for the next start.
+        QVERIFY(MainHostWindow::parseSavedFrame(launches.savedFrame()));
+    }
+
+    void aSecondLaunchHandsItsUrlToTheFirst()
+    {
+        Launches launches;
+        QProcess &first = launches.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+
+        const QString url = QStringLiteral("zid.urazavuvuz.ezoduvi://auth/cb?code=Sekret&state=s1");
+        QProcess &second = launches.start({url});
+        QVERIFY2(second.waitForFinished(20000), "the second launch ends");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+
+        QTRY_VERIFY_WITH_TIMEOUT(launches.output(first).contains("retorno sin acceso en curso"), 10000);
+        QVERIFY(first.state() == QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        // Returned addresses may carry sign-in codes: they never reach the log.
+        QVERIFY2(!launches.output(first).contains("Sekret"), launches.output(first).constData());
+    }
+
+    void theMainWindowFrameIsRestored()
+    {
+        Launches launches;
+        launches.writeFrame(QStringLiteral("100 50 600 450"));
+        QProcess &program = launches.start({});
+        QVERIFY(!program.waitForFinished(3000));
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        // Restored at start, written back as it was on quitting.
+        QCOMPARE(launches.savedFrame(), QStringLiteral("100 50 600 450"));
     }
 };
 

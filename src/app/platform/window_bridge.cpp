@@ -1,55 +1,80 @@
 #include "app/platform/window_bridge.h"
 
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
+
 #include <QVariantMap>
 
 namespace zidurez {
 
-QtWindowBridge::QtWindowBridge(QObject* parent) : QObject(parent) {}
+namespace {
 
-void QtWindowBridge::registerWindow(qint64 viewId, QWindow* window) {
-    if (!window) return;
-    m_windows.insert(viewId, window);
-    m_lastFullScreen.insert(viewId, window->windowStates().testFlag(Qt::WindowFullScreen));
-    connect(window, &QWindow::windowStateChanged, this, [this, viewId](Qt::WindowState) {
-        QWindow* w = windowFor(viewId);
-        if (!w) return;
-        const bool full = w->windowStates().testFlag(Qt::WindowFullScreen);
-        if (m_lastFullScreen.value(viewId) == full) return;
-        m_lastFullScreen.insert(viewId, full);
-        if (m_handler)
-            m_handler(QStringLiteral("fullScreen"),
-                      QVariantMap{{QStringLiteral("viewId"), viewId}, {QStringLiteral("value"), full}});
+QCoro::Task<> sendRequest(QPointer<zengine::BinaryMessenger> messenger, QString method, qint64 viewId) {
+    const zengine::Value arguments(zengine::ValueMap{{zengine::Value("viewId"), zengine::Value(viewId)}});
+    QCoro::Task<zengine::MethodResult> call = zengine::MethodChannel::invoke(
+        messenger, QString::fromLatin1(ChannelWindowBridge::kChannel), method, arguments);
+    // Moving and zooming are conveniences: whatever the host answers, there is nothing to do.
+    co_await std::move(call);
+}
+
+} // namespace
+
+ChannelWindowBridge::ChannelWindowBridge(zengine::BinaryMessenger* messenger) : m_messenger(messenger) {}
+
+ChannelWindowBridge::~ChannelWindowBridge() = default;
+
+void ChannelWindowBridge::startDrag(qint64 viewId) {
+    sendRequest(m_messenger, QStringLiteral("startDrag"), viewId);
+}
+
+void ChannelWindowBridge::zoom(qint64 viewId) { sendRequest(m_messenger, QStringLiteral("zoom"), viewId); }
+
+QCoro::Task<std::optional<bool>> ChannelWindowBridge::isFullScreen(qint64 viewId) {
+    const zengine::Value arguments(zengine::ValueMap{{zengine::Value("viewId"), zengine::Value(viewId)}});
+    QCoro::Task<zengine::MethodResult> call = zengine::MethodChannel::invoke(
+        m_messenger, QString::fromLatin1(kChannel), QStringLiteral("isFullScreen"), arguments);
+    const zengine::MethodResult result = co_await std::move(call);
+    if (result.isNotImplemented()) throw WindowBridgeMissing();
+    if (result.isError()) throw WindowBridgePlatformError(result.errorCode().toStdString());
+    if (!result.value() || !result.value()->isBool()) co_return std::nullopt;
+    co_return result.value()->toBool();
+}
+
+void ChannelWindowBridge::setHandler(Handler handler) {
+    if (!handler) {
+        m_channel.reset();
+        return;
+    }
+    if (!m_channel) m_channel = std::make_unique<zengine::MethodChannel>(m_messenger, QString::fromLatin1(kChannel));
+    m_channel->setMethodCallHandler([handler = std::move(handler)](const zengine::MethodCall& call) {
+        handler(call.method, call.arguments ? toVariant(*call.arguments) : QVariant());
+        return zengine::MethodResult::success();
     });
 }
 
-void QtWindowBridge::unregisterWindow(qint64 viewId) {
-    if (QWindow* w = windowFor(viewId)) disconnect(w, nullptr, this, nullptr);
-    m_windows.remove(viewId);
-    m_lastFullScreen.remove(viewId);
+QVariant ChannelWindowBridge::toVariant(const zengine::Value& value) {
+    switch (value.type()) {
+    case zengine::Value::Type::Null: return {};
+    case zengine::Value::Type::Bool: return value.toBool();
+    case zengine::Value::Type::Int32:
+    case zengine::Value::Type::Int64: return QVariant::fromValue<qlonglong>(value.toInt());
+    case zengine::Value::Type::Double: return value.toDouble();
+    case zengine::Value::Type::String: return value.toString();
+    case zengine::Value::Type::Bytes: return value.toBytes();
+    case zengine::Value::Type::List: {
+        QVariantList list;
+        for (const zengine::Value& item : value.toList()) list.append(toVariant(item));
+        return list;
+    }
+    case zengine::Value::Type::Map: {
+        QVariantMap map;
+        for (const auto& [key, item] : value.toMap())
+            if (key.isString()) map.insert(key.toString(), toVariant(item));
+        return map;
+    }
+    }
+    return {};
 }
-
-QWindow* QtWindowBridge::windowFor(qint64 viewId) const {
-    return m_windows.value(viewId).data();
-}
-
-void QtWindowBridge::startDrag(qint64 viewId) {
-    if (QWindow* w = windowFor(viewId)) w->startSystemMove();
-}
-
-void QtWindowBridge::zoom(qint64 viewId) {
-    QWindow* w = windowFor(viewId);
-    if (!w) return;
-    if (w->windowStates().testFlag(Qt::WindowMaximized)) w->showNormal();
-    else w->showMaximized();
-}
-
-QCoro::Task<std::optional<bool>> QtWindowBridge::isFullScreen(qint64 viewId) {
-    QWindow* w = windowFor(viewId);
-    if (!w) co_return std::nullopt;
-    co_return w->windowStates().testFlag(Qt::WindowFullScreen);
-}
-
-void QtWindowBridge::setHandler(Handler handler) { m_handler = std::move(handler); }
 
 void FakeWindowBridge::startDrag(qint64 viewId) { calls.append({QStringLiteral("startDrag"), viewId}); }
 

@@ -6,13 +6,19 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+namespace zengine {
+class BinaryMessenger;
+class MethodChannel;
+class Value;
+} // namespace zengine
 
 namespace zidurez {
 
@@ -47,26 +53,26 @@ public:
     virtual void setHandler(Handler handler) = 0;
 };
 
-// The Qt implementation: windows are registered under their view id.
-class QtWindowBridge : public QObject, public WindowBridge {
-    Q_OBJECT
+// The bridge over the host's "window" channel, on the engine's application end: requests go to
+// the host, which owns the windows, and its notices come back on the same channel.
+class ChannelWindowBridge : public WindowBridge {
 public:
-    explicit QtWindowBridge(QObject* parent = nullptr);
+    static constexpr const char* kChannel = "zid.urazavuvuz.ezoduvi/window";
 
-    void registerWindow(qint64 viewId, QWindow* window);
-    void unregisterWindow(qint64 viewId);
+    explicit ChannelWindowBridge(zengine::BinaryMessenger* messenger);
+    ~ChannelWindowBridge() override;
 
     void startDrag(qint64 viewId) override;
     void zoom(qint64 viewId) override;
     QCoro::Task<std::optional<bool>> isFullScreen(qint64 viewId) override;
     void setHandler(Handler handler) override;
 
-private:
-    QWindow* windowFor(qint64 viewId) const;
+    // A channel value as the notice handler receives it (maps with text keys, lists, numbers, text).
+    static QVariant toVariant(const zengine::Value& value);
 
-    QHash<qint64, QPointer<QWindow>> m_windows;
-    QHash<qint64, bool> m_lastFullScreen;
-    Handler m_handler;
+private:
+    QPointer<zengine::BinaryMessenger> m_messenger;
+    std::unique_ptr<zengine::MethodChannel> m_channel;
 };
 
 // A scripted bridge for tests: records requests, answers the query as told, delivers notices.

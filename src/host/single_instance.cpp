@@ -1,0 +1,176 @@
+#include "host/single_instance.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QtEndian>
+
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+namespace zidurez::host {
+
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+
+QString defaultSocketPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::temp().filePath(QStringLiteral("zidurez-%1").arg(::getuid()));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return QDir(folder).filePath(QStringLiteral("zidurez-instance"));
+}
+
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(quint32(payload.size()), bytes.data());
+    return bytes + payload;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString socketPath, QObject *parent)
+    : QObject(parent), m_path(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QStringList SingleInstance::urlArguments(const QStringList &arguments)
+{
+    QStringList urls;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u'-')) {
+            continue;
+        }
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1) {
+            urls.append(argument);
+        }
+    }
+    return urls;
+}
+
+QByteArray SingleInstance::encodeMessage(const QStringList &urls)
+{
+    QJsonObject message;
+    message.insert(QStringLiteral("activate"), true);
+    message.insert(QStringLiteral("urls"), QJsonArray::fromStringList(urls));
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QStringList> SingleInstance::decodeMessage(const QByteArray &message)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("activate")) != QJsonValue(true)) {
+        return std::nullopt;
+    }
+    QStringList urls;
+    for (const QJsonValue &url : object.value(QStringLiteral("urls")).toArray()) {
+        if (!url.isString()) {
+            return std::nullopt;
+        }
+        urls.append(url.toString());
+    }
+    return urls;
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList &urls)
+{
+    // One launch at a time decides who runs.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kTimeoutMs * 2);
+    lock.tryLock(kTimeoutMs * 2);
+    {
+        QLocalSocket socket;
+        socket.connectToServer(m_path);
+        if (socket.waitForConnected(kTimeoutMs)) {
+            socket.write(frame(encodeMessage(urls)));
+            socket.flush();
+            while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(kTimeoutMs)) {
+            }
+            if (socket.read(1) == "k") {
+                return Role::HandedOff;
+            }
+            m_error = QStringLiteral("the running program did not take the message");
+            return Role::Failed;
+        }
+    }
+    if (!listen()) {
+        return Role::Failed;
+    }
+    return Role::Primary;
+}
+
+bool SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_path)) {
+        // Nobody answered on it, so the socket is left over from a program that ended abruptly.
+        QLocalServer::removeServer(m_path);
+        if (!m_server->listen(m_path)) {
+            m_error = m_server->errorString();
+            return false;
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    return true;
+}
+
+void SingleInstance::onConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        QTimer::singleShot(kTimeoutMs, socket, &QLocalSocket::disconnectFromServer);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer]() {
+            buffer->append(socket->readAll());
+            if (buffer->size() < 4) {
+                return;
+            }
+            const quint32 length = qFromBigEndian<quint32>(buffer->constData());
+            if (length > MaxMessage) {
+                qWarning("Zidurez host: a launch sent a message that is too long; it is ignored.");
+                socket->abort();
+                return;
+            }
+            if (buffer->size() < qsizetype(4 + length)) {
+                return;
+            }
+            const std::optional<QStringList> urls = decodeMessage(buffer->mid(4, length));
+            buffer->clear();
+            if (!urls) {
+                qWarning("Zidurez host: a launch sent a message that could not be read; it is ignored.");
+                socket->abort();
+                return;
+            }
+            socket->write("k");
+            socket->flush();
+            socket->disconnectFromServer();
+            emit activated(*urls);
+        });
+    }
+}
+
+} // namespace zidurez::host

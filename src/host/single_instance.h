@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLockFile;
+
+namespace zidurez::host {
+
+// One running program per user. A later launch hands its URL arguments and an "activate" to the
+// running one over a local socket in the user's runtime folder, and then ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role { Primary, HandedOff, Failed };
+
+    // `socketPath` empty: "zidurez-instance" in the user's runtime folder.
+    explicit SingleInstance(QString socketPath = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Hands `urls` to a running program (HandedOff) or becomes the one that runs (Primary). Failed
+    // when a running program took the connection but did not confirm the message.
+    Role claim(const QStringList &urls);
+    QString socketPath() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    // The URL arguments of a launch: every argument that is an absolute URL with a scheme.
+    static QStringList urlArguments(const QStringList &arguments);
+
+    // The message format: {"activate": true, "urls": [...]}; decoding gives none for anything else.
+    static QByteArray encodeMessage(const QStringList &urls);
+    static std::optional<QStringList> decodeMessage(const QByteArray &message);
+
+    // A message is at most this long; a longer one is refused.
+    static constexpr qint64 MaxMessage = 256 * 1024;
+
+signals:
+    // A later launch asked to be brought forward, with its URLs.
+    void activated(const QStringList &urls);
+
+private:
+    bool handOff(const QStringList &urls);
+    bool listen();
+    void onConnection();
+
+    QString m_path;
+    QString m_error;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace zidurez::host
