@@ -768,6 +768,21 @@
     </message>
 </context>
 <context>
+    <name>WebAuth</name>
+    <message>
+        <source>The sign-in window was closed.</source>
+        <translation>Se cerró la ventana de acceso.</translation>
+    </message>
+    <message>
+        <source>The sign-in address isn’t valid.</source>
+        <translation>La dirección de acceso no es válida.</translation>
+    </message>
+    <message>
+        <source>The browser could not be opened.</source>
+        <translation>No se pudo abrir el navegador.</translation>
+    </message>
+</context>
+<context>
     <name>WebAuthenticator</name>
     <message>
         <source>Browser sign-in isn’t available on this device.</source>
@@ -784,6 +799,21 @@
     <message>
         <source>The sign-in response isn’t valid.</source>
         <translation>La respuesta del acceso no es válida.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowChrome</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <translation>Minimizar</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Pantalla completa</translation>
     </message>
 </context>
 <context>
