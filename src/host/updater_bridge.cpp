@@ -27,7 +27,7 @@ void UpdaterBridge::attachUpdaterChannel(zengine::BinaryMessenger *messenger)
     auto channel = std::make_unique<zengine::MethodChannel>(messenger, kUpdaterChannel);
     QPointer<UpdaterBridge> self = this;
     channel->setMethodCallHandler([self](const MethodCall &call) {
-        return self ? self->handleUpdaterCall(call) : MethodResult::success();
+        return self ? self->handleUpdaterCall(call) : MethodResult::success(Value());
     });
     m_channels.push_back(std::move(channel));
 }

@@ -37,7 +37,7 @@ ViewWindows::ViewWindows(zengine::Engine *engine, QWidget *mainWindow, WindowChr
 {
     QPointer<ViewWindows> self = this;
     m_channel->setMethodCallHandler([self](const MethodCall &call) {
-        return self ? self->handleWindowsCall(call) : MethodResult::success();
+        return self ? self->handleWindowsCall(call) : MethodResult::success(Value());
     });
     connect(engine, &zengine::Engine::viewFocusChanged, this, &ViewWindows::onWindowBecameKey);
     connect(engine, &zengine::Engine::viewRemoved, this, &ViewWindows::onViewRemoved);

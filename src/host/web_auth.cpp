@@ -89,7 +89,7 @@ WebAuth::~WebAuth()
 QCoro::Task<MethodResult> WebAuth::handle(QPointer<WebAuth> self, MethodCall call)
 {
     if (!self) {
-        co_return MethodResult::success();
+        co_return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("authenticate")) {
         const std::optional<std::shared_ptr<zengine::PendingReply>> pending = self->startAttempt(call);
@@ -101,7 +101,7 @@ QCoro::Task<MethodResult> WebAuth::handle(QPointer<WebAuth> self, MethodCall cal
     }
     if (call.method == QLatin1String("cancel")) {
         self->finishAttempt(MethodResult::success(Value()), QStringLiteral("cancelada por la biblioteca"));
-        co_return MethodResult::success();
+        co_return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("nativeAppleAvailable")) {
         // Native Apple sign-in does not exist on this platform.

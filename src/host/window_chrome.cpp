@@ -122,6 +122,93 @@ private:
 
 } // namespace
 
+// Lets the user resize a window without a system frame by pressing near its edges. It watches the
+// application's mouse events, because the library's content covers the window.
+class EdgeResizer : public QObject {
+public:
+    static constexpr int band = 5;
+
+    explicit EdgeResizer(QObject *parent) : QObject(parent) { QCoreApplication::instance()->installEventFilter(this); }
+    ~EdgeResizer() override
+    {
+        if (QCoreApplication::instance()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+    }
+
+    void add(QWidget *window)
+    {
+        m_windows.removeAll(QPointer<QWidget>());
+        if (!m_windows.contains(window)) {
+            m_windows.append(window);
+        }
+    }
+
+    static Qt::Edges edgesAt(const QWidget *window, QPoint point)
+    {
+        Qt::Edges edges;
+        if (window->isMaximized() || window->isFullScreen()) {
+            return edges;
+        }
+        if (point.x() < band) {
+            edges |= Qt::LeftEdge;
+        } else if (point.x() >= window->width() - band) {
+            edges |= Qt::RightEdge;
+        }
+        if (point.y() < band) {
+            edges |= Qt::TopEdge;
+        } else if (point.y() >= window->height() - band) {
+            edges |= Qt::BottomEdge;
+        }
+        return edges;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove) {
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *window = widget ? widget->window() : nullptr;
+        if (!window || !m_windows.contains(window) || !window->windowHandle()) {
+            return false;
+        }
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::Edges edges = edgesAt(window, widget->mapTo(window, mouse->position().toPoint()));
+        if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+            if (edges) {
+                window->setCursor(cursorFor(edges));
+                m_cursorSet = window;
+            } else if (m_cursorSet == window) {
+                window->unsetCursor();
+                m_cursorSet = nullptr;
+            }
+            return false;
+        }
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges) {
+            return window->windowHandle()->startSystemResize(edges);
+        }
+        return false;
+    }
+
+private:
+    static Qt::CursorShape cursorFor(Qt::Edges edges)
+    {
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (horizontal && vertical) {
+            const bool falling = (edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge);
+            return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+        }
+        return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    }
+
+    QList<QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_cursorSet;
+};
+
 LinkOpener defaultLinkOpener()
 {
     return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -162,7 +249,7 @@ WindowChrome::WindowChrome(QWidget *window, zengine::BinaryMessenger *messenger,
     }
     QPointer<WindowChrome> self = this;
     m_channel->setMethodCallHandler([self](const MethodCall &call) {
-        return self ? self->handleChromeCall(call) : MethodResult::success();
+        return self ? self->handleChromeCall(call) : MethodResult::success(Value());
     });
     m_links->setMethodCallHandler(
         [open = m_options.openLink](const MethodCall &call) { return handleLinksCall(call, open); });
@@ -198,6 +285,10 @@ void WindowChrome::attachChrome(QWidget *window, qint64 viewId)
             buttons->raise();
             buttons->show();
         }
+        if (!m_resizer) {
+            m_resizer = new EdgeResizer(this);
+        }
+        m_resizer->add(window);
     }
     if (const View old = m_windows.value(viewId); old.window && old.window != window) {
         old.window->removeEventFilter(this);
@@ -262,18 +353,18 @@ MethodResult WindowChrome::handleChromeCall(const MethodCall &call)
 {
     QWidget *window = windowFor(viewIdArgument(call));
     if (!window) {
-        return MethodResult::success();
+        return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("startDrag")) {
         // Only a drag that the user is making with the mouse moves the window.
         if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && window->windowHandle()) {
             window->windowHandle()->startSystemMove();
         }
-        return MethodResult::success();
+        return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("zoom")) {
         toggleZoom(window);
-        return MethodResult::success();
+        return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("isFullScreen")) {
         return MethodResult::success(Value(window->isFullScreen()));

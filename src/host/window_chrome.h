@@ -13,6 +13,8 @@
 
 namespace zidurez::host {
 
+class EdgeResizer;
+
 // Opens a web link in the user's browser; true when it was handed over.
 using LinkOpener = std::function<bool(const QUrl &url)>;
 LinkOpener defaultLinkOpener();
@@ -23,9 +25,9 @@ struct ChromeOptions {
     LinkOpener openLink;
 };
 
-// The window chrome of one engine: its windows lose the system title bar (the library draws its
-// own title strip in the top 28 pixels and the host draws the close, minimise and full-screen
-// buttons over it), and the engine's "window" and "links" channels are answered here: dragging,
+// The window chrome of one engine: its windows lose the system frame (the library draws its own
+// title strip in the top 28 pixels, the host draws the close, minimise and full-screen buttons over
+// it and lets the edges resize the window), and the engine's "window" and "links" channels are answered here: dragging,
 // zooming, the full-screen query and notices, and opening web links.
 class WindowChrome : public QObject {
     Q_OBJECT
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<zengine::MethodChannel> m_channel;
     std::unique_ptr<zengine::MethodChannel> m_links;
     QHash<qint64, View> m_windows;
+    EdgeResizer *m_resizer = nullptr;
 };
 
 // Toggles the window between full screen and its normal state.

@@ -47,7 +47,7 @@ TaskWindow::TaskWindow(QWidget *window, zengine::Engine *engine, WindowLife *own
     }
     QPointer<TaskWindow> self = this;
     m_life->setMethodCallHandler([self](const MethodCall &call) {
-        return self ? self->handleTaskWindowCall(call) : MethodResult::success();
+        return self ? self->handleTaskWindowCall(call) : MethodResult::success(Value());
     });
     // The service shuts the engine down when the window's close went through.
     connect(engine, &zengine::Engine::aboutToShutdown, this, &TaskWindow::windowWillClose);
@@ -110,17 +110,17 @@ MethodResult TaskWindow::handleTaskWindowCall(const MethodCall &call)
         if (m_window) {
             m_window->close();
         }
-        return MethodResult::success();
+        return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("activate")) {
         bringToFront(m_window);
-        return MethodResult::success();
+        return MethodResult::success(Value());
     }
     if (call.method == QLatin1String("setTitle")) {
         if (m_window && call.arguments && call.arguments->isString()) {
             m_window->setWindowTitle(call.arguments->toString());
         }
-        return MethodResult::success();
+        return MethodResult::success(Value());
     }
     return MethodResult::notImplemented();
 }
@@ -162,7 +162,7 @@ void WindowLife::openMainChannel(zengine::BinaryMessenger *messenger, QWidget *m
         }
         if (call.method == QLatin1String("activate")) {
             bringToFront(window);
-            return MethodResult::success();
+            return MethodResult::success(Value());
         }
         return MethodResult::notImplemented();
     });

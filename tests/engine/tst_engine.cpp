@@ -50,7 +50,7 @@ void testEntry(Engine *engine)
 
 qint64 add(Engine &engine, int amount)
 {
-    MethodChannel channel(engine.messenger(), QStringLiteral("test/counter"));
+    MethodChannel channel(engine.hostMessenger(), QStringLiteral("test/counter"));
     return QCoro::waitFor(channel.invokeMethod(QStringLiteral("add"), Value(amount))).valueOrThrow().toInt();
 }
 
