@@ -2,6 +2,7 @@
 // plays the library by calling on an engine's application end and answering there.
 #include "host/host.h"
 #include "host/main_host_window.h"
+#include "host/single_instance.h"
 #include "host/updater_bridge.h"
 #include "host/view_windows.h"
 #include "host/web_auth.h"
@@ -15,6 +16,7 @@
 #include "engine/view_window.h"
 
 #include <QApplication>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -684,6 +686,41 @@ private slots:
         QVERIFY(auth.hasPending());
         auth.finishAttempt(MethodResult::success(Value("done")), QStringLiteral("test"));
         QVERIFY(*QCoro::waitFor(std::move(call)).value() == Value("done"));
+    }
+
+    // ---- single instance --------------------------------------------------------------------
+
+    void launchMessages()
+    {
+        QCOMPARE(SingleInstance::decodeMessage(SingleInstance::encodeMessage({QStringLiteral("zid.urazavuvuz.ezoduvi://auth?a=1")})),
+                 std::optional(QStringList{QStringLiteral("zid.urazavuvuz.ezoduvi://auth?a=1")}));
+        for (const QByteArray &bad : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"urls": []})"),
+                                      QByteArray(R"({"activate": true, "urls": [1]})"), QByteArray(R"({"activate": "yes"})")}) {
+            QVERIFY2(!SingleInstance::decodeMessage(bad), bad.constData());
+        }
+        QCOMPARE(SingleInstance::urlArguments({QStringLiteral("-platform"), QStringLiteral("zid.urazavuvuz.ezoduvi://auth/x"),
+                                               QStringLiteral("notes.txt"), QStringLiteral("c:\\x"), QStringLiteral("https://example.org")}),
+                 (QStringList{QStringLiteral("zid.urazavuvuz.ezoduvi://auth/x"), QStringLiteral("https://example.org")}));
+    }
+
+    void badLaunchMessagesAreDropped()
+    {
+        QTemporaryDir folder;
+        SingleInstance instance(folder.filePath(QStringLiteral("instance")));
+        QCOMPARE(instance.claim({}), SingleInstance::Role::Primary);
+        QSignalSpy activated(&instance, &SingleInstance::activated);
+        const auto send = [&](const QByteArray &bytes) {
+            QLocalSocket socket;
+            socket.connectToServer(instance.socketPath());
+            QVERIFY(socket.waitForConnected(3000));
+            socket.write(bytes);
+            socket.flush();
+            QTRY_VERIFY(socket.state() == QLocalSocket::UnconnectedState || socket.bytesAvailable() > 0);
+            QCOMPARE(socket.readAll(), QByteArray());
+        };
+        send(QByteArray::fromHex("7fffffff") + "{}");
+        send(QByteArray::fromHex("00000003") + "abc");
+        QCOMPARE(activated.size(), 0);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
+#include "support/task_result.h"
 
 #include <QTest>
 
@@ -57,7 +58,7 @@ private slots:
         std::optional<bool> answer;
         Outcome got = Outcome::value;
         try {
-            answer = QCoro::waitFor(bridge.isFullScreen(3));
+            answer = test::waitResult(bridge.isFullScreen(3));
             got = answer ? Outcome::value : Outcome::none;
         } catch (const WindowBridgeMissing &) {
             got = Outcome::missing;
