@@ -107,6 +107,8 @@ public:
     const EditorDocument &document() const { return m_document; }
     const DocIndex &index() const { return m_index; }
     bool editable() const { return m_editable; }
+    // The engine's block-id counter, for blocks the widgets make (copies, pasted markdown).
+    BlockIdCounter &ids() const { return m_ids; }
     ValueNotifier<int> &docTick() { return m_docTick; }
     ValueNotifier<EditorToolbarState> &toolbar() { return m_toolbar; }
     MenuNotifier &menu() { return m_menu; }

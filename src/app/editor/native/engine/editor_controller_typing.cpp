@@ -60,7 +60,9 @@ std::optional<TextFieldValue> NativeEditorController::applyUserEdit(BlockTextCon
         const Inlines typed = inlinesFromTyped(d.inserted, marks);
         const BlockPtr block2 = withInlines(block, replaceInlines(inlines, d.start, d.oldEnd, typed));
         m_storedMarks.reset();
-        if (d.inserted.endsWith(QLatin1Char(' ')) && block->type() == BlockType::paragraph &&
+        // Text an input method is still composing is not typed yet: no input rule fires on it.
+        if (!newValue.composing.valid() && d.inserted.endsWith(QLatin1Char(' ')) &&
+            block->type() == BlockType::paragraph &&
             inputRule(block2, *path, d.start + d.inserted.size()))
             return std::nullopt;
         applyText(controller, *path, block2, true);

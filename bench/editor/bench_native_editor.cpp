@@ -1,0 +1,218 @@
+// The native editor on a 5,000-block document with lists, quotes and tables, offscreen: typing a
+// character mid-document (against a bare relayout and repaint of that row), Enter and a Backspace
+// join, opening to the first painted frame, and scrolling. Each reports its p99 in milliseconds.
+
+#include "app/core/fake_clock.h"
+#include "app/editor/native/engine/editor_controller.h"
+#include "app/editor/native/ui/editor_rows.h"
+#include "app/editor/native/ui/editor_shared.h"
+#include "app/editor/native/ui/native_editor.h"
+#include "app/editor/native/ui/text_block_field.h"
+#include "app/ui/mv_environment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace zidurez;
+
+namespace {
+
+Blocks sampleBlocks(BlockIdCounter &ids) {
+    Blocks blocks;
+    const Marks bold{Mark(MarkType::bold)};
+    int i = 0;
+    while (blocks.size() < 5000) {
+        const QString n = QString::number(i++);
+        blocks << BlockNode::heading(ids, 2, {TextInline::make("Section " + n)});
+        blocks << BlockNode::paragraph(ids, {TextInline::make("Some text for paragraph " + n + " with "),
+                                             TextInline::make("bold words", bold),
+                                             TextInline::make(" and more words so that it wraps across the line at "
+                                                              "the usual width of the editor column.")});
+        Blocks items;
+        for (int k = 0; k < 3; ++k)
+            items << BlockNode::make(ids, BlockType::listItem, {}, {BlockNode::paragraph(ids, {TextInline::make("Item " + n)})});
+        blocks << BlockNode::make(ids, BlockType::bulletList, {}, items);
+        blocks << BlockNode::make(ids, BlockType::blockquote, {},
+                                  {BlockNode::paragraph(ids, {TextInline::make("Quoted " + n)})});
+        Blocks cells;
+        for (int k = 0; k < 3; ++k)
+            cells << BlockNode::make(ids, BlockType::tableCell, {}, {BlockNode::paragraph(ids, {TextInline::make("c")})});
+        blocks << BlockNode::make(ids, BlockType::table, {}, {BlockNode::make(ids, BlockType::tableRow, {}, cells)});
+    }
+    return blocks;
+}
+
+struct Rig {
+    FakeClock clock;
+    MvEnvironment mv{clock};
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    BlockIdCounter ids;
+    std::unique_ptr<WidgetEditorEnvironment> env;
+    std::unique_ptr<NativeEditorController> ctrl;
+    NativeEditor *editor = nullptr;
+
+    Rig() {
+        root->resize(1000, 800);
+        mv.install(root.get());
+        env = std::make_unique<WidgetEditorEnvironment>(root.get());
+        ctrl = std::make_unique<NativeEditorController>(ids, clock, *env, EditorDocument(ids, sampleBlocks(ids)), true);
+    }
+    ~Rig() {
+        delete editor;
+        ctrl.reset();
+    }
+    void show() {
+        editor = new NativeEditor(*ctrl, {}, {}, 72, root.get());
+        editor->setGeometry(root->rect());
+        root->show();
+        root->activateWindow();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The paragraph of the section in the middle of the document.
+    qint64 middleParagraph() const {
+        const Blocks &blocks = ctrl->document().blocks();
+        for (int i = int(blocks.size()) / 2; i < blocks.size(); ++i)
+            if (blocks[i]->type() == BlockType::paragraph)
+                return blocks[i]->id();
+        return blocks.first()->id();
+    }
+    void key(int key, const QString &text = {}) {
+        QWidget *target = QApplication::focusWidget();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target ? target : editor, &press);
+        settle();
+    }
+};
+
+double p99(std::vector<double> ms) {
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+}
+
+void report(benchmark::State &state, const std::vector<double> &ms) { state.counters["p99_ms"] = p99(ms); }
+
+void BM_TypeMidDocument(benchmark::State &state) {
+    Rig rig;
+    rig.show();
+    rig.ctrl->focusBlock(rig.middleParagraph(), 10);
+    rig.settle();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        rig.key(Qt::Key_X, QStringLiteral("x"));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        rig.clock.advance(std::chrono::milliseconds(50));
+    }
+    report(state, ms);
+}
+
+void BM_RelayoutRowReference(benchmark::State &state) {
+    Rig rig;
+    rig.show();
+    const qint64 id = rig.middleParagraph();
+    rig.ctrl->focusBlock(id, 10);
+    rig.settle();
+    TextBlockField *field = rig.editor->sliver().fields().fieldOf(id);
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        field->restyle();
+        rig.settle();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report(state, ms);
+}
+
+void BM_EnterThenJoin(benchmark::State &state) {
+    Rig rig;
+    rig.show();
+    rig.ctrl->focusBlock(rig.middleParagraph(), 10);
+    rig.settle();
+    std::vector<double> enter;
+    std::vector<double> join;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        rig.key(Qt::Key_Return);
+        enter.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        rig.key(Qt::Key_Backspace);
+        join.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["enter_p99_ms"] = p99(enter);
+    state.counters["join_p99_ms"] = p99(join);
+}
+
+void BM_OpenToFirstPaint(benchmark::State &state) {
+    std::vector<double> ms;
+    double built = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        rig->show();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        built = rig->editor->sliver().builtRows().size();
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    report(state, ms);
+    state.counters["rows_built"] = built;
+}
+
+void BM_ScrollFrame(benchmark::State &state) {
+    Rig rig;
+    rig.show();
+    QScrollBar *bar = rig.editor->scrollView().verticalScrollBar();
+    std::vector<double> ms;
+    QElapsedTimer t;
+    int direction = 1;
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum() - 400)
+            direction = -1;
+        else if (bar->value() <= 400)
+            direction = 1;
+        t.start();
+        bar->setValue(bar->value() + direction * 240);
+        rig.editor->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report(state, ms);
+}
+
+} // namespace
+
+BENCHMARK(BM_TypeMidDocument)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_RelayoutRowReference)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_EnterThenJoin)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

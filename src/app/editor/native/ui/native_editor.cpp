@@ -1,0 +1,612 @@
+#include "app/editor/native/ui/native_editor.h"
+
+#include "app/editor/native/engine/block_move.h"
+#include "app/editor/native/engine/editor_controller.h"
+#include "app/editor/native/engine/editor_notices.h"
+#include "app/editor/native/ui/editor_clipboard.h"
+#include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_rows.h"
+#include "app/editor/native/ui/text_block_field.h"
+#include "app/ui/mv_environment.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zidurez {
+
+// ---- scope, insets, registry ------------------------------------------------------------------
+
+const NativeEditorScope *NativeEditorScope::of(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *sliver = qobject_cast<const NativeEditorSliver *>(w))
+            return &sliver->scope();
+    return nullptr;
+}
+
+NativeEditorInsets::NativeEditorInsets(double left, double right, bool showTableHandles, QWidget *child,
+                                       QWidget *parent)
+    : QWidget(parent), m_left(left), m_right(right), m_showTableHandles(showTableHandles) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (child)
+        layout->addWidget(child);
+}
+
+const NativeEditorInsets *NativeEditorInsets::maybeOf(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *insets = qobject_cast<const NativeEditorInsets *>(w))
+            return insets;
+    return nullptr;
+}
+
+TextBlockField *FieldRegistry::renderOf(qint64 id) const {
+    TextBlockField *field = fieldOf(id);
+    return field && field->laidOut() ? field : nullptr;
+}
+
+// ---- hub --------------------------------------------------------------------------------------
+
+BlockDragHub::BlockDragHub(NativeEditorController &controller) : m_controller(&controller) {}
+
+BlockDragHub::~BlockDragHub() { dispose(); }
+
+void BlockDragHub::start(qint64 unitId, QPointF globalPointer) {
+    if (m_disposed || !m_controller->editable() || !m_driver)
+        return;
+    m_driver->start(unitId, globalPointer);
+}
+
+void BlockDragHub::update(QPointF globalPointer) {
+    if (!m_disposed && m_driver)
+        m_driver->update(globalPointer);
+}
+
+void BlockDragHub::end() {
+    if (!m_disposed && m_driver)
+        m_driver->end();
+}
+
+void BlockDragHub::cancel() {
+    if (!m_disposed && m_driver)
+        m_driver->cancel();
+}
+
+void BlockDragHub::openMenu(QWidget *context, qint64 unitId, const QRectF &anchor) {
+    if (m_disposed)
+        return;
+    NativeEditorController &c = *m_controller;
+    menuUnit.setValue(unitId);
+    const bool up = stepTarget(c.document(), unitId, true).has_value();
+    const bool down = stepTarget(c.document(), unitId, false).has_value();
+    const bool english = editorEnglish(context);
+    QPointer<NativeEditorController> controller(&c);
+    QList<PopItem> items;
+    PopItem upItem{QStringLiteral("block-up"), 0xE04A, editorText(english, "Move up", "Mover arriba")};
+    if (up)
+        upItem.action = [controller, unitId] {
+            if (controller)
+                controller->stepUnit(unitId, true);
+        };
+    PopItem downItem{QStringLiteral("block-down"), 0xE042, editorText(english, "Move down", "Mover abajo")};
+    if (down)
+        downItem.action = [controller, unitId] {
+            if (controller)
+                controller->stepUnit(unitId, false);
+        };
+    PopItem duplicate{QStringLiteral("block-duplicate"), 0xE3FD, editorText(english, "Duplicate", "Duplicar")};
+    duplicate.divider = true;
+    duplicate.action = [controller, unitId] {
+        if (controller)
+            controller->duplicateUnitById(unitId);
+    };
+    PopItem remove{QStringLiteral("block-delete"), 0xE18E, editorText(english, "Delete", "Eliminar")};
+    remove.danger = true;
+    remove.action = [controller, unitId] {
+        if (controller)
+            controller->deleteUnitById(unitId);
+    };
+    items << upItem << downItem << duplicate << remove;
+    // The hub outlives its menus only while the sliver lives; the menu is closed before it goes.
+    BlockDragHub *self = this;
+    PopMenu::show(context, anchor, items, QString(), [self, unitId] {
+        if (!self->m_disposed && self->menuUnit.value() == unitId)
+            self->menuUnit.setValue(std::nullopt);
+    });
+}
+
+void BlockDragHub::dispose() {
+    if (m_disposed)
+        return;
+    if (m_driver)
+        m_driver->cancel();
+    m_driver.reset();
+    m_disposed = true;
+    hoveredUnit.dispose();
+    draggedUnit.dispose();
+    menuUnit.dispose();
+}
+
+// ---- sliver -----------------------------------------------------------------------------------
+
+NativeEditorSliver::NativeEditorSliver(NativeEditorController &controller, NativeEditorOptions options,
+                                       QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("native-editor-sliver"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_scope.controller = &controller;
+    m_scope.fields = &m_fields;
+    m_scope.sliver = this;
+    m_scope.placeholder = m_options.placeholder;
+    m_scope.onTapText = m_options.onTapText;
+    refreshTheme(true);
+    attach();
+    if (MvEnvironment *env = MvEnvironment::of(this))
+        connect(env, &MvEnvironment::changed, this, [this] { refreshTheme(false); });
+    if (m_options.lookupTick) {
+        QPointer<NativeEditorSliver> self(this);
+        m_tickListener = m_options.lookupTick->addListener([self] {
+            if (!self)
+                return;
+            for (EditorRow *row : self->builtRows())
+                if (TextBlockField *f = row->field())
+                    f->restyle();
+            self->relayout();
+        });
+    }
+}
+
+NativeEditorSliver::~NativeEditorSliver() {
+    PopMenu::closeAll(this);
+    EditorToast::hide(this);
+    if (m_options.lookupTick)
+        m_options.lookupTick->removeListener(m_tickListener);
+    detachController();
+}
+
+void NativeEditorSliver::attach() {
+    NativeEditorController &c = *m_scope.controller;
+    m_hub = std::make_unique<BlockDragHub>(c);
+    m_scope.hub = m_hub.get();
+    m_keys = std::make_unique<NativeEditorKeys>(c, m_fields, this, m_options.askLink);
+    m_scope.keys = m_keys.get();
+    m_menuLayer = new MenuLayer(c, m_fields, this);
+    QPointer<NativeEditorSliver> self(this);
+    c.revealRow = [self](int index) {
+        if (self)
+            self->reveal(index);
+    };
+    m_lastNotice = c.notice().value();
+    m_listeners << c.notice().addListener([self] {
+        if (self)
+            self->showNotice();
+    });
+    m_listeners << c.blockSelection().addListener([self] {
+        if (self)
+            for (EditorRow *row : self->builtRows())
+                row->update();
+    });
+    m_changedConnection = connect(&c, &NativeEditorController::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void NativeEditorSliver::detachController() {
+    NativeEditorController &c = *m_scope.controller;
+    for (EditorRow *row : std::as_const(m_rows)) {
+        row->detach();
+        delete row;
+    }
+    m_rows.clear();
+    disconnect(m_changedConnection);
+    if (m_listeners.size() == 2) {
+        c.notice().removeListener(m_listeners[0]);
+        c.blockSelection().removeListener(m_listeners[1]);
+    }
+    m_listeners.clear();
+    delete m_menuLayer;
+    m_menuLayer = nullptr;
+    c.revealRow = nullptr;
+    m_scope.keys = nullptr;
+    m_keys.reset();
+    m_scope.hub = nullptr;
+    m_hub.reset();
+}
+
+void NativeEditorSliver::setController(NativeEditorController &controller) {
+    if (&controller == m_scope.controller)
+        return;
+    PopMenu::closeAll(this);
+    detachController();
+    m_scope.controller = &controller;
+    m_measured.clear();
+    attach();
+}
+
+void NativeEditorSliver::setOptions(NativeEditorOptions options) {
+    m_options = std::move(options);
+    m_scope.placeholder = m_options.placeholder;
+    m_scope.onTapText = m_options.onTapText;
+    if (m_keys)
+        m_keys->setAskLink(m_options.askLink);
+    refreshTheme(true);
+}
+
+void NativeEditorSliver::refreshTheme(bool force) {
+    const NativeEditorTheme theme = NativeEditorTheme::of(this);
+    if (!force && m_scope.spans && theme.sameAs(m_scope.theme))
+        return;
+    m_scope.theme = theme;
+    m_scope.spans = std::make_shared<SpanBuilder>(theme, m_options.lookup, m_options.onOpenMention);
+    for (EditorRow *row : builtRows()) {
+        if (TextBlockField *f = row->field())
+            f->restyle();
+        row->update();
+    }
+    m_measured.clear();
+    if (!m_items.isEmpty())
+        relayout();
+}
+
+void NativeEditorSliver::showNotice() {
+    const auto &notice = m_scope.controller->notice().value();
+    if (!notice || notice == m_lastNotice) {
+        m_lastNotice = notice;
+        return;
+    }
+    m_lastNotice = notice;
+    if (!isVisible() || notice->code.isEmpty())
+        return;
+    EditorToast::show(this, editorNoticeText(notice->code));
+}
+
+std::pair<double, double> NativeEditorSliver::insetsFor(double width, const NativeEditorInsets *insets) {
+    if (insets)
+        return {insets->left(), insets->right()};
+    const double inset = width > 680 ? (width - 680) / 2 + 16 : 16;
+    return {inset, inset};
+}
+
+std::pair<double, double> NativeEditorSliver::insets() const {
+    return insetsFor(width(), NativeEditorInsets::maybeOf(this));
+}
+
+QList<EditorRow *> NativeEditorSliver::builtRows() const { return m_rows.values(); }
+
+double NativeEditorSliver::rowTop(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_offsets.size()))
+        return 0;
+    return m_offsets[index];
+}
+
+QSize NativeEditorSliver::sizeHint() const {
+    return {680, static_cast<int>(std::ceil(m_offsets.empty() ? 0 : m_offsets.back()))};
+}
+
+void NativeEditorSliver::rebuild() {
+    m_items = m_scope.controller->index().items();
+    m_indexOf.clear();
+    m_indexOf.reserve(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i)
+        m_indexOf.insert(m_items[i].block->id(), i);
+    const auto [left, right] = insets();
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const auto found = m_indexOf.find(it.key());
+        if (found == m_indexOf.end()) {
+            dropRow(it.value());
+            it = m_rows.erase(it);
+            continue;
+        }
+        it.value()->setItem(m_items[*found], left, right);
+        m_measured.remove(it.key());
+        ++it;
+    }
+    relayout();
+}
+
+QAbstractScrollArea *NativeEditorSliver::scrollArea() const {
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            return area;
+    return nullptr;
+}
+
+void NativeEditorSliver::watchScrollArea() {
+    QAbstractScrollArea *area = scrollArea();
+    if (area == m_area)
+        return;
+    for (const auto &c : m_areaConnections)
+        disconnect(c);
+    m_areaConnections.clear();
+    if (m_area)
+        m_area->viewport()->removeEventFilter(this);
+    m_area = area;
+    if (!area)
+        return;
+    m_areaConnections << connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
+    area->viewport()->installEventFilter(this);
+}
+
+bool NativeEditorSliver::eventFilter(QObject *watched, QEvent *event) {
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NativeEditorSliver::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+}
+
+void NativeEditorSliver::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        watchScrollArea();
+}
+
+void NativeEditorSliver::resizeEvent(QResizeEvent *event) {
+    if (event->size().width() != event->oldSize().width())
+        relayout();
+}
+
+double NativeEditorSliver::estimate(const FlatItem &item, double width) const {
+    const auto [left, right] = insetsFor(width, NativeEditorInsets::maybeOf(this));
+    double gutters = 0;
+    double pads = 0;
+    for (const Gutter &g : item.gutters) {
+        gutters += gutterWidth(g);
+        if (g.kind == GutterKind::quote)
+            pads += (g.first ? 6 : 0) + (g.last ? 6 : 0);
+    }
+    const double cw = std::max(80.0, width - left - right - gutters);
+    const BlockNode &b = *item.block;
+    double h = 0;
+    switch (b.type()) {
+    case BlockType::heading: {
+        const double size = b.level() == 1 ? 20 : b.level() == 2 ? 17 : 15;
+        const double lh = size * (b.level() == 1 ? 1.3 : b.level() == 2 ? 1.35 : 1.4);
+        h = std::max(1.0, std::ceil(b.inlineLength() * size * 0.55 / cw)) * lh + 4;
+        break;
+    }
+    case BlockType::codeBlock:
+        h = (b.plainText().count(QLatin1Char('\n')) + 1) * 12.5 * 1.55 + 26;
+        break;
+    case BlockType::horizontalRule:
+        h = 15;
+        break;
+    case BlockType::opaque:
+        h = 40;
+        break;
+    case BlockType::table:
+        return std::max(0.0, item.spaceBefore - 6) + 36.0 * std::max<qsizetype>(1, b.children().size()) + 5;
+    default:
+        h = std::max(1.0, std::ceil(b.inlineLength() * 7.0 / cw)) * 14 * 1.6;
+        break;
+    }
+    return std::ceil(h + pads + std::max(0.0, item.spaceBefore));
+}
+
+void NativeEditorSliver::computeOffsets() {
+    m_offsets.assign(m_heights.size() + 1, 0);
+    for (size_t i = 0; i < m_heights.size(); ++i)
+        m_offsets[i + 1] = m_offsets[i] + m_heights[i];
+}
+
+int NativeEditorSliver::indexAt(double y) const {
+    if (m_heights.empty())
+        return 0;
+    const auto it = std::upper_bound(m_offsets.begin(), m_offsets.end(), y);
+    const int i = static_cast<int>(it - m_offsets.begin()) - 1;
+    return std::clamp(i, 0, static_cast<int>(m_heights.size()) - 1);
+}
+
+EditorRow *NativeEditorSliver::makeRow(int index) {
+    const auto [left, right] = insets();
+    auto *row = new EditorRow(m_scope, m_items[index], left, right, false, this);
+    connect(row, &EditorRow::heightChanged, this, [this](EditorRow *) { relayout(); });
+    return row;
+}
+
+void NativeEditorSliver::dropRow(EditorRow *row) {
+    row->detach();
+    row->hide();
+    // The row may be in the middle of handing an edit to the engine.
+    row->deleteLater();
+}
+
+void NativeEditorSliver::fieldFocusChanged(TextBlockField *) { relayout(); }
+
+void NativeEditorSliver::relayout() {
+    if (m_inLayout) {
+        m_again = true;
+        return;
+    }
+    m_inLayout = true;
+    watchScrollArea();
+    const double W = width();
+    if (W != m_measuredWidth) {
+        m_measured.clear();
+        m_measuredWidth = W;
+    }
+    const int n = static_cast<int>(m_items.size());
+    for (int pass = 0; pass < 6; ++pass) {
+        m_again = false;
+        m_heights.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const auto it = m_measured.constFind(m_items[i].block->id());
+            m_heights[i] = it != m_measured.constEnd() ? *it : estimate(m_items[i], W);
+        }
+        computeOffsets();
+        // The band of rows to build, in this widget's coordinates.
+        double top = 0;
+        double bottom = m_offsets.empty() ? 0 : m_offsets.back();
+        QScrollBar *bar = m_area ? m_area->verticalScrollBar() : nullptr;
+        std::optional<std::pair<qint64, double>> anchor;
+        if (m_area) {
+            QWidget *vp = m_area->viewport();
+            const double viewTop = mapFrom(vp, QPoint(0, 0)).y();
+            top = viewTop - kCacheExtent;
+            bottom = viewTop + vp->height() + kCacheExtent;
+            if (viewTop > 0 && n > 0) {
+                const int i = indexAt(viewTop);
+                anchor = {{m_items[i].block->id(), m_offsets[i]}};
+            }
+        }
+        int first = n == 0 ? 0 : indexAt(top);
+        int last = n == 0 ? -1 : indexAt(bottom);
+        // Outside a scroll view nothing is built until the editor is on screen.
+        if (!m_area && !isVisible())
+            last = first - 1;
+        QSet<qint64> keep;
+        for (int i = first; i <= last; ++i) {
+            const qint64 id = m_items[i].block->id();
+            keep.insert(id);
+            if (!m_rows.contains(id))
+                m_rows.insert(id, makeRow(i));
+        }
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            if (!keep.contains(it.key()) && !it.value()->keepAlive()) {
+                m_measured.insert(it.key(), m_heights.empty() ? 0 : m_heights[m_indexOf.value(it.key())]);
+                dropRow(it.value());
+                it = m_rows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        bool changed = false;
+        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+            const int i = m_indexOf.value(it.key(), -1);
+            if (i < 0)
+                continue;
+            const double h = it.value()->heightForWidth(static_cast<int>(W));
+            m_measured.insert(it.key(), h);
+            if (std::abs(h - m_heights[i]) > 0.01) {
+                m_heights[i] = h;
+                changed = true;
+            }
+        }
+        if (changed)
+            computeOffsets();
+        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+            const int i = m_indexOf.value(it.key(), -1);
+            if (i < 0)
+                continue;
+            it.value()->setGeometry(0, static_cast<int>(std::lround(m_offsets[i])), static_cast<int>(W),
+                                    static_cast<int>(std::lround(m_heights[i])));
+            if (!it.value()->isVisible())
+                it.value()->show();
+        }
+        const int total = static_cast<int>(std::ceil(m_offsets.empty() ? 0 : m_offsets.back()));
+        if (height() != total || minimumHeight() != total) {
+            setFixedHeight(total);
+            // Let the scroll area take the new height now, so the correction below is not clamped.
+            if (auto *area = qobject_cast<QScrollArea *>(m_area.data()); area && area->widget())
+                QCoreApplication::sendPostedEvents(area->widget(), QEvent::LayoutRequest);
+        }
+        if (anchor && bar) {
+            const auto it = m_indexOf.find(anchor->first);
+            if (it != m_indexOf.end()) {
+                const double delta = m_offsets[*it] - anchor->second;
+                if (std::abs(delta) >= 1)
+                    bar->setValue(bar->value() + static_cast<int>(std::lround(delta)));
+            }
+        }
+        if (!changed && !m_again)
+            break;
+    }
+    m_inLayout = false;
+    if (m_menuLayer)
+        m_menuLayer->refresh();
+}
+
+void NativeEditorSliver::reveal(int index) {
+    QAbstractScrollArea *area = scrollArea();
+    const int n = static_cast<int>(m_scope.controller->index().items().size());
+    if (!area || n == 0)
+        return;
+    QScrollBar *bar = area->verticalScrollBar();
+    const double target = revealOffset(bar->minimum(), bar->maximum(), area->viewport()->height(), index, n);
+    bar->setValue(static_cast<int>(std::lround(target)));
+    relayout();
+}
+
+double NativeEditorSliver::revealOffset(double minExtent, double maxExtent, double viewport, int index, int count) {
+    const double target = (maxExtent + viewport) * index / std::max(1, count) - viewport / 3;
+    return std::clamp(target, minExtent, std::max(minExtent, maxExtent));
+}
+
+// ---- full editor ------------------------------------------------------------------------------
+
+namespace {
+
+class BelowArea : public QWidget {
+public:
+    BelowArea(NativeEditor &editor, double height, QWidget *parent) : QWidget(parent), m_editor(&editor) {
+        setObjectName(QStringLiteral("native-editor-below"));
+        setMinimumHeight(static_cast<int>(height));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setCursor(Qt::IBeamCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        m_editor->tapBelow();
+    }
+
+private:
+    NativeEditor *m_editor;
+};
+
+} // namespace
+
+NativeEditor::NativeEditor(NativeEditorController &controller, NativeEditorOptions options, QList<QWidget *> leading,
+                           double bottomSpace, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("native-editor"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("native-editor-content"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget *w : leading)
+        column->addWidget(w);
+    m_sliver = new NativeEditorSliver(controller, std::move(options), content);
+    column->addWidget(m_sliver);
+    column->addWidget(new BelowArea(*this, bottomSpace, content), 1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll);
+}
+
+void NativeEditor::tapBelow() {
+    NativeEditorController &c = m_sliver->controller();
+    if (!c.editable())
+        return;
+    const Blocks &blocks = c.document().blocks();
+    if (blocks.isEmpty())
+        return;
+    const BlockPtr last = blocks.last();
+    const BlockPtr text = lastTextblock(last);
+    if (!text || last->type() == BlockType::table) {
+        Blocks next = blocks;
+        next.append(emptyParagraph(c.ids()));
+        const qint64 id = next.last()->id();
+        c.replaceDocument(EditorDocument(c.ids(), next));
+        c.focusBlock(id, 0);
+        return;
+    }
+    c.focusBlock(text->id(), text->inlineLength());
+}
+
+} // namespace zidurez

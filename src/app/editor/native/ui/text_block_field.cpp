@@ -1,0 +1,739 @@
+#include "app/editor/native/ui/text_block_field.h"
+
+#include "app/editor/native/engine/editor_controller.h"
+#include "app/editor/native/ui/editor_clipboard.h"
+#include "app/editor/native/ui/editor_keys.h"
+#include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_shared.h"
+#include "app/editor/native/ui/mention_card.h"
+#include "app/editor/native/ui/native_editor.h"
+#include "app/editor/native/ui/native_editor_scope.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+
+QString layoutText(QString text) {
+    // Line feeds (hard breaks and code lines) become line separators: one unit each, so layout
+    // offsets stay model offsets.
+    text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    return text;
+}
+
+bool printable(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == QChar(0x200D); });
+}
+
+} // namespace
+
+TextBlockField::TextBlockField(const NativeEditorScope &scope, BlockPtr block, std::optional<QString> taskState,
+                               double scale, bool header, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_block(std::move(block)), m_taskState(std::move(taskState)),
+      m_scale(scale), m_header(header) {
+    setObjectName(scope.controller->fieldKey(m_block->id()));
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_InputMethodEnabled, scope.controller->editable());
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    bind();
+}
+
+TextBlockField::~TextBlockField() { unbind(); }
+
+const NativeEditorScope *TextBlockField::scope() const { return m_scope; }
+NativeEditorController &TextBlockField::controller() const { return *m_scope->controller; }
+
+void TextBlockField::bind() {
+    NativeEditorController &c = controller();
+    const qint64 id = m_block->id();
+    m_text = &c.textFor(m_block);
+    m_node = dynamic_cast<WidgetFocusNode *>(&c.focusFor(id));
+    if (m_node)
+        m_node->bind(this);
+    QPointer<TextBlockField> self(this);
+    m_textListener = m_text->addListener([self] {
+        if (self && self->m_bound)
+            self->textChanged();
+    });
+    m_bound = true;
+    m_lastText = m_text->value().text;
+    m_scope->fields->add(id, this);
+    c.activators.insert(id, [self, id] {
+        if (self && self->m_bound && self->blockId() == id)
+            self->activate();
+    });
+    invalidate();
+    if (const auto &pending = c.pendingFocus(); pending && pending->id == id) {
+        const qint64 n = m_text->modelText().size();
+        const qint64 base = std::clamp<qint64>(pending->offset, 0, n);
+        const qint64 extent = std::clamp<qint64>(pending->extent.value_or(pending->offset), 0, n);
+        m_text->setSelectionQuietly({base, extent});
+        m_focusRequested = true;
+        if (m_node)
+            m_node->requestFocus();
+        activate();
+    } else {
+        c.blockMounted(id);
+    }
+}
+
+void TextBlockField::unbind() {
+    if (!m_bound)
+        return;
+    m_bound = false;
+    const qint64 id = m_block->id();
+    NativeEditorController &c = controller();
+    if (m_text)
+        m_text->removeListener(m_textListener);
+    if (m_node)
+        m_node->unbind(this);
+    if (m_scope->fields->fieldOf(id) == this) {
+        m_scope->fields->remove(id, this);
+        c.activators.remove(id);
+    }
+    m_text = nullptr;
+    m_node = nullptr;
+}
+
+void TextBlockField::activate() {
+    QPointer<TextBlockField> self(this);
+    const qint64 id = m_block->id();
+    QTimer::singleShot(0, this, [self, id] {
+        if (self && self->m_bound && self->blockId() == id)
+            self->controller().blockMounted(id);
+    });
+}
+
+void TextBlockField::setBlock(BlockPtr block, std::optional<QString> taskState, bool header) {
+    const bool sameId = block->id() == m_block->id();
+    const bool restyled = taskState != m_taskState || header != m_header;
+    if (!sameId)
+        unbind();
+    m_block = std::move(block);
+    m_taskState = std::move(taskState);
+    m_header = header;
+    if (!sameId) {
+        setObjectName(controller().fieldKey(m_block->id()));
+        bind();
+    } else if (restyled || m_block != m_text->block()) {
+        invalidate();
+    }
+}
+
+void TextBlockField::restyle() { invalidate(); }
+
+EditorTextStyle TextBlockField::style() const {
+    const NativeEditorTheme &theme = m_scope->theme;
+    EditorTextStyle s = m_block->type() == BlockType::heading     ? theme.heading(m_block->level())
+                        : m_block->type() == BlockType::codeBlock ? theme.code()
+                                                                  : theme.body();
+    if (m_scale != 1 && m_block->type() != BlockType::codeBlock)
+        s.size = (s.size > 0 ? s.size : 14) * m_scale;
+    if (m_header) {
+        s.weight = 600;
+        s.color = theme.palette().text;
+    }
+    if (m_taskState == QLatin1String("completed") || m_taskState == QLatin1String("cancelled")) {
+        s.color = theme.palette().textFaint;
+        s.strike = true;
+        s.decorationColor = theme.palette().textFaint;
+    } else if (m_taskState == QLatin1String("in_progress")) {
+        s.weight = 500;
+    }
+    if (property("quoted").toBool() && !m_taskState && !m_header)
+        s.color = theme.palette().textSecondary;
+    return s;
+}
+
+QString TextBlockField::valueText() const { return m_text ? m_text->value().text : m_lastText; }
+
+TextSelection TextBlockField::selection() const {
+    return m_text ? m_text->value().selection : TextSelection{};
+}
+
+bool TextBlockField::showsPlaceholder() const {
+    if (!m_scope->placeholder || !valueText().isEmpty() || m_block->type() != BlockType::paragraph)
+        return false;
+    const Blocks &blocks = controller().document().blocks();
+    return blocks.size() == 1 && blocks.first()->id() == m_block->id();
+}
+
+bool TextBlockField::wantKeepAlive() const { return m_bound && hasFocus(); }
+
+// ---- layout -----------------------------------------------------------------------------------
+
+void TextBlockField::invalidate() {
+    m_dirty = true;
+    const double before = m_height;
+    if (width() > 0) {
+        ensureLayout(width());
+        if (std::abs(m_height - before) > 0.01)
+            emit heightChanged();
+    }
+    updateGeometry();
+    update();
+}
+
+void TextBlockField::ensureLayout(double width) const {
+    width = std::max(1.0, width);
+    if (!m_dirty && m_layout && width == m_layoutWidth)
+        return;
+    const EditorTextStyle base = style();
+    const QString text = valueText();
+    const TextRange composing = m_text ? m_text->value().composing : TextRange{};
+    const BlockPtr &current = m_text ? m_text->block() : m_block;
+    m_styled = m_scope->spans->build(*current, base, composing);
+    if (m_styled.text.size() != text.size()) {
+        // The field holds text the model has not taken (yet): show it plainly.
+        m_styled.text = text;
+        m_styled.formats = {{0, static_cast<int>(text.size()), base.charFormat()}};
+        m_styled.chips.clear();
+    }
+    m_styled.text = layoutText(m_styled.text);
+    m_layout = std::make_unique<QTextLayout>(m_styled.text, base.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout->setTextOption(option);
+    m_layout->setFormats(m_styled.formats);
+    m_layout->setCacheEnabled(true);
+    const double lh = base.lineHeightPx();
+    double y = 0;
+    m_layout->beginLayout();
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        line.setLineWidth(width - 2.6);
+        line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
+        y += lh;
+    }
+    m_layout->endLayout();
+    m_height = std::max(lh, y);
+    m_layoutWidth = width;
+    m_dirty = false;
+}
+
+double TextBlockField::layoutHeight(double width) const {
+    ensureLayout(width);
+    return m_height;
+}
+
+int TextBlockField::heightForWidth(int width) const { return static_cast<int>(std::ceil(layoutHeight(width))); }
+
+QSize TextBlockField::sizeHint() const {
+    const int w = width() > 0 ? width() : 600;
+    return {w, heightForWidth(w)};
+}
+
+int TextBlockField::lineCount() const {
+    ensureLayout(width() > 0 ? width() : 600);
+    return m_layout->lineCount();
+}
+
+QRectF TextBlockField::caretRect(qint64 offset) const {
+    ensureLayout(width() > 0 ? width() : 600);
+    const double lh = style().lineHeightPx();
+    offset = std::clamp<qint64>(offset, 0, m_styled.text.size());
+    QTextLine line = m_layout->lineForTextPosition(static_cast<int>(offset));
+    if (!line.isValid())
+        line = m_layout->lineAt(m_layout->lineCount() - 1);
+    if (!line.isValid())
+        return {0, 0, 1.6, lh};
+    const double x = line.cursorToX(static_cast<int>(offset));
+    return {x, line.lineNumber() * lh, 1.6, lh};
+}
+
+std::pair<qint64, qint64> TextBlockField::lineRangeAt(qint64 offset) const {
+    ensureLayout(width() > 0 ? width() : 600);
+    offset = std::clamp<qint64>(offset, 0, m_styled.text.size());
+    QTextLine line = m_layout->lineForTextPosition(static_cast<int>(offset));
+    if (!line.isValid())
+        return {0, m_styled.text.size()};
+    return {line.textStart(), line.textStart() + line.textLength()};
+}
+
+qint64 TextBlockField::offsetAt(QPointF point) const {
+    ensureLayout(width() > 0 ? width() : 600);
+    const double lh = style().lineHeightPx();
+    const int n = m_layout->lineCount();
+    if (n == 0)
+        return 0;
+    const int i = std::clamp(static_cast<int>(std::floor(point.y() / lh)), 0, n - 1);
+    const QTextLine line = m_layout->lineAt(i);
+    return std::clamp<qint64>(line.xToCursor(point.x()), 0, valueText().size());
+}
+
+std::optional<int> TextBlockField::chipAt(QPointF point) const {
+    ensureLayout(width() > 0 ? width() : 600);
+    const double lh = style().lineHeightPx();
+    for (int i = 0; i < m_styled.chips.size(); ++i) {
+        const ChipSlot &chip = m_styled.chips[i];
+        const QRectF caret = caretRect(chip.offset);
+        const QRectF r(caret.left(), caret.top() + (lh - chip.height) / 2, chip.width, chip.height);
+        if (r.contains(point))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void TextBlockField::resizeEvent(QResizeEvent *) {
+    const double before = m_height;
+    ensureLayout(width());
+    if (std::abs(m_height - before) > 0.01)
+        emit heightChanged();
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void TextBlockField::paintEvent(QPaintEvent *) {
+    ensureLayout(width());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const NativeEditorTheme &theme = m_scope->theme;
+    const EditorTextStyle base = style();
+    const double lh = base.lineHeightPx();
+    if (showsPlaceholder()) {
+        p.setFont(base.font());
+        p.setPen(theme.palette().textFaint);
+        p.drawText(QRectF(0, 0, width(), lh), Qt::AlignLeft | Qt::AlignVCenter, *m_scope->placeholder);
+    }
+    QList<QTextLayout::FormatRange> selections;
+    const TextSelection sel = selection();
+    if (sel.valid() && !sel.isCollapsed() && (hasFocus() || !controller().editable())) {
+        QTextCharFormat f;
+        f.setBackground(theme.selection());
+        selections.append({static_cast<int>(sel.start()), static_cast<int>(sel.end() - sel.start()), f});
+    }
+    m_layout->draw(&p, QPointF(0, 0), selections);
+    for (const ChipSlot &chip : m_styled.chips) {
+        const QRectF caret = caretRect(chip.offset);
+        const QRectF r(caret.left(), caret.top() + (lh - chip.height) / 2, chip.width, chip.height);
+        if (chip.inlineNode->kind() == InlineKind::mention) {
+            const auto v = m_scope->spans->mentionView(static_cast<const MentionInline &>(*chip.inlineNode));
+            MentionCard::paint(p, r, MentionCardSpec{v.type, v.title, v.status, v.detail, v.resolved}, base.font(),
+                               theme.palette());
+        } else {
+            p.save();
+            p.setPen(QPen(theme.line(), 1));
+            p.setBrush(theme.palette().surfaceAlt);
+            p.drawRoundedRect(r.adjusted(1.5, 0.5, -1.5, -0.5), 5, 5);
+            QFont glyph = base.font();
+            glyph.setPixelSize(std::max(1, static_cast<int>(std::lround(base.size * 0.8))));
+            p.setFont(glyph);
+            p.setPen(theme.palette().textFaint);
+            p.drawText(r, Qt::AlignCenter, QString(QChar(0x25C7)));
+            p.restore();
+        }
+    }
+    if (hasFocus() && controller().editable() && sel.valid() && m_bound) {
+        const QRectF caret = caretRect(sel.extent);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.palette().accent);
+        p.drawRoundedRect(QRectF(caret.left(), caret.top() + 2, 1.6, caret.height() - 4), 1, 1);
+    }
+}
+
+// ---- engine round trip ------------------------------------------------------------------------
+
+void TextBlockField::edit(const QString &text, TextSelection sel, TextRange composing) {
+    if (!m_bound || !m_text)
+        return;
+    m_lastText = text;
+    m_text->setValue({text, sel, composing});
+}
+
+void TextBlockField::textChanged() {
+    const TextFieldValue &v = m_text->value();
+    // The engine rewrote what the input method is composing: the input method starts over.
+    if (v.text != m_lastText && hasFocus() && testAttribute(Qt::WA_InputMethodEnabled)) {
+        ++m_imeResets;
+        QGuiApplication::inputMethod()->reset();
+    }
+    m_lastText = v.text;
+    m_goalX.reset();
+    invalidate();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+}
+
+void TextBlockField::replaceSelection(const QString &with) {
+    const TextFieldValue v = m_text->value();
+    const qint64 n = v.text.size();
+    const qint64 s = v.selection.valid() ? std::clamp<qint64>(v.selection.start(), 0, n) : n;
+    const qint64 e = v.selection.valid() ? std::clamp<qint64>(v.selection.end(), 0, n) : n;
+    edit(v.text.left(s) + with + v.text.mid(e), TextSelection::collapsed(s + with.size()));
+}
+
+void TextBlockField::moveCaret(qint64 offset, bool extend) {
+    const TextFieldValue v = m_text->value();
+    offset = std::clamp<qint64>(offset, 0, v.text.size());
+    const qint64 base = extend && v.selection.valid() ? v.selection.base : offset;
+    m_text->setModelSelection({base, offset});
+    update();
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+bool TextBlockField::event(QEvent *e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool bound = m_scope->keys && m_scope->keys->binds(k);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                           (printable(k->text()) || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete ||
+                            k->key() == Qt::Key_Home || k->key() == Qt::Key_End);
+        if (bound || plain) {
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            // Tab indents in the editor instead of moving the focus.
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void TextBlockField::keyPressEvent(QKeyEvent *event) {
+    QPointer<TextBlockField> self(this);
+    if (m_scope->keys && m_scope->keys->handle(event)) {
+        event->accept();
+        return;
+    }
+    if (self && ownEditingKey(event)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool TextBlockField::ownEditingKey(QKeyEvent *event) {
+    if (!m_bound || !m_text)
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const TextFieldValue v = m_text->value();
+    const qint64 n = v.text.size();
+    const TextSelection sel = v.selection.valid() ? v.selection : TextSelection::collapsed(n);
+    ensureLayout(width());
+    const auto move = [&](qint64 to) {
+        m_goalX.reset();
+        moveCaret(to, shift);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (!shift && !sel.isCollapsed())
+            move(sel.start());
+        else
+            move(m_layout->previousCursorPosition(static_cast<int>(sel.extent),
+                                                  ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+        return true;
+    case Qt::Key_Right:
+        if (!shift && !sel.isCollapsed())
+            move(sel.end());
+        else
+            move(m_layout->nextCursorPosition(static_cast<int>(sel.extent),
+                                              ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const QRectF caret = caretRect(sel.extent);
+        const double x = m_goalX.value_or(caret.left());
+        const int lineNo = static_cast<int>(caret.top() / style().lineHeightPx());
+        const int target = lineNo + (event->key() == Qt::Key_Up ? -1 : 1);
+        qint64 to = event->key() == Qt::Key_Up ? 0 : n;
+        if (target >= 0 && target < m_layout->lineCount())
+            to = m_layout->lineAt(target).xToCursor(x);
+        moveCaret(to, shift);
+        m_goalX = x;
+        return true;
+    }
+    case Qt::Key_Home:
+        move(ctrl ? 0 : lineRangeAt(sel.extent).first);
+        return true;
+    case Qt::Key_End: {
+        if (ctrl) {
+            move(n);
+            return true;
+        }
+        const auto [a, b] = lineRangeAt(sel.extent);
+        // Stop before the separator that ends a broken line.
+        qint64 end = b;
+        if (end > a && end <= m_styled.text.size() && m_styled.text.at(end - 1) == QChar(QChar::LineSeparator))
+            --end;
+        move(end);
+        return true;
+    }
+    case Qt::Key_Backspace: {
+        if (!sel.isCollapsed()) {
+            replaceSelection(QString());
+        } else if (sel.extent > 0) {
+            const qint64 from = m_layout->previousCursorPosition(static_cast<int>(sel.extent),
+                                                                 ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+            edit(v.text.left(from) + v.text.mid(sel.extent), TextSelection::collapsed(from));
+        }
+        return true;
+    }
+    case Qt::Key_Delete: {
+        if (!sel.isCollapsed()) {
+            replaceSelection(QString());
+        } else if (sel.extent < n) {
+            const qint64 to = m_layout->nextCursorPosition(static_cast<int>(sel.extent),
+                                                           ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+            edit(v.text.left(sel.extent) + v.text.mid(to), sel);
+        }
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_block->type() == BlockType::codeBlock && !(mods & Qt::AltModifier)) {
+            replaceSelection(QStringLiteral("\n"));
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    if (!(mods & (Qt::ControlModifier | Qt::MetaModifier)) && printable(event->text())) {
+        replaceSelection(event->text());
+        return true;
+    }
+    return false;
+}
+
+// ---- input methods ----------------------------------------------------------------------------
+
+QVariant TextBlockField::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const TextFieldValue v = m_text ? m_text->value() : TextFieldValue{m_lastText, {}, {}};
+    QString surrounding = v.text;
+    qint64 cursor = v.selection.valid() ? v.selection.extent : v.text.size();
+    qint64 anchor = v.selection.valid() ? v.selection.base : cursor;
+    if (v.composing.valid()) {
+        surrounding.remove(v.composing.start, v.composing.end - v.composing.start);
+        cursor = anchor = v.composing.start;
+    }
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_bound && controller().editable();
+    case Qt::ImCursorRectangle:
+        return caretRect(v.selection.valid() ? v.selection.extent : 0).toRect();
+    case Qt::ImFont:
+        return style().font();
+    case Qt::ImCursorPosition:
+        return static_cast<int>(cursor);
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(anchor);
+    case Qt::ImSurroundingText:
+        return surrounding;
+    case Qt::ImCurrentSelection:
+        return v.selection.valid() && !v.composing.valid()
+                   ? v.text.mid(v.selection.start(), v.selection.end() - v.selection.start())
+                   : QString();
+    case Qt::ImHints: {
+        Qt::InputMethodHints hints = Qt::ImhMultiLine;
+        if (m_block->type() == BlockType::codeBlock)
+            hints |= Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText;
+        return static_cast<int>(hints);
+    }
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void TextBlockField::inputMethodEvent(QInputMethodEvent *event) {
+    if (!m_bound || !m_text || !controller().editable()) {
+        event->ignore();
+        return;
+    }
+    const TextFieldValue v = m_text->value();
+    const qint64 n = v.text.size();
+    qint64 start = 0;
+    qint64 end = 0;
+    if (v.composing.valid()) {
+        start = std::clamp<qint64>(v.composing.start, 0, n);
+        end = std::clamp<qint64>(v.composing.end, start, n);
+    } else {
+        const TextSelection sel = v.selection.valid() ? v.selection : TextSelection::collapsed(n);
+        start = std::clamp<qint64>(sel.start(), 0, n);
+        end = std::clamp<qint64>(sel.end(), start, n);
+    }
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        const qint64 a = std::clamp<qint64>(start + event->replacementStart(), 0, n);
+        const qint64 b = std::clamp<qint64>(a + event->replacementLength(), a, n);
+        start = std::min(start, a);
+        end = std::max(end, b);
+    }
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    QString text = v.text.left(start) + commit + preedit + v.text.mid(end);
+    const qint64 afterCommit = start + commit.size();
+    TextRange composing;
+    qint64 caret = afterCommit;
+    if (!preedit.isEmpty()) {
+        composing = {afterCommit, afterCommit + preedit.size()};
+        caret = composing.end;
+        for (const QInputMethodEvent::Attribute &a : event->attributes())
+            if (a.type == QInputMethodEvent::Cursor)
+                caret = afterCommit + std::clamp<qint64>(a.start, 0, preedit.size());
+    }
+    if (text == v.text && composing == v.composing && TextSelection::collapsed(caret) == v.selection) {
+        event->accept();
+        return;
+    }
+    edit(text, TextSelection::collapsed(caret), composing);
+    event->accept();
+}
+
+// ---- focus ------------------------------------------------------------------------------------
+
+void TextBlockField::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    if (m_node)
+        m_node->focusChanged();
+    if (m_scope->sliver)
+        m_scope->sliver->fieldFocusChanged(this);
+    update();
+}
+
+void TextBlockField::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    if (m_bound && m_text && m_text->value().composing.valid()) {
+        // Leaving the field keeps what was being composed as typed text.
+        const TextFieldValue v = m_text->value();
+        QGuiApplication::inputMethod()->reset();
+        m_text->setValue({v.text, v.selection, TextRange{}});
+    }
+    if (m_node)
+        m_node->focusChanged();
+    if (m_scope->sliver)
+        m_scope->sliver->fieldFocusChanged(this);
+    if (m_focusRequested) {
+        QPointer<TextBlockField> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && !self->hasFocus()) {
+                self->m_focusRequested = false;
+                self->update();
+            }
+        });
+    }
+    update();
+}
+
+// ---- pointer ----------------------------------------------------------------------------------
+
+void TextBlockField::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !m_bound) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (const auto chip = chipAt(event->position())) {
+        const InlinePtr node = m_styled.chips[*chip].inlineNode;
+        if (node->kind() == InlineKind::mention && m_scope->spans->onOpenMention()) {
+            const auto &m = static_cast<const MentionInline &>(*node);
+            m_scope->spans->onOpenMention()(m.mentionType(), m.id());
+            event->accept();
+            return;
+        }
+    }
+    if (!controller().editable() && m_scope->onTapText) {
+        event->accept();
+        return;
+    }
+    const qint64 offset = offsetAt(event->position());
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    if (!m_bound)
+        return;
+    moveCaret(offset, event->modifiers() & Qt::ShiftModifier);
+    m_selecting = true;
+    event->accept();
+}
+
+void TextBlockField::mouseMoveEvent(QMouseEvent *event) {
+    if (m_selecting && m_bound && (event->buttons() & Qt::LeftButton))
+        moveCaret(offsetAt(event->position()), true);
+}
+
+void TextBlockField::mouseReleaseEvent(QMouseEvent *event) {
+    m_selecting = false;
+    if (event->button() == Qt::LeftButton && m_bound && !controller().editable() && m_scope->onTapText) {
+        if (const auto path = controller().index().pathOf(blockId()))
+            m_scope->onTapText(*path, offsetAt(event->position()));
+    }
+}
+
+void TextBlockField::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (!m_bound || event->button() != Qt::LeftButton)
+        return;
+    const qint64 at = offsetAt(event->position());
+    const QString text = valueText();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(static_cast<int>(at));
+    qint64 start = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+                       ? at
+                       : std::max<qint64>(0, finder.toPreviousBoundary());
+    finder.setPosition(static_cast<int>(at));
+    qint64 end = finder.toNextBoundary();
+    if (end < 0)
+        end = text.size();
+    m_text->setModelSelection({start, end});
+    update();
+}
+
+void TextBlockField::contextMenuEvent(QContextMenuEvent *event) {
+    if (!m_bound)
+        return;
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    NativeEditorController &c = controller();
+    const bool english = editorEnglish(this);
+    const TextSelection sel = selection();
+    const bool selected = sel.valid() && !sel.isCollapsed();
+    QPointer<TextBlockField> self(this);
+    QList<PopItem> items;
+    PopItem cut{QStringLiteral("cut"), 0xE0A4, editorText(english, "Cut", "Cortar")};
+    if (selected && c.editable())
+        cut.action = [self] {
+            if (self && self->m_bound)
+                copySelection(self->controller(), self, true);
+        };
+    PopItem copy{QStringLiteral("copy"), 0xE09E, editorText(english, "Copy", "Copiar")};
+    if (selected)
+        copy.action = [self] {
+            if (self && self->m_bound)
+                copySelection(self->controller(), self, false);
+        };
+    PopItem paste{QStringLiteral("paste"), 0xE3A8, editorText(english, "Paste", "Pegar")};
+    if (c.editable())
+        paste.action = [self] {
+            if (self && self->m_bound)
+                pasteFromClipboard(self->controller(), self);
+        };
+    PopItem all{QStringLiteral("select-all"), 0xE0A0, editorText(english, "Select all", "Seleccionar todo")};
+    all.action = [self] {
+        if (self && self->m_bound)
+            self->m_text->setModelSelection({0, self->m_text->modelText().size()});
+    };
+    items << cut << copy << paste << all;
+    PopMenu::show(this, QRectF(event->globalPos(), QSizeF(1, 1)), items);
+    event->accept();
+}
+
+} // namespace zidurez

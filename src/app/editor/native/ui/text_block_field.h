@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/editor/native/engine/block_text_controller.h"
+#include "app/editor/native/ui/editor_theme.h"
+
+#include <QPointer>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace zidurez {
+
+class NativeEditorController;
+class WidgetFocusNode;
+struct NativeEditorScope;
+
+// The light, self-painted text view of one paragraph, heading or code block. It lays out the
+// block's text in one QTextLayout (marks as format ranges, chips in slots of their own width, hard
+// breaks as line separators, so layout offsets are model offsets), hands every edit to the engine as
+// a new value and paints what the engine gives back.
+class TextBlockField : public QWidget {
+    Q_OBJECT
+public:
+    TextBlockField(const NativeEditorScope &scope, BlockPtr block, std::optional<QString> taskState, double scale,
+                   bool header, QWidget *parent = nullptr);
+    ~TextBlockField() override;
+
+    qint64 blockId() const { return m_block->id(); }
+    const BlockPtr &block() const { return m_block; }
+    // A new version of the row's block (same id or another one) and its surroundings.
+    void setBlock(BlockPtr block, std::optional<QString> taskState, bool header);
+    // Stops listening to the engine; the field is about to go away.
+    void unbind();
+
+    BlockTextController *textController() const { return m_text; }
+    EditorTextStyle style() const;
+    bool showsPlaceholder() const;
+    // True while the field holds the keyboard focus, so the list keeps it built.
+    bool wantKeepAlive() const;
+
+    // ---- geometry in the field's coordinates ----
+    bool laidOut() const { return m_layoutWidth >= 0; }
+    QRectF caretRect(qint64 offset) const;
+    // The start and end offsets of the visual line that holds `offset`.
+    std::pair<qint64, qint64> lineRangeAt(qint64 offset) const;
+    qint64 offsetAt(QPointF point) const;
+    int lineCount() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // How often the field told the input method to start over (the engine rewrote its text).
+    int inputMethodResets() const { return m_imeResets; }
+
+    // Re-reads the span builder (new theme or lookups).
+    void restyle();
+
+signals:
+    void heightChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void bind();
+    void activate();
+    void textChanged();
+    void ensureLayout(double width) const;
+    void invalidate();
+    double layoutHeight(double width) const;
+    void edit(const QString &text, TextSelection selection, TextRange composing = {});
+    void replaceSelection(const QString &with);
+    void moveCaret(qint64 offset, bool extend);
+    bool ownEditingKey(QKeyEvent *event);
+    TextSelection selection() const;
+    QString valueText() const;
+    const NativeEditorScope *scope() const;
+    NativeEditorController &controller() const;
+    std::optional<int> chipAt(QPointF point) const;
+
+    const NativeEditorScope *m_scope;
+    BlockPtr m_block;
+    std::optional<QString> m_taskState;
+    double m_scale;
+    bool m_header;
+
+    BlockTextController *m_text = nullptr;
+    WidgetFocusNode *m_node = nullptr;
+    int m_textListener = 0;
+    bool m_bound = false;
+    bool m_focusRequested = false;
+    QString m_lastText;
+    int m_imeResets = 0;
+
+    // Layout cache: rebuilt when the text, the styles or the width change.
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable StyledText m_styled;
+    mutable double m_layoutWidth = -1;
+    mutable double m_height = 0;
+    mutable bool m_dirty = true;
+
+    bool m_selecting = false;
+    std::optional<double> m_goalX;
+};
+
+} // namespace zidurez

@@ -1,0 +1,408 @@
+// The native editor on screen (offscreen): the lazy rows, reveal and tap-below, the text field
+// with input methods, the keyboard layer, task boxes, pop-up menus, the clipboard and notices.
+
+#include "native_editor_rig.h"
+
+#include "app/editor/native/ui/editor_clipboard.h"
+#include "app/editor/native/ui/editor_keys.h"
+#include "app/editor/native/ui/editor_menus.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+Blocks paragraphs(Build &b, int n) {
+    Blocks out;
+    for (int i = 0; i < n; ++i)
+        out << b.p(QStringLiteral("Paragraph %1").arg(i));
+    return out;
+}
+
+void sendPreedit(QWidget *target, const QString &preedit, const QString &commit = {}) {
+    QList<QInputMethodEvent::Attribute> attrs;
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, preedit.size(), 1);
+    QInputMethodEvent event(preedit, attrs);
+    if (!commit.isNull())
+        event.setCommitString(commit);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TstNativeEditorWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void insetsCentreTheTextColumn() {
+        QCOMPARE(NativeEditorSliver::insetsFor(1000, nullptr), std::make_pair(176.0, 176.0));
+        QCOMPARE(NativeEditorSliver::insetsFor(680, nullptr), std::make_pair(16.0, 16.0));
+        EditorRig rig;
+        rig.open({rig.b.p("hello")});
+        TextBlockField *field = rig.field(rig.id(0));
+        QVERIFY(field);
+        QCOMPARE(field->mapTo(&rig.sliver(), QPoint(0, 0)).x(), 176);
+        QCOMPARE(field->width(), 1000 - 2 * 176);
+    }
+
+    void buildsOnlyRowsNearTheViewportAndRevealsFarOnes() {
+        QCOMPARE(NativeEditorSliver::revealOffset(0, 3400, 600, 50, 100), 1800.0);
+        QCOMPARE(NativeEditorSliver::revealOffset(0, 3400, 600, 0, 100), 0.0);
+        EditorRig rig;
+        Blocks blocks;
+        for (int i = 0; i < 100; ++i)
+            blocks << rig.b.p(QStringLiteral("Paragraph %1 ").arg(i) + QString("long words ").repeated(25));
+        rig.open(blocks);
+        const int built = rig.sliver().builtRows().size();
+        QVERIFY2(built > 5 && built < 100, qPrintable(QString::number(built)));
+        rig.sliver().reveal(50);
+        rig.settle();
+        QVERIFY(rig.sliver().rowOf(rig.id(50)));
+        const double top = rig.sliver().rowTop(50) - rig.bar()->value();
+        QVERIFY2(top > -200 && top < rig.editor->scrollView().viewport()->height(), qPrintable(QString::number(top)));
+        rig.sliver().reveal(0);
+        QCOMPARE(rig.bar()->value(), 0);
+        // A focus request for a block far away scrolls to it and binds its field with the caret.
+        rig.focus(rig.id(90), 4);
+        rig.settle();
+        QVERIFY(rig.field(rig.id(90)));
+        QCOMPARE(rig.focused(), rig.field(rig.id(90)));
+        QCOMPARE(rig.ctrl->focusedText()->modelSelection(), TextSelection::collapsed(4));
+    }
+
+    void focusedRowSurvivesScrollingAway() {
+        EditorRig rig;
+        rig.open(paragraphs(rig.b, 200));
+        rig.focus(rig.id(1), 3);
+        TextBlockField *field = rig.focused();
+        QVERIFY(field);
+        rig.bar()->setValue(rig.bar()->maximum());
+        rig.settle();
+        QVERIFY(!rig.sliver().rowOf(rig.id(2)));
+        QCOMPARE(rig.sliver().rowOf(rig.id(1))->field(), field);
+        QCOMPARE(rig.focused(), field);
+        rig.type("X");
+        QCOMPARE(rig.ctrl->document().blocks().at(1)->plainText(), QStringLiteral("ParXagraph 1"));
+    }
+
+    void tapBelowTheLastRow() {
+        EditorRig rig;
+        rig.open({rig.b.p("a"), rig.b.table({{{"x"}, {"y"}}})});
+        rig.editor->tapBelow();
+        rig.settle();
+        QCOMPARE(rig.ctrl->document().blocks().size(), 3);
+        QCOMPARE(rig.ctrl->document().blocks().last()->type(), BlockType::paragraph);
+        QCOMPARE(rig.ctrl->focusedId(), std::optional<qint64>(rig.id(2)));
+        QCOMPARE(rig.focused(), rig.field(rig.id(2)));
+
+        EditorRig text;
+        text.open({text.b.p("a"), text.b.p("bc")});
+        QTest::mouseClick(text.editor->findChild<QWidget *>("native-editor-below"), Qt::LeftButton);
+        text.settle();
+        QCOMPARE(text.ctrl->document().blocks().size(), 2);
+        QCOMPARE(text.ctrl->focusedText()->modelSelection(), TextSelection::collapsed(2));
+
+        EditorRig readOnly;
+        readOnly.open({readOnly.b.table({{{"x"}}})}, false);
+        readOnly.editor->tapBelow();
+        QCOMPARE(readOnly.ctrl->document().blocks().size(), 1);
+    }
+
+    void placeholderOnlyInASoleEmptyParagraph() {
+        NativeEditorOptions options;
+        options.placeholder = QStringLiteral("Write here");
+        EditorRig rig;
+        rig.open({rig.b.p()}, true, options);
+        TextBlockField *field = rig.field(rig.id(0));
+        QVERIFY(field->showsPlaceholder());
+        rig.focus(rig.id(0), 0);
+        rig.type("x");
+        QVERIFY(!field->showsPlaceholder());
+
+        EditorRig two;
+        two.open({two.b.p(), two.b.p()}, true, options);
+        QVERIFY(!two.field(two.id(0))->showsPlaceholder());
+        QVERIFY(!two.field(two.id(1))->showsPlaceholder());
+    }
+
+    void composingFiresNoInputRuleAndUndoesInOneStep() {
+        EditorRig rig;
+        rig.open({rig.b.p()});
+        rig.focus(rig.id(0), 0);
+        TextBlockField *field = rig.focused();
+        QVERIFY(field);
+        sendPreedit(field, "- ");
+        rig.settle();
+        QCOMPARE(rig.shape(), R"(paragraph["- "])"); // no bulleted list while composing
+        sendPreedit(field, "ni");
+        rig.settle();
+        QCOMPARE(rig.ctrl->focusedText()->value().composing, (TextRange{0, 2}));
+        sendPreedit(field, QString(), QString::fromUtf8("你"));
+        rig.settle();
+        QCOMPARE(rig.shape(), QString::fromUtf8(R"(paragraph["你"])"));
+        QVERIFY(!rig.ctrl->focusedText()->value().composing.valid());
+        QCOMPARE(field->inputMethodResets(), 0);
+        rig.ctrl->undo();
+        rig.settle();
+        QCOMPARE(rig.shape(), R"(paragraph[])");
+        QVERIFY(!rig.ctrl->canUndo());
+    }
+
+    void engineRewriteResetsTheInputMethod() {
+        EditorRig rig;
+        rig.open({rig.b.code("x")});
+        rig.focus(rig.id(0), 1);
+        TextBlockField *field = rig.focused();
+        QVERIFY(field);
+        // A code block takes no object characters: the engine hands back other text than composed.
+        sendPreedit(field, QString(QChar(0xFFFC)) + "a");
+        rig.settle();
+        QCOMPARE(rig.ctrl->document().blocks().first()->plainText(), QStringLiteral("xa"));
+        QCOMPARE(field->inputMethodResets(), 1);
+        // Leaving the field keeps the composed text as typed.
+        sendPreedit(field, "b");
+        rig.settle();
+        field->clearFocus();
+        rig.settle();
+        QVERIFY(!rig.ctrl->textById(rig.id(0))->value().composing.valid());
+        QCOMPARE(rig.ctrl->document().blocks().first()->plainText(), QStringLiteral("xab"));
+    }
+
+    void keysRunInTheirDecisionOrder() {
+        EditorRig rig;
+        rig.open({rig.b.p("one"), rig.b.ul({rig.b.li("a"), rig.b.li("b")}), rig.b.p("three")});
+        NativeEditorShared::of(rig.ui.root.get()).english = true;
+        // Slash menu: the arrows wrap, Enter picks.
+        rig.focus(rig.id(0), 3);
+        rig.type(" /");
+        QVERIFY(rig.ctrl->menu().value());
+        const int n = slashItems(QString(), true).size();
+        QVERIFY(rig.offer(Qt::Key_Up));
+        QCOMPARE(rig.ctrl->menu().value()->index, n - 1);
+        QVERIFY(rig.offer(Qt::Key_Down));
+        QCOMPARE(rig.ctrl->menu().value()->index, 0);
+        QVERIFY(rig.offer(Qt::Key_Escape));
+        QVERIFY(!rig.ctrl->menu().value());
+        // With no matching item Enter closes the menu and then splits the block.
+        rig.type(" /zzz");
+        QVERIFY(rig.ctrl->menu().value());
+        QVERIFY(rig.offer(Qt::Key_Return));
+        QVERIFY(!rig.ctrl->menu().value());
+        QCOMPARE(rig.ctrl->document().blocks().size(), 4);
+        rig.ctrl->undo();
+        rig.settle();
+
+        // Block selection: Ctrl+C copies the blocks; a plain letter clears it and goes on.
+        rig.ctrl->selectBlocks(0, 0);
+        QVERIFY(rig.offer(Qt::Key_C, Qt::ControlModifier, "c"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), rig.ctrl->document().blocks().first()->plainText());
+        QVERIFY(rig.ctrl->blockSelection().value());
+        QVERIFY(!rig.offer(Qt::Key_B, Qt::NoModifier, "b"));
+        QVERIFY(!rig.ctrl->blockSelection().value());
+
+        // Commands by chord; digits by physical key, so Shift does not change them.
+        rig.focus(rig.id(2), 0);
+        QVERIFY(rig.offer(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1"));
+        QCOMPARE(rig.ctrl->document().blocks().at(2)->type(), BlockType::heading);
+        QVERIFY(rig.offer(Qt::Key_Ampersand, Qt::ControlModifier | Qt::ShiftModifier, "&"));
+        QCOMPARE(rig.ctrl->document().blocks().at(2)->type(), BlockType::orderedList);
+        QVERIFY(!rig.offer(Qt::Key_4, Qt::ControlModifier | Qt::AltModifier, "4"));
+        QVERIFY(!rig.offer(Qt::Key_Y, Qt::ControlModifier, "y"));
+        QKeyEvent altFour(QEvent::ShortcutOverride, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier, "4");
+        QVERIFY(!rig.sliver().keys().binds(&altFour));
+        QKeyEvent bold(QEvent::ShortcutOverride, Qt::Key_B, Qt::ControlModifier, "b");
+        QVERIFY(rig.sliver().keys().binds(&bold));
+
+        // Tab indents the list item (through the field, not the focus chain).
+        const qint64 second = rig.ctrl->document().blocks().at(1)->children().at(1)->children().first()->id();
+        rig.focus(second, 0);
+        rig.press(Qt::Key_Tab);
+        QCOMPARE(rig.focused(), rig.field(second));
+        QCOMPARE(rig.ctrl->document().blocks().at(1)->children().size(), 1);
+    }
+
+    void enterSubmitsOnlyInATopParagraph() {
+        EditorRig rig;
+        rig.open({rig.b.p("note"), rig.b.ul({rig.b.li("item")})});
+        int submitted = 0;
+        rig.ctrl->onSubmit = [&submitted] {
+            ++submitted;
+            return true;
+        };
+        rig.focus(rig.id(0), 4);
+        QVERIFY(rig.offer(Qt::Key_Return));
+        QCOMPARE(submitted, 1);
+        QCOMPARE(rig.ctrl->document().blocks().size(), 2);
+        QVERIFY(rig.offer(Qt::Key_Return, Qt::ShiftModifier));
+        QCOMPARE(submitted, 1);
+        const qint64 item = rig.ctrl->document().blocks().at(1)->children().first()->children().first()->id();
+        rig.focus(item, 4);
+        QVERIFY(rig.offer(Qt::Key_Return));
+        QCOMPARE(submitted, 1);
+        QCOMPARE(rig.ctrl->document().blocks().at(1)->children().size(), 2);
+    }
+
+    void arrowDownLeavesOnlyFromTheLastLine() {
+        EditorRig rig(QSize(400, 600));
+        const QString longText = QString("word ").repeated(60).trimmed();
+        rig.open({rig.b.p(longText), rig.b.p("next")});
+        TextBlockField *field = rig.field(rig.id(0));
+        QVERIFY(field->lineCount() > 2);
+        rig.focus(rig.id(0), 2);
+        QVERIFY(!rig.offer(Qt::Key_Down)); // an inner line: the field moves the caret itself
+        rig.press(Qt::Key_Down);
+        QCOMPARE(rig.ctrl->focusedId(), std::optional<qint64>(rig.id(0)));
+        rig.focus(rig.id(0), longText.size() - 2);
+        QVERIFY(rig.offer(Qt::Key_Down));
+        QCOMPARE(rig.ctrl->focusedId(), std::optional<qint64>(rig.id(1)));
+        rig.focus(rig.id(1), 1);
+        QVERIFY(!rig.offer(Qt::Key_Down)); // the last text block: nowhere further
+    }
+
+    void taskBoxAdvancesAndOffersTheStates() {
+        EditorRig rig;
+        rig.open({rig.b.tl({rig.b.ti("task")})});
+        const qint64 item = rig.ctrl->document().blocks().first()->children().first()->id();
+        auto state = [&] { return rig.ctrl->document().blocks().first()->children().first()->taskState(); };
+        auto box = [&] {
+            return rig.editor->findChild<TaskStateControl *>(QStringLiteral("task-control-%1").arg(item));
+        };
+        QVERIFY(box());
+        for (const char *expected : {"in_progress", "completed", "completed"}) {
+            QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(9, 11));
+            rig.settle();
+            QCOMPARE(state(), QString::fromLatin1(expected));
+        }
+        box()->openMenu();
+        auto *menu = NativeEditorShared::of(rig.ui.root.get()).openMenu.data();
+        QVERIFY(menu);
+        QCOMPARE(menu->items().size(), 4);
+        QVERIFY(menu->items().at(2).selected);
+        QVERIFY(menu->pick("task-pending"));
+        rig.settle();
+        QCOMPARE(state(), QStringLiteral("pending"));
+
+        EditorRig readOnly;
+        readOnly.open({readOnly.b.tl({readOnly.b.ti("task")})}, false);
+        auto *roBox = readOnly.editor->findChild<TaskStateControl *>();
+        QTest::mouseClick(roBox, Qt::LeftButton, {}, QPoint(9, 11));
+        roBox->openMenu();
+        readOnly.settle();
+        QCOMPARE(readOnly.ctrl->document().blocks().first()->children().first()->taskState(), QStringLiteral("pending"));
+        QVERIFY(!NativeEditorShared::of(readOnly.ui.root.get()).openMenu);
+    }
+
+    void bulletsByDepth() {
+        QCOMPARE(listBullet(0), QString::fromUtf8("•"));
+        QCOMPARE(listBullet(1), QString::fromUtf8("◦"));
+        QCOMPARE(listBullet(2), QString::fromUtf8("▪"));
+        QCOMPARE(listBullet(3), QString::fromUtf8("•"));
+    }
+
+    void secondPopMenuClosesTheFirstOnce() {
+        EditorRig rig;
+        rig.open({rig.b.p("x")});
+        QWidget *context = rig.field(rig.id(0));
+        int firstClosed = 0;
+        int secondClosed = 0;
+        QList<PopItem> items{{"a", 0, "A", [] {}}, {"b", 0, "B"}};
+        QPointer<PopMenu> first = PopMenu::show(context, QRectF(100, 100, 10, 10), items, {}, [&] { ++firstClosed; });
+        QVERIFY(!first->pick("b")); // disabled: nothing, the menu stays
+        QVERIFY(!first->isClosed());
+        QPointer<PopMenu> second = PopMenu::show(context, QRectF(100, 100, 10, 10), items, {}, [&] { ++secondClosed; });
+        QCOMPARE(firstClosed, 1);
+        QVERIFY(first->isClosed());
+        first->close();
+        QCOMPARE(firstClosed, 1);
+        PopMenu::closeAll(context);
+        QCOMPARE(secondClosed, 1);
+        rig.settle();
+        QVERIFY(!first && !second);
+    }
+
+    void clipboardKeepsRichTextForTheSameText() {
+        EditorRig rig;
+        const Marks bold{Mark(MarkType::bold)};
+        rig.open({rig.b.p({rig.b.t("Hello ", bold), rig.b.t("world", {Mark::link("https://x.y")})}), rig.b.p("target")});
+        rig.focus(rig.id(0), 0);
+        rig.ctrl->focusedText()->setModelSelection({0, 11});
+        QVERIFY(copySelection(*rig.ctrl, rig.editor, false));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Hello world"));
+        rig.focus(rig.id(1), 6);
+        pasteFromClipboard(*rig.ctrl, rig.editor);
+        rig.settle();
+        auto target = [&] {
+            QString text;
+            for (int i = 1; i < rig.ctrl->document().blocks().size(); ++i)
+                text += rig.ctrl->document().blocks().at(i)->debugText();
+            return text;
+        };
+        QVERIFY2(target().contains("bold") && target().contains("https://x.y"), qPrintable(target()));
+        rig.ctrl->undo();
+        rig.settle();
+        // Text changed elsewhere is no longer the copy: it is read as markdown.
+        QGuiApplication::clipboard()->setText(QStringLiteral("Hello worlD"));
+        rig.focus(rig.id(1), 6);
+        pasteFromClipboard(*rig.ctrl, rig.editor);
+        rig.settle();
+        QVERIFY2(target().contains("Hello worlD") && !target().contains("bold"), qPrintable(target()));
+        // A collapsed caret copies nothing and hands the key on.
+        rig.ctrl->focusedText()->setModelSelection(TextSelection::collapsed(1));
+        QVERIFY(!copySelection(*rig.ctrl, rig.editor, false));
+    }
+
+    void cutInAReadOnlyEditorOnlyCopies() {
+        EditorRig rig;
+        rig.open({rig.b.p("keep me")}, false);
+        rig.focus(rig.id(0), 0);
+        rig.ctrl->focusedText()->setModelSelection({0, 4});
+        QVERIFY(copySelection(*rig.ctrl, rig.editor, true));
+        rig.settle();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
+        QCOMPARE(rig.shape(), R"(paragraph["keep me"])");
+    }
+
+    void noticesShowOneToastAtATime() {
+        EditorRig rig;
+        rig.open({rig.b.p("x")});
+        rig.ctrl->notify(QStringLiteral("rows-merged-moved"));
+        rig.settle();
+        QWidget *toast = EditorToast::current(rig.editor);
+        QVERIFY(toast);
+        QCOMPARE(toast->objectName(), QStringLiteral("native-editor-notice"));
+        rig.ui.advanceMs(2000);
+        rig.ctrl->notify(QStringLiteral("table-blocked"));
+        rig.settle();
+        QVERIFY(EditorToast::current(rig.editor) != toast);
+        rig.ui.advanceMs(2000);
+        QVERIFY(EditorToast::current(rig.editor)); // the second one got a full 2.8 s
+        rig.ui.advanceMs(900);
+        QVERIFY(!EditorToast::current(rig.editor));
+    }
+
+    void looksRightOnScreen() {
+        EditorRig rig(QSize(900, 640));
+        Build &b = rig.b;
+        const Marks bold{Mark(MarkType::bold)};
+        rig.open({b.h(1, "Weekly plan"),
+                  b.p({b.t("Some "), b.t("bold", bold), b.t(" text with a "),
+                       MentionInline::make("7", "Launch", "task", QStringLiteral("completed"), QStringLiteral("Ops")),
+                       b.t(" chip and "), b.t("code", {Mark(MarkType::code)})}),
+                  b.ul({b.li("first"), b.node(BlockType::listItem, {b.p("second"), b.ul({b.li("nested")})})}),
+                  b.ol({b.li("one"), b.li("two")}),
+                  b.tl({b.ti("todo"), b.ti("doing", "in_progress"), b.ti("done", "completed"),
+                        b.ti("dropped", "cancelled")}),
+                  b.quote({b.p("A quote"), b.p("in two paragraphs")}), b.code("int x = 1;\nreturn x;"), b.rule(),
+                  b.table({{{"H:Name"}, {"H:State"}}, {{"a"}, {"b"}}})});
+        rig.focus(rig.id(1), 4);
+        rig.settle();
+        const QImage shot = rig.ui.root->grab().toImage();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir::temp().filePath("native-editor.png"));
+    }
+};
+
+QTEST_MAIN(TstNativeEditorWidgets)
+#include "tst_native_editor_widgets.moc"
