@@ -190,6 +190,20 @@ QRectF menuPanelRect(double x, double top, double bottom, QSizeF overlay, double
 
 namespace {
 
+// The rounded, outlined surface both floating panels sit on.
+void paintPanelFrame(QPainter &p, const QRectF &rect, const ZidurezPalette &pal) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.border, 1));
+    p.setBrush(pal.surface);
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+QFont panelFont(const NativeEditorTheme &theme) {
+    QFont f = theme.body().font();
+    f.setPixelSize(13);
+    return f;
+}
+
 struct MentionTab {
     const char *id;
     const char *en;
@@ -232,12 +246,8 @@ protected:
         const ZidurezPalette &pal = theme.palette();
         const NativeEditorShared &shared = NativeEditorShared::of(this);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(pal.border, 1));
-        p.setBrush(pal.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        QFont body = theme.body().font();
-        body.setPixelSize(13);
+        paintPanelFrame(p, QRectF(rect()), pal);
+        QFont body = panelFont(theme);
         QFont small = body;
         small.setPixelSize(11);
         if (mention()) {
@@ -522,12 +532,8 @@ bool PopMenu::pick(const QString &id) {
 void PopMenu::paintEvent(QPaintEvent *) {
     const ZidurezPalette &pal = m_theme.palette();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.border, 1));
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    QFont font = m_theme.body().font();
-    font.setPixelSize(13);
+    paintPanelFrame(p, QRectF(rect()), pal);
+    QFont font = panelFont(m_theme);
     if (!m_title.isEmpty()) {
         QFont titleFont = font;
         titleFont.setPixelSize(11);

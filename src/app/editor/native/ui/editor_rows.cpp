@@ -598,10 +598,17 @@ void EditorRow::setItem(FlatItem item, double left, double right) {
     m_right = right;
     const BlockPtr &block = m_item.block;
     if (block->type() != oldType || topLevelTable() != oldTable || (block->type() == BlockType::table && m_scope->tableFactory)) {
+        // The old widgets may be inside their own event handler (the edit that changed the block).
         if (TextBlockField *f = field())
             f->unbind();
-        delete m_content;
-        delete m_task;
+        for (QWidget *old : {m_content.data(), static_cast<QWidget *>(m_task.data())}) {
+            if (old) {
+                old->hide();
+                old->deleteLater();
+            }
+        }
+        m_content = nullptr;
+        m_task = nullptr;
         buildContent();
     } else if (TextBlockField *f = field()) {
         const bool quoted = std::any_of(m_item.gutters.begin(), m_item.gutters.end(),
@@ -623,7 +630,9 @@ void EditorRow::setItem(FlatItem item, double left, double right) {
         m_task = new TaskStateControl(*m_scope, task->taskId, task->state, this);
         m_task->show();
     } else if (m_task) {
-        delete m_task;
+        m_task->hide();
+        m_task->deleteLater();
+        m_task = nullptr;
     }
     if (m_chrome) {
         if (oldId != block->id())

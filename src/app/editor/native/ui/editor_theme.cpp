@@ -227,8 +227,8 @@ EditorTextStyle SpanBuilder::markStyle(const EditorTextStyle &base, const Marks 
     return s;
 }
 
-SpanBuilder::MentionView SpanBuilder::mentionView(const MentionInline &mention) const {
-    MentionView view;
+MentionCardSpec SpanBuilder::mentionView(const MentionInline &mention) const {
+    MentionCardSpec view;
     view.type = mention.mentionType();
     std::optional<MentionTarget> found;
     if (m_lookup)
@@ -288,9 +288,7 @@ StyledText SpanBuilder::build(const BlockNode &block, const std::optional<Editor
             out.text += QChar(QChar::LineSeparator);
             break;
         case InlineKind::mention: {
-            const MentionView v = mentionView(static_cast<const MentionInline &>(*node));
-            const MentionCardSpec spec{v.type, v.title, v.status, v.detail, v.resolved};
-            addChip(node, MentionCard::measure(spec, baseFont));
+            addChip(node, MentionCard::measure(mentionView(static_cast<const MentionInline &>(*node)), baseFont));
             break;
         }
         case InlineKind::opaque: {

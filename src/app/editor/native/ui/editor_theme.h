@@ -2,6 +2,7 @@
 
 #include "app/editor/native/engine/block_text_controller.h"
 #include "app/editor/native/model/doc_model.h"
+#include "app/editor/native/ui/mention_card.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QColor>
@@ -116,15 +117,8 @@ public:
                      TextRange composing = {}) const;
     EditorTextStyle markStyle(const EditorTextStyle &base, const Marks &marks) const;
 
-    // The card values a mention chip shows: the lookup's answer, else what the mention stored.
-    struct MentionView {
-        QString type;
-        QString title;
-        std::optional<QString> status;
-        std::optional<QString> detail;
-        bool resolved = true;
-    };
-    MentionView mentionView(const MentionInline &mention) const;
+    // The card a mention chip shows: the lookup's answer, else what the mention stored.
+    MentionCardSpec mentionView(const MentionInline &mention) const;
 
 private:
     NativeEditorTheme m_theme;

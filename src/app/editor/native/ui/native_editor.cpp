@@ -147,8 +147,7 @@ NativeEditorSliver::NativeEditorSliver(NativeEditorController &controller, Nativ
     m_scope.onTapText = m_options.onTapText;
     refreshTheme(true);
     attach();
-    if (MvEnvironment *env = MvEnvironment::of(this))
-        connect(env, &MvEnvironment::changed, this, [this] { refreshTheme(false); });
+    followEnvironment();
     if (m_options.lookupTick) {
         QPointer<NativeEditorSliver> self(this);
         m_tickListener = m_options.lookupTick->addListener([self] {
@@ -318,28 +317,45 @@ QAbstractScrollArea *NativeEditorSliver::scrollArea() const {
 
 void NativeEditorSliver::watchScrollArea() {
     QAbstractScrollArea *area = scrollArea();
-    if (area == m_area)
+    if (area == m_area && (area == nullptr || m_viewport))
         return;
     for (const auto &c : m_areaConnections)
         disconnect(c);
     m_areaConnections.clear();
-    if (m_area)
-        m_area->viewport()->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     m_area = area;
+    m_viewport = area ? area->viewport() : nullptr;
+    m_bar = area ? area->verticalScrollBar() : nullptr;
+    auto *scroll = qobject_cast<QScrollArea *>(area);
+    m_areaContent = scroll ? scroll->widget() : nullptr;
     if (!area)
         return;
-    m_areaConnections << connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
-    area->viewport()->installEventFilter(this);
+    m_areaConnections << connect(m_bar, &QScrollBar::valueChanged, this, [this] { relayout(); });
+    m_viewport->installEventFilter(this);
 }
 
 bool NativeEditorSliver::eventFilter(QObject *watched, QEvent *event) {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (m_viewport && watched == m_viewport.data() && event->type() == QEvent::Resize)
         relayout();
     return QWidget::eventFilter(watched, event);
 }
 
+void NativeEditorSliver::followEnvironment() {
+    // The sliver may be made before it is placed under the window that carries the palette.
+    MvEnvironment *env = MvEnvironment::of(this);
+    if (!env || env == m_environment)
+        return;
+    if (m_environment)
+        disconnect(m_environment, nullptr, this, nullptr);
+    m_environment = env;
+    connect(env, &MvEnvironment::changed, this, [this] { refreshTheme(false); });
+    refreshTheme(false);
+}
+
 void NativeEditorSliver::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    followEnvironment();
     relayout();
 }
 
@@ -445,10 +461,9 @@ void NativeEditorSliver::relayout() {
         // The band of rows to build, in this widget's coordinates.
         double top = 0;
         double bottom = m_offsets.empty() ? 0 : m_offsets.back();
-        QScrollBar *bar = m_area ? m_area->verticalScrollBar() : nullptr;
+        QScrollBar *bar = m_bar;
         std::optional<std::pair<qint64, double>> anchor;
-        if (m_area) {
-            QWidget *vp = m_area->viewport();
+        if (QWidget *vp = m_viewport) {
             const double viewTop = mapFrom(vp, QPoint(0, 0)).y();
             top = viewTop - kCacheExtent;
             bottom = viewTop + vp->height() + kCacheExtent;
@@ -460,7 +475,7 @@ void NativeEditorSliver::relayout() {
         int first = n == 0 ? 0 : indexAt(top);
         int last = n == 0 ? -1 : indexAt(bottom);
         // Outside a scroll view nothing is built until the editor is on screen.
-        if (!m_area && !isVisible())
+        if (!m_viewport && !isVisible())
             last = first - 1;
         QSet<qint64> keep;
         for (int i = first; i <= last; ++i) {
@@ -505,8 +520,8 @@ void NativeEditorSliver::relayout() {
         if (height() != total || minimumHeight() != total) {
             setFixedHeight(total);
             // Let the scroll area take the new height now, so the correction below is not clamped.
-            if (auto *area = qobject_cast<QScrollArea *>(m_area.data()); area && area->widget())
-                QCoreApplication::sendPostedEvents(area->widget(), QEvent::LayoutRequest);
+            if (m_areaContent)
+                QCoreApplication::sendPostedEvents(m_areaContent, QEvent::LayoutRequest);
         }
         if (anchor && bar) {
             const auto it = m_indexOf.find(anchor->first);
@@ -588,6 +603,9 @@ NativeEditor::NativeEditor(NativeEditorController &controller, NativeEditorOptio
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll);
 }
+
+// The rows go before the scroll view, so they never look at a scroll view in teardown.
+NativeEditor::~NativeEditor() { delete m_sliver; }
 
 void NativeEditor::tapBelow() {
     NativeEditorController &c = m_sliver->controller();

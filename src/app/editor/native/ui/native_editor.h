@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QScrollBar;
 class QScrollArea;
 
 namespace zidurez {
@@ -83,6 +84,7 @@ private:
     void detachController();
     void rebuild();
     void refreshTheme(bool force);
+    void followEnvironment();
     void showNotice();
     QAbstractScrollArea *scrollArea() const;
     void watchScrollArea();
@@ -107,7 +109,13 @@ private:
     double m_measuredWidth = -1;
     QHash<qint64, EditorRow *> m_rows;
 
-    QPointer<QAbstractScrollArea> m_area;
+    // The enclosing scroll view, held by the parts it is read through: it may be half torn down
+    // when its last events arrive.
+    QAbstractScrollArea *m_area = nullptr;
+    QPointer<QWidget> m_viewport;
+    QPointer<QScrollBar> m_bar;
+    QPointer<QWidget> m_areaContent;
+    QPointer<QObject> m_environment;
     QList<QMetaObject::Connection> m_areaConnections;
     QList<int> m_listeners;
     QMetaObject::Connection m_changedConnection;
@@ -124,6 +132,8 @@ class NativeEditor : public QWidget {
 public:
     NativeEditor(NativeEditorController &controller, NativeEditorOptions options, QList<QWidget *> leading = {},
                  double bottomSpace = 72, QWidget *parent = nullptr);
+
+    ~NativeEditor() override;
 
     NativeEditorSliver &sliver() const { return *m_sliver; }
     QScrollArea &scrollView() const { return *m_scroll; }

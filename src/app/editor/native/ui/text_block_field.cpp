@@ -322,9 +322,8 @@ void TextBlockField::paintEvent(QPaintEvent *) {
         const QRectF caret = caretRect(chip.offset);
         const QRectF r(caret.left(), caret.top() + (lh - chip.height) / 2, chip.width, chip.height);
         if (chip.inlineNode->kind() == InlineKind::mention) {
-            const auto v = m_scope->spans->mentionView(static_cast<const MentionInline &>(*chip.inlineNode));
-            MentionCard::paint(p, r, MentionCardSpec{v.type, v.title, v.status, v.detail, v.resolved}, base.font(),
-                               theme.palette());
+            MentionCard::paint(p, r, m_scope->spans->mentionView(static_cast<const MentionInline &>(*chip.inlineNode)),
+                               base.font(), theme.palette());
         } else {
             p.save();
             p.setPen(QPen(theme.line(), 1));
