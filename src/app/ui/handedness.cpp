@@ -1,0 +1,155 @@
+#include "app/ui/handedness.h"
+
+#include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_shadow.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace zidurez {
+
+// ---- HandednessPrefs ------------------------------------------------------------------------------
+
+HandednessPrefs::HandednessPrefs(std::shared_ptr<PrefsFolder> folder, QObject *parent)
+    : QObject(parent),
+      m_file(this, std::move(folder), QString::fromLatin1(fileName), PrefsHolderFile::Kind::tracksChanges,
+             [this](const Json &value) { apply(value); },
+             [this] { return Json{{"leftHanded", m_leftHanded}}; }) {}
+
+QCoro::Task<> HandednessPrefs::load() { return m_file.load(); }
+
+void HandednessPrefs::apply(const Json &value) {
+    if (!value.is_object())
+        return;
+    const auto left = value.find("leftHanded");
+    if (left == value.end() || !left->is_boolean())
+        return;
+    m_leftHanded = left->get<bool>();
+    emit changed();
+}
+
+void HandednessPrefs::setLeftHanded(bool leftHanded) {
+    if (leftHanded == m_leftHanded)
+        return;
+    m_leftHanded = leftHanded;
+    emit changed();
+    m_file.noteChange();
+}
+
+// ---- Handedness and its scope ---------------------------------------------------------------------
+
+Handedness Handedness::of(const QWidget *context) {
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *scope = qobject_cast<const HandednessScope *>(w))
+            return scope->handedness();
+    }
+    return rightHanded();
+}
+
+HandednessScope::HandednessScope(QWidget *child, HandednessPrefs *prefs, QWidget *parent)
+    : QWidget(parent), m_child(child), m_prefs(prefs) {
+    if (m_child)
+        m_child->setParent(this);
+    if (m_prefs)
+        connect(m_prefs, &HandednessPrefs::changed, this, &HandednessScope::refresh);
+    refresh();
+}
+
+void HandednessScope::refresh() {
+    const Handedness next =
+        m_prefs && m_prefs->leftHanded() ? Handedness::leftHanded() : Handedness::rightHanded();
+    if (next == m_value)
+        return;
+    m_value = next;
+    emit handednessChanged(m_value);
+}
+
+void HandednessScope::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_child)
+        m_child->setGeometry(rect());
+}
+
+// ---- popover placement ----------------------------------------------------------------------------
+
+FabPopoverGeometry fabPopoverGeometry(QSizeF window, double topPadding, double keyboard, const QRectF &anchor,
+                                      bool leftHanded) {
+    FabPopoverGeometry g;
+    g.leftHanded = leftHanded;
+    g.sideInset = std::max(12.0, leftHanded ? anchor.left() : window.width() - anchor.right());
+    // The panel's bottom edge sits 8 above the button and never closer than 12 to the keyboard.
+    g.bottom = std::max(keyboard + 12, window.height() - anchor.top() + 8);
+    g.maxHeight = std::max(200.0, window.height() - g.bottom - topPadding - 12);
+    g.maxWidth = std::min(380.0, window.width() - 24);
+    return g;
+}
+
+QRectF FabPopoverGeometry::panelRect(QSizeF window, double preferredHeight) const {
+    const double width = std::max(0.0, std::min(FabPopoverPlacement::cardWidth, maxWidth));
+    const double height = std::max(0.0, std::min(preferredHeight, maxHeight));
+    const double x = leftHanded ? sideInset : window.width() - sideInset - width;
+    const double y = window.height() - bottom - height;
+    return QRectF(x, y, width, height);
+}
+
+FabPopoverPlacement::FabPopoverPlacement(const QRectF &anchor, QWidget *child, QWidget *window)
+    : QWidget(window), m_anchor(anchor), m_child(child), m_window(window) {
+    setObjectName(QStringLiteral("fabPopover"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (m_child)
+        m_child->setParent(this);
+    if (m_window)
+        m_window->installEventFilter(this);
+    mvFollowWindowInsets(this, m_insets, [this] { place(); });
+    place();
+}
+
+void FabPopoverPlacement::setAnchor(const QRectF &anchor) {
+    m_anchor = anchor;
+    place();
+}
+
+bool FabPopoverPlacement::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FabPopoverPlacement::place() {
+    if (!m_window)
+        return;
+    const QSizeF window = QSizeF(m_window->size());
+    const double top = m_insets ? m_insets->padding().top() : 0;
+    const double keyboard = m_insets ? m_insets->keyboard() : 0;
+    const FabPopoverGeometry g =
+        fabPopoverGeometry(window, top, keyboard, m_anchor, Handedness::of(this).isLeftHanded());
+    const double preferred = m_child ? std::max(m_child->sizeHint().height(), m_child->minimumHeight()) : 0;
+    m_panel = g.panelRect(window, preferred > 0 ? preferred : g.maxHeight);
+    const QRect card = m_panel.toAlignedRect();
+    setGeometry(card.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+    if (m_child) {
+        m_child->setGeometry(QRect(QPoint(shadowMargin, shadowMargin), card.size()));
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(card.size())), radius, radius);
+        m_child->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    raise();
+    update();
+}
+
+void FabPopoverPlacement::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    mvPaintShadows(p, card, radius, mvCardShadows(palette));
+    mvPaintOutlinedBox(p, card, palette.border, palette.surface, radius);
+}
+
+} // namespace zidurez
