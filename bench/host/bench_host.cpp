@@ -21,15 +21,17 @@ using namespace zidurez::host;
 
 namespace {
 
-// Notes the first paint of the window it watches.
+// Notes the first paint of anything in the window it watches (its content may cover it whole).
 class FirstPaint : public QObject {
 public:
+    QWidget *window = nullptr;
     bool painted = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == window) {
             painted = true;
         }
         return QObject::eventFilter(watched, event);
@@ -38,11 +40,12 @@ protected:
 
 void waitForPaint(QWidget *window, FirstPaint &watch)
 {
-    window->installEventFilter(&watch);
-    window->update();
+    watch.window = window;
+    QCoreApplication::instance()->installEventFilter(&watch);
     while (!watch.painted) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    QCoreApplication::instance()->removeEventFilter(&watch);
 }
 
 void BM_MinimalWindow(benchmark::State &state)
