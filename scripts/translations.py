@@ -4,9 +4,12 @@
   update [pairs.tsv ...]  run lupdate over src/, then fill translations from the given files
                           (lines "source<TAB>spanish" or "context<TAB>source<TAB>spanish");
                           serialised with a lock so several people can run it at once.
-  check                   fail when lupdate would change the file, or a text has no translation.
+  check                   fail when lupdate would change the file, a text has no translation, or
+                          a source hands a literal to tr()/translate() through a variable (a
+                          helper's parameter, a function's return value, a named constant) without
+                          a QT_TRANSLATE_NOOP / QT_TR_NOOP marker: lupdate cannot see such a text.
 """
-import fcntl, os, shutil, subprocess, sys, tempfile
+import fcntl, os, re, shutil, subprocess, sys, tempfile
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -85,6 +88,240 @@ def problems(ts_path):
     return out
 
 
+# ---- texts lupdate cannot see ----------------------------------------------------------------
+
+def mask(src):
+    """Comments become spaces and the inside of string and character literals becomes '_', so that
+    braces, parentheses and commas can be counted on the result; positions stay the same."""
+    out = list(src)
+    i, n = 0, len(src)
+    while i < n:
+        c = src[i]
+        if src.startswith("//", i):
+            j = src.find("\n", i)
+            j = n if j < 0 else j
+            for k in range(i, j): out[k] = " "
+            i = j
+        elif src.startswith("/*", i):
+            j = src.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            for k in range(i, j):
+                if src[k] != "\n": out[k] = " "
+            i = j
+        elif c == "R" and src.startswith('R"', i) and (i == 0 or not (src[i-1].isalnum() or src[i-1] == "_") or src[i-1] in "u8LU"):
+            m = re.match(r'R"([^(\s]*)\(', src[i:])
+            if not m:
+                i += 1; continue
+            end = src.find(")" + m.group(1) + '"', i + m.end())
+            end = n if end < 0 else end
+            for k in range(i + m.end(), end): out[k] = "_"
+            i = end + len(m.group(1)) + 2
+        elif c in "\"'":
+            if c == "'" and i > 0 and src[i-1].isalnum():   # digit separator
+                i += 1; continue
+            j = i + 1
+            while j < n and src[j] != c and src[j] != "\n":
+                j += 2 if src[j] == "\\" else 1
+            for k in range(i + 1, min(j, n)): out[k] = "_"
+            i = j + 1
+        else:
+            i += 1
+    return "".join(out)
+
+NOOP = re.compile(r"\bQT_TR(?:ANSLATE)?(?:_N)?_NOOP[0-9]?\s*\(")
+TR_CALL = re.compile(r"(?:(?<![\w.>:])|(?<=::))(tr|translate)\s*\(")
+KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype"}
+
+
+def split_args(masked, open_pos):
+    """Top-level argument spans of the call whose '(' is at open_pos."""
+    depth, start, spans = 0, open_pos + 1, []
+    for i in range(open_pos, len(masked)):
+        c = masked[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                spans.append((start, i))
+                return spans
+        elif c == "," and depth == 1:
+            spans.append((start, i))
+            start = i + 1
+    return spans
+
+
+def blocks(masked):
+    """(open, close, header) of every brace block; header is the text since the previous ; { or }."""
+    out, stack, last = [], [], 0
+    for i, c in enumerate(masked):
+        if c == "{":
+            stack.append((i, masked[last:i]))
+            last = i + 1
+        elif c == "}":
+            if stack:
+                o, h = stack.pop()
+                out.append((o, i, h))
+            last = i + 1
+        elif c == ";":
+            last = i + 1
+    return out
+
+
+def callable_of(header):
+    """(name, [parameter names]) when the block header opens a function or a named lambda."""
+    h = header.rstrip()
+    h = re.sub(r"(\s*(const|override|final|noexcept|mutable))+$", "", h)
+    h = re.sub(r"\s*->\s*[\w:<>,\s*&]+$", "", h)
+    if not h.endswith(")"):
+        return None
+    depth = 0
+    for i in range(len(h) - 1, -1, -1):
+        if h[i] == ")": depth += 1
+        elif h[i] == "(":
+            depth -= 1
+            if depth == 0: break
+    else:
+        return None
+    params = []
+    for p in split_args(h, i):
+        text = re.sub(r"=.*", "", h[p[0]:p[1]], flags=re.S).strip()
+        m = re.search(r"(\w+)\s*(\[\s*\])?$", text)
+        params.append(m.group(1) if m and text != m.group(1) else "")
+    before = h[:i].rstrip()
+    if before.endswith("]"):
+        m = re.search(r"(\w+)\s*=\s*\[[^\]]*\]$", before)
+        return (m.group(1), params) if m else None
+    m = re.search(r"(?:\w+::)*(\w+)$", before)
+    if not m or m.group(1) in KEYWORDS:
+        return None
+    return m.group(1), params
+
+
+def literal_outside_noop(orig, masked, start, end):
+    """True when [start, end) holds a string literal that no QT_*_NOOP marker wraps."""
+    seg = masked[start:end]
+    covered = []
+    for m in NOOP.finditer(seg):
+        spans = split_args(seg, m.end() - 1)
+        if spans:
+            covered.append((m.start(), spans[-1][1]))
+    for m in re.finditer(r'"_*"', seg):
+        if any(a <= m.start() <= b for a, b in covered):
+            continue
+        # Only text a person reads counts: an empty or punctuation-only literal is not translated.
+        if re.search(r"[^\W\d_]", orig[start + m.start() + 1:start + m.end() - 1]):
+            return True
+    return False
+
+
+def scan_sources(root):
+    files = {}
+    for base, _, names in os.walk(os.path.join(root, "src")):
+        for name in names:
+            if name.endswith((".cpp", ".h")):
+                path = os.path.join(base, name)
+                with open(path, encoding="utf-8") as f:
+                    src = f.read()
+                m = mask(src)
+                files[path] = (src, m, blocks(m))
+
+    def line_of(path, pos):
+        return files[path][0].count("\n", 0, pos) + 1
+
+    problems = []
+    wrappers = {}        # name -> set of parameter indexes that reach a translation call
+    sources = set()      # functions whose return value is a translation call's source text
+    pending = []         # (path, pos, argument expression) of translation calls with indirect text
+
+    for path, (src, masked, blks) in files.items():
+        for m in TR_CALL.finditer(masked):
+            fn = m.group(1)
+            qual = masked[max(0, m.start() - 40):m.start()]
+            spans = split_args(masked, m.end() - 1)
+            index = 0 if fn == "tr" else 1
+            if fn == "translate":
+                qualified = re.search(r"(Q(Core|Gui)?Application::|qApp->)$", qual)
+                if not qualified and not (spans and masked[spans[0][0]:spans[0][1]].strip().startswith('"')):
+                    continue
+            if len(spans) <= index:
+                continue
+            a, b = spans[index]
+            expr = masked[a:b].strip()
+            if not expr or expr.startswith(('"', "u8\"")) or NOOP.match(expr):
+                continue
+            pending.append((path, m.start(), expr))
+
+    def enclosing(path, pos):
+        for o, c, h in sorted((blk for blk in files[path][2] if blk[0] < pos < blk[1]),
+                              key=lambda blk: -blk[0]):
+            found = callable_of(h)
+            if found:
+                yield found
+
+    def note_indirect(path, pos, expr):
+        ident = re.fullmatch(r"\w+", expr)
+        if ident:
+            for name, params in enclosing(path, pos):
+                if expr in params:
+                    idx = params.index(expr)
+                    if idx not in wrappers.setdefault(name, set()):
+                        wrappers[name].add(idx)
+                        return True
+                    return False
+            src, masked, _ = files[path]
+            for d in re.finditer(r"\b%s\b\s*(?:\[[^\]]*\]\s*)*(?:=(?!=)|\{)" % re.escape(expr), masked):
+                end = masked.find(";", d.end())
+                if literal_outside_noop(src, masked, d.end(), end):
+                    problems.append(f"{os.path.relpath(path, root)}:{line_of(path, d.start())}: "
+                                    f"'{expr}' holds a literal that reaches a translation call "
+                                    "without QT_TRANSLATE_NOOP")
+            return False
+        call = re.search(r"(\w+)\s*\([^()]*\)$", expr)
+        if call and call.group(1) not in sources:
+            sources.add(call.group(1))
+        return False
+
+    for path, pos, expr in pending:
+        note_indirect(path, pos, expr)
+
+    # Wrappers of wrappers: a parameter handed on to a wrapper makes its function one too.
+    changed = True
+    while changed:
+        changed = False
+        for path, (src, masked, _) in files.items():
+            for name, indexes in list(wrappers.items()):
+                for m in re.finditer(r"(?<![\w.>:~])%s\s*\(" % re.escape(name), masked):
+                    spans = split_args(masked, m.end() - 1)
+                    for idx in indexes:
+                        if idx < len(spans):
+                            expr = masked[spans[idx][0]:spans[idx][1]].strip()
+                            if re.fullmatch(r"\w+", expr) and note_indirect(path, m.start(), expr):
+                                changed = True
+
+    for path, (src, masked, blks) in files.items():
+        for name, indexes in wrappers.items():
+            for m in re.finditer(r"(?<![\w.>:~])%s\s*\(" % re.escape(name), masked):
+                spans = split_args(masked, m.end() - 1)
+                for idx in indexes:
+                    if idx < len(spans) and literal_outside_noop(src, masked, *spans[idx]):
+                        problems.append(f"{os.path.relpath(path, root)}:{line_of(path, m.start())}: "
+                                        f"literal handed to {name}() reaches a translation call "
+                                        "without QT_TRANSLATE_NOOP")
+        for o, c, h in blks:
+            found = callable_of(h)
+            if not found or found[0] not in sources:
+                continue
+            for r in re.finditer(r"\breturn\b", masked[o:c]):
+                start = o + r.end()
+                end = masked.find(";", start)
+                if literal_outside_noop(src, masked, start, end):
+                    problems.append(f"{os.path.relpath(path, root)}:{line_of(path, start)}: "
+                                    f"{found[0]}() returns a literal that reaches a translation "
+                                    "call without QT_TRANSLATE_NOOP")
+    return sorted(set(problems))
+
+
 def main():
     cmd = sys.argv[1] if len(sys.argv) > 1 else "check"
     if not os.path.exists(TS):
@@ -109,6 +346,11 @@ def main():
                 if a.read() != b.read():
                     print("translations/zidurez_es.ts is out of date: run scripts/update-translations")
                     return 1
+        hidden = scan_sources(ROOT)
+        if hidden:
+            print("Texts lupdate cannot see (mark them with QT_TRANSLATE_NOOP or translate them where they are written):")
+            print("\n".join("  " + h for h in hidden))
+            return 1
         missing = problems(TS)
         if missing:
             print("Texts without a Spanish translation:")

@@ -490,6 +490,110 @@
         <source>Couldn&apos;t check the connection&apos;s account.</source>
         <translation>No se pudo comprobar la cuenta de la conexión.</translation>
     </message>
+    <message>
+        <source>The connection took too long.</source>
+        <translation>La conexión tardó demasiado.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect to Zidurez.</source>
+        <translation>No se pudo conectar con Zidurez.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t clear the saved session.</source>
+        <translation>No se pudo limpiar la sesión guardada.</translation>
+    </message>
+    <message>
+        <source>Your session is no longer available. Sign in again.</source>
+        <translation>La sesión ya no está disponible. Inicia sesión de nuevo.</translation>
+    </message>
+    <message>
+        <source>Your session changed during the request.</source>
+        <translation>La sesión cambió durante la consulta.</translation>
+    </message>
+    <message>
+        <source>The request couldn&apos;t be completed.</source>
+        <translation>No se pudo completar la solicitud.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the session securely.</source>
+        <translation>No se pudo guardar la sesión de forma segura.</translation>
+    </message>
+    <message>
+        <source>The session&apos;s account changed.</source>
+        <translation>La cuenta de la sesión cambió.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the tags.</source>
+        <translation>No se pudieron cargar las etiquetas.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the settings.</source>
+        <translation>No se pudo cargar la configuración.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the cards. Refresh to try again.</source>
+        <translation>No se pudieron cargar las tarjetas. Actualiza para intentarlo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the documents. Refresh to try again.</source>
+        <translation>No se pudieron cargar los documentos. Actualiza para intentarlo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the calendar. Refresh to try again.</source>
+        <translation>No se pudo cargar el calendario. Actualiza para intentarlo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the columns. Refresh to try again.</source>
+        <translation>No se pudieron cargar las columnas. Actualiza para intentarlo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the Flow. Refresh to try again.</source>
+        <translation>No se pudo cargar el flujo. Actualiza para intentarlo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the change. Refresh and review before continuing.</source>
+        <translation>No se pudo confirmar el cambio. Actualiza y revisa antes de continuar.</translation>
+    </message>
+    <message>
+        <source>This status change isn&apos;t allowed.</source>
+        <translation>Este cambio de estado no está permitido.</translation>
+    </message>
+    <message>
+        <source>Invalid rating.</source>
+        <translation>Calificación inválida.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the review. Refresh and review before continuing.</source>
+        <translation>No se pudo confirmar el repaso. Actualiza y revisa antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Account created. Check your email to verify it.</source>
+        <translation>Cuenta creada. Revisa tu correo para verificarla.</translation>
+    </message>
+    <message>
+        <source>If the account exists and isn&apos;t verified, we&apos;ve sent you a new email.</source>
+        <translation>Si la cuenta existe y no está verificada, te enviamos un correo nuevo.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t confirm the deletion. Try again.</source>
+        <translation>No pudimos confirmar la eliminación. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>%1 sign-in isn&apos;t available on this device.</source>
+        <translation>El acceso con %1 no está disponible en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Browser sign-in isn&apos;t available on this device.</source>
+        <translation>El acceso por el navegador no está disponible en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Google sign-in isn&apos;t available on this device yet.</source>
+        <translation>El acceso con Google aún no está disponible en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Sign in with Apple isn&apos;t available on this device.</source>
+        <translation>Iniciar sesión con Apple no está disponible en este dispositivo.</translation>
+    </message>
 </context>
 <context>
     <name>McpTokensApi</name>

@@ -73,6 +73,7 @@ private slots:
     void initTestCase() { m_l10n.setChoice(LanguageChoice::english); }
     void calendarWindows();
     void loadsEverything();
+    void optionalPartsFailAlone_data();
     void optionalPartsFailAlone();
     void requiredFailureWithOptionalLoaded();
     void requiredFailureWithNothingLoaded();
@@ -130,17 +131,44 @@ void TestServerWorkspace::loadsEverything() {
     QVERIFY(!order.contains("/api/workflow")); // empty widget list: no enrichment
 }
 
+void TestServerWorkspace::optionalPartsFailAlone_data() {
+    QTest::addColumn<bool>("spanish");
+    QTest::addColumn<QStringList>("texts"); // tags, settings, cards, documents, calendar, columns, Flow
+    QTest::newRow("English") << false
+                             << QStringList{"Couldn't load the tags.",
+                                            "Couldn't load the settings.",
+                                            "Couldn't load the cards. Refresh to try again.",
+                                            "Couldn't load the documents. Refresh to try again.",
+                                            "Couldn't load the calendar. Refresh to try again.",
+                                            "Couldn't load the columns. Refresh to try again.",
+                                            "Couldn't load the Flow. Refresh to try again."};
+    QTest::newRow("Spanish") << true
+                             << QStringList{"No se pudieron cargar las etiquetas.",
+                                            "No se pudo cargar la configuración.",
+                                            "No se pudieron cargar las tarjetas. Actualiza para intentarlo de nuevo.",
+                                            "No se pudieron cargar los documentos. Actualiza para intentarlo de nuevo.",
+                                            "No se pudo cargar el calendario. Actualiza para intentarlo de nuevo.",
+                                            "No se pudieron cargar las columnas. Actualiza para intentarlo de nuevo.",
+                                            "No se pudo cargar el flujo. Actualiza para intentarlo de nuevo."};
+}
+
 void TestServerWorkspace::optionalPartsFailAlone() {
+    QFETCH(bool, spanish);
+    QFETCH(QStringList, texts);
+    m_l10n.setChoice(spanish ? LanguageChoice::spanish : LanguageChoice::english);
+    QVERIFY(m_l10n.isApplied());
     WorkspaceRig rig;
     for (const QString &path : kOptionalPaths)
         rig.paths.overrides.insert(path.toUtf8(), WorkspaceServer::fail(500));
     auto task = rig.repo->loadWorkspace();
     const Workspace w = waitResult(task);
+    m_l10n.setChoice(LanguageChoice::english);
     QCOMPARE(w.tasks().size(), size_t(1));
-    QCOMPARE(w.tagsError().value_or(QString()), QStringLiteral("Couldn't load the tags."));
-    QCOMPARE(w.settingsError().value_or(QString()), QStringLiteral("Couldn't load the settings."));
-    QVERIFY(w.flashcardsError() && w.documentsError() && w.calendarError() && w.columnsError() &&
-            w.workflowError());
+    const QStringList errors{w.tagsError().value_or(QString()),      w.settingsError().value_or(QString()),
+                             w.flashcardsError().value_or(QString()), w.documentsError().value_or(QString()),
+                             w.calendarError().value_or(QString()),   w.columnsError().value_or(QString()),
+                             w.workflowError().value_or(QString())};
+    QCOMPARE(errors, texts);
     QVERIFY(w.tags().empty() && !w.calendarTruncated());
 }
 

@@ -18,10 +18,6 @@ namespace {
 
 using std::chrono::seconds;
 
-QString text(const char *source) {
-    return QCoreApplication::translate("HttpZidurezRepository", source);
-}
-
 ZidurezException sessionChanged(bool outcomeUnknown = false) {
     return ZidurezException(
         QCoreApplication::translate("HttpZidurezRepository", "Your session changed."), 409,
@@ -233,9 +229,12 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         if (write && sent)
             return uncertainFailure();
         if (dynamic_cast<const HttpTimeoutError *>(&error))
-            return ZidurezException(text("The connection took too long."), std::nullopt, false,
-                                    write);
-        return ZidurezException(text("Couldn't connect to Zidurez."), std::nullopt, false, write);
+            return ZidurezException(QCoreApplication::translate("HttpZidurezRepository",
+                                                                "The connection took too long."),
+                                    std::nullopt, false, write);
+        return ZidurezException(
+            QCoreApplication::translate("HttpZidurezRepository", "Couldn't connect to Zidurez."),
+            std::nullopt, false, write);
     };
 
     int status = 0;
@@ -288,12 +287,18 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
                 co_await std::move(removed);
             } catch (const std::exception &) {
                 if (self)
-                    self->m_persistenceNotice = text("Couldn't clear the saved session.");
+                    self->m_persistenceNotice = QCoreApplication::translate(
+                        "HttpZidurezRepository", "Couldn't clear the saved session.");
             }
             throw ZidurezException(
-                text("Your session is no longer available. Sign in again."), status);
+                QCoreApplication::translate("HttpZidurezRepository",
+                                            "Your session is no longer available. Sign in again."),
+                status);
         }
-        throw ZidurezException(text("Your session changed during the request."), 409, write);
+        throw ZidurezException(
+            QCoreApplication::translate("HttpZidurezRepository",
+                                        "Your session changed during the request."),
+            409, write);
     }
 
     QString responseText;
@@ -341,7 +346,8 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         const auto errorIt = decoded.find("error");
         QString message;
         if (errorIt == decoded.end() || errorIt->is_null())
-            message = text("The request couldn't be completed.");
+            message = QCoreApplication::translate("HttpZidurezRepository",
+                                                  "The request couldn't be completed.");
         else if (errorIt->is_string())
             message = jsonString(*errorIt);
         else
@@ -405,7 +411,8 @@ QCoro::Task<> HttpZidurezRepository::saveCredentialNoted(quint64 generation) {
             self->m_persistenceNotice.reset();
     } catch (const std::exception &) {
         if (self)
-            self->m_persistenceNotice = text("Couldn't save the session securely.");
+            self->m_persistenceNotice = QCoreApplication::translate(
+                "HttpZidurezRepository", "Couldn't save the session securely.");
     }
 }
 
@@ -526,7 +533,9 @@ QCoro::Task<std::optional<RestoredSession>> HttpZidurezRepository::restoreSessio
     // The server confirmed another account.
     auto signedOut = logout();
     co_await std::move(signedOut);
-    throw ZidurezException(text("The session's account changed."), 401);
+    throw ZidurezException(
+        QCoreApplication::translate("HttpZidurezRepository", "The session's account changed."),
+        401);
 }
 
 // ---- profile, sign-in and sign-out -----------------------------------------------------------------

@@ -14,10 +14,6 @@ namespace zidurez {
 
 namespace {
 
-QString text(const char *source) {
-    return QCoreApplication::translate("HttpZidurezRepository", source);
-}
-
 const QString kGet = QStringLiteral("GET");
 
 // Reads a reply that must be an array of objects with `read`.
@@ -121,7 +117,8 @@ QCoro::Task<> HttpZidurezRepository::loadTags(std::shared_ptr<LoadSlots> load) {
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.tagsError = text("Couldn't load the tags.");
+            load->fields.tagsError =
+                QCoreApplication::translate("HttpZidurezRepository", "Couldn't load the tags.");
         }
     }
 }
@@ -146,7 +143,8 @@ QCoro::Task<> HttpZidurezRepository::loadSettings(std::shared_ptr<LoadSlots> loa
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.settingsError = text("Couldn't load the settings.");
+            load->fields.settingsError =
+                QCoreApplication::translate("HttpZidurezRepository", "Couldn't load the settings.");
         }
     }
 }
@@ -178,8 +176,8 @@ QCoro::Task<> HttpZidurezRepository::loadFlashcards(std::shared_ptr<LoadSlots> l
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.flashcardsError =
-                text("Couldn't load the cards. Refresh to try again.");
+            load->fields.flashcardsError = QCoreApplication::translate(
+                "HttpZidurezRepository", "Couldn't load the cards. Refresh to try again.");
         }
     }
 }
@@ -194,8 +192,8 @@ QCoro::Task<> HttpZidurezRepository::loadDocuments(std::shared_ptr<LoadSlots> lo
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.documentsError =
-                text("Couldn't load the documents. Refresh to try again.");
+            load->fields.documentsError = QCoreApplication::translate(
+                "HttpZidurezRepository", "Couldn't load the documents. Refresh to try again.");
         }
     }
 }
@@ -252,8 +250,8 @@ QCoro::Task<> HttpZidurezRepository::loadCalendar(std::shared_ptr<LoadSlots> loa
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.calendarError =
-                text("Couldn't load the calendar. Refresh to try again.");
+            load->fields.calendarError = QCoreApplication::translate(
+                "HttpZidurezRepository", "Couldn't load the calendar. Refresh to try again.");
         }
     }
 }
@@ -268,7 +266,8 @@ QCoro::Task<> HttpZidurezRepository::loadColumns(std::shared_ptr<LoadSlots> load
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.columnsError = text("Couldn't load the columns. Refresh to try again.");
+            load->fields.columnsError = QCoreApplication::translate(
+                "HttpZidurezRepository", "Couldn't load the columns. Refresh to try again.");
         }
     }
 }
@@ -301,7 +300,8 @@ QCoro::Task<> HttpZidurezRepository::loadFlow(std::shared_ptr<LoadSlots> load) {
             if (!load->lostSession)
                 load->lostSession = std::current_exception();
         } else {
-            load->fields.workflowError = text("Couldn't load the Flow. Refresh to try again.");
+            load->fields.workflowError = QCoreApplication::translate(
+                "HttpZidurezRepository", "Couldn't load the Flow. Refresh to try again.");
         }
     }
 }
@@ -416,8 +416,9 @@ QCoro::Task<Workspace> HttpZidurezRepository::loadWorkspace() {
     if (known)
         throw PartialWorkspaceException(known->message(), known->status(), known->code(),
                                         known->body(), partial);
-    throw PartialWorkspaceException(text("The request couldn't be completed."), std::nullopt,
-                                    std::nullopt, std::nullopt, partial);
+    throw PartialWorkspaceException(
+        QCoreApplication::translate("HttpZidurezRepository", "The request couldn't be completed."),
+        std::nullopt, std::nullopt, std::nullopt, partial);
 }
 
 // ---- repository operations ------------------------------------------------------------------
@@ -429,7 +430,9 @@ TaskItem HttpZidurezRepository::writeTask(const Json &reply) const {
         return readServerTask(reply);
     } catch (const std::exception &) {
         throw ZidurezException(
-            text("Couldn't confirm the change. Refresh and review before continuing."),
+            QCoreApplication::translate(
+                "HttpZidurezRepository",
+                "Couldn't confirm the change. Refresh and review before continuing."),
             std::nullopt, true, false);
     }
 }
@@ -437,7 +440,9 @@ TaskItem HttpZidurezRepository::writeTask(const Json &reply) const {
 QCoro::Task<TaskItem> HttpZidurezRepository::updateStatus(TaskItem task, QString status,
                                                           std::optional<QString> customStatusId) {
     if (!task.allows(status, customStatusId))
-        throw ZidurezException(text("This status change isn't allowed."), 403);
+        throw ZidurezException(QCoreApplication::translate("HttpZidurezRepository",
+                                                           "This status change isn't allowed."),
+                               403);
     Json body = Json::object();
     body["status"] = status;
     body["customStatusId"] = customStatusId ? Json(*customStatusId) : Json();
@@ -452,8 +457,10 @@ QCoro::Task<TaskItem> HttpZidurezRepository::updateStatus(TaskItem task, QString
             throw FormatError(QStringLiteral("Tarea inválida"));
         co_return readServerTask(reply);
     } catch (const std::exception &) {
-        throw ZidurezException(text("Couldn't confirm the change. Refresh the list and check the "
-                                    "status before trying again."),
+        throw ZidurezException(QCoreApplication::translate(
+                                   "HttpZidurezRepository",
+                                   "Couldn't confirm the change. Refresh the list and check the "
+                                   "status before trying again."),
                                std::nullopt, true, false);
     }
 }
@@ -474,7 +481,8 @@ QCoro::Task<TaskItem> HttpZidurezRepository::updateTask(TaskItem task, TaskPatch
 
 QCoro::Task<> HttpZidurezRepository::reviewFlashcard(FlashcardItem card, int grade) {
     if (grade < 0 || grade > 4)
-        throw ZidurezException(text("Invalid rating."), 400);
+        throw ZidurezException(
+            QCoreApplication::translate("HttpZidurezRepository", "Invalid rating."), 400);
     Json body = Json::object();
     body["action"] = "review";
     body["cardId"] = card.id();
@@ -489,7 +497,9 @@ QCoro::Task<> HttpZidurezRepository::reviewFlashcard(FlashcardItem card, int gra
                            reply["dueAt"].is_string();
     if (!confirmed)
         throw ZidurezException(
-            text("Couldn't confirm the review. Refresh and review before continuing."),
+            QCoreApplication::translate(
+                "HttpZidurezRepository",
+                "Couldn't confirm the review. Refresh and review before continuing."),
             std::nullopt, true, false);
 }
 
@@ -550,9 +560,11 @@ QCoro::Task<RegistrationResult> HttpZidurezRepository::registerAccount(QString e
     const auto sent = object.find("verificationEmailSent");
     result.verificationEmailSent = sent != object.end() && sent->is_boolean() && sent->get<bool>();
     const auto message = object.find("message");
-    result.message = message != object.end() && message->is_string()
-                         ? jsonString(*message)
-                         : text("Account created. Check your email to verify it.");
+    result.message =
+        message != object.end() && message->is_string()
+            ? jsonString(*message)
+            : QCoreApplication::translate("HttpZidurezRepository",
+                                          "Account created. Check your email to verify it.");
     co_return result;
 }
 
@@ -564,7 +576,9 @@ QCoro::Task<QString> HttpZidurezRepository::resendVerification(QString email) {
     const Json reply = co_await std::move(pending);
     if (reply.is_object() && reply.contains("message") && reply["message"].is_string())
         co_return jsonString(reply["message"]);
-    co_return text("If the account exists and isn't verified, we've sent you a new email.");
+    co_return QCoreApplication::translate(
+        "HttpZidurezRepository",
+        "If the account exists and isn't verified, we've sent you a new email.");
 }
 
 QCoro::Task<> HttpZidurezRepository::requestPasswordReset(QString email) {
@@ -595,8 +609,10 @@ QCoro::Task<> HttpZidurezRepository::deleteAccount(QString confirmation,
     const bool deleted = reply.is_object() && reply.contains("deleted") &&
                          reply["deleted"].is_boolean() && reply["deleted"].get<bool>();
     if (!deleted)
-        throw ZidurezException(text("We couldn't confirm the deletion. Try again."), std::nullopt,
-                               true, false);
+        throw ZidurezException(
+            QCoreApplication::translate("HttpZidurezRepository",
+                                        "We couldn't confirm the deletion. Try again."),
+            std::nullopt, true, false);
 }
 
 bool HttpZidurezRepository::supportsServerOAuth(const QString &provider) const {
@@ -606,7 +622,10 @@ bool HttpZidurezRepository::supportsServerOAuth(const QString &provider) const {
 QCoro::Task<MobileGrant> HttpZidurezRepository::authorizeWithServer(QString provider) {
     if (!supportsServerOAuth(provider)) {
         const QString name = ServerOAuth::displayName(provider);
-        throw ZidurezException(text("%1 sign-in isn't available on this device.").arg(name));
+        throw ZidurezException(
+            QCoreApplication::translate("HttpZidurezRepository",
+                                        "%1 sign-in isn't available on this device.")
+                .arg(name));
     }
     auto flow = m_serverOAuth;
     auto pending = flow->authorize(provider);
@@ -623,7 +642,8 @@ QCoro::Task<> HttpZidurezRepository::cancelServerOAuth() {
 
 QCoro::Task<ZidurezUser> HttpZidurezRepository::exchangeMobileGrant(MobileGrant grant) {
     if (!m_serverOAuth)
-        throw ZidurezException(text("Browser sign-in isn't available on this device."));
+        throw ZidurezException(QCoreApplication::translate(
+            "HttpZidurezRepository", "Browser sign-in isn't available on this device."));
     Json body = Json::object();
     body["code"] = grant.code;
     body["verifier"] = grant.verifier;
@@ -632,14 +652,16 @@ QCoro::Task<ZidurezUser> HttpZidurezRepository::exchangeMobileGrant(MobileGrant 
 }
 
 QCoro::Task<> HttpZidurezRepository::startGoogle() {
-    throw ZidurezException(text("Google sign-in isn't available on this device yet."));
+    throw ZidurezException(QCoreApplication::translate(
+        "HttpZidurezRepository", "Google sign-in isn't available on this device yet."));
     co_return;
 }
 
 QCoro::Task<ZidurezUser> HttpZidurezRepository::loginWithApple(AppleCredential credential,
                                                                QString nonce) {
     if (!m_nativeAppleAvailable)
-        throw ZidurezException(text("Sign in with Apple isn't available on this device."));
+        throw ZidurezException(QCoreApplication::translate(
+            "HttpZidurezRepository", "Sign in with Apple isn't available on this device."));
     Json body = Json::object();
     body["identityToken"] = credential.identityToken;
     body["authorizationCode"] =
