@@ -46,6 +46,19 @@ Workspace richWorkspace() {
     return Workspace(std::move(f));
 }
 
+// An array nested `depth` levels deep around 1, built without recursion.
+Json nestedValue(int depth) {
+    Json value = 1;
+    for (int i = 0; i < depth; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
+}
+
+QByteArray nestedText(int depth) { return QByteArray(depth, '[') + '1' + QByteArray(depth, ']'); }
+
 } // namespace
 
 class TestWorkspaceCodec : public QObject {
@@ -146,6 +159,35 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(parseJson(QByteArray::fromStdString(text.substr(0, cut)))));
         QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(J("[]")));
         QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(J("null")));
+    }
+    void deepValues_data() {
+        QTest::addColumn<QByteArray>("snapshot"); // holds "DEEP" where the deep value goes
+        QTest::addColumn<int>("levelsAbove");     // arrays and objects around that place
+        Json inTask = encodeWorkspace(Workspace(Workspace::Fields{}));
+        inTask["tasks"] = Json::array({J(R"({"id":"t","userId":"u","lifecycleCapabilities":{"x":"DEEP"}})")});
+        Json inConfig = encodeWorkspace(Workspace(Workspace::Fields{}));
+        inConfig["settingsConfig"] = J(R"({"x":"DEEP"})");
+        QTest::newRow("inside a task") << QByteArray::fromStdString(T(inTask)) << 4;
+        QTest::newRow("inside the settings") << QByteArray::fromStdString(T(inConfig)) << 2;
+    }
+    void deepValues() {
+        QFETCH(QByteArray, snapshot);
+        QFETCH(int, levelsAbove);
+        const auto withDepth = [&](int depth) {
+            return QByteArray(snapshot).replace("\"DEEP\"", nestedText(depth));
+        };
+        // From stored text: refused by the parse, before anything holds the value.
+        QVERIFY_THROWS_EXCEPTION(FormatError, parseJson(withDepth(10000)));
+        QVERIFY_THROWS_EXCEPTION(FormatError, parseJson(withDepth(kJsonMaxDepth - levelsAbove + 1)));
+        // At the limit it still reads.
+        const Workspace atLimit = decodeWorkspace(parseJson(withDepth(kJsonMaxDepth - levelsAbove)));
+        QCOMPARE(atLimit.tasks().size() + (atLimit.settingsConfig().is_object() ? 1 : 0), size_t(1));
+        // Built in memory (a message from another engine, a merge): refused by the decoder itself.
+        Json map = parseJson(snapshot);
+        Json &place = map["tasks"].empty() ? map["settingsConfig"]["x"]
+                                           : map["tasks"][0]["lifecycleCapabilities"]["x"];
+        place = nestedValue(10000);
+        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(map));
     }
     void documentsErrorWithoutDocuments() {
         Workspace::Fields f;

@@ -6,18 +6,63 @@ using namespace zidurez;
 using namespace zidurez::test;
 using namespace std::chrono_literals;
 
+namespace {
+
+// The request layer's texts as a Spanish reader must see them.
+const QHash<QString, QString> kSpanish = {
+    {"Couldn't confirm the change. Refresh the list and check the status before trying again.",
+     "No se pudo confirmar el cambio. Actualiza la lista y revisa el estado antes de volver a "
+     "intentarlo."},
+    {"Your session changed.", "La sesión cambió."},
+    {"Your session changed during the request.", "La sesión cambió durante la consulta."},
+    {"Your session is no longer available. Sign in again.",
+     "La sesión ya no está disponible. Inicia sesión de nuevo."},
+    {"Unexpected response from the server.", "Respuesta inesperada del servidor."},
+    {"The request couldn't be completed.", "No se pudo completar la solicitud."},
+    {"The connection took too long.", "La conexión tardó demasiado."},
+    {"Couldn't connect to Zidurez.", "No se pudo conectar con Zidurez."},
+    {"Couldn't save the session securely.", "No se pudo guardar la sesión de forma segura."},
+    {"Couldn't clear the saved session.", "No se pudo limpiar la sesión guardada."},
+};
+
+// A text in the language the current run is in; the server's own texts stay as they are.
+QString expected(const QString &english) {
+    QFETCH_GLOBAL(bool, spanish);
+    return spanish ? kSpanish.value(english, english) : english;
+}
+
+// A reply nested `depth` levels deep: "[[...[1]...]]".
+QByteArray nested(int depth) {
+    return QByteArray(depth, '[') + '1' + QByteArray(depth, ']');
+}
+
+} // namespace
+
 
 class TestServerRequest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_l10n.setChoice(LanguageChoice::english); }
+    // Every case runs in English and in Spanish.
+    void initTestCase_data() {
+        QTest::addColumn<bool>("spanish");
+        QTest::newRow("en") << false;
+        QTest::newRow("es") << true;
+    }
+    void init() {
+        QFETCH_GLOBAL(bool, spanish);
+        m_l10n.setChoice(spanish ? LanguageChoice::spanish : LanguageChoice::english);
+        QVERIFY(m_l10n.isApplied());
+    }
+    void cleanupTestCase() { m_l10n.setChoice(LanguageChoice::english); }
 
     void refusesTargetsBeforeConnecting_data();
     void refusesTargetsBeforeConnecting();
     void failureTable_data();
     void failureTable();
-    void failureTextsInSpanish();
+    void deeplyNestedReplies_data();
+    void deeplyNestedReplies();
+    void nestingAtTheLimitIsRead();
     void unreachableServer_data();
     void unreachableServer();
     void successAndHeaders();
@@ -140,7 +185,7 @@ void TestServerRequest::failureTable() {
     }
     const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), message);
+    QCOMPARE(failure->message(), expected(message));
     QCOMPARE(failure->status(), status < 0 ? std::nullopt : std::optional<int>(status));
     QCOMPARE(failure->outcomeUnknown(), outcomeUnknown);
     QVERIFY(!failure->notDelivered());
@@ -152,24 +197,60 @@ void TestServerRequest::failureTable() {
         QCOMPARE(rig.server.requestCount(), 1);
 }
 
-void TestServerRequest::failureTextsInSpanish() {
-    Localization spanish{QStringList{QStringLiteral("es")}};
-    spanish.setChoice(LanguageChoice::spanish);
-    QVERIFY(spanish.apply());
+void TestServerRequest::deeplyNestedReplies_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<FakeResponse>("response");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("status"); // -1: no status
+    const QByteArray deep = nested(10000);
+    QTest::newRow("success reply") << "GET"
+                                   << FakeResponse::json(200, R"({"success":true,"data":)" + deep + "}")
+                                   << "Unexpected response from the server." << 200;
+    QTest::newRow("error reply") << "GET"
+                                 << FakeResponse::json(400, R"({"success":false,"error":"x","data":)" + deep + "}")
+                                 << "Unexpected response from the server." << 400;
+    QTest::newRow("success reply to a write")
+        << "PUT" << FakeResponse::json(200, R"({"success":true,"data":)" + deep + "}")
+        << "Couldn't confirm the change. Refresh the list and check the status before trying again."
+        << -1;
+}
+
+// A reply nested far deeper than any record is refused while it is read, before anything copies
+// or writes it (either would recurse once per level), and the repository goes on working.
+void TestServerRequest::deeplyNestedReplies() {
+    QFETCH(QString, method);
+    QFETCH(FakeResponse, response);
+    QFETCH(QString, message);
+    QFETCH(int, status);
     ServerRig rig;
-    rig.server.enqueue(FakeResponse::json(503, R"({"error":"x"})"));
-    auto write = rig.repo->request(QStringLiteral("PUT"), QStringLiteral("/api/tasks/1"), Json::object());
-    auto failure = failureOf(write);
+    rig.server.enqueue(response);
+    auto task = rig.repo->request(method, QStringLiteral("/api/x"),
+                                  method == u"GET" ? std::nullopt : std::optional<Json>(Json::object()));
+    const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(),
-             QStringLiteral("No se pudo confirmar el cambio. Actualiza la lista y revisa el estado "
-                            "antes de volver a intentarlo."));
-    rig.server.enqueue(FakeResponse::text(200, "nope"));
-    auto read = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/x"));
-    failure = failureOf(read);
+    QCOMPARE(failure->message(), expected(message));
+    QCOMPARE(failure->status(), status < 0 ? std::nullopt : std::optional<int>(status));
+    QVERIFY(!failure->body());
+
+    rig.server.enqueue(FakeResponse::json(200, okBody("[2]")));
+    auto next = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/y"));
+    QCOMPARE(waitResult(next), Json::array({2}));
+}
+
+void TestServerRequest::nestingAtTheLimitIsRead() {
+    ServerRig rig;
+    // The envelope object is one level, so "data" may nest one level less than the limit.
+    rig.server.enqueue(FakeResponse::json(200, R"({"success":true,"data":)" + nested(kJsonMaxDepth - 1) + "}"));
+    auto atLimit = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/x"));
+    const Json data = waitResult(atLimit);
+    QVERIFY(jsonDepthWithin(data, kJsonMaxDepth - 1));
+    QVERIFY(!jsonDepthWithin(data, kJsonMaxDepth - 2));
+
+    rig.server.enqueue(FakeResponse::json(200, R"({"success":true,"data":)" + nested(kJsonMaxDepth) + "}"));
+    auto beyond = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/x"));
+    const auto failure = failureOf(beyond);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("Respuesta inesperada del servidor."));
-    m_l10n.apply();
+    QCOMPARE(failure->message(), expected("Unexpected response from the server."));
 }
 
 void TestServerRequest::unreachableServer_data() {
@@ -195,7 +276,7 @@ void TestServerRequest::unreachableServer() {
     auto task = repo.request(method, QStringLiteral("/api/tasks/1"));
     const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("Couldn't connect to Zidurez."));
+    QCOMPARE(failure->message(), expected("Couldn't connect to Zidurez."));
     QVERIFY(!failure->status());
     QVERIFY(!failure->outcomeUnknown());
     QCOMPARE(failure->notDelivered(), notDelivered);
@@ -280,7 +361,7 @@ void TestServerRequest::lostSession() {
     auto task = rig.repo->request(QStringLiteral("GET"), path);
     const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("Your session is no longer available. Sign in again."));
+    QCOMPARE(failure->message(), expected("Your session is no longer available. Sign in again."));
     QCOMPARE(failure->status(), std::optional<int>(status));
     QCOMPARE(rig.repo->sessionGeneration(), generation + 1);
     QVERIFY(!rig.repo->hasSessionCookie());
@@ -310,7 +391,7 @@ void TestServerRequest::sessionChangeDuringRequest() {
     waitResult(out);
     const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("Your session changed."));
+    QCOMPARE(failure->message(), expected("Your session changed."));
     QCOMPARE(failure->status(), std::optional<int>(409));
     QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
 }
@@ -328,7 +409,7 @@ void TestServerRequest::unauthorizedAfterCookieReplaced() {
     waitResult(rotate);
     const auto failure = failureOf(slow);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("Your session changed during the request."));
+    QCOMPARE(failure->message(), expected("Your session changed during the request."));
     QCOMPARE(failure->status(), std::optional<int>(409));
     QVERIFY(failure->outcomeUnknown());
     QVERIFY(rig.repo->hasSessionCookie());
@@ -376,7 +457,7 @@ void TestServerRequest::timeouts() {
     if (uncertain) {
         QVERIFY(failure->outcomeUnknown());
     } else {
-        QCOMPARE(failure->message(), QStringLiteral("The connection took too long."));
+        QCOMPARE(failure->message(), expected("The connection took too long."));
         QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
     }
     QVERIFY(!failure->status());
@@ -390,7 +471,7 @@ void TestServerRequest::writeNotYetSentTimesOut() {
     rig.clock.advance(121s);
     const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("The connection took too long."));
+    QCOMPARE(failure->message(), expected("The connection took too long."));
     QVERIFY(failure->notDelivered());
     QVERIFY(!failure->outcomeUnknown());
 }
@@ -419,7 +500,7 @@ void TestServerRequest::largeReadSharesItsBudget() {
     rig.clock.advance(2s); // 91 s in all
     const auto failure = failureOf(task);
     QVERIFY(failure);
-    QCOMPARE(failure->message(), QStringLiteral("The connection took too long."));
+    QCOMPARE(failure->message(), expected("The connection took too long."));
     rig.server.closeAllConnections();
 }
 
@@ -455,7 +536,7 @@ void TestServerRequest::credentialSavedAtMostOnceAMinute() {
     auto c = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/c"));
     QCOMPARE(waitResult(c), Json(7));
     QCOMPARE(rig.repo->persistenceNotice().value_or(QString()),
-             QStringLiteral("Couldn't save the session securely."));
+             expected("Couldn't save the session securely."));
 }
 
 void TestServerRequest::noSecretInFailures() {

@@ -29,11 +29,25 @@ std::string jsonText(const Json &value);
 QString jsonQText(const Json &value);
 QByteArray jsonBytes(const Json &value);
 
-// Parses JSON text; throws FormatError with a short reason when the text is not JSON.
+// How deeply arrays and objects may nest in JSON that comes from outside the process (server
+// replies, realtime frames, stored files, channel messages). Copying, comparing and writing a JSON
+// value recurse once per level, so a deeper value could exhaust the stack; no real record comes
+// near this.
+inline constexpr int kJsonMaxDepth = 256;
+
+// Parses JSON text; throws FormatError with a short reason when the text is not JSON or nests
+// deeper than kJsonMaxDepth. Every parse of outside JSON goes through these two.
 Json parseJson(const QByteArray &bytes);
 Json parseJson(const QString &text);
-// Same, without throwing: a discarded (is_discarded()) value when the text is not JSON.
+Json parseJson(const char *first, const char *last);
+// Same, without throwing: a discarded (is_discarded()) value when the text is not JSON or nests
+// too deeply.
 Json tryParseJson(const QByteArray &bytes);
+Json tryParseJson(const char *first, const char *last);
+
+// True when no array or object in `value` nests deeper than `limit` levels (a scalar is depth 0,
+// "[]" depth 1). Walks without recursion, so it is safe on any value built in memory.
+bool jsonDepthWithin(const Json &value, int limit = kJsonMaxDepth);
 
 inline QString toQString(const std::string &s) { return QString::fromStdString(s); }
 inline std::string toStdString(const QString &s) { return s.toStdString(); }

@@ -61,6 +61,11 @@ Json encodeWorkspace(const Workspace &w) {
 }
 
 Workspace decodeWorkspace(const Json &map) {
+    // Reading copies task maps and the settings, and copying recurses once per level: a value
+    // nested beyond what any parse of outside JSON lets through is refused before anything is
+    // copied.
+    if (!jsonDepthWithin(map))
+        throw FormatError(QStringLiteral("Caché con anidamiento excesivo"));
     const Json *version = find(map, "version");
     if (!version || !version->is_number() || *version != 1)
         throw FormatError(QStringLiteral("Versión de caché inválida"));

@@ -10,7 +10,8 @@ namespace zidurez {
 // Writes every key, each record through its own map form. Never fails.
 Json encodeWorkspace(const Workspace &workspace);
 // Reads a snapshot map into a new workspace, or throws FormatError as a whole ("Versión de caché
-// inválida" for a version other than 1; a type error or a record reader's error otherwise).
+// inválida" for a version other than 1; "Caché con anidamiento excesivo" for a map nested deeper
+// than kJsonMaxDepth; a type error or a record reader's error otherwise).
 Workspace decodeWorkspace(const Json &map);
 
 } // namespace zidurez
