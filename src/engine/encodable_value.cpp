@@ -1,8 +1,10 @@
 #include "engine/encodable_value.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zengine {
 
@@ -11,6 +13,30 @@ ValueMap::ValueMap(std::initializer_list<Entry> entries)
     for (const auto &entry : entries) {
         insert(entry.first, entry.second);
     }
+}
+
+ValueMap ValueMap::fromEntries(std::vector<Entry> entries)
+{
+    ValueMap map;
+    map.m_entries.reserve(entries.size());
+    // Kept entries by key hash; keys of one hash are told apart with operator==.
+    std::unordered_multimap<std::size_t, std::size_t> byHash;
+    byHash.reserve(entries.size());
+    const std::size_t seed = QHashSeed::globalSeed();
+    for (Entry &entry : entries) {
+        const std::size_t hash = qHash(entry.first, seed);
+        const auto [first, last] = byHash.equal_range(hash);
+        const auto same = std::find_if(first, last, [&](const auto &candidate) {
+            return map.m_entries[candidate.second].first == entry.first;
+        });
+        if (same != last) {
+            map.m_entries[same->second].second = std::move(entry.second);
+            continue;
+        }
+        byHash.emplace(hash, map.m_entries.size());
+        map.m_entries.push_back(std::move(entry));
+    }
+    return map;
 }
 
 bool ValueMap::contains(const Value &key) const
@@ -138,6 +164,53 @@ bool operator==(const Value &a, const Value &b)
         return a.toInt() == b.toInt();
     }
     return a.m_data == b.m_data;
+}
+
+namespace {
+
+constexpr std::size_t combineHash(std::size_t seed, std::size_t hash)
+{
+    return seed ^ (hash + 0x9e3779b9 + (seed << 6) + (seed >> 2));
+}
+
+} // namespace
+
+std::size_t qHash(const Value &value, std::size_t seed) noexcept
+{
+    // The type goes into the hash too, except that both integer widths count as one type.
+    const auto kind = static_cast<std::size_t>(value.isInt() ? Value::Type::Int64 : value.type());
+    std::size_t h = ::qHash(kind, seed);
+    switch (value.type()) {
+    case Value::Type::Null:
+        return h;
+    case Value::Type::Bool:
+        return h ^ ::qHash(value.toBool(), seed);
+    case Value::Type::Int32:
+    case Value::Type::Int64:
+        return h ^ ::qHash(static_cast<qint64>(value.toInt()), seed);
+    case Value::Type::Double: {
+        const double d = value.toDouble();
+        return h ^ ::qHash(d == 0.0 ? 0.0 : d, seed);
+    }
+    case Value::Type::String:
+        return h ^ ::qHash(*value.get<QString>(), seed);
+    case Value::Type::Bytes:
+        return h ^ ::qHash(*value.get<QByteArray>(), seed);
+    case Value::Type::List:
+        for (const Value &item : value.toList()) {
+            h = combineHash(h, qHash(item, seed));
+        }
+        return h;
+    case Value::Type::Map: {
+        // Summed, so that entry order does not matter.
+        std::size_t sum = 0;
+        for (const auto &entry : value.toMap()) {
+            sum += combineHash(qHash(entry.first, seed), qHash(entry.second, seed));
+        }
+        return h ^ sum;
+    }
+    }
+    return h;
 }
 
 QString Value::debugText() const

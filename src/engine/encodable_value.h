@@ -24,6 +24,9 @@ public:
 
     ValueMap() = default;
     ValueMap(std::initializer_list<Entry> entries);
+    // The map of `entries` in order, as if each were inserted in turn (a repeated key keeps its
+    // first position and takes the last value), in n log n rather than the n² of repeated inserts.
+    static ValueMap fromEntries(std::vector<Entry> entries);
 
     bool isEmpty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }
@@ -99,5 +102,9 @@ public:
 private:
     Storage m_data;
 };
+
+// A hash that agrees with operator==: integers of either width hash alike, 0.0 and -0.0 alike, and
+// a map hashes the same whatever the order of its entries.
+std::size_t qHash(const Value &value, std::size_t seed = 0) noexcept;
 
 } // namespace zengine

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace zengine {
 
@@ -197,7 +199,13 @@ void ValueReader::expectEnd() const
 
 Value ValueReader::readValue()
 {
-    return readValue(0);
+    try {
+        return readValue(0);
+    } catch (const std::bad_alloc &) {
+        fail(QStringLiteral("the message is too large to decode."));
+    } catch (const std::length_error &) {
+        fail(QStringLiteral("the message is too large to decode."));
+    }
 }
 
 Value ValueReader::readValue(int depth)
@@ -234,29 +242,37 @@ Value ValueReader::readValue(int depth)
         return Value(take(readSize()).toByteArray());
     case TagList: {
         const quint32 count = readSize();
-        // Every item takes at least one byte: a count beyond what is left is a lie.
-        if (count > m_bytes.size() - m_pos) {
+        // Every item takes at least one byte beyond what enclosing lists and maps still owe
+        // their own items: a count beyond that is a lie, and what is reserved for the open lists
+        // together never exceeds the message.
+        if (count > m_bytes.size() - m_pos - m_promised) {
             fail(QStringLiteral("a list claims more items than the message holds."));
         }
+        m_promised += count;
         ValueList list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
+            --m_promised;
             list.push_back(readValue(depth + 1));
         }
         return Value(std::move(list));
     }
     case TagMap: {
         const quint32 count = readSize();
-        if (static_cast<quint64>(count) * 2 > static_cast<quint64>(m_bytes.size() - m_pos)) {
+        const qsizetype needed = static_cast<qsizetype>(count) * 2;
+        if (needed > m_bytes.size() - m_pos - m_promised) {
             fail(QStringLiteral("a map claims more entries than the message holds."));
         }
-        ValueMap map;
+        m_promised += needed;
+        std::vector<ValueMap::Entry> entries;
+        entries.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
+            m_promised -= 2;
             Value key = readValue(depth + 1);
             Value value = readValue(depth + 1);
-            map.insert(std::move(key), std::move(value));
+            entries.emplace_back(std::move(key), std::move(value));
         }
-        return Value(std::move(map));
+        return Value(ValueMap::fromEntries(std::move(entries)));
     }
     default:
         m_pos = start;

@@ -62,6 +62,9 @@ private:
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    // Bytes promised to items not read yet by the lists and maps being read (at least one per
+    // list item, two per map entry): what a nested count may claim is what is left beyond them.
+    qsizetype m_promised = 0;
 };
 
 } // namespace zengine

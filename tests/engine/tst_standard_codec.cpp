@@ -1,6 +1,7 @@
 #include "engine/method_codec.h"
 #include "engine/standard_message_codec.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <cmath>
@@ -15,6 +16,27 @@ namespace {
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
+}
+
+void appendCount(QByteArray &out, quint32 count)
+{
+    do {
+        quint8 byte = count & 0x7F;
+        count >>= 7;
+        out.append(char(count ? byte | 0x80 : byte));
+    } while (count);
+}
+
+// A map message written entry by entry, so that it may repeat keys.
+QByteArray mapMessage(const std::vector<std::pair<Value, Value>> &entries)
+{
+    QByteArray out(1, char(13));
+    appendCount(out, quint32(entries.size()));
+    for (const auto &[key, value] : entries) {
+        StandardMessageCodec::encodeTo(out, key);
+        StandardMessageCodec::encodeTo(out, value);
+    }
+    return out;
 }
 
 } // namespace
@@ -119,6 +141,10 @@ private slots:
         QTest::newRow("length too large") << hex("08ffffffff7f") << QStringLiteral("out of range");
         QTest::newRow("list count lies") << hex("0cffffffff0f00") << QStringLiteral("more items");
         QTest::newRow("map count lies") << hex("0d0300000000") << QStringLiteral("more entries");
+        QTest::newRow("inner list takes what the outer list needs")
+            << hex("0c020c020000") << QStringLiteral("more items");
+        QTest::newRow("map value takes what later entries need")
+            << hex("0d0200" "0c04000000" "0000") << QStringLiteral("more items");
         QTest::newRow("map missing value") << hex("0d010301000000") << QStringLiteral("ends too early");
         QTest::newRow("trailing bytes") << hex("0000") << QStringLiteral("after the value");
         QTest::newRow("empty value") << QByteArray() << QStringLiteral("ends too early");
@@ -140,6 +166,77 @@ private slots:
         } catch (const CodecError &error) {
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
             QVERIFY(error.message().startsWith(QStringLiteral("Malformed message at byte")));
+        }
+    }
+
+    void mapKeysKeepTheirMeaning()
+    {
+        const Value ab(ValueMap{{Value("a"), Value(1)}, {Value("b"), Value(2)}});
+        const Value ba(ValueMap{{Value("b"), Value(2)}, {Value("a"), Value(1)}});
+        const QByteArray bytes = mapMessage({
+            {Value(std::int32_t(1)), Value("int32")},
+            {Value(1.0), Value("double")},
+            {Value("1"), Value("text")},
+            {ab, Value("map")},
+            {Value(std::int64_t(1)), Value("int64 replaces int32")},
+            {ba, Value("same map, other order")},
+            {Value(-0.0), Value("minus zero")},
+            {Value(0.0), Value("zero replaces it")},
+        });
+        const ValueMap map = StandardMessageCodec::decode(bytes).toMap();
+        QCOMPARE(map.size(), std::size_t(5));
+        const std::vector<QString> values{"int64 replaces int32", "double", "text",
+                                          "same map, other order", "zero replaces it"};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            QCOMPARE(map.entries()[i].second.toString(), values[i]);
+        }
+        // A repeated key keeps its first place and its first form.
+        QVERIFY(map.entries()[0].first.get<std::int32_t>());
+        QCOMPARE(qHash(Value(std::int32_t(7))), qHash(Value(std::int64_t(7))));
+        QCOMPARE(qHash(ab), qHash(ba));
+    }
+
+    // Decoding a map used to search its entries for every key it added.
+    void largeMapDecodesQuickly()
+    {
+        std::vector<std::pair<Value, Value>> entries;
+        const int n = 100000;
+        entries.reserve(n + 1);
+        for (int i = 0; i < n; ++i) {
+            entries.emplace_back(Value(QStringLiteral("key-%1").arg(i)), Value(i));
+        }
+        entries.emplace_back(Value(QStringLiteral("key-0")), Value("last"));
+        const QByteArray bytes = mapMessage(entries);
+        QElapsedTimer timer;
+        timer.start();
+        const ValueMap map = StandardMessageCodec::decode(bytes).toMap();
+        // Quadratic decoding took about a minute here; n log n takes a fraction of a second
+        // even under the sanitizers.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(map.size(), std::size_t(n));
+        QCOMPARE(map.entries().front().second.toString(), QStringLiteral("last"));
+        QCOMPARE(map.find(QStringLiteral("key-99999"))->toInt(), 99999);
+    }
+
+    // Nested lists that each claim about as many items as the message has bytes used to reserve
+    // that much for every level at once, gigabytes for a megabyte; now the counts of all open
+    // lists together must fit in the message, and the first that cannot is refused.
+    void nestedCountsAreBoundedByTheMessage()
+    {
+        const int size = 1 << 20;
+        QByteArray bytes;
+        for (int level = 0; level < 256; ++level) {
+            bytes.append(char(12));
+            appendCount(bytes, quint32(size - 8 - 8 * level));
+        }
+        bytes.append(QByteArray(size - bytes.size(), char(0)));
+        try {
+            StandardMessageCodec::decode(bytes);
+            QFAIL("decoding should fail");
+        } catch (const CodecError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("more items")), qPrintable(error.message()));
+            // Refused at the second list: only the first reserved anything.
+            QVERIFY2(error.message().contains(QStringLiteral("at byte 8:")), qPrintable(error.message()));
         }
     }
 
