@@ -1,6 +1,9 @@
 // Decoding and re-encoding a 1 MB stored document, against the HTML5 parser parsing the same text
-// alone: the ratio tells what the codec costs on top of a plain parse.
+// alone: the ratio tells what the codec costs on top of a plain parse. Three documents: the
+// writer's own output (the fast parser reads it), and two that the fast parser leaves to the HTML5
+// parser: one with a named character reference in every section, one with CR LF line ends.
 
+#include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 
@@ -44,9 +47,30 @@ QString documentHtml() {
     return html;
 }
 
-const QString &sample() {
+enum Sample { writerOutput, namedEntity, crLf };
+
+// A named reference the fast parser does not know, in one paragraph of every section.
+QString withNamedEntities(const QString &html) {
+    return QString(html).replace(QStringLiteral("Plain text with"), QStringLiteral("Plain text&nbsp;&frac12; with"));
+}
+
+// Line ends written as CR LF between the blocks of every section and inside one paragraph.
+QString withCrLf(const QString &html) {
+    return QString(html)
+        .replace(QStringLiteral("</h2>"), QStringLiteral("</h2>\r\n"))
+        .replace(QStringLiteral("</p></td>"), QStringLiteral("</p>\r\n</td>"))
+        .replace(QStringLiteral("an ampersand, "), QStringLiteral("an\r\nampersand, "));
+}
+
+const QString &sample(Sample which) {
     static const QString html = documentHtml();
-    return html;
+    static const QString entities = withNamedEntities(html);
+    static const QString crlf = withCrLf(html);
+    return which == writerOutput ? html : which == namedEntity ? entities : crlf;
+}
+
+const char *sampleName(Sample which) {
+    return which == writerOutput ? "writer output" : which == namedEntity ? "named entity" : "CR LF";
 }
 
 void gumboParse(const QByteArray &utf8) {
@@ -65,14 +89,16 @@ QString decodeEncode(const QString &html) {
 }
 
 void BM_GumboParseAlone(benchmark::State &state) {
-    const QByteArray utf8 = sample().toUtf8();
+    const QByteArray utf8 = sample(Sample(state.range(0))).toUtf8();
+    state.SetLabel(sampleName(Sample(state.range(0))));
     for (auto _ : state)
         gumboParse(utf8);
     state.SetBytesProcessed(int64_t(state.iterations()) * utf8.size());
 }
 
 void BM_DecodeAndEncode(benchmark::State &state) {
-    const QString &html = sample();
+    const QString &html = sample(Sample(state.range(0)));
+    state.SetLabel(sampleName(Sample(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeEncode(html));
     state.SetBytesProcessed(int64_t(state.iterations()) * html.toUtf8().size());
@@ -80,7 +106,19 @@ void BM_DecodeAndEncode(benchmark::State &state) {
 
 // Both measured in the same run, alternating, so machine load affects them alike.
 void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
-    const QString &html = sample();
+    const Sample which = Sample(state.range(0));
+    const QString &html = sample(which);
+    state.SetLabel(sampleName(which));
+    // The samples must take the path they are named for, and decode cleanly.
+    if (parseFastHtml(html).has_value() != (which == writerOutput)) {
+        state.SkipWithError("the sample does not take the intended parser");
+        return;
+    }
+    BlockIdCounter ids;
+    if (!TiptapHtmlCodec().decode(ids, html).issues.isEmpty()) {
+        state.SkipWithError("the sample does not decode cleanly");
+        return;
+    }
     const QByteArray utf8 = html.toUtf8();
     double codec = 0, gumbo = 0;
     using Clock = std::chrono::steady_clock;
@@ -100,7 +138,7 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_GumboParseAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAndEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeEncodeOverGumboRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, crLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, crLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, crLf)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -8,6 +8,8 @@
 
 using namespace zidurez;
 
+Q_DECLARE_METATYPE(zidurez::BlockPtr)
+
 class TestHtmlReader : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +25,10 @@ private slots:
     void codeBlockOfLineBreaksSurvives_data();
     void codeBlockOfLineBreaksSurvives();
     void deepNestingIsKeptOpaque();
+    void colourFormsOpenEditable_data();
+    void colourFormsOpenEditable();
+    void changedContentStaysReadOnly_data();
+    void changedContentStaysReadOnly();
     void gateWebRules_data();
     void gateWebRules();
     void gateNativeRules();
@@ -199,6 +205,65 @@ void TestHtmlReader::codeBlockOfLineBreaksSurvives() {
     QVERIFY2(r.issues.isEmpty(), qPrintable(r.issues.join(',')));
     QVERIFY(r.document.sameContent(doc));
     QCOMPARE(*r.html(), html);
+}
+
+void TestHtmlReader::colourFormsOpenEditable_data() {
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("short hex") << "#abc" << "rgb(170, 187, 204)";
+    QTest::newRow("upper-case hex") << "#ABCDEF" << "rgb(171, 205, 239)";
+    QTest::newRow("palette hex") << "#958DF1" << "rgb(149, 141, 241)";
+    QTest::newRow("rgb without spaces") << "rgb(1,2,3)" << "rgb(1, 2, 3)";
+    QTest::newRow("rgb with extra spaces") << "rgb( 1 ,  2 , 3 )" << "rgb(1, 2, 3)";
+    QTest::newRow("named, capitalised") << "Red" << "red";
+}
+
+// The writer's own colour form must not make a document read-only; it is what the document is
+// saved with.
+void TestHtmlReader::colourFormsOpenEditable() {
+    QFETCH(QString, colour);
+    QFETCH(QString, written);
+    BlockIdCounter ids;
+    for (const QString &html :
+         {"<p>a <span style=\"color: " + colour + ";\">x</span>  b</p>",
+          // The fallback parser records no source, so every block goes through the check.
+          "<p>a\r\n<span style=\"color: " + colour + "\">x</span> b</p><ul><li><p>c</p></li></ul>"}) {
+        const CodecDecodeResult r = TiptapHtmlCodec().decode(ids, html);
+        QVERIFY2(r.issues.isEmpty(), qPrintable(html + " -> " + r.issues.join(',')));
+        QVERIFY2(r.html()->startsWith("<p>a <span style=\"color: " + written + ";\">x</span> b</p>"),
+                 qPrintable(*r.html()));
+    }
+}
+
+void TestHtmlReader::changedContentStaysReadOnly_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<BlockPtr>("block"); // what `written` claims to be the written form of
+    QTest::addColumn<bool>("stable");
+    static BlockIdCounter ids;
+    const BlockPtr a = BlockNode::paragraph(ids, {TextInline::make("a")});
+    const BlockPtr coloured = BlockNode::paragraph(ids, {TextInline::make("a", {Mark::color("#abc")})});
+    QTest::newRow("other text") << "<p>b</p>" << a << false;
+    QTest::newRow("lost mark") << "<p>a</p>"
+                               << BlockNode::paragraph(ids, {TextInline::make("a", {Mark(MarkType::bold)})})
+                               << false;
+    QTest::newRow("other colour") << "<p><span style=\"color: rgb(1, 2, 3);\">a</span></p>" << coloured << false;
+    QTest::newRow("code spacing") << "<pre><code>a b</code></pre>" << BlockNode::code(ids, "a  b") << false;
+    QTest::newRow("other link") << "<p><a target=\"_blank\" rel=\"noopener noreferrer nofollow\" href=\"https://b.example\">a</a></p>"
+                                << BlockNode::paragraph(ids, {TextInline::make("a", {Mark::link("https://a.example")})})
+                                << false;
+    QTest::newRow("extra block") << "<p>a</p><p>a</p>" << a << false;
+    QTest::newRow("not read at all") << "<p data-indent=\"1234567890123456789012345\">a</p>" << a << false;
+    QTest::newRow("same colour, written form")
+        << "<p><span style=\"color: rgb(170, 187, 204);\">a</span></p>" << coloured << true;
+    QTest::newRow("collapsed spaces") << "<p>a b</p>" << BlockNode::paragraph(ids, {TextInline::make("a  b ")}) << true;
+}
+
+void TestHtmlReader::changedContentStaysReadOnly() {
+    QFETCH(QString, written);
+    QFETCH(BlockPtr, block);
+    QFETCH(bool, stable);
+    BlockIdCounter ids(1000);
+    QCOMPARE(TiptapHtmlCodec::stable(ids, written, {block}), stable);
 }
 
 void TestHtmlReader::deepNestingIsKeptOpaque() {

@@ -91,34 +91,6 @@ std::optional<qint64> wholeInt(const QString &value) {
     return n;
 }
 
-QString collapseWs(const QString &text) {
-    bool needed = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == 9 || c == 10 || c == 12 || c == 13 ||
-            (c == 32 && i + 1 < text.size() && isAsciiSpace(text.at(i + 1).unicode()))) {
-            needed = true;
-            break;
-        }
-    }
-    if (!needed)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    bool inSpace = false;
-    for (QChar c : text) {
-        if (isAsciiSpace(c.unicode())) {
-            if (!inSpace)
-                out += QLatin1Char(' ');
-            inSpace = true;
-        } else {
-            out += c;
-            inSpace = false;
-        }
-    }
-    return out;
-}
-
 Marks addMark(const Marks &marks, const Mark &mark) {
     Marks out;
     out.reserve(marks.size() + 1);
@@ -359,7 +331,7 @@ private:
     HtmlReaderImpl &r;
 
     void text(const QString &raw, const Marks &marks, const HNode *previous) {
-        QString t = collapseWs(raw);
+        QString t = collapseHtmlSpaces(raw);
         if (t.startsWith(QLatin1Char(' '))) {
             const HElement *prevEl = asElement(previous);
             bool drop = list.isEmpty() || (prevEl && prevEl->tag == QLatin1String("br"));
@@ -586,8 +558,9 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                 flush();
                 const Blocks got = block(*e);
                 out.append(got);
-                if (top && e->exact && got.size() == 1) {
-                    r.m_sourceRecord.insert(got.first().get(), r.m_source.mid(e->start, e->end - e->start));
+                if (top && (e->exact || e->wholeSpan) && got.size() == 1) {
+                    auto &record = e->exact ? r.m_sourceRecord : r.m_wholeSpans;
+                    record.insert(got.first().get(), r.m_source.mid(e->start, e->end - e->start));
                     r.m_recorded.append(got.first());
                 }
             } else {
@@ -962,6 +935,34 @@ std::optional<QList<qint64>> HtmlReaderImpl::colwidth(const HElement &cellEl, co
     return QList<qint64>{*n};
 }
 
+QString collapseHtmlSpaces(const QString &text) {
+    bool needed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 9 || c == 10 || c == 12 || c == 13 ||
+            (c == 32 && i + 1 < text.size() && isAsciiSpace(text.at(i + 1).unicode()))) {
+            needed = true;
+            break;
+        }
+    }
+    if (!needed)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    bool inSpace = false;
+    for (QChar c : text) {
+        if (isAsciiSpace(c.unicode())) {
+            if (!inSpace)
+                out += QLatin1Char(' ');
+            inSpace = true;
+        } else {
+            out += c;
+            inSpace = false;
+        }
+    }
+    return out;
+}
+
 EditorDocument HtmlReader::read() {
     if (m_used)
         throw StateError(QStringLiteral("An HTML reader serves one read"));
@@ -973,6 +974,13 @@ EditorDocument HtmlReader::read() {
 std::optional<QString> HtmlReader::sourceOf(const BlockNode &block) const {
     const auto it = m_sourceRecord.constFind(&block);
     if (it == m_sourceRecord.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> HtmlReader::wholeSpanOf(const BlockNode &block) const {
+    const auto it = m_wholeSpans.constFind(&block);
+    if (it == m_wholeSpans.constEnd())
         return std::nullopt;
     return *it;
 }

@@ -22,6 +22,11 @@ public:
 
     // The exact source text a top-level block of the result was read from, when known.
     std::optional<QString> sourceOf(const BlockNode &block) const;
+    // For a top-level block that the HTML5 fallback read: the text of its element, when the
+    // parser built the element exactly as written there (own start and end tags, nothing implied,
+    // moved or reopened). Not a source record: it only tells that reading this very text again
+    // gives this block again.
+    std::optional<QString> wholeSpanOf(const BlockNode &block) const;
 
     // Elements nested deeper than this are kept opaque rather than read, so stored HTML of any
     // depth cannot exhaust the stack.
@@ -34,8 +39,12 @@ private:
     QString m_source;
     BlockIdCounter *m_ids;
     QHash<const BlockNode *, QString> m_sourceRecord;
+    QHash<const BlockNode *, QString> m_wholeSpans;
     Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
     bool m_used = false;
 };
+
+// Text as the reader keeps it outside code: every run of ASCII white space becomes one space.
+QString collapseHtmlSpaces(const QString &text);
 
 } // namespace zidurez

@@ -694,22 +694,40 @@ private:
 
 namespace {
 
-// Characters the HTML5 parser replaces with U+FFFD (controls, non-characters, lone surrogates):
-// the fast parser leaves them to it so that both parsers always give the same tree.
-bool hasReplacedCharacters(const QString &html) {
+// Whether the fast parser would only give up on `html` after building much of its tree: it does
+// on characters the HTML5 parser replaces with U+FFFD (controls, non-characters, lone
+// surrogates), so that both parsers always give the same tree, and on carriage returns, NUL and
+// character references it does not know. One quick pass finds them first. The pass does not
+// tell text from tags and comments, so it may send a document the fast parser would have read to
+// the HTML5 parser; that costs time, never a different document.
+bool leftToTheFallback(const QString &html) {
     const qsizetype n = html.size();
+    const char16_t *s = reinterpret_cast<const char16_t *>(html.utf16());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = html.at(i).unicode();
-        if (c >= 0x20 && c < 0x7F)
+        const char16_t c = s[i];
+        if (c >= 0x20 && c < 0x7F) {
+            if (c != u'&')
+                continue;
+            // A named reference: known and closed by ";", or left to the HTML5 parser.
+            qsizetype j = i + 1;
+            while (j < n && isAsciiAlnum(s[j]))
+                ++j;
+            if (j == i + 1 || (s[i + 1] >= u'0' && s[i + 1] <= u'9'))
+                continue;
+            if (j >= n || s[j] != u';' ||
+                !namedReferences().contains(QString(reinterpret_cast<const QChar *>(s + i + 1), j - i - 1)))
+                return true;
+            i = j;
             continue;
-        if (c == 9 || c == 10 || c == 12 || c == 13 || c == 0)
-            continue; // white space, and the two the fast parser handles itself
+        }
+        if (c == 9 || c == 10 || c == 12)
+            continue;
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF)
             return true;
         if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(html.at(i + 1).unicode()))
+            if (i + 1 >= n || !QChar::isLowSurrogate(s[i + 1]))
                 return true;
-            const char32_t cp = QChar::surrogateToUcs4(c, html.at(i + 1).unicode());
+            const char32_t cp = QChar::surrogateToUcs4(c, s[i + 1]);
             if ((cp & 0xFFFE) == 0xFFFE)
                 return true;
             ++i;
@@ -724,7 +742,7 @@ bool hasReplacedCharacters(const QString &html) {
 } // namespace
 
 std::optional<HFragment> parseFastHtml(const QString &html) {
-    if (hasReplacedCharacters(html))
+    if (leftToTheFallback(html))
         return std::nullopt;
     try {
         FastParser parser(html);
@@ -884,6 +902,47 @@ void convertChildren(const GumboVector &children, HNodes &top, const OffsetMap *
     }
 }
 
+bool isVoidTag(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL:
+    case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_LINK: case GUMBO_TAG_META: case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the parser built `root` and everything below it exactly as the text wrote it: every
+// element opened and closed by its own tags (a void element by its start tag alone), and nothing
+// inserted, implied, reopened, moved or fostered by the parser's error handling.
+bool builtAsWritten(const GumboNode *root) {
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_TEMPLATE)
+            return false;
+        if (node->type != GUMBO_NODE_ELEMENT) {
+            if (node->parse_flags != GUMBO_INSERTION_NORMAL)
+                return false;
+            continue;
+        }
+        const GumboElement &e = node->v.element;
+        const bool isVoid = isVoidTag(e.tag);
+        const unsigned allowed = isVoid ? GUMBO_INSERTION_IMPLICIT_END_TAG : 0u;
+        if ((node->parse_flags & ~allowed) != 0 || e.original_tag.length == 0 ||
+            e.tag_namespace != GUMBO_NAMESPACE_HTML)
+            return false;
+        if (isVoid ? e.children.length != 0 : !hasOwnEndTag(node))
+            return false;
+        for (unsigned i = 0; i < e.children.length; ++i)
+            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
+    }
+    return true;
+}
+
 } // namespace
 
 HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag) {
@@ -899,8 +958,21 @@ HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &
     std::optional<OffsetMap> map;
     if (generateSpans)
         map.emplace(html);
-    if (output->root && (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE))
-        convertChildren(output->root->v.element.children, fragment.nodes, map ? &*map : nullptr);
+    if (output->root && (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE)) {
+        const GumboVector &top = output->root->v.element.children;
+        convertChildren(top, fragment.nodes, map ? &*map : nullptr);
+        // One converted node per top-level node, in order.
+        if (map && fragment.nodes.size() == top.length) {
+            for (unsigned i = 0; i < top.length; ++i) {
+                auto *e = fragment.nodes[i]->kind() == HNodeKind::element
+                              ? static_cast<HElement *>(fragment.nodes[i].get())
+                              : nullptr;
+                if (e && e->start >= 0 && e->end > e->start &&
+                    builtAsWritten(static_cast<const GumboNode *>(top.data[i])))
+                    e->wholeSpan = true;
+            }
+        }
+    }
     gumbo_destroy_output(&options, output);
     return fragment;
 }

@@ -45,6 +45,10 @@ public:
     qint64 start = -1;
     qint64 end = -1;
     bool exact = false;
+    // From the HTML5 parser: a top-level element whose start and end tags are both in the text
+    // and whose whole subtree the parser built as written (nothing implied, moved, reopened or
+    // fostered), so [start, end) is exactly the text it was read from.
+    bool wholeSpan = false;
 
     HNode *add(std::unique_ptr<HNode> node);
     std::optional<QString> attr(const QString &name) const;
@@ -87,7 +91,8 @@ struct HFragment {
 std::optional<HFragment> parseFastHtml(const QString &html);
 
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
-// `generateSpans` the element and comment offsets are filled in (never exact).
+// `generateSpans` the element and comment offsets are filled in (never exact), and top-level
+// elements read exactly as written are marked `wholeSpan`.
 HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
 
 // Frees a detached subtree without recursing once per level (trees may be very deep).

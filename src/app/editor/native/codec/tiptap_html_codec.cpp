@@ -1,6 +1,7 @@
 #include "app/editor/native/codec/tiptap_html_codec.h"
 
 #include "app/core/errors.h"
+#include "app/editor/native/codec/css_color.h"
 #include "app/editor/native/codec/html_reader.h"
 #include "app/editor/native/codec/html_writer.h"
 
@@ -34,6 +35,91 @@ QString errorTypeName(std::exception_ptr error) {
     }
 }
 
+// ---- what the writer may change without changing the content -----------------------------------
+//
+// The writer gives colours one written form ("#abc" is written "rgb(170, 187, 204)") and the
+// reader collapses white space outside code. A block read back from its written form may differ
+// from the block it was written from in these ways only; the forms below erase exactly those
+// differences so that what is left to compare is content.
+
+Mark writtenMark(const Mark &mark) {
+    if (mark.type() != MarkType::textStyle)
+        return mark;
+    MarkAttrs attrs = mark.attrs();
+    bool changed = false;
+    for (auto &[name, value] : attrs) {
+        if (name != QLatin1String("color"))
+            continue;
+        if (const auto written = cssColorForStyle(value); written && *written != value) {
+            value = *written;
+            changed = true;
+        }
+    }
+    return changed ? Mark(mark.type(), attrs) : mark;
+}
+
+const TextInline *asText(const InlinePtr &in) {
+    return in && in->kind() == InlineKind::text ? static_cast<const TextInline *>(in.get()) : nullptr;
+}
+
+Inlines writtenInlines(const Inlines &list, bool code) {
+    Inlines out;
+    out.reserve(list.size());
+    for (const InlinePtr &in : list) {
+        Marks marks;
+        bool marksChanged = false;
+        for (const Mark &m : in->marks()) {
+            marks.append(writtenMark(m));
+            marksChanged = marksChanged || marks.last() != m;
+        }
+        InlinePtr next = marksChanged ? in->withMarks(marks) : in;
+        if (const TextInline *text = asText(next); text && !code) {
+            QString t = collapseHtmlSpaces(text->text());
+            // A space at the start of a block, after a line break or after a space is dropped.
+            if (t.startsWith(QLatin1Char(' '))) {
+                const TextInline *before = out.isEmpty() ? nullptr : asText(out.last());
+                if (out.isEmpty() || out.last()->kind() == InlineKind::hardBreak ||
+                    (before && before->text().endsWith(QLatin1Char(' '))))
+                    t.remove(0, 1);
+            }
+            if (t.isEmpty())
+                continue;
+            if (t != text->text())
+                next = text->withText(t);
+        }
+        out.append(next);
+    }
+    // So is a space at the end of the block.
+    if (const TextInline *last = out.isEmpty() ? nullptr : asText(out.last()); last && !code) {
+        QString t = last->text();
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        if (t.isEmpty())
+            out.removeLast();
+        else if (t != last->text())
+            out.last() = last->withText(t);
+    }
+    return mergeInlines(out);
+}
+
+BlockPtr writtenBlock(BlockIdCounter &ids, const BlockPtr &block) {
+    BlockNode::Parts parts;
+    Blocks children;
+    children.reserve(block->children().size());
+    for (const BlockPtr &child : block->children())
+        children.append(writtenBlock(ids, child));
+    parts.children = children;
+    parts.inlines = writtenInlines(block->inlines(), block->type() == BlockType::codeBlock);
+    return block->copyWith(ids, parts);
+}
+
+QString encodeBlocks(const Blocks &blocks) {
+    QString out;
+    for (const BlockPtr &block : blocks)
+        out += encodeBlock(*block);
+    return out;
+}
+
 } // namespace
 
 CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &html) const {
@@ -52,7 +138,9 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
     for (const BlockPtr &block : document->blocks()) {
         const QString written = encodeBlock(*block);
         const auto source = reader.sourceOf(*block);
-        if (!source || *source != written) {
+        // A block the fallback parser built from exactly its written form is known to read back
+        // to itself: it was just read from that very text.
+        if ((!source || *source != written) && reader.wholeSpanOf(*block) != written) {
             check += written;
             checked.append(block);
         }
@@ -65,17 +153,31 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
 }
 
 bool TiptapHtmlCodec::stable(BlockIdCounter &ids, const QString &text, const Blocks &expected) {
-    // The written form must read back to the very blocks it was written from. Reading it to a
-    // fixed point alone is not enough: a document whose written form reads back differently
-    // would change the first time it is saved.
+    // Two things must hold. The written form must read back to the content it was written from,
+    // up to the writer's own normalisations: otherwise the first save would silently change the
+    // document. And the written form must be settled: read and written again, it must keep its
+    // content, so that saving twice never drifts.
     try {
         const EditorDocument again = HtmlReader::strict(text, ids).read();
         if (again.blocks().size() != expected.size())
             return false;
-        for (qsizetype i = 0; i < expected.size(); ++i)
-            if (!again.blocks()[i]->sameContent(*expected[i]))
+        bool exact = true;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const BlockPtr &read = again.blocks()[i];
+            if (read->sameContent(*expected[i]))
+                continue;
+            exact = false;
+            if (!writtenBlock(ids, read)->sameContent(*writtenBlock(ids, expected[i])))
                 return false;
-        return true;
+        }
+        // `text` is the written form of `expected`: when it reads back to exactly those blocks,
+        // writing them again gives `text` again, so it is settled without writing it.
+        if (exact)
+            return true;
+        const QString rewritten = encodeBlocks(again.blocks());
+        if (rewritten == text)
+            return true;
+        return HtmlReader::strict(rewritten, ids).read().sameContent(again);
     } catch (...) {
         return false;
     }
