@@ -1,7 +1,8 @@
 // Decoding and re-encoding a 1 MB stored document, against the HTML5 parser parsing the same text
 // alone: the ratio tells what the codec costs on top of a plain parse. Three documents: the
 // writer's own output (the fast parser reads it), and two that the fast parser leaves to the HTML5
-// parser: one with a named character reference in every section, one with CR LF line ends.
+// parser: one with a named character reference in every section, one with CR LF line ends, and
+// one whose only such reference is in its last paragraph.
 
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
@@ -47,7 +48,7 @@ QString documentHtml() {
     return html;
 }
 
-enum Sample { writerOutput, namedEntity, crLf };
+enum Sample { writerOutput, namedEntity, crLf, lateEntity };
 
 // A named reference the fast parser does not know, in one paragraph of every section.
 QString withNamedEntities(const QString &html) {
@@ -66,11 +67,24 @@ const QString &sample(Sample which) {
     static const QString html = documentHtml();
     static const QString entities = withNamedEntities(html);
     static const QString crlf = withCrLf(html);
-    return which == writerOutput ? html : which == namedEntity ? entities : crlf;
+    static const QString late = html + QStringLiteral("<p>One &frac12; at the end</p>");
+    switch (which) {
+    case writerOutput: return html;
+    case namedEntity: return entities;
+    case crLf: return crlf;
+    case lateEntity: return late;
+    }
+    return html;
 }
 
 const char *sampleName(Sample which) {
-    return which == writerOutput ? "writer output" : which == namedEntity ? "named entity" : "CR LF";
+    switch (which) {
+    case writerOutput: return "writer output";
+    case namedEntity: return "named entity";
+    case crLf: return "CR LF";
+    case lateEntity: return "late entity";
+    }
+    return "";
 }
 
 void gumboParse(const QByteArray &utf8) {
@@ -138,7 +152,7 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, crLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, crLf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, crLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, lateEntity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, lateEntity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, lateEntity)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
