@@ -169,7 +169,8 @@ def blocks(masked):
 
 
 def callable_of(header):
-    """(name, [parameter names]) when the block header opens a function or a named lambda."""
+    """(name, [parameter names], local) when the block header opens a function or a named lambda;
+    `local` when it is a lambda or a function defined without a class qualifier."""
     h = header.rstrip()
     h = re.sub(r"(\s*(const|override|final|noexcept|mutable))+$", "", h)
     h = re.sub(r"\s*->\s*[\w:<>,\s*&]+$", "", h)
@@ -191,11 +192,11 @@ def callable_of(header):
     before = h[:i].rstrip()
     if before.endswith("]"):
         m = re.search(r"(\w+)\s*=\s*\[[^\]]*\]$", before)
-        return (m.group(1), params) if m else None
-    m = re.search(r"(?:\w+::)*(\w+)$", before)
-    if not m or m.group(1) in KEYWORDS:
+        return (m.group(1), params, True) if m else None
+    m = re.search(r"((?:\w+::)*)(\w+)$", before)
+    if not m or m.group(2) in KEYWORDS:
         return None
-    return m.group(1), params
+    return m.group(2), params, not m.group(1)
 
 
 def literal_outside_noop(orig, masked, start, end):
@@ -230,7 +231,9 @@ def scan_sources(root):
         return files[path][0].count("\n", 0, pos) + 1
 
     problems = []
-    wrappers = {}        # name -> set of parameter indexes that reach a translation call
+    # (name, file or None) -> parameter indexes that reach a translation call; a lambda or an
+    # unqualified function of a .cpp file is looked for in its own file only.
+    wrappers = {}
     sources = set()      # functions whose return value is a translation call's source text
     pending = []         # (path, pos, argument expression) of translation calls with indirect text
 
@@ -262,11 +265,12 @@ def scan_sources(root):
     def note_indirect(path, pos, expr):
         ident = re.fullmatch(r"\w+", expr)
         if ident:
-            for name, params in enclosing(path, pos):
+            for name, params, local in enclosing(path, pos):
                 if expr in params:
                     idx = params.index(expr)
-                    if idx not in wrappers.setdefault(name, set()):
-                        wrappers[name].add(idx)
+                    key = (name, path if local and path.endswith(".cpp") else None)
+                    if idx not in wrappers.setdefault(key, set()):
+                        wrappers[key].add(idx)
                         return True
                     return False
             src, masked, _ = files[path]
@@ -290,7 +294,9 @@ def scan_sources(root):
     while changed:
         changed = False
         for path, (src, masked, _) in files.items():
-            for name, indexes in list(wrappers.items()):
+            for (name, scope), indexes in list(wrappers.items()):
+                if scope not in (None, path):
+                    continue
                 for m in re.finditer(r"(?<![\w.>:~])%s\s*\(" % re.escape(name), masked):
                     spans = split_args(masked, m.end() - 1)
                     for idx in indexes:
@@ -300,7 +306,9 @@ def scan_sources(root):
                                 changed = True
 
     for path, (src, masked, blks) in files.items():
-        for name, indexes in wrappers.items():
+        for (name, scope), indexes in wrappers.items():
+            if scope not in (None, path):
+                continue
             for m in re.finditer(r"(?<![\w.>:~])%s\s*\(" % re.escape(name), masked):
                 spans = split_args(masked, m.end() - 1)
                 for idx in indexes:
