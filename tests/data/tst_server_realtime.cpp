@@ -105,7 +105,7 @@ void TestServerRealtime::handshakeAndEventsInOrder() {
     rig.ws.sendText(QStringLiteral("not json"));
     // Nested beyond the JSON depth limit: skipped like any unreadable frame.
     rig.ws.sendText(QStringLiteral(R"({"event":"task:updated","data":)") + QString(10000, u'[') +
-                    QString(10000, u']') + u'}');
+                    QString(10000, u']') + QStringLiteral("}"));
     rig.ws.sendText(QStringLiteral(R"({"event":5})"));
     rig.ws.sendText(QStringLiteral(R"({"event":"task:updated","data":{"id":"a"},"actorOrigin":{"clientId":"c"}})"));
     rig.ws.sendText(QStringLiteral(R"({"event":"task:deleted","data":{"id":"b"},"actorOrigin":"web"})"));
