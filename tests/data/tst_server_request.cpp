@@ -52,7 +52,7 @@ private slots:
     void init() {
         QFETCH_GLOBAL(bool, spanish);
         m_l10n.setChoice(spanish ? LanguageChoice::spanish : LanguageChoice::english);
-        QVERIFY(m_l10n.isApplied());
+        QVERIFY(m_l10n.apply());
     }
     void cleanupTestCase() { m_l10n.setChoice(LanguageChoice::english); }
 

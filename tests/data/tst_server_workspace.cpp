@@ -156,7 +156,7 @@ void TestServerWorkspace::optionalPartsFailAlone() {
     QFETCH(bool, spanish);
     QFETCH(QStringList, texts);
     m_l10n.setChoice(spanish ? LanguageChoice::spanish : LanguageChoice::english);
-    QVERIFY(m_l10n.isApplied());
+    QVERIFY(m_l10n.apply());
     WorkspaceRig rig;
     for (const QString &path : kOptionalPaths)
         rig.paths.overrides.insert(path.toUtf8(), WorkspaceServer::fail(500));
