@@ -148,17 +148,21 @@ NativeEditorSliver::NativeEditorSliver(NativeEditorController &controller, Nativ
     refreshTheme(true);
     attach();
     followEnvironment();
-    if (m_options.lookupTick) {
-        QPointer<NativeEditorSliver> self(this);
-        m_tickListener = m_options.lookupTick->addListener([self] {
-            if (!self)
-                return;
-            for (EditorRow *row : self->builtRows())
-                if (TextBlockField *f = row->field())
-                    f->restyle();
-            self->relayout();
-        });
-    }
+    listenToLookupTick();
+}
+
+void NativeEditorSliver::listenToLookupTick() {
+    if (!m_options.lookupTick)
+        return;
+    QPointer<NativeEditorSliver> self(this);
+    m_tickListener = m_options.lookupTick->addListener([self] {
+        if (!self)
+            return;
+        for (EditorRow *row : self->builtRows())
+            if (TextBlockField *f = row->field())
+                f->restyle();
+        self->relayout();
+    });
 }
 
 NativeEditorSliver::~NativeEditorSliver() {
@@ -228,7 +232,10 @@ void NativeEditorSliver::setController(NativeEditorController &controller) {
 }
 
 void NativeEditorSliver::setOptions(NativeEditorOptions options) {
+    if (m_options.lookupTick)
+        m_options.lookupTick->removeListener(m_tickListener);
     m_options = std::move(options);
+    listenToLookupTick();
     m_scope.placeholder = m_options.placeholder;
     m_scope.onTapText = m_options.onTapText;
     if (m_keys)

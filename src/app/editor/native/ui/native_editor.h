@@ -85,6 +85,7 @@ private:
     void rebuild();
     void refreshTheme(bool force);
     void followEnvironment();
+    void listenToLookupTick();
     void showNotice();
     QAbstractScrollArea *scrollArea() const;
     void watchScrollArea();
