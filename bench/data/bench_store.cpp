@@ -1,7 +1,16 @@
-// The encrypted store against raw AES-256-GCM on the same bytes, and the cost of an enqueue as the
-// journal grows (the whole journal is sealed and rewritten on every commit).
+// The encrypted store against raw AES-256-GCM on the same bytes, the cost of an enqueue as the
+// journal grows (the whole journal is sealed and rewritten on every commit), and a bulk action's
+// enqueues issued together.
+//
+// Figures against their reference in the same run (printed at the end):
+// - seal+open on bytes (plaintext bytes -> file bytes -> plaintext bytes) / raw AES-256-GCM
+//   encrypt+decrypt of the same bytes; the JSON-object path (object -> file -> object) apart;
+// - the process CPU time (every thread, the store's worker included) of one enqueue with 1,000
+//   operations queued / with none;
+// - wall time until 1,000 enqueues issued together are all durable.
 
 #include "app/core/json.h"
+#include "app/core/secret_bytes.h"
 #include "app/core/secure_random.h"
 #include "app/data/api_client.h"
 #include "app/data/durable_queue.h"
@@ -67,16 +76,35 @@ QByteArray rawRoundTrip(const QByteArray &plain, const QByteArray &key, const QB
     return back;
 }
 
-// Reference: raw AES-256-GCM over the slot's JSON bytes, encrypt and decrypt.
+const QByteArray &bigBytes() {
+    static const QByteArray bytes = jsonBytes(bigObject());
+    return bytes;
+}
+
+// Reference: raw AES-256-GCM over the slot's bytes, encrypt and decrypt.
 void BM_RawAesGcm10MB(benchmark::State &state) {
-    const QByteArray plain = jsonBytes(bigObject());
+    const QByteArray &plain = bigBytes();
     const QByteArray key = secureRandomBytes(32);
     for (auto _ : state) benchmark::DoNotOptimize(rawRoundTrip(plain, key, "digest:snapshot"));
     state.SetBytesProcessed(state.iterations() * plain.size());
 }
 BENCHMARK(BM_RawAesGcm10MB)->Unit(benchmark::kMillisecond);
 
-// Sealing and opening the same object: JSON encoding, AES-GCM, base64 and the slot file's JSON.
+// Sealing and opening the same bytes: AES-GCM, base64 and the slot file's envelope.
+void BM_SealOpenBytes10MB(benchmark::State &state) {
+    const QByteArray &plain = bigBytes();
+    const QByteArray key = secureRandomBytes(32);
+    for (auto _ : state) {
+        const QByteArray sealed = EncryptedWorkspaceStore::sealBytes(plain, key, QStringLiteral("digest:snapshot"));
+        const SecretBytes back = EncryptedWorkspaceStore::openBytes(sealed, key, QStringLiteral("digest:snapshot"));
+        if (back.size() != plain.size()) state.SkipWithError("the bytes did not come back");
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(state.iterations() * plain.size());
+}
+BENCHMARK(BM_SealOpenBytes10MB)->Unit(benchmark::kMillisecond);
+
+// Sealing and opening the same object: the above plus writing and parsing the object's JSON.
 void BM_SealOpen10MB(benchmark::State &state) {
     const Json &object = bigObject();
     const QByteArray key = secureRandomBytes(32);
@@ -106,7 +134,7 @@ public:
 };
 
 // One enqueue (a commit of the whole journal through the encrypted store) on a journal that
-// already holds `range(0)` operations.
+// already holds `range(0)` operations. Process CPU time: the sealing runs on the store's worker.
 void BM_EnqueueAtJournalSize(benchmark::State &state) {
     QTemporaryDir dir;
     auto store = std::make_shared<EncryptedWorkspaceStore>(dir.path(), std::make_shared<MemorySecureSecretStore>());
@@ -123,10 +151,30 @@ void BM_EnqueueAtJournalSize(benchmark::State &state) {
     for (auto _ : state) enqueue();
     state.counters["journalOps"] = double(state.range(0));
 }
-BENCHMARK(BM_EnqueueAtJournalSize)->Arg(0)->Arg(250)->Arg(500)->Arg(1000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnqueueAtJournalSize)
+    ->Arg(0)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Iterations(40)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
-// 1,000 enqueues from an empty journal, each committed before the next.
-void BM_Enqueue1000(benchmark::State &state) {
+// Waits for every call; the last error, if any, is thrown after all have ended.
+QCoro::Task<void> waitAll(std::vector<QCoro::Task<QString>> calls) {
+    std::exception_ptr failure;
+    for (auto &call : calls) {
+        try {
+            co_await std::move(call);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// A bulk action: 1,000 enqueues issued together, from an empty journal, until all are durable.
+void BM_Enqueue1000Together(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -135,20 +183,28 @@ void BM_Enqueue1000(benchmark::State &state) {
         auto queue = std::make_shared<DurableQueue>(std::make_shared<NoClient>(), [] { return true; }, scope, store);
         QCoro::waitFor(queue->restore());
         state.ResumeTiming();
+        std::vector<QCoro::Task<QString>> calls;
+        calls.reserve(1000);
         for (int i = 0; i < 1000; ++i) {
-            QCoro::waitFor(queue->enqueueTask(QStringLiteral("task-%1").arg(i), Json{{"status", "done"}},
-                                              Json{{"status", "todo"}}));
+            calls.push_back(queue->enqueueTask(QStringLiteral("task-%1").arg(i), Json{{"status", "done"}},
+                                               Json{{"status", "todo"}}));
         }
+        QCoro::waitFor(waitAll(std::move(calls)));
+        if (queue->operations().size() != 1000) state.SkipWithError("not every enqueue was committed");
     }
 }
-BENCHMARK(BM_Enqueue1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enqueue1000Together)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpu;
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -160,15 +216,19 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    auto ratio = [&](const char *a, const char *b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0) std::printf("ratio %s / %s = %.2f\n", a, b, t.at(a) / t.at(b));
+    auto ratio = [](const std::map<std::string, double> &t, const char *what, const char *a, const char *b) {
+        if (t.count(a) && t.count(b) && t.at(b) > 0) {
+            std::printf("%s %s / %s = %.2f\n", what, a, b, t.at(a) / t.at(b));
+        }
     };
-    ratio("BM_SealOpen10MB", "BM_RawAesGcm10MB");
-    ratio("BM_StoreWriteRead10MB", "BM_RawAesGcm10MB");
-    ratio("BM_EnqueueAtJournalSize/250/iterations:40", "BM_EnqueueAtJournalSize/0/iterations:40");
-    ratio("BM_EnqueueAtJournalSize/500/iterations:40", "BM_EnqueueAtJournalSize/0/iterations:40");
-    ratio("BM_EnqueueAtJournalSize/1000/iterations:40", "BM_EnqueueAtJournalSize/0/iterations:40");
+    const auto &wall = reporter.times;
+    ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpenBytes10MB");
+    ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpen10MB");
+    ratio(wall, "time", "BM_StoreWriteRead10MB", "BM_RawAesGcm10MB");
+    const char *empty = "BM_EnqueueAtJournalSize/0/iterations:40/process_time";
+    ratio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/250/iterations:40/process_time", empty);
+    ratio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/500/iterations:40/process_time", empty);
+    ratio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/1000/iterations:40/process_time", empty);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,12 @@
-// Decoding and re-encoding a large snapshot against plain JSON parsing and writing of the same text.
-// The figure that matters is BM_DecodeEncode / BM_ParseDump.
+// The snapshot codec on the whole path a stored snapshot takes (text -> parse -> decode -> encode ->
+// dump) against the plain JSON part of that path (parse + dump) on the same text. The figure
+// that matters is the "ratio" counter of BM_SnapshotPathVsParseDump: both are timed in the same
+// iterations, so machine load affects them alike.
 #include "app/data/workspace_codec.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace zidurez;
 
@@ -63,27 +67,44 @@ const std::string &snapshotText() {
     return text;
 }
 
-void BM_ParseDump(benchmark::State &state) {
-    const std::string &text = snapshotText();
-    for (auto _ : state) {
-        const Json map = Json::parse(text);
-        benchmark::DoNotOptimize(map.dump());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+const QByteArray &snapshotBytes() {
+    static const QByteArray bytes = QByteArray::fromStdString(snapshotText());
+    return bytes;
 }
 
-void BM_DecodeEncode(benchmark::State &state) {
-    const std::string &text = snapshotText();
-    const Json map = Json::parse(text);
+using BenchClock = std::chrono::steady_clock;
+
+// text -> parse -> dump: what any JSON round trip of the text costs.
+std::string parseDump(const QByteArray &text) { return jsonText(parseJson(text)); }
+
+// text -> parse -> decode -> encode -> dump: what reading and writing a stored snapshot costs.
+std::string fullPath(const QByteArray &text) {
+    const Workspace workspace = decodeWorkspace(parseJson(text));
+    return jsonText(encodeWorkspace(workspace));
+}
+
+void BM_SnapshotPathVsParseDump(benchmark::State &state) {
+    const QByteArray &text = snapshotBytes();
+    // 1 when the codec gives the stored text back unchanged.
+    state.counters["same_text"] = fullPath(text) == parseDump(text) ? 1 : 0;
+    double codec = 0;
+    double plain = 0;
     for (auto _ : state) {
-        const Workspace workspace = decodeWorkspace(map);
-        benchmark::DoNotOptimize(encodeWorkspace(workspace));
+        const auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(fullPath(text));
+        const auto t1 = BenchClock::now();
+        benchmark::DoNotOptimize(parseDump(text));
+        const auto t2 = BenchClock::now();
+        codec += std::chrono::duration<double>(t1 - t0).count();
+        plain += std::chrono::duration<double>(t2 - t1).count();
     }
+    state.counters["path_ms"] = 1000 * codec / double(state.iterations());
+    state.counters["parse_dump_ms"] = 1000 * plain / double(state.iterations());
+    state.counters["ratio"] = plain > 0 ? codec / plain : 0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 } // namespace
 
-BENCHMARK(BM_ParseDump)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotPathVsParseDump)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

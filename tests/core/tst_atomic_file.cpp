@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace zidurez;
@@ -29,6 +31,9 @@ private slots:
     void writesAndReplaces();
     void interruptedBeforeRenameKeepsOldFile();
     void failuresKeepOldFileAndCleanUp();
+    void injectedFailuresKeepOldFile_data();
+    void injectedFailuresKeepOldFile();
+    void temporaryNameCanBeChosen();
 };
 
 void TestAtomicFile::writesAndReplaces_data() {
@@ -93,18 +98,79 @@ void TestAtomicFile::failuresKeepOldFileAndCleanUp() {
     QCOMPARE(entries(dir.path()), QStringList());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("busy/keep"))).exists());
 
-    // A read-only folder: nothing can be created, the old file stays.
-    const QString ro = dir.filePath(QStringLiteral("ro"));
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
-    replaceFileAtomically(ro + QStringLiteral("/a.json"), "old");
-    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (::access(QFile::encodeName(ro).constData(), W_OK) == 0) {
-        QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSKIP("running with privileges that ignore folder permissions");
+}
+
+void TestAtomicFile::injectedFailuresKeepOldFile_data() {
+    QTest::addColumn<int>("stepNumber");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("create refused") << int(AtomicWriteStep::CreateTemporary) << EACCES << false;
+    QTest::newRow("disk full while writing") << int(AtomicWriteStep::Write) << ENOSPC << false;
+    QTest::newRow("sync fails") << int(AtomicWriteStep::Sync) << EIO << false;
+    QTest::newRow("close reports a deferred error") << int(AtomicWriteStep::Close) << EIO << false;
+    QTest::newRow("rename refused") << int(AtomicWriteStep::Rename) << EXDEV << false;
+    // After the rename the new file is in place; the folder sync failing is still reported.
+    QTest::newRow("folder sync fails") << int(AtomicWriteStep::SyncFolder) << EIO << true;
+    QTest::newRow("folder cannot be synced here") << int(AtomicWriteStep::SyncFolder) << EINVAL << true;
+}
+
+// Failures come through the helper's own seam, so they happen whatever privileges the test has.
+void TestAtomicFile::injectedFailuresKeepOldFile() {
+    QFETCH(int, stepNumber);
+    const auto step = AtomicWriteStep(stepNumber);
+    QFETCH(int, error);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    replaceFileAtomically(path, "old");
+
+    AtomicWriteOptions options;
+    QList<AtomicWriteStep> asked;
+    options.injectFailure = [&](AtomicWriteStep at) {
+        asked << at;
+        return at == step ? error : 0;
+    };
+    if (error == EINVAL) {
+        replaceFileAtomically(path, "new", options);
+    } else {
+        try {
+            replaceFileAtomically(path, "new", options);
+            QFAIL("no error");
+        } catch (const IoError &e) {
+            QVERIFY2(e.message().contains(QString::fromLocal8Bit(std::strerror(error))), qPrintable(e.message()));
+        }
     }
-    QVERIFY_THROWS_EXCEPTION(IoError, replaceFileAtomically(ro + QStringLiteral("/a.json"), "new"));
-    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(readAll(ro + QStringLiteral("/a.json")), QByteArray("old"));
+    QVERIFY(asked.contains(step));
+    QCOMPARE(readAll(path), replaced ? QByteArray("new") : QByteArray("old"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("a.json")});
+}
+
+void TestAtomicFile::temporaryNameCanBeChosen() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slot.json"));
+    AtomicWriteOptions options;
+    QString seenTarget;
+    options.temporaryName = [&](const QString &target) {
+        seenTarget = target;
+        return target + QStringLiteral(".0123456789abcdef01234567.tmp");
+    };
+    QString temporary;
+    options.interruptAt = [&](AtomicWriteStage, const QString &at) {
+        temporary = at;
+        return false;
+    };
+    QVERIFY_THROWS_EXCEPTION(IoError, replaceFileAtomically(path, "x", options));
+    QCOMPARE(seenTarget, QFileInfo(path).absoluteFilePath());
+    QCOMPARE(temporary, QFileInfo(path).absoluteFilePath() + QStringLiteral(".0123456789abcdef01234567.tmp"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("slot.json.0123456789abcdef01234567.tmp")});
+
+    // A name that is not another file of the same folder is refused before anything is written.
+    for (const QString &bad : {dir.filePath(QStringLiteral("sub/x.tmp")), path}) {
+        AtomicWriteOptions elsewhere;
+        elsewhere.temporaryName = [bad](const QString &) { return bad; };
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, replaceFileAtomically(path, "y", elsewhere));
+    }
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

@@ -7,6 +7,7 @@
 #include "app/core/fake_clock.h"
 #include "support/task_result.h"
 #include "app/core/json.h"
+#include "app/core/shared_completion.h"
 #include "app/data/api_client.h"
 #include "app/data/durable_queue.h"
 #include "app/data/workspace_store.h"
@@ -22,15 +23,27 @@
 
 namespace zidurez::test {
 
-// Slots in memory. Writes can be made to fail, and a hook runs before each write lands.
+// Slots in memory. Writes can be made to fail, held until a gate opens, and a hook runs before
+// each write lands.
 class MemoryStore : public WorkspaceStore {
 public:
     QHash<QString, Json> entries;
     int writes = 0;
     bool failWrites = false;
     std::function<void()> beforeWrite;
+    std::optional<SharedCompletion<void>> gate; // while set, writes wait for it
+    QByteArray lastText;                        // the last text handed over as text
 
+    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override {
+        lastText = jsonText;
+        auto write = WorkspaceStore::writeAtomicText(std::move(scope), std::move(slot), std::move(jsonText));
+        co_await std::move(write);
+    }
     QCoro::Task<void> writeAtomic(WorkspaceScope, QString slot, Json object) override {
+        if (gate) {
+            auto open = gate->wait();
+            co_await std::move(open);
+        }
         if (beforeWrite) beforeWrite();
         if (failWrites) throw IoError(QStringLiteral("disk full"));
         entries.insert(slot, object);

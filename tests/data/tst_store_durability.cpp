@@ -12,6 +12,8 @@
 #include "app/data/zidurez_exception.h"
 #include "app/platform/secure_secret_store.h"
 
+#include <QDir>
+#include <atomic>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,7 +27,7 @@ struct Crash {
     int crashAt = -1;
     int steps = 0;
     bool crashed = false;
-    std::shared_ptr<bool> alive;
+    std::shared_ptr<std::atomic<bool>> alive; // also set from the store's worker
     bool now() {
         if (crashed || steps++ != crashAt) return false;
         crashed = true;
@@ -39,11 +41,20 @@ public:
     CrashingStore(QString folder, std::shared_ptr<SecureSecretStore> secrets, Crash *crash)
         : EncryptedWorkspaceStore(std::move(folder), std::move(secrets)), m_crash(crash) {}
 
+    // Counts journal writes as steps too; a crash at one of them dies after its rename, before
+    // the queue hears that the write is done.
+    bool crashAfterRename = false;
+
+    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override {
+        auto write = EncryptedWorkspaceStore::writeAtomicText(std::move(scope), std::move(slot), std::move(jsonText));
+        co_await std::move(write);
+        if (crashAfterRename && m_crash && m_crash->now()) throw IoError(QStringLiteral("killed after rename"));
+    }
+
 protected:
-    void renameFile(const QString &from, const QString &to) override {
-        // The temporary file is written; the process dies before the rename.
-        if (m_crash && m_crash->now()) throw IoError(QStringLiteral("killed before rename"));
-        EncryptedWorkspaceStore::renameFile(from, to);
+    bool replaceMayProceed(const QString &) override {
+        // The temporary file is written; the process dies before the rename and leaves it behind.
+        return crashAfterRename || !(m_crash && m_crash->now());
     }
 
 private:
@@ -122,7 +133,7 @@ private Q_SLOTS:
 
             // First life: queue the writes, then flush with a crash at step `crashAt`.
             Crash crash;
-            crash.alive = std::make_shared<bool>(true);
+            crash.alive = std::make_shared<std::atomic<bool>>(true);
             {
                 auto store = std::make_shared<CrashingStore>(dir.path(), secrets, &crash);
                 DurableQueue::Options options;
@@ -183,6 +194,76 @@ private Q_SLOTS:
             if (!crash.crashed) break; // the run passed every step without a crash
         }
         QVERIFY(crashes >= 10);
+    }
+
+    // A bulk action: many enqueues issued together are committed in a few group writes. The
+    // process dies at each of those writes, before or after its rename. Every enqueue whose caller
+    // heard success is in the journal after the restart; the journal is one of the lists a write
+    // carried (the operations in the order they were issued, up to some point), never a mix; and
+    // the temporary file a crash leaves is gone once the store opens the scope again.
+    void aCrashInTheMiddleOfAGroupCommitKeepsEveryConfirmedEnqueue_data() {
+        QTest::addColumn<bool>("afterRename");
+        QTest::newRow("before the rename") << false;
+        QTest::newRow("after the rename, before the queue hears of it") << true;
+    }
+    void aCrashInTheMiddleOfAGroupCommitKeepsEveryConfirmedEnqueue() {
+        QFETCH(bool, afterRename);
+        const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
+        constexpr int kEnqueues = 40;
+        int crashes = 0;
+        for (int crashAt = 0;; ++crashAt) {
+            QTemporaryDir dir;
+            auto secrets = std::make_shared<MemorySecureSecretStore>();
+            auto server = std::make_shared<RecordingServer>();
+            Crash crash;
+            crash.alive = std::make_shared<std::atomic<bool>>(true);
+            std::vector<bool> confirmed(kEnqueues, false);
+            {
+                auto store = std::make_shared<CrashingStore>(dir.path(), secrets, &crash);
+                store->crashAfterRename = afterRename;
+                auto alive = crash.alive;
+                auto queue = std::make_shared<DurableQueue>(server, [alive] { return *alive; }, scope, store);
+                test::waitResult(queue->restore());
+                crash.crashAt = crashAt;
+                std::vector<QCoro::Task<QString>> calls;
+                for (int i = 0; i < kEnqueues; ++i) {
+                    calls.push_back(queue->enqueueTask(QStringLiteral("t%1").arg(i), Json{{"status", "done"}},
+                                                       Json{{"status", "todo"}}));
+                }
+                for (int i = 0; i < kEnqueues; ++i) {
+                    try {
+                        confirmed[size_t(i)] = !test::waitResult(calls[size_t(i)]).isEmpty();
+                    } catch (const std::exception &) {
+                    }
+                }
+                // Grouped: far fewer journal writes than enqueues.
+                QVERIFY2(crash.steps < kEnqueues / 2, qPrintable(QString::number(crash.steps)));
+            }
+            if (crash.crashed) ++crashes;
+
+            auto store = std::make_shared<EncryptedWorkspaceStore>(dir.path(), secrets);
+            auto queue = std::make_shared<DurableQueue>(server, [] { return true; }, scope, store);
+            test::waitResult(queue->restore());
+            const auto left = queue->operations();
+            const QByteArray where = QStringLiteral("crash at write %1").arg(crashAt).toUtf8();
+            for (size_t i = 0; i < left.size(); ++i) {
+                QVERIFY2(left[i].resourceId() == QStringLiteral("t%1").arg(i), where.constData());
+            }
+            for (int i = 0; i < kEnqueues; ++i) {
+                if (confirmed[size_t(i)]) QVERIFY2(size_t(i) < left.size(), where.constData());
+            }
+            if (crash.crashed && !afterRename) {
+                QVERIFY2(left.size() < size_t(kEnqueues), where.constData());
+            }
+            QVERIFY2(QDir(dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty(),
+                     where.constData());
+            if (!crash.crashed) {
+                QCOMPARE(left.size(), size_t(kEnqueues));
+                QVERIFY(std::all_of(confirmed.begin(), confirmed.end(), [](bool c) { return c; }));
+                break;
+            }
+        }
+        QVERIFY(crashes >= 2);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/core/errors.h"
 #include "support/task_result.h"
 #include "app/core/json.h"
+#include "app/core/secret_bytes.h"
 #include "app/data/encrypted_workspace_store.h"
 #include "app/platform/secure_secret_store.h"
 
@@ -14,18 +15,24 @@ using namespace zidurez;
 
 namespace {
 
-// Simulates a crash between writing the temporary file and renaming it over the slot file.
+// Fails the replacement of a slot file after its temporary file is written, or stops there as a
+// crash would (the temporary file stays behind).
 class CrashingStore : public EncryptedWorkspaceStore {
 public:
     using EncryptedWorkspaceStore::EncryptedWorkspaceStore;
     bool failRename = false;
+    bool crashBeforeRename = false;
 
 protected:
-    void renameFile(const QString &from, const QString &to) override {
-        if (failRename) throw IoError(QStringLiteral("simulated crash before rename"));
-        EncryptedWorkspaceStore::renameFile(from, to);
+    bool replaceMayProceed(const QString &) override {
+        if (failRename) throw IoError(QStringLiteral("simulated failure before rename"));
+        return !crashBeforeRename;
     }
 };
+
+QStringList temporaryFiles(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+}
 
 WorkspaceScope scopeOf(const QString &url, const QString &account) { return {QUrl(url), account}; }
 
@@ -216,9 +223,119 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(IoError, write(m_scope, slot, Json{{"v", 2}}));
         m_store->failRename = false;
         QCOMPARE(jsonQText(*read(m_scope, slot)), QStringLiteral("{\"v\":1}"));
-        QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
+        QCOMPARE(temporaryFiles(folder()).size(), 0);
         write(m_scope, slot, Json{{"v", 3}});
         QCOMPARE(jsonQText(*read(m_scope, slot)), QStringLiteral("{\"v\":3}"));
+    }
+
+    void aStoreOpeningTheScopeRemovesItsStaleTemporaryFiles() {
+        const WorkspaceScope other = scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-2"));
+        write(m_scope, QStringLiteral("journal"), Json{{"v", 1}});
+        write(other, QStringLiteral("journal"), Json{{"w", 1}});
+        m_store->crashBeforeRename = true;
+        QVERIFY_THROWS_EXCEPTION(IoError, write(m_scope, QStringLiteral("journal"), Json{{"v", 2}}));
+        QVERIFY_THROWS_EXCEPTION(IoError, write(other, QStringLiteral("journal"), Json{{"w", 2}}));
+        const QStringList left = temporaryFiles(folder());
+        QCOMPARE(left.size(), 2);
+        // Not the store's own names: left alone.
+        const QString digest = EncryptedWorkspaceStore::scopeDigest(m_scope);
+        const QStringList foreign{digest + QStringLiteral("-journal.json.notours.tmp"), QStringLiteral("notes.tmp"),
+                                  digest + QStringLiteral("-journal.json.0123456789abcdef01234567.tmp.keep")};
+        for (const QString &name : foreign) QFile(folder() + QLatin1Char('/') + name).open(QIODevice::WriteOnly);
+
+        // The next start: a new store; reading the scope removes its own leftovers only.
+        auto restarted = std::make_shared<CrashingStore>(folder(), m_secrets);
+        QCOMPARE(jsonQText(*test::waitResult(restarted->read(m_scope, QStringLiteral("journal")))),
+                 QStringLiteral("{\"v\":1}"));
+        QStringList expected = foreign.filter(QStringLiteral(".tmp"));
+        expected << left.filter(EncryptedWorkspaceStore::scopeDigest(other));
+        expected.sort();
+        QStringList now = QDir(folder()).entryList({QStringLiteral("*.tmp*")}, QDir::Files | QDir::Hidden);
+        now.sort();
+        QCOMPARE(now, expected);
+        // Writing the other scope first also clears its leftovers.
+        test::waitResult(restarted->writeAtomic(other, QStringLiteral("journal"), Json{{"w", 3}}));
+        QVERIFY(temporaryFiles(folder()).filter(EncryptedWorkspaceStore::scopeDigest(other)).isEmpty());
+    }
+
+    void sealedBytesRoundTripAcrossPieceSizes_data() {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 2, 3, 4, 49151, 49152, 49153, 98306, 200000}) QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void sealedBytesRoundTripAcrossPieceSizes() {
+        QFETCH(int, size);
+        QByteArray plain(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) plain[i] = char((i * 131 + 7) & 0xff);
+        const QByteArray key(32, 'k');
+        const QByteArray sealed = EncryptedWorkspaceStore::sealBytes(plain, key, QStringLiteral("d:journal"));
+        // The file is the compact JSON text the general writer would give for the same fields.
+        const Json file = parseJson(sealed);
+        QCOMPARE(jsonBytes(file), sealed);
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(file["ciphertext"].get<std::string>())).size(), size);
+        const SecretBytes back = EncryptedWorkspaceStore::openBytes(sealed, key, QStringLiteral("d:journal"));
+        QCOMPARE(back.view(), QByteArrayView(plain));
+    }
+
+    // Other JSON forms of the same file open as before; anything not exactly one slot file is refused.
+    void slotFileFormsAreReadStrictly_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("error"); // empty: opens
+        const QString invalid = QStringLiteral("Archivo local inválido: ");
+        const QString auth = QStringLiteral("Autenticación de datos locales fallida");
+        QTest::newRow("as written") << QStringLiteral("%V%N%M%C") << QString();
+        QTest::newRow("spaced and reordered") << QStringLiteral(" %C \n\t%M  %V\r\n%N ") << QString();
+        QTest::newRow("unknown key kept aside") << QStringLiteral("%V%N%M%C\"extra\":{\"a\":[1,2]},") << QString();
+        QTest::newRow("escaped slash") << QStringLiteral("%V%N%M%C") << QStringLiteral("escape");
+        QTest::newRow("version twice") << QStringLiteral("%V%V%N%M%C") << invalid + QStringLiteral("clave repetida");
+        QTest::newRow("ciphertext twice") << QStringLiteral("%V%N%M%C%C") << invalid + QStringLiteral("clave repetida");
+        QTest::newRow("nonce twice, general form") << QStringLiteral("%V%N%M%C\"x\":null,%N")
+                                                   << invalid + QStringLiteral("clave repetida");
+        QTest::newRow("version 1.0") << QStringLiteral("\"version\":1.0,%N%M%C") << QStringLiteral("Versión local desconocida");
+        QTest::newRow("version 10") << QStringLiteral("\"version\":10,%N%M%C") << QStringLiteral("Versión local desconocida");
+        QTest::newRow("version text") << QStringLiteral("\"version\":\"1\",%N%M%C") << QStringLiteral("Versión local desconocida");
+        QTest::newRow("no mac") << QStringLiteral("%V%N%C") << invalid + QStringLiteral("mac");
+        QTest::newRow("mac not text") << QStringLiteral("%V%N\"mac\":7,%C") << invalid + QStringLiteral("mac");
+        QTest::newRow("nonce unpadded") << QStringLiteral("%V\"nonce\":\"AAAAAAAAAAAAAAA\",%M%C") << invalid + QStringLiteral("nonce");
+        QTest::newRow("nonce of 9 bytes") << QStringLiteral("%V\"nonce\":\"AAAAAAAAAAAA\",%M%C") << auth;
+        QTest::newRow("mac with stray bits") << QStringLiteral("%V%N\"mac\":\"AAAAAAAAAAAAAAAAAAAAAB==\",%C") << invalid + QStringLiteral("mac");
+        QTest::newRow("padding inside") << QStringLiteral("%V%N%M\"ciphertext\":\"AA==AAAA\",") << invalid + QStringLiteral("ciphertext");
+        QTest::newRow("not base64") << QStringLiteral("%V%N%M\"ciphertext\":\"AA*A\",") << invalid + QStringLiteral("ciphertext");
+        QTest::newRow("text after the object") << QStringLiteral("%V%N%M%C}x") << QStringLiteral("The text is not valid JSON.");
+    }
+    void slotFileFormsAreReadStrictly() {
+        QFETCH(QString, form);
+        QFETCH(QString, error);
+        const bool trailing = form.endsWith(QStringLiteral("}x"));
+        if (trailing) form.chop(2);
+        write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
+        const QString path = slotPath(m_scope, QStringLiteral("journal"));
+        const Json file = fileJson(path);
+        auto member = [&](const char *key) {
+            return QStringLiteral("\"%1\":%2,").arg(QLatin1String(key), jsonQText(file[key]));
+        };
+        QString members = form;
+        members.replace(QStringLiteral("%V"), member("version")).replace(QStringLiteral("%N"), member("nonce"));
+        members.replace(QStringLiteral("%M"), member("mac")).replace(QStringLiteral("%C"), member("ciphertext"));
+        members = members.trimmed();
+        if (members.endsWith(QLatin1Char(','))) members.chop(1);
+        QString text = QLatin1Char('{') + members + QLatin1Char('}');
+        if (error == QLatin1String("escape")) {
+            const QString key = QStringLiteral("\"ciphertext\":\"");
+            const qsizetype at = text.indexOf(key) + key.size();
+            text.replace(at, 1, QStringLiteral("\\u%1").arg(int(text[at].unicode()), 4, 16, QLatin1Char('0')));
+            text.replace(QLatin1Char('/'), QStringLiteral("\\/"));
+            error.clear();
+        }
+        if (trailing) text += QLatin1Char('x');
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        f.close();
+        if (error.isEmpty()) {
+            QCOMPARE(jsonQText(*read(m_scope, QStringLiteral("journal"))), QStringLiteral("{\"a\":1}"));
+        } else {
+            QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), error);
+        }
     }
 
     void slotNamesAndScopesAreChecked_data() {

@@ -165,6 +165,93 @@ private Q_SLOTS:
         QCOMPARE(only().id(), first);
     }
 
+    // The journal is assembled from kept texts; it must stay the compact text of the journal object.
+    void theJournalTextIsTheJournalsCompactForm() {
+        restoreWith(Json::array({opJson("s", "t9", "task", "parked", Json{{"title", "é\n\"q\""}}, Json{{"title", "x"}})}),
+                    Json{{"confirmedDocumentRevisions", Json{{"d1", 4}}},
+                         {"receipts", Json::array({Json{{"decision", "retired"}, {"opId", "o"}}})},
+                         {"syncLog", Json::array({Json{{"at", "2026-01-01T00:00:00Z"}}})}});
+        enqueueTitle("t1", "a", "b");
+        test::waitResult(m_queue->enqueueDocument("d1", "<p>x</p>", 2));
+        QCOMPARE(m_store->lastText, jsonBytes(m_store->journal()));
+        QCOMPARE(text(m_store->journal()["confirmedDocumentRevisions"]), QStringLiteral(R"({"d1":4})"));
+        QCOMPARE(m_store->journal()["operations"].size(), size_t(3));
+        // A step that changes the receipts and the sync log writes them from their new values.
+        m_client->fail(QStringLiteral("PUT /api/tasks/t1"), ZidurezException(QStringLiteral("no"), 403));
+        flush();
+        QCOMPARE(m_store->journal()["receipts"].size(), size_t(2));
+        QCOMPARE(m_store->journal()["syncLog"].size(), size_t(2));
+        QCOMPARE(m_store->lastText, jsonBytes(m_store->journal()));
+    }
+
+    // Enqueues issued while a journal write runs are committed together by the next write; each
+    // caller hears back only once its own change is written, and readers see the committed list.
+    void enqueuesArrivingDuringAWriteAreCommittedTogether() {
+        test::waitResult(m_queue->restore());
+        m_store->gate = SharedCompletion<void>();
+        std::vector<QCoro::Task<QString>> calls;
+        for (int i = 0; i < 30; ++i) {
+            calls.push_back(m_queue->enqueueTask(QStringLiteral("t%1").arg(i), Json{{"status", "done"}},
+                                                 Json{{"status", "todo"}}));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(m_store->writes, 0);
+        QVERIFY(m_queue->operations().empty());
+        QVERIFY(m_queue->overlay(PendingKind::task, QStringLiteral("t3"), Json{{"status", "todo"}})["status"] == "todo");
+        // A step other than an enqueue waits for the staged writes and sees them all.
+        auto phase = m_queue->_setPhase(QStringLiteral("nothing"), PendingPhase::queued);
+        SharedCompletion<void> gate = *std::exchange(m_store->gate, std::nullopt);
+        gate.complete();
+        QStringList ids;
+        for (auto &call : calls) ids << test::waitResult(call);
+        test::waitResult(phase);
+        // The first write carried the first enqueue; the second all the others; then the phase step.
+        QCOMPARE(m_store->writes, 3);
+        const auto ops = m_queue->operations();
+        QCOMPARE(ops.size(), size_t(30));
+        for (int i = 0; i < 30; ++i) {
+            QCOMPARE(ops[size_t(i)].id(), ids[i]);
+            QCOMPARE(ops[size_t(i)].resourceId(), QStringLiteral("t%1").arg(i));
+        }
+        QCOMPARE(ids.size(), 30);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 30);
+        // Text edits staged behind one another still coalesce.
+        m_store->gate = SharedCompletion<void>();
+        auto a = m_queue->enqueueTask("t0", Json{{"title", "1"}}, Json{{"title", "0"}});
+        auto b = m_queue->enqueueTask("t0", Json{{"title", "2"}}, Json{{"title", "1"}});
+        std::exchange(m_store->gate, std::nullopt)->complete();
+        QCOMPARE(test::waitResult(a), test::waitResult(b));
+        QCOMPARE(text(m_queue->operations().back().patch()), QStringLiteral(R"({"title":"2"})"));
+    }
+
+    // A failed group write fails every enqueue it carried and every one staged on top of it; none
+    // of them is in the queue, and the queue goes on from its committed list.
+    void aFailedGroupWriteFailsEveryEnqueueBuiltOnIt() {
+        test::waitResult(m_queue->restore());
+        enqueueTitle("t0", "a", "b");
+        m_store->gate = SharedCompletion<void>();
+        auto first = m_queue->enqueueTask("t1", Json{{"status", "done"}}, Json{{"status", "todo"}});
+        auto second = m_queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}});
+        auto third = m_queue->enqueueTask("t3", Json{{"status", "done"}}, Json{{"status", "todo"}});
+        m_store->failWrites = true;
+        std::exchange(m_store->gate, std::nullopt)->complete();
+        for (auto *call : {&first, &second, &third}) {
+            QCOMPARE(errorOf([&] { test::waitResult(*call); }), QStringLiteral("disk full"));
+        }
+        QCOMPARE(m_queue->operations().size(), size_t(1));
+        m_store->failWrites = false;
+        enqueueTitle("t4", "a", "b");
+        QCOMPARE(m_queue->operations().size(), size_t(2));
+        QCOMPARE(m_store->journal()["operations"].size(), size_t(2));
+        // A session that ends during a group write fails its enqueues the same way.
+        m_store->gate = SharedCompletion<void>();
+        auto late = m_queue->enqueueTask("t5", Json{{"status", "done"}}, Json{{"status", "todo"}});
+        m_active = false;
+        std::exchange(m_store->gate, std::nullopt)->complete();
+        QCOMPARE(errorOf([&] { test::waitResult(late); }), QStringLiteral("Your session changed. 409"));
+        QCOMPARE(m_queue->operations().size(), size_t(2));
+    }
+
     // ---- enqueueing and overlay -----------------------------------------------------------------
 
     void textEditsCoalesce() {

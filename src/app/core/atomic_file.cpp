@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/secure_random.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -42,54 +43,83 @@ private:
     int m_fd;
 };
 
-void writeAll(int fd, QByteArrayView contents, const QString &path) {
-    const char *p = contents.data();
-    qsizetype left = contents.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("Couldn't write"), path, errno);
-        }
-        p += n;
-        left -= n;
-    }
-}
+// Runs the system calls of one replacement, asking the injection seam before each of them.
+class Replacement {
+public:
+    explicit Replacement(const AtomicWriteOptions &options) : m_options(options) {}
 
-int fsyncRetrying(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR)
-            return errno;
+    // The errno the seam injects for `step`, or 0 to make the real call.
+    int injected(AtomicWriteStep step) const {
+        return m_options.injectFailure ? m_options.injectFailure(step) : 0;
     }
-    return 0;
+
+    void writeAll(int fd, QByteArrayView contents, const QString &path) const {
+        const char *p = contents.data();
+        qsizetype left = contents.size();
+        while (left > 0) {
+            if (const int error = injected(AtomicWriteStep::Write))
+                fail(QStringLiteral("Couldn't write"), path, error);
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(QStringLiteral("Couldn't write"), path, errno);
+            }
+            p += n;
+            left -= n;
+        }
+    }
+
+    int fsyncRetrying(int fd, AtomicWriteStep step) const {
+        if (const int error = injected(step))
+            return error;
+        while (::fsync(fd) != 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        return 0;
+    }
+
+private:
+    const AtomicWriteOptions &m_options;
+};
+
+QString defaultTemporaryName(const QFileInfo &target) {
+    return target.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp-")
+           + secureRandomHex(6);
 }
 
 } // namespace
 
-void replaceFileAtomically(const QString &path, QByteArrayView contents,
-                           const AtomicWriteOptions &options) {
+void replaceFileAtomically(const QString &path, QByteArrayView contents, const AtomicWriteOptions &options) {
+    const Replacement calls(options);
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
     const QString temporary =
-        folder + QLatin1Char('/') + QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp-") + secureRandomHex(6);
+        options.temporaryName ? options.temporaryName(target.absoluteFilePath()) : defaultTemporaryName(target);
+    if (QFileInfo(temporary).absolutePath() != folder || QFileInfo(temporary).fileName() == target.fileName())
+        throw ArgumentError(QStringLiteral("The temporary file must be another file in the same folder"));
     const QByteArray tmpName = QFile::encodeName(temporary);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
 
-    Fd fd(::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const int createError = calls.injected(AtomicWriteStep::CreateTemporary);
+    Fd fd(createError ? -1 : ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0)
-        fail(QStringLiteral("Couldn't create"), temporary, errno);
+        fail(QStringLiteral("Couldn't create"), temporary, createError ? createError : errno);
     bool interrupted = false;
     try {
-        writeAll(fd.get(), contents, temporary);
-        if (const int error = fsyncRetrying(fd.get()))
+        calls.writeAll(fd.get(), contents, temporary);
+        if (const int error = calls.fsyncRetrying(fd.get(), AtomicWriteStep::Sync))
             fail(QStringLiteral("Couldn't sync"), temporary, error);
-        if (const int error = fd.close())
-            fail(QStringLiteral("Couldn't close"), temporary, error);
+        const int injectedClose = calls.injected(AtomicWriteStep::Close);
+        if (const int error = fd.close(); error || injectedClose)
+            fail(QStringLiteral("Couldn't close"), temporary, error ? error : injectedClose);
         if (options.interruptAt && !options.interruptAt(AtomicWriteStage::TemporaryWritten, temporary)) {
             interrupted = true;
             throw IoError(QStringLiteral("Replacing %1 was interrupted").arg(path));
         }
+        if (const int error = calls.injected(AtomicWriteStep::Rename))
+            fail(QStringLiteral("Couldn't replace"), path, error);
         if (::rename(tmpName.constData(), targetName.constData()) != 0)
             fail(QStringLiteral("Couldn't replace"), path, errno);
     } catch (...) {
@@ -103,7 +133,7 @@ void replaceFileAtomically(const QString &path, QByteArrayView contents,
     if (dir.get() < 0)
         fail(QStringLiteral("Couldn't open"), folder, errno);
     // Some file systems cannot sync a folder (EINVAL); the rename has happened all the same.
-    if (const int error = fsyncRetrying(dir.get()); error != 0 && error != EINVAL)
+    if (const int error = calls.fsyncRetrying(dir.get(), AtomicWriteStep::SyncFolder); error != 0 && error != EINVAL)
         fail(QStringLiteral("Couldn't sync"), folder, error);
 }
 

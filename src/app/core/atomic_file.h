@@ -12,10 +12,27 @@ enum class AtomicWriteStage {
     TemporaryWritten,  // the new contents are written and synced, the old file is still in place
 };
 
+// The system calls of a replacement, in the order they run.
+enum class AtomicWriteStep {
+    CreateTemporary,
+    Write,
+    Sync,
+    Close,
+    Rename,
+    SyncFolder,
+};
+
 struct AtomicWriteOptions {
     // Called at each stage; returning false stops the write there as a crash would: nothing is
-    // cleaned up, the target keeps its old contents and IoError is thrown.
+    // cleaned up, the target keeps its old contents and IoError is thrown. Throwing from it fails
+    // the write like any other error (the temporary file is removed).
     std::function<bool(AtomicWriteStage stage, const QString &temporaryPath)> interruptAt;
+    // The temporary file's path for a target path; it must name a file in the target's folder.
+    // Without it: "." + the file name + ".tmp-" + 12 random hexadecimal digits.
+    std::function<QString(const QString &targetPath)> temporaryName;
+    // Fault injection: asked before each system call; a non-zero errno makes that call fail with
+    // it, exactly as if the system had refused it.
+    std::function<int(AtomicWriteStep step)> injectFailure;
 };
 
 // Replaces the file at `path` with `contents` so that, even after a crash or a power loss, the

@@ -1,6 +1,7 @@
 #include "app/data/durable_queue.h"
 
 #include "app/core/clock.h"
+#include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/secure_random.h"
 #include "app/core/serial_chain.h"
@@ -167,7 +168,9 @@ QString DurableQueue::payloadHashOf(const Json &patch) {
 std::vector<PendingOperation> DurableQueue::operations() const {
     std::vector<PendingOperation> out;
     out.reserve(m_operations.size());
-    for (const PendingOperation &op : m_operations) out.push_back(PendingOperation::fromJson(op.toJson()));
+    // Records are immutable and share nothing a caller can change, so handing out the records
+    // themselves is as safe as a deep copy.
+    for (const PendingOperation &op : m_operations) out.push_back(op);
     return out;
 }
 
@@ -198,7 +201,22 @@ bool DurableQueue::isColumnOperation(const PendingOperation &op) {
 bool DurableQueue::isTempId(const QString &id) { return id.startsWith(QLatin1String("tmp_")); }
 
 QCoro::Task<void> DurableQueue::_serial(std::function<QCoro::Task<void>()> step) {
-    return m_chain->run(std::move(step));
+    return m_chain->run([this, step = std::move(step)]() { return afterStagedWrites(step); });
+}
+
+QCoro::Task<void> DurableQueue::afterStagedWrites(std::function<QCoro::Task<void>()> step) {
+    auto settled = stagedWritesSettled();
+    co_await std::move(settled);
+    auto task = step();
+    co_await std::move(task);
+}
+
+QCoro::Task<void> DurableQueue::stagedWritesSettled() {
+    while (m_writerIdle) {
+        const SharedCompletion<void> idle = *m_writerIdle;
+        auto wait = idle.wait();
+        co_await std::move(wait);
+    }
 }
 
 std::vector<Json> DurableQueue::boundedReceipts(std::vector<Json> receipts) const {
@@ -218,28 +236,137 @@ std::vector<Json> DurableQueue::boundedReceipts(std::vector<Json> receipts) cons
     return out;
 }
 
+namespace {
+
+void appendText(QByteArray &out, const std::string &text) { out.append(text.data(), qsizetype(text.size())); }
+
+template <typename List>
+std::string listText(const List &items) {
+    Json array = Json::array();
+    for (const auto &item : items) array.push_back(item);
+    return jsonText(array);
+}
+
+} // namespace
+
+void DurableQueue::forgetPartTexts() { m_partTexts = {}; }
+
+QByteArray DurableQueue::journalText(const std::vector<PendingOperation> &operations, const CommitParts &parts) {
+    // A part given to the commit is written from its value; the queue's own parts from the text
+    // kept since they last changed.
+    auto current = [](std::optional<std::string> &cached, auto make) -> const std::string & {
+        if (!cached) cached = make();
+        return *cached;
+    };
+    const std::string receipts = parts.receipts ? listText(*parts.receipts)
+                                                : current(m_partTexts.receipts, [&] { return listText(m_receipts); });
+    const std::string confirmed =
+        parts.confirmedDocumentRevisions
+            ? jsonText(*parts.confirmedDocumentRevisions)
+            : current(m_partTexts.confirmed, [&] { return jsonText(m_confirmedDocumentRevisions); });
+    const std::string focus = parts.focusSessions
+                                  ? jsonText(*parts.focusSessions)
+                                  : current(m_partTexts.focusSessions, [&] { return jsonText(m_focusSessions); });
+    const std::string log = parts.syncLog ? listText(*parts.syncLog)
+                                          : current(m_partTexts.syncLog, [&] { return listText(m_syncLog); });
+    qsizetype size = 128 + qsizetype(receipts.size() + confirmed.size() + focus.size() + log.size());
+    for (const PendingOperation &op : operations) size += qsizetype(op.jsonText().size()) + 1;
+    // The same text as the compact form of the journal object, keys in the journal's order.
+    QByteArray out;
+    out.reserve(size);
+    out.append("{\"version\":1,\"operations\":[");
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (i) out.append(',');
+        appendText(out, operations[i].jsonText());
+    }
+    out.append("],\"receipts\":");
+    appendText(out, receipts);
+    out.append(",\"confirmedDocumentRevisions\":");
+    appendText(out, confirmed);
+    out.append(",\"focusSessions\":");
+    appendText(out, focus);
+    out.append(",\"syncLog\":");
+    appendText(out, log);
+    out.append('}');
+    return out;
+}
+
 QCoro::Task<void> DurableQueue::_commit(std::vector<PendingOperation> operations, CommitParts parts) {
     _guard();
     if (parts.receipts) parts.receipts = boundedReceipts(std::move(*parts.receipts));
-    Json journal = Json::object();
-    journal["version"] = 1;
-    Json ops = Json::array();
-    for (const PendingOperation &op : operations) ops.push_back(op.toJson());
-    journal["operations"] = std::move(ops);
-    journal["receipts"] = parts.receipts ? Json(*parts.receipts) : Json(m_receipts);
-    journal["confirmedDocumentRevisions"] =
-        parts.confirmedDocumentRevisions ? *parts.confirmedDocumentRevisions : m_confirmedDocumentRevisions;
-    journal["focusSessions"] = parts.focusSessions ? *parts.focusSessions : m_focusSessions;
-    journal["syncLog"] = parts.syncLog ? Json(*parts.syncLog) : Json(m_syncLog);
-    if (journal["receipts"].is_null()) journal["receipts"] = Json::array();
-    if (journal["syncLog"].is_null()) journal["syncLog"] = Json::array();
-    co_await m_store->writeAtomic(m_scope, QString::fromLatin1(kJournalSlot), std::move(journal));
+    auto write = m_store->writeAtomicText(m_scope, QString::fromLatin1(kJournalSlot), journalText(operations, parts));
+    co_await std::move(write);
     _guard();
     m_operations = std::move(operations);
-    if (parts.receipts) m_receipts = std::move(*parts.receipts);
-    if (parts.confirmedDocumentRevisions) m_confirmedDocumentRevisions = std::move(*parts.confirmedDocumentRevisions);
-    if (parts.focusSessions) m_focusSessions = std::move(*parts.focusSessions);
-    if (parts.syncLog) m_syncLog = std::move(*parts.syncLog);
+    if (parts.receipts) {
+        m_receipts = std::move(*parts.receipts);
+        m_partTexts.receipts.reset();
+    }
+    if (parts.confirmedDocumentRevisions) {
+        m_confirmedDocumentRevisions = std::move(*parts.confirmedDocumentRevisions);
+        m_partTexts.confirmed.reset();
+    }
+    if (parts.focusSessions) {
+        m_focusSessions = std::move(*parts.focusSessions);
+        m_partTexts.focusSessions.reset();
+    }
+    if (parts.syncLog) {
+        m_syncLog = std::move(*parts.syncLog);
+        m_partTexts.syncLog.reset();
+    }
+}
+
+// ---- group commit ----------------------------------------------------------------------------------
+//
+// An enqueue only appends or merges an operation, so its step stages the new list and ends; the
+// caller then waits for a journal write that holds it. One write runs at a time; whatever was
+// staged while it ran goes to disk together in the next one. Every other step starts only once
+// the staged writes are done, so it works on the committed state as before. Readers outside the
+// chain keep seeing the committed state: the list becomes the queue's only after its write.
+
+const std::vector<PendingOperation> &DurableQueue::stagedOrCommitted() const {
+    return m_stagedOperations ? *m_stagedOperations : m_operations;
+}
+
+SharedCompletion<void> DurableQueue::stageOperations(std::vector<PendingOperation> operations) {
+    m_stagedOperations = std::move(operations);
+    if (!m_nextWrite) m_nextWrite = SharedCompletion<void>();
+    const SharedCompletion<void> carrier = *m_nextWrite;
+    if (!m_writerIdle) {
+        m_writerIdle = SharedCompletion<void>();
+        detach(writeStagedJournals());
+    }
+    return carrier;
+}
+
+QCoro::Task<void> DurableQueue::writeStagedJournals() {
+    auto keep = weak_from_this().lock();
+    while (m_nextWrite) {
+        SharedCompletion<void> written = *std::exchange(m_nextWrite, std::nullopt);
+        std::vector<PendingOperation> operations = *m_stagedOperations;
+        std::exception_ptr error;
+        try {
+            _guard();
+            auto write = m_store->writeAtomicText(m_scope, QString::fromLatin1(kJournalSlot), journalText(operations, {}));
+            co_await std::move(write);
+            _guard();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            // Whatever was staged since was built on this list: none of it is in the queue.
+            m_stagedOperations.reset();
+            std::optional<SharedCompletion<void>> later = std::exchange(m_nextWrite, std::nullopt);
+            written.completeError(error);
+            if (later) later->completeError(error);
+            continue;
+        }
+        m_operations = std::move(operations);
+        if (!m_nextWrite) m_stagedOperations.reset();
+        written.complete();
+    }
+    SharedCompletion<void> idle = *std::exchange(m_writerIdle, std::nullopt);
+    idle.complete();
 }
 
 QCoro::Task<void> DurableQueue::_settle(QString operationId, Json receipt, CommitParts parts) {
@@ -337,12 +464,10 @@ ReadJournal readJournal(const Json &journal) {
         }
     }
 
-    auto listText = [](const std::vector<PendingOperation> &list) {
-        Json arr = Json::array();
-        for (const PendingOperation &op : list) arr.push_back(op.toJson());
-        return jsonText(arr);
-    };
-    out.changedByNormalising = listText(asRead) != listText(normalised);
+    out.changedByNormalising = !std::equal(asRead.begin(), asRead.end(), normalised.begin(), normalised.end(),
+                                           [](const PendingOperation &a, const PendingOperation &b) {
+                                               return a.jsonText() == b.jsonText();
+                                           });
     out.operations = std::move(normalised);
     return out;
 }
@@ -365,6 +490,7 @@ QCoro::Task<void> DurableQueue::restoreStep() {
         m_confirmedDocumentRevisions = Json::object();
         m_focusSessions = Json::object();
         m_syncLog.clear();
+        forgetPartTexts();
         m_restored = true;
         co_return;
     }
@@ -376,9 +502,11 @@ QCoro::Task<void> DurableQueue::restoreStep() {
         m_confirmedDocumentRevisions = std::move(journal.confirmed);
         m_focusSessions = std::move(journal.focusSessions);
         m_syncLog = std::move(journal.syncLog);
+        forgetPartTexts();
     } else {
         m_receipts.clear();
         m_syncLog.clear();
+        forgetPartTexts();
         CommitParts parts{std::move(journal.receipts), std::move(journal.confirmed),
                           std::move(journal.focusSessions), std::move(journal.syncLog)};
         auto commit = _commit(std::move(journal.operations), std::move(parts));
@@ -389,11 +517,17 @@ QCoro::Task<void> DurableQueue::restoreStep() {
 
 // ---- enqueueing and overlay ------------------------------------------------------------------------
 
-bool DurableQueue::hasFocusTimeForTask(const QString &taskId) const {
-    return std::any_of(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
+namespace {
+
+bool carriesFocusTime(const std::vector<PendingOperation> &operations, const QString &taskId) {
+    return std::any_of(operations.begin(), operations.end(), [&](const PendingOperation &op) {
         return op.isAction() && isStringEqual(valueOrNull(op.base(), "focusTaskId"), taskId);
     });
 }
+
+} // namespace
+
+bool DurableQueue::hasFocusTimeForTask(const QString &taskId) const { return carriesFocusTime(m_operations, taskId); }
 
 QCoro::Task<QString> DurableQueue::enqueueTask(QString taskId, Json patch, Json base, std::optional<Json> formDrafts) {
     co_return co_await _enqueue(PendingKind::task, std::move(taskId), std::move(patch), std::move(base),
@@ -408,26 +542,35 @@ QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString c
     co_return co_await _enqueue(PendingKind::document, std::move(documentId), std::move(patch), std::move(base));
 }
 
+struct DurableQueue::StagedEnqueue {
+    QString id;
+    SharedCompletion<void> written;
+};
+
 QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId, Json patch, Json base,
                                             std::optional<Json> formDrafts) {
     auto keep = weak_from_this().lock();
-    auto result = std::make_shared<QString>();
-    auto step = _serial([this, result, kind, resourceId, patch, base, formDrafts]() -> QCoro::Task<void> {
-        return [](DurableQueue *q, std::shared_ptr<QString> out, PendingKind k, QString id, Json p, Json b,
-                  std::optional<Json> f) -> QCoro::Task<void> {
-            *out = co_await q->enqueueStep(k, std::move(id), std::move(p), std::move(b), std::move(f));
-        }(this, result, kind, resourceId, patch, base, formDrafts);
+    auto staged = std::make_shared<StagedEnqueue>();
+    // Straight on the chain, not through _serial: an enqueue does not wait for earlier staged
+    // writes, it joins them.
+    auto step = m_chain->run([this, staged, kind, resourceId, patch, base, formDrafts]() {
+        return enqueueStep(kind, resourceId, patch, base, formDrafts, staged);
     });
     co_await std::move(step);
-    co_return *result;
+    auto durable = staged->written.wait();
+    co_await std::move(durable);
+    co_return QString(staged->id);
 }
 
-QCoro::Task<QString> DurableQueue::enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
-                                               std::optional<Json> formDrafts) {
+
+// Checks and stages without waiting on anything, so nothing can change the lists in between.
+QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
+                                            std::optional<Json> formDrafts, std::shared_ptr<StagedEnqueue> staged) {
     _guard();
     if (!m_restored) throw StateError(restoreFirstText());
     if (!patch.is_object() || !base.is_object()) throw ArgumentError(casText());
-    if (kind == PendingKind::task && patch.contains("timerElapsed") && hasFocusTimeForTask(resourceId)) {
+    const std::vector<PendingOperation> &operations = stagedOrCommitted();
+    if (kind == PendingKind::task && patch.contains("timerElapsed") && carriesFocusTime(operations, resourceId)) {
         throw StateError(QStringLiteral("Tiempo pendiente de revisión"));
     }
     if (resourceId.isEmpty()) throw ArgumentError(casText());
@@ -452,19 +595,19 @@ QCoro::Task<QString> DurableQueue::enqueueStep(PendingKind kind, QString resourc
     }
 
     if (kind == PendingKind::task && !formDrafts && allTextFields(patch)) {
-        auto last = std::find_if(m_operations.rbegin(), m_operations.rend(), [&](const PendingOperation &op) {
+        auto last = std::find_if(operations.rbegin(), operations.rend(), [&](const PendingOperation &op) {
             return op.kind() == kind && op.resourceId() == resourceId;
         });
-        if (last != m_operations.rend() && last->phase() == PendingPhase::queued && allTextFields(last->patch())) {
+        if (last != operations.rend() && last->phase() == PendingPhase::queued && allTextFields(last->patch())) {
             // The earlier, unsent edit keeps its expected values: the server still had those.
             const Json mergedPatch = laidOver(last->patch(), patch);
             const Json mergedBase = laidOver(base, last->base());
-            std::vector<PendingOperation> next = m_operations;
-            const auto index = static_cast<size_t>(std::distance(last, m_operations.rend()) - 1);
+            std::vector<PendingOperation> next = operations;
+            const auto index = static_cast<size_t>(std::distance(last, operations.rend()) - 1);
             next[index] = last->copy({.base = mergedBase, .patch = mergedPatch});
-            const QString id = last->id();
-            co_await _commit(std::move(next));
-            co_return id;
+            staged->id = last->id();
+            staged->written = stageOperations(std::move(next));
+            co_return;
         }
     }
 
@@ -492,11 +635,10 @@ QCoro::Task<QString> DurableQueue::enqueueStep(PendingKind kind, QString resourc
     }
     if (kind == PendingKind::action) f.payloadHash = payloadHashOf(patch);
     f.phase = PendingPhase::queued;
-    std::vector<PendingOperation> next = m_operations;
+    std::vector<PendingOperation> next = operations;
     next.emplace_back(std::move(f));
-    const QString id = next.back().id();
-    co_await _commit(std::move(next));
-    co_return id;
+    staged->id = next.back().id();
+    staged->written = stageOperations(std::move(next));
 }
 
 Json DurableQueue::overlay(PendingKind kind, const QString &id, const Json &row) const {

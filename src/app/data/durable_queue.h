@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/date_time.h"
+#include "app/core/shared_completion.h"
 #include "app/core/json.h"
 #include "app/data/pending_operation.h"
 #include "app/data/workspace_store.h"
@@ -242,9 +243,26 @@ private:
     std::optional<PendingOperation> nextForFlush(qint64 now) const;
     std::vector<Json> boundedReceipts(std::vector<Json> receipts) const;
 
+    // ---- journal writing and group commit ----
+    // Journals are written from texts: each operation keeps its own, and each other part's text
+    // is made again only when that part changes.
+    QByteArray journalText(const std::vector<PendingOperation> &operations, const CommitParts &parts);
+    void forgetPartTexts();
+    // Runs a state-changing step once every staged enqueue is durable, so the step starts from
+    // the committed state.
+    QCoro::Task<void> afterStagedWrites(std::function<QCoro::Task<void>()> step);
+    QCoro::Task<void> stagedWritesSettled();
+    // Makes `operations` the list the next journal write carries; the returned completion ends
+    // when a write holding it is on disk, or fails with that write's error.
+    SharedCompletion<void> stageOperations(std::vector<PendingOperation> operations);
+    QCoro::Task<void> writeStagedJournals();
+    // The list enqueue steps build on: the staged one while writes are pending, else the queue's.
+    const std::vector<PendingOperation> &stagedOrCommitted() const;
+
+    struct StagedEnqueue;
     QCoro::Task<void> restoreStep();
-    QCoro::Task<QString> enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
-                                     std::optional<Json> formDrafts);
+    QCoro::Task<void> enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
+                                  std::optional<Json> formDrafts, std::shared_ptr<StagedEnqueue> staged);
     QCoro::Task<void> replaceStep(PendingOperation operation);
     QCoro::Task<void> setPhaseStep(QString operationId, PendingPhase phase);
     QCoro::Task<void> ackStep(PendingOperation operation, Json row);
@@ -294,6 +312,14 @@ private:
     std::vector<Json> m_syncLog;
     bool m_restored = false;
     bool m_flushing = false;
+
+    // Group commit: enqueues staged while a journal write runs go to disk together in the next one.
+    std::optional<std::vector<PendingOperation>> m_stagedOperations;
+    std::optional<SharedCompletion<void>> m_nextWrite; // the write that will carry the staged list
+    std::optional<SharedCompletion<void>> m_writerIdle; // present while staged writes run
+    struct PartTexts {
+        std::optional<std::string> receipts, confirmed, focusSessions, syncLog;
+    } m_partTexts;
 };
 
 } // namespace zidurez

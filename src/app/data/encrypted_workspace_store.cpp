@@ -1,5 +1,6 @@
 #include "app/data/encrypted_workspace_store.h"
 
+#include "app/core/atomic_file.h"
 #include "app/core/secret_bytes.h"
 #include "app/core/secure_random.h"
 #include "app/core/serial_chain.h"
@@ -18,6 +19,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,16 +50,248 @@ struct CipherContext {
     }
 };
 
-QByteArray base64Field(const Json &file, const char *key) {
-    const auto it = file.find(key);
-    if (it == file.end() || !it->is_string()) {
-        throw FormatError(QStringLiteral("Archivo local inválido: %1").arg(QLatin1String(key)));
+// ---- base64 ----------------------------------------------------------------------------------------
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Two output characters per 12 input bits: halves the table lookups of the usual encoder.
+struct Base64PairTable {
+    char pairs[4096][2];
+    constexpr Base64PairTable() : pairs() {
+        for (int i = 0; i < 4096; ++i) {
+            pairs[i][0] = kBase64Alphabet[i >> 6];
+            pairs[i][1] = kBase64Alphabet[i & 63];
+        }
     }
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(it->get<std::string>()),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw FormatError(QStringLiteral("Archivo local inválido: %1").arg(QLatin1String(key)));
-    return *decoded;
+};
+constexpr Base64PairTable kBase64Pairs;
+
+// 0..63 for an alphabet character, 0xff for anything else.
+struct Base64DecodeTable {
+    unsigned char value[256];
+    constexpr Base64DecodeTable() : value() {
+        for (unsigned char &v : value) v = 0xff;
+        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<unsigned char>(i);
+    }
+};
+constexpr Base64DecodeTable kBase64Decode;
+
+constexpr qsizetype base64Length(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
+
+// Writes base64Length(size) characters, padded with "=".
+void encodeBase64(const unsigned char *in, qsizetype size, char *out) {
+    qsizetype i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        std::memcpy(out, kBase64Pairs.pairs[v >> 12], 2);
+        std::memcpy(out + 2, kBase64Pairs.pairs[v & 0xfff], 2);
+        out += 4;
+    }
+    if (const qsizetype left = size - i; left > 0) {
+        const unsigned v = unsigned(in[i]) << 16 | (left == 2 ? unsigned(in[i + 1]) << 8 : 0u);
+        out[0] = kBase64Alphabet[v >> 18];
+        out[1] = kBase64Alphabet[(v >> 12) & 63];
+        out[2] = left == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+        out[3] = '=';
+    }
 }
+
+// The decoded size of strict base64 text (length a multiple of 4, at most two "=" at the end), or
+// -1 when its shape is wrong. The characters themselves are checked while decoding.
+qsizetype base64DecodedLength(QByteArrayView text) {
+    const qsizetype n = text.size();
+    if (n % 4 != 0) return -1;
+    if (n == 0) return 0;
+    const int padding = text[n - 1] == '=' ? (text[n - 2] == '=' ? 2 : 1) : 0;
+    return n / 4 * 3 - padding;
+}
+
+// Decodes strict base64 (checked by base64DecodedLength) into `out`; false on a character outside
+// the alphabet, a misplaced "=" or unused bits that are not zero (only one text per byte string).
+// `last` is false for a piece of a longer text, which cannot end in padding.
+bool decodeBase64(QByteArrayView text, unsigned char *out, bool last = true) {
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    if (n == 0) return true;
+    const qsizetype full = n - 4; // the last group may carry padding
+    for (qsizetype i = 0; i < full; i += 4) {
+        const unsigned a = kBase64Decode.value[in[i]], b = kBase64Decode.value[in[i + 1]],
+                       c = kBase64Decode.value[in[i + 2]], d = kBase64Decode.value[in[i + 3]];
+        if ((a | b | c | d) & 0x80) return false;
+        const unsigned v = a << 18 | b << 12 | c << 6 | d;
+        out[0] = static_cast<unsigned char>(v >> 16);
+        out[1] = static_cast<unsigned char>(v >> 8);
+        out[2] = static_cast<unsigned char>(v);
+        out += 3;
+    }
+    const unsigned char *group = in + full;
+    const int padding = !last ? 0 : group[3] == '=' ? (group[2] == '=' ? 2 : 1) : 0;
+    const unsigned a = kBase64Decode.value[group[0]], b = kBase64Decode.value[group[1]];
+    const unsigned c = padding == 2 ? 0 : kBase64Decode.value[group[2]];
+    const unsigned d = padding >= 1 ? 0 : kBase64Decode.value[group[3]];
+    if ((a | b | c | d) & 0x80) return false;
+    const unsigned v = a << 18 | b << 12 | c << 6 | d;
+    if ((padding == 2 && (v & 0xffff) != 0) || (padding == 1 && (v & 0xff) != 0)) return false;
+    out[0] = static_cast<unsigned char>(v >> 16);
+    if (padding < 2) out[1] = static_cast<unsigned char>(v >> 8);
+    if (padding < 1) out[2] = static_cast<unsigned char>(v);
+    return true;
+}
+
+// ---- the slot file's envelope ------------------------------------------------------------------------
+//
+// A slot file is the compact JSON text {"version":1,"nonce":…,"mac":…,"ciphertext":…}. Files are
+// written in exactly that form and read by a dedicated scanner; any other valid JSON text (other
+// spacing, key order, escapes, unknown keys) goes through the general JSON reader with the same
+// checks, so a hand-edited file reads as it always did. A key given twice is refused either way:
+// which of the two a reader would take is not something to leave to chance.
+
+// The envelope's fields as found; an absent field or one of the wrong type is empty.
+struct Envelope {
+    bool versionOne = false;
+    std::optional<QByteArrayView> nonce;
+    std::optional<QByteArrayView> mac;
+    std::optional<QByteArrayView> ciphertext;
+};
+
+FormatError invalidFile(const char *what) {
+    return FormatError(QStringLiteral("Archivo local inválido: %1").arg(QLatin1String(what)));
+}
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isBase64Char(char c) { return kBase64Decode.value[static_cast<unsigned char>(c)] != 0xff || c == '='; }
+
+// The scanner for the form the store writes. Empty when the text takes any other form (then the
+// general reader decides); throws for a repeated key.
+std::optional<Envelope> scanEnvelope(QByteArrayView text) {
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    auto skipSpace = [&] {
+        while (p < end && isJsonSpace(*p)) ++p;
+    };
+    skipSpace();
+    if (p == end || *p != '{') return std::nullopt;
+    ++p;
+    Envelope out;
+    bool seenVersion = false;
+    for (bool first = true;; first = false) {
+        skipSpace();
+        if (first && p < end && *p == '}') break;
+        if (p == end || *p != '"') return std::nullopt;
+        const char *keyStart = ++p;
+        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+        if (p == end || *p != '"') return std::nullopt;
+        const QByteArrayView key(keyStart, p - keyStart);
+        ++p;
+        skipSpace();
+        if (p == end || *p != ':') return std::nullopt;
+        ++p;
+        skipSpace();
+        if (key == "version") {
+            if (seenVersion) throw invalidFile("clave repetida");
+            seenVersion = true;
+            // Only the literal 1; any other number (1.0, 1e0, 10) is the general reader's to judge.
+            if (p == end || *p != '1') return std::nullopt;
+            ++p;
+            if (p < end && !isJsonSpace(*p) && *p != ',' && *p != '}') return std::nullopt;
+            out.versionOne = true;
+        } else {
+            std::optional<QByteArrayView> *field = key == "nonce"        ? &out.nonce
+                                                   : key == "mac"        ? &out.mac
+                                                   : key == "ciphertext" ? &out.ciphertext
+                                                                         : nullptr;
+            if (!field) return std::nullopt;
+            if (field->has_value()) throw invalidFile("clave repetida");
+            if (p == end || *p != '"') return std::nullopt;
+            const char *valueStart = ++p;
+            while (p < end && isBase64Char(*p)) ++p;
+            if (p == end || *p != '"') return std::nullopt;
+            *field = QByteArrayView(valueStart, p - valueStart);
+            ++p;
+        }
+        skipSpace();
+        if (p == end) return std::nullopt;
+        if (*p == '}') break;
+        if (*p != ',') return std::nullopt;
+        ++p;
+    }
+    ++p;
+    skipSpace();
+    if (p != end) return std::nullopt;
+    return out;
+}
+
+// Finds keys that occur twice in the top-level object; reads nothing else.
+class DuplicateKeyScan : public nlohmann::json_sax<Json> {
+public:
+    bool repeated = false;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override {
+        ++m_depth;
+        return true;
+    }
+    bool key(string_t &name) override {
+        if (m_depth == 1 && !m_keys.insert(name).second) repeated = true;
+        return !repeated;
+    }
+    bool end_object() override {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    int m_depth = 0;
+    std::set<std::string> m_keys;
+};
+
+// The general path, for a slot file in any other JSON form. `file` must outlive the result.
+Envelope readEnvelope(const Json &file) {
+    Envelope out;
+    const auto version = file.find("version");
+    out.versionOne = version != file.end() && version->is_number_integer() && version->get<qint64>() == 1;
+    auto text = [&](const char *key) -> std::optional<QByteArrayView> {
+        const auto it = file.find(key);
+        if (it == file.end() || !it->is_string()) return std::nullopt;
+        const std::string &value = it->get_ref<const std::string &>();
+        return QByteArrayView(value.data(), qsizetype(value.size()));
+    };
+    out.nonce = text("nonce");
+    out.mac = text("mac");
+    out.ciphertext = text("ciphertext");
+    return out;
+}
+
+// A short base64 field (nonce, mac) decoded into `size` bytes; a field of another length cannot
+// have been sealed here.
+QByteArray decodeShortField(const std::optional<QByteArrayView> &field, const char *key, qsizetype size) {
+    if (!field) throw invalidFile(key);
+    const qsizetype length = base64DecodedLength(*field);
+    if (length < 0) throw invalidFile(key);
+    QByteArray out(length, Qt::Uninitialized);
+    if (!decodeBase64(*field, reinterpret_cast<unsigned char *>(out.data()))) throw invalidFile(key);
+    if (length != size) throw CipherAuthenticationError();
+    return out;
+}
+
+// Ciphertext is handled in pieces of this many bytes (a multiple of 3, so each piece is whole
+// base64 groups): nothing the size of the slot is held twice.
+constexpr qsizetype kPieceBytes = 48 * 1024;
 
 // The result of a background step, carried back to the caller's thread.
 template <typename T>
@@ -64,17 +300,20 @@ struct WorkerResult {
     std::exception_ptr error;
 };
 
-// The key is shared with the worker, never copied into an ordinary buffer; the last holder wipes it.
-WorkerResult<QByteArray> sealOnWorker(Json object, std::shared_ptr<SecretBytes> key, QString aad) {
-    WorkerResult<QByteArray> out;
+// Runs one slot write's sealing and file replacement. The key is shared with the worker, never
+// copied into an ordinary buffer; the last holder wipes it.
+WorkerResult<bool> writeOnWorker(std::function<void()> work) {
+    WorkerResult<bool> out;
     try {
-        out.value = EncryptedWorkspaceStore::sealSnapshot(object, key->view(), aad);
+        work();
+        out.value = true;
     } catch (...) {
         out.error = std::current_exception();
     }
     return out;
 }
 
+// Reads and opens a slot file; the key is shared with the worker as above.
 WorkerResult<Json> readAndOpenOnWorker(QString path, std::shared_ptr<SecretBytes> key, QString aad) {
     WorkerResult<Json> out;
     try {
@@ -85,41 +324,6 @@ WorkerResult<Json> readAndOpenOnWorker(QString path, std::shared_ptr<SecretBytes
         out.error = std::current_exception();
     }
     return out;
-}
-
-// Creates (or empties) the file, writes all of `bytes`, flushes them to disk and closes it; the
-// file is closed also when writing failed.
-void writeSyncedFile(const QString &path, const QByteArray &bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fileError(QStringLiteral("No se pudo crear"), path, errno);
-    int error = 0;
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0 && error == 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        p += n;
-        left -= n;
-    }
-    while (error == 0 && ::fsync(fd) != 0) {
-        if (errno != EINTR) error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) fileError(QStringLiteral("No se pudo escribir"), path, error);
-}
-
-// The rename is durable only once the folder entry is on disk. Some file systems cannot sync a
-// folder; the rename has happened all the same.
-void syncFolder(const QString &folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    while (::fsync(fd) != 0 && errno == EINTR) {
-    }
-    ::close(fd);
 }
 
 } // namespace
@@ -158,13 +362,26 @@ EncryptedWorkspaceStore::Location EncryptedWorkspaceStore::_location(const Works
     return {digest, m_folder + QLatin1Char('/') + digest + QLatin1Char('-') + slot + QStringLiteral(".json")};
 }
 
-QByteArray EncryptedWorkspaceStore::sealSnapshot(const Json &object, QByteArrayView key, const QString &aad) {
+QByteArray EncryptedWorkspaceStore::sealBytes(QByteArrayView plaintext, QByteArrayView key, const QString &aad) {
     if (key.size() != kKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
-    const QByteArray plain = jsonBytes(object);
+    static constexpr char kHead[] = "{\"version\":1,\"nonce\":\"";
+    static constexpr char kMacKey[] = "\",\"mac\":\"";
+    static constexpr char kCipherKey[] = "\",\"ciphertext\":\"";
+    static constexpr char kTail[] = "\"}";
+    const qsizetype nonceAt = sizeof kHead - 1;
+    const qsizetype macAt = nonceAt + base64Length(kNonceBytes) + qsizetype(sizeof kMacKey - 1);
+    const qsizetype cipherAt = macAt + base64Length(kTagBytes) + qsizetype(sizeof kCipherKey - 1);
+    const qsizetype tailAt = cipherAt + base64Length(plaintext.size());
+    QByteArray file(tailAt + qsizetype(sizeof kTail - 1), Qt::Uninitialized);
+    char *out = file.data();
+    std::memcpy(out, kHead, sizeof kHead - 1);
+    std::memcpy(out + macAt - (sizeof kMacKey - 1), kMacKey, sizeof kMacKey - 1);
+    std::memcpy(out + cipherAt - (sizeof kCipherKey - 1), kCipherKey, sizeof kCipherKey - 1);
+    std::memcpy(out + tailAt, kTail, sizeof kTail - 1);
+
     const QByteArray nonce = secureRandomBytes(kNonceBytes);
+    encodeBase64(reinterpret_cast<const unsigned char *>(nonce.constData()), kNonceBytes, out + nonceAt);
     const QByteArray ad = aad.toUtf8();
-    QByteArray cipher(plain.size(), Qt::Uninitialized);
-    QByteArray tag(kTagBytes, '\0');
     CipherContext c;
     int len = 0;
     bool ok = EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
@@ -172,39 +389,55 @@ QByteArray EncryptedWorkspaceStore::sealSnapshot(const Json &object, QByteArrayV
               && EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
                                     reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
               && EVP_EncryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(ad.constData()),
-                                   static_cast<int>(ad.size())) == 1
-              && EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(cipher.data()), &len,
-                                   reinterpret_cast<const unsigned char *>(plain.constData()),
-                                   static_cast<int>(plain.size())) == 1;
-    int total = len;
-    ok = ok && EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(cipher.data()) + total, &len) == 1;
-    total += len;
-    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) == 1;
+                                   static_cast<int>(ad.size())) == 1;
+    // Each piece is encrypted into a small buffer and encoded straight into the file text. GCM
+    // gives out exactly the bytes it is given, so each piece lands whole.
+    std::vector<unsigned char> piece(size_t(std::min(kPieceBytes, std::max<qsizetype>(plaintext.size(), 1))));
+    const auto *plain = reinterpret_cast<const unsigned char *>(plaintext.data());
+    char *cipherOut = out + cipherAt;
+    for (qsizetype done = 0; ok && done < plaintext.size();) {
+        const qsizetype size = std::min(kPieceBytes, plaintext.size() - done);
+        ok = EVP_EncryptUpdate(c.ctx, piece.data(), &len, plain + done, static_cast<int>(size)) == 1 && len == size;
+        if (!ok) break;
+        encodeBase64(piece.data(), size, cipherOut);
+        cipherOut += base64Length(size);
+        done += size;
+    }
+    unsigned char tag[kTagBytes];
+    ok = ok && EVP_EncryptFinal_ex(c.ctx, piece.data(), &len) == 1 && len == 0
+         && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
     if (!ok) throw StateError(QStringLiteral("No se pudo cifrar el almacenamiento local"));
-    cipher.truncate(total);
-    Json file = Json::object();
-    file["version"] = 1;
-    file["nonce"] = nonce.toBase64().toStdString();
-    file["mac"] = tag.toBase64().toStdString();
-    file["ciphertext"] = cipher.toBase64().toStdString();
-    return jsonBytes(file);
+    encodeBase64(tag, kTagBytes, out + macAt);
+    return file;
 }
 
-Json EncryptedWorkspaceStore::openSealed(const QByteArray &sealedText, QByteArrayView key, const QString &aad) {
+QByteArray EncryptedWorkspaceStore::sealSnapshot(const Json &object, QByteArrayView key, const QString &aad) {
+    const std::string plain = jsonText(object);
+    return sealBytes(QByteArrayView(plain.data(), qsizetype(plain.size())), key, aad);
+}
+
+SecretBytes EncryptedWorkspaceStore::openBytes(QByteArrayView sealedText, QByteArrayView key, const QString &aad) {
     if (key.size() != kKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
-    const Json file = parseJson(sealedText);
-    if (!file.is_object()) throw FormatError(QStringLiteral("Archivo local inválido"));
-    const auto version = file.find("version");
-    if (version == file.end() || !version->is_number_integer() || version->get<qint64>() != 1) {
-        throw FormatError(QStringLiteral("Versión local desconocida"));
+    std::optional<Envelope> scanned = scanEnvelope(sealedText);
+    Json general; // holds the fields' text when the general reader had to decide
+    if (!scanned) {
+        general = parseJson(QByteArray::fromRawData(sealedText.data(), sealedText.size()));
+        if (!general.is_object()) throw FormatError(QStringLiteral("Archivo local inválido"));
+        DuplicateKeyScan duplicates;
+        Json::sax_parse(sealedText.begin(), sealedText.end(), &duplicates);
+        if (duplicates.repeated) throw invalidFile("clave repetida");
+        scanned = readEnvelope(general);
     }
-    const QByteArray cipher = base64Field(file, "ciphertext");
-    const QByteArray nonce = base64Field(file, "nonce");
-    const QByteArray tag = base64Field(file, "mac");
-    // A nonce or tag of another length cannot have been sealed here.
-    if (nonce.size() != kNonceBytes || tag.size() != kTagBytes) throw CipherAuthenticationError();
+    const Envelope &file = *scanned;
+    if (!file.versionOne) throw FormatError(QStringLiteral("Versión local desconocida"));
+    if (!file.ciphertext) throw invalidFile("ciphertext");
+    const qsizetype plainSize = base64DecodedLength(*file.ciphertext);
+    if (plainSize < 0) throw invalidFile("ciphertext");
+    const QByteArray nonce = decodeShortField(file.nonce, "nonce", kNonceBytes);
+    QByteArray tag = decodeShortField(file.mac, "mac", kTagBytes);
+
     const QByteArray ad = aad.toUtf8();
-    SecretBytes plain(cipher.size());
+    SecretBytes plain(plainSize);
     CipherContext c;
     int len = 0;
     bool ok = EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
@@ -212,19 +445,36 @@ Json EncryptedWorkspaceStore::openSealed(const QByteArray &sealedText, QByteArra
               && EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
                                     reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
               && EVP_DecryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(ad.constData()),
-                                   static_cast<int>(ad.size())) == 1
-              && EVP_DecryptUpdate(c.ctx, plain.data(), &len,
-                                   reinterpret_cast<const unsigned char *>(cipher.constData()),
-                                   static_cast<int>(cipher.size())) == 1;
-    int total = len;
-    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char *>(tag.constData())) == 1;
-    ok = ok && EVP_DecryptFinal_ex(c.ctx, plain.data() + total, &len) == 1;
-    if (!ok) throw CipherAuthenticationError();
-    total += len;
-    const Json object = Json::parse(plain.data(), plain.data() + total, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
+                                   static_cast<int>(ad.size())) == 1;
+    // The ciphertext is decoded a piece at a time and decrypted straight into the plaintext.
+    std::vector<unsigned char> piece(size_t(std::min(kPieceBytes, std::max<qsizetype>(plainSize, 1))));
+    const QByteArrayView cipherText = *file.ciphertext;
+    const qsizetype pieceChars = base64Length(kPieceBytes);
+    qsizetype written = 0;
+    for (qsizetype at = 0, decoded = 0; ok && at < cipherText.size(); at += pieceChars) {
+        const QByteArrayView chars = cipherText.sliced(at, std::min(pieceChars, cipherText.size() - at));
+        const bool last = at + chars.size() == cipherText.size();
+        const qsizetype size = last ? plainSize - decoded : kPieceBytes;
+        if (!decodeBase64(chars, piece.data(), last)) throw invalidFile("ciphertext");
+        decoded += size;
+        ok = EVP_DecryptUpdate(c.ctx, plain.data() + written, &len, piece.data(), static_cast<int>(size)) == 1;
+        written += len;
+    }
+    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1;
+    ok = ok && EVP_DecryptFinal_ex(c.ctx, plain.data() + written, &len) == 1;
+    if (!ok || written + len != plainSize) throw CipherAuthenticationError();
+    return plain;
+}
+
+Json EncryptedWorkspaceStore::openSealed(const QByteArray &sealedText, QByteArrayView key, const QString &aad) {
+    const SecretBytes plain = openBytes(sealedText, key, aad);
+    Json object;
+    try {
+        object = parseJson(QByteArray::fromRawData(reinterpret_cast<const char *>(plain.data()), plain.size()));
+    } catch (const FormatError &) {
         throw FormatError(QStringLiteral("Contenido local inválido"));
     }
+    if (!object.is_object()) throw FormatError(QStringLiteral("Contenido local inválido"));
     return object;
 }
 
@@ -260,16 +510,37 @@ bool EncryptedWorkspaceStore::hasScopeFiles(const QString &digest) const {
     return false;
 }
 
-void EncryptedWorkspaceStore::renameFile(const QString &from, const QString &to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        fileError(QStringLiteral("No se pudo reemplazar"), to, errno);
+bool EncryptedWorkspaceStore::replaceMayProceed(const QString &) { return true; }
+
+QRegularExpression EncryptedWorkspaceStore::temporaryNamePattern(const QString &digest) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(digest) + QStringLiteral("-[a-z][a-z0-9_-]{0,31}\\.json\\.[0-9a-f]{24}\\.tmp")));
+}
+
+void EncryptedWorkspaceStore::removeStaleTemporaries(const QString &digest) {
+    if (m_openedScopes.contains(digest)) return;
+    m_openedScopes.insert(digest);
+    // A crash between writing a temporary file and its rename leaves it behind. Only this store's
+    // own names for this scope are touched; a slot file itself never matches.
+    const QRegularExpression pattern = temporaryNamePattern(digest);
+    const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &info : entries) {
+        if (pattern.match(info.fileName()).hasMatch()) QFile::remove(info.absoluteFilePath());
     }
 }
 
 // Not coroutines themselves: the step owns copies of the arguments and a hold on the store.
 QCoro::Task<void> EncryptedWorkspaceStore::writeAtomic(WorkspaceScope scope, QString slot, Json object) {
-    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot, object]() {
-        return writeStep(scope, slot, object);
+    // The step runs once: it takes the object over instead of copying it.
+    auto held = std::make_shared<Json>(std::move(object));
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot, held]() {
+        return writeStep(scope, slot, std::move(*held));
+    });
+}
+
+QCoro::Task<void> EncryptedWorkspaceStore::writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) {
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot, jsonText]() {
+        return writeTextStep(scope, slot, jsonText);
     });
 }
 
@@ -281,38 +552,57 @@ QCoro::Task<void> EncryptedWorkspaceStore::purge(WorkspaceScope scope) {
     return m_chain->run([this, keep = weak_from_this().lock(), scope]() { return purgeStep(scope); });
 }
 
-QCoro::Task<void> EncryptedWorkspaceStore::writeStep(WorkspaceScope scope, QString slot, Json object) {
-    const Location loc = _location(scope, slot);
+QCoro::Task<std::shared_ptr<SecretBytes>> EncryptedWorkspaceStore::writeKey(QString digest) {
     if (!QDir().mkpath(m_folder)) fileError(QStringLiteral("No se pudo crear"), m_folder, errno);
-    std::shared_ptr<SecretBytes> key = co_await _key(loc.digest, false);
+    removeStaleTemporaries(digest);
+    std::shared_ptr<SecretBytes> key = co_await _key(digest, false);
     if (!key) {
         // A scope that already has files but lost its key must never get a new one: the old files
         // would become unreadable without anyone noticing.
-        if (hasScopeFiles(loc.digest)) throw StateError(missingKeyText());
-        key = co_await _key(loc.digest, true);
+        if (hasScopeFiles(digest)) throw StateError(missingKeyText());
+        key = co_await _key(digest, true);
         if (!key) throw StateError(missingKeyText());
     }
-    const QString aad = loc.digest + QLatin1Char(':') + slot;
-    QByteArray sealed;
-    if (slot == QLatin1String(kSnapshotSlot)) {
-        WorkerResult<QByteArray> result = co_await QtConcurrent::run(&sealOnWorker, std::move(object), key, aad);
-        if (result.error) std::rethrow_exception(result.error);
-        sealed = std::move(*result.value);
-    } else {
-        sealed = sealSnapshot(object, key->view(), aad);
-    }
-    key.reset();
+    co_return key;
+}
 
-    const QString tmpPath = loc.path + QLatin1Char('.') + secureRandomHex(12) + QStringLiteral(".tmp");
-    try {
-        writeSyncedFile(tmpPath, sealed);
-        renameFile(tmpPath, loc.path);
-    } catch (...) {
-        QFile::remove(tmpPath);
-        throw;
-    }
-    if (QFile::exists(tmpPath)) QFile::remove(tmpPath);
-    syncFolder(m_folder);
+void EncryptedWorkspaceStore::replaceSlotFile(const QString &path, const QByteArray &sealed) {
+    AtomicWriteOptions options;
+    options.temporaryName = [](const QString &target) {
+        return target + QLatin1Char('.') + secureRandomHex(12) + QStringLiteral(".tmp");
+    };
+    options.interruptAt = [this](AtomicWriteStage, const QString &temporaryPath) {
+        return replaceMayProceed(temporaryPath);
+    };
+    replaceFileAtomically(path, sealed, options);
+}
+
+// Sealing and the file replacement (with its fsyncs) run on a worker, so the caller's thread
+// goes on meanwhile; a queue gathers the changes that arrive during the write into its next one.
+QCoro::Task<void> EncryptedWorkspaceStore::writeStep(WorkspaceScope scope, QString slot, Json object) {
+    const Location loc = _location(scope, slot);
+    std::shared_ptr<SecretBytes> key = co_await writeKey(loc.digest);
+    const QString aad = loc.digest + QLatin1Char(':') + slot;
+    std::function<void()> work = [this, object = std::move(object), key, aad, path = loc.path] {
+        replaceSlotFile(path, sealSnapshot(object, key->view(), aad));
+    };
+    key.reset();
+    QFuture<WorkerResult<bool>> running = QtConcurrent::run(&writeOnWorker, std::move(work));
+    WorkerResult<bool> result = co_await std::move(running);
+    if (result.error) std::rethrow_exception(result.error);
+}
+
+QCoro::Task<void> EncryptedWorkspaceStore::writeTextStep(WorkspaceScope scope, QString slot, QByteArray jsonText) {
+    const Location loc = _location(scope, slot);
+    std::shared_ptr<SecretBytes> key = co_await writeKey(loc.digest);
+    const QString aad = loc.digest + QLatin1Char(':') + slot;
+    std::function<void()> work = [this, text = std::move(jsonText), key, aad, path = loc.path] {
+        replaceSlotFile(path, sealBytes(text, key->view(), aad));
+    };
+    key.reset();
+    QFuture<WorkerResult<bool>> running = QtConcurrent::run(&writeOnWorker, std::move(work));
+    WorkerResult<bool> result = co_await std::move(running);
+    if (result.error) std::rethrow_exception(result.error);
 }
 
 QCoro::Task<void> EncryptedWorkspaceStore::readInto(std::shared_ptr<std::optional<Json>> out, WorkspaceScope scope,
@@ -322,6 +612,7 @@ QCoro::Task<void> EncryptedWorkspaceStore::readInto(std::shared_ptr<std::optiona
 
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::readStep(WorkspaceScope scope, QString slot) {
     const Location loc = _location(scope, slot);
+    removeStaleTemporaries(loc.digest);
     if (!QFileInfo::exists(loc.path)) co_return std::nullopt;
     std::shared_ptr<SecretBytes> key = co_await _key(loc.digest, false);
     if (!key) throw StateError(missingKeyText());

@@ -2,10 +2,13 @@
 
 #include "app/core/errors.h"
 #include "app/core/json.h"
+#include "app/core/secret_bytes.h"
 #include "app/data/workspace_store.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -13,7 +16,6 @@
 
 namespace zidurez {
 
-class SecretBytes;
 class SecureSecretStore;
 
 // A sealed slot file did not open: it was changed, sealed with another key, or belongs to another
@@ -26,7 +28,8 @@ public:
 // Everything kept on disk for one account goes through this store: named JSON objects ("slots"),
 // one file per slot, sealed with AES-256-GCM under a 32-byte key per account scope that lives in
 // the secure key-value store. Writes replace the file atomically; all operations of one store run
-// one after another. The "snapshot" slot is sealed and opened on a background worker.
+// one after another. Writes are sealed and written on a background worker, and the "snapshot"
+// slot is also opened there.
 //
 // Create it with std::make_shared when operations may outlive the caller's reference: a running
 // operation then keeps the store alive. Otherwise the owner must keep it until every operation has
@@ -38,15 +41,21 @@ public:
     ~EncryptedWorkspaceStore() override;
 
     QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) override;
+    // Seals the text as it is: no JSON value is built or written again on the way.
+    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override;
     QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override;
     QCoro::Task<void> purge(WorkspaceScope scope) override;
 
     const QString &folder() const { return m_folder; }
 
     // The pure sealing and opening steps. `aad` is the associated data ("<digest>:<slot>").
-    // sealSnapshot gives the slot file's JSON text; openSealed throws FormatError for a file that
-    // is not a slot file, "Versión local desconocida" for another version and
-    // CipherAuthenticationError when the content does not authenticate.
+    // Sealing gives the slot file's text; opening throws FormatError for a file that is not a slot
+    // file (also one that names a key twice), "Versión local desconocida" for another version and
+    // CipherAuthenticationError when the content does not authenticate. The bytes forms seal and
+    // open plaintext bytes as they are; the JSON forms seal an object's compact text and open to
+    // an object ("Contenido local inválido" when the plaintext is not one).
+    static QByteArray sealBytes(QByteArrayView plaintext, QByteArrayView key, const QString &aad);
+    static SecretBytes openBytes(QByteArrayView sealedText, QByteArrayView key, const QString &aad);
     static QByteArray sealSnapshot(const Json &object, QByteArrayView key, const QString &aad);
     static Json openSealed(const QByteArray &sealedText, QByteArrayView key, const QString &aad);
 
@@ -60,10 +69,15 @@ public:
     // scope.
     static QString scopeDigest(const WorkspaceScope &scope);
 
+    // The names of the temporary files this store writes for the scope's slots
+    // ("<digest>-<slot>.json.<24 hexadecimal digits>.tmp").
+    static QRegularExpression temporaryNamePattern(const QString &digest);
+
 protected:
-    // Replaces `to` by `from` in one step. Throws on failure. Tests override it to simulate a crash
-    // between writing the temporary file and the rename.
-    virtual void renameFile(const QString &from, const QString &to);
+    // Asked on the worker once a new slot file is complete on disk, just before it replaces the old one. False
+    // stops there as a crash would: the temporary file stays and the write fails with IoError.
+    // Throwing fails the write and removes the temporary file. Tests use it to simulate both.
+    virtual bool replaceMayProceed(const QString &temporaryPath);
 
 private:
     struct Location {
@@ -76,7 +90,12 @@ private:
     QCoro::Task<std::shared_ptr<SecretBytes>> _key(QString digest, bool create);
     bool hasScopeFiles(const QString &digest) const;
 
+    QCoro::Task<std::shared_ptr<SecretBytes>> writeKey(QString digest);
+    void replaceSlotFile(const QString &path, const QByteArray &sealed);
+    // Removes the temporary files a crash left behind, the first time this store opens the scope.
+    void removeStaleTemporaries(const QString &digest);
     QCoro::Task<void> writeStep(WorkspaceScope scope, QString slot, Json object);
+    QCoro::Task<void> writeTextStep(WorkspaceScope scope, QString slot, QByteArray jsonText);
     QCoro::Task<std::optional<Json>> readStep(WorkspaceScope scope, QString slot);
     QCoro::Task<void> readInto(std::shared_ptr<std::optional<Json>> out, WorkspaceScope scope, QString slot);
     QCoro::Task<void> purgeStep(WorkspaceScope scope);
@@ -84,6 +103,7 @@ private:
     QString m_folder;
     std::shared_ptr<SecureSecretStore> m_secureStore;
     std::unique_ptr<Chain> m_chain;
+    QSet<QString> m_openedScopes;
 };
 
 } // namespace zidurez

@@ -54,10 +54,14 @@ std::optional<PendingPhase> pendingPhaseFromName(const QString &name) {
     return std::nullopt;
 }
 
-PendingOperation::PendingOperation(Fields fields) : m(std::move(fields)) {}
+PendingOperation::PendingOperation(Fields fields) {
+    auto record = std::make_shared<Record>();
+    record->fields = std::move(fields);
+    m = std::move(record);
+}
 
 PendingOperation PendingOperation::copy(const Changes &c) const {
-    Fields next = m;
+    Fields next = m->fields;
     if (c.resourceId) next.resourceId = *c.resourceId;
     if (c.patch) next.patch = *c.patch;
     if (c.base) next.base = *c.base;
@@ -75,19 +79,25 @@ PendingOperation PendingOperation::copy(const Changes &c) const {
     return PendingOperation(std::move(next));
 }
 
+const std::string &PendingOperation::jsonText() const {
+    std::call_once(m->textOnce, [this] { m->text = zidurez::jsonText(toJson()); });
+    return m->text;
+}
+
 Json PendingOperation::toJson() const {
+    const Fields &f = m->fields;
     Json out = Json::object();
-    out["id"] = m.id;
-    out["resourceId"] = m.resourceId;
-    out["kind"] = pendingKindName(m.kind);
-    out["patch"] = m.patch;
-    out["base"] = m.base;
-    out["phase"] = pendingPhaseName(m.phase);
-    if (m.payloadHash) out["payloadHash"] = *m.payloadHash;
-    if (m.formDrafts) out["formDrafts"] = *m.formDrafts;
-    if (m.attempts != 0) out["attempts"] = m.attempts;
-    if (m.nextAttemptAt) out["nextAttemptAt"] = *m.nextAttemptAt;
-    if (m.parkCode) out["parkCode"] = *m.parkCode;
+    out["id"] = f.id;
+    out["resourceId"] = f.resourceId;
+    out["kind"] = pendingKindName(f.kind);
+    out["patch"] = f.patch;
+    out["base"] = f.base;
+    out["phase"] = pendingPhaseName(f.phase);
+    if (f.payloadHash) out["payloadHash"] = *f.payloadHash;
+    if (f.formDrafts) out["formDrafts"] = *f.formDrafts;
+    if (f.attempts != 0) out["attempts"] = f.attempts;
+    if (f.nextAttemptAt) out["nextAttemptAt"] = *f.nextAttemptAt;
+    if (f.parkCode) out["parkCode"] = *f.parkCode;
     return out;
 }
 

@@ -3,7 +3,10 @@
 #include "app/core/json.h"
 
 #include <QString>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 namespace zidurez {
 
@@ -18,6 +21,8 @@ std::optional<PendingKind> pendingKindFromName(const QString &name);
 std::optional<PendingPhase> pendingPhaseFromName(const QString &name);
 
 // One write waiting in the durable queue. An immutable value: every change goes through copy().
+// Copies share one record, so copying is cheap, and the record's JSON text is produced once and
+// reused by every journal that holds it.
 class PendingOperation {
 public:
     struct Fields {
@@ -49,17 +54,17 @@ public:
 
     explicit PendingOperation(Fields fields);
 
-    const QString &id() const { return m.id; }
-    const QString &resourceId() const { return m.resourceId; }
-    PendingKind kind() const { return m.kind; }
-    const Json &patch() const { return m.patch; }
-    const Json &base() const { return m.base; }
-    const std::optional<Json> &formDrafts() const { return m.formDrafts; }
-    PendingPhase phase() const { return m.phase; }
-    const std::optional<QString> &payloadHash() const { return m.payloadHash; }
-    int attempts() const { return m.attempts; }
-    const std::optional<qint64> &nextAttemptAt() const { return m.nextAttemptAt; }
-    const std::optional<QString> &parkCode() const { return m.parkCode; }
+    const QString &id() const { return m->fields.id; }
+    const QString &resourceId() const { return m->fields.resourceId; }
+    PendingKind kind() const { return m->fields.kind; }
+    const Json &patch() const { return m->fields.patch; }
+    const Json &base() const { return m->fields.base; }
+    const std::optional<Json> &formDrafts() const { return m->fields.formDrafts; }
+    PendingPhase phase() const { return m->fields.phase; }
+    const std::optional<QString> &payloadHash() const { return m->fields.payloadHash; }
+    int attempts() const { return m->fields.attempts; }
+    const std::optional<qint64> &nextAttemptAt() const { return m->fields.nextAttemptAt; }
+    const std::optional<QString> &parkCode() const { return m->fields.parkCode; }
 
     // The operation id, kind and payload hash never change. clearRetry drops attempts, the next
     // attempt time and the park code whatever else is given; otherwise those can be replaced but
@@ -69,16 +74,23 @@ public:
     // Keys "id", "resourceId", "kind", "patch", "base", "phase", then only when present
     // "payloadHash", "formDrafts", "attempts" (when not 0), "nextAttemptAt", "parkCode".
     Json toJson() const;
+    // The compact text of toJson(), made on first use and kept with the record.
+    const std::string &jsonText() const;
     // Throws FormatError when the value is not an operation in that form.
     static PendingOperation fromJson(const Json &value);
 
     // Shorthands used throughout the queue.
-    bool isTask() const { return m.kind == PendingKind::task; }
-    bool isDocument() const { return m.kind == PendingKind::document; }
-    bool isAction() const { return m.kind == PendingKind::action; }
+    bool isTask() const { return m->fields.kind == PendingKind::task; }
+    bool isDocument() const { return m->fields.kind == PendingKind::document; }
+    bool isAction() const { return m->fields.kind == PendingKind::action; }
 
 private:
-    Fields m;
+    struct Record {
+        Fields fields;
+        mutable std::once_flag textOnce;
+        mutable std::string text;
+    };
+    std::shared_ptr<const Record> m;
 };
 
 } // namespace zidurez

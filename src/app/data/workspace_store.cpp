@@ -28,4 +28,11 @@ bool WorkspaceScope::isValid() const {
     return !origin.host().isEmpty() && !userId.isEmpty();
 }
 
+QCoro::Task<void> WorkspaceStore::writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) {
+    Json object = parseJson(jsonText);
+    jsonText.clear();
+    auto write = writeAtomic(std::move(scope), std::move(slot), std::move(object));
+    co_await std::move(write);
+}
+
 } // namespace zidurez

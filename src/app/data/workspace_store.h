@@ -3,6 +3,7 @@
 #include "app/core/json.h"
 
 #include <QString>
+#include <QByteArray>
 #include <QUrl>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,10 @@ public:
 
     // Completes once the object is durably stored under the slot of the scope.
     virtual QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) = 0;
+    // Same, for an object already in its compact JSON text (the caller vouches that it is one), so a
+    // writer that keeps its parts as text need not build a JSON value. This default reads the text
+    // and stores the object; stores that can keep the text as it is do so.
+    virtual QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText);
     // The stored object, or nothing when the slot was never written.
     virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) = 0;
     // Removes every slot of the scope and what protects them.
