@@ -141,6 +141,8 @@ void BM_EnqueueAtJournalSize(benchmark::State &state) {
     const WorkspaceScope scope{QUrl(QStringLiteral("https://z.example")), QStringLiteral("u1")};
     auto queue = std::make_shared<DurableQueue>(std::make_shared<NoClient>(), [] { return true; }, scope, store);
     QCoro::waitFor(queue->restore());
+    // The scope's key is made by its first write; not part of what an enqueue costs.
+    QCoro::waitFor(store->writeAtomic(scope, QStringLiteral("warmup"), Json::object()));
     int n = 0;
     auto enqueue = [&] {
         const QString id = QStringLiteral("task-%1").arg(n++);

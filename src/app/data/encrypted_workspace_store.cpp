@@ -76,6 +76,27 @@ struct Base64DecodeTable {
 };
 constexpr Base64DecodeTable kBase64Decode;
 
+// For each of the four places in a group, what a character adds to the three output bytes, laid
+// out as they sit in memory (first byte lowest), so a group decodes with four lookups and one
+// store. A character outside the alphabet sets bit 24, which no valid group has.
+struct Base64GroupTables {
+    quint32 place[4][256];
+    constexpr Base64GroupTables() : place() {
+        for (int c = 0; c < 256; ++c) {
+            const unsigned v = Base64DecodeTable().value[c];
+            if (v == 0xff) {
+                for (auto &table : place) table[c] = 0x01000000u;
+                continue;
+            }
+            place[0][c] = v << 2;
+            place[1][c] = (v >> 4) | (v & 0x0f) << 12;
+            place[2][c] = (v >> 2) << 8 | (v & 0x03) << 22;
+            place[3][c] = v << 16;
+        }
+    }
+};
+constexpr Base64GroupTables kBase64Groups;
+
 constexpr qsizetype base64Length(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
 
 // Writes base64Length(size) characters, padded with "=".
@@ -114,16 +135,23 @@ bool decodeBase64(QByteArrayView text, unsigned char *out, bool last = true) {
     const qsizetype n = text.size();
     if (n == 0) return true;
     const qsizetype full = n - 4; // the last group may carry padding
+    quint32 invalid = 0;
     for (qsizetype i = 0; i < full; i += 4) {
-        const unsigned a = kBase64Decode.value[in[i]], b = kBase64Decode.value[in[i + 1]],
-                       c = kBase64Decode.value[in[i + 2]], d = kBase64Decode.value[in[i + 3]];
-        if ((a | b | c | d) & 0x80) return false;
-        const unsigned v = a << 18 | b << 12 | c << 6 | d;
-        out[0] = static_cast<unsigned char>(v >> 16);
-        out[1] = static_cast<unsigned char>(v >> 8);
-        out[2] = static_cast<unsigned char>(v);
+        const quint32 bytes = kBase64Groups.place[0][in[i]] | kBase64Groups.place[1][in[i + 1]]
+                              | kBase64Groups.place[2][in[i + 2]] | kBase64Groups.place[3][in[i + 3]];
+        invalid |= bytes;
+        // Four bytes stored, three kept: the fourth is overwritten by the next group, and the last
+        // group below is written byte by byte.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(out, &bytes, 4);
+        } else {
+            out[0] = static_cast<unsigned char>(bytes);
+            out[1] = static_cast<unsigned char>(bytes >> 8);
+            out[2] = static_cast<unsigned char>(bytes >> 16);
+        }
         out += 3;
     }
+    if (invalid & 0x01000000u) return false;
     const unsigned char *group = in + full;
     const int padding = !last ? 0 : group[3] == '=' ? (group[2] == '=' ? 2 : 1) : 0;
     const unsigned a = kBase64Decode.value[group[0]], b = kBase64Decode.value[group[1]];
@@ -159,8 +187,6 @@ FormatError invalidFile(const char *what) {
 }
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool isBase64Char(char c) { return kBase64Decode.value[static_cast<unsigned char>(c)] != 0xff || c == '='; }
 
 // The scanner for the form the store writes. Empty when the text takes any other form (then the
 // general reader decides); throws for a repeated key.
@@ -205,8 +231,11 @@ std::optional<Envelope> scanEnvelope(QByteArrayView text) {
             if (field->has_value()) throw invalidFile("clave repetida");
             if (p == end || *p != '"') return std::nullopt;
             const char *valueStart = ++p;
-            while (p < end && isBase64Char(*p)) ++p;
-            if (p == end || *p != '"') return std::nullopt;
+            // The characters themselves are checked by the strict decoder; only an escape needs
+            // the general reader.
+            const auto *close = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+            if (!close || std::memchr(p, '\\', size_t(close - p))) return std::nullopt;
+            p = close;
             *field = QByteArrayView(valueStart, p - valueStart);
             ++p;
         }
