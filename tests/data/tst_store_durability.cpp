@@ -139,7 +139,7 @@ private Q_SLOTS:
                 DurableQueue::Options options;
                 options.clock = &clock;
                 auto alive = crash.alive;
-                auto queue = std::make_shared<DurableQueue>(server, [alive] { return *alive; }, scope, store, options);
+                auto queue = std::make_shared<DurableQueue>(server, [alive] { return alive->load(); }, scope, store, options);
                 test::waitResult(queue->restore());
                 test::waitResult(queue->enqueueTask("t1", Json{{"title", "A1"}}, Json{{"title", "old"}}));
                 test::waitResult(queue->enqueueTask("t2", Json{{"status", "done"}}, Json{{"status", "todo"}}));
@@ -222,7 +222,7 @@ private Q_SLOTS:
                 auto store = std::make_shared<CrashingStore>(dir.path(), secrets, &crash);
                 store->crashAfterRename = afterRename;
                 auto alive = crash.alive;
-                auto queue = std::make_shared<DurableQueue>(server, [alive] { return *alive; }, scope, store);
+                auto queue = std::make_shared<DurableQueue>(server, [alive] { return alive->load(); }, scope, store);
                 test::waitResult(queue->restore());
                 crash.crashAt = crashAt;
                 std::vector<QCoro::Task<QString>> calls;

@@ -606,27 +606,26 @@ void EncryptedWorkspaceStore::replaceSlotFile(const QString &path, const QByteAr
     replaceFileAtomically(path, sealed, options);
 }
 
-// Sealing and the file replacement (with its fsyncs) run on a worker, so the caller's thread
-// goes on meanwhile; a queue gathers the changes that arrive during the write into its next one.
 QCoro::Task<void> EncryptedWorkspaceStore::writeStep(WorkspaceScope scope, QString slot, Json object) {
-    const Location loc = _location(scope, slot);
-    std::shared_ptr<SecretBytes> key = co_await writeKey(loc.digest);
-    const QString aad = loc.digest + QLatin1Char(':') + slot;
-    std::function<void()> work = [this, object = std::move(object), key, aad, path = loc.path] {
-        replaceSlotFile(path, sealSnapshot(object, key->view(), aad));
-    };
-    key.reset();
-    QFuture<WorkerResult<bool>> running = QtConcurrent::run(&writeOnWorker, std::move(work));
-    WorkerResult<bool> result = co_await std::move(running);
-    if (result.error) std::rethrow_exception(result.error);
+    return writeSealed(std::move(scope), std::move(slot), [object = std::move(object)](QByteArrayView key, const QString &aad) {
+        return sealSnapshot(object, key, aad);
+    });
 }
 
 QCoro::Task<void> EncryptedWorkspaceStore::writeTextStep(WorkspaceScope scope, QString slot, QByteArray jsonText) {
+    return writeSealed(std::move(scope), std::move(slot), [text = std::move(jsonText)](QByteArrayView key, const QString &aad) {
+        return sealBytes(text, key, aad);
+    });
+}
+
+// Sealing and the file replacement (with its fsyncs) run on a worker, so the caller's thread
+// goes on meanwhile; a queue gathers the changes that arrive during the write into its next one.
+QCoro::Task<void> EncryptedWorkspaceStore::writeSealed(WorkspaceScope scope, QString slot, Sealer seal) {
     const Location loc = _location(scope, slot);
     std::shared_ptr<SecretBytes> key = co_await writeKey(loc.digest);
     const QString aad = loc.digest + QLatin1Char(':') + slot;
-    std::function<void()> work = [this, text = std::move(jsonText), key, aad, path = loc.path] {
-        replaceSlotFile(path, sealBytes(text, key->view(), aad));
+    std::function<void()> work = [this, seal = std::move(seal), key, aad, path = loc.path] {
+        replaceSlotFile(path, seal(key->view(), aad));
     };
     key.reset();
     QFuture<WorkerResult<bool>> running = QtConcurrent::run(&writeOnWorker, std::move(work));

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -96,6 +97,9 @@ private:
     void removeStaleTemporaries(const QString &digest);
     QCoro::Task<void> writeStep(WorkspaceScope scope, QString slot, Json object);
     QCoro::Task<void> writeTextStep(WorkspaceScope scope, QString slot, QByteArray jsonText);
+    // Seals the slot's new contents with the scope's key and replaces its file.
+    using Sealer = std::function<QByteArray(QByteArrayView key, const QString &aad)>;
+    QCoro::Task<void> writeSealed(WorkspaceScope scope, QString slot, Sealer seal);
     QCoro::Task<std::optional<Json>> readStep(WorkspaceScope scope, QString slot);
     QCoro::Task<void> readInto(std::shared_ptr<std::optional<Json>> out, WorkspaceScope scope, QString slot);
     QCoro::Task<void> purgeStep(WorkspaceScope scope);
