@@ -153,7 +153,7 @@ void TestClientsStores::cacheInvalidations() {
     QVERIFY(!cache.blocked("anything"));
 
     // Another scope of the same store has its own generation.
-    GroupDocumentTagsCache other(store, {kScope.server, QStringLiteral("u2")}, serials.forStore(store));
+    GroupDocumentTagsCache other(store, {kScope.origin, QStringLiteral("u2")}, serials.forStore(store));
     QCOMPARE(other.generation(), qint64(0));
 }
 
