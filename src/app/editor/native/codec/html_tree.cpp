@@ -757,41 +757,87 @@ std::optional<HFragment> parseFastHtml(const QString &html) {
 namespace {
 
 // Byte offsets into the UTF-8 text handed to the parser, mapped back to UTF-16 offsets of the
-// original string. Lone surrogates become U+FFFD (three bytes) when encoded.
+// original string. Lone surrogates become U+FFFD (three bytes) when encoded. Only every 64th byte
+// is marked, and a lookup walks on from the mark before it: a table of every byte would take
+// eight bytes of memory per byte of text.
 class OffsetMap {
 public:
-    explicit OffsetMap(const QString &text) {
-        m_map.reserve(size_t(text.size()) + 1);
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n;) {
-            const char16_t c = text.at(i).unicode();
-            int bytes;
-            int units = 1;
-            if (c < 0x80)
-                bytes = 1;
-            else if (c < 0x800)
-                bytes = 2;
-            else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-                bytes = 4;
-                units = 2;
-            } else
-                bytes = 3;
-            for (int b = 0; b < bytes; ++b)
-                m_map.push_back(i);
-            i += units;
+    explicit OffsetMap(const QString &text) : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()) {
+        m_marks.reserve(size_t(m_n / kStep) + 2);
+        qint64 bytes = 0;
+        for (qsizetype i = 0; i < m_n;) {
+            while (bytes >= qint64(m_marks.size()) * kStep)
+                m_marks.push_back({bytes, i});
+            const Unit u = unitAt(i);
+            bytes += u.bytes;
+            i += u.units;
         }
-        m_map.push_back(n);
+        m_total = bytes;
+        if (m_marks.empty())
+            m_marks.push_back({0, 0});
     }
+    // The offset of the character holding that byte; the length for the byte just past the end.
     qint64 at(size_t byteOffset) const {
-        return byteOffset < m_map.size() ? m_map[byteOffset] : -1;
+        if (qint64(byteOffset) > m_total)
+            return -1;
+        size_t k = std::min(byteOffset / kStep, m_marks.size() - 1);
+        while (k > 0 && m_marks[k].bytes > qint64(byteOffset))
+            --k;
+        qint64 bytes = m_marks[k].bytes;
+        qsizetype i = m_marks[k].index;
+        while (i < m_n) {
+            const Unit u = unitAt(i);
+            if (bytes + u.bytes > qint64(byteOffset))
+                break;
+            bytes += u.bytes;
+            i += u.units;
+        }
+        return i;
     }
 
 private:
-    std::vector<qint64> m_map;
+    static constexpr qint64 kStep = 64;
+    struct Mark {
+        qint64 bytes;
+        qsizetype index;
+    };
+    struct Unit {
+        int bytes;
+        int units;
+    };
+    Unit unitAt(qsizetype i) const {
+        const char16_t c = m_s[i];
+        if (c < 0x80)
+            return {1, 1};
+        if (c < 0x800)
+            return {2, 1};
+        if (QChar::isHighSurrogate(c) && i + 1 < m_n && QChar::isLowSurrogate(m_s[i + 1]))
+            return {4, 2};
+        return {3, 1};
+    }
+
+    const char16_t *m_s;
+    qsizetype m_n;
+    qint64 m_total = 0;
+    std::vector<Mark> m_marks;
 };
+
+// The names of the tags the parser knows, made once: an element's name then costs no allocation.
+const QString &knownTagName(GumboTag tag) {
+    static const std::vector<QString> names = [] {
+        std::vector<QString> out;
+        out.reserve(GUMBO_TAG_UNKNOWN);
+        for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+            out.push_back(QString::fromUtf8(gumbo_normalized_tagname(GumboTag(t))));
+        return out;
+    }();
+    return names[size_t(tag)];
+}
 
 QString tagNameOf(const GumboNode *node) {
     const GumboElement &e = node->v.element;
+    if (e.tag_namespace != GUMBO_NAMESPACE_SVG && e.tag != GUMBO_TAG_UNKNOWN && e.tag < GUMBO_TAG_UNKNOWN)
+        return knownTagName(e.tag);
     GumboStringPiece piece = e.original_tag;
     if (piece.length > 0)
         gumbo_tag_from_original_text(&piece);
