@@ -780,7 +780,7 @@ public:
     qint64 at(size_t byteOffset) const {
         if (qint64(byteOffset) > m_total)
             return -1;
-        size_t k = std::min(byteOffset / kStep, m_marks.size() - 1);
+        size_t k = std::min<size_t>(byteOffset / size_t(kStep), m_marks.size() - 1);
         while (k > 0 && m_marks[k].bytes > qint64(byteOffset))
             --k;
         qint64 bytes = m_marks[k].bytes;
