@@ -696,8 +696,8 @@ namespace {
 
 // Whether the fast parser would only give up on `html` after building much of its tree: it does
 // on characters the HTML5 parser replaces with U+FFFD (controls, non-characters, lone
-// surrogates), so that both parsers always give the same tree, and on carriage returns, NUL and
-// character references it does not know. One quick pass finds them first. The pass does not
+// surrogates), so that both parsers always give the same tree, and on character references it
+// does not know. One quick pass finds them first. The pass does not
 // tell text from tags and comments, so it may send a document the fast parser would have read to
 // the HTML5 parser; that costs time, never a different document.
 bool leftToTheFallback(const QString &html) {
@@ -720,8 +720,8 @@ bool leftToTheFallback(const QString &html) {
             i = j;
             continue;
         }
-        if (c == 9 || c == 10 || c == 12)
-            continue;
+        if (c == 9 || c == 10 || c == 12 || c == 13 || c == 0)
+            continue; // white space, and the two the fast parser handles itself (CR may stand between attributes)
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF)
             return true;
         if (QChar::isHighSurrogate(c)) {
