@@ -91,7 +91,7 @@ HttpZidurezRepository *ZidurezController::_httpRepository() const {
 }
 
 bool ZidurezController::_demoMode() const {
-    return !_apiClient() && !_isTaskWindow();
+    return !_apiClient() && m_repository && m_repository->fixtureRepository();
 }
 
 std::optional<WorkspaceScope> ZidurezController::_scopeFor(const QString &userId) const {

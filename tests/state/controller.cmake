@@ -1,0 +1,12 @@
+# The controller links only once all of its area files are in the tree (two developers land them).
+set(_controller_parts capabilities queue columns settings tags)
+set(_controller_complete TRUE)
+foreach(part IN LISTS _controller_parts)
+  if(NOT EXISTS "${PROJECT_SOURCE_DIR}/src/app/state/zidurez_controller_${part}.cpp")
+    set(_controller_complete FALSE)
+  endif()
+endforeach()
+if(_controller_complete)
+  zid_test(tst_controller_session SOURCES tst_controller_session.cpp controller_rig.h AREAS state SUPPORT)
+  zid_test(tst_controller_core SOURCES tst_controller_core.cpp controller_rig.h AREAS state SUPPORT)
+endif()
