@@ -675,6 +675,21 @@ protected:
                                       std::optional<QString> failure = std::nullopt,
                                       StatusConfirm confirm = {});
     QCoro::Task<bool> _saveSetting(std::function<QCoro::Task<>()> write, std::function<void()> apply);
+    // Helpers of these areas.
+    void _resetCapabilities();
+    void _onQueueAcknowledged(const PendingOperation &op, const Json &row, qint64 epoch);
+    void _onQueueDenied(const PendingOperation &op, int status, qint64 epoch);
+    std::optional<QString> _queueMessage(const DurableQueue &queue) const;
+    void _noteAccessMove(const QStringList &keys);
+    bool _blockedByTemp(const PendingOperation &op) const;
+    bool _refuseSetting(const QString &message);
+    QCoro::Task<> _settingStep(qint64 epoch, std::function<QCoro::Task<>()> write, std::function<void()> apply,
+                               SharedCompletion<bool> done);
+    bool _ownTag(const FocusTag &tag) const;
+    using TagRequest = std::function<QCoro::Task<Json>(ZidurezApiClient &)>;
+    using TagLocal = std::function<void(const Json &reply)>;
+    QCoro::Task<bool> _tagWrite(TagRequest server, TagLocal local, QString localMark = QString());
+    void _dropTagLocal(const QString &id);
     // ---- end of capabilities, queue, columns, statuses, settings, tags ----
 
     // ---- members ---------------------------------------------------------------------------------

@@ -1,0 +1,147 @@
+#pragma once
+
+// A controller against the scriptable HTTP server (real sockets), an encrypted store in a temporary
+// folder and a fake clock, with the controller's inner steps opened for the structure and sync tests.
+
+#include "app/core/fake_clock.h"
+#include "app/data/durable_queue.h"
+#include "app/data/encrypted_workspace_store.h"
+#include "app/data/http_repository.h"
+#include "app/data/zidurez_exception.h"
+#include "app/platform/secure_secret_store.h"
+#include "app/state/zidurez_controller.h"
+#include "support/fake_http_server.h"
+#include "support/task_result.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace zidurez::test {
+
+inline QByteArray envelope(const Json &data) { return jsonBytes(Json{{"success", true}, {"data", data}}); }
+inline FakeResponse ok(const Json &data) { return FakeResponse::json(200, envelope(data)); }
+inline FakeResponse failure(int status, const QString &message) {
+    return FakeResponse::json(status, jsonBytes(Json{{"success", false}, {"error", message}}));
+}
+inline Json bodyOf(const RecordedRequest &r) { return r.body.isEmpty() ? Json() : parseJson(r.body); }
+
+template <typename P> bool spinUntil(P predicate, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return predicate();
+}
+
+inline void spinFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Counts the background drains a flush starts: one of each per flush that ran.
+class CountingExtensions : public ControllerExtensions {
+public:
+    int columnDrains = 0;
+    int refreshes = 0;
+    void drainColumnOps(qint64) override { ++columnDrains; }
+};
+
+// The controller with its inner steps and state reachable from a test.
+class OpenController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::_activateQueue;
+    using ZidurezController::defaultSharedConfig;
+    using ZidurezController::_flushDurable;
+    using ZidurezController::_loadCapabilities;
+    using ZidurezController::_markLocal;
+    using ZidurezController::_overlaySprintOrders;
+    using ZidurezController::_mergeAckedTask;
+    using ZidurezController::_queueMessage;
+    using ZidurezController::_recordAck;
+    using ZidurezController::_replayColumns;
+    using ZidurezController::_scheduleQueueRetry;
+    using ZidurezController::m_access;
+    using ZidurezController::m_columns;
+    using ZidurezController::m_creates;
+    using ZidurezController::m_content;
+    using ZidurezController::m_data;
+    using ZidurezController::m_realtime;
+    using ZidurezController::m_retry;
+    using ZidurezController::m_session;
+    using ZidurezController::m_sync;
+};
+
+inline ZidurezUser userU1() {
+    return ZidurezUser::fromJson(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}});
+}
+
+inline TaskItem taskRow(const QString &id, const QString &title = QStringLiteral("Task"),
+                        const QStringList &tagIds = {}) {
+    Json tags = Json::array();
+    for (const QString &t : tagIds) tags.push_back(t);
+    return TaskItem::fromJson(Json{{"id", id}, {"userId", "u1"}, {"title", title}, {"status", "pending"},
+                                   {"updatedAt", "2026-01-01T00:00:00.000Z"}, {"tagIds", tags}});
+}
+
+// The server, the signed-in repository, the store and the controller of one test.
+struct StructRig {
+    FakeHttpServer server;
+    FakeClock clock;
+    QTemporaryDir folder;
+    std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
+    std::shared_ptr<EncryptedWorkspaceStore> store;
+    std::shared_ptr<HttpZidurezRepository> repo;
+    std::shared_ptr<CountingExtensions> extensions = std::make_shared<CountingExtensions>();
+    std::unique_ptr<OpenController> controller;
+
+    explicit StructRig(bool withStore = true) {
+        if (!server.listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
+        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        if (withStore) store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
+        ZidurezController::Options options;
+        options.workspaceStore = store;
+        options.workspaceOrigin = server.url();
+        options.clock = &clock;
+        options.services.extensions = extensions;
+        controller = std::make_unique<OpenController>(repo, options);
+    }
+    ~StructRig() {
+        if (controller && !controller->disposed()) controller->dispose();
+    }
+
+    WorkspaceScope scope() const { return WorkspaceScope{server.url(), QStringLiteral("u1")}; }
+
+    // Signs the repository in (login, then the account) and gives the controller its user.
+    void signIn() {
+        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
+        server.enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
+        server.enqueueFor("GET", "/api/auth/me", ok(user));
+        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
+        waitResult(login);
+        auto me = repo->me();
+        waitResult(me);
+        server.clearRequests();
+        controller->m_session.user = userU1();
+        controller->m_session.phase = ZidurezPhase::ready;
+    }
+
+    // Signs in and activates the account's queue.
+    void activate() {
+        signIn();
+        auto activation = controller->_activateQueue(controller->sessionEpoch());
+        waitResult(activation);
+        if (!controller->queue()) throw std::runtime_error("the queue did not activate");
+    }
+
+    QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const {
+        QList<RecordedRequest> out;
+        for (const auto &r : server.requests()) {
+            if (r.method == method && r.path() == path) out << r;
+        }
+        return out;
+    }
+};
+
+} // namespace zidurez::test
