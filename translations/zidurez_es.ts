@@ -926,6 +926,94 @@
         <source>Path not allowed.</source>
         <translation>Ruta no permitida.</translation>
     </message>
+    <message>
+        <source>Secure local storage isn&apos;t available.</source>
+        <translation>El almacenamiento local seguro no está disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recover the local changes.</source>
+        <translation>No se pudieron recuperar los cambios locales.</translation>
+    </message>
+    <message>
+        <source>The creation wasn&apos;t confirmed.</source>
+        <translation>No se confirmó la creación.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t sync the local changes.</source>
+        <translation>No se pudieron sincronizar los cambios locales.</translation>
+    </message>
+    <message>
+        <source>Check the available tags before trying again.</source>
+        <translation>Revisa las etiquetas disponibles antes de volver a intentar.</translation>
+    </message>
+    <message>
+        <source>Check the assignment and the assignees&apos; access before trying again.</source>
+        <translation>Revisa la asignación y el acceso de los responsables antes de volver a intentar.</translation>
+    </message>
+    <message>
+        <source>Some changes need review.</source>
+        <translation>Hay cambios que necesitan revisión.</translation>
+    </message>
+    <message>
+        <source>There are changes waiting to sync.</source>
+        <translation>Hay cambios pendientes de sincronización.</translation>
+    </message>
+    <message>
+        <source>Check the status name, color and icon.</source>
+        <translation>Revisa el nombre, el color y el icono del estado.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the status.</source>
+        <translation>No se pudo crear el estado.</translation>
+    </message>
+    <message>
+        <source>Invalid status order.</source>
+        <translation>Orden de estados inválido.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t reorder the statuses.</source>
+        <translation>No se pudo reordenar los estados.</translation>
+    </message>
+    <message>
+        <source>Default statuses can&apos;t be deleted.</source>
+        <translation>Los estados por defecto no se pueden borrar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete the status.</source>
+        <translation>No se pudo borrar el estado.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the status.</source>
+        <translation>No se pudo guardar el estado.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the settings.</source>
+        <translation>No se pudo guardar la configuración.</translation>
+    </message>
+    <message>
+        <source>Invalid preference.</source>
+        <translation>Preferencia inválida.</translation>
+    </message>
+    <message>
+        <source>Settings aren&apos;t available.</source>
+        <translation>La configuración no está disponible.</translation>
+    </message>
+    <message>
+        <source>Invalid theme.</source>
+        <translation>Tema inválido.</translation>
+    </message>
+    <message>
+        <source>Invalid Flow view.</source>
+        <translation>Vista de flujo inválida.</translation>
+    </message>
+    <message>
+        <source>Permission or data for this action hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso o datos confirmados para esta acción.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the tag.</source>
+        <translation>No se pudo guardar la etiqueta.</translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>
