@@ -172,7 +172,7 @@ void TestControllerStatusesTags::overlappingStatusWritesUndoOnlyTheFailedOne() {
     // The rename of "a/b" is slow and fails; the rename of "c" and the reorder succeed meanwhile.
     f.rig.server.setDefaultHandler([](const RecordedRequest &r) {
         if (r.target.endsWith("a%2Fb")) {
-            FakeResponse slow = failure(500, QStringLiteral("Server trouble."));
+            FakeResponse slow = failure(409, QStringLiteral("Server trouble."));
             slow.headDelayMs = 300;
             return slow;
         }
@@ -241,7 +241,7 @@ void TestControllerStatusesTags::sharedSettingsAreCheckedAndWrittenInOrder() {
 void TestControllerStatusesTags::themeWritesRunOneAfterAnother() {
     Fixture f;
     f.rig.server.setDefaultHandler([](const RecordedRequest &r) {
-        FakeResponse answer = bodyOf(r)["theme"] == "light" ? ok(Json::object()) : failure(500, QStringLiteral("Nope."));
+        FakeResponse answer = bodyOf(r)["theme"] == "light" ? ok(Json::object()) : failure(400, QStringLiteral("Nope."));
         answer.headDelayMs = 100;
         return answer;
     });
