@@ -580,6 +580,9 @@ protected:
     QCoro::Task<std::optional<QString>> _showCachedWorkspace(qint64 epoch);
     QCoro::Task<std::optional<Workspace>> _readLocalWorkspace(QString userId);
     QCoro::Task<> _syncStartup(qint64 epoch);
+    // What follows every full load: capabilities, the document tags' projection and the quarantine of
+    // writes to what is no longer visible. False when the session moved meanwhile.
+    QCoro::Task<bool> _settleLoad(qint64 epoch);
     void _runStartupTail();
     QCoro::Task<> _loadDevicePreferences(qint64 epoch);
     QCoro::Task<> _persistDevicePreference(QString key, Json value, qint64 epoch);

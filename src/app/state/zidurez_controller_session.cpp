@@ -148,15 +148,8 @@ QCoro::Task<> ZidurezController::restoreSession() {
         if (workspace) {
             std::optional<Json> raw = _apply(*workspace);
             _scheduleSnapshot(*workspace, epoch, std::move(raw));
-            auto capabilities = _loadCapabilities(epoch);
-            co_await std::move(capabilities);
-            if (!_alive(self, epoch))
-                co_return;
-            if (m_data.lastWorkspace && m_groupDocumentTags)
-                m_groupDocumentTags->updateProjection(*m_data.lastWorkspace);
-            auto quarantine = _quarantineUnavailable();
-            co_await std::move(quarantine);
-            if (!_alive(self, epoch))
+            auto settle = _settleLoad(epoch);
+            if (!co_await std::move(settle))
                 co_return;
         } else {
             m_sync.syncError = tr("There's no local copy available. Connect to load your account.");
@@ -292,15 +285,8 @@ QCoro::Task<> ZidurezController::_syncStartup(qint64 epoch) {
         _clearQuietSyncError();
         _notify();
 
-        auto capabilities = _loadCapabilities(epoch);
-        co_await std::move(capabilities);
-        if (!_alive(self, epoch))
-            co_return;
-        if (m_data.lastWorkspace && m_groupDocumentTags)
-            m_groupDocumentTags->updateProjection(*m_data.lastWorkspace);
-        auto quarantine = _quarantineUnavailable();
-        co_await std::move(quarantine);
-        if (!_alive(self, epoch))
+        auto settle = _settleLoad(epoch);
+        if (!co_await std::move(settle))
             co_return;
         _startAccountLanguage(epoch);
         _start(_flushDurable(epoch));
@@ -324,6 +310,19 @@ QCoro::Task<> ZidurezController::_syncStartup(qint64 epoch) {
     }
     if (self)
         _notify();
+}
+
+QCoro::Task<bool> ZidurezController::_settleLoad(qint64 epoch) {
+    QPointer<ZidurezController> self(this);
+    auto capabilities = _loadCapabilities(epoch);
+    co_await std::move(capabilities);
+    if (!_alive(self, epoch))
+        co_return false;
+    if (m_data.lastWorkspace && m_groupDocumentTags)
+        m_groupDocumentTags->updateProjection(*m_data.lastWorkspace);
+    auto quarantine = _quarantineUnavailable();
+    co_await std::move(quarantine);
+    co_return _alive(self, epoch);
 }
 
 void ZidurezController::_runStartupTail() {

@@ -105,15 +105,8 @@ QCoro::Task<> ZidurezController::_signIn(std::function<QCoro::Task<>()> action) 
             co_return;
         std::optional<Json> raw = _apply(workspace);
         _scheduleSnapshot(workspace, epoch, std::move(raw));
-        auto capabilities = _loadCapabilities(epoch);
-        co_await std::move(capabilities);
-        if (!_alive(self, epoch))
-            co_return;
-        if (m_data.lastWorkspace && m_groupDocumentTags)
-            m_groupDocumentTags->updateProjection(*m_data.lastWorkspace);
-        auto quarantine = _quarantineUnavailable();
-        co_await std::move(quarantine);
-        if (!_alive(self, epoch))
+        auto settle = _settleLoad(epoch);
+        if (!co_await std::move(settle))
             co_return;
         auto prefs = _loadDevicePreferences(epoch);
         co_await std::move(prefs);
