@@ -295,7 +295,16 @@ QSize NativeEditorSliver::sizeHint() const {
 }
 
 void NativeEditorSliver::rebuild() {
+    const QList<FlatItem> before = m_items;
     m_items = m_scope.controller->index().items();
+    // Blocks that changed need a new estimate; unchanged ones share their objects.
+    QHash<qint64, const BlockNode *> old;
+    old.reserve(before.size());
+    for (const FlatItem &item : before)
+        old.insert(item.block->id(), item.block.get());
+    for (const FlatItem &item : std::as_const(m_items))
+        if (old.value(item.block->id()) != item.block.get())
+            m_estimates.remove(item.block->id());
     m_indexOf.clear();
     m_indexOf.reserve(m_items.size());
     for (int i = 0; i < m_items.size(); ++i)
@@ -377,8 +386,8 @@ void NativeEditorSliver::resizeEvent(QResizeEvent *event) {
         relayout();
 }
 
-double NativeEditorSliver::estimate(const FlatItem &item, double width) const {
-    const auto [left, right] = insetsFor(width, NativeEditorInsets::maybeOf(this));
+double NativeEditorSliver::estimate(const FlatItem &item, double width, std::pair<double, double> insets) const {
+    const auto [left, right] = insets;
     double gutters = 0;
     double pads = 0;
     for (const Gutter &g : item.gutters) {
@@ -454,15 +463,26 @@ void NativeEditorSliver::relayout() {
     const double W = width();
     if (W != m_measuredWidth) {
         m_measured.clear();
+        m_estimates.clear();
         m_measuredWidth = W;
     }
     const int n = static_cast<int>(m_items.size());
+    const auto rowInsets = insets();
     for (int pass = 0; pass < 6; ++pass) {
         m_again = false;
         m_heights.resize(n);
         for (int i = 0; i < n; ++i) {
-            const auto it = m_measured.constFind(m_items[i].block->id());
-            m_heights[i] = it != m_measured.constEnd() ? *it : estimate(m_items[i], W);
+            const qint64 id = m_items[i].block->id();
+            const auto it = m_measured.constFind(id);
+            if (it != m_measured.constEnd()) {
+                m_heights[i] = *it;
+                continue;
+            }
+            // Estimates are kept per block until the block or the width changes.
+            auto guess = m_estimates.constFind(id);
+            if (guess == m_estimates.constEnd())
+                guess = m_estimates.insert(id, estimate(m_items[i], W, rowInsets));
+            m_heights[i] = *guess;
         }
         computeOffsets();
         // The band of rows to build, in this widget's coordinates.

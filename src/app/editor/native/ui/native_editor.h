@@ -89,7 +89,7 @@ private:
     void showNotice();
     QAbstractScrollArea *scrollArea() const;
     void watchScrollArea();
-    double estimate(const FlatItem &item, double width) const;
+    double estimate(const FlatItem &item, double width, std::pair<double, double> insets) const;
     void computeOffsets();
     int indexAt(double y) const;
     EditorRow *makeRow(int index);
@@ -107,6 +107,7 @@ private:
     std::vector<double> m_heights;
     std::vector<double> m_offsets;
     QHash<qint64, double> m_measured;
+    QHash<qint64, double> m_estimates;
     double m_measuredWidth = -1;
     QHash<qint64, EditorRow *> m_rows;
 
