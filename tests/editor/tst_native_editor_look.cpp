@@ -162,7 +162,7 @@ private slots:
         NativeEditorShared &shared = NativeEditorShared::of(&context);
         auto source = std::make_shared<FixedSource>();
         source->items = {{"1", "Fix login", "task", std::nullopt, QStringLiteral("Web"), 0},
-                         {"2", "Login spec", "document", std::nullopt, std::nullopt, 0}};
+                         {"2", "Login notes", "document", std::nullopt, std::nullopt, 0}};
         shared.mentionSource = source;
         shared.english = true;
         const EditorMenuState menu{QStringLiteral("mention"), 1, 0, QStringLiteral("login"), 0};

@@ -45,7 +45,7 @@ QFont sized(const QFont &base, double size) {
     return f;
 }
 
-CardMetrics metricsFor(const MentionCardSpec &spec, const QFont &textFont) {
+CardMetrics metricsFor(const MentionCardSpec &card, const QFont &textFont) {
     CardMetrics m;
     m.s = fontSizeOf(textFont) * 13.0 / 14.0;
     m.title = sized(textFont, m.s);
@@ -55,9 +55,9 @@ CardMetrics metricsFor(const MentionCardSpec &spec, const QFont &textFont) {
     m.gap = 0.3 * m.s;
     m.lineHeight = 1.2 * m.s;
     const double available = MentionCard::kMaxWidth - 2 * kPadX - 2 - m.iconWidth - m.gap;
-    const double titleNatural = QFontMetricsF(m.title).horizontalAdvance(spec.title);
+    const double titleNatural = QFontMetricsF(m.title).horizontalAdvance(card.title);
     double detailNatural = 0;
-    if (const auto detail = MentionCard::shownDetail(spec))
+    if (const auto detail = MentionCard::shownDetail(card))
         detailNatural = QFontMetricsF(m.detail).horizontalAdvance(QStringLiteral(" · ") + *detail);
     if (titleNatural + detailNatural <= available) {
         m.titleWidth = titleNatural;
@@ -72,8 +72,8 @@ CardMetrics metricsFor(const MentionCardSpec &spec, const QFont &textFont) {
 
 } // namespace
 
-MentionCard::MentionCard(MentionCardSpec spec, QFont textFont, QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec)), m_font(std::move(textFont)) {
+MentionCard::MentionCard(MentionCardSpec card, QFont textFont, QWidget *parent)
+    : QWidget(parent), m_spec(std::move(card)), m_font(std::move(textFont)) {
     setAccessibleName(m_spec.title);
     setAccessibleDescription(QStringLiteral("link"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -113,25 +113,25 @@ QColor MentionCard::toneOf(const ZidurezPalette &palette, const QString &type, c
     return palette.textSecondary;
 }
 
-std::optional<QString> MentionCard::shownDetail(const MentionCardSpec &spec) {
-    if (spec.type != QLatin1String("task") || !spec.detail)
+std::optional<QString> MentionCard::shownDetail(const MentionCardSpec &card) {
+    if (card.type != QLatin1String("task") || !card.detail)
         return std::nullopt;
-    const QString d = spec.detail->trimmed();
+    const QString d = card.detail->trimmed();
     if (d.isEmpty())
         return std::nullopt;
     return d;
 }
 
-QSizeF MentionCard::measure(const MentionCardSpec &spec, const QFont &textFont) {
-    const CardMetrics m = metricsFor(spec, textFont);
+QSizeF MentionCard::measure(const MentionCardSpec &card, const QFont &textFont) {
+    const CardMetrics m = metricsFor(card, textFont);
     const double w = 2 * kPadX + 2 + m.iconWidth + m.gap + m.titleWidth + m.detailWidth;
     return {std::min(std::ceil(w), kMaxWidth), std::ceil(m.lineHeight + 2 * kPadY + 2)};
 }
 
-void MentionCard::paint(QPainter &p, const QRectF &rect, const MentionCardSpec &spec, const QFont &textFont,
+void MentionCard::paint(QPainter &p, const QRectF &rect, const MentionCardSpec &card, const QFont &textFont,
                         const ZidurezPalette &palette) {
-    const CardMetrics m = metricsFor(spec, textFont);
-    const QColor tone = spec.resolved ? toneOf(palette, spec.type, spec.status) : palette.textSecondary;
+    const CardMetrics m = metricsFor(card, textFont);
+    const QColor tone = card.resolved ? toneOf(palette, card.type, card.status) : palette.textSecondary;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -143,15 +143,15 @@ void MentionCard::paint(QPainter &p, const QRectF &rect, const MentionCardSpec &
     p.setPen(tone);
     p.setFont(m.icon);
     p.drawText(QRectF(x, lineTop, m.iconWidth, m.lineHeight), Qt::AlignCenter,
-               MvGlyph{iconOf(spec.type, spec.status, spec.resolved)}.text());
+               MvGlyph{iconOf(card.type, card.status, card.resolved)}.text());
     x += m.iconWidth + m.gap;
     const double room = rect.right() - 1 - kPadX - x;
     const double titleWidth = std::min(m.titleWidth, room);
     p.setFont(m.title);
     p.drawText(QRectF(x, lineTop, titleWidth + 1, m.lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(m.title).elidedText(spec.title, Qt::ElideRight, titleWidth + 0.5));
+               QFontMetricsF(m.title).elidedText(card.title, Qt::ElideRight, titleWidth + 0.5));
     x += titleWidth;
-    if (const auto detail = shownDetail(spec)) {
+    if (const auto detail = shownDetail(card)) {
         const double detailWidth = std::min(m.detailWidth, rect.right() - 1 - kPadX - x);
         p.setFont(m.detail);
         p.setPen(mvWithOpacity(tone, 0.62));

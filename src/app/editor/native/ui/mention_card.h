@@ -26,18 +26,18 @@ class MentionCard : public QWidget {
 public:
     static constexpr double kMaxWidth = 320;
 
-    MentionCard(MentionCardSpec spec, QFont textFont, QWidget *parent = nullptr);
+    MentionCard(MentionCardSpec card, QFont textFont, QWidget *parent = nullptr);
 
     static char32_t iconOf(const QString &type, const std::optional<QString> &status, bool resolved);
     static QColor toneOf(const ZidurezPalette &palette, const QString &type, const std::optional<QString> &status);
     // The detail that is shown: a task's trimmed group name, when not empty.
-    static std::optional<QString> shownDetail(const MentionCardSpec &spec);
+    static std::optional<QString> shownDetail(const MentionCardSpec &card);
     // Size of the card for text of `fontSize` (14 when not positive).
-    static QSizeF measure(const MentionCardSpec &spec, const QFont &textFont);
-    static void paint(QPainter &painter, const QRectF &rect, const MentionCardSpec &spec, const QFont &textFont,
+    static QSizeF measure(const MentionCardSpec &card, const QFont &textFont);
+    static void paint(QPainter &painter, const QRectF &rect, const MentionCardSpec &card, const QFont &textFont,
                       const ZidurezPalette &palette);
 
-    const MentionCardSpec &spec() const { return m_spec; }
+    const MentionCardSpec &card() const { return m_spec; }
     void setOnTap(std::function<void()> onTap);
 
     QSize sizeHint() const override;
