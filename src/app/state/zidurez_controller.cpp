@@ -471,19 +471,8 @@ void ZidurezController::_clear(bool preserveTagCache) {
     m_settings.settingsChain = std::make_shared<SerialChain>();
     m_settings.settingsRevision = 0;
 
-    m_access.capabilitiesLoaded = false;
-    m_access.entityMutationSupported = false;
-    m_access.entityStateMutationSupported = false;
-    m_access.focusTimeRegistrationSupported = false;
-    m_access.workflowMutationSupported = false;
-    m_access.notesMutationSupported = false;
-    m_access.notesEditSupported = false;
-    m_access.notesRichSupported = false;
+    _clearCapabilities();
     m_access.receivedGrants = SharedList<ShareInvitation>();
-    m_access.groupCapabilities.clear();
-    m_access.taskCapabilities.clear();
-    m_access.sprintCapabilities.clear();
-    m_access.documentCapabilities.clear();
     m_sync.schedulingTaskIds.clear();
     m_access.confirmedTagCatalogTasks.clear();
     m_access.revokedGroupIds.clear();

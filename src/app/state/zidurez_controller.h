@@ -679,6 +679,8 @@ protected:
                                       StatusConfirm confirm = {});
     QCoro::Task<bool> _saveSetting(std::function<QCoro::Task<>()> write, std::function<void()> apply);
     // Helpers of these areas.
+    // Every capability flag off and every capability map empty.
+    void _clearCapabilities();
     void _resetCapabilities();
     void _onQueueAcknowledged(const PendingOperation &op, const Json &row, qint64 epoch);
     void _onQueueDenied(const PendingOperation &op, int status, qint64 epoch);

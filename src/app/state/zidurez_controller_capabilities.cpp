@@ -122,7 +122,7 @@ QCoro::Task<> ZidurezController::_loadCapabilities(qint64 epoch) {
     co_await std::move(versions);
 }
 
-void ZidurezController::_resetCapabilities() {
+void ZidurezController::_clearCapabilities() {
     m_access.capabilitiesLoaded = false;
     m_access.entityMutationSupported = false;
     m_access.entityStateMutationSupported = false;
@@ -135,6 +135,10 @@ void ZidurezController::_resetCapabilities() {
     m_access.taskCapabilities.clear();
     m_access.sprintCapabilities.clear();
     m_access.documentCapabilities.clear();
+}
+
+void ZidurezController::_resetCapabilities() {
+    _clearCapabilities();
     if (!_isTaskWindow()) {
         // Tasks made on this device keep full rights until the server confirms them.
         for (const TaskItem &task : m_data.tasks) {
