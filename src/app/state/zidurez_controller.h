@@ -294,6 +294,18 @@ public:
     QCoro::Task<bool> reorderWorkspaceTags(QStringList ids);
     // ---- end of capabilities, queue, columns, statuses, settings, tags ----
 
+    // ---- realtime, merges, roles ----
+    // ---- end of realtime, merges, roles ----
+
+    // ---- guarded actions, creations, sync review ----
+    // ---- end of guarded actions, creations, sync review ----
+
+    // ---- task writes, lifecycle, receipts, schedule blocks ----
+    // ---- end of task writes, lifecycle, receipts, schedule blocks ----
+
+    // ---- documents, notes, Flow copies, drafts, task permissions ----
+    // ---- end of documents, notes, Flow copies, drafts, task permissions ----
+
 signals:
     void changed();
 
@@ -696,6 +708,18 @@ protected:
     QCoro::Task<bool> _tagWrite(TagRequest server, TagLocal local, QString localMark = QString());
     void _dropTagLocal(const QString &id);
     // ---- end of capabilities, queue, columns, statuses, settings, tags ----
+
+    // ---- realtime, merges, roles ----
+    // ---- end of realtime, merges, roles ----
+
+    // ---- guarded actions, creations, sync review ----
+    // ---- end of guarded actions, creations, sync review ----
+
+    // ---- task writes, lifecycle, receipts, schedule blocks ----
+    // ---- end of task writes, lifecycle, receipts, schedule blocks ----
+
+    // ---- documents, notes, Flow copies, drafts, task permissions ----
+    // ---- end of documents, notes, Flow copies, drafts, task permissions ----
 
     // ---- members ---------------------------------------------------------------------------------
     std::shared_ptr<ZidurezRepository> m_repository;
