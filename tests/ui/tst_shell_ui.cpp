@@ -3,13 +3,17 @@
 
 #include "app/ui/guided_tour.h"
 #include "app/ui/handedness.h"
+#include "app/ui/mv_button.h"
 #include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_toggle.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/ui_scale.h"
 
 #include "../support/held_prefs_folder.h"
 #include "../support/task_result.h"
 #include "ui_test_env.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -217,6 +221,50 @@ private slots:
         QCOMPARE(UiScaleNeutral::neutralSize(QSizeF(800, 640), 1.25), QSizeF(1000, 800));
     }
 
+    void kitTokensFollowTheNearestScope() {
+        // 800 wide: the denser controls at 100 %; at 125 % the content sees a window 640 wide.
+        test::UiTestEnv env({800, 600});
+        UiScale scale(m_folder);
+        auto *content = new QWidget;
+        auto *button = new MvButton(QStringLiteral("Save"), content);
+        auto *checkbox = new MvCheckbox(false, content);
+        checkbox->setText(QStringLiteral("Remember"));
+        auto *webButton = new MvButton(QStringLiteral("Web"));
+        new UiScaleNeutral(webButton, true, content);
+        auto *scope = new UiScaleScope(content, &scale, env.root.get());
+        scope->setGeometry(env.root->rect());
+        auto *outside = new MvButton(QStringLiteral("Outside"), env.root.get());
+        const auto pixelSize = [](QWidget *w) { return w->font().pixelSize(); };
+
+        QCOMPARE(MvTokens::hMd(button), 32.0);
+        QCOMPARE(button->sizeHint().height(), 32);
+        QCOMPARE(pixelSize(checkbox->label()), 14);  // 13.5
+
+        scale.setInterface(1.25);
+        QCOMPARE(MvTokens::interfaceScale(button), 1.25);
+        QVERIFY(!MvTokens::compact(button));
+        QCOMPARE(MvTokens::hMd(button), 50.0);  // 40 × 1.25
+        QCOMPARE(button->sizeHint().height(), 50);
+        // Restyled without being asked: the label was styled once, when it was set.
+        QCOMPARE(pixelSize(checkbox->label()), 17);  // 13.5 × 1.25
+        // Outside the scope and inside the neutral subtree the design sizes hold.
+        QCOMPARE(MvTokens::interfaceScale(outside), 1.0);
+        QCOMPARE(outside->sizeHint().height(), 32);
+        QCOMPARE(MvTokens::interfaceScale(webButton), 1.0);
+
+        scale.setText(1.2);
+        QCOMPARE(MvTokens::textScale(button), 1.5);
+        QCOMPARE(MvText::body(QColor()).font(button, QFont()).pixelSize(), 20);  // 13.5 × 1.5
+        QCOMPARE(MvText::overline(QColor()).at(button).letterSpacing, 0.625);  // 0.5 × 1.25
+        QCOMPARE(MvTokens::textScale(webButton), 1.2);
+        QCOMPARE(pixelSize(checkbox->label()), 20);
+        QCOMPARE(MvText::body(QColor()).font(outside, QFont()).pixelSize(), 14);
+
+        scale.resetZoom();
+        QCOMPARE(button->sizeHint().height(), 32);
+        QCOMPARE(pixelSize(checkbox->label()), 16);  // 13.5 × 1.2
+    }
+
     void handednessPrefs_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("left");
@@ -339,6 +387,40 @@ private slots:
         QCOMPARE(content->size(), QSize(380, 150));
     }
 
+    void popoverIsAFadingLayerOverTheWindow() {
+        test::UiTestEnv env({1000, 700});
+        auto *content = new QWidget;
+        content->setFixedHeight(150);
+        auto *popover = new FabPopoverPlacement(QRectF(940, 620, 48, 48), content, env.root.get());
+        QCOMPARE(popover->geometry(), env.root->rect());
+        const QRect card = popover->panelRect().toAlignedRect();
+        QCOMPARE(card, QRect(1000 - 12 - 380, 700 - 88 - 150, 380, 150));
+        QCOMPARE(content->mapTo(env.root.get(), QPoint(0, 0)), card.topLeft());
+        // Only the card (and its shadow) takes presses; the rest of the window stays reachable.
+        QVERIFY(popover->mask().contains(card.center()));
+        QVERIFY(!popover->mask().contains(QPoint(100, 100)));
+
+        QCOMPARE(popover->opacity(), 0.0);
+        QVERIFY(popover->card()->graphicsEffect());
+        env.advanceMs(100);
+        QVERIFY(popover->opacity() > 0 && popover->opacity() < 1);
+        env.advanceMs(120);
+        QCOMPARE(popover->opacity(), 1.0);
+        QVERIFY(!popover->card()->graphicsEffect());
+
+        // It follows the window.
+        QVERIFY(env.showRoot());
+        env.root->resize(800, 600);
+        QCOMPARE(popover->geometry(), env.root->rect());
+        QCOMPARE(popover->panelRect().right(), 800 - 12.0);
+
+        // Under reduced motion the card is there at once.
+        env.env.setReducedMotion(true);
+        FabPopoverPlacement instant(QRectF(12, 500, 48, 48), new QWidget, env.root.get());
+        QCOMPARE(instant.opacity(), 1.0);
+        QVERIFY(!instant.card()->graphicsEffect());
+    }
+
     void guidedTourIsInert() {
         QCOMPARE(tourTargetCount, 48);
         QCOMPARE(tourTargetName(TourTarget::navCanvas), QStringLiteral("navCanvas"));
@@ -377,6 +459,18 @@ private slots:
         QVERIFY(registry.anchors().isEmpty());
         delete anchor;
         QVERIFY(tourMenuDecorator(TourTarget::workflowMenu, button) == nullptr);
+
+        // Nothing drives the controller: an empty world, synchronisation at rest, a settled store.
+        QVERIFY(controller.world().isEmpty());
+        QCOMPARE(controller.sync().pulls + controller.sync().pushes, 0);
+        QVERIFY(!controller.sync().pulling && !controller.sync().pushing);
+        QVERIFY(controller.store().writeChain().isIdle());
+        auto *disposed = new GuidedTourController;
+        QPointer<MvObservableValue<int>> counter = disposed->changeCounter();
+        QPointer<GuidedTourController> held = disposed;
+        disposed->dispose();
+        env.settle();
+        QVERIFY(!counter && !held);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/json.h"
+#include "app/core/serial_chain.h"
 #include "app/ui/mv_observable.h"
 
 #include <QList>
@@ -82,16 +83,47 @@ struct GuidedTourProgress {
     Json toJson() const;
 };
 
-// The tour's progress holder, one per engine. With the tour off it only holds the initial
-// progress.
+// The workspace as the tour sees it: the groups and tasks that were there when it looked. Nothing
+// fills it while the tour is off.
+struct GuidedTourWorld {
+    QStringList groupIds;
+    QStringList taskIds;
+
+    bool isEmpty() const { return groupIds.isEmpty() && taskIds.isEmpty(); }
+};
+
+// Where the tour's progress file stands. Its writes would run one after another on this chain;
+// with the tour off nothing is ever read or written, so the chain stays settled.
+class FileGuidedTourStore {
+public:
+    const SerialChain &writeChain() const { return m_writes; }
+
+private:
+    SerialChain m_writes;
+};
+
+// The tour's progress holder, one per engine. With the tour off nothing drives it: it holds the
+// initial progress, an empty world, a synchronisation state at rest and a settled store.
 class GuidedTourController : public QObject {
     Q_OBJECT
 public:
+    // How far synchronising the progress with the account has got.
+    struct Sync {
+        int pulls = 0;
+        int pushes = 0;
+        bool pulling = false;
+        bool pushing = false;
+    };
+
     explicit GuidedTourController(QObject *parent = nullptr);
     ~GuidedTourController() override;
 
     const GuidedTourProgress &progress() const { return m_progress; }
+    const GuidedTourWorld &world() const { return m_world; }
+    const Sync &sync() const { return m_sync; }
+    const FileGuidedTourStore &store() const { return m_store; }
     MvObservableValue<int> *changeCounter() const { return m_changeCounter; }
+    // Disposes the change counter, then the controller.
     void dispose();
 
 signals:
@@ -99,6 +131,9 @@ signals:
 
 private:
     GuidedTourProgress m_progress;
+    GuidedTourWorld m_world;
+    Sync m_sync;
+    FileGuidedTourStore m_store;
     QPointer<MvObservableValue<int>> m_changeCounter;
 };
 

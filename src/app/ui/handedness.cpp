@@ -1,10 +1,12 @@
 #include "app/ui/handedness.h"
 
 #include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_motion.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -98,16 +100,64 @@ QRectF FabPopoverGeometry::panelRect(QSizeF window, double preferredHeight) cons
     return QRectF(x, y, width, height);
 }
 
+namespace {
+
+// The card of the popover: it paints the shadow and the outlined box around the content.
+class FabPopoverCard : public QWidget {
+public:
+    explicit FabPopoverCard(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("fabPopoverCard"));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        const double m = FabPopoverPlacement::shadowMargin;
+        const QRectF card = QRectF(rect()).adjusted(m, m, -m, -m);
+        mvPaintShadows(p, card, FabPopoverPlacement::radius, mvCardShadows(palette));
+        mvPaintOutlinedBox(p, card, palette.border, palette.surface, FabPopoverPlacement::radius);
+    }
+};
+
+} // namespace
+
 FabPopoverPlacement::FabPopoverPlacement(const QRectF &anchor, QWidget *child, QWidget *window)
-    : QWidget(window), m_anchor(anchor), m_child(child), m_window(window) {
+    : QWidget(window), m_anchor(anchor), m_child(child), m_window(window), m_card(new FabPopoverCard(this)),
+      m_fade(std::make_unique<MvValueAnim>(this, 0)) {
     setObjectName(QStringLiteral("fabPopover"));
     setAttribute(Qt::WA_TranslucentBackground);
     if (m_child)
-        m_child->setParent(this);
+        m_child->setParent(m_card);
     if (m_window)
         m_window->installEventFilter(this);
     mvFollowWindowInsets(this, m_insets, [this] { place(); });
     place();
+    auto *effect = new QGraphicsOpacityEffect(m_card);
+    effect->setOpacity(0);
+    m_card->setGraphicsEffect(effect);
+    m_fade->onStep = [this] { faded(); };
+    m_fade->animateTo(1, MvMotion::d(this, fadeDuration), MvCurve::easeInOut);
+    faded();
+}
+
+FabPopoverPlacement::~FabPopoverPlacement() = default;
+
+double FabPopoverPlacement::opacity() const { return m_fade->value(); }
+
+void FabPopoverPlacement::faded() {
+    if (!m_card)
+        return;
+    const double v = m_fade->value();
+    if (v >= 1 && !m_fade->isRunning()) {
+        // Faded in: drawn directly from now on.
+        m_card->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_card->graphicsEffect()))
+        effect->setOpacity(v);
 }
 
 void FabPopoverPlacement::setAnchor(const QRectF &anchor) {
@@ -125,6 +175,7 @@ void FabPopoverPlacement::place() {
     if (!m_window)
         return;
     const QSizeF window = QSizeF(m_window->size());
+    setGeometry(QRect(QPoint(0, 0), m_window->size()));
     const double top = m_insets ? m_insets->padding().top() : 0;
     const double keyboard = m_insets ? m_insets->keyboard() : 0;
     const FabPopoverGeometry g =
@@ -132,7 +183,10 @@ void FabPopoverPlacement::place() {
     const double preferred = m_child ? std::max(m_child->sizeHint().height(), m_child->minimumHeight()) : 0;
     m_panel = g.panelRect(window, preferred > 0 ? preferred : g.maxHeight);
     const QRect card = m_panel.toAlignedRect();
-    setGeometry(card.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+    const QRect withShadow = card.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
+    m_card->setGeometry(withShadow);
+    // The layer covers the window but only the card (with its shadow) is drawn and takes presses.
+    setMask(QRegion(withShadow));
     if (m_child) {
         m_child->setGeometry(QRect(QPoint(shadowMargin, shadowMargin), card.size()));
         QPainterPath shape;
@@ -141,15 +195,6 @@ void FabPopoverPlacement::place() {
     }
     raise();
     update();
-}
-
-void FabPopoverPlacement::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
-    mvPaintShadows(p, card, radius, mvCardShadows(palette));
-    mvPaintOutlinedBox(p, card, palette.border, palette.surface, radius);
 }
 
 } // namespace zidurez

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/clock.h"
 #include "app/core/prefs_file.h"
 
 #include <QHashFunctions>
@@ -120,10 +121,12 @@ struct FabPopoverGeometry {
 FabPopoverGeometry fabPopoverGeometry(QSizeF window, double topPadding, double keyboard, const QRectF &anchor,
                                       bool leftHanded);
 
-// The popover panel of a floating button: a card in the palette's panel colours with rounded
-// corners and a shadow, showing `child` clipped to its shape. It sits in `window` where
-// fabPopoverGeometry puts it and follows the window's size and insets; the rest of the window stays
-// free for input.
+// The popover panel of a floating button. A transparent layer over the whole of `window` (it
+// follows the window's size and insets) holds one card where fabPopoverGeometry puts it: the
+// palette's panel colours, rounded corners and a shadow, showing `child` clipped to its shape.
+// The card fades in over fadeDuration (at once under reduced motion). Only the card takes input:
+// the rest of the layer lets presses through to what lies below (a dismissing barrier, when the
+// caller put one there).
 class FabPopoverPlacement : public QWidget {
     Q_OBJECT
 public:
@@ -131,26 +134,34 @@ public:
     static constexpr double radius = 12;
     // Room around the card for its shadow.
     static constexpr int shadowMargin = 16;
+    static constexpr Duration fadeDuration = std::chrono::milliseconds(200);
 
     FabPopoverPlacement(const QRectF &anchor, QWidget *child, QWidget *window);
+    ~FabPopoverPlacement() override;
 
     void setAnchor(const QRectF &anchor);
-    // The card's rectangle in window coordinates.
+    // The card's rectangle in window coordinates (the layer's own, as it covers the window).
     QRectF panelRect() const { return m_panel; }
     QWidget *child() const { return m_child; }
+    // The card with its shadow margin.
+    QWidget *card() const { return m_card; }
+    // How far the card has faded in, 0 … 1.
+    double opacity() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();
+    void faded();
 
     QRectF m_anchor;
     QPointer<QWidget> m_child;
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_card;
     QPointer<class MvWindowInsets> m_insets;
     QRectF m_panel;
+    std::unique_ptr<class MvValueAnim> m_fade;
 };
 
 } // namespace zidurez

@@ -129,19 +129,25 @@ void MvButton::setPill(bool pill) {
 }
 
 MvButton::Metrics MvButton::metrics() const {
+    // Heights come from the tokens; the rest is scaled here. The font size stays at its design
+    // value: the label's text style scales it.
+    const double f = MvTokens::interfaceScale(this);
+    const auto scaled = [f](double height, double font, double padding, double gap, double icon, double spinner) {
+        return Metrics{height, font, padding * f, gap * f, icon * f, spinner * f};
+    };
     switch (m_size) {
-    case MvButtonSize::sm: return {MvTokens::hSm(this), 12.5, 10, 6, 14, 12};
-    case MvButtonSize::md: return {MvTokens::hMd(this), 13, 12, 6, 15, 13};
-    case MvButtonSize::lg: return {MvTokens::hLg(this), 14, 16, 8, 16, 14};
+    case MvButtonSize::sm: return scaled(MvTokens::hSm(this), 12.5, 10, 6, 14, 12);
+    case MvButtonSize::md: return scaled(MvTokens::hMd(this), 13, 12, 6, 15, 13);
+    case MvButtonSize::lg: return scaled(MvTokens::hLg(this), 14, 16, 8, 16, 14);
     }
-    return {MvTokens::hMd(this), 13, 12, 6, 15, 13};
+    return scaled(MvTokens::hMd(this), 13, 12, 6, 15, 13);
 }
 
 QFont MvButton::labelFont() const {
     MvTextStyle style{QColor(), metrics().font, 500, 0, 1.2};
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    return style.font(base);
+    return style.font(this, base);
 }
 
 QSize MvButton::sizeHint() const {
@@ -226,7 +232,7 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     }
     const double h = std::min(rect.height(), m.height);
     QRectF box(rect.left(), rect.center().y() - h / 2, rect.width(), h);
-    const double radius = m_pill ? h / 2 : 8;
+    const double radius = m_pill ? h / 2 : MvTokens::px(this, 8);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
@@ -328,7 +334,7 @@ void MvIconButton::setActive(bool active) {
 }
 
 QSize MvIconButton::sizeHint() const {
-    const int side = static_cast<int>(std::lround(m_size.value_or(MvTokens::hMd(this))));
+    const int side = static_cast<int>(std::lround(m_size ? MvTokens::px(this, *m_size) : MvTokens::hMd(this)));
     return QSize(side, side);
 }
 
@@ -362,18 +368,20 @@ void MvIconButton::paintSurface(QPainter& painter, const QRectF& rect, const MvP
     const QRectF box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(box, 8, 8);
-    mvFocusRing(painter, box, 8, state.focusVisible);
+    const double radius = MvTokens::px(this, 8);
+    const double iconSize = MvTokens::px(this, m_iconSize);
+    painter.drawRoundedRect(box, radius, radius);
+    mvFocusRing(painter, box, radius, state.focusVisible);
     if (m_child) {
         m_child->setProperty("mvIconColor", target.glyph);
-        m_child->setProperty("mvIconSize", m_iconSize);
+        m_child->setProperty("mvIconSize", iconSize);
         const QSize cs = m_child->sizeHint();
         mvPlaceChild(m_child,
                        QRectF(box.center().x() - cs.width() / 2.0, box.center().y() - cs.height() / 2.0,
                               cs.width(), cs.height()));
         return;
     }
-    painter.setFont(mvIconFont(m_iconSize));
+    painter.setFont(mvIconFont(iconSize));
     painter.setPen(target.glyph);
     painter.drawText(box, Qt::AlignCenter, m_icon.text());
 }

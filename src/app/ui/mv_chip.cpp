@@ -133,7 +133,7 @@ QColor MvChip::labelColor() const {
 QFont MvChip::labelFont() const {
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    return MvTextStyle{QColor(), 11.5, 500, 0, 1.35}.font(base);
+    return MvTextStyle{QColor(), 11.5, 500, 0, 1.35}.font(this, base);
 }
 
 QSize MvChip::sizeHint() const {

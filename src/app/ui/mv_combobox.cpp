@@ -40,7 +40,7 @@ constexpr auto kFixed = std::chrono::milliseconds(120);
 QFont styleFont(const QWidget* w, const MvTextStyle& style) {
     QFont f = w->font();
     f.setFamily(mvTextFontFamily());
-    return style.font(f);
+    return style.font(w, f);
 }
 
 bool containsValue(const QVariantList& values, const QVariant& value) {

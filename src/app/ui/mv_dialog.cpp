@@ -287,13 +287,13 @@ void MvDialog::restyle() {
     QFont base = font();
     base.setFamily(mvTextFontFamily());
     const MvTextStyle heading = MvText::heading(p.text);
-    m_title->setFont(heading.font(base));
+    m_title->setFont(heading.font(this, base));
     QPalette tp = m_title->palette();
     tp.setColor(QPalette::WindowText, p.text);
     m_title->setPalette(tp);
     if (m_body) {
         MvTextStyle bodyStyle{p.textSecondary, 13.5, 400, 0, 1.5};
-        m_body->setFont(bodyStyle.font(base));
+        m_body->setFont(bodyStyle.font(this, base));
         QPalette bp = m_body->palette();
         bp.setColor(QPalette::WindowText, p.textSecondary);
         bp.setColor(QPalette::Text, p.textSecondary);

@@ -3,6 +3,7 @@
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QFontDatabase>
 #include <QVariant>
@@ -71,18 +72,8 @@ void MvEnvironment::setDesktopPlatform(bool desktop) {
 
 void MvEnvironment::refreshRoots() {
     emit changed();
-    for (const auto& root : std::as_const(m_roots)) {
-        if (!root) continue;
-        root->update();
-        const auto children = root->findChildren<QWidget*>();
-        for (QWidget* child : children) {
-            // Widgets that keep palette colours in their child labels restyle on this.
-            QEvent paletteChanged(QEvent::PaletteChange);
-            QCoreApplication::sendEvent(child, &paletteChanged);
-            child->updateGeometry();
-            child->update();
-        }
-    }
+    for (const auto& root : std::as_const(m_roots))
+        mvRestyleTree(root);
 }
 
 void MvEnvironment::loadFonts() {

@@ -26,7 +26,7 @@ const QColor kDanger = QColor::fromRgba(0xFFD0443A);
 QFont kitFont(const QWidget* w, double size, int weight = 400, double letterSpacing = 0) {
     QFont f = w ? w->font() : QFont();
     f.setFamily(mvTextFontFamily());
-    return MvTextStyle{QColor(), size, weight, letterSpacing, 1.3}.font(f);
+    return MvTextStyle{QColor(), size, weight, letterSpacing, 1.3}.font(w, f);
 }
 
 // A heading entry: the label upper-cased in the faint colour.

@@ -214,8 +214,8 @@ void MvPageHeader::restyle() {
     const ZidurezPalette p = ZidurezPalette::of(this);
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    const auto apply = [](QLabel* label, const MvTextStyle& style, const QFont& base) {
-        label->setFont(style.font(base));
+    const auto apply = [this](QLabel* label, const MvTextStyle& style, const QFont& base) {
+        label->setFont(style.font(this, base));
         QPalette lp = label->palette();
         lp.setColor(QPalette::WindowText, style.color);
         label->setPalette(lp);

@@ -29,7 +29,7 @@ const QColor kDanger = QColor::fromRgba(0xFFD0443A);
 QFont kitFont(const QWidget* w, double size, int weight) {
     QFont f = w->font();
     f.setFamily(mvTextFontFamily());
-    return MvTextStyle{QColor(), size, weight, 0, 1.35}.font(f);
+    return MvTextStyle{QColor(), size, weight, 0, 1.35}.font(w, f);
 }
 
 // The value box of a time column: two digits with tabular figures.

@@ -28,7 +28,7 @@ void MvSegmentButton::setSelected(bool selected) {
 QFont MvSegmentButton::labelFont() const {
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    return MvTextStyle{QColor(), 12.5, 500, 0, 1.35}.font(base);
+    return MvTextStyle{QColor(), 12.5, 500, 0, 1.35}.font(this, base);
 }
 
 QSize MvSegmentButton::sizeHint() const {

@@ -20,7 +20,7 @@ constexpr MvGlyph kChevronDown{0xE06D};
 QFont selectFont(const QWidget* w, double size, int weight) {
     QFont f = w->font();
     f.setFamily(mvTextFontFamily());
-    return MvTextStyle{QColor(), size, weight, 0, 1.35}.font(f);
+    return MvTextStyle{QColor(), size, weight, 0, 1.35}.font(w, f);
 }
 } // namespace
 

@@ -213,7 +213,7 @@ void MvTextField::applyStyle() {
     else
         m_plain->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")
                                    .arg(textColor.name(QColor::HexArgb)));
-    e->setFont(style.font(base));
+    e->setFont(style.font(this, base));
     QPalette ep = e->palette();
     ep.setColor(QPalette::Text, style.color.isValid() ? style.color : p.text);
     ep.setColor(QPalette::PlaceholderText, p.textFaint);
@@ -222,12 +222,12 @@ void MvTextField::applyStyle() {
     ep.setColor(QPalette::HighlightedText, p.text);
     e->setPalette(ep);
     if (m_label) {
-        m_label->setFont(MvTextStyle{p.textSecondary, 12.5, 500, 0, 1.35}.font(base));
+        m_label->setFont(MvTextStyle{p.textSecondary, 12.5, 500, 0, 1.35}.font(this, base));
         QPalette lp = m_label->palette();
         lp.setColor(QPalette::WindowText, p.textSecondary);
         m_label->setPalette(lp);
     }
-    if (m_message) m_message->setFont(MvTextStyle{p.textFaint, 11, 400, 0, 1.35}.font(base));
+    if (m_message) m_message->setFont(MvTextStyle{p.textFaint, 11, 400, 0, 1.35}.font(this, base));
     refreshMessage();
 }
 

@@ -39,7 +39,7 @@ void MvTextLabel::setAlignment(Qt::Alignment alignment) {
 QFont MvTextLabel::styledFont() const {
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    return m_style.font(base);
+    return m_style.font(this, base);
 }
 
 QStringList MvTextLabel::layoutLines(double width) const {

@@ -74,7 +74,7 @@ MvToast::MvToast(QWidget* overlay, const QString& message, const MvToastOptions&
     m_label->setWordWrap(true);
     QFont f = font();
     f.setFamily(mvTextFontFamily());
-    m_label->setFont(MvTextStyle{m_palette.inverseText(), 13, 400, 0, 1.35}.font(f));
+    m_label->setFont(MvTextStyle{m_palette.inverseText(), 13, 400, 0, 1.35}.font(this, f));
     QPalette lp = m_label->palette();
     lp.setColor(QPalette::WindowText, m_palette.inverseText());
     m_label->setPalette(lp);

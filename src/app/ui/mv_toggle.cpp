@@ -53,9 +53,7 @@ void MvCheckbox::setLabel(QWidget* label) {
     if (label) {
         label->setParent(this);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont f = label->font();
-        f.setFamily(mvTextFontFamily());
-        label->setFont(MvTextStyle{QColor(), 13.5, 400, 0, 1.35}.font(f));
+        styleLabel();
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, ZidurezPalette::of(this).text);
         label->setPalette(pal);
@@ -113,6 +111,19 @@ void MvCheckbox::paintSurface(QPainter& painter, const QRectF& rect, const MvPre
         painter.drawText(box, Qt::AlignCenter, MvGlyphs::check.text());
         painter.restore();
     }
+}
+
+void MvCheckbox::styleLabel() {
+    if (!m_label) return;
+    QFont f = m_label->font();
+    f.setFamily(mvTextFontFamily());
+    m_label->setFont(MvTextStyle{QColor(), 13.5, 400, 0, 1.35}.font(this, f));
+}
+
+void MvCheckbox::changeEvent(QEvent* event) {
+    // The label's size follows the scale scope, which restyles through a palette change.
+    if (event->type() == QEvent::PaletteChange) styleLabel();
+    MvPressable::changeEvent(event);
 }
 
 // ---- MvSwitch -----------------------------------------------------------------------------------

@@ -29,8 +29,11 @@ public:
 protected:
     void paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void styleLabel();
+
     std::function<void(bool)> m_onChanged;
     bool m_value;
     QPointer<QWidget> m_label;

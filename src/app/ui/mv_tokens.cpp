@@ -1,7 +1,10 @@
 #include "app/ui/mv_tokens.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/ui_scale.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -51,7 +54,26 @@ bool MvTokens::compact(const QWidget* context) {
     const bool desktop = env ? env->desktopPlatform() : true;
     if (!context) return false;
     const QWidget* view = context->window();
-    return compactFor(view ? view->width() : std::nan(""), desktop);
+    return compactFor(view ? view->width() / interfaceScale(context) : std::nan(""), desktop);
+}
+
+double MvTokens::interfaceScale(const QWidget* context) { return UiScaleScope::effectiveInterfaceOf(context); }
+
+double MvTokens::textScale(const QWidget* context) {
+    return interfaceScale(context) * UiScaleScope::textOf(context);
+}
+
+void mvRestyleTree(QWidget* root) {
+    if (!root) return;
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* w : std::as_const(widgets)) {
+        // Widgets that keep palette colours or token fonts in their child labels restyle on this.
+        QEvent paletteChanged(QEvent::PaletteChange);
+        QCoreApplication::sendEvent(w, &paletteChanged);
+        w->updateGeometry();
+        w->update();
+    }
 }
 
 QFont MvTextStyle::font(const QFont& base) const {
@@ -60,6 +82,15 @@ QFont MvTextStyle::font(const QFont& base) const {
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
+}
+
+MvTextStyle MvTextStyle::at(const QWidget* context) const {
+    const double text = MvTokens::textScale(context);
+    if (text == 1.0) return *this;
+    MvTextStyle out = *this;
+    out.size = size * text;
+    out.letterSpacing = letterSpacing * MvTokens::interfaceScale(context);
+    return out;
 }
 
 MvTextStyle MvText::s(const QColor& color, int weight, double size, double letterSpacing) {

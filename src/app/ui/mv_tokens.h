@@ -24,19 +24,31 @@ struct MvToneColors {
     static QColor hoverColor(MvTone tone);
 };
 
-// Control heights and the palette shorthand.
+// Control heights and the palette shorthand. Every size is in the pixels of the widget's window:
+// below a UiScaleScope it is multiplied by the scope's interface factor (and text sizes by its text
+// factor too), so one token reads differently in a zoomed window.
 struct MvTokens {
     // The window width from which desktop platforms get the denser controls.
     static constexpr double compactWidth = 720;
 
+    // Whether `context` gets the denser controls: its window, as the content of its scale scope
+    // sees it (1000 wide at 1.25 is 800), is at least compactWidth on a desktop platform.
     static bool compact(const QWidget* context);
     // The same rule for a known width and platform (a NaN width is not compact).
     static bool compactFor(double width, bool desktopPlatform);
 
-    static double hSm(const QWidget* context) { return compact(context) ? 28 : 34; }
-    static double hMd(const QWidget* context) { return compact(context) ? 32 : 40; }
-    static double hRow(const QWidget* context) { return compact(context) ? 32 : 44; }
-    static double hLg(const QWidget* context) { return compact(context) ? 38 : 46; }
+    // The interface factor in force at `context`: the nearest scale scope's, 1 without one or
+    // inside a subtree that undoes the zoom.
+    static double interfaceScale(const QWidget* context);
+    // What text sizes are multiplied by at `context`: the interface factor times the text factor.
+    static double textScale(const QWidget* context);
+    // A length of the kit's design (logical pixels at 100 %) in the pixels of `context`.
+    static double px(const QWidget* context, double logical) { return logical * interfaceScale(context); }
+
+    static double hSm(const QWidget* context) { return px(context, compact(context) ? 28 : 34); }
+    static double hMd(const QWidget* context) { return px(context, compact(context) ? 32 : 40); }
+    static double hRow(const QWidget* context) { return px(context, compact(context) ? 32 : 44); }
+    static double hLg(const QWidget* context) { return px(context, compact(context) ? 38 : 46); }
 
     static ZidurezPalette palette(const QWidget* context) { return ZidurezPalette::of(context); }
 };
@@ -49,11 +61,21 @@ struct MvTextStyle {
     double letterSpacing = 0;
     double lineHeight = 1.35;
 
-    // The font for this style, based on `base` (family and the rest are inherited from it).
+    // The font for this style, based on `base` (family and the rest are inherited from it), at the
+    // design size.
     QFont font(const QFont& base = QFont()) const;
+    // The font as `context` shows it: the size follows its scale scope (MvTokens::textScale).
+    QFont font(const QWidget* context, const QFont& base) const { return at(context).font(base); }
+    // This style as `context` shows it: size and letter spacing in its pixels.
+    MvTextStyle at(const QWidget* context) const;
     // The line height in pixels.
     double lineHeightPx() const { return size * lineHeight; }
 };
+
+// Sends the kit's restyle notice (a palette change, then a new layout and paint) to `root` and
+// every widget below it, so that widgets which keep colours, fonts or sizes taken from the palette
+// and the tokens take them again.
+void mvRestyleTree(QWidget* root);
 
 // The type scale.
 struct MvText {

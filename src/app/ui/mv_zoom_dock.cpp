@@ -175,7 +175,7 @@ public:
                 const ZidurezPalette pal = ZidurezPalette::of(&self);
                 QFont f = self.font();
                 f.setFamily(mvTextFontFamily());
-                p.setFont(MvText::small(pal.text).font(f));
+                p.setFont(MvText::small(pal.text).font(&self, f));
                 p.setPen(s.hovered ? pal.text : pal.textSecondary);
                 const double scale = dock->m_scale ? dock->m_scale->interfaceScale() : 1.0;
                 p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, MvInterfaceScale::label(scale));

@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -151,6 +152,18 @@ double UiScaleScope::textOf(const QWidget *context) {
     return scope ? scope->m_text : 1.0;
 }
 
+double UiScaleScope::effectiveInterfaceOf(const QWidget *context) {
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (const auto *scope = qobject_cast<const UiScaleScope *>(w))
+            return scope->m_interface;
+        // A neutral subtree is drawn at its natural size; the widget itself still is zoomed.
+        if (w != context)
+            if (const auto *neutral = qobject_cast<const UiScaleNeutral *>(w); neutral && neutral->enabled())
+                return 1.0;
+    }
+    return 1.0;
+}
+
 UiScaleMetrics UiScaleScope::scaledMetrics(const UiScaleMetrics &outer, double interface, double text) {
     UiScaleMetrics out = outer;
     out.textScale = text;
@@ -190,8 +203,11 @@ void UiScaleScope::refresh() {
     m_interface = interface;
     m_text = text;
     applyFont();
-    if (changed)
-        emit factorsChanged();
+    if (!changed)
+        return;
+    emit factorsChanged();
+    // Tokens and text styles are read when widgets lay out, paint or restyle: ask for all three.
+    mvRestyleTree(m_child);
 }
 
 void UiScaleScope::applyFont() {
@@ -244,6 +260,10 @@ void UiScaleNeutral::refresh() {
         return;
     // The scope enlarged the font by the interface factor; the child gets it back at its natural size.
     m_child->setFont(f == 1.0 ? font() : scaledFont(font(), 1.0 / f));
+    if (f != m_factor) {
+        m_factor = f;
+        mvRestyleTree(m_child);
+    }
 }
 
 void UiScaleNeutral::resizeEvent(QResizeEvent *event) {

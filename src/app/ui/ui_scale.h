@@ -76,9 +76,10 @@ struct UiScaleMetrics {
 
 // Applies the interface and text scale to everything below it. Widgets cannot be drawn scaled as a
 // tree, so the scope scales what they are built from: it publishes the factors (interfaceOf,
-// textOf) that tokens and painted widgets multiply their sizes by, gives its subtree a font scaled
-// by both factors, and answers the window metrics as the content sees them (metricsOf: a window
-// 1000 × 800 at 1.25 is 800 × 640 to the content).
+// textOf) that the design kit's tokens and text styles multiply their sizes by (MvTokens), gives
+// its subtree a font scaled by both factors, and answers the window metrics as the content sees
+// them (metricsOf: a window 1000 × 800 at 1.25 is 800 × 640 to the content). When a factor
+// changes, every widget below it is told to restyle and lay itself out again.
 class UiScaleScope : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +90,9 @@ public:
     static double interfaceOf(const QWidget *context);
     // The text factor of the nearest scope; 1.0 without one.
     static double textOf(const QWidget *context);
+    // The interface factor that `context` is drawn at: interfaceOf, but 1.0 inside a UiScaleNeutral
+    // that undoes the zoom. The design kit's tokens read this.
+    static double effectiveInterfaceOf(const QWidget *context);
     // The metrics of `context`'s window as the scope's content sees them.
     static UiScaleMetrics metricsOf(const QWidget *context);
     // The content's metrics for surrounding metrics `outer`: with a factor other than 1 and a
@@ -132,6 +136,7 @@ public:
     // The size the child is laid out in for an available size (W·f by H·f; unbounded sizes stay).
     static QSizeF neutralSize(QSizeF available, double factor);
     QWidget *child() const { return m_child; }
+    bool enabled() const { return m_enabled; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -144,6 +149,7 @@ private:
     QPointer<QWidget> m_child;
     QPointer<UiScaleScope> m_scope;
     bool m_enabled;
+    double m_factor = 1.0;
 };
 
 } // namespace zidurez
