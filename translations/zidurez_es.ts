@@ -1014,6 +1014,18 @@
         <source>Couldn&apos;t save the tag.</source>
         <translation>No se pudo guardar la etiqueta.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t move it to the trash: </source>
+        <translation>No se pudo enviar a la papelera: </translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t restore it: </source>
+        <translation>No se pudo restaurar: </translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete it permanently: </source>
+        <translation>No se pudo borrar definitivamente: </translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>
@@ -1125,6 +1137,26 @@
     <message>
         <source>Your account was deleted and we erased its data from this device.</source>
         <translation>Tu cuenta fue eliminada y borramos sus datos de este dispositivo.</translation>
+    </message>
+    <message>
+        <source>You&apos;re offline: changes will be sent when you reconnect.</source>
+        <translation>Sin conexión: los cambios se enviarán al reconectar.</translation>
+    </message>
+    <message>
+        <source>Review the pending schedule before editing this task.</source>
+        <translation>Revisa el horario pendiente antes de editar esta tarea.</translation>
+    </message>
+    <message>
+        <source>Secure storage isn&apos;t available; keep the change and try again.</source>
+        <translation>El almacenamiento seguro no está disponible; conserva el cambio e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the change on this device.</source>
+        <translation>No se pudo guardar el cambio en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>Change saved on this device; waiting to sync.</source>
+        <translation>Cambio guardado en este dispositivo; pendiente de sincronización.</translation>
     </message>
 </context>
 </TS>

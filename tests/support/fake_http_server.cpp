@@ -315,7 +315,15 @@ FakeHttpServer::~FakeHttpServer() = default;
 
 bool FakeHttpServer::listen() { return m_server->listen(QHostAddress::LocalHost, 0); }
 
-quint16 FakeHttpServer::port() const { return m_server->serverPort(); }
+quint16 FakeHttpServer::port() const { return m_server->isListening() ? m_server->serverPort() : m_pausedPort; }
+
+void FakeHttpServer::pause() {
+    m_pausedPort = port();
+    m_server->close();
+    closeAllConnections();
+}
+
+bool FakeHttpServer::resume() { return m_server->listen(QHostAddress::LocalHost, m_pausedPort); }
 
 QUrl FakeHttpServer::url(const QString &path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));

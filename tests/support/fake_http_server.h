@@ -96,6 +96,10 @@ public:
     int openConnections() const;
     // Aborts every open connection, including stalled responses.
     void closeAllConnections();
+    // Stops accepting connections (a client then cannot connect at all) until resume() listens
+    // again on the same port.
+    void pause();
+    bool resume();
 
 signals:
     void requestReceived(const zidurez::test::RecordedRequest &request);
@@ -103,6 +107,7 @@ signals:
 private:
     class Connection;
     friend class Connection;
+    quint16 m_pausedPort = 0;
     FakeResponse responseFor(const RecordedRequest &request);
     void onNewConnection();
 

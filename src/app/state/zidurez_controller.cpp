@@ -549,11 +549,6 @@ void ZidurezController::_drainCreateOps(qint64 epoch) {
         m_services.extensions->drainCreateOps(epoch);
 }
 
-void ZidurezController::_drainLifecycleOps(qint64 epoch) {
-    if (m_services.extensions)
-        m_services.extensions->drainLifecycleOps(epoch);
-}
-
 void ZidurezController::ensureLatestNotes() {
     if (m_services.extensions)
         m_services.extensions->ensureLatestNotes();

@@ -301,6 +301,14 @@ public:
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----
+    // Withdraw local rights on a task after the server refused an access; `gone`/`remove` also drop
+    // the task from the local lists.
+    void invalidateTaskAssignment(const QString &taskId, bool gone);
+    void invalidateFocusTaskAccess(const QString &taskId, bool remove);
+    // A schedule receipt, a schedule edit or a queued schedule save holds the task's other writes.
+    virtual bool scheduleTaskBlocked(const QString &taskId) const;
+    // Closes a schedule edit of the task; an end from an older session is ignored.
+    void endTaskSchedule(const QString &taskId, qint64 epoch);
     // ---- end of task writes, lifecycle, receipts, schedule blocks ----
 
     // ---- documents, notes, Flow copies, drafts, task permissions ----
@@ -716,6 +724,30 @@ protected:
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----
+    // The task in the workspace's stored form, and the same as a copy to change.
+    // The local-first task write: queued with its compare-and-set base, laid over the task at once.
+    QCoro::Task<bool> _enqueueTask(TaskItem task, Json patch, Json expected, std::optional<Json> formDrafts = std::nullopt);
+    static Json _taskJson(const TaskItem &task);
+    static Json _taskRaw(const TaskItem &task) { return _taskJson(task); }
+    // Keeps the task's calendar entry in step with the task (a trashed task loses it).
+    void _patchCalendarFromTask(const TaskItem &task);
+    // Removes the task from the task, Flow and calendar lists; the caller notifies.
+    RemoteOutcome _dropTaskLocal(const QString &taskId);
+    // Rekeys a capability entry when a temporary id is confirmed.
+    static void _moveCapability(QHash<QString, Json> &capabilities, const QString &fromId, const QString &toId);
+    // The role a group grant limited to own tasks gives on one task with these assignees.
+    QString _effectiveTaskGrantRole(const ShareInvitation &grant, const QStringList &assignees) const;
+    // Moves a task between the task list and the trash; the caller notifies.
+    void _lifecycleApply(const QString &action, const TaskItem &task, std::optional<TaskItem> result = std::nullopt);
+    // Drops the task's capability and makes its calendar entries read-only; does not notify.
+    void _revokeTaskEdit(const QString &taskId);
+    QCoro::Task<> _runLifecycleDrain(qint64 epoch);
+    void _completeLifecycleWaiter(const QString &operationId, const std::optional<Json> &answer);
+
+    struct TaskWriteFields {
+        qint64 lifecycleDrainEpoch = -1; // the session whose drain `lifecycleDrainRunning` stands for
+    };
+    TaskWriteFields m_taskWrites;
     // ---- end of task writes, lifecycle, receipts, schedule blocks ----
 
     // ---- documents, notes, Flow copies, drafts, task permissions ----
