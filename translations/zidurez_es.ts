@@ -333,6 +333,36 @@
     </message>
 </context>
 <context>
+    <name>AppUpdateController</name>
+    <message>
+        <source>Ask your administrator for the update.</source>
+        <translation>Pídele la actualización a tu administrador.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open the link. Open it from %1.</source>
+        <translation>No se pudo abrir el enlace. Ábrelo desde %1.</translation>
+    </message>
+</context>
+<context>
+    <name>AppleAuthorizer</name>
+    <message>
+        <source>Apple didn’t return a valid credential.</source>
+        <translation>Apple no devolvió una credencial válida.</translation>
+    </message>
+    <message>
+        <source>Apple couldn’t complete sign-in. Try again.</source>
+        <translation>Apple no pudo completar el acceso. Inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Sign in with Apple isn&apos;t available on this device.</source>
+        <translation>Iniciar sesión con Apple no está disponible en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Couldn’t open Sign in with Apple.</source>
+        <translation>No se pudo abrir Iniciar sesión con Apple.</translation>
+    </message>
+</context>
+<context>
     <name>CrmOnlyApiClient</name>
     <message>
         <source>Path not allowed.</source>

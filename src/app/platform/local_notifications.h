@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/core/clock.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zidurez {
+
+// How one timer alert is presented: a sound plays exactly when a cue is given.
+struct TimerNotificationDetails {
+    bool playSound = false;
+    std::optional<QString> soundFile; // "<cue>.wav"
+
+    friend bool operator==(const TimerNotificationDetails &, const TimerNotificationDetails &) = default;
+};
+
+// The settings of a scheduled timer alert for the sound cue's file base name (none: silent).
+TimerNotificationDetails timerNotificationDetails(const std::optional<QString> &soundBaseName);
+
+// Local notifications of the application, addressed by the application's own ids.
+class LocalNotifications {
+public:
+    virtual ~LocalNotifications() = default;
+    // Shows (or replaces) the notification `id` now.
+    virtual void show(int id, const QString &title, const QString &body,
+                      const TimerNotificationDetails &details = {}) = 0;
+    // Shows it at `when` (now or in the past: at once), replacing an earlier schedule of `id`.
+    virtual void schedule(int id, DateTime when, const QString &title, const QString &body,
+                          const TimerNotificationDetails &details = {}) = 0;
+    // Withdraws a scheduled or shown notification.
+    virtual void cancel(int id) = 0;
+    // Withdraws every scheduled and shown notification of the application.
+    virtual void cancelAll() = 0;
+};
+
+// Notifications through the desktop's freedesktop notification service on the session bus.
+// Scheduled ones wait on in-process timers of `clock`, so they are shown only while the
+// application runs. Without a session bus or a notification service, nothing is shown and the
+// schedules still run (and are cancelled) in process.
+class FreedesktopNotifications final : public QObject, public LocalNotifications {
+    Q_OBJECT
+public:
+    // `clock` must outlive the service.
+    explicit FreedesktopNotifications(Clock *clock, QString appName = QStringLiteral("Zidurez"),
+                                      QObject *parent = nullptr);
+    ~FreedesktopNotifications() override;
+
+    void show(int id, const QString &title, const QString &body,
+              const TimerNotificationDetails &details = {}) override;
+    void schedule(int id, DateTime when, const QString &title, const QString &body,
+                  const TimerNotificationDetails &details = {}) override;
+    void cancel(int id) override;
+    void cancelAll() override;
+
+    int scheduledCount() const { return int(m_scheduled.size()); }
+
+private:
+    void post(int id, QString title, QString body, TimerNotificationDetails details);
+
+    Clock *m_clock;
+    QString m_appName;
+    QHash<int, std::shared_ptr<TimerHandle>> m_scheduled;
+    QHash<int, quint32> m_shown; // our id → the service's id
+};
+
+} // namespace zidurez
