@@ -353,6 +353,8 @@ void TestAppUpdates::sourcesForThisBuild() {
     QCOMPARE(resolveDistribution(QStringLiteral(" Store ")), ZidurezDistribution::store);
     QCOMPARE(resolveDistribution(QStringLiteral("direct")), ZidurezDistribution::direct);
     QCOMPARE(resolveDistribution(QString()), ZidurezDistribution::direct);
+    zengine::BinaryMessenger messenger;
+    QVERIFY(macUpdaterForCurrentPlatform(&messenger)); // this build is distributed directly
 }
 
 void TestAppUpdates::serverSourceOverHttp() {

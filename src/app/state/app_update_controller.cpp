@@ -64,6 +64,12 @@ QString kAskAdminForUpdate() {
     return QCoreApplication::translate("AppUpdateController", "Ask your administrator for the update.");
 }
 
+std::unique_ptr<MacUpdater> macUpdaterForCurrentPlatform(zengine::BinaryMessenger *messenger) {
+    if (buildDistribution() != ZidurezDistribution::direct)
+        return nullptr;
+    return std::make_unique<MacUpdater>(messenger);
+}
+
 QCoro::Task<std::optional<AppVersion>> installedAppVersion() {
     const BuildVersion running = BuildVersion::current();
     co_return AppVersion::tryParse(running.version, running.build);
@@ -192,7 +198,7 @@ bool AppUpdateController::isSnoozed(const AppVersion &version) const {
     const auto it = m_snoozed.constFind(version.toString());
     if (it == m_snoozed.constEnd())
         return false;
-    return m_parts.clock->now() < *it;
+    return m_parts.clock->now().isBefore(*it);
 }
 
 bool AppUpdateController::showBanner() const {
@@ -209,7 +215,7 @@ QCoro::Task<> AppUpdateController::snooze() {
     const DateTime now = m_parts.clock->now();
     m_snoozed.insert(m_info->latest.toString(), now + kSnoozeFor);
     for (auto it = m_snoozed.begin(); it != m_snoozed.end();) {
-        if (!(now < *it))
+        if (!now.isBefore(*it))
             it = m_snoozed.erase(it);
         else
             ++it;

@@ -14,6 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace zengine {
+class BinaryMessenger;
+}
+
 namespace zidurez {
 
 class MacUpdater;
@@ -48,6 +52,9 @@ private:
 };
 
 class ExternalLinks;
+
+// The engine's host updater client: none for a store build, whose updates come from the store.
+std::unique_ptr<MacUpdater> macUpdaterForCurrentPlatform(zengine::BinaryMessenger *messenger);
 
 // "Ask your administrator for the update." in the current language.
 QString kAskAdminForUpdate();
