@@ -197,16 +197,18 @@ void TestAppUpdates::checkOutcomes() {
     UpdateRig rig;
     rig.installed = v(installed);
     // An earlier check found something: each check replaces that result.
+    QSignalSpy changed(rig.controller.get(), &AppUpdateController::changed);
     rig.source->answer = info(QStringLiteral("9.0.0"));
     rig.check();
     QVERIFY(rig.controller->showBanner());
-    QSignalSpy changed(rig.controller.get(), &AppUpdateController::changed);
+    QCOMPARE(changed.count(), 0); // told on the next turn, not inside the check
+    QTRY_COMPARE(changed.count(), 1);
     rig.source->answer = info(latest, minimum);
     rig.check();
     QCOMPARE(rig.controller->updateInfo().has_value(), available);
     QCOMPARE(rig.controller->required(), required);
     QCOMPARE(rig.controller->showBanner(), available && !required);
-    QTRY_COMPARE(changed.count(), 1);
+    QTRY_COMPARE(changed.count(), 2);
     waitResult(rig.controller->snooze());
     QCOMPARE(rig.snoozes->saves, available && !required ? 1 : 0); // a required update cannot be put off
     QVERIFY(!rig.controller->showBanner());

@@ -52,24 +52,56 @@ public:
     int cancelAllCalls = 0;
 };
 
-// Slots in memory, keyed by account.
+// Stored objects in memory, keyed by account.
 class MemoryStore : public WorkspaceStore {
 public:
-    QHash<QString, Json> slots;
+    QHash<QString, Json> saved;
     static QString key(const WorkspaceScope &scope, const QString &slot) { return scope.userId + u'/' + slot; }
     QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) override {
-        slots.insert(key(scope, slot), object);
+        saved.insert(key(scope, slot), object);
         co_return;
     }
     QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override {
-        const auto it = slots.constFind(key(scope, slot));
-        co_return it == slots.constEnd() ? std::nullopt : std::optional<Json>(*it);
+        const auto it = saved.constFind(key(scope, slot));
+        co_return it == saved.constEnd() ? std::nullopt : std::optional<Json>(*it);
     }
     QCoro::Task<void> purge(WorkspaceScope scope) override {
-        for (auto it = slots.begin(); it != slots.end();)
-            it = it.key().startsWith(scope.userId + u'/') ? slots.erase(it) : std::next(it);
+        for (auto it = saved.begin(); it != saved.end();)
+            it = it.key().startsWith(scope.userId + u'/') ? saved.erase(it) : std::next(it);
         co_return;
     }
+};
+
+// A preference file that exists and cannot be deleted.
+class StuckFile : public PrefsFile {
+public:
+    explicit StuckFile(QString path) : m_path(std::move(path)) {}
+    QString path() const override { return m_path; }
+    QCoro::Task<bool> exists() override { co_return true; }
+    QCoro::Task<QString> readAsString() override { co_return QString(); }
+    QCoro::Task<> writeAsString(QString) override { co_return; }
+    QCoro::Task<> remove() override {
+        throw IoError(QStringLiteral("Could not delete ") + m_path);
+        co_return;
+    }
+    std::shared_ptr<PrefsDirectory> parent() const override { return nullptr; }
+
+private:
+    QString m_path;
+};
+
+class StuckFolder : public HeldPrefsFolder {
+public:
+    StuckFolder(const QString &root, QString stuck) : HeldPrefsFolder(root), m_stuck(std::move(stuck)) {}
+    QCoro::Task<std::shared_ptr<PrefsFile>> appPrefsFile(QString name) override {
+        if (name == m_stuck)
+            co_return std::make_shared<StuckFile>(pathOf(name));
+        auto file = HeldPrefsFolder::appPrefsFile(name);
+        co_return co_await std::move(file);
+    }
+
+private:
+    QString m_stuck;
 };
 
 class FailingStore : public WorkspaceStore {
@@ -385,9 +417,7 @@ void TestShellServices::wipeRemovesOnlyThisAccount() {
 
 void TestShellServices::wipeCarriesOnPastFailures() {
     QTemporaryDir dir;
-    auto folder = std::make_shared<HeldPrefsFolder>(dir.path());
-    // A folder where a file is expected cannot be removed as a file: the file step fails.
-    folder->put(QStringLiteral("sync_diag.log/inside"), "x");
+    auto folder = std::make_shared<StuckFolder>(dir.path(), QStringLiteral("sync_diag.log"));
     folder->put(windowLayoutFileName(QStringLiteral("u1")), "{}");
     auto secrets = std::make_shared<MemorySecureSecretStore>();
     secrets->setFailing(MemorySecureSecretStore::Operation::remove, true);
