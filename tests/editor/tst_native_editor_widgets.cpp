@@ -6,9 +6,12 @@
 #include "app/editor/native/ui/editor_clipboard.h"
 #include "app/editor/native/ui/editor_keys.h"
 #include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_selection.h"
+#include "app/editor/editor_session.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QStyleHints>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -20,6 +23,14 @@ Blocks paragraphs(Build &b, int n) {
     for (int i = 0; i < n; ++i)
         out << b.p(QStringLiteral("Paragraph %1").arg(i));
     return out;
+}
+
+// A drag with the left button held, as the field that took the press receives it.
+void dragTo(QWidget *grabber, QWidget *over, QPointF at) {
+    const QPointF global = over->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, grabber->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(grabber, &move);
 }
 
 void sendPreedit(QWidget *target, const QString &preedit, const QString &commit = {}) {
@@ -362,6 +373,152 @@ private slots:
         rig.settle();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
         QCOMPARE(rig.shape(), R"(paragraph["keep me"])");
+    }
+
+    void readOnlyTextSelectsAcrossBlocks() {
+        EditorRig rig;
+        Build &b = rig.b;
+        rig.open({b.h(2, "Title"), b.p({b.t("Ask "), b.mention("Ana"), b.t(" today")}), b.rule(), b.p("last line")},
+                 false);
+        EditorSelectionArea *area = rig.sliver().selectionArea();
+        QVERIFY(area);
+        TextBlockField *title = rig.field(rig.id(0));
+        TextBlockField *last = rig.field(rig.id(3));
+        QTest::mousePress(title, Qt::LeftButton, {}, title->caretRect(2).center().toPoint());
+        // Dragging over the rule keeps the end of the text before it; over text it follows the pointer.
+        dragTo(title, rig.sliver().rowOf(rig.id(2)), QPointF(400, 2));
+        QCOMPARE(area->selectedText(), QStringLiteral("tle\nAsk Ana today"));
+        dragTo(title, last, last->caretRect(4).center());
+        QTest::mouseRelease(title, Qt::LeftButton, {}, title->caretRect(2).center().toPoint());
+        QCOMPARE(area->selectedText(), QStringLiteral("tle\nAsk Ana today\nlast"));
+        QCOMPARE(area->rangeIn(rig.id(1)), std::make_optional(std::make_pair(qint64(0), qint64(11))));
+        QCOMPARE(area->rangeIn(rig.id(3)), std::make_optional(std::make_pair(qint64(0), qint64(4))));
+        rig.ui.root->grab().save(QDir::temp().filePath("native-editor-selection.png"));
+        // Backwards gives the same text; Ctrl+C puts it on the clipboard as plain text.
+        area->select({rig.id(3), 4}, {rig.id(0), 2});
+        QCOMPARE(area->selectedText(), QStringLiteral("tle\nAsk Ana today\nlast"));
+        QTest::keyClick(title, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("tle\nAsk Ana today\nlast"));
+        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(area->selectedText(), QStringLiteral("Title\nAsk Ana today\nlast line"));
+
+        // An editable editor, or one with a tap callback, has no selection across blocks.
+        EditorRig editable;
+        editable.open({editable.b.p("x")});
+        QVERIFY(!editable.sliver().selectionArea());
+        NativeEditorOptions tap;
+        tap.onTapText = [](const QList<int> &, qint64) {};
+        EditorRig tapped;
+        tapped.open({tapped.b.p("x")}, false, tap);
+        QVERIFY(!tapped.sliver().selectionArea());
+    }
+
+    void caretBlinksWithTheFlashTimeWhileFocused() {
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int before = hints->cursorFlashTime();
+        hints->setCursorFlashTime(1000);
+        EditorRig rig;
+        rig.open({rig.b.p("blink"), rig.b.p("other")});
+        rig.focus(rig.id(0), 2);
+        TextBlockField *field = rig.focused();
+        QVERIFY(field);
+        QVERIFY(field->caretShown());
+        rig.ui.advanceMs(500);
+        QVERIFY(!field->caretShown());
+        rig.ui.advanceMs(500);
+        QVERIFY(field->caretShown());
+        rig.ui.advanceMs(500);
+        rig.type("x"); // typing shows the caret and starts the cycle again
+        QVERIFY(field->caretShown());
+        rig.ui.advanceMs(400);
+        QVERIFY(field->caretShown());
+        rig.ui.advanceMs(100);
+        QVERIFY(!field->caretShown());
+        // Without the focus it stays in its visible phase and no longer blinks.
+        rig.focus(rig.id(1), 0);
+        QVERIFY(field->caretShown());
+        rig.ui.advanceMs(500);
+        QVERIFY(field->caretShown());
+        // A flash time of zero is a steady caret.
+        hints->setCursorFlashTime(0);
+        rig.focus(rig.id(0), 0);
+        rig.ui.advanceMs(1500);
+        QVERIFY(field->caretShown());
+        hints->setCursorFlashTime(before);
+    }
+
+    void typingKeepsRoomBelowTheCaret() {
+        EditorRig rig;
+        rig.open(paragraphs(rig.b, 120));
+        rig.focus(rig.id(40), 3);
+        TextBlockField *field = rig.focused();
+        QWidget *viewport = rig.editor->scrollView().viewport();
+        // Scroll so that the caret's line sits just above the bottom edge.
+        const auto caretBottom = [&] { return field->mapTo(viewport, field->caretRect(3).bottomLeft()).y(); };
+        rig.bar()->setValue(rig.bar()->value() + static_cast<int>(caretBottom()) - viewport->height() + 10);
+        rig.settle();
+        QVERIFY(caretBottom() > viewport->height() - 96);
+        rig.type("x");
+        QVERIFY2(caretBottom() <= viewport->height() - 96 + 1, qPrintable(QString::number(caretBottom())));
+        // A caret above the top edge is brought back with 20 of room.
+        const double lineTop = field->mapTo(viewport, field->caretRect(4).topLeft()).y();
+        rig.bar()->setValue(rig.bar()->value() + static_cast<int>(lineTop) + 300);
+        rig.settle();
+        rig.type("y");
+        const double top = field->mapTo(viewport, field->caretRect(5).topLeft()).y();
+        QVERIFY2(top >= 19 && top <= 21, qPrintable(QString::number(top)));
+    }
+
+    void popMenuFadesInAndRowsFadeTheirFill() {
+        EditorRig rig;
+        rig.open({rig.b.p("x")});
+        QWidget *context = rig.field(rig.id(0));
+        QList<PopItem> items{{"a", 0, "A", [] {}}, {"b", 0, "B", [] {}}};
+        QPointer<PopMenu> menu = PopMenu::show(context, QRectF(100, 100, 10, 10), items);
+        QCOMPARE(menu->appearance(), 0.0);
+        rig.ui.advanceMs(64);
+        QVERIFY2(menu->appearance() > 0.3 && menu->appearance() < 1, qPrintable(QString::number(menu->appearance())));
+        rig.ui.advanceMs(100);
+        QCOMPARE(menu->appearance(), 1.0);
+        const ZidurezPalette &pal = rig.ui.env.palette();
+        QCOMPARE(menu->itemFill(0).alpha(), 0);
+        const QPointF row(40, 4 + 17);
+        QMouseEvent move(QEvent::MouseMove, row, menu->mapToGlobal(row), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
+        rig.ui.advanceMs(32);
+        QVERIFY(menu->itemFill(0).alpha() > 0 && menu->itemFill(0).alpha() < pal.hover.alpha());
+        rig.ui.advanceMs(80);
+        QCOMPARE(menu->itemFill(0), pal.hover);
+        menu->close();
+        // Reduced motion shows the menu whole at once.
+        rig.ui.env.setReducedMotion(true);
+        QPointer<PopMenu> still = PopMenu::show(context, QRectF(100, 100, 10, 10), items);
+        QCOMPARE(still->appearance(), 1.0);
+        still->close();
+        rig.ui.env.setReducedMotion(false);
+    }
+
+    void copyMemoryEndsWithTheAccountSession() {
+        EditorRig rig;
+        rig.open({rig.b.p("x")});
+        NativeEditorShared &shared = NativeEditorShared::of(rig.editor);
+        const Blocks copied{rig.b.p("copied")};
+        bool current = true;
+        const auto session = [&] {
+            auto made = std::make_unique<EditorSession>(QStringLiteral("doc"), 1, 0, QString(),
+                                                        [&current](qint64) { return current; }, nullptr);
+            made->attachNativeEditor(rig.editor);
+            return made;
+        };
+        shared.remember(copied, QStringLiteral("copied"));
+        // Closing a document while signed in keeps the copy for the next document.
+        session()->dispose();
+        QVERIFY(shared.match(QStringLiteral("copied")));
+        // A session that ends with its account forgets it.
+        auto ending = session();
+        current = false;
+        ending->dispose();
+        QVERIFY(!shared.match(QStringLiteral("copied")));
     }
 
     void noticesShowOneToastAtATime() {

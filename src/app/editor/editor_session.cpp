@@ -1,5 +1,7 @@
 #include "app/editor/editor_session.h"
 
+#include "app/editor/native/ui/editor_shared.h"
+
 #include <QPointer>
 
 namespace zidurez {
@@ -17,6 +19,10 @@ EditorSession::EditorSession(QString resourceId, qint64 epoch, qint64 contentRev
       m_currentHtml(m_initialHtml) {}
 
 EditorSession::~EditorSession() = default;
+
+void EditorSession::attachNativeEditor(const QWidget* editor) {
+    m_editorShared = editor ? &NativeEditorShared::of(editor) : nullptr;
+}
 
 bool EditorSession::isCurrent() const { return m_isCurrent && m_isCurrent(m_epoch); }
 
@@ -68,6 +74,7 @@ void EditorSession::markHostDirty(bool dirty) {
 }
 
 void EditorSession::dispose() {
+    if (!m_disposed && m_editorShared && !isCurrent()) m_editorShared->clearClipboard();
     m_disposed = true;
     disconnect(this, &EditorSession::changed, nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -8,7 +9,11 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace zidurez {
+
+class NativeEditorShared;
 
 // One editing session of one resource's content (a document's or a task's), bound to the
 // controller's session epoch. This part carries the session's text and the private copy brought
@@ -55,8 +60,12 @@ public:
     // included).
     QCoro::Task<bool> discardRecoveredQuarantine();
     void markHostDirty(bool dirty);
-    // Stops every notification; later restores and host reports are ignored.
+    // Stops every notification; later restores and host reports are ignored. When the session ends
+    // because its account session did (its epoch is no longer current), the native editor's memory
+    // of rich copies is forgotten, so nothing copied under one account pastes rich under the next.
     void dispose();
+    // The native editor showing this session's content; its engine's copy memory is the one cleared.
+    void attachNativeEditor(const QWidget* editor);
 
 signals:
     void changed();
@@ -78,6 +87,7 @@ private:
     bool m_quarantineSaved = false;
     std::optional<qint64> m_quarantineVersion;
     bool m_hostDirty = false;
+    QPointer<NativeEditorShared> m_editorShared;
 };
 
 } // namespace zidurez

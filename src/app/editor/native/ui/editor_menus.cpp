@@ -442,7 +442,31 @@ PopMenu::PopMenu(QWidget *overlay, NativeEditorTheme theme, QList<PopItem> items
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
+    for (int i = 0; i < m_items.size(); ++i)
+        m_fills.emplace_back(this);
+    followFills();
     qApp->installEventFilter(this);
+}
+
+QColor PopMenu::targetFill(int index) const {
+    const ZidurezPalette &pal = m_theme.palette();
+    const PopItem &item = m_items[index];
+    if (item.action && (m_hovered == index || m_pressed == index))
+        return item.danger ? mvWithOpacity(QColor::fromRgba(0xFFD0443A), 0.10) : pal.hover;
+    if (item.selected)
+        return pal.surfaceAlt;
+    // Transparent in the hover colour, so a fade out does not pass through grey.
+    return mvWithOpacity(item.danger ? QColor::fromRgba(0xFFD0443A) : pal.hover, 0);
+}
+
+void PopMenu::followFills() {
+    const Duration fade = MvMotion::d(this, std::chrono::milliseconds(90));
+    for (int i = 0; i < m_items.size(); ++i)
+        m_fills[i].resolve(targetFill(i), fade, MvCurve::easeInOut);
+}
+
+QColor PopMenu::itemFill(int index) const {
+    return index >= 0 && index < static_cast<int>(m_fills.size()) ? m_fills[index].value() : QColor();
 }
 
 PopMenu *PopMenu::show(QWidget *context, const QRectF &globalAnchor, QList<PopItem> items, const QString &title,
@@ -471,6 +495,7 @@ PopMenu *PopMenu::show(QWidget *context, const QRectF &globalAnchor, QList<PopIt
     shared.openMenu = menu;
     menu->QWidget::show();
     menu->raise();
+    menu->m_appear.animateTo(1, MvMotion::d(context, std::chrono::milliseconds(140)), MvCurve::easeOutCubic);
     return menu;
 }
 
@@ -532,6 +557,13 @@ bool PopMenu::pick(const QString &id) {
 void PopMenu::paintEvent(QPaintEvent *) {
     const ZidurezPalette &pal = m_theme.palette();
     QPainter p(this);
+    // Fades in while growing from 97 % about its top centre.
+    const double shown = m_appear.value();
+    const double scale = 0.97 + 0.03 * shown;
+    p.translate(width() / 2.0, 0);
+    p.scale(scale, scale);
+    p.translate(-width() / 2.0, 0);
+    p.setOpacity(shown);
     paintPanelFrame(p, QRectF(rect()), pal);
     QFont font = panelFont(m_theme);
     if (!m_title.isEmpty()) {
@@ -551,14 +583,10 @@ void PopMenu::paintEvent(QPaintEvent *) {
             p.drawLine(QPointF(12, r.top() - 4.5), QPointF(width() - 12, r.top() - 4.5));
         }
         const bool enabled = static_cast<bool>(item.action);
-        p.setOpacity(enabled ? 1.0 : 0.4);
-        if (enabled && (m_hovered == i || m_pressed == i)) {
+        p.setOpacity(shown * (enabled ? 1.0 : 0.4));
+        if (const QColor fill = m_fills[i].value(); fill.isValid() && fill.alpha() > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(item.danger ? mvWithOpacity(danger, 0.10) : pal.hover);
-            p.drawRoundedRect(r, 6, 6);
-        } else if (item.selected) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(pal.surfaceAlt);
+            p.setBrush(fill);
             p.drawRoundedRect(r, 6, 6);
         }
         const QRectF iconBox(r.left() + 8, r.top(), 18, r.height());
@@ -588,7 +616,7 @@ void PopMenu::paintEvent(QPaintEvent *) {
         p.setPen(item.danger ? danger : pal.text);
         p.drawText(QRectF(textLeft, r.top(), room, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(font).elidedText(item.label, Qt::ElideRight, room));
-        p.setOpacity(1);
+        p.setOpacity(shown);
     }
 }
 
@@ -598,6 +626,7 @@ void PopMenu::mouseMoveEvent(QMouseEvent *event) {
     setCursor(hovered >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (hovered != m_hovered) {
         m_hovered = hovered;
+        followFills();
         update();
     }
 }
@@ -606,6 +635,7 @@ void PopMenu::mousePressEvent(QMouseEvent *event) {
     event->accept();
     const int i = itemAt(event->position());
     m_pressed = i >= 0 && m_items[i].action ? i : -1;
+    followFills();
     update();
 }
 
@@ -614,14 +644,17 @@ void PopMenu::mouseReleaseEvent(QMouseEvent *event) {
     const int i = itemAt(event->position());
     const int pressed = m_pressed;
     m_pressed = -1;
-    if (i >= 0 && i == pressed)
+    if (i >= 0 && i == pressed) {
         pick(m_items[i].id);
-    else
+    } else {
+        followFills();
         update();
+    }
 }
 
 void PopMenu::leaveEvent(QEvent *) {
     m_hovered = -1;
+    followFills();
     update();
 }
 

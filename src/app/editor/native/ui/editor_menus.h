@@ -3,11 +3,13 @@
 #include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/editor_theme.h"
+#include "app/ui/mv_motion.h"
 
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -107,6 +109,10 @@ public:
     const QList<PopItem> &items() const { return m_items; }
     // Runs the item with that id as a click would.
     bool pick(const QString &id);
+    // How far the menu has appeared, 0 to 1: it fades in and grows to its full size.
+    double appearance() const { return m_appear.value(); }
+    // The background of item `index` as drawn now (it follows hover and press with a short fade).
+    QColor itemFill(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -122,6 +128,8 @@ private:
     int itemAt(QPointF pos) const;
     QRectF itemRect(int index) const;
     double titleHeight() const { return m_title.isEmpty() ? 0 : 27; }
+    QColor targetFill(int index) const;
+    void followFills();
 
     NativeEditorTheme m_theme;
     QList<PopItem> m_items;
@@ -132,6 +140,8 @@ private:
     int m_hovered = -1;
     int m_pressed = -1;
     bool m_closed = false;
+    MvValueAnim m_appear{this, 0};
+    std::deque<MvColorAnim> m_fills;
 };
 
 } // namespace zidurez

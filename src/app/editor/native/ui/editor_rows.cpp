@@ -3,6 +3,7 @@
 #include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/engine/structure_ops.h"
 #include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_selection.h"
 #include "app/editor/native/ui/native_editor.h"
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/editor/native/ui/text_block_field.h"
@@ -830,11 +831,25 @@ void EditorRow::mousePressEvent(QMouseEvent *event) {
         const QPointF local = f->mapFrom(this, event->position());
         const QPointF clamped(std::clamp(local.x(), 0.0, double(f->width())),
                               std::clamp(local.y(), 0.0, double(std::max(0, f->height() - 1))));
-        m_scope->controller->focusBlock(blockId(), f->offsetAt(clamped));
+        if (EditorSelectionArea *area = m_scope->selection) {
+            f->setFocus(Qt::MouseFocusReason);
+            area->press(*f, clamped, event->modifiers() & Qt::ShiftModifier);
+        } else {
+            m_scope->controller->focusBlock(blockId(), f->offsetAt(clamped));
+        }
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void EditorRow::mouseMoveEvent(QMouseEvent *event) {
+    if (EditorSelectionArea *area = m_scope->selection; area && (event->buttons() & Qt::LeftButton)) {
+        area->dragTo(event->globalPosition());
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void EditorRow::enterEvent(QEnterEvent *) {

@@ -6,6 +6,7 @@
 #include "app/editor/native/ui/editor_clipboard.h"
 #include "app/editor/native/ui/editor_menus.h"
 #include "app/editor/native/ui/editor_rows.h"
+#include "app/editor/native/ui/editor_selection.h"
 #include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/mv_environment.h"
 
@@ -228,6 +229,7 @@ void NativeEditorSliver::setController(NativeEditorController &controller) {
     detachController();
     m_scope.controller = &controller;
     m_measured.clear();
+    m_heightsValid = false;
     attach();
 }
 
@@ -240,7 +242,36 @@ void NativeEditorSliver::setOptions(NativeEditorOptions options) {
     m_scope.onTapText = m_options.onTapText;
     if (m_keys)
         m_keys->setAskLink(m_options.askLink);
+    updateSelectionArea();
     refreshTheme(true);
+}
+
+void NativeEditorSliver::setSelectionArea(bool wanted) {
+    m_selectionWanted = wanted;
+    updateSelectionArea();
+}
+
+void NativeEditorSliver::updateSelectionArea() {
+    const bool active = m_selectionWanted && !m_scope.controller->editable() && !m_scope.onTapText;
+    if (active && !m_selection) {
+        m_selection = new EditorSelectionArea(*this);
+        connect(m_selection, &EditorSelectionArea::changed, this, [this] {
+            for (EditorRow *row : builtRows())
+                if (TextBlockField *f = row->field())
+                    f->update();
+        });
+    }
+    EditorSelectionArea *now = active ? m_selection : nullptr;
+    if (now)
+        now->documentChanged();
+    else if (m_selection)
+        m_selection->clear();
+    if (now == m_scope.selection)
+        return;
+    m_scope.selection = now;
+    for (EditorRow *row : builtRows())
+        if (TextBlockField *f = row->field())
+            f->update();
 }
 
 void NativeEditorSliver::refreshTheme(bool force) {
@@ -255,6 +286,7 @@ void NativeEditorSliver::refreshTheme(bool force) {
         row->update();
     }
     m_measured.clear();
+    m_heightsValid = false;
     if (!m_items.isEmpty())
         relayout();
 }
@@ -298,13 +330,11 @@ void NativeEditorSliver::rebuild() {
     const QList<FlatItem> before = m_items;
     m_items = m_scope.controller->index().items();
     // Blocks that changed need a new estimate; unchanged ones share their objects.
-    QHash<qint64, const BlockNode *> old;
-    old.reserve(before.size());
-    for (const FlatItem &item : before)
-        old.insert(item.block->id(), item.block.get());
-    for (const FlatItem &item : std::as_const(m_items))
-        if (old.value(item.block->id()) != item.block.get())
+    for (const FlatItem &item : std::as_const(m_items)) {
+        const int was = m_indexOf.value(item.block->id(), -1);
+        if (was < 0 || was >= before.size() || before[was].block != item.block)
             m_estimates.remove(item.block->id());
+    }
     m_indexOf.clear();
     m_indexOf.reserve(m_items.size());
     for (int i = 0; i < m_items.size(); ++i)
@@ -321,6 +351,8 @@ void NativeEditorSliver::rebuild() {
         m_measured.remove(it.key());
         ++it;
     }
+    m_heightsValid = false;
+    updateSelectionArea();
     relayout();
 }
 
@@ -463,28 +495,34 @@ void NativeEditorSliver::relayout() {
     const double W = width();
     if (W != m_measuredWidth) {
         m_measured.clear();
+        m_heightsValid = false;
         m_estimates.clear();
         m_measuredWidth = W;
     }
-    const int n = static_cast<int>(m_items.size());
     const auto rowInsets = insets();
     for (int pass = 0; pass < 6; ++pass) {
         m_again = false;
-        m_heights.resize(n);
-        for (int i = 0; i < n; ++i) {
-            const qint64 id = m_items[i].block->id();
-            const auto it = m_measured.constFind(id);
-            if (it != m_measured.constEnd()) {
-                m_heights[i] = *it;
-                continue;
+        const int n = static_cast<int>(m_items.size());
+        // Heights of all rows are gathered only when the rows or the width changed; in between,
+        // only the built rows' measured heights move, so scrolling does not walk every block.
+        if (!m_heightsValid || static_cast<int>(m_heights.size()) != n) {
+            m_heights.resize(n);
+            for (int i = 0; i < n; ++i) {
+                const qint64 id = m_items[i].block->id();
+                const auto it = m_measured.constFind(id);
+                if (it != m_measured.constEnd()) {
+                    m_heights[i] = *it;
+                    continue;
+                }
+                // Estimates are kept per block until the block or the width changes.
+                auto guess = m_estimates.constFind(id);
+                if (guess == m_estimates.constEnd())
+                    guess = m_estimates.insert(id, estimate(m_items[i], W, rowInsets));
+                m_heights[i] = *guess;
             }
-            // Estimates are kept per block until the block or the width changes.
-            auto guess = m_estimates.constFind(id);
-            if (guess == m_estimates.constEnd())
-                guess = m_estimates.insert(id, estimate(m_items[i], W, rowInsets));
-            m_heights[i] = *guess;
+            m_heightsValid = true;
+            computeOffsets();
         }
-        computeOffsets();
         // The band of rows to build, in this widget's coordinates.
         double top = 0;
         double bottom = m_offsets.empty() ? 0 : m_offsets.back();
@@ -625,6 +663,8 @@ NativeEditor::NativeEditor(NativeEditorController &controller, NativeEditorOptio
     for (QWidget *w : leading)
         column->addWidget(w);
     m_sliver = new NativeEditorSliver(controller, std::move(options), content);
+    // Read-only text without a tap callback can be selected and copied across blocks.
+    m_sliver->setSelectionArea(true);
     column->addWidget(m_sliver);
     column->addWidget(new BelowArea(*this, bottomSpace, content), 1);
     m_scroll->setWidget(content);

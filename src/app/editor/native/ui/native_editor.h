@@ -18,6 +18,7 @@ class QScrollArea;
 namespace zidurez {
 
 class EditorRow;
+class EditorSelectionArea;
 class MenuLayer;
 
 // What the editor host gives an editor besides its controller.
@@ -71,6 +72,11 @@ public:
     void relayout();
     void fieldFocusChanged(TextBlockField *field);
 
+    // Whether read-only text may be selected across blocks (and copied); it takes effect only while
+    // the controller is read-only and no tap callback is given.
+    void setSelectionArea(bool wanted);
+    EditorSelectionArea *selectionArea() const { return m_scope.selection; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -87,6 +93,7 @@ private:
     void followEnvironment();
     void listenToLookupTick();
     void showNotice();
+    void updateSelectionArea();
     QAbstractScrollArea *scrollArea() const;
     void watchScrollArea();
     double estimate(const FlatItem &item, double width, std::pair<double, double> insets) const;
@@ -101,6 +108,8 @@ private:
     std::unique_ptr<BlockDragHub> m_hub;
     std::unique_ptr<NativeEditorKeys> m_keys;
     MenuLayer *m_menuLayer = nullptr;
+    EditorSelectionArea *m_selection = nullptr;
+    bool m_selectionWanted = false;
 
     QList<FlatItem> m_items;
     QHash<qint64, int> m_indexOf;
@@ -109,6 +118,7 @@ private:
     QHash<qint64, double> m_measured;
     QHash<qint64, double> m_estimates;
     double m_measuredWidth = -1;
+    bool m_heightsValid = false;
     QHash<qint64, EditorRow *> m_rows;
 
     // The enclosing scroll view, held by the parts it is read through: it may be half torn down

@@ -15,6 +15,7 @@
 
 namespace zidurez {
 
+class EditorSelectionArea;
 class NativeEditorController;
 class NativeEditorKeys;
 class NativeEditorSliver;
@@ -88,6 +89,9 @@ struct NativeEditorScope {
     NativeEditorSliver *sliver = nullptr;
     std::optional<QString> placeholder;
     std::function<void(const QList<int> &path, qint64 offset)> onTapText;
+    // Read-only text selectable across blocks; null while the editor is editable, has a tap
+    // callback, or nobody asked for it.
+    EditorSelectionArea *selection = nullptr;
     // Makes the widget of a table row; without one a table shows as a plain grid of its cells.
     std::function<QWidget *(const FlatItem &item, QWidget *parent)> tableFactory;
 

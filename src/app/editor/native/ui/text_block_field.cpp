@@ -4,17 +4,21 @@
 #include "app/editor/native/ui/editor_clipboard.h"
 #include "app/editor/native/ui/editor_keys.h"
 #include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_selection.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/mention_card.h"
 #include "app/editor/native/ui/native_editor.h"
 #include "app/editor/native/ui/native_editor_scope.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
@@ -57,6 +61,7 @@ TextBlockField::TextBlockField(const NativeEditorScope &scope, BlockPtr block, s
 TextBlockField::~TextBlockField() { unbind(); }
 
 const NativeEditorScope *TextBlockField::scope() const { return m_scope; }
+EditorSelectionArea *TextBlockField::selectionArea() const { return m_scope->selection; }
 NativeEditorController &TextBlockField::controller() const { return *m_scope->controller; }
 
 void TextBlockField::bind() {
@@ -312,10 +317,13 @@ void TextBlockField::paintEvent(QPaintEvent *) {
     }
     QList<QTextLayout::FormatRange> selections;
     const TextSelection sel = selection();
-    if (sel.valid() && !sel.isCollapsed() && (hasFocus() || !controller().editable())) {
-        QTextCharFormat f;
-        f.setBackground(theme.selection());
-        selections.append({static_cast<int>(sel.start()), static_cast<int>(sel.end() - sel.start()), f});
+    QTextCharFormat selected;
+    selected.setBackground(theme.selection());
+    if (EditorSelectionArea *area = selectionArea()) {
+        if (const auto range = area->rangeIn(blockId()))
+            selections.append({static_cast<int>(range->first), static_cast<int>(range->second - range->first), selected});
+    } else if (sel.valid() && !sel.isCollapsed() && (hasFocus() || !controller().editable())) {
+        selections.append({static_cast<int>(sel.start()), static_cast<int>(sel.end() - sel.start()), selected});
     }
     m_layout->draw(&p, QPointF(0, 0), selections);
     for (const ChipSlot &chip : m_styled.chips) {
@@ -337,7 +345,7 @@ void TextBlockField::paintEvent(QPaintEvent *) {
             p.restore();
         }
     }
-    if (hasFocus() && controller().editable() && sel.valid() && m_bound) {
+    if (m_caretOn && hasFocus() && controller().editable() && sel.valid() && m_bound) {
         const QRectF caret = caretRect(sel.extent);
         p.setPen(Qt::NoPen);
         p.setBrush(theme.palette().accent);
@@ -364,8 +372,56 @@ void TextBlockField::textChanged() {
     m_lastText = v.text;
     m_goalX.reset();
     invalidate();
-    if (hasFocus())
+    if (hasFocus()) {
         QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+        restartBlink();
+        revealCaret();
+    }
+}
+
+void TextBlockField::restartBlink() {
+    m_caretOn = true;
+    m_blink.reset();
+    if (!m_bound || !hasFocus() || !controller().editable())
+        return;
+    // The platform's flash time is a whole on-off cycle; zero means a steady caret.
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash <= 0)
+        return;
+    QPointer<TextBlockField> self(this);
+    m_blink = NativeEditorShared::of(this).clock().periodic(std::chrono::milliseconds(std::max(1, flash / 2)), [self] {
+        if (!self)
+            return;
+        self->m_caretOn = !self->m_caretOn;
+        const TextSelection sel = self->selection();
+        if (sel.valid())
+            self->update(self->caretRect(sel.extent).adjusted(-2, 0, 2, 0).toAlignedRect());
+    });
+}
+
+void TextBlockField::revealCaret() {
+    const TextSelection sel = selection();
+    if (!hasFocus() || !sel.valid() || !isVisible())
+        return;
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    if (!area)
+        return;
+    QWidget *viewport = area->viewport();
+    const QRectF caret = caretRect(sel.extent);
+    const QRectF r(mapTo(viewport, caret.topLeft()), caret.size());
+    // Room of 20 on the left, top and right, and 96 below so the next lines show while typing.
+    const auto follow = [](QScrollBar *bar, double before, double after) {
+        if (!bar)
+            return;
+        if (before < 0)
+            bar->setValue(bar->value() + static_cast<int>(std::floor(before)));
+        else if (after > 0)
+            bar->setValue(bar->value() + static_cast<int>(std::ceil(std::min(after, before))));
+    };
+    follow(area->verticalScrollBar(), r.top() - 20, r.bottom() + 96 - viewport->height());
+    follow(area->horizontalScrollBar(), r.left() - 20, r.right() + 20 - viewport->width());
 }
 
 void TextBlockField::replaceSelection(const QString &with) {
@@ -381,6 +437,7 @@ void TextBlockField::moveCaret(qint64 offset, bool extend) {
     offset = std::clamp<qint64>(offset, 0, v.text.size());
     const qint64 base = extend && v.selection.valid() ? v.selection.base : offset;
     m_text->setModelSelection({base, offset});
+    restartBlink();
     update();
 }
 
@@ -389,7 +446,8 @@ void TextBlockField::moveCaret(qint64 offset, bool extend) {
 bool TextBlockField::event(QEvent *e) {
     if (e->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(e);
-        const bool bound = m_scope->keys && m_scope->keys->binds(k);
+        const bool bound = (m_scope->keys && m_scope->keys->binds(k)) ||
+                           (selectionArea() && (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll)));
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
                            (printable(k->text()) || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete ||
                             k->key() == Qt::Key_Home || k->key() == Qt::Key_End);
@@ -410,6 +468,18 @@ bool TextBlockField::event(QEvent *e) {
 }
 
 void TextBlockField::keyPressEvent(QKeyEvent *event) {
+    if (EditorSelectionArea *area = selectionArea()) {
+        if (event->matches(QKeySequence::Copy)) {
+            area->copy();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::SelectAll)) {
+            area->selectAll();
+            event->accept();
+            return;
+        }
+    }
     QPointer<TextBlockField> self(this);
     if (m_scope->keys && m_scope->keys->handle(event)) {
         event->accept();
@@ -608,11 +678,15 @@ void TextBlockField::focusInEvent(QFocusEvent *event) {
         m_node->focusChanged();
     if (m_scope->sliver)
         m_scope->sliver->fieldFocusChanged(this);
+    restartBlink();
+    revealCaret();
     update();
 }
 
 void TextBlockField::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
+    m_blink.reset();
+    m_caretOn = true;
     if (m_bound && m_text && m_text->value().composing.valid()) {
         // Leaving the field keeps what was being composed as typed text.
         const TextFieldValue v = m_text->value();
@@ -655,6 +729,14 @@ void TextBlockField::mousePressEvent(QMouseEvent *event) {
         event->accept();
         return;
     }
+    if (EditorSelectionArea *area = selectionArea()) {
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        area->press(*this, event->position(), event->modifiers() & Qt::ShiftModifier);
+        m_selecting = true;
+        event->accept();
+        return;
+    }
     const qint64 offset = offsetAt(event->position());
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
@@ -666,7 +748,11 @@ void TextBlockField::mousePressEvent(QMouseEvent *event) {
 }
 
 void TextBlockField::mouseMoveEvent(QMouseEvent *event) {
-    if (m_selecting && m_bound && (event->buttons() & Qt::LeftButton))
+    if (!m_selecting || !m_bound || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (EditorSelectionArea *area = selectionArea())
+        area->dragTo(event->globalPosition());
+    else
         moveCaret(offsetAt(event->position()), true);
 }
 
@@ -681,6 +767,10 @@ void TextBlockField::mouseReleaseEvent(QMouseEvent *event) {
 void TextBlockField::mouseDoubleClickEvent(QMouseEvent *event) {
     if (!m_bound || event->button() != Qt::LeftButton)
         return;
+    if (EditorSelectionArea *area = selectionArea()) {
+        area->selectWord(*this, event->position());
+        return;
+    }
     const qint64 at = offsetAt(event->position());
     const QString text = valueText();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
@@ -703,6 +793,24 @@ void TextBlockField::contextMenuEvent(QContextMenuEvent *event) {
         setFocus(Qt::MouseFocusReason);
     NativeEditorController &c = controller();
     const bool english = editorEnglish(this);
+    if (EditorSelectionArea *area = selectionArea()) {
+        // Read-only text selected across blocks: only copying and selecting make sense.
+        QPointer<EditorSelectionArea> guard(area);
+        PopItem copy{QStringLiteral("copy"), 0xE09E, editorText(english, "Copy", "Copiar")};
+        if (area->hasSelection())
+            copy.action = [guard] {
+                if (guard)
+                    guard->copy();
+            };
+        PopItem all{QStringLiteral("select-all"), 0xE0A0, editorText(english, "Select all", "Seleccionar todo")};
+        all.action = [guard] {
+            if (guard)
+                guard->selectAll();
+        };
+        PopMenu::show(this, QRectF(event->globalPos(), QSizeF(1, 1)), {copy, all});
+        event->accept();
+        return;
+    }
     const TextSelection sel = selection();
     const bool selected = sel.valid() && !sel.isCollapsed();
     QPointer<TextBlockField> self(this);

@@ -12,7 +12,9 @@
 
 namespace zidurez {
 
+class EditorSelectionArea;
 class NativeEditorController;
+class TimerHandle;
 class WidgetFocusNode;
 struct NativeEditorScope;
 
@@ -59,6 +61,9 @@ public:
     // Re-reads the span builder (new theme or lookups).
     void restyle();
 
+    // Whether the blinking caret is in its visible phase (always while not blinking).
+    bool caretShown() const { return m_caretOn; }
+
 signals:
     void heightChanged();
 
@@ -92,6 +97,11 @@ private:
     const NativeEditorScope *scope() const;
     NativeEditorController &controller() const;
     std::optional<int> chipAt(QPointF point) const;
+    // Shows the caret and starts its blink over; stops it while the field is not focused.
+    void restartBlink();
+    // Scrolls the enclosing view so the caret keeps room around it (more below, where text grows).
+    void revealCaret();
+    EditorSelectionArea *selectionArea() const;
 
     const NativeEditorScope *m_scope;
     BlockPtr m_block;
@@ -116,6 +126,9 @@ private:
 
     bool m_selecting = false;
     std::optional<double> m_goalX;
+
+    std::unique_ptr<TimerHandle> m_blink;
+    bool m_caretOn = true;
 };
 
 } // namespace zidurez
