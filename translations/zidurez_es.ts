@@ -1188,5 +1188,17 @@
         <source>Change saved on this device; waiting to sync.</source>
         <translation>Cambio guardado en este dispositivo; pendiente de sincronización.</translation>
     </message>
+    <message>
+        <source>Permission or data for this action hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso o datos confirmados para esta acción.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t update the local draft.</source>
+        <translation>No se pudo actualizar el borrador local.</translation>
+    </message>
+    <message>
+        <source>Subtask</source>
+        <translation>Subtarea</translation>
+    </message>
 </context>
 </TS>

@@ -8,8 +8,10 @@
 #include "app/data/realtime_stream.h"
 #include "app/data/workspace_store.h"
 #include "app/models/workflow_item.h"
+#include "app/models/workflow_note.h"
 #include "app/platform/web_authenticator.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -29,6 +31,8 @@ public:
     virtual void reset() = 0;
     virtual void restorePending() = 0;
     virtual void dispose() = 0;
+    // The latest note of every resource ("type:id"); failures are thrown.
+    virtual QCoro::Task<QHash<QString, WorkflowNote>> load() = 0;
 };
 
 // AI task signals of the account.
@@ -44,6 +48,8 @@ class AiEffectsService {
 public:
     virtual ~AiEffectsService() = default;
     virtual void clear() = 0;
+    // Marks the note effect of `key` when a wait for a preview created at `createdAt` was deferred.
+    virtual void markNoteEffectIfDeferred(const QString & /*key*/, const QString & /*createdAt*/) {}
 };
 
 // Who else is looking at a resource.
@@ -123,10 +129,12 @@ public:
     virtual void drainColumnOps(qint64 /*epoch*/) {}
     virtual void drainCreateOps(qint64 /*epoch*/) {}
     virtual void drainLifecycleOps(qint64 /*epoch*/) {}
-    virtual void ensureLatestNotes() {}
-    virtual void syncWorkflowCopies() {}
-    // The Flow item with the latest note of its resource as its preview.
-    virtual WorkflowItem withLatestNotePreview(const WorkflowItem &item) { return item; }
+    // The structure write of a group, sprint or document (answers whether it was queued or confirmed).
+    virtual QCoro::Task<bool> structureAction(QString /*action*/, QString /*method*/, QString /*path*/,
+                                              Json /*body*/, std::optional<QString> /*updatedAt*/,
+                                              bool /*mergeDocumentResult*/) {
+        co_return false;
+    }
 };
 
 // What the start-up factory wires into a controller. Factories are called on first use.

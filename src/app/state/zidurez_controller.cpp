@@ -204,12 +204,7 @@ QString ZidurezController::resolveId(const QString &id) const {
 
 void ZidurezController::_notify() {
     // The Flow copies follow the task and document lists; only a replaced list needs a new pass.
-    if (!m_flow.copiedTasks.sameAs(m_data.tasks) || !m_flow.copiedDocuments.sameAs(m_data.documents)) {
-        m_flow.copiedTasks = m_data.tasks;
-        m_flow.copiedDocuments = m_data.documents;
-        if (m_services.extensions)
-            m_services.extensions->syncWorkflowCopies();
-    }
+    _syncWorkflowCopies();
     _syncOfflineRetry();
     if (!_isTaskWindow() && !m_session.disposed && m_agents) {
         const bool signedIn = m_session.phase != ZidurezPhase::signedOut && m_session.user;
@@ -547,15 +542,6 @@ void ZidurezController::_drainColumnOps(qint64 epoch) {
 void ZidurezController::_drainCreateOps(qint64 epoch) {
     if (m_services.extensions)
         m_services.extensions->drainCreateOps(epoch);
-}
-
-void ZidurezController::ensureLatestNotes() {
-    if (m_services.extensions)
-        m_services.extensions->ensureLatestNotes();
-}
-
-WorkflowItem ZidurezController::_withLatestNotePreview(const WorkflowItem &item) const {
-    return m_services.extensions ? m_services.extensions->withLatestNotePreview(item) : item;
 }
 
 } // namespace zidurez

@@ -5,6 +5,7 @@
 #include "app/core/json.h"
 #include "app/core/serial_chain.h"
 #include "app/core/shared_completion.h"
+#include "app/data/editor_quarantine.h"
 #include "app/data/pending_operation.h"
 #include "app/data/realtime_stream.h"
 #include "app/data/workspace_store.h"
@@ -18,6 +19,7 @@
 #include "app/models/task_document.h"
 #include "app/models/task_draft.h"
 #include "app/models/task_item.h"
+#include "app/models/task_signal.h"
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_note.h"
 #include "app/models/workflow_ref.h"
@@ -83,6 +85,16 @@ struct DocumentEdits {
     Json base = Json::object();
     std::vector<SharedCompletion<bool>> waiters;
     bool draining = false;
+    // The session the edits were made in: another session's copy never shows them.
+    qint64 epoch = -1;
+};
+
+// The optional parts of a structure write of a group, sprint or document.
+struct StructureActionOptions {
+    std::optional<QString> draftContextId;
+    bool mergeDocumentResult = false;
+    std::function<void(const QString &)> onCreated;
+    std::optional<QString> updatedAt;
 };
 
 // One scheduled write of the workspace snapshot.
@@ -312,6 +324,71 @@ public:
     // ---- end of task writes, lifecycle, receipts, schedule blocks ----
 
     // ---- documents, notes, Flow copies, drafts, task permissions ----
+    // Document fields and content saves.
+    QCoro::Task<bool> updateDocumentFields(QString id, DocumentPatch patch);
+    bool canEditDocument(const QString &id) const;
+    bool canMutateEntityMetadata() const;
+    QCoro::Task<bool> enqueueDocument(QString id, QString html, qint64 baseRevision);
+    QCoro::Task<bool> enqueueTaskContent(QString taskId, QString html, QString baseHtml);
+
+    // Latest notes, group last notes and the Flow copies.
+    virtual void ensureLatestNotes();
+    bool latestNotesReady() const;
+    void invalidateNoteSummary();
+    QCoro::Task<> postNoteRead(QString resourceType, QString resourceId, DateTime time);
+    std::optional<QString> noteResourceTitle(const WorkflowNote &note) const;
+    void setGroupLastNote(const QString &groupId, std::optional<WorkflowNote> note);
+    std::optional<WorkflowNote> lastNoteForGroup(const QString &groupId) const;
+    bool replaceLatestNote(const QString &type, const QString &id, const WorkflowNote &oldNote,
+                           const std::optional<WorkflowNote> &newNote);
+    bool setWorkflowNotePreview(const WorkflowNote &note, bool force = false);
+    std::optional<WorkflowItem> workflowEntry(const QString &type, const QString &id) const;
+    std::optional<QString> aiSignalSubtaskTitle(const TaskSignal &signal) const;
+    std::optional<QString> aiSignalSubtaskTitleById(const QString &taskId, const QString &subtaskId) const;
+    const QHash<QString, WorkflowNote> &latestNotes() const { return m_notes.latestNotes; }
+
+    // Note access.
+    bool canReadNotes(const QString &type, const QString &id) const;
+    bool canCommentNotes(const QString &type, const QString &id) const;
+    bool canCommentNotesLocally(const QString &type, const QString &id) const;
+    QString localNotesRole(const QString &type, const QString &id) const;
+    std::optional<QString> notesResourceOwner(const QString &type, const QString &id) const;
+    void markNotesReviewed(const QString &type, const QString &id, qint64 generation);
+    bool notesReviewReady(const QString &type, const QString &id) const;
+    qint64 noteEventGeneration() const { return m_realtime.noteEventGeneration; }
+    std::optional<WorkflowNote> latestNote(const QString &type, const QString &id) const;
+    void revertLatestNote(const QString &type, const QString &id, const QString &optimisticNoteId,
+                          const std::optional<WorkflowNote> &previous);
+    void restoreLatestNote(const WorkflowNote &note, const std::optional<WorkflowItem> &previousItem,
+                           bool wasLatest);
+    void restoreWorkflowNotePreview(const WorkflowItem &previousItem, const std::optional<QString> &createdAt);
+    void expectNoteDeleted(const QString &noteId);
+    void forgetExpectedNoteDeletion(const QString &noteId);
+    QCoro::Task<std::optional<WorkflowNote>> loadGroupLastNote(QString groupId);
+    bool groupLastNoteLoaded(const QString &groupId) const;
+
+    // Entity form drafts and the editor's recovery drafts.
+    const std::optional<QString> &entityDraftError() const { return m_drafts.entityDraftError; }
+    QCoro::Task<bool> saveEntityFormDraft(QString kind, QString key, Json fields, Json base);
+    QCoro::Task<std::optional<Json>> getEntityFormDraftOrThrow(QString kind, QString key);
+    QCoro::Task<std::optional<Json>> getEntityFormDraft(QString kind, QString key);
+    QCoro::Task<bool> discardEntityFormDraft(QString kind, QString key);
+    QCoro::Task<bool> compareAndSaveEntityFormDraft(QString taskId, Json base, std::optional<Json> expected,
+                                                            Json fields);
+    bool canAccessEditorQuarantine(const QString &kind, const QString &id) const;
+    QCoro::Task<std::optional<EditorQuarantine>> readEditorQuarantineOrThrow(QString kind, QString id);
+    QCoro::Task<std::optional<qint64>> saveEditorQuarantine(QString kind, QString id, QString html);
+    QCoro::Task<bool> discardEditorQuarantine(QString kind, QString id, qint64 version);
+
+    // Task permissions and the task-tag catalog.
+    bool canEditTask(const TaskItem &task) const;
+    bool canAssignTask(const TaskItem &task) const;
+    bool canEditTaskTags(const TaskItem &task) const;
+    void confirmTaskTagCatalog(const TaskItem &task, std::vector<FocusTag> tags);
+    void invalidateTaskTagCatalog(const QString &taskId);
+    void invalidateTaskTags(const QString &taskId, bool remove);
+    // Groups can be created now (locally first when the queue can carry the creation).
+    bool canCreateGroup() const;
     // ---- end of documents, notes, Flow copies, drafts, task permissions ----
 
 signals:
@@ -669,8 +746,7 @@ protected:
     virtual void _drainColumnOps(qint64 epoch);
     virtual void _drainCreateOps(qint64 epoch);
     virtual void _drainLifecycleOps(qint64 epoch);
-    virtual void ensureLatestNotes();
-    virtual WorkflowItem _withLatestNotePreview(const WorkflowItem &item) const;
+    virtual WorkflowItem _withLatestNotePreview(const WorkflowItem &item, bool fill = false) const;
 
     // ---- capabilities, queue, columns, statuses, settings, tags ----
     // Capabilities.
@@ -751,6 +827,71 @@ protected:
     // ---- end of task writes, lifecycle, receipts, schedule blocks ----
 
     // ---- documents, notes, Flow copies, drafts, task permissions ----
+    // Documents.
+    static Json _documentRaw(const TaskDocument &document);
+    static Json _docJson(const TaskDocument &document);
+    QCoro::Task<bool> _documentMetadataWrite(TaskDocument document, DocumentPatch patch, bool mergeResult = false);
+    void _paintDocumentFields(const QString &id, const Json &changes);
+    QCoro::Task<> _drainDocumentFields(QString id, std::shared_ptr<DocumentEdits> edits);
+    void _settleDocumentFields(const QString &id, DocumentEdits &edits, const Json &batch, bool ok);
+    // Waits until `mustWait` answers false (asked on every notify), at most 20 s.
+    QCoro::Task<> _waitTextTurn(std::function<bool()> mustWait);
+    QString _localDocumentRole(const QString &id) const;
+    bool _ownDocumentGroups(const std::optional<QStringList> &ids) const;
+    // Writes of existing entities can carry a compare-and-set token.
+    bool _structureCas() const;
+    QCoro::Task<bool> _structureDenied();
+    // The structure write of groups, sprints and documents. Forwarded to ControllerExtensions until the
+    // structure area is built in the controller.
+    virtual QCoro::Task<bool> _structureAction(QString action, QString method, QString path, Json body,
+                                               StructureActionOptions options = {});
+
+    // Latest notes and Flow copies.
+    QCoro::Task<> _loadLatestNotes();
+    // Marks the latest notes stale; a load already running will not mark them loaded.
+    void _staleLatestNotes();
+    bool _noteLatest(const WorkflowNote &note, bool force = false);
+    static bool _noteNewer(const WorkflowNote &note, const std::optional<WorkflowNote> &stored);
+    static std::optional<QString> _notePreviewAuthor(const WorkflowNote &note);
+    static WorkflowItem _withNotePreviewOf(const WorkflowItem &item, const std::optional<WorkflowNote> &note);
+    void _replaceWorkflowEntry(const WorkflowItem &item);
+    void _syncWorkflowCopies();
+    std::optional<WorkflowItem> _workflowItemFromLocal(const WorkflowRef &ref) const;
+    void _patchWorkflowFromTask(const TaskItem &task);
+    bool _workflowItemVisible(const WorkflowRef &ref) const;
+    std::optional<Json> _notesCapability(const QString &type, const QString &id) const;
+
+    // Entity form drafts and the editor quarantine.
+    static QString _entityDraftMemoryKeyFor(const std::optional<QUrl> &origin, const QString &userId,
+                                            const QString &kind, const QString &key);
+    QString _entityDraftMemoryKey(const QString &userId, const QString &kind, const QString &key) const;
+    bool _entityDraftAccess(const QString &kind, const QString &key) const;
+    QCoro::Task<Json> _readEntityDraftMap(qint64 epoch);
+    QCoro::Task<> _writeEntityDraftMap(Json map, qint64 epoch);
+    QCoro::Task<> _clearAcknowledgedEntityDraft(QString kind, QString key, std::optional<Json> draft, qint64 epoch);
+    // Clears the form drafts an acknowledged task write carried (not awaited; a failure is reported).
+    void _clearAcknowledgedTaskDrafts(const PendingOperation &operation, qint64 epoch);
+    QCoro::Task<> _clearTaskDraftReporting(QString kind, QString taskId, std::optional<Json> draft, qint64 epoch);
+    std::optional<EditorQuarantineStore> _editorQuarantineStore();
+    Json &_demoEntityDrafts();
+    QCoro::Task<bool> _saveDraftStep(QString kind, QString key, Json entry, QString memoryKey, qint64 epoch);
+    QCoro::Task<std::optional<Json>> _readDraftStep(QString kind, QString key, QString memoryKey, qint64 epoch);
+    QCoro::Task<bool> _discardDraftStep(QString kind, QString key, QString memoryKey, qint64 epoch);
+    QCoro::Task<bool> _compareAndSaveDraftStep(QString taskId, Json entry, std::optional<Json> expected,
+                                               QString memoryKey, qint64 epoch);
+    QCoro::Task<> _clearDraftStep(QString kind, QString key, Json draft, qint64 epoch);
+
+    // Task permissions.
+    bool _localCanAssign(const TaskItem &task) const;
+
+    struct ContentAreaFields {
+        // Raised by every invalidation of the latest notes: only a load started after the last one may
+        // mark them loaded.
+        qint64 noteSummaryGeneration = 0;
+        bool reloadNotesAfterLoad = false;
+        EditorQuarantineChains quarantineChains;
+    };
+    ContentAreaFields m_contentArea;
     // ---- end of documents, notes, Flow copies, drafts, task permissions ----
 
     // ---- members ---------------------------------------------------------------------------------

@@ -128,28 +128,6 @@ bool ZidurezController::_workflowTombstoned(const WorkflowRef &ref) {
     return false;
 }
 
-TaskDocument ZidurezController::_withDocumentEdits(const TaskDocument &document) const {
-    const auto it = m_content.documentEdits.find(document.id());
-    if (it == m_content.documentEdits.end())
-        return document;
-    Json overlay = (*it)->inFlight.is_object() ? (*it)->inFlight : Json::object();
-    if ((*it)->pending.is_object()) {
-        for (auto entry = (*it)->pending.begin(); entry != (*it)->pending.end(); ++entry)
-            overlay[entry.key()] = entry.value();
-    }
-    if (overlay.empty())
-        return document;
-    Json raw = document.toJson();
-    for (auto entry = overlay.begin(); entry != overlay.end(); ++entry)
-        raw[entry.key()] = entry.value();
-    try {
-        return TaskDocument::fromJson(raw);
-    } catch (const std::exception &) {
-        // An edit that no longer reads as a document leaves the server's copy shown.
-        return document;
-    }
-}
-
 QHash<QString, QString> ZidurezController::_visibleGroupTitles() const {
     QHash<QString, QString> titles;
     const std::vector<PendingOperation> creates = _structureCreateOps();

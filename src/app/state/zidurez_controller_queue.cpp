@@ -93,6 +93,7 @@ void ZidurezController::_onQueueAcknowledged(const PendingOperation &op, const J
     }
     ++m_sync.settledCount;
     if (op.isTask()) {
+        _clearAcknowledgedTaskDrafts(op, epoch);
         if (!_mergeAckedTask(op, row)) _scheduleEventRefresh(epoch);
         return;
     }

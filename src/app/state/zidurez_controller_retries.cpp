@@ -121,8 +121,7 @@ void ZidurezController::_syncOfflineRetry() {
 }
 
 void ZidurezController::_scheduleNoteSummary() {
-    m_notes.latestNotesLoaded = false;
-    m_notes.latestNotesFreshUntil.reset();
+    _staleLatestNotes();
     if (m_session.user)
         ensureLatestNotes();
 }

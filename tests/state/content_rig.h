@@ -1,0 +1,162 @@
+#pragma once
+
+// The structure rig with the document, note, draft and permission state of the controller opened,
+// scriptable structure writes and a scriptable notes sync.
+
+#include "app/core/errors.h"
+#include "struct_rig.h"
+
+#include <deque>
+
+namespace zidurez::test {
+
+// Structure writes the test answers one by one; every call is recorded.
+class ScriptedWrites : public CountingExtensions {
+public:
+    struct Call {
+        QString action, method, path;
+        Json body;
+        std::optional<QString> updatedAt;
+        bool merge = false;
+        SharedCompletion<bool> answer;
+    };
+    std::deque<Call> calls;
+
+    QCoro::Task<bool> structureAction(QString action, QString method, QString path, Json body,
+                                      std::optional<QString> updatedAt, bool merge) override {
+        Call call{action, method, path, body, updatedAt, merge, {}};
+        calls.push_back(call);
+        SharedCompletion<bool> answer = call.answer;
+        co_return co_await answer;
+    }
+};
+
+// The notes sync's load, answered by the test.
+class ScriptedNotesSync : public NotesSyncService {
+public:
+    int loads = 0;
+    std::vector<SharedCompletion<QHash<QString, WorkflowNote>>> pending;
+    void reset() override {}
+    void restorePending() override {}
+    void dispose() override {}
+    QCoro::Task<QHash<QString, WorkflowNote>> load() override {
+        ++loads;
+        SharedCompletion<QHash<QString, WorkflowNote>> answer;
+        pending.push_back(answer);
+        co_return co_await answer;
+    }
+};
+
+class ContentController : public OpenController {
+public:
+    using OpenController::OpenController;
+    using ZidurezController::_clearAcknowledgedEntityDraft;
+    using ZidurezController::_docJson;
+    using ZidurezController::_documentRaw;
+    using ZidurezController::_entityDraftAccess;
+    using ZidurezController::_localCanAssign;
+    using ZidurezController::_notify;
+    using ZidurezController::_scope;
+    using ZidurezController::_syncWorkflowCopies;
+    using ZidurezController::_withDocumentEdits;
+    using ZidurezController::_withLatestNotePreview;
+    using ZidurezController::m_drafts;
+    using ZidurezController::m_flow;
+    using ZidurezController::m_notes;
+};
+
+inline TaskDocument documentRow(const QString &id, const QString &title, const QString &owner = QStringLiteral("u1"),
+                                qint64 revision = 0) {
+    return TaskDocument::fromJson(Json{{"id", id},
+                                       {"userId", owner},
+                                       {"title", title},
+                                       {"content", "<p>x</p>"},
+                                       {"contentRevision", revision},
+                                       {"updatedAt", "2026-01-01T00:00:00.000Z"},
+                                       {"status", "draft"},
+                                       {"linkedGroupIds", Json::array()}});
+}
+
+inline WorkflowNote noteRow(const QString &id, const QString &type, const QString &resource, const QString &createdAt,
+                            bool deleted = false) {
+    Json map = {{"id", id},           {"ownerId", "u1"},      {"authorUserId", "u1"}, {"resourceType", type},
+                {"resourceId", resource}, {"content", "Note " + id}, {"createdAt", createdAt}};
+    if (deleted)
+        map["deletedAt"] = createdAt;
+    return WorkflowNote::fromJson(map);
+}
+
+// The structure rig over ContentController, with scripted writes and notes sync.
+struct ContentRig {
+    FakeHttpServer server;
+    FakeClock clock;
+    QTemporaryDir folder;
+    std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
+    std::shared_ptr<WorkspaceStore> store;
+    std::shared_ptr<HttpZidurezRepository> repo;
+    std::shared_ptr<ScriptedWrites> writes = std::make_shared<ScriptedWrites>();
+    ScriptedNotesSync *notes = nullptr;
+    std::unique_ptr<ContentController> controller;
+
+    explicit ContentRig(bool withStore = true, std::shared_ptr<WorkspaceStore> customStore = nullptr) {
+        if (!server.listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
+        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        if (customStore) store = customStore;
+        else if (withStore) store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
+        ZidurezController::Options options;
+        options.workspaceStore = store;
+        options.workspaceOrigin = server.url();
+        options.clock = &clock;
+        options.services.extensions = writes;
+        options.services.makeNotesSync = [this](ZidurezController &) {
+            auto sync = std::make_unique<ScriptedNotesSync>();
+            notes = sync.get();
+            return sync;
+        };
+        controller = std::make_unique<ContentController>(repo, options);
+    }
+    ~ContentRig() {
+        if (controller && !controller->disposed()) controller->dispose();
+    }
+
+    void signIn() {
+        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
+        server.enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
+        server.enqueueFor("GET", "/api/auth/me", ok(user));
+        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
+        waitResult(login);
+        server.clearRequests();
+        controller->m_session.user = userU1();
+        controller->m_session.phase = ZidurezPhase::ready;
+    }
+
+    void activate() {
+        signIn();
+        auto activation = controller->_activateQueue(controller->sessionEpoch());
+        waitResult(activation);
+        if (!controller->queue()) throw std::runtime_error("the queue did not activate");
+    }
+
+    // Server capabilities loaded, with these documents, groups and tasks editable.
+    void grant(const QStringList &documents, const QStringList &groups = {}, const QStringList &tasks = {}) {
+        auto &access = controller->m_access;
+        access.capabilitiesLoaded = true;
+        access.entityMutationSupported = true;
+        for (const QString &id : documents) access.documentCapabilities.insert(id, Json{{"id", id}, {"canEdit", true}});
+        for (const QString &id : groups) access.groupCapabilities.insert(id, Json{{"id", id}, {"canEdit", true}});
+        for (const QString &id : tasks)
+            access.taskCapabilities.insert(id, Json{{"id", id}, {"canEdit", true}, {"canAssign", true}});
+    }
+
+    void setDocuments(std::vector<TaskDocument> documents) {
+        controller->m_data.documents = SharedList<TaskDocument>(std::move(documents));
+    }
+
+    QString titleOf(const QString &id) const {
+        for (const TaskDocument &d : controller->documents())
+            if (d.id() == id) return d.title();
+        return QString();
+    }
+};
+
+} // namespace zidurez::test
