@@ -12,6 +12,7 @@
 #include <gumbo.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace zidurez;
 
@@ -118,7 +119,16 @@ void BM_DecodeAndEncode(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * html.toUtf8().size());
 }
 
-// Both measured in the same run, alternating, so machine load affects them alike.
+// The CPU time of the calling thread: on a shared machine wall time mostly measures the other
+// processes.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Both measured in the same run, alternating, so machine load affects them alike. The ratio is of
+// thread CPU time; the wall-time ratio is reported beside it.
 void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
     const Sample which = Sample(state.range(0));
     const QString &html = sample(which);
@@ -134,20 +144,26 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
         return;
     }
     const QByteArray utf8 = html.toUtf8();
-    double codec = 0, gumbo = 0;
+    double codec = 0, gumbo = 0, codecWall = 0, gumboWall = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double c0 = threadCpuSeconds();
         benchmark::DoNotOptimize(decodeEncode(html));
+        const double c1 = threadCpuSeconds();
         const auto t1 = Clock::now();
         gumboParse(utf8);
+        const double c2 = threadCpuSeconds();
         const auto t2 = Clock::now();
-        codec += std::chrono::duration<double>(t1 - t0).count();
-        gumbo += std::chrono::duration<double>(t2 - t1).count();
+        codec += c1 - c0;
+        gumbo += c2 - c1;
+        codecWall += std::chrono::duration<double>(t1 - t0).count();
+        gumboWall += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["codec_ms"] = 1000 * codec / double(state.iterations());
     state.counters["gumbo_ms"] = 1000 * gumbo / double(state.iterations());
     state.counters["ratio"] = gumbo > 0 ? codec / gumbo : 0;
+    state.counters["wall_ratio"] = gumboWall > 0 ? codecWall / gumboWall : 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/core/errors.h"
 #include "app/editor/native/codec/html_reader.h"
+#include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
@@ -17,6 +18,9 @@ private slots:
     void reads();
     void readFailureIsACodecError();
     void sourceRecord();
+    void readBackFromWhitespaceFreeSource_data();
+    void readBackFromWhitespaceFreeSource();
+    void largeFallbackDocument();
     void decodes_data();
     void decodes();
     void opaqueCommentWritesBack();
@@ -132,6 +136,69 @@ void TestHtmlReader::sourceRecord() {
     HtmlReader fallback = HtmlReader::strict("<p>a\r</p>", ids);
     const EditorDocument fdoc = fallback.read();
     QCOMPARE(fallback.sourceOf(*fdoc.blocks()[0]), std::nullopt);
+}
+
+// A block read from its source with formatting white space between tags dropped is known to read
+// back from that source without the white space, when that is its written form; whichever parser
+// read it, and whatever line ends the white space had. Opaque content keeps its own source, so it
+// is not taken on that ground.
+void TestHtmlReader::readBackFromWhitespaceFreeSource_data() {
+    QTest::addColumn<QString>("padding");
+    QTest::addColumn<QString>("trailer");
+    QTest::addColumn<bool>("opaque");
+    QTest::addColumn<bool>("known");
+    const QString fallback = QStringLiteral("<p>&frac12;</p>");
+    QTest::newRow("fast parser, LF") << "\n" << "" << false << true;
+    QTest::newRow("fallback, LF") << "\n" << fallback << false << true;
+    QTest::newRow("fallback, CR LF") << "\r\n" << fallback << false << true;
+    QTest::newRow("fallback, LF and two spaces") << "\n  " << fallback << false << true;
+    QTest::newRow("opaque content, CR LF") << "\r\n" << fallback << true << false;
+    QTest::newRow("opaque content, LF") << "\n" << "" << true << false;
+}
+
+void TestHtmlReader::readBackFromWhitespaceFreeSource() {
+    QFETCH(QString, padding);
+    QFETCH(QString, trailer);
+    QFETCH(bool, opaque);
+    QFETCH(bool, known);
+    BlockIdCounter ids;
+    // A table whose cells end in a line break before their end tag, as hand-written HTML has it.
+    const QString cell = opaque ? QStringLiteral("<td><p>x</p><video></video></td>") : QStringLiteral("<td><p>x</p></td>");
+    const QString source = QStringLiteral("<table><tbody><tr>") + cell + cell + QStringLiteral("</tr></tbody></table>");
+    HtmlReader first = HtmlReader::strict(source, ids);
+    const QString written = encodeBlock(*first.read().blocks()[0]);
+    QString padded = written;
+    padded.replace(QStringLiteral("</td>"), padding + QStringLiteral("</td>"));
+    if (!opaque)
+        QCOMPARE(parseFastHtml(padded + trailer).has_value(), trailer.isEmpty());
+    HtmlReader reader = HtmlReader::strict(padded + trailer, ids);
+    const EditorDocument doc = reader.read();
+    const BlockPtr table = doc.blocks()[0];
+    QCOMPARE(encodeBlock(*table), written);
+    QCOMPARE(reader.readFrom(*table, written), known);
+    QVERIFY(!reader.readFrom(*table, QString(written).replace(QStringLiteral(">x<"), QStringLiteral(">y<"))));
+    // Checked or known, the document decodes cleanly to the same written form.
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, padded + trailer);
+    QCOMPARE(decoded.issues, QStringList());
+    QCOMPARE(decoded.blockHtml->first(), written);
+}
+
+// The fallback parser's memory is handed out in blocks; a document whose lists outgrow them
+// (thousands of top-level blocks) reads as the fast parser reads the same content.
+void TestHtmlReader::largeFallbackDocument() {
+    BlockIdCounter ids;
+    QString fast;
+    for (int i = 0; i < 4000; ++i)
+        fast += QStringLiteral("<p>Paragraph %1 with <strong>bold</strong> words</p>").arg(i);
+    const QString slow = fast + QStringLiteral("<p>&frac12;</p>");
+    QVERIFY(parseFastHtml(fast).has_value());
+    QVERIFY(!parseFastHtml(slow).has_value());
+    const CodecDecodeResult a = TiptapHtmlCodec().decode(ids, fast);
+    const CodecDecodeResult b = TiptapHtmlCodec().decode(ids, slow);
+    QCOMPARE(b.issues, QStringList());
+    QCOMPARE(b.blockHtml->size(), a.blockHtml->size() + 1);
+    QCOMPARE(b.blockHtml->mid(0, a.blockHtml->size()), *a.blockHtml);
+    QCOMPARE(b.blockHtml->last(), QStringLiteral("<p>\u00bd</p>"));
 }
 
 void TestHtmlReader::decodes_data() {

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace zidurez {
@@ -148,7 +150,9 @@ bool isCodeText(const HElement *parent, bool soleChild) {
     return parent->tag == QLatin1String("pre") && soleChild;
 }
 
-void removeWhitespaces(HNodes &top) {
+// Drops the formatting text nodes; the source ranges of those whose place is known are added to
+// `removed`.
+void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>> &removed) {
     std::vector<std::pair<HNodes *, HElement *>> lists;
     lists.emplace_back(&top, nullptr);
     while (!lists.empty()) {
@@ -167,8 +171,12 @@ void removeWhitespaces(HNodes &top) {
             HNodes kept;
             kept.reserve(nodes->size());
             for (auto &n : *nodes) {
-                if (n->kind() == HNodeKind::text && isFormattingWhitespace(static_cast<HText *>(n.get())->text))
+                if (n->kind() == HNodeKind::text && isFormattingWhitespace(static_cast<HText *>(n.get())->text)) {
+                    const auto *text = static_cast<const HText *>(n.get());
+                    if (text->start >= 0 && text->end > text->start)
+                        removed.emplace_back(qsizetype(text->start), qsizetype(text->end));
                     continue; // dropped with `nodes` below
+                }
                 kept.push_back(std::move(n));
             }
             nodes->swap(kept);
@@ -483,7 +491,14 @@ EditorDocument HtmlReaderImpl::read() {
     std::optional<HFragment> fragment = parseFastHtml(r.m_source);
     if (!fragment)
         fragment = parseSpecHtml(r.m_source, true);
-    removeWhitespaces(fragment->nodes);
+    removeWhitespaces(fragment->nodes, r.m_removed);
+    std::sort(r.m_removed.begin(), r.m_removed.end());
+    // The HTML5 parser reads CR LF as one line feed and places the text at the line feed; the
+    // carriage return before it is part of the same text.
+    const QStringView source(r.m_source);
+    for (auto &range : r.m_removed)
+        while (range.first > 0 && source[range.first - 1] == u'\r')
+            --range.first;
     const Blocks result = blocks(nodeList(fragment->nodes), false, true);
     return EditorDocument(ids, result);
 }
@@ -559,8 +574,15 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                 const Blocks got = block(*e);
                 out.append(got);
                 if (top && (e->exact || e->wholeSpan) && got.size() == 1) {
-                    auto &record = e->exact ? r.m_sourceRecord : r.m_wholeSpans;
-                    record.insert(got.first().get(), r.m_source.mid(e->start, e->end - e->start));
+                    const auto first = std::lower_bound(r.m_removed.begin(), r.m_removed.end(),
+                                                        std::pair<qsizetype, qsizetype>(qsizetype(e->start), 0));
+                    auto last = first;
+                    while (last != r.m_removed.end() && last->first < e->end)
+                        ++last;
+                    r.m_spans.insert(got.first().get(),
+                                     HtmlReader::Span{qsizetype(e->start), qsizetype(e->end), e->exact,
+                                                      qsizetype(first - r.m_removed.begin()),
+                                                      qsizetype(last - r.m_removed.begin())});
                     r.m_recorded.append(got.first());
                 }
             } else {
@@ -971,18 +993,63 @@ EditorDocument HtmlReader::read() {
     return impl.read();
 }
 
-std::optional<QString> HtmlReader::sourceOf(const BlockNode &block) const {
-    const auto it = m_sourceRecord.constFind(&block);
-    if (it == m_sourceRecord.constEnd())
+std::optional<QString> HtmlReader::spanText(const BlockNode &block, bool exact) const {
+    const auto it = m_spans.constFind(&block);
+    if (it == m_spans.constEnd() || it->exact != exact)
         return std::nullopt;
-    return *it;
+    return m_source.mid(it->start, it->end - it->start);
 }
 
-std::optional<QString> HtmlReader::wholeSpanOf(const BlockNode &block) const {
-    const auto it = m_wholeSpans.constFind(&block);
-    if (it == m_wholeSpans.constEnd())
-        return std::nullopt;
-    return *it;
+std::optional<QString> HtmlReader::sourceOf(const BlockNode &block) const { return spanText(block, true); }
+
+std::optional<QString> HtmlReader::wholeSpanOf(const BlockNode &block) const { return spanText(block, false); }
+
+namespace {
+
+bool holdsOpaque(const BlockNode &root) {
+    std::vector<const BlockNode *> pending{&root};
+    while (!pending.empty()) {
+        const BlockNode *b = pending.back();
+        pending.pop_back();
+        if (b->type() == BlockType::opaque)
+            return true;
+        for (const InlinePtr &in : b->inlines())
+            if (in->kind() == InlineKind::opaque)
+                return true;
+        for (const BlockPtr &child : b->children())
+            pending.push_back(child.get());
+    }
+    return false;
+}
+
+} // namespace
+
+bool HtmlReader::readFrom(const BlockNode &block, const QString &written) const {
+    const auto it = m_spans.constFind(&block);
+    if (it == m_spans.constEnd())
+        return false;
+    const QStringView source(m_source);
+    if (it->firstRemoved == it->lastRemoved)
+        return source.sliced(it->start, it->end - it->start) == written;
+    // Formatting white space between tags was dropped inside the block before it was read. Its
+    // text without that white space parses to the very tree that was read, so when that text is
+    // the written form, the block reads back to itself. Opaque content keeps its own source text,
+    // white space included, so a block holding some is not taken on this ground.
+    if (holdsOpaque(block))
+        return false;
+    QStringView rest(written);
+    qsizetype from = it->start;
+    for (qsizetype i = it->firstRemoved; i < it->lastRemoved; ++i) {
+        const auto &[start, end] = m_removed[size_t(i)];
+        if (start < from || end > it->end)
+            return false;
+        const QStringView piece = source.sliced(from, start - from);
+        if (!rest.startsWith(piece))
+            return false;
+        rest = rest.sliced(piece.size());
+        from = end;
+    }
+    return rest == source.sliced(from, it->end - from);
 }
 
 } // namespace zidurez

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <utility>
+#include <vector>
+
 #include <optional>
 
 namespace zidurez {
@@ -27,6 +30,9 @@ public:
     // moved or reopened). Not a source record: it only tells that reading this very text again
     // gives this block again.
     std::optional<QString> wholeSpanOf(const BlockNode &block) const;
+    // Whether `written` is the text that a top-level block of the result was read from, by either
+    // of the two records above; compared in place.
+    bool readFrom(const BlockNode &block, const QString &written) const;
 
     // Elements nested deeper than this are kept opaque rather than read, so stored HTML of any
     // depth cannot exhaust the stack.
@@ -38,8 +44,19 @@ private:
     friend class HtmlReaderImpl;
     QString m_source;
     BlockIdCounter *m_ids;
-    QHash<const BlockNode *, QString> m_sourceRecord;
-    QHash<const BlockNode *, QString> m_wholeSpans;
+    // Where in the source a recorded block was read from, and by which record.
+    struct Span {
+        qsizetype start;
+        qsizetype end;
+        bool exact;
+        // The formatting white space dropped inside it: m_removed[firstRemoved, lastRemoved).
+        qsizetype firstRemoved;
+        qsizetype lastRemoved;
+    };
+    std::optional<QString> spanText(const BlockNode &block, bool exact) const;
+    QHash<const BlockNode *, Span> m_spans;
+    // Source ranges of the formatting white space dropped before reading, in order.
+    std::vector<std::pair<qsizetype, qsizetype>> m_removed;
     Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
     bool m_used = false;
 };

@@ -6,16 +6,117 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <unordered_set>
 
 namespace zidurez {
 
 // ---- tree ------------------------------------------------------------------------------------
 
+// Memory for the many small pieces of one parse: the HTML5 parser's own allocations, and the
+// nodes of the codec's tree. Through malloc one by one, allocating and freeing them cost more than
+// the parse itself, and the parser's pieces fragment the heap the tree is built on. Here they are
+// cut from blocks freed together at the end. The blocks are small enough for malloc to reuse its
+// heap for them: fresh pages for every parse would cost more than they save. A free of the latest
+// allocation (a buffer being grown) gives its room back; other frees wait for the end. Past a
+// limit on the memory held this way, allocations go to malloc one by one again, so a pathological
+// document cannot make a parse hold much more memory than it would have.
+class HNodeArena {
+public:
+    explicit HNodeArena(size_t inputBytes) : m_limit(std::max<size_t>(size_t(64) << 20, inputBytes * 64)) {}
+    HNodeArena(const HNodeArena &) = delete;
+    HNodeArena &operator=(const HNodeArena &) = delete;
+    ~HNodeArena() {
+        for (void *block : m_blocks)
+            std::free(block);
+        for (void *single : m_singles)
+            std::free(single);
+    }
+
+    static void *allocate(void *self, size_t size) { return static_cast<HNodeArena *>(self)->take(size); }
+    static void deallocate(void *self, void *ptr) { static_cast<HNodeArena *>(self)->give(ptr); }
+
+    void *take(size_t size) {
+        const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+        if (rounded > m_left) {
+            if (rounded > kBlock / 4 || m_held + kBlock > m_limit) {
+                // Large buffers, and everything past the limit, are malloc's own.
+                void *single = std::malloc(size);
+                if (!single)
+                    throw std::bad_alloc();
+                m_singles.insert(single);
+                return single;
+            }
+            void *block = std::malloc(kBlock);
+            if (!block)
+                throw std::bad_alloc();
+            m_blocks.push_back(block);
+            m_cursor = static_cast<char *>(block);
+            m_left = kBlock;
+            m_held += kBlock;
+        }
+        void *out = m_cursor;
+        m_cursor += rounded;
+        m_left -= rounded;
+        m_last = out;
+        return out;
+    }
+
+    // A piece that is not the latest one stays taken until the arena goes.
+    void give(void *ptr) {
+        if (!ptr)
+            return;
+        if (ptr == m_last) {
+            const size_t back = size_t(m_cursor - static_cast<char *>(ptr));
+            m_cursor -= back;
+            m_left += back;
+            m_last = nullptr;
+            return;
+        }
+        if (!m_singles.empty() && m_singles.erase(ptr))
+            std::free(ptr);
+    }
+
+private:
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    static constexpr size_t kBlock = size_t(60) << 10;
+
+    std::vector<void *> m_blocks;
+    std::unordered_set<void *> m_singles;
+    char *m_cursor = nullptr;
+    size_t m_left = 0;
+    size_t m_held = 0;
+    size_t m_limit;
+    void *m_last = nullptr;
+};
+
+void HNodeDelete::operator()(HNode *node) const {
+    if (node->inArena)
+        node->~HNode();
+    else
+        delete node;
+}
+
+namespace {
+
+// A node of type T cut from `arena` (allocated on its own without one).
+template <typename T, typename... Args>
+HNodePtr makeNode(HNodeArena *arena, Args &&...args) {
+    if (!arena)
+        return HNodePtr(new T(std::forward<Args>(args)...));
+    T *node = new (arena->take(sizeof(T))) T(std::forward<Args>(args)...);
+    node->inArena = true;
+    return HNodePtr(node);
+}
+
+} // namespace
+
 void destroyNodes(HNodes &nodes) {
     HNodes stack = std::move(nodes);
     nodes.clear();
     while (!stack.empty()) {
-        std::unique_ptr<HNode> node = std::move(stack.back());
+        HNodePtr node = std::move(stack.back());
         stack.pop_back();
         if (node->kind() == HNodeKind::element) {
             auto *e = static_cast<HElement *>(node.get());
@@ -30,7 +131,16 @@ HElement::~HElement() { destroyNodes(nodes); }
 
 HFragment::~HFragment() { destroyNodes(nodes); }
 
-HNode *HElement::add(std::unique_ptr<HNode> node) {
+HFragment &HFragment::operator=(HFragment &&other) {
+    if (this != &other) {
+        destroyNodes(nodes);
+        nodes = std::move(other.nodes);
+        arena = std::move(other.arena);
+    }
+    return *this;
+}
+
+HNode *HElement::add(HNodePtr node) {
     node->parent = this;
     nodes.push_back(std::move(node));
     return nodes.back().get();
@@ -302,7 +412,9 @@ bool isHexDigit(char16_t c) {
 
 class FastParser {
 public:
-    explicit FastParser(const QString &source) : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.utf16())), m_n(source.size()) {}
+    explicit FastParser(const QString &source)
+        : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.utf16())), m_n(source.size()),
+          m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
 
     HFragment parse() {
         while (m_pos < m_n) {
@@ -314,6 +426,7 @@ public:
         if (!m_open.empty())
             throw Bail{};
         HFragment fragment;
+        fragment.arena = m_arena;
         fragment.nodes = std::move(m_top);
         return fragment;
     }
@@ -323,6 +436,7 @@ private:
     const char16_t *m_s;
     qsizetype m_n;
     qsizetype m_pos = 0;
+    std::shared_ptr<HNodeArena> m_arena;
     HNodes m_top;
     std::vector<HElement *> m_open;
     std::vector<size_t> m_openP;
@@ -331,7 +445,7 @@ private:
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
 
-    HNode *append(std::unique_ptr<HNode> node) {
+    HNode *append(HNodePtr node) {
         if (HElement *e = current())
             return e->add(std::move(node));
         m_top.push_back(std::move(node));
@@ -427,10 +541,16 @@ private:
                 if (!isHtmlSpace(c.unicode()))
                     throw Bail{};
         }
-        if (HNode *last = lastNode(); last && last->kind() == HNodeKind::text)
-            static_cast<HText *>(last)->text += run;
+        if (HNode *last = lastNode(); last && last->kind() == HNodeKind::text) {
+            auto *text = static_cast<HText *>(last);
+            text->text += run;
+            if (text->end == start)
+                text->end = i;
+            else
+                text->start = text->end = -1;
+        }
         else
-            append(std::make_unique<HText>(std::move(run)));
+            append(makeNode<HText>(m_arena.get(), std::move(run), start, i));
     }
 
     void tag() {
@@ -462,7 +582,7 @@ private:
         if (const HElement *e = current(); e && tableStructure().contains(e->tag))
             throw Bail{};
         const qsizetype end = close + 3;
-        append(std::make_unique<HComment>(data.toString(), lt, end));
+        append(makeNode<HComment>(m_arena.get(), data.toString(), lt, end));
         m_pos = end;
     }
 
@@ -675,8 +795,8 @@ private:
         if (selfClosing && !isVoid)
             throw Bail{};
         checkNesting(name);
-        auto element = std::make_unique<HElement>(name, std::move(attrs));
-        element->start = lt;
+        HNodePtr element = makeNode<HElement>(m_arena.get(), name, std::move(attrs));
+        static_cast<HElement *>(element.get())->start = lt;
         HElement *e = static_cast<HElement *>(append(std::move(element)));
         m_pos = i;
         if (isVoid) {
@@ -762,7 +882,14 @@ namespace {
 // eight bytes of memory per byte of text.
 class OffsetMap {
 public:
-    explicit OffsetMap(const QString &text) : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()) {
+    // `utf8Size` is the length of the text's UTF-8 form: when it equals the text's length, every
+    // character is ASCII and offsets are the same in both.
+    OffsetMap(const QString &text, qsizetype utf8Size)
+        : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()), m_ascii(utf8Size == text.size()) {
+        if (m_ascii) {
+            m_total = m_n;
+            return;
+        }
         m_marks.reserve(size_t(m_n / kStep) + 2);
         qint64 bytes = 0;
         for (qsizetype i = 0; i < m_n;) {
@@ -780,6 +907,8 @@ public:
     qint64 at(size_t byteOffset) const {
         if (qint64(byteOffset) > m_total)
             return -1;
+        if (m_ascii)
+            return qint64(byteOffset);
         size_t k = std::min<size_t>(byteOffset / size_t(kStep), m_marks.size() - 1);
         while (k > 0 && m_marks[k].bytes > qint64(byteOffset))
             --k;
@@ -818,6 +947,7 @@ private:
 
     const char16_t *m_s;
     qsizetype m_n;
+    bool m_ascii;
     qint64 m_total = 0;
     std::vector<Mark> m_marks;
 };
@@ -861,8 +991,7 @@ bool hasOwnEndTag(const GumboNode *node) {
     if (start.length == 0)
         return false;
     gumbo_tag_from_original_text(&start);
-    return QByteArray(piece.data, qsizetype(piece.length)).toLower() ==
-           QByteArray(start.data, qsizetype(start.length)).toLower();
+    return piece.length == start.length && qstrnicmp(piece.data, start.data, piece.length) == 0;
 }
 
 GumboTag contextTagOf(const QString &tag) {
@@ -871,7 +1000,7 @@ GumboTag contextTagOf(const QString &tag) {
     return t == GUMBO_TAG_UNKNOWN || t == GUMBO_TAG_LAST ? GUMBO_TAG_DIV : t;
 }
 
-std::unique_ptr<HNode> convertLeaf(const GumboNode *node, const OffsetMap *map) {
+HNodePtr convertLeaf(const GumboNode *node, const OffsetMap *map, HNodeArena *arena) {
     if (node->type == GUMBO_NODE_COMMENT) {
         qint64 start = -1, end = -1;
         if (map && node->v.text.original_text.length > 0) {
@@ -880,21 +1009,32 @@ std::unique_ptr<HNode> convertLeaf(const GumboNode *node, const OffsetMap *map) 
             if (start < 0 || end < 0)
                 start = end = -1;
         }
-        return std::make_unique<HComment>(QString::fromUtf8(node->v.text.text), start, end);
+        return makeNode<HComment>(arena, QString::fromUtf8(node->v.text.text), start, end);
     }
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-        return std::make_unique<HText>(QString::fromUtf8(node->v.text.text));
-    return std::make_unique<HText>(QString());
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+        qint64 start = -1, end = -1;
+        if (map && node->type != GUMBO_NODE_CDATA && node->v.text.original_text.length > 0) {
+            start = map->at(node->v.text.start_pos.offset);
+            end = map->at(node->v.text.start_pos.offset + node->v.text.original_text.length);
+            if (start < 0 || end < 0)
+                start = end = -1;
+        }
+        return makeNode<HText>(arena, QString::fromUtf8(node->v.text.text), start, end);
+    }
+    return makeNode<HText>(arena, QString());
 }
 
-std::unique_ptr<HElement> convertElement(const GumboNode *node, const OffsetMap *map) {
+HNodePtr convertElement(const GumboNode *node, const OffsetMap *map, HNodeArena *arena) {
     const GumboElement &e = node->v.element;
     HAttrs attrs;
+    attrs.reserve(qsizetype(e.attributes.length));
     for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
         attrs.append({QString::fromUtf8(a->name), QString::fromUtf8(a->value)});
     }
-    auto out = std::make_unique<HElement>(tagNameOf(node), std::move(attrs));
+    HNodePtr made = makeNode<HElement>(arena, tagNameOf(node), std::move(attrs));
+    auto *out = static_cast<HElement *>(made.get());
+    out->nodes.reserve(e.children.length);
     if (map) {
         const bool hasStart = e.original_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_BY_PARSER);
         qint64 start = hasStart ? map->at(e.start_pos.offset) : -1;
@@ -908,10 +1048,10 @@ std::unique_ptr<HElement> convertElement(const GumboNode *node, const OffsetMap 
         out->start = start;
         out->end = end;
     }
-    return out;
+    return made;
 }
 
-void convertChildren(const GumboVector &children, HNodes &top, const OffsetMap *map) {
+void convertChildren(const GumboVector &children, HNodes &top, const OffsetMap *map, HNodeArena *arena) {
     // Iterative: the parser accepts any depth.
     struct Frame {
         const GumboVector *children;
@@ -928,13 +1068,13 @@ void convertChildren(const GumboVector &children, HNodes &top, const OffsetMap *
         }
         const auto *node = static_cast<const GumboNode *>(f.children->data[f.index++]);
         HElement *target = f.target;
-        std::unique_ptr<HNode> converted;
+        HNodePtr converted;
         const GumboVector *grandChildren = nullptr;
         if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-            converted = convertElement(node, map);
+            converted = convertElement(node, map, arena);
             grandChildren = &node->v.element.children;
         } else {
-            converted = convertLeaf(node, map);
+            converted = convertLeaf(node, map, arena);
         }
         HNode *placed;
         if (target) {
@@ -997,16 +1137,21 @@ HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &
     options.fragment_context = contextTagOf(contextTag);
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     options.max_errors = 0;
+    HNodeArena parserMemory(size_t(utf8.size()));
+    options.allocator = &HNodeArena::allocate;
+    options.deallocator = &HNodeArena::deallocate;
+    options.userdata = &parserMemory;
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     HFragment fragment;
     if (!output)
         return fragment;
+    fragment.arena = std::make_shared<HNodeArena>(size_t(utf8.size()));
     std::optional<OffsetMap> map;
     if (generateSpans)
-        map.emplace(html);
+        map.emplace(html, utf8.size());
     if (output->root && (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE)) {
         const GumboVector &top = output->root->v.element.children;
-        convertChildren(top, fragment.nodes, map ? &*map : nullptr);
+        convertChildren(top, fragment.nodes, map ? &*map : nullptr, fragment.arena.get());
         // One converted node per top-level node, in order.
         if (map && fragment.nodes.size() == top.length) {
             for (unsigned i = 0; i < top.length; ++i) {

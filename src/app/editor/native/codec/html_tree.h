@@ -15,7 +15,13 @@ enum class HNodeKind { element, text, comment };
 
 class HElement;
 class HNode;
-using HNodes = std::vector<std::unique_ptr<HNode>>;
+class HNodeArena;
+// Frees a node, or only destroys it when its memory belongs to the arena of its tree.
+struct HNodeDelete {
+    void operator()(HNode *node) const;
+};
+using HNodePtr = std::unique_ptr<HNode, HNodeDelete>;
+using HNodes = std::vector<HNodePtr>;
 
 // The codec's own small HTML tree. Offsets are UTF-16 code units into the parsed text, kept in
 // 64-bit values; -1 means unknown.
@@ -24,6 +30,8 @@ public:
     virtual ~HNode() = default;
     HNodeKind kind() const { return m_kind; }
     HElement *parent = nullptr;
+    // The node's memory was cut from an arena that is released with its tree.
+    bool inArena = false;
 
 protected:
     explicit HNode(HNodeKind kind) : m_kind(kind) {}
@@ -50,7 +58,7 @@ public:
     // fostered), so [start, end) is exactly the text it was read from.
     bool wholeSpan = false;
 
-    HNode *add(std::unique_ptr<HNode> node);
+    HNode *add(HNodePtr node);
     std::optional<QString> attr(const QString &name) const;
     bool hasAttr(const QString &name) const { return attr(name).has_value(); }
     bool hasAttrs() const { return !attrs.isEmpty(); }
@@ -65,8 +73,12 @@ public:
 
 class HText final : public HNode {
 public:
-    explicit HText(QString text) : HNode(HNodeKind::text), text(std::move(text)) {}
+    explicit HText(QString text, qint64 start = -1, qint64 end = -1)
+        : HNode(HNodeKind::text), text(std::move(text)), start(start), end(end) {}
     QString text;
+    // Where the text was read from, when known (for the HTML5 parser: only with spans).
+    qint64 start;
+    qint64 end;
 };
 
 class HComment final : public HNode {
@@ -81,8 +93,11 @@ public:
 struct HFragment {
     HFragment() = default;
     HFragment(HFragment &&) = default;
-    HFragment &operator=(HFragment &&) = default;
+    // Frees its own nodes before it lets go of their arena.
+    HFragment &operator=(HFragment &&other);
     ~HFragment();
+    // Where the parsers cut the tree's nodes from; it outlives them.
+    std::shared_ptr<HNodeArena> arena;
     HNodes nodes;
 };
 

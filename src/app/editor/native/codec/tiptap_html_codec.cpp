@@ -137,10 +137,10 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
     Blocks checked;
     for (const BlockPtr &block : document->blocks()) {
         const QString written = encodeBlock(*block);
-        const auto source = reader.sourceOf(*block);
-        // A block the fallback parser built from exactly its written form is known to read back
-        // to itself: it was just read from that very text.
-        if ((!source || *source != written) && reader.wholeSpanOf(*block) != written) {
+        // A block read from exactly its written form (by the fast parser, or by the fallback parser
+        // building it as written) is known to read back to itself: it was just read from that
+        // very text.
+        if (!reader.readFrom(*block, written)) {
             check += written;
             checked.append(block);
         }
