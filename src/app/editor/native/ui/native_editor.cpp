@@ -328,6 +328,7 @@ QSize NativeEditorSliver::sizeHint() const {
 
 void NativeEditorSliver::rebuild() {
     const QList<FlatItem> before = m_items;
+    // Shared with the engine's index: read only through const access, so the list is never copied.
     m_items = m_scope.controller->index().items();
     // Blocks that changed need a new estimate; unchanged ones share their objects.
     for (const FlatItem &item : std::as_const(m_items)) {
@@ -338,7 +339,7 @@ void NativeEditorSliver::rebuild() {
     m_indexOf.clear();
     m_indexOf.reserve(m_items.size());
     for (int i = 0; i < m_items.size(); ++i)
-        m_indexOf.insert(m_items[i].block->id(), i);
+        m_indexOf.insert(m_items.at(i).block->id(), i);
     const auto [left, right] = insets();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const auto found = m_indexOf.find(it.key());
@@ -347,7 +348,7 @@ void NativeEditorSliver::rebuild() {
             it = m_rows.erase(it);
             continue;
         }
-        it.value()->setItem(m_items[*found], left, right);
+        it.value()->setItem(m_items.at(*found), left, right);
         m_measured.remove(it.key());
         ++it;
     }
@@ -471,7 +472,7 @@ int NativeEditorSliver::indexAt(double y) const {
 
 EditorRow *NativeEditorSliver::makeRow(int index) {
     const auto [left, right] = insets();
-    auto *row = new EditorRow(m_scope, m_items[index], left, right, false, this);
+    auto *row = new EditorRow(m_scope, m_items.at(index), left, right, false, this);
     connect(row, &EditorRow::heightChanged, this, [this](EditorRow *) { relayout(); });
     return row;
 }
@@ -508,7 +509,7 @@ void NativeEditorSliver::relayout() {
         if (!m_heightsValid || static_cast<int>(m_heights.size()) != n) {
             m_heights.resize(n);
             for (int i = 0; i < n; ++i) {
-                const qint64 id = m_items[i].block->id();
+                const qint64 id = m_items.at(i).block->id();
                 const auto it = m_measured.constFind(id);
                 if (it != m_measured.constEnd()) {
                     m_heights[i] = *it;
@@ -517,7 +518,7 @@ void NativeEditorSliver::relayout() {
                 // Estimates are kept per block until the block or the width changes.
                 auto guess = m_estimates.constFind(id);
                 if (guess == m_estimates.constEnd())
-                    guess = m_estimates.insert(id, estimate(m_items[i], W, rowInsets));
+                    guess = m_estimates.insert(id, estimate(m_items.at(i), W, rowInsets));
                 m_heights[i] = *guess;
             }
             m_heightsValid = true;
@@ -534,7 +535,7 @@ void NativeEditorSliver::relayout() {
             bottom = viewTop + vp->height() + kCacheExtent;
             if (viewTop > 0 && n > 0) {
                 const int i = indexAt(viewTop);
-                anchor = {{m_items[i].block->id(), m_offsets[i]}};
+                anchor = {{m_items.at(i).block->id(), m_offsets[i]}};
             }
         }
         int first = n == 0 ? 0 : indexAt(top);
@@ -544,7 +545,7 @@ void NativeEditorSliver::relayout() {
             last = first - 1;
         QSet<qint64> keep;
         for (int i = first; i <= last; ++i) {
-            const qint64 id = m_items[i].block->id();
+            const qint64 id = m_items.at(i).block->id();
             keep.insert(id);
             if (!m_rows.contains(id))
                 m_rows.insert(id, makeRow(i));
