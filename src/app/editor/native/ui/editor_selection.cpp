@@ -17,20 +17,6 @@ namespace zidurez {
 
 namespace {
 
-// What a reader sees of a run of inlines: mentions by their label, hard breaks as line feeds.
-QString readableText(const Inlines &inlines) {
-    QString s;
-    for (const InlinePtr &in : inlines) {
-        switch (in->kind()) {
-        case InlineKind::text: s += static_cast<const TextInline &>(*in).text(); break;
-        case InlineKind::hardBreak: s += QLatin1Char('\n'); break;
-        case InlineKind::mention: s += static_cast<const MentionInline &>(*in).label(); break;
-        case InlineKind::opaque: break;
-        }
-    }
-    return s;
-}
-
 TextBlockField *fieldAbove(QWidget *w) {
     for (; w; w = w->parentWidget())
         if (auto *field = qobject_cast<TextBlockField *>(w))
@@ -197,7 +183,9 @@ QString EditorSelectionArea::selectedText() const {
         const qint64 n = block->inlineLength();
         const qint64 start = std::clamp<qint64>(i == of ? from.offset : 0, 0, n);
         const qint64 end = std::clamp<qint64>(i == ot ? to.offset : n, start, n);
-        lines << readableText(sliceInlines(block->inlines(), start, end));
+        // What a reader sees of the part: mentions by their label, hard breaks as line feeds.
+        lines << BlockNode(BlockType::paragraph, {}, {}, sliceInlines(block->inlines(), start, end), block->id())
+                     .plainText();
     }
     return lines.join(QLatin1Char('\n'));
 }
