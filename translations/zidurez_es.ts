@@ -1200,5 +1200,9 @@
         <source>Subtask</source>
         <translation>Subtarea</translation>
     </message>
+    <message>
+        <source>AI alert</source>
+        <translation>Aviso de IA</translation>
+    </message>
 </context>
 </TS>

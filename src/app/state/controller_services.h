@@ -9,6 +9,7 @@
 #include "app/data/workspace_store.h"
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_note.h"
+#include "app/models/workflow_ref.h"
 #include "app/platform/web_authenticator.h"
 
 #include <QHash>
@@ -33,6 +34,12 @@ public:
     virtual void dispose() = 0;
     // The latest note of every resource ("type:id"); failures are thrown.
     virtual QCoro::Task<QHash<QString, WorkflowNote>> load() = 0;
+    // Note events of the realtime link. `noteDeleted` answers true when it could not account for
+    // the deletion locally (the summary must be loaded again).
+    virtual void noteCreated(const WorkflowNote & /*note*/) {}
+    virtual void noteUpdated(const WorkflowNote & /*note*/) {}
+    virtual bool noteDeleted(const Json & /*data*/) { return false; }
+    virtual void noteRead(const Json & /*data*/) {}
 };
 
 // AI task signals of the account.
@@ -41,6 +48,9 @@ public:
     virtual ~TaskSignalsService() = default;
     virtual void clear() = 0;
     virtual void dispose() = 0;
+    // Loaded again on every connect of the realtime link; "task:signal" events arrive here.
+    virtual void load() {}
+    virtual void applyEvent(const Json & /*data*/) {}
 };
 
 // One-shot AI visual effects.
@@ -50,6 +60,15 @@ public:
     virtual void clear() = 0;
     // Marks the note effect of `key` when a wait for a preview created at `createdAt` was deferred.
     virtual void markNoteEffectIfDeferred(const QString & /*key*/, const QString & /*createdAt*/) {}
+    // What changes made by an agent light up; `kind` is "agent", "human" or absent.
+    virtual void noteAgentTask(const QString & /*taskId*/) {}
+    virtual void markSubtaskProgress(const Json & /*data*/, const std::optional<Json> & /*origin*/,
+                                     std::optional<int> /*completed*/, std::optional<int> /*total*/) {}
+    virtual void markWorkflowChange(const QList<WorkflowRef> & /*before*/, const QList<WorkflowRef> & /*after*/,
+                                    const std::optional<QString> & /*kind*/) {}
+    virtual void mark(const QString & /*key*/, const QString & /*kind*/) {}
+    virtual void unmark(const QString & /*key*/) {}
+    virtual void defer(const QString & /*key*/, const std::optional<QString> & /*createdAt*/) {}
 };
 
 // Who else is looking at a resource.

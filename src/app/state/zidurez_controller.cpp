@@ -512,18 +512,6 @@ void ZidurezController::_clear(bool preserveTagCache) {
 
 // ---- areas of other issues ----------------------------------------------------------------------
 
-void ZidurezController::_connectEvents(qint64 epoch) {
-    if (m_services.extensions && epoch == m_session.sessionEpoch && !m_session.disposed) {
-        _observeLifecycle();
-        m_services.extensions->connectEvents(epoch);
-    }
-}
-
-void ZidurezController::_reconnectEventsNow() {
-    if (m_services.extensions && !m_session.disposed)
-        m_services.extensions->reconnectEventsNow();
-}
-
 void ZidurezController::loadShares() {
     if (m_services.extensions)
         m_services.extensions->loadShares();

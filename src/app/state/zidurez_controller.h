@@ -307,6 +307,26 @@ public:
     // ---- end of capabilities, queue, columns, statuses, settings, tags ----
 
     // ---- realtime, merges, roles ----
+    // The realtime link as the settings screen shows it, and the counters other areas follow.
+    const std::optional<DateTime> &lastEventAt() const { return m_realtime.lastEventAt; }
+    const std::optional<QString> &lastEventName() const { return m_realtime.lastEventName; }
+    qint64 taskEventGeneration() const { return m_realtime.taskEventGeneration; }
+    qint64 accessChangeGeneration() const { return m_realtime.accessChangeGeneration; }
+    qint64 workflowEventGeneration() const { return m_realtime.workflowEventGeneration; }
+    bool accessChangePending() const { return m_realtime.accessChangePending; }
+    // How many policy changes of the group arrived over the link (0 when none).
+    qint64 groupPolicyVersion(const QString &groupId) const { return m_realtime.groupPolicyVersions.value(groupId, 0); }
+    // Notes that arrived over the link.
+    void applyRemoteNoteCreated(const Json &data);
+    void applyRemoteNoteUpdated(const Json &data);
+
+    // Roles and permission checks. A task window's mirror answers the virtual ones from its snapshot.
+    virtual bool canEditGroup(const QString &groupId) const;
+    bool keepsGroupSelection(const QString &groupId) const;
+    bool keepsSprintSelection(const QString &sprintId) const;
+    bool isResourceShared(const QString &resourceType, const QString &id) const;
+    // Every edit check of the group answers no until the capabilities are loaded again.
+    void invalidateGroupCapability(const QString &groupId);
     // ---- end of realtime, merges, roles ----
 
     // ---- guarded actions, creations, sync review ----
@@ -794,6 +814,79 @@ protected:
     // ---- end of capabilities, queue, columns, statuses, settings, tags ----
 
     // ---- realtime, merges, roles ----
+    // The running realtime stream, so a late signal of a replaced stream is told apart.
+    struct RealtimeLinkFields {
+        QPointer<RealtimeStream> stream;
+        std::optional<DateTime> connectStartedAt;
+    };
+    RealtimeLinkFields m_link;
+
+    // Link and dispatch.
+    void _wsLinkEnded();
+    void _onRealtimeEvent(const ApiEvent &event, qint64 epoch);
+    void _onRealtimeEnded(RealtimeStream *stream, qint64 epoch);
+    RemoteOutcome _applyRemoteEvent(const ApiEvent &event);
+    bool _isEchoEvent(const ApiEvent &event);
+    bool _isOwnAccessEcho(const ApiEvent &event) const;
+    QCoro::Task<bool> _applyEntityEvent(ApiEvent event, qint64 epoch);
+    QCoro::Task<> _runEntityEvent(ApiEvent event, qint64 epoch);
+
+    // Remote merges; none notifies, the caller does on `applied`.
+    RemoteOutcome _remoteTaskUpsert(const Json &data);
+    RemoteOutcome _remoteDocumentUpsert(const Json &data);
+    RemoteOutcome _remoteTaskDeleted(const Json &data);
+    RemoteOutcome _remoteDocumentDeleted(const Json &data);
+    RemoteOutcome _remoteTag(const QString &name, const Json &data);
+    RemoteOutcome _remoteWorkflow(const Json &data, const std::optional<Json> &actorOrigin = std::nullopt);
+    RemoteOutcome _remoteConfig(const Json &data);
+    RemoteOutcome _remoteColumn(const Json &data);
+    std::optional<Json> _documentEditOverlay(const QString &documentId) const;
+    bool _isRecentLocal(const QString &key);
+    static bool _olderThan(const std::optional<QString> &a, const std::optional<QString> &b);
+    static bool _isNewer(const WorkflowNote &note, const std::optional<WorkflowNote> &other);
+    // Whether a temporary object of the signed-in user is the local side of a creation whose answer
+    // has not arrived: the row it matches is then its own server copy.
+    bool _ownCreationInFlight(const QString &createKey, const QString &tmpId) const;
+    // Group and sprint rows (the structure writes use them too).
+    MergeOutcome _mergeGroupJson(const Json &row);
+    MergeOutcome _mergeSprintJson(const Json &row);
+    void _removeGroupLocal(const QString &id);
+    void _removeSprintLocal(const QString &id);
+    // A share the user had received was revoked: what it alone made visible goes.
+    void _applyRevokedGrant(const Json &data);
+    void _pruneWorkflowToVisible();
+    // A new or changed signal that needs the user: one notification per task (or subtask).
+    void _notifyAiSignal(const TaskSignal &signal);
+
+    // Roles.
+    struct LocalRoleScope {
+        QStringList assignees;
+        QString groupId;
+        QStringList linkedGroupIds;
+        QString sharedVia;
+        QString sprintId;
+    };
+    // The sprints an own-only group grant lets the user reach: mode "none", "all" or "selected".
+    struct OwnOnlyScope {
+        QString mode = QStringLiteral("none");
+        QSet<QString> sprintIds;
+        bool createTasks = false;
+    };
+    static bool _roleCanEdit(const QString &role);
+    static QString _strongestRole(const QStringList &roles);
+    QString _localRole(const QString &resourceType, const QString &resourceId, const QString &ownerId,
+                       const LocalRoleScope &scope = {}) const;
+    QString _localGroupRole(const QString &groupId) const;
+    QString _localSprintRole(const QString &sprintId) const;
+    // The repository is a server client whose capability maps could not be loaded.
+    bool _localPerms() const;
+    const SharedList<ShareInvitation> &_knownReceivedGrants() const;
+    static bool _inSprintScope(const OwnOnlyScope &scope, const std::optional<QString> &sprintId);
+    // What the received group grants limited to own tasks allow in the group of that owner (any
+    // owner when none is given).
+    OwnOnlyScope _ownOnlyScope(const std::optional<QString> &groupId, const std::optional<QString> &ownerId) const;
+    virtual bool _canEditSprintAccess(const QString &sprintId) const;
+    QCoro::Task<bool> _loadEntityCapabilities(QString kind, QString id, qint64 epoch);
     // ---- end of realtime, merges, roles ----
 
     // ---- guarded actions, creations, sync review ----
