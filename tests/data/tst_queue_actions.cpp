@@ -458,7 +458,8 @@ private Q_SLOTS:
         QTest::newRow("creation not delivered") << "create-task" << 0 << false << true << "queued" << "lost not-delivered";
         QTest::newRow("column not delivered") << "column" << 0 << false << true << "queued" << "lost not-delivered";
         QTest::newRow("lifecycle not delivered") << "lifecycle" << 0 << false << true << "queued" << "lost not-delivered";
-        QTest::newRow("note not delivered") << "note" << 0 << false << true << "uncertain" << "lost unknown";
+        // Never reached the server and its caller hears so: nothing is left to review.
+        QTest::newRow("note not delivered") << "note" << 0 << false << true << "removed" << "lost not-delivered";
         QTest::newRow("outcome unknown") << "create-task" << 0 << true << false << "uncertain" << "lost unknown";
         QTest::newRow("503") << "note" << 503 << false << false << "uncertain" << "lost 503 unknown";
         QTest::newRow("408") << "share" << 408 << false << false << "uncertain" << "lost 408 unknown";

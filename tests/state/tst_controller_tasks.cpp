@@ -66,6 +66,7 @@ private slots:
     void writeOfAConfirmedTemporaryIdUsesTheServerId();
     void writeNamingAQueuedCreationWaitsForIt();
     void refusalsLeaveTheTaskAlone();
+    void committedWriteThatCannotBeShownStillCounts();
     void calendarMirrorsTheTask();
     void dropTaskLocalReportsWhetherAnythingChanged();
     void moveCapabilityRekeysOnce();
@@ -334,6 +335,20 @@ void TestControllerTasks::refusalsLeaveTheTaskAlone() {
         QVERIFY(before.sameAs(c.tasks()));
         QVERIFY(c.queue()->operations().empty());
     }
+}
+
+void TestControllerTasks::committedWriteThatCannotBeShownStillCounts() {
+    StructRig rig;
+    prepareQuiet(rig, {taskRow(QStringLiteral("t1"))});
+    auto &c = *rig.controller;
+    const SharedList<TaskItem> before = c.tasks();
+    // The queue keeps the write, but this client cannot read the task it gives.
+    QVERIFY(waitResult(TaskPeek::enqueueTask(c, taskRow(QStringLiteral("t1")), Json{{"title", 42}}, Json{{"title", "Task"}})));
+    QCOMPARE(c.queue()->operations().size(), size_t(1));
+    QVERIFY(!c.errorMessage());
+    QCOMPARE(c.syncError().value_or(QString()), QStringLiteral("Change saved on this device; waiting to sync."));
+    QVERIFY(before.sameAs(c.tasks()));
+    QVERIFY(c.m_retry.eventRefreshTimer); // the next load shows it
 }
 
 QTEST_GUILESS_MAIN(TestControllerTasks)

@@ -60,6 +60,8 @@ struct PresenceRig {
         return out;
     }
     bool waitBeats(int n) { return rig.server.waitForRequests(n, 3000); }
+    // Lets the replies still on their way arrive, so no request outlives the test.
+    static void settle(int ms = 600) { QTest::qWait(ms); }
     QStringList others(const QString &type, const QString &id) const {
         QStringList names;
         for (const PresenceUser &u : presence->others(type, id))
@@ -125,6 +127,7 @@ void TestPresence::presenceSharesOneSessionPerResource() {
 
     auto again = p.presence->join(QStringLiteral("document"), QStringLiteral("d1"));
     QCOMPARE(again->sessionId(), QStringLiteral("s2"));
+    PresenceRig::settle();
 }
 
 void TestPresence::presenceEditingBeats() {
@@ -150,6 +153,7 @@ void TestPresence::presenceEditingBeats() {
     QVERIFY(p.waitBeats(6));
     QVERIFY(p.beats().last()["leave"].get<bool>());
     QVERIFY(!p.beats().last()["editing"].get<bool>());
+    PresenceRig::settle();
 }
 
 void TestPresence::presenceDropsStaleReplies_data() {
@@ -227,7 +231,7 @@ void TestPresence::presenceEventsAndTimer() {
     QVERIFY(p.presence->usersOf(QStringLiteral("task"), QStringLiteral("t9")).isEmpty());
     QCOMPARE(changed.count(), 0);
 
-    p.delayMs.insert(QStringLiteral("s1"), 100000); // the beat's own reply never comes in time
+    p.delayMs.insert(QStringLiteral("s1"), 1500); // the beat's own reply comes later
     auto handle = p.presence->join(QStringLiteral("task"), QStringLiteral("t9"));
     QVERIFY(p.waitBeats(1));
     p.presence->handleEvent({QStringLiteral("presence:updated"), users, std::nullopt});
@@ -251,7 +255,7 @@ void TestPresence::presenceEventsAndTimer() {
     QVERIFY(p.presence->heartbeatRunning());
     QVERIFY(p.waitBeats(5)); // the background leave, then the return's beat
     QVERIFY(!p.beats().last()["leave"].get<bool>());
-    p.rig.server.closeAllConnections();
+    PresenceRig::settle(2000);
 }
 
 void TestPresence::resourceIsSharedTable_data() {

@@ -12,6 +12,7 @@
 #include "app/state/recent_items.h"
 #include "app/state/timer_platform_bridges.h"
 #include "app/core/errors.h"
+#include "app/core/fake_clock.h"
 #include "app/core/json.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
@@ -138,6 +139,7 @@ private slots:
     void wipeCarriesOnPastFailures();
     void vaultKeyStore();
     void sharedTimerStoreAndWidgetBridge();
+    void scheduledNotificationsWaitInProcess();
 };
 
 // ---- external actions ----------------------------------------------------------------------------
@@ -487,6 +489,25 @@ void TestShellServices::sharedTimerStoreAndWidgetBridge() {
     QCOMPARE(timerNotificationDetails(std::nullopt), TimerNotificationDetails{});
     QCOMPARE(timerNotificationDetails(QStringLiteral("bell")),
              (TimerNotificationDetails{true, QStringLiteral("bell.wav")}));
+}
+
+void TestShellServices::scheduledNotificationsWaitInProcess() {
+    FakeClock clock;
+    FreedesktopNotifications notifications(&clock);
+    notifications.schedule(7300, clock.now() + 10min, QStringLiteral("Break"), QStringLiteral("Time for a break"),
+                           timerNotificationDetails(QStringLiteral("bell")));
+    notifications.schedule(7301, clock.now() + 20min, QStringLiteral("Focus"), QString());
+    notifications.schedule(7301, clock.now() + 30min, QStringLiteral("Focus"), QString()); // replaces
+    QCOMPARE(notifications.scheduledCount(), 2);
+    clock.advance(10min);
+    QCOMPARE(notifications.scheduledCount(), 1); // shown (on the bus when there is one)
+    notifications.cancel(7301);
+    QCOMPARE(notifications.scheduledCount(), 0);
+    notifications.schedule(7302, clock.now() + 1min, QStringLiteral("x"), QString());
+    notifications.cancelAll();
+    QCOMPARE(notifications.scheduledCount(), 0);
+    clock.advance(1h);
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestShellServices)

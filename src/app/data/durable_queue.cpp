@@ -1174,12 +1174,22 @@ namespace {
 bool isReviewable(const PendingOperation &op) {
     return op.phase() == PendingPhase::denied || op.phase() == PendingPhase::parked;
 }
+
+// An action that was queued and never claimed for sending (the application stopped before its caller
+// sent it): the server never saw it, so dropping it loses nothing that happened. Creations, canvas,
+// lifecycle and focus-time operations have drains and reviews of their own.
+bool isUnsentPlainAction(const PendingOperation &op) {
+    return op.isAction() && op.phase() == PendingPhase::queued && !DurableQueue::isCreateOperation(op)
+           && !DurableQueue::isColumnOperation(op) && !DurableQueue::isLifecycleOperation(op)
+           && DurableQueue::fieldValue(op.base(), "focusGroupId").is_null()
+           && DurableQueue::fieldValue(op.base(), "focusTaskId").is_null();
+}
 } // namespace
 
 QCoro::Task<void> DurableQueue::discardDeniedStep(QString operationId) {
     _guard();
     const auto it = std::find_if(m_operations.begin(), m_operations.end(), [&](const PendingOperation &op) {
-        return op.id() == operationId && isReviewable(op);
+        return op.id() == operationId && (isReviewable(op) || isUnsentPlainAction(op));
     });
     if (it == m_operations.end()) throw StateError(QStringLiteral("Cambio no disponible."));
     std::vector<PendingOperation> next;
@@ -1217,7 +1227,9 @@ QCoro::Task<void> DurableQueue::discardTempStep(QString tempId) {
     std::vector<PendingOperation> next;
     for (const PendingOperation &op : m_operations) {
         const bool creates = isCreation(op) && metaTmpId(op) == tempId;
-        if (creates || op.resourceId() == tempId || textContains(op.patch(), tempId)) continue;
+        // An action on the object names it in its key or path ("group-order:tmp_...", "/api/groups/tmp_...").
+        const bool targets = op.resourceId().contains(tempId) || textContains(valueOrNull(op.base(), "path"), tempId);
+        if (creates || targets || textContains(op.patch(), tempId)) continue;
         next.push_back(op);
     }
     if (next.size() == m_operations.size()) co_return;

@@ -865,17 +865,22 @@ QCoro::Task<void> DurableQueue::actionFailed(PendingOperation op, std::exception
 
     const std::optional<int> status = failure->status();
     const bool unknown = failure->outcomeUnknown();
-    const bool resendable = failure->notDelivered() && !unknown
-                            && (isColumnOperation(op) || isCreateOperation(op) || isLifecycleOperation(op));
+    const bool undelivered = failure->notDelivered() && !unknown;
+    const bool resendable = undelivered && (isColumnOperation(op) || isCreateOperation(op) || isLifecycleOperation(op));
+    // Any other action is sent only while its caller waits, and that caller hears the failure: one
+    // that never reached the server has nothing to review and would only hold back later actions.
+    const bool neverSent = undelivered && !resendable;
     const bool definite = !unknown && status && *status < 500 && *status != 408 && !(*status >= 300 && *status <= 399);
     // The caller hears the error as it came when it is definite or the write may simply be sent
     // again; otherwise as an outcome that is unknown.
-    const bool keepOriginal = resendable || definite;
+    const bool keepOriginal = resendable || neverSent || definite;
 
     enum class After { queued, denied, conflict, removed, uncertain };
     After after = After::uncertain;
     if (resendable) {
         after = After::queued;
+    } else if (neverSent) {
+        after = After::removed;
     } else if (isFocusTime(op) && status && (*status == 403 || *status == 404)) {
         after = After::denied;
     } else if (definite && *status == 401) {
