@@ -1056,6 +1056,130 @@
         <source>Couldn&apos;t delete it permanently: </source>
         <translation>No se pudo borrar definitivamente: </translation>
     </message>
+    <message>
+        <source>Couldn&apos;t create it locally.</source>
+        <translation>No se pudo crear localmente.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save on this device.</source>
+        <translation>No se pudo guardar en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>You&apos;re offline: changes will be sent when you reconnect.</source>
+        <translation>Sin conexión: los cambios se enviarán al reconectar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the creation.</source>
+        <translation>No se pudo confirmar la creación.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t discard the creation.</source>
+        <translation>No se pudo descartar la creación.</translation>
+    </message>
+    <message>
+        <source>Refresh before retrying: the creation may have reached the server.</source>
+        <translation>Actualiza antes de reintentar: la creación puede haber llegado al servidor.</translation>
+    </message>
+    <message>
+        <source>A matching item already exists; discard this copy if it is the same.</source>
+        <translation>Ya existe un elemento igual; descarta esta copia si es el mismo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t retry the creation.</source>
+        <translation>No se pudo reintentar la creación.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the task.</source>
+        <translation>No se pudo crear la tarea.</translation>
+    </message>
+    <message>
+        <source>Refresh and review the pending actions before continuing.</source>
+        <translation>Actualiza y revisa las acciones pendientes antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Your session changed.</source>
+        <translation>La sesión cambió.</translation>
+    </message>
+    <message>
+        <source>This operation isn&apos;t enabled in this client.</source>
+        <translation>La operación no está habilitada en este cliente.</translation>
+    </message>
+    <message>
+        <source>An action is pending review; refresh before continuing.</source>
+        <translation>Acción pendiente de revisión; actualiza antes de continuar.</translation>
+    </message>
+    <message>
+        <source>All saved</source>
+        <translation>Todo guardado</translation>
+    </message>
+    <message>
+        <source>Syncing…</source>
+        <translation>Sincronizando…</translation>
+    </message>
+    <message>
+        <source>Pending changes</source>
+        <translation>Cambios pendientes</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message>
+        <source>Sync error: </source>
+        <translation>Error al sincronizar: </translation>
+    </message>
+    <message>
+        <source>some changes need review</source>
+        <translation>hay cambios que necesitan revisión</translation>
+    </message>
+    <message>
+        <source>Refresh and review the information before confirming.</source>
+        <translation>Actualiza y revisa la información antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>This action is no longer available.</source>
+        <translation>La acción ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Review the log from the timer.</source>
+        <translation>Revisa el registro desde el temporizador.</translation>
+    </message>
+    <message>
+        <source>Review the schedule from its comparison view.</source>
+        <translation>Revisa el horario desde su comparación específica.</translation>
+    </message>
+    <message>
+        <source>Refresh the tag catalog before confirming.</source>
+        <translation>Actualiza el catálogo de etiquetas antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Refresh the columns before confirming.</source>
+        <translation>Actualiza las columnas antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Refresh the cards before confirming.</source>
+        <translation>Actualiza las tarjetas antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Refresh the notes before confirming.</source>
+        <translation>Actualiza las notas antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Refresh the Flow before confirming.</source>
+        <translation>Actualiza el flujo antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Refresh the documents before confirming.</source>
+        <translation>Actualiza los documentos antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the local confirmation.</source>
+        <translation>No se pudo guardar la confirmación local.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the Flow.</source>
+        <translation>No se pudo comprobar el flujo.</translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>

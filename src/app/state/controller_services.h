@@ -24,6 +24,7 @@ namespace zidurez {
 
 class Workspace;
 class ZidurezController;
+class RecentItems;
 
 // Note counts, unread replies and pending read marks of the signed-in account.
 class NotesSyncService {
@@ -171,6 +172,8 @@ struct ControllerServices {
     std::shared_ptr<LocalDataCleaner> localDataCleaner;
     std::shared_ptr<AppleAuthorizer> appleAuthorizer;
     std::shared_ptr<ControllerExtensions> extensions;
+    // The engine's recently created or opened items; creations keep their place under the server's id.
+    std::shared_ptr<RecentItems> recentItems;
 };
 
 } // namespace zidurez

@@ -316,6 +316,7 @@ void ZidurezController::_clearOptimisticCreates() {
     auto directCreates = std::exchange(m_creates.directCreates, {});
     m_creates.createDrainRunning = false;
     m_creates.createDrainAgain = false;
+    m_review.unknownCreates.clear();
     for (auto &create : directCreates) {
         if (!create.isCompleted())
             create.complete(std::nullopt);
@@ -525,11 +526,6 @@ QCoro::Task<> ZidurezController::_loadPermissionGrants(qint64 epoch) {
 void ZidurezController::_drainColumnOps(qint64 epoch) {
     if (m_services.extensions)
         m_services.extensions->drainColumnOps(epoch);
-}
-
-void ZidurezController::_drainCreateOps(qint64 epoch) {
-    if (m_services.extensions)
-        m_services.extensions->drainCreateOps(epoch);
 }
 
 } // namespace zidurez

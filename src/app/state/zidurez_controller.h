@@ -330,6 +330,43 @@ public:
     // ---- end of realtime, merges, roles ----
 
     // ---- guarded actions, creations, sync review ----
+    // Guarded actions: one write at a time that the caller waits for, recorded in the queue first.
+    // Fails with the server's error, or 409 when another action, a refresh or a review holds it back.
+    virtual QCoro::Task<Json> performGuardedAction(QString resourceId, QString path, Json body,
+                                                   QString method = QStringLiteral("POST"),
+                                                   std::optional<Json> receipt = std::nullopt);
+    // Reads pass, flashcard writes become guarded actions, every other write is refused with 403.
+    // New on every read; null in the demo workspace.
+    std::shared_ptr<ZidurezApiClient> guardedApiClient();
+    bool guardedActionRunning() const { return m_sync.guardedActionRunning; }
+    // The Flow may be changed here: signed in, online, no access change awaiting its reload and the
+    // Flow loaded. A task window answers from its snapshot.
+    virtual bool canMutateWorkflow() const;
+
+    // Creations under temporary ids.
+    bool isCreatePending(const QString &id) const;
+    bool isTaskCreatePending(const QString &id) const;
+    bool uncertainCreate() const;
+    bool isCreateFailed(const QString &id) const { return m_creates.createFailures.contains(id); }
+    std::optional<QString> createError(const QString &id) const;
+    const QHash<QString, QString> &createFailures() const { return m_creates.createFailures; }
+    QCoro::Task<> discardCreate(QString id);
+    QCoro::Task<> retryCreate(QString id);
+    QCoro::Task<> retryCreateTask(QString tmpId);
+
+    // Sync review and notices.
+    SyncState syncState() const;
+    QString syncLabel() const;
+    std::vector<PendingOperation> uncertainActions() const;
+    QCoro::Task<bool> resolveUncertainAction(QString opId);
+    QCoro::Task<bool> reviewWorkflowAction();
+    QCoro::Task<bool> discardDeniedOperation(QString opId);
+    QCoro::Task<bool> retryDeniedOperation(QString opId);
+    std::vector<PendingOperation> pendingOperations() const;
+    std::vector<Json> retiredSyncChanges() const;
+    bool hasPendingWrites() const;
+    // Every waiting notice, oldest first, joined by line feeds; none when there is none.
+    std::optional<QString> takeSyncNotice();
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----
@@ -502,6 +539,7 @@ protected:
         QSet<QString> schedulingTaskIds;
         bool guardedActionRunning = false;
         QSet<QString> guardedKeysInFlight;
+        qint64 confirmedLoads = 0; // full refreshes that confirmed the workspace
     };
 
     struct RetryTimers {
@@ -890,6 +928,41 @@ protected:
     // ---- end of realtime, merges, roles ----
 
     // ---- guarded actions, creations, sync review ----
+    struct ReviewFields {
+        // Temporary id -> `confirmedLoads` when the creation's outcome became unknown: it may be sent
+        // again only once a later full load shows the server has no such object.
+        QHash<QString, qint64> unknownCreates;
+    };
+    ReviewFields m_review;
+
+    static QString _newTmpId();
+    QCoro::Task<std::optional<QString>> _enqueueStructureCreate(QString kind, Json body, qint64 epoch);
+    void _applyLocalStructure(const QString &kind, const Json &entity);
+    QCoro::Task<> _runCreateDrain(qint64 epoch);
+    void _applyCreated(const QString &tmpId, const Json &row, qint64 epoch);
+    void _applyCreatedStructure(const QString &kind, const QString &tmpId, const Json &row, qint64 epoch);
+    void _dropLocalCreate(const QString &id);
+    // Paints the new title and folds it into the still-queued creation; once the creation is on its
+    // way the title is kept for after the confirmation, and once confirmed it is an ordinary edit.
+    QCoro::Task<bool> _renameUnconfirmedDocument(QString id, QString title);
+    bool _unconfirmedDocument(const QString &id) const;
+    QCoro::Task<> _repositoryCreate(QString tmpId, TaskDraft draft, qint64 epoch);
+    // Removes from the queue every write that creates, targets or mentions `id`, and the queued
+    // creations that name it, with their local objects.
+    QCoro::Task<> _discardTempWrites(QString id);
+    // Why a creation whose outcome is unknown may not be sent again yet, or none when it may.
+    std::optional<QString> _unknownCreateHold(const QString &tmpId, const QString &kind, const Json &entity);
+    QCoro::Task<> _requeueFromLocal(QString id, QString kind, Json body, Json entity, qint64 epoch);
+    bool _hasReviewOperations() const;
+    void _pushSyncNotice(const QString &text);
+    // Drops (discard) or sends again a denied or parked write, then flushes the queue.
+    QCoro::Task<bool> _reviewDenied(QString opId, bool discard);
+    // What every confirmed creation ends with: the local mark, the notification, the server's
+    // capability of the object and the flush of the writes it held back.
+    void _settleCreated(const QString &capabilityKind, const QString &id, qint64 epoch);
+    QCoro::Task<Json> _readWorkflowNative();
+    QCoro::Task<Json> _guardedRequest(QString resourceId, QString path, Json body, QString method,
+                                      std::optional<Json> receipt, qint64 epoch);
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----

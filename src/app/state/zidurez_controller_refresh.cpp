@@ -128,6 +128,7 @@ QCoro::Task<> ZidurezController::_runRefresh(bool quiet) {
             if (!workspace.flashcardsError() && !queueHasReview(m_sync.queue))
                 m_content.pendingReviewIds.clear();
             m_sync.refreshConfirmed = true;
+            ++m_sync.confirmedLoads;
             if (m_realtime.accessChangeGeneration == accessGeneration) {
                 m_realtime.accessChangePending = false;
                 m_retry.accessRetryTimer.reset();
