@@ -34,6 +34,7 @@ struct TaskPeek : ZidurezController {
         return (c.*(&TaskPeek::_apply))(workspace, true);
     }
     static QSet<QString> hiddenIds(ZidurezController &c) { return (c.*(&TaskPeek::_lifecycleHiddenIds))(); }
+    static bool localCanEdit(ZidurezController &c, const TaskItem &task) { return (c.*(&TaskPeek::_localTaskCanEdit))(task); }
     static void clear(ZidurezController &c) { (c.*(&TaskPeek::_clear))(false); }
 };
 

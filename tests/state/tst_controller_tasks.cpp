@@ -70,6 +70,7 @@ private slots:
     void calendarMirrorsTheTask();
     void dropTaskLocalReportsWhetherAnythingChanged();
     void moveCapabilityRekeysOnce();
+    void localEditRuleReadsTheCalendarFirst();
     void ownTasksGrantsLimitTheRole_data();
     void ownTasksGrantsLimitTheRole();
 };
@@ -148,6 +149,23 @@ void TestControllerTasks::moveCapabilityRekeysOnce() {
     TaskPeek::moveCapability(map, QStringLiteral("tmp_2"), QStringLiteral("s1"));
     QCOMPARE(map.keys(), QStringList{QStringLiteral("s1")});
     QCOMPARE(map[QStringLiteral("s1")].value("canEdit", Json()), Json(true));
+}
+
+void TestControllerTasks::localEditRuleReadsTheCalendarFirst() {
+    StructRig rig;
+    rig.signIn();
+    auto &c = *rig.controller;
+    const TaskItem own = taskRow(QStringLiteral("t1"));
+    // The calendar entry decides while the calendar loaded, even against ownership.
+    c.m_data.calendarItems = std::vector<CalendarItem>{calendarRow(QStringLiteral("t1"), Json{{"canEdit", false}})};
+    QVERIFY(!TaskPeek::localCanEdit(c, own));
+    c.m_data.calendarItems = std::vector<CalendarItem>{calendarRow(QStringLiteral("t1"), Json{{"canEdit", true}})};
+    QVERIFY(TaskPeek::localCanEdit(c, own));
+    // Without a usable calendar the local role decides: the owner may edit, a stranger may not.
+    c.m_data.calendarError = QStringLiteral("failed");
+    c.m_data.calendarItems = std::vector<CalendarItem>{calendarRow(QStringLiteral("t1"), Json{{"canEdit", false}})};
+    QVERIFY(TaskPeek::localCanEdit(c, own));
+    QVERIFY(!TaskPeek::localCanEdit(c, taskWith(QStringLiteral("t9"), Json{{"userId", "u2"}})));
 }
 
 void TestControllerTasks::ownTasksGrantsLimitTheRole_data() {

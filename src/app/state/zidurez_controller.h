@@ -983,6 +983,9 @@ protected:
     void _lifecycleApply(const QString &action, const TaskItem &task, std::optional<TaskItem> result = std::nullopt);
     // Drops the task's capability and makes its calendar entries read-only; does not notify.
     void _revokeTaskEdit(const QString &taskId);
+    // Whether the user may edit the task while the server's capabilities are not loaded.
+    bool _localTaskCanEdit(const TaskItem &task) const;
+    QString _localTaskRole(const TaskItem &task) const;
     QCoro::Task<> _runLifecycleDrain(qint64 epoch);
     void _completeLifecycleWaiter(const QString &operationId, const std::optional<Json> &answer);
 

@@ -3,6 +3,7 @@
 // capability rekeying and the local edit rules).
 
 #include "app/data/durable_queue.h"
+#include "app/data/repository.h"
 #include "app/data/workspace_codec.h"
 #include "app/state/zidurez_controller.h"
 
@@ -130,6 +131,24 @@ void ZidurezController::endTaskSchedule(const QString &taskId, qint64 epoch) {
         return;
     m_sync.schedulingTaskIds.remove(taskId);
     _notify();
+}
+
+bool ZidurezController::_localTaskCanEdit(const TaskItem &task) const {
+    if (!m_data.calendarError) {
+        for (const CalendarItem &item : static_cast<const std::vector<CalendarItem> &>(m_data.calendarItems)) {
+            if (item.id() == task.id())
+                return item.canEdit();
+        }
+    }
+    return _localPerms() && _roleCanEdit(_localTaskRole(task));
+}
+
+QString ZidurezController::_localTaskRole(const TaskItem &task) const {
+    LocalRoleScope scope;
+    scope.assignees = task.assigneeUserIds();
+    scope.groupId = task.groupId().value_or(QString());
+    scope.sprintId = task.sprintId().value_or(QString());
+    return _localRole(QStringLiteral("task"), task.id(), task.userId(), scope);
 }
 
 Json ZidurezController::_taskJson(const TaskItem &task) {
