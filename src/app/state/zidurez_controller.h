@@ -942,9 +942,6 @@ protected:
     void _applyCreated(const QString &tmpId, const Json &row, qint64 epoch);
     void _applyCreatedStructure(const QString &kind, const QString &tmpId, const Json &row, qint64 epoch);
     void _dropLocalCreate(const QString &id);
-    // Paints the new title and folds it into the still-queued creation; once the creation is on its
-    // way the title is kept for after the confirmation, and once confirmed it is an ordinary edit.
-    QCoro::Task<bool> _renameUnconfirmedDocument(QString id, QString title);
     bool _unconfirmedDocument(const QString &id) const;
     QCoro::Task<> _repositoryCreate(QString tmpId, TaskDraft draft, qint64 epoch);
     // Removes from the queue every write that creates, targets or mentions `id`, and the queued

@@ -11,13 +11,10 @@
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 namespace zidurez {
 
 namespace {
-
-QCoro::Task<> dropResult(QCoro::Task<bool> task) { co_await std::move(task); }
 
 QString textOf(const Json &value) { return value.is_string() ? toQString(value.get<std::string>()) : QString(); }
 
@@ -478,24 +475,6 @@ void ZidurezController::_applyCreatedStructure(const QString &kind, const QStrin
         _moveCapability(m_access.documentCapabilities, tmpId, id);
         if (m_services.recentItems) m_services.recentItems->replaceId(QStringLiteral("document"), tmpId, id);
         if (m_creates.titleFocusDocumentIds.remove(tmpId)) m_creates.titleFocusDocumentIds.insert(id);
-        const auto noted = m_creates.unconfirmedDocumentTitles.find(tmpId);
-        if (noted != m_creates.unconfirmedDocumentTitles.end()) {
-            const QString title = *noted;
-            m_creates.unconfirmedDocumentTitles.erase(noted);
-            if (title != textOf(field(row, "title"))) {
-                // Renamed while the creation was on its way: the new title follows as an edit.
-                QPointer<ZidurezController> self(this);
-                QMetaObject::invokeMethod(
-                    this,
-                    [self, id, title, epoch] {
-                        if (!self || !self->_alive(self, epoch)) return;
-                        DocumentPatch patch;
-                        patch.title = title;
-                        self->_start(dropResult(self->updateDocumentFields(id, patch)));
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
     } else if (kind == QLatin1String("sprint")) {
         capabilityKind = QStringLiteral("sprints");
         m_data.sprints = SharedList<Sprint>(withConfirmed(m_data.sprints.items(), tmpId, id, row, true));
@@ -540,33 +519,6 @@ void ZidurezController::_dropLocalCreate(const QString &id) {
             m_services.recentItems->remove(QString::fromLatin1(kind), id);
     }
     ++m_data.localRevision;
-}
-
-QCoro::Task<bool> ZidurezController::_renameUnconfirmedDocument(QString id, QString title) {
-    QPointer<ZidurezController> self(this);
-    const qint64 epoch = m_session.sessionEpoch;
-    _paintDocumentFields(id, Json{{"title", title}});
-    bool merged = false;
-    if (std::shared_ptr<DurableQueue> queue = m_sync.queue) {
-        try {
-            auto update = queue->updateQueuedCreate(id, Json{{"title", title}});
-            merged = co_await std::move(update);
-        } catch (...) {
-            co_return false;
-        }
-        if (!_alive(self, epoch)) co_return false;
-    }
-    const auto known = m_creates.tmpIds.find(id);
-    if (known == m_creates.tmpIds.end()) {
-        if (merged) m_creates.unconfirmedDocumentTitles.remove(id);
-        else m_creates.unconfirmedDocumentTitles.insert(id, title);
-        co_return true;
-    }
-    DocumentPatch patch;
-    patch.title = title;
-    auto update = updateDocumentFields(*known, patch);
-    const bool done = co_await std::move(update);
-    co_return done;
 }
 
 // ---- discarding ---------------------------------------------------------------------------------------
