@@ -1328,5 +1328,33 @@
         <source>AI alert</source>
         <translation>Aviso de IA</translation>
     </message>
+    <message>
+        <source>Edit permission for this document hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para editar este documento.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the draft on this device.</source>
+        <translation>No se pudo guardar el borrador en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>Edit permission for this task hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para editar esta tarea.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the local draft.</source>
+        <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the local draft.</source>
+        <translation>No se pudo leer el borrador local.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t discard the local draft.</source>
+        <translation>No se pudo descartar el borrador local.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the private draft.</source>
+        <translation>No se pudo guardar el borrador privado.</translation>
+    </message>
 </context>
 </TS>

@@ -244,6 +244,7 @@ private slots:
         QVERIFY(c.canReadNotes(QStringLiteral("group"), QStringLiteral("g1")));
         QVERIFY(!c.canCommentNotes(QStringLiteral("group"), QStringLiteral("g1")));
         QVERIFY(!c.canReadNotes(QStringLiteral("flashcard"), QStringLiteral("t1")));
+        QVERIFY(!c.canCommentNotesLocally(QStringLiteral("task"), QStringLiteral("t1")));
         c.m_realtime.accessChangePending = true;
         QVERIFY(!c.canReadNotes(QStringLiteral("task"), QStringLiteral("t1")));
 

@@ -383,7 +383,7 @@ public:
     // ---- documents, notes, Flow copies, drafts, task permissions ----
     // Document fields and content saves.
     QCoro::Task<bool> updateDocumentFields(QString id, DocumentPatch patch);
-    bool canEditDocument(const QString &id) const;
+    virtual bool canEditDocument(const QString &id) const;
     bool canMutateEntityMetadata() const;
     QCoro::Task<bool> enqueueDocument(QString id, QString html, qint64 baseRevision);
     QCoro::Task<bool> enqueueTaskContent(QString taskId, QString html, QString baseHtml);
@@ -412,7 +412,6 @@ public:
     std::optional<QString> notesResourceOwner(const QString &type, const QString &id) const;
     void markNotesReviewed(const QString &type, const QString &id, qint64 generation);
     bool notesReviewReady(const QString &type, const QString &id) const;
-    qint64 noteEventGeneration() const { return m_realtime.noteEventGeneration; }
     std::optional<WorkflowNote> latestNote(const QString &type, const QString &id) const;
     void revertLatestNote(const QString &type, const QString &id, const QString &optimisticNoteId,
                           const std::optional<WorkflowNote> &previous);
@@ -426,11 +425,11 @@ public:
 
     // Entity form drafts and the editor's recovery drafts.
     const std::optional<QString> &entityDraftError() const { return m_drafts.entityDraftError; }
-    QCoro::Task<bool> saveEntityFormDraft(QString kind, QString key, Json fields, Json base);
-    QCoro::Task<std::optional<Json>> getEntityFormDraftOrThrow(QString kind, QString key);
+    virtual QCoro::Task<bool> saveEntityFormDraft(QString kind, QString key, Json fields, Json base);
+    virtual QCoro::Task<std::optional<Json>> getEntityFormDraftOrThrow(QString kind, QString key);
     QCoro::Task<std::optional<Json>> getEntityFormDraft(QString kind, QString key);
-    QCoro::Task<bool> discardEntityFormDraft(QString kind, QString key);
-    QCoro::Task<bool> compareAndSaveEntityFormDraft(QString taskId, Json base, std::optional<Json> expected,
+    virtual QCoro::Task<bool> discardEntityFormDraft(QString kind, QString key);
+    virtual QCoro::Task<bool> compareAndSaveEntityFormDraft(QString taskId, Json base, std::optional<Json> expected,
                                                             Json fields);
     bool canAccessEditorQuarantine(const QString &kind, const QString &id) const;
     QCoro::Task<std::optional<EditorQuarantine>> readEditorQuarantineOrThrow(QString kind, QString id);
@@ -438,10 +437,10 @@ public:
     QCoro::Task<bool> discardEditorQuarantine(QString kind, QString id, qint64 version);
 
     // Task permissions and the task-tag catalog.
-    bool canEditTask(const TaskItem &task) const;
-    bool canAssignTask(const TaskItem &task) const;
-    bool canEditTaskTags(const TaskItem &task) const;
-    void confirmTaskTagCatalog(const TaskItem &task, std::vector<FocusTag> tags);
+    virtual bool canEditTask(const TaskItem &task) const;
+    virtual bool canAssignTask(const TaskItem &task) const;
+    virtual bool canEditTaskTags(const TaskItem &task) const;
+    virtual void confirmTaskTagCatalog(const TaskItem &task, std::vector<FocusTag> tags);
     void invalidateTaskTagCatalog(const QString &taskId);
     void invalidateTaskTags(const QString &taskId, bool remove);
     // Groups can be created now (locally first when the queue can carry the creation).
@@ -998,6 +997,9 @@ protected:
     static Json _docJson(const TaskDocument &document);
     QCoro::Task<bool> _documentMetadataWrite(TaskDocument document, DocumentPatch patch, bool mergeResult = false);
     void _paintDocumentFields(const QString &id, const Json &changes);
+    // A rename of a document whose creation is not confirmed: into the queued creation, or kept for
+    // the confirmation to send.
+    QCoro::Task<bool> _renameUnconfirmedDocument(QString id, QString title);
     QCoro::Task<> _drainDocumentFields(QString id, std::shared_ptr<DocumentEdits> edits);
     void _settleDocumentFields(const QString &id, DocumentEdits &edits, const Json &batch, bool ok);
     // Waits until `mustWait` answers false (asked on every notify), at most 20 s.

@@ -227,4 +227,252 @@ QCoro::Task<> ZidurezController::_waitTextTurn(std::function<bool()> mustWait) {
 
 // ---- content saves -----------------------------------------------------------------------------------
 
+bool ZidurezController::canEditDocument(const QString &id) const {
+    if (m_realtime.accessChangePending)
+        return false;
+    if (m_access.revokedDocumentIds.contains(id))
+        return false;
+    if (m_access.capabilitiesLoaded) {
+        const Json capability = m_access.documentCapabilities.value(id, Json::object());
+        const Json *canEdit = jsonread::find(capability, "canEdit");
+        return canEdit && canEdit->is_boolean() && canEdit->get<bool>();
+    }
+    if (!m_session.user)
+        return false;
+    if (_apiClient())
+        return _roleCanEdit(_localDocumentRole(id));
+    for (const TaskDocument &document : m_data.documents) {
+        if (document.id() == id && document.userId() == m_session.user->id())
+            return true;
+    }
+    return false;
+}
+
+QString ZidurezController::_localDocumentRole(const QString &id) const {
+    const std::optional<TaskDocument> document = findDocument(m_data.documents, id);
+    if (!document)
+        return QStringLiteral("none");
+    LocalRoleScope scope;
+    scope.linkedGroupIds = document->linkedGroupIds();
+    return _localRole(QStringLiteral("document"), id, document->userId(), scope);
+}
+
+QCoro::Task<bool> ZidurezController::_renameUnconfirmedDocument(QString id, QString title) {
+    _paintDocumentFields(id, Json{{"title", title}});
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    bool merged = false;
+    if (std::shared_ptr<DurableQueue> queue = m_sync.queue) {
+        try {
+            auto update = queue->updateQueuedCreate(id, Json{{"title", title}});
+            merged = co_await std::move(update);
+        } catch (...) {
+            co_return false;
+        }
+        if (!_alive(self, epoch))
+            co_return false;
+    }
+    if (!m_creates.tmpIds.contains(id)) {
+        // Still being created (or refused): the queued creation carries the title, or the
+        // confirmation sends it.
+        if (merged)
+            m_creates.unconfirmedDocumentTitles.remove(id);
+        else
+            m_creates.unconfirmedDocumentTitles.insert(id, title);
+        co_return true;
+    }
+    DocumentPatch patch;
+    patch.title = title;
+    auto update = updateDocumentFields(m_creates.tmpIds.value(id), std::move(patch));
+    co_return co_await std::move(update);
+}
+
+QCoro::Task<bool> ZidurezController::updateDocumentFields(QString id, DocumentPatch patch) {
+    const Json json = patch.toJson();
+    if (json.empty())
+        co_return true;
+    const std::optional<TaskDocument> document = findDocument(m_data.documents, id);
+    if (document && json.size() == 1 && json.contains("title") && _unconfirmedDocument(id)) {
+        auto rename = _renameUnconfirmedDocument(id, toQString(json["title"].get<std::string>()));
+        co_return co_await std::move(rename);
+    }
+    if (!document || m_sync.offline)
+        co_return false;
+    if (json.contains("linkedGroupIds") &&
+        (!isOwnedBy(m_session.user, document->userId()) || !document->linkedGroupIdsKnown())) {
+        auto denied = _structureDenied();
+        co_return co_await std::move(denied);
+    }
+
+    std::shared_ptr<DocumentEdits> &slot = m_content.documentEdits[id];
+    if (!slot || slot->epoch != m_session.sessionEpoch) {
+        slot = std::make_shared<DocumentEdits>();
+        slot->epoch = m_session.sessionEpoch;
+    }
+    std::shared_ptr<DocumentEdits> edits = slot;
+    const Json raw = _documentRaw(*document);
+    for (auto entry = json.begin(); entry != json.end(); ++entry) {
+        if (!edits->base.contains(entry.key()))
+            edits->base[entry.key()] = raw.contains(entry.key()) ? raw[entry.key()] : Json();
+    }
+    for (auto entry = json.begin(); entry != json.end(); ++entry)
+        edits->pending[entry.key()] = entry.value();
+    SharedCompletion<bool> outcome;
+    edits->waiters.push_back(outcome);
+    _paintDocumentFields(id, json);
+    if (!edits->draining) {
+        edits->draining = true;
+        _start(_drainDocumentFields(id, edits));
+    }
+    co_return co_await outcome;
+}
+
+QCoro::Task<> ZidurezController::_drainDocumentFields(QString id, std::shared_ptr<DocumentEdits> edits) {
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    // Whatever ends the drain leaves the entry to a later edit and answers what is still waiting.
+    auto finish = [&](bool ok) {
+        edits->draining = false;
+        std::vector<SharedCompletion<bool>> rest = std::exchange(edits->waiters, {});
+        answerAll(rest, ok);
+        if (self) {
+            const auto it = m_content.documentEdits.find(id);
+            if (it != m_content.documentEdits.end() && *it == edits)
+                m_content.documentEdits.erase(it);
+        }
+    };
+    try {
+        while (!edits->pending.empty()) {
+            if (self && epoch == m_session.sessionEpoch) {
+                auto turn = _waitTextTurn([this] {
+                    return !m_sync.offline &&
+                           (m_sync.refreshing || m_sync.guardedActionRunning || m_realtime.accessChangePending);
+                });
+                co_await std::move(turn);
+            }
+            if (!self) {
+                edits->pending = Json::object();
+                break;
+            }
+            Json batch = std::exchange(edits->pending, Json::object());
+            edits->inFlight = batch;
+            std::vector<SharedCompletion<bool>> waiters = std::exchange(edits->waiters, {});
+            bool ok = false;
+            if (epoch == m_session.sessionEpoch && !m_session.disposed) {
+                if (const std::optional<TaskDocument> document = findDocument(m_data.documents, id)) {
+                    try {
+                        auto write = _documentMetadataWrite(*document, DocumentPatch::fromJson(batch), true);
+                        ok = co_await std::move(write);
+                    } catch (...) {
+                        ok = false;
+                    }
+                }
+            }
+            if (!self) {
+                answerAll(waiters, false);
+                edits->pending = Json::object();
+                break;
+            }
+            edits->inFlight = Json::object();
+            // A write that outlived its session confirms nothing the new session could use.
+            ok = ok && epoch == m_session.sessionEpoch;
+            if (epoch == m_session.sessionEpoch)
+                _settleDocumentFields(id, *edits, batch, ok);
+            answerAll(waiters, ok);
+        }
+    } catch (...) {
+        finish(false);
+        throw;
+    }
+    finish(false);
+}
+
+QCoro::Task<bool> ZidurezController::_documentMetadataWrite(TaskDocument document, DocumentPatch patch,
+                                                            bool mergeResult) {
+    const Json json = patch.toJson();
+    const bool allowed =
+        canMutateEntityMetadata() && canEditDocument(document.id()) && !json.empty() &&
+        (!json.contains("linkedGroupIds") ||
+         (isOwnedBy(m_session.user, document.userId()) && document.linkedGroupIdsKnown() &&
+          _ownDocumentGroups(patch.linkedGroupIds)));
+    if (!allowed) {
+        auto denied = _structureDenied();
+        co_return co_await std::move(denied);
+    }
+    StructureActionOptions options;
+    options.mergeDocumentResult = mergeResult;
+    options.updatedAt = document.updatedAt();
+    auto write = _structureAction(QStringLiteral("document:") + document.id(), QStringLiteral("PUT"),
+                                  QStringLiteral("/api/documents/") + encodeUriComponent(document.id()), json,
+                                  std::move(options));
+    co_return co_await std::move(write);
+}
+
+QCoro::Task<bool> ZidurezController::enqueueDocument(QString id, QString html, qint64 baseRevision) {
+    if (!canEditDocument(id)) {
+        m_session.errorMessage = tr("Edit permission for this document hasn't been confirmed.");
+        _notify();
+        co_return false;
+    }
+    std::shared_ptr<DurableQueue> queue = m_sync.queue;
+    if (!queue) {
+        m_session.errorMessage = tr("Secure local storage isn't available.");
+        _notify();
+        co_return false;
+    }
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    _markLocal(id);
+    const std::optional<TaskDocument> local = findDocument(m_data.documents, id);
+    const qint64 base = std::max(local ? local->contentRevision() : 0, baseRevision);
+    try {
+        auto queued = queue->enqueueDocument(id, html, base);
+        co_await std::move(queued);
+    } catch (...) {
+        if (_alive(self, epoch)) {
+            m_session.errorMessage = tr("Couldn't save the draft on this device.");
+            _notify();
+        }
+        co_return false;
+    }
+    if (!_alive(self, epoch))
+        co_return false;
+    std::vector<TaskDocument> documents;
+    documents.reserve(m_data.documents.size());
+    for (const TaskDocument &document : m_data.documents) {
+        if (document.id() != id) {
+            documents.push_back(document);
+            continue;
+        }
+        Json raw = _documentRaw(document);
+        raw["content"] = html;
+        documents.push_back(TaskDocument::fromJson(raw));
+    }
+    m_data.documents = SharedList<TaskDocument>(std::move(documents));
+    ++m_data.localRevision;
+    m_sync.syncError = tr("Change saved on this device; waiting to sync.");
+    _notify();
+    _start(_flushDurable(epoch));
+    co_return true;
+}
+
+QCoro::Task<bool> ZidurezController::enqueueTaskContent(QString taskId, QString html, QString baseHtml) {
+    std::optional<TaskItem> task;
+    int matches = 0;
+    for (const TaskItem &candidate : m_data.tasks) {
+        if (candidate.id() == taskId) {
+            task = candidate;
+            ++matches;
+        }
+    }
+    // A task window's mirror answers canEditTask for its own task only, from its own capabilities.
+    if (matches != 1 || !canEditTask(*task)) {
+        m_session.errorMessage = tr("Edit permission for this task hasn't been confirmed.");
+        _notify();
+        co_return false;
+    }
+    auto write = _enqueueTask(*task, Json{{"content", toStdString(html)}}, Json{{"content", toStdString(baseHtml)}});
+    co_return co_await std::move(write);
+}
+
 } // namespace zidurez

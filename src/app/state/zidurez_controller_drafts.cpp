@@ -192,4 +192,326 @@ QCoro::Task<> ZidurezController::_clearTaskDraftReporting(QString kind, QString 
     }
 }
 
+bool ZidurezController::_entityDraftAccess(const QString &kind, const QString &key) const {
+    if (!m_session.user || m_realtime.accessChangePending)
+        return false;
+    static const QStringList kinds = {QStringLiteral("group"), QStringLiteral("sprint"), QStringLiteral("document")};
+    if ((!kinds.contains(kind) && !isTaskKind(kind)) || key.isEmpty())
+        return false;
+    if (key == QLatin1String("create"))
+        return kind == QLatin1String("group") || kind == QLatin1String("document");
+
+    const QString columnPrefix = QStringLiteral("create:column:");
+    if (key.startsWith(columnPrefix)) {
+        if (kind != QLatin1String("group"))
+            return false;
+        bool integer = false;
+        key.mid(columnPrefix.size()).toLongLong(&integer);
+        return integer;
+    }
+    const QString relativePrefix = QStringLiteral("create:relative:");
+    if (key.startsWith(relativePrefix)) {
+        if (kind != QLatin1String("group"))
+            return false;
+        const QString rest = key.mid(relativePrefix.size());
+        const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            return false;
+        const QString anchor = rest.left(colon);
+        const QString side = rest.mid(colon + 1);
+        if (side != QLatin1String("right") && side != QLatin1String("below"))
+            return false;
+        if (!canCreateGroup() || !canEditGroup(anchor))
+            return false;
+        for (const TaskGroup &group : m_data.groups) {
+            if (group.id() == anchor)
+                return !group.archived().value_or(false);
+        }
+        return false;
+    }
+    const QString groupPrefix = QStringLiteral("create:group:");
+    if (key.startsWith(groupPrefix)) {
+        if (kind != QLatin1String("document"))
+            return false;
+        const QString groupId = key.mid(groupPrefix.size());
+        for (const TaskGroup &group : m_data.groups) {
+            if (group.id() == groupId)
+                return group.userId() == m_session.user->id();
+        }
+        return false;
+    }
+    if (key.startsWith(QLatin1String("create:")))
+        return kind == QLatin1String("sprint") && canEditGroup(key.mid(7));
+
+    if (kind == QLatin1String("group"))
+        return canEditGroup(key);
+    if (kind == QLatin1String("sprint"))
+        return _canEditSprintAccess(key);
+    if (kind == QLatin1String("document"))
+        return canEditDocument(key);
+    const std::optional<TaskItem> task = taskOf(m_data.tasks, key);
+    if (!task)
+        return false;
+    if (kind == QLatin1String("task-tags"))
+        return canEditTaskTags(*task);
+    if (kind == QLatin1String("task-assignees"))
+        return canAssignTask(*task);
+    return canEditTask(*task);
+}
+
+QCoro::Task<bool> ZidurezController::saveEntityFormDraft(QString kind, QString key, Json fields, Json base) {
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    if (!_entityDraftAccess(kind, key))
+        co_return false;
+    const QString userId = m_session.user->id();
+    const QString memoryKey = _entityDraftMemoryKey(userId, kind, key);
+    const auto failed = [&] {
+        if (self && _alive(self, epoch) && m_session.user && m_session.user->id() == userId) {
+            m_drafts.entityDraftError = tr("Couldn't save the local draft.");
+            m_session.errorMessage = m_drafts.entityDraftError;
+            _notify();
+        }
+    };
+    if (!fields.is_object() || !base.is_object()) {
+        failed();
+        co_return false;
+    }
+    Json entry = {{"fields", std::move(fields)}, {"base", std::move(base)}};
+    try {
+        auto step = m_drafts.entityDraftChain.run([this, self, kind, key, entry, memoryKey, epoch] {
+            return self ? _saveDraftStep(kind, key, entry, memoryKey, epoch) : controllerGone<bool>();
+        });
+        const bool stored = co_await std::move(step);
+        co_return stored;
+    } catch (...) {
+        // What could not be stored stays in memory so the form still finds it.
+        if (self)
+            m_drafts.entityDraftMemory.insert(memoryKey, entry);
+    }
+    failed();
+    co_return false;
+}
+
+QCoro::Task<bool> ZidurezController::_saveDraftStep(QString kind, QString key, Json entry, QString memoryKey,
+                                                    qint64 epoch) {
+    QPointer<ZidurezController> self(this);
+    auto read = _readEntityDraftMap(epoch);
+    Json drafts = co_await std::move(read);
+    drafts[toStdString(storageKey(kind, key))] = std::move(entry);
+    auto write = _writeEntityDraftMap(std::move(drafts), epoch);
+    co_await std::move(write);
+    if (!self)
+        throw StateError(sessionChanged());
+    m_drafts.entityDraftMemory.remove(memoryKey);
+    co_return _alive(self, epoch) && _entityDraftAccess(kind, key);
+}
+
+QCoro::Task<std::optional<Json>> ZidurezController::getEntityFormDraftOrThrow(QString kind, QString key) {
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    if (!_entityDraftAccess(kind, key))
+        co_return std::nullopt;
+    const QString memoryKey = _entityDraftMemoryKey(m_session.user->id(), kind, key);
+    auto step = m_drafts.entityDraftChain.run([this, self, kind, key, memoryKey, epoch] {
+        return self ? _readDraftStep(kind, key, memoryKey, epoch) : controllerGone<std::optional<Json>>();
+    });
+    std::optional<Json> draft = co_await std::move(step);
+    co_return draft;
+}
+
+QCoro::Task<std::optional<Json>> ZidurezController::_readDraftStep(QString kind, QString key, QString memoryKey,
+                                                                   qint64 epoch) {
+    QPointer<ZidurezController> self(this);
+    if (epoch != m_session.sessionEpoch || !_entityDraftAccess(kind, key))
+        co_return std::nullopt;
+    // A draft that could not be stored is newer than whatever the store holds.
+    if (const auto unsaved = m_drafts.entityDraftMemory.constFind(memoryKey); unsaved != m_drafts.entityDraftMemory.cend())
+        co_return Json(unsaved.value());
+    auto read = _readEntityDraftMap(epoch);
+    const Json drafts = co_await std::move(read);
+    if (!_alive(self, epoch) || !_entityDraftAccess(kind, key))
+        co_return std::nullopt;
+    const auto entry = drafts.find(toStdString(storageKey(kind, key)));
+    if (entry == drafts.end() || !entry->is_object())
+        co_return std::nullopt;
+    co_return Json(*entry);
+}
+
+QCoro::Task<std::optional<Json>> ZidurezController::getEntityFormDraft(QString kind, QString key) {
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    m_drafts.entityDraftError.reset();
+    try {
+        auto read = getEntityFormDraftOrThrow(kind, key);
+        std::optional<Json> draft = co_await std::move(read);
+        co_return draft;
+    } catch (...) {
+    }
+    if (_alive(self, epoch)) {
+        m_drafts.entityDraftError = tr("Couldn't read the local draft.");
+        m_session.errorMessage = m_drafts.entityDraftError;
+        _notify();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ZidurezController::discardEntityFormDraft(QString kind, QString key) {
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    if (!_entityDraftAccess(kind, key))
+        co_return false;
+    const QString memoryKey = _entityDraftMemoryKey(m_session.user->id(), kind, key);
+    try {
+        auto step = m_drafts.entityDraftChain.run([this, self, kind, key, memoryKey, epoch] {
+            return self ? _discardDraftStep(kind, key, memoryKey, epoch) : controllerGone<bool>();
+        });
+        const bool done = co_await std::move(step);
+        co_return done;
+    } catch (...) {
+    }
+    if (_alive(self, epoch)) {
+        // A memory copy is not tied to the store: discarding must remove it even when the store
+        // cannot be reached, or the form would reopen with it forever.
+        m_drafts.entityDraftMemory.remove(memoryKey);
+        m_drafts.entityDraftError = tr("Couldn't discard the local draft.");
+        m_session.errorMessage = m_drafts.entityDraftError;
+        _notify();
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ZidurezController::_discardDraftStep(QString kind, QString key, QString memoryKey, qint64 epoch) {
+    QPointer<ZidurezController> self(this);
+    auto read = _readEntityDraftMap(epoch);
+    Json drafts = co_await std::move(read);
+    if (!_alive(self, epoch) || !_entityDraftAccess(kind, key))
+        co_return false;
+    drafts.erase(toStdString(storageKey(kind, key)));
+    auto write = _writeEntityDraftMap(std::move(drafts), epoch);
+    co_await std::move(write);
+    if (!self)
+        throw StateError(sessionChanged());
+    m_drafts.entityDraftMemory.remove(memoryKey);
+    co_return true;
+}
+
+QCoro::Task<bool> ZidurezController::compareAndSaveEntityFormDraft(QString taskId, Json base,
+                                                                   std::optional<Json> expected, Json fields) {
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    const QString kind = QStringLiteral("task-schedule");
+    if (!_entityDraftAccess(kind, taskId))
+        co_return false;
+    const QString memoryKey = _entityDraftMemoryKey(m_session.user->id(), kind, taskId);
+    Json entry = {{"fields", std::move(fields)}, {"base", std::move(base)}};
+    try {
+        auto step = m_drafts.entityDraftChain.run([this, self, taskId, entry, expected, memoryKey, epoch] {
+            return self ? _compareAndSaveDraftStep(taskId, entry, expected, memoryKey, epoch) : controllerGone<bool>();
+        });
+        const bool stored = co_await std::move(step);
+        co_return stored;
+    } catch (...) {
+    }
+    if (_alive(self, epoch)) {
+        m_drafts.entityDraftError = tr("Couldn't save the local draft.");
+        _notify();
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ZidurezController::_compareAndSaveDraftStep(QString taskId, Json entry, std::optional<Json> expected,
+                                                              QString memoryKey, qint64 epoch) {
+    QPointer<ZidurezController> self(this);
+    const QString kind = QStringLiteral("task-schedule");
+    auto read = _readEntityDraftMap(epoch);
+    Json drafts = co_await std::move(read);
+    if (!_alive(self, epoch) || !_entityDraftAccess(kind, taskId))
+        co_return false;
+    const std::string slotKey = toStdString(storageKey(kind, taskId));
+    const auto stored = drafts.find(slotKey);
+    const Json current = stored == drafts.end() ? Json() : *stored;
+    if (jsonText(current) != jsonText(expected.value_or(Json())))
+        co_return false;
+    drafts[slotKey] = std::move(entry);
+    auto write = _writeEntityDraftMap(std::move(drafts), epoch);
+    co_await std::move(write);
+    if (!self)
+        throw StateError(sessionChanged());
+    m_drafts.entityDraftMemory.remove(memoryKey);
+    co_return _alive(self, epoch) && _entityDraftAccess(kind, taskId);
+}
+
+bool ZidurezController::canAccessEditorQuarantine(const QString &kind, const QString &id) const {
+    if (kind == QLatin1String("document"))
+        return canEditDocument(id);
+    if (kind == QLatin1String("task")) {
+        const std::optional<TaskItem> task = taskOf(m_data.tasks, id);
+        return task && canEditTask(*task);
+    }
+    return false;
+}
+
+std::optional<EditorQuarantineStore> ZidurezController::_editorQuarantineStore() {
+    const std::optional<WorkspaceScope> scope = _scope();
+    if (!m_workspaceStore || !scope || !m_session.user || _isTaskWindow())
+        return std::nullopt;
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    const QString userId = m_session.user->id();
+    auto isCurrent = [self, epoch, userId] {
+        return self && !self->m_session.disposed && self->m_session.sessionEpoch == epoch && self->m_session.user &&
+               self->m_session.user->id() == userId;
+    };
+    auto mayAccess = [self](const QString &kind, const QString &id) {
+        return self && self->canAccessEditorQuarantine(kind, id);
+    };
+    return EditorQuarantineStore(m_workspaceStore, *scope, std::move(isCurrent), std::move(mayAccess),
+                                 m_contentArea.quarantineChains.forStore(m_workspaceStore));
+}
+
+QCoro::Task<std::optional<EditorQuarantine>> ZidurezController::readEditorQuarantineOrThrow(QString kind, QString id) {
+    std::optional<EditorQuarantineStore> store = _editorQuarantineStore();
+    if (!store)
+        throw StateError(QStringLiteral("Almacenamiento privado no disponible"));
+    auto read = store->read(kind, id);
+    std::optional<EditorQuarantine> record = co_await std::move(read);
+    co_return record;
+}
+
+QCoro::Task<std::optional<qint64>> ZidurezController::saveEditorQuarantine(QString kind, QString id, QString html) {
+    std::optional<EditorQuarantineStore> store = _editorQuarantineStore();
+    if (!store) {
+        m_sync.syncError = tr("Couldn't save the private draft.");
+        _notify();
+        co_return std::nullopt;
+    }
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    try {
+        auto save = store->save(kind, id, html);
+        const qint64 version = co_await std::move(save);
+        co_return version;
+    } catch (...) {
+    }
+    if (_alive(self, epoch)) {
+        m_sync.syncError = tr("Couldn't save the private draft.");
+        _notify();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ZidurezController::discardEditorQuarantine(QString kind, QString id, qint64 version) {
+    std::optional<EditorQuarantineStore> store = _editorQuarantineStore();
+    if (!store)
+        co_return false;
+    try {
+        auto discard = store->discard(kind, id, version);
+        const bool removed = co_await std::move(discard);
+        co_return removed;
+    } catch (...) {
+        co_return false;
+    }
+}
+
 } // namespace zidurez

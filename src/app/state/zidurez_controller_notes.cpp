@@ -657,4 +657,27 @@ bool ZidurezController::groupLastNoteLoaded(const QString &groupId) const {
     return m_notes.groupLastNotes.contains(groupId);
 }
 
+QString ZidurezController::localNotesRole(const QString &type, const QString &id) const {
+    if (type == QLatin1String("task")) {
+        for (const TaskItem &task : m_data.tasks) {
+            if (task.id() == id)
+                return _localTaskRole(task);
+        }
+        return _localTaskRole(TaskItem::fromJson(Json{{"id", ""}, {"userId", ""}, {"title", ""}}));
+    }
+    if (type == QLatin1String("group"))
+        return _localGroupRole(id);
+    if (type == QLatin1String("sprint"))
+        return _localSprintRole(id);
+    if (type == QLatin1String("document"))
+        return _localDocumentRole(id);
+    return QStringLiteral("none");
+}
+
+bool ZidurezController::canCommentNotesLocally(const QString &type, const QString &id) const {
+    if (!_apiClient() || m_access.capabilitiesLoaded || m_realtime.accessChangePending)
+        return false;
+    return isRoleAtLeastCommenter(localNotesRole(type, id));
+}
+
 } // namespace zidurez

@@ -61,4 +61,46 @@ void ZidurezController::invalidateTaskTagCatalog(const QString &taskId) {
     m_access.confirmedTagCatalogTasks.remove(taskId);
 }
 
+bool ZidurezController::canEditTask(const TaskItem &task) const {
+    if (m_realtime.accessChangePending)
+        return false;
+    if (isTaskCreatePending(task.id()) || m_access.capabilitiesLoaded)
+        return capabilityAllows(m_access.taskCapabilities, task.id(), "canEdit");
+    return _localTaskCanEdit(task);
+}
+
+bool ZidurezController::canAssignTask(const TaskItem &task) const {
+    if (!listed(m_data.tasks, task) || !canEditTask(task))
+        return false;
+    if (_demoMode())
+        return true;
+    if (!m_access.capabilitiesLoaded)
+        return _localCanAssign(task);
+    return capabilityAllows(m_access.taskCapabilities, task.id(), "canAssign");
+}
+
+bool ZidurezController::canEditTaskTags(const TaskItem &task) const {
+    if (!m_session.user)
+        return false;
+    if (task.userId() != m_session.user->id() || !task.tagIdsKnown())
+        return false;
+    const TaskItem *current = listed(m_data.tasks, task);
+    if (!current || !current->tagIdsKnown())
+        return false;
+    return canEditTask(task);
+}
+
+void ZidurezController::confirmTaskTagCatalog(const TaskItem &task, std::vector<FocusTag> tags) {
+    if (m_sync.refreshing || !canEditTaskTags(task))
+        return;
+    m_data.tags = SharedList<FocusTag>(std::move(tags));
+    m_data.tagsError.reset();
+    m_access.confirmedTagCatalogTasks.insert(task.id());
+}
+
+void ZidurezController::invalidateTaskTags(const QString &taskId, bool remove) {
+    m_access.confirmedTagCatalogTasks.remove(taskId);
+    invalidateFocusTaskAccess(taskId, remove);
+}
+
 } // namespace zidurez
