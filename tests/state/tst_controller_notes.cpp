@@ -250,7 +250,7 @@ private slots:
 
         // Review readiness needs a confirmed refresh and an unchanged note event generation.
         c.m_realtime.accessChangePending = false;
-        const qint64 generation = c.noteEventGeneration();
+        const qint64 generation = c.m_realtime.noteEventGeneration;
         c.markNotesReviewed(QStringLiteral("task"), QStringLiteral("t1"), generation);
         QVERIFY(!c.notesReviewReady(QStringLiteral("task"), QStringLiteral("t1")));
         c.m_sync.refreshConfirmed = true;
