@@ -16,6 +16,17 @@ namespace zidurez {
 
 namespace {
 
+// A group, sprint or document creation as the queue keeps it: the drain finds the temporary object
+// again through the meta.
+QCoro::Task<> enqueueStructureCreate(std::shared_ptr<DurableQueue> queue, QString kind, QString id, Json body,
+                                     Json entity) {
+    DurableQueue::ActionOptions options;
+    options.meta = Json{{"kind", kind}, {"tmpId", id}, {"entity", std::move(entity)}};
+    auto enqueue = queue->enqueueAction(QStringLiteral("create-") + kind, QStringLiteral("/api/") + kind + QLatin1Char('s'),
+                                        std::move(body), options);
+    co_await std::move(enqueue);
+}
+
 QString textOf(const Json &value) { return value.is_string() ? toQString(value.get<std::string>()) : QString(); }
 
 Json field(const Json &object, const char *key) { return DurableQueue::fieldValue(object, key); }
@@ -173,10 +184,7 @@ QCoro::Task<std::optional<QString>> ZidurezController::_enqueueStructureCreate(Q
     _notify();
 
     try {
-        DurableQueue::ActionOptions options;
-        options.meta = Json{{"kind", kind}, {"tmpId", id}, {"entity", entity}};
-        auto enqueue = queue->enqueueAction(QStringLiteral("create-") + kind, QStringLiteral("/api/") + kind + QLatin1Char('s'),
-                                            body, options);
+        auto enqueue = enqueueStructureCreate(queue, kind, id, body, entity);
         co_await std::move(enqueue);
     } catch (...) {
         if (_alive(self, epoch)) {
@@ -612,10 +620,7 @@ QCoro::Task<> ZidurezController::_requeueFromLocal(QString id, QString kind, Jso
     m_creates.unconfirmedDocumentTitles.remove(id);
     _notify();
     try {
-        DurableQueue::ActionOptions options;
-        options.meta = Json{{"kind", kind}, {"tmpId", id}, {"entity", entity}};
-        auto enqueue = queue->enqueueAction(QStringLiteral("create-") + kind, QStringLiteral("/api/") + kind + QLatin1Char('s'),
-                                            body, options);
+        auto enqueue = enqueueStructureCreate(queue, kind, id, body, entity);
         co_await std::move(enqueue);
     } catch (...) {
         if (!_alive(self, epoch)) co_return;
