@@ -447,6 +447,18 @@ public:
     bool canCreateGroup() const;
     // ---- end of documents, notes, Flow copies, drafts, task permissions ----
 
+    // ---- structure, columns, group operations ----
+    // ---- end of structure, columns, group operations ----
+
+    // ---- shares, revocation, configuration ----
+    // ---- end of shares, revocation, configuration ----
+
+    // ---- task creation, updates, placement, trash ----
+    // ---- end of task creation, updates, placement, trash ----
+
+    // ---- Flow, documents, flashcards, filters, focus time ----
+    // ---- end of Flow, documents, flashcards, filters, focus time ----
+
 signals:
     void changed();
 
@@ -1061,6 +1073,18 @@ protected:
     };
     ContentAreaFields m_contentArea;
     // ---- end of documents, notes, Flow copies, drafts, task permissions ----
+
+    // ---- structure, columns, group operations ----
+    // ---- end of structure, columns, group operations ----
+
+    // ---- shares, revocation, configuration ----
+    // ---- end of shares, revocation, configuration ----
+
+    // ---- task creation, updates, placement, trash ----
+    // ---- end of task creation, updates, placement, trash ----
+
+    // ---- Flow, documents, flashcards, filters, focus time ----
+    // ---- end of Flow, documents, flashcards, filters, focus time ----
 
     // ---- members ---------------------------------------------------------------------------------
     std::shared_ptr<ZidurezRepository> m_repository;
