@@ -1,0 +1,63 @@
+#include "app/state/workspace_tab_store.h"
+
+#include "app/core/prefs_file.h"
+#include "app/state/local_account_data_cleaner.h"
+
+namespace zidurez {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> readTabsFile(std::shared_ptr<PrefsFolder> folder, QString name) {
+    try {
+        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
+        if (!co_await file->exists())
+            co_return std::nullopt;
+        QString text = co_await file->readAsString();
+        co_return text;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> writeTabsFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text) {
+    try {
+        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
+        std::shared_ptr<PrefsDirectory> parent = file->parent();
+        co_await parent->create(true);
+        co_await file->writeAsString(text);
+    } catch (const std::exception &) {
+        // Best effort: the tabs stay open in memory and the next change writes them again.
+    }
+}
+
+} // namespace
+
+FileWorkspaceTabsStore::FileWorkspaceTabsStore(std::shared_ptr<PrefsFolder> folder) : m_folder(std::move(folder)) {}
+
+QCoro::Task<std::optional<QString>> FileWorkspaceTabsStore::read(QString key) {
+    return readTabsFile(m_folder, workspaceTabsFileName(key));
+}
+
+QCoro::Task<> FileWorkspaceTabsStore::write(QString key, QString text) {
+    // Writes start without being awaited; the chain keeps an older list from landing last.
+    const QString name = workspaceTabsFileName(key);
+    SerialChain chain = m_folder->writeChain(name);
+    std::shared_ptr<PrefsFolder> folder = m_folder;
+    auto step = [folder, name, text]() { return writeTabsFile(folder, name, text); };
+    return chain.run(std::move(step));
+}
+
+WindowTabsStore::WindowTabsStore(Read read, Write write) : m_read(std::move(read)), m_write(std::move(write)) {}
+
+QCoro::Task<std::optional<QString>> WindowTabsStore::read(QString) {
+    std::optional<QString> text = m_read ? m_read() : std::nullopt;
+    co_return text;
+}
+
+QCoro::Task<> WindowTabsStore::write(QString, QString text) {
+    if (m_write)
+        m_write(text);
+    co_return;
+}
+
+} // namespace zidurez
