@@ -77,6 +77,9 @@ private slots:
     void localRoles();
     void sprintScope();
     void editChecksFollowTheirSources();
+    void entityState();
+    void sprintChoicesOfOwnOnlyGrants();
+    void accessManagement();
     void demoWorkspaceAsksOwnership();
     void entityCapabilityLoad();
 };
@@ -197,6 +200,82 @@ void TestControllerRoles::editChecksFollowTheirSources() {
     QVERIFY(!c.keepsSprintSelection(QStringLiteral("gone")));
 }
 
+void TestControllerRoles::entityState() {
+    LinkRig rig;
+    rig.signIn();
+    auto &c = *rig.controller;
+    c.m_data.groups = std::vector<TaskGroup>{group("z", "u2", Json{{"updatedAt", "2026-01-01T00:00:00.000Z"}}),
+                                             group("offset", "u2", Json{{"updatedAt", "2026-01-01T00:00:00+00:00"}}),
+                                             group("archived", "u2", Json{{"updatedAt", "2026-01-01T00:00:00Z"}, {"archived", true}})};
+    c.m_access.capabilitiesLoaded = true;
+    c.m_access.entityStateMutationSupported = true;
+    for (const char *id : {"z", "offset", "archived"})
+        c.m_access.groupCapabilities.insert(QString::fromLatin1(id), Json{{"id", id}, {"canChangeState", true}});
+    QVERIFY(c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("z")));
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("offset")));
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("archived")));
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("column"), QStringLiteral("z")));
+    c.m_access.entityStateMutationSupported = false;
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("z")));
+    c.m_access.entityStateMutationSupported = true;
+    c.m_sync.refreshing = true;
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("z")));
+    c.m_sync.refreshing = false;
+    c.m_realtime.accessChangePending = true;
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("z")));
+}
+
+void TestControllerRoles::sprintChoicesOfOwnOnlyGrants() {
+    LinkRig rig;
+    rig.signIn();
+    auto &c = *rig.controller;
+    c.m_data.groups = std::vector<TaskGroup>{group("g", "u2")};
+    c.m_data.sprints = std::vector<Sprint>{sprint("s1", "g", "u2"), sprint("s2", "g", "u2"), sprint("s3", "other", "u2")};
+    c.m_access.receivedShares = std::vector<ShareInvitation>{grant(
+        "group", "g", "editor",
+        Json{{"editOwnTasksOnly", true}, {"sprintScope", Json{{"mode", "selected"}, {"sprintIds", Json::array({"s1"})}}}})};
+    auto task = [](const char *owner, std::optional<const char *> sprintId) {
+        Json row = {{"id", "t"}, {"userId", owner}, {"title", "T"}, {"status", "pending"}, {"groupId", "g"}};
+        if (sprintId)
+            row["sprintId"] = *sprintId;
+        return TaskItem::fromJson(row);
+    };
+    QVERIFY(!c.taskSprintChoices(task("u1", std::nullopt)));
+    const auto inScope = c.taskSprintChoices(task("u2", "s1"));
+    QVERIFY(inScope);
+    QCOMPARE(*inScope, QStringList{QStringLiteral("s1")});
+    QVERIFY(c.canPlaceTaskInSprint(task("u2", "s1"), QStringLiteral("s1")));
+    QVERIFY(!c.canPlaceTaskInSprint(task("u2", "s1"), QStringLiteral("s2")));
+    const auto outside = c.taskSprintChoices(task("u2", "s2"));
+    QVERIFY(outside && outside->isEmpty());
+}
+
+void TestControllerRoles::accessManagement() {
+    LinkRig rig;
+    rig.signIn();
+    auto &c = *rig.controller;
+    c.m_data.groups = std::vector<TaskGroup>{group("mine", "u1"), group("ga", "u2")};
+    c.m_data.documents = std::vector<TaskDocument>{
+        TaskDocument::fromJson(Json{{"id", "dm"}, {"userId", "u1"}, {"title", "Mine"}, {"content", ""}}),
+        TaskDocument::fromJson(Json{{"id", "dt"}, {"userId", "u2"}, {"title", "Theirs"}, {"content", ""}})};
+    c.m_access.receivedShares = std::vector<ShareInvitation>{grant("group", "ga", "admin"), grant("document", "dt", "admin")};
+    QVERIFY(c.canManageGroupAccess(QStringLiteral("mine")));
+    QVERIFY(!c.canManageGroupAccess(QStringLiteral("unknown")));
+    // Without server capabilities the local role decides, from the received grants only.
+    QVERIFY(!c.canManageGroupAccess(QStringLiteral("ga")));
+    c.m_access.receivedGrants = std::vector<ShareInvitation>{grant("group", "ga", "admin")};
+    QVERIFY(c.canManageGroupAccess(QStringLiteral("ga")));
+    // With capabilities loaded an active admin share decides for a group; only the owner manages a
+    // document's sharing.
+    c.m_access.receivedGrants = SharedList<ShareInvitation>();
+    c.m_access.capabilitiesLoaded = true;
+    QVERIFY(c.canManageGroupAccess(QStringLiteral("ga")));
+    QVERIFY(c.canManageDocumentAccess(QStringLiteral("dm")));
+    QVERIFY(!c.canManageDocumentAccess(QStringLiteral("dt")));
+    c.m_session.user.reset();
+    QVERIFY(!c.canManageGroupAccess(QStringLiteral("mine")));
+}
+
 void TestControllerRoles::demoWorkspaceAsksOwnership() {
     FakeClock clock;
     auto repo = std::make_shared<FixtureZidurezRepository>(&clock);
@@ -211,6 +290,8 @@ void TestControllerRoles::demoWorkspaceAsksOwnership() {
     QVERIFY(!c.canEditGroup(QStringLiteral("theirs")));
     QVERIFY(c._canEditSprintAccess(QStringLiteral("s1"))); // through its group
     QVERIFY(!c._canEditSprintAccess(QStringLiteral("s2")));
+    QVERIFY(c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("mine")));
+    QVERIFY(!c.canChangeEntityState(QStringLiteral("group"), QStringLiteral("theirs")));
     c.dispose();
 }
 

@@ -322,6 +322,13 @@ public:
 
     // Roles and permission checks. A task window's mirror answers the virtual ones from its snapshot.
     virtual bool canEditGroup(const QString &groupId) const;
+    bool canEditGroupMenu(const TaskGroup &group) const;
+    bool canManageGroupAccess(const QString &groupId) const;
+    bool canManageDocumentAccess(const QString &documentId) const;
+    bool canChangeEntityState(const QString &kind, const QString &id) const;
+    // No value: no restriction; an empty list: no sprint allowed; else the allowed sprint ids.
+    std::optional<QStringList> taskSprintChoices(const TaskItem &task) const;
+    bool canPlaceTaskInSprint(const TaskItem &task, const QString &sprintId) const;
     bool keepsGroupSelection(const QString &groupId) const;
     bool keepsSprintSelection(const QString &sprintId) const;
     bool isResourceShared(const QString &resourceType, const QString &id) const;

@@ -33,6 +33,10 @@ template <typename T> const T *findById(const SharedList<T> &list, const QString
     return nullptr;
 }
 
+// A server time stamp the state change can send back as its expected value.
+bool isUtcStamp(const std::optional<QString> &value) {
+    return value && value->endsWith(QLatin1Char('Z')) && DateTime::tryParse(*value).has_value();
+}
 
 } // namespace
 
@@ -175,6 +179,113 @@ bool ZidurezController::_canEditSprintAccess(const QString &sprintId) const {
             return true;
     }
     return false;
+}
+
+bool ZidurezController::canEditGroupMenu(const TaskGroup &group) const {
+    if (!canMutateEntityMetadata() || m_sync.guardedActionRunning || !uncertainActions().empty() ||
+        !canEditGroup(group.id()))
+        return false;
+    return findById(m_data.groups, group.id()) != nullptr;
+}
+
+bool ZidurezController::canManageGroupAccess(const QString &groupId) const {
+    if (!m_session.user || isCreatePending(groupId))
+        return false;
+    const TaskGroup *group = findById(m_data.groups, groupId);
+    if (!group)
+        return false;
+    if (group->userId() == m_session.user->id())
+        return true;
+    if (_localPerms())
+        return _localGroupRole(groupId) == u"admin";
+    for (const ShareInvitation &share : m_access.receivedShares) {
+        if (share.resourceType() == u"group" && share.resourceId() == groupId && share.status() == u"active" &&
+            share.role() == u"admin")
+            return true;
+    }
+    return false;
+}
+
+bool ZidurezController::canManageDocumentAccess(const QString &documentId) const {
+    if (!m_session.user || isCreatePending(documentId))
+        return false;
+    const TaskDocument *document = findById(m_data.documents, documentId);
+    if (!document)
+        return false;
+    if (document->userId() == m_session.user->id())
+        return true;
+    // With server capabilities only the owner manages a document's sharing.
+    return _localPerms() && _localDocumentRole(documentId) == u"admin";
+}
+
+bool ZidurezController::canChangeEntityState(const QString &kind, const QString &id) const {
+    if (kind == u"document")
+        return canMutateEntityMetadata() && canEditDocument(id) && findById(m_data.documents, id);
+    if (kind != u"group" && kind != u"sprint")
+        return false;
+    if (!m_session.user || m_realtime.accessChangePending || m_sync.offline || m_sync.refreshing)
+        return false;
+    const bool isGroup = kind == u"group";
+    std::optional<QString> ownerId;
+    std::optional<QString> updatedAt;
+    if (isGroup) {
+        const TaskGroup *group = findById(m_data.groups, id);
+        if (!group || group->archived().value_or(false) || m_access.revokedGroupIds.contains(id))
+            return false;
+        ownerId = group->userId();
+        updatedAt = group->updatedAt();
+    } else {
+        const Sprint *sprint = findById(m_data.sprints, id);
+        if (!sprint || m_access.revokedSprintIds.contains(id))
+            return false;
+        ownerId = sprint->userId();
+        updatedAt = sprint->updatedAt();
+    }
+    if (_demoMode())
+        return ownerId == m_session.user->id();
+    if (_localPerms())
+        return _roleCanEdit(isGroup ? _localGroupRole(id) : _localSprintRole(id));
+    const QHash<QString, Json> &capabilities = isGroup ? m_access.groupCapabilities : m_access.sprintCapabilities;
+    return m_access.capabilitiesLoaded && m_access.entityStateMutationSupported &&
+           capabilityTrue(capabilities, id, "canChangeState") && ownerId && !ownerId->isEmpty() && isUtcStamp(updatedAt);
+}
+
+std::optional<QStringList> ZidurezController::taskSprintChoices(const TaskItem &task) const {
+    if (!canEditTask(task))
+        return QStringList();
+    if (m_session.user && task.userId() == m_session.user->id())
+        return std::nullopt;
+    if (canAssignTask(task))
+        return std::nullopt;
+    const QString groupId = task.groupId().value_or(QString());
+    bool ownOnly = false;
+    for (const ShareInvitation &grant : _knownReceivedGrants()) {
+        if (grant.status() == u"active" && grant.resourceType() == u"group" && grant.resourceId() == groupId &&
+            grant.ownerId() == task.userId() && (grant.viewOwnTasksOnly() || grant.editOwnTasksOnly())) {
+            ownOnly = true;
+            break;
+        }
+    }
+    if (!ownOnly)
+        return std::nullopt;
+    const OwnOnlyScope scope = _ownOnlyScope(groupId, task.userId());
+    if (!_inSprintScope(scope, task.sprintId()))
+        return QStringList();
+    QStringList allowed;
+    for (const Sprint &sprint : m_data.sprints) {
+        if (sprint.groupId() != groupId || scope.mode == u"none")
+            continue;
+        if (scope.mode == u"all" || scope.sprintIds.contains(sprint.id()))
+            allowed << sprint.id();
+    }
+    return allowed;
+}
+
+bool ZidurezController::canPlaceTaskInSprint(const TaskItem &task, const QString &sprintId) const {
+    const std::optional<QStringList> choices = taskSprintChoices(task);
+    if (!choices)
+        return _canEditSprintAccess(sprintId);
+    return choices->contains(sprintId);
 }
 
 bool ZidurezController::keepsGroupSelection(const QString &groupId) const {
