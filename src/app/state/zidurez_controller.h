@@ -383,8 +383,22 @@ public:
     void invalidateFocusTaskAccess(const QString &taskId, bool remove);
     // A schedule receipt, a schedule edit or a queued schedule save holds the task's other writes.
     virtual bool scheduleTaskBlocked(const QString &taskId) const;
-    // Closes a schedule edit of the task; an end from an older session is ignored.
+    // Brackets a schedule edit of the task; an end from an older session is ignored.
+    bool beginTaskSchedule(const TaskItem &task);
     void endTaskSchedule(const QString &taskId, qint64 epoch);
+    // Removes the stored schedule form draft of the task when it still equals `draft`.
+    virtual QCoro::Task<> clearScheduleDraftReceipt(QString taskId, std::optional<Json> draft);
+    // Writes a confirmed schedule into the stored snapshot and the shown task; fails with a StateError.
+    QCoro::Task<> applyScheduleReceipt(QString taskId, Json receipt);
+    // The remote copy next to the local draft of a queued edit in conflict; throws ZidurezException.
+    QCoro::Task<Json> conflictViewFor(QString operationId);
+    // Settles a conflict with "reload" or "reapply", after checking the version the user reviewed.
+    QCoro::Task<bool> resolveConflict(QString operationId, Json version, QString choice);
+    // Task writes.
+    bool canWriteTaskTags(const TaskItem &task) const;
+    // `recurrence` none stops repeating; `formDraft` is {"fields", "base"} of the recurrence form.
+    QCoro::Task<bool> enqueueRecurrenceInput(QString taskId, std::optional<Json> recurrence, Json formDraft);
+    QCoro::Task<> clearRecurrenceDraftReceipt(QString taskId, Json draft);
     // ---- end of task writes, lifecycle, receipts, schedule blocks ----
 
     // ---- documents, notes, Flow copies, drafts, task permissions ----
@@ -1001,6 +1015,19 @@ protected:
     // Whether the user may edit the task while the server's capabilities are not loaded.
     bool _localTaskCanEdit(const TaskItem &task) const;
     QString _localTaskRole(const TaskItem &task) const;
+    // The demo workspace's road for a task write: the repository applies it, then a refresh.
+    QCoro::Task<bool> _writeTaskDirectly(TaskItem task, Json patch);
+    // Schedule receipts.
+    QCoro::Task<> _applyScheduleReceiptStep(QString taskId, Json receipt, DateTime confirmedAt, qint64 epoch,
+                                            QString userId, WorkspaceScope scope);
+    bool _receiptSessionHolds(const QPointer<ZidurezController> &self, qint64 epoch, const QString &userId) const;
+    // The shown task when it is still the receipt owner's and editable here.
+    std::optional<TaskItem> _receiptTask(const QString &taskId, const QString &ownerId) const;
+    QCoro::Task<> _quarantineReceiptTask(Json snapshot, QString taskId, QString ownerId, WorkspaceScope scope);
+    // Conflict review.
+    bool _mayReviewConflict(const QString &kind, const QString &resourceId, const std::optional<TaskItem> &task) const;
+    QCoro::Task<> _validateTaskConflictReapply(QString taskId, Json remote, Json draft, qint64 epoch,
+                                               std::shared_ptr<DurableQueue> queue, QString operationId);
     QCoro::Task<> _runLifecycleDrain(qint64 epoch);
     void _completeLifecycleWaiter(const QString &operationId, const std::optional<Json> &answer);
 

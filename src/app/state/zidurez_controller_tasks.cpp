@@ -133,6 +133,11 @@ void ZidurezController::endTaskSchedule(const QString &taskId, qint64 epoch) {
     _notify();
 }
 
+bool ZidurezController::canWriteTaskTags(const TaskItem &task) const {
+    return !m_sync.refreshing && !m_data.tagsError && canEditTaskTags(task) &&
+           m_access.confirmedTagCatalogTasks.contains(task.id());
+}
+
 bool ZidurezController::_localTaskCanEdit(const TaskItem &task) const {
     if (!m_data.calendarError) {
         for (const CalendarItem &item : static_cast<const std::vector<CalendarItem> &>(m_data.calendarItems)) {
@@ -149,6 +154,64 @@ QString ZidurezController::_localTaskRole(const TaskItem &task) const {
     scope.groupId = task.groupId().value_or(QString());
     scope.sprintId = task.sprintId().value_or(QString());
     return _localRole(QStringLiteral("task"), task.id(), task.userId(), scope);
+}
+
+QCoro::Task<bool> ZidurezController::enqueueRecurrenceInput(QString taskId, std::optional<Json> recurrence, Json formDraft) {
+    try {
+        const std::vector<TaskItem> &tasks = m_data.tasks;
+        const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const TaskItem &t) { return t.id() == taskId; });
+        if (found == tasks.end() || !found->recurrenceKnown())
+            co_return false;
+        const TaskItem task = *found;
+        if (!canEditTask(task) || scheduleTaskBlocked(taskId))
+            co_return false;
+        const Json patch = {{"recurrence", recurrence ? *recurrence : Json(nullptr)}};
+        const Json body = taskPatchBody(task, TaskPatch(patch));
+        if (!_apiClient()) {
+            auto direct = _writeTaskDirectly(task, patch);
+            co_return co_await std::move(direct);
+        }
+        auto queued = _enqueueTask(task, patch, DurableQueue::fieldValue(body, "expectedFields"),
+                                   Json{{"task-recurrence", formDraft}});
+        co_return co_await std::move(queued);
+    } catch (...) {
+        // The recurrence form reports the failure in its own words.
+        co_return false;
+    }
+}
+
+QCoro::Task<> ZidurezController::clearRecurrenceDraftReceipt(QString taskId, Json draft) {
+    auto clear = _clearAcknowledgedEntityDraft(QStringLiteral("task-recurrence"), taskId, std::move(draft),
+                                               m_session.sessionEpoch);
+    co_await std::move(clear);
+}
+
+// The demo workspace has no queue to carry the change: the repository applies it at once and the
+// workspace is read again.
+QCoro::Task<bool> ZidurezController::_writeTaskDirectly(TaskItem task, Json patch) {
+    const QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    _markLocal(task.id());
+    QStringList keys;
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    _noteAccessMove(keys);
+    auto update = m_repository->updateTask(task, TaskPatch(patch));
+    const TaskItem updated = co_await std::move(update);
+    if (!_alive(self, epoch))
+        co_return false;
+    std::vector<TaskItem> next = m_data.tasks.toVector();
+    for (TaskItem &t : next) {
+        if (t.id() == updated.id())
+            t = updated;
+    }
+    m_data.tasks = SharedList<TaskItem>(std::move(next));
+    _patchCalendarFromTask(updated);
+    ++m_data.localRevision;
+    _notify();
+    auto reload = refresh();
+    co_await std::move(reload);
+    co_return true;
 }
 
 Json ZidurezController::_taskJson(const TaskItem &task) {
