@@ -20,6 +20,7 @@ public:
     using ZidurezController::_enqueueStructureCreate;
     using ZidurezController::_pushSyncNotice;
     using ZidurezController::_unconfirmedDocument;
+    using ZidurezController::_renameUnconfirmedDocument;
     using ZidurezController::_sharedApiClient;
     using ZidurezController::m_flow;
     using ZidurezController::m_notes;

@@ -71,6 +71,7 @@ private slots:
     void unknownOutcomeWaitsForALoadThatShowsNoSuchObject_data();
     void unknownOutcomeWaitsForALoadThatShowsNoSuchObject();
     void undeliveredCreationGoesOfflineAndStaysQueued();
+    void renameWhileQueuedTravelsWithTheCreation();
 };
 
 void TestControllerCreates::taskInANewGroupWaitsForTheGroupsServerId() {
@@ -274,6 +275,33 @@ void TestControllerCreates::undeliveredCreationGoesOfflineAndStaysQueued() {
     QCOMPARE(rig.queue().operations().front().phase(), PendingPhase::queued);
     QVERIFY(!c.isCreateFailed(tmpId));
     QCOMPARE(c.syncState(), SyncState::offline);
+}
+
+void TestControllerCreates::renameWhileQueuedTravelsWithTheCreation() {
+    ReviewRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    c.m_sync.offline = true;
+    auto create = c._enqueueStructureCreate(QStringLiteral("document"), Json{{"title", "Draft"}}, c.sessionEpoch());
+    const QString tmpId = waitResult(create).value_or(QString());
+    QVERIFY(c._unconfirmedDocument(tmpId));
+    auto rename = c._renameUnconfirmedDocument(tmpId, QStringLiteral("Final"));
+    QVERIFY(waitResult(rename));
+    QCOMPARE(rig.queue().operations().size(), size_t(1));
+    const PendingOperation op = rig.queue().operations().front();
+    QCOMPARE(op.patch().value("title", Json()), Json("Final"));
+    QCOMPARE(op.base()["meta"]["entity"].value("title", Json()), Json("Final"));
+    QVERIFY(!c.m_creates.unconfirmedDocumentTitles.contains(tmpId));
+
+    rig.server->enqueueFor("POST", "/api/documents", ok(Json{{"id", "d-srv1"}, {"userId", "u1"}, {"title", "Final"}}));
+    c.m_sync.offline = false;
+    c._drainCreateOps(c.sessionEpoch());
+    QVERIFY(spinUntil([&] { return c.resolveId(tmpId) == QStringLiteral("d-srv1") && !c.m_creates.createDrainRunning; }));
+    spinFor(50);
+    QCOMPARE(rig.requestsTo("POST", "/api/documents").size(), 1);
+    QVERIFY(rig.requestsTo("PUT", "/api/documents/d-srv1").isEmpty());
+    QVERIFY(std::any_of(c.documents().begin(), c.documents().end(),
+                        [](const TaskDocument &d) { return d.id() == "d-srv1" && d.title() == "Final"; }));
 }
 
 QTEST_GUILESS_MAIN(TestControllerCreates)

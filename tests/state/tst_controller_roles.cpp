@@ -240,6 +240,9 @@ void TestControllerRoles::sprintChoicesOfOwnOnlyGrants() {
             row["sprintId"] = *sprintId;
         return TaskItem::fromJson(row);
     };
+    // The server lets the user edit the task (for instance one assigned to them) but not assign it.
+    c.m_access.capabilitiesLoaded = true;
+    c.m_access.taskCapabilities.insert(QStringLiteral("t"), Json{{"id", "t"}, {"canEdit", true}, {"canAssign", false}});
     QVERIFY(!c.taskSprintChoices(task("u1", std::nullopt)));
     const auto inScope = c.taskSprintChoices(task("u2", "s1"));
     QVERIFY(inScope);

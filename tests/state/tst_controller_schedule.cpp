@@ -132,6 +132,25 @@ void activateWith(StructRig &rig, const Json &journalJson) {
         c.m_access.taskCapabilities.insert(QString::fromLatin1(id), Json{{"id", id}, {"canEdit", true}, {"canAssign", true}});
 }
 
+// A restart turns a conflict back into an unconfirmed write, so a conflict under test comes from a
+// send the server refuses: the operations are restored queued and flushed against a 409.
+void activateInConflict(StructRig &rig, const Json &operations) {
+    rig.server.setDefaultHandler([](const RecordedRequest &r) {
+        if (r.method == "PUT" && r.path() == "/api/tasks/t1")
+            return failure(409, QStringLiteral("Changed elsewhere"));
+        return failure(500, QStringLiteral("unexpected"));
+    });
+    activateWith(rig, journal(operations));
+    auto &c = *rig.controller;
+    auto flushing = c._flushDurable(c.sessionEpoch());
+    waitResult(flushing);
+    bool conflict = false;
+    for (const PendingOperation &op : c.queue()->operations())
+        conflict = conflict || (op.id() == u"c1" && op.phase() == PendingPhase::conflict);
+    if (!conflict)
+        throw std::runtime_error("the write did not end in a conflict");
+}
+
 Json remoteT1(const char *title, const char *updatedAt) {
     Json row = TaskPeek::taskJson(taskRow(QStringLiteral("t1"), QString::fromLatin1(title)));
     row["updatedAt"] = updatedAt;
@@ -368,10 +387,12 @@ void TestControllerSchedule::scheduleBlocksAndTheirBracket() {
 
 void TestControllerSchedule::conflictViewAndReload() {
     StructRig rig;
-    activateWith(rig, journal(Json::array({
-                          opRow("c1", "t1", "task", "conflict", Json{{"title", "Mine"}}, Json{{"title", "Old"}}),
-                          opRow("u1", "t2", "task", "uncertain", Json{{"title", "X"}}, Json{{"title", "Task"}}),
-                      })));
+    // Content is never merged on its own, so the refused write stays a conflict to review.
+    activateInConflict(rig, Json::array({
+                                opRow("c1", "t1", "task", "queued", Json{{"title", "Mine"}, {"content", "<p>Mine</p>"}},
+                                      Json{{"title", "Old"}}),
+                                opRow("u1", "t2", "task", "uncertain", Json{{"title", "X"}}, Json{{"title", "Task"}}),
+                            }));
     auto &c = *rig.controller;
     rig.server.setDefaultHandler([](const RecordedRequest &r) {
         if (r.method == "GET" && r.path() == "/api/tasks/t1")
@@ -402,8 +423,8 @@ void TestControllerSchedule::conflictViewAndReload() {
 
 void TestControllerSchedule::reapplyChecksTheAssigneeCatalogue() {
     StructRig rig;
-    activateWith(rig, journal(Json::array({opRow("c1", "t1", "task", "conflict", Json{{"assigneeUserIds", Json::array({"u9"})}},
-                                                 Json{{"assigneeUserIds", Json::array()}, {"userId", "u1"}})})));
+    activateInConflict(rig, Json::array({opRow("c1", "t1", "task", "queued", Json{{"assigneeUserIds", Json::array({"u9"})}},
+                                               Json{{"assigneeUserIds", Json::array()}, {"userId", "u1"}})}));
     auto &c = *rig.controller;
     Json catalogue = Json::array({Json{{"id", "u1"}}});
     rig.server.setDefaultHandler([&](const RecordedRequest &r) {
@@ -428,8 +449,8 @@ void TestControllerSchedule::reapplyChecksTheAssigneeCatalogue() {
 
 void TestControllerSchedule::reapplyForATaskGoneFromTheCatalogueDropsIt() {
     StructRig rig;
-    activateWith(rig, journal(Json::array({opRow("c1", "t1", "task", "conflict", Json{{"assigneeUserIds", Json::array({"u9"})}},
-                                                 Json{{"assigneeUserIds", Json::array()}, {"userId", "u1"}})})));
+    activateInConflict(rig, Json::array({opRow("c1", "t1", "task", "queued", Json{{"assigneeUserIds", Json::array({"u9"})}},
+                                               Json{{"assigneeUserIds", Json::array()}, {"userId", "u1"}})}));
     auto &c = *rig.controller;
     rig.server.setDefaultHandler([](const RecordedRequest &r) {
         if (r.method == "GET" && r.path() == "/api/tasks/t1")

@@ -741,8 +741,10 @@ protected:
 
     // ---- helpers every area uses -----------------------------------------------------------------
     void _notify();
-    bool _alive(const QPointer<ZidurezController> &self, qint64 epoch) const {
-        return self && !m_session.disposed && epoch == m_session.sessionEpoch;
+    // Static on purpose: after an await `this` may be gone, and a member call would let the compiler
+    // read the controller before the pointer test.
+    static bool _alive(const QPointer<ZidurezController> &self, qint64 epoch) {
+        return self && !self->m_session.disposed && epoch == self->m_session.sessionEpoch;
     }
     // The repository as an API client (the server repository or a task window's relay), or null.
     ZidurezApiClient *_apiClient() const;

@@ -11,10 +11,13 @@
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 namespace zidurez {
 
 namespace {
+
+QCoro::Task<> dropResult(QCoro::Task<bool> task) { co_await std::move(task); }
 
 // A group, sprint or document creation as the queue keeps it: the drain finds the temporary object
 // again through the meta.
@@ -483,6 +486,25 @@ void ZidurezController::_applyCreatedStructure(const QString &kind, const QStrin
         _moveCapability(m_access.documentCapabilities, tmpId, id);
         if (m_services.recentItems) m_services.recentItems->replaceId(QStringLiteral("document"), tmpId, id);
         if (m_creates.titleFocusDocumentIds.remove(tmpId)) m_creates.titleFocusDocumentIds.insert(id);
+        const auto noted = m_creates.unconfirmedDocumentTitles.find(tmpId);
+        if (noted != m_creates.unconfirmedDocumentTitles.end()) {
+            const QString title = *noted;
+            m_creates.unconfirmedDocumentTitles.erase(noted);
+            if (title != textOf(field(row, "title"))) {
+                // Renamed while the creation was on its way: the new title follows as an edit, once
+                // the swap to the server's id has finished.
+                QPointer<ZidurezController> self(this);
+                QMetaObject::invokeMethod(
+                    this,
+                    [self, id, title, epoch] {
+                        if (!_alive(self, epoch)) return;
+                        DocumentPatch patch;
+                        patch.title = title;
+                        self->_start(dropResult(self->updateDocumentFields(id, patch)));
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
     } else if (kind == QLatin1String("sprint")) {
         capabilityKind = QStringLiteral("sprints");
         m_data.sprints = SharedList<Sprint>(withConfirmed(m_data.sprints.items(), tmpId, id, row, true));
