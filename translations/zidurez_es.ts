@@ -951,6 +951,53 @@
     </message>
 </context>
 <context>
+    <name>WorkspaceTabs</name>
+    <message>
+        <source>Close tab</source>
+        <translation>Cerrar pestaña</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>This document is no longer available.</source>
+        <translation>Este documento ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Open in new tab</source>
+        <translation>Abrir en pestaña nueva</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Wait for your changes to finish saving.</source>
+        <translation>Espera a que terminen de guardarse los cambios.</translation>
+    </message>
+    <message>
+        <source>Wait for your changes to finish saving before closing the window.</source>
+        <translation>Espera a que terminen de guardarse los cambios para cerrar la ventana.</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Open in new window</source>
+        <translation>Abrir en ventana nueva</translation>
+    </message>
+</context>
+<context>
     <name>ZidurezController</name>
     <message>
         <source>Path not allowed.</source>

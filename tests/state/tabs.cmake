@@ -11,3 +11,14 @@ zid_test(tst_workspace_tabs SOURCES tst_workspace_tabs.cpp
 zid_test(tst_tab_shortcuts SOURCES tst_tab_shortcuts.cpp
   "${_tabs}/tab_shortcuts.cpp" "${_tabs}/tab_shortcuts.h"
   "${_tabs}/entity_open.cpp" "${_tabs}/entity_open.h")
+set(_tab_ui "${PROJECT_SOURCE_DIR}/src/app/presentation/zidurez_app")
+zid_test(tst_entity_open SOURCES tst_entity_open.cpp
+  "${_tab_ui}/tab_navigator.cpp" "${_tab_ui}/tab_navigator.h"
+  "${_tab_ui}/tab_layer.cpp" "${_tab_ui}/tab_layer.h"
+  "${_tab_ui}/tab_strip.cpp" "${_tab_ui}/tab_strip.h"
+  "${_tab_ui}/tab_workspace.h"
+  "${_tabs}/workspace_tabs.cpp" "${_tabs}/workspace_tabs.h"
+  "${_tabs}/entity_open.cpp" "${_tabs}/entity_open.h"
+  "${_tabs}/tab_shortcuts.cpp" "${_tabs}/tab_shortcuts.h"
+  "${_tabs}/recent_items.cpp" "${_tabs}/recent_items.h"
+  AREAS ui models)

@@ -3,6 +3,7 @@
 
 #include "support/held_prefs_folder.h"
 #include "support/task_result.h"
+#include "tab_shape.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,16 +30,7 @@ public:
     QList<QPair<QString, QString>> writes;
 };
 
-QString shape(const WorkspaceTabs &tabs) {
-    QStringList out;
-    for (const WorkspaceTab &tab : tabs.tabs()) {
-        QString text = tab.isHome() ? QStringLiteral("home") : workspaceTabKindName(tab.kind) + u':' + tab.entityId;
-        if (tab.uid == tabs.activeUid())
-            text += u'*';
-        out << text;
-    }
-    return out.join(u' ');
-}
+QString shape(const WorkspaceTabs &tabs) { return tabShape(tabs); }
 
 bool everything(WorkspaceTabKind, const QString &) { return true; }
 

@@ -35,7 +35,12 @@ QCoro::Task<> writeTabsFile(std::shared_ptr<PrefsFolder> folder, QString name, Q
 FileWorkspaceTabsStore::FileWorkspaceTabsStore(std::shared_ptr<PrefsFolder> folder) : m_folder(std::move(folder)) {}
 
 QCoro::Task<std::optional<QString>> FileWorkspaceTabsStore::read(QString key) {
-    return readTabsFile(m_folder, workspaceTabsFileName(key));
+    // Behind the writes already started, so an account signed into again reads its last list.
+    const QString name = workspaceTabsFileName(key);
+    SerialChain chain = m_folder->writeChain(name);
+    std::shared_ptr<PrefsFolder> folder = m_folder;
+    auto step = [folder, name]() { return readTabsFile(folder, name); };
+    return chain.run(std::move(step));
 }
 
 QCoro::Task<> FileWorkspaceTabsStore::write(QString key, QString text) {
