@@ -570,6 +570,17 @@ private slots:
         QTRY_COMPARE(shape(m_nav->tabs()), QStringLiteral("home task:a focus:g*"));
     }
 
+    void frameNotYetShownRestoresOnALaterNotification() {
+        m_store->saved.insert(QStringLiteral("u1"), QStringLiteral(R"({"active":0,"tabs":[{"kind":"task","id":"a"}]})"));
+        m_host.mounted = false;
+        signIn(QStringLiteral("u1"));
+        setLists({task("a")}, {}, {});
+        QVERIFY(!m_nav->tabs().isRestored());
+        m_host.mounted = true;
+        m_nav->syncTabsAccount();
+        QTRY_COMPARE(shape(m_nav->tabs()), QStringLiteral("home task:a*"));
+    }
+
     void lateReadOfAnEndedSessionIsDropped() {
         m_store->hold = true;
         m_store->saved.insert(QStringLiteral("u1"), QStringLiteral(R"({"active":0,"tabs":[{"kind":"task","id":"a"}]})"));

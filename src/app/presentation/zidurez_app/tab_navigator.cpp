@@ -145,9 +145,14 @@ QCoro::Task<> WorkspaceTabNavigator::readSaved(QPointer<WorkspaceTabs> tabs,
 QCoro::Task<> WorkspaceTabNavigator::restoreWhenRead(QPointer<WorkspaceTabNavigator> self, qint64 epoch,
                                                      SharedCompletion<std::optional<QString>> pending) {
     const std::optional<QString> text = co_await pending;
-    if (!self || !self->m_host.isMounted() || epoch != self->m_workspace.sessionEpoch() ||
-        self->m_tabs->isRestored())
+    if (!self)
         co_return;
+    if (!self->m_host.isMounted() || epoch != self->m_workspace.sessionEpoch() || self->m_tabs->isRestored()) {
+        // A frame not yet (or no longer) on screen restores at a later notification instead.
+        if (self->m_restoreEpoch == epoch)
+            self->m_restoreEpoch.reset();
+        co_return;
+    }
     WorkspaceTabNavigator *nav = self;
     nav->m_tabs->restore(text, [nav](WorkspaceTabKind kind, const QString &id) { return nav->tabEntityExists(kind, id); });
     nav->applyActiveTab();
