@@ -101,6 +101,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Zidurez"));
 
+        // The application builds its root once its start-up has loaded the device preferences.
+        QTRY_VERIFY(window->findChild<QWidget *>(QStringLiteral("zidurezRoot")));
         QPointer<QWidget> root = window->findChild<QWidget *>(QStringLiteral("zidurezRoot"));
         QVERIFY2(root, "the application's root is in the main window");
         QCOMPARE(zengine::Engine::of(root), host->mainEngine());
@@ -115,7 +117,7 @@ private slots:
         QVERIFY(image.save(path, "PNG"));
         const QImage saved(path);
         QCOMPARE(saved.size(), image.size());
-        // An empty themed root: one flat colour.
+        // A themed root: the page background reaches the corners.
         QCOMPARE(saved.pixelColor(5, 5), saved.pixelColor(saved.width() - 5, saved.height() - 5));
 
         // A task window gets an engine of its own running the same application, which recognises
@@ -132,6 +134,7 @@ private slots:
         // Launch arguments that do not describe a task window start a plain root.
         const QString other = service->createWindow(QStringLiteral(R"({"kind":"task","taskId":""})"));
         QTRY_VERIFY(service->engine(other)->hasRun());
+        QTRY_VERIFY(service->window(other)->findChild<QWidget *>(QStringLiteral("zidurezRoot")));
         QWidget *plainRoot = service->window(other)->findChild<QWidget *>(QStringLiteral("zidurezRoot"));
         QVERIFY(plainRoot);
         QVERIFY(!plainRoot->property("taskId").isValid());

@@ -1,0 +1,92 @@
+#include "app/presentation/zidurez_app/app_context.h"
+
+#include "app/core/prefs_file.h"
+#include "app/core/system_clock.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
+#include "app/platform/window_bridge.h"
+#include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/state/app_update_controller.h"
+#include "app/state/external_actions.h"
+#include "app/state/recent_items.h"
+#include "app/state/shared_timer_share.h"
+#include "app/state/unsaved_work.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/guided_tour.h"
+#include "app/ui/handedness.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/ui_scale.h"
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "features/agents/agents_feature.h"
+
+#include <QLocale>
+
+namespace zidurez {
+
+namespace {
+constexpr const char *kContextProperty = "zidurezAppContext";
+}
+
+AppContext::AppContext(zengine::Engine *engine) : AppContext(engine, Options{}) {}
+
+AppContext::AppContext(zengine::Engine *engine, Options options)
+    : QObject(engine), m_engine(engine)
+{
+    if (options.clock) {
+        m_clock = options.clock;
+    } else {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_clock = m_ownClock.get();
+    }
+    m_prefsFolder = std::make_shared<AppPrefsFolder>(options.prefsRoot);
+    m_uiScale = std::make_unique<UiScale>(m_prefsFolder);
+    m_localePrefs = std::make_shared<AppLocalePrefs>(m_prefsFolder);
+    m_handedness = std::make_unique<HandednessPrefs>(m_prefsFolder);
+    m_recentItems = std::make_shared<RecentItems>(m_prefsFolder);
+    m_localization = std::make_unique<Localization>(
+        options.systemLanguages.isEmpty() ? QLocale::system().uiLanguages() : options.systemLanguages);
+    followLanguageChoice(*m_localePrefs, *m_localization);
+    zengine::BinaryMessenger *messenger = engine ? engine->messenger() : nullptr;
+    m_externalActions = std::make_unique<ExternalActions>(messenger);
+    if (messenger) m_windowBridge = std::make_unique<ChannelWindowBridge>(messenger);
+    m_environment = std::make_unique<MvEnvironment>(*m_clock, m_windowBridge.get());
+    m_themes = std::make_unique<ZidurezThemeCache>();
+    m_timerShares = std::make_unique<SharedTimerShares>(engine);
+    m_unsavedWork = std::make_unique<UnsavedWork>();
+    m_agents = std::make_unique<AgentsFeature>();
+    m_guidedTour = std::make_unique<GuidedTourController>();
+    if (engine) engine->setProperty(kContextProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+}
+
+AppContext::~AppContext()
+{
+    // The controller goes first: its listeners may still reach the holders below.
+    if (m_controller) m_controller->dispose();
+    m_updateChecker.reset();
+    m_controller.reset();
+}
+
+AppContext *AppContext::of(const zengine::Engine *engine)
+{
+    if (!engine) return nullptr;
+    return qobject_cast<AppContext *>(engine->property(kContextProperty).value<QObject *>());
+}
+
+AppContext *AppContext::of(const QWidget *widget)
+{
+    return of(zengine::Engine::of(widget));
+}
+
+void AppContext::setController(std::unique_ptr<ZidurezController> controller, bool demo)
+{
+    m_controller = std::move(controller);
+    m_demo = demo;
+}
+
+void AppContext::setUpdateChecker(std::unique_ptr<AppUpdateController> checker)
+{
+    m_updateChecker = std::move(checker);
+}
+
+} // namespace zidurez

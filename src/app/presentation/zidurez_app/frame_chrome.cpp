@@ -1,0 +1,71 @@
+#include "app/presentation/zidurez_app/frame_chrome.h"
+
+#include "app/ui/zidurez_palette.h"
+#include "engine/engine.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace zidurez {
+
+GlassPanel::GlassPanel(double radius, QWidget *parent) : QWidget(parent), m_radius(radius)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void GlassPanel::setRadius(double radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void GlassPanel::paintEvent(QPaintEvent *)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 0.5, -1, -2.5);
+    // The shadow, drawn inside the widget just under the panel (a widget paints only itself).
+    p.setPen(Qt::NoPen);
+    if (palette.isDark) {
+        p.setBrush(QColor::fromRgba(0x66000000));
+        p.drawRoundedRect(box.translated(0, 1), m_radius, m_radius);
+    } else {
+        p.setBrush(QColor::fromRgba(0x0D28230F));
+        p.drawRoundedRect(box.translated(0, 1), m_radius, m_radius);
+        p.setBrush(QColor::fromRgba(0x0A28230F));
+        p.drawRoundedRect(box.translated(0, 2), m_radius, m_radius);
+    }
+    p.setBrush(mvWithOpacity(palette.surface, 0.88));
+    p.setPen(QPen(mvWithOpacity(palette.border, 0.8), 1));
+    p.drawRoundedRect(box, m_radius, m_radius);
+}
+
+void paintGlyph(QPainter &painter, const QRectF &box, MvGlyph glyph, double size, const QColor &color)
+{
+    if (!glyph.codePoint) return;
+    QFont font(mvIconFontFamily());
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, glyph.text());
+    painter.restore();
+}
+
+void afterFrame(QWidget *owner, std::function<void()> work)
+{
+    QPointer<QWidget> alive(owner);
+    auto run = [alive, work = std::move(work)] {
+        if (alive) work();
+    };
+    if (zengine::Engine *engine = zengine::Engine::of(owner)) {
+        engine->addPostFrameCallback(run);
+        engine->scheduleFrame();
+        return;
+    }
+    QTimer::singleShot(0, owner, run);
+}
+
+} // namespace zidurez

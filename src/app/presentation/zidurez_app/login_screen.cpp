@@ -1,0 +1,309 @@
+#include "app/presentation/zidurez_app/login_screen.h"
+
+#include "app/core/detach.h"
+#include "app/data/account_api.h"
+#include "app/data/repository.h"
+#include "app/presentation/zidurez_app/shared_views.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+constexpr QRgb kNoticeGreen = 0xFF2F8F5B;
+constexpr QRgb kErrorRed = 0xFFD0443A;
+
+// The card: surface fill, 1-point border, radius 14 and its two soft shadows.
+class LoginCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(palette.border, 1));
+        p.setBrush(palette.surface);
+        p.drawRoundedRect(box, 14, 14);
+    }
+};
+
+QWidget *gap(int height, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setFixedHeight(height);
+    return w;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_demo(demo)
+{
+    setObjectName(QStringLiteral("login-screen"));
+    const ZidurezPalette palette = ZidurezPalette::of(parent);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto *centre = new QWidget(scroll);
+    centre->setAutoFillBackground(false);
+    scroll->setWidget(centre);
+    auto *centreLayout = new QVBoxLayout(centre);
+    centreLayout->setContentsMargins(16, 16, 16, 16);
+    centreLayout->setAlignment(Qt::AlignCenter);
+
+    m_card = new LoginCard(centre);
+    m_card->setObjectName(QStringLiteral("login-card"));
+    m_card->setMaximumWidth(400);
+    m_card->setMinimumWidth(std::min(400, 280));
+    m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centreLayout->addWidget(m_card, 0, Qt::AlignCenter);
+    auto *column = new QVBoxLayout(m_card);
+    column->setContentsMargins(24, 28, 24, 24);
+    column->setSpacing(0);
+
+    auto *brand = new Brand(m_card);
+    brand->setFixedSize(140, 26);
+    column->addWidget(brand, 0, Qt::AlignHCenter);
+    column->addWidget(gap(4, m_card));
+    auto *tagline = new MvTextLabel(tr("Organize your tasks"), m_card);
+    tagline->setObjectName(QStringLiteral("login-tagline"));
+    tagline->setStyle(MvText::small(palette.textSecondary));
+    tagline->setAlignment(Qt::AlignHCenter);
+    column->addWidget(tagline);
+    column->addWidget(gap(24, m_card));
+
+    m_notice = new MvTextLabel(QString(), m_card);
+    m_notice->setObjectName(QStringLiteral("login-notice"));
+    m_notice->setStyle(MvText::small(QColor::fromRgba(kNoticeGreen)));
+    column->addWidget(m_notice);
+
+    auto *heading = new MvTextLabel(demo ? tr("Explore Zidurez") : tr("Sign in"), m_card);
+    heading->setObjectName(QStringLiteral("login-heading"));
+    heading->setStyle(MvText::heading(palette.text));
+    column->addWidget(heading);
+    column->addWidget(gap(4, m_card));
+    auto *subtitle = new MvTextLabel(demo ? tr("See the workspace with demo data.") : tr("Access your tasks and projects."), m_card);
+    subtitle->setObjectName(QStringLiteral("login-subtitle"));
+    subtitle->setStyle(MvText::body(palette.textSecondary));
+    subtitle->setMaxLines(3);
+    column->addWidget(subtitle);
+    column->addWidget(gap(20, m_card));
+
+    if (!demo) {
+        // The social sign-in buttons, each only when the controller supports it.
+        if (controller && controller->supportsAppleLogin()) {
+            auto *apple = new MvButton(tr("Continue with Apple"), m_card);
+            apple->setObjectName(QStringLiteral("login-apple"));
+            apple->setVariant(MvButtonVariant::secondary);
+            apple->setSize(MvButtonSize::lg);
+            apple->setExpand(true);
+            QPointer<ZidurezController> c = controller;
+            apple->setOnPressed([c] { if (c) detach(c->loginWithApple()); });
+            column->addWidget(apple);
+            column->addWidget(gap(8, m_card));
+        }
+        if (controller && controller->supportsGoogleLogin()) {
+            auto *google = new MvButton(tr("Continue with Google"), m_card);
+            google->setObjectName(QStringLiteral("login-google"));
+            google->setVariant(MvButtonVariant::secondary);
+            google->setSize(MvButtonSize::lg);
+            google->setExpand(true);
+            QPointer<ZidurezController> c = controller;
+            google->setOnPressed([c] {
+                if (c) detach(c->startGoogleLogin());
+            });
+            column->addWidget(google);
+            column->addWidget(gap(16, m_card));
+        }
+
+        MvTextFieldOptions email;
+        email.label = tr("Email");
+        email.keyboardType = Qt::ImhEmailCharactersOnly;
+        email.inputAction = MvInputAction::next;
+        email.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
+        email.capitalization = MvCapitalization::none;
+        m_email = new MvTextField(email, m_card);
+        m_email->setObjectName(QStringLiteral("login-email"));
+        column->addWidget(m_email);
+        column->addWidget(gap(12, m_card));
+
+        m_eye = new MvIconButton(MvGlyph{0xE0BA}, nullptr);
+        m_eye->setObjectName(QStringLiteral("login-password-toggle"));
+        m_eye->setButtonSize(28);
+        m_eye->setIconSize(16);
+        m_eye->setTone(MvTone::neutral);
+        m_eye->setOnPressed([this] { setPasswordHidden(!m_passwordHidden); });
+        MvTextFieldOptions password;
+        password.label = tr("Password");
+        password.obscure = true;
+        password.autofillHints = {QStringLiteral("password")};
+        password.capitalization = MvCapitalization::none;
+        password.suffix = m_eye;
+        password.inputAction = MvInputAction::go;
+        password.onSubmitted = [this](const QString &) { submit(); };
+        m_password = new MvTextField(password, m_card);
+        m_password->setObjectName(QStringLiteral("login-password"));
+        column->addWidget(m_password);
+        m_passwordGap = gap(canRegister() ? 10 : 16, m_card);
+        m_passwordGap->setObjectName(QStringLiteral("login-password-gap"));
+        column->addWidget(m_passwordGap);
+        setPasswordHidden(true);
+    }
+
+    m_errorBlock = new QWidget(m_card);
+    m_errorBlock->setObjectName(QStringLiteral("login-error-block"));
+    auto *errorColumn = new QVBoxLayout(m_errorBlock);
+    errorColumn->setContentsMargins(0, 0, 0, 12);
+    errorColumn->setSpacing(0);
+    m_error = new MvTextLabel(QString(), m_errorBlock);
+    m_error->setObjectName(QStringLiteral("login-error"));
+    m_error->setStyle(MvText::small(QColor::fromRgba(kErrorRed)));
+    m_error->setMaxLines(6);
+    errorColumn->addWidget(m_error);
+    m_resendLine = new MvTextLabel(QString(), m_errorBlock);
+    m_resendLine->setObjectName(QStringLiteral("login-resend-message"));
+    m_resendLine->setStyle(MvText::small(palette.textSecondary));
+    m_resendLine->setMaxLines(4);
+    m_resendLine->setContentsMargins(0, 6, 0, 0);
+    errorColumn->addWidget(m_resendLine);
+    m_resendButton = new MvButton(tr("Resend verification email"), m_errorBlock);
+    m_resendButton->setObjectName(QStringLiteral("login-resend"));
+    m_resendButton->setVariant(MvButtonVariant::ghost);
+    m_resendButton->setSize(MvButtonSize::sm);
+    m_resendButton->setIcon(MvGlyph{0xE10F});
+    m_resendButton->setOnPressed([this] { detach(resendVerification()); });
+    errorColumn->addWidget(m_resendButton, 0, Qt::AlignLeft);
+    column->addWidget(m_errorBlock);
+
+    auto *primary = new MvButton(demo ? tr("Enter the demo") : tr("Sign in"), m_card);
+    primary->setObjectName(QStringLiteral("login-submit"));
+    primary->setVariant(MvButtonVariant::primary);
+    primary->setSize(MvButtonSize::lg);
+    primary->setExpand(true);
+    primary->setOnPressed([this] { submit(); });
+    column->addWidget(primary);
+
+    if (controller) connect(controller, &ZidurezController::changed, this, &LoginScreen::refresh);
+    refresh();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+bool LoginScreen::canRegister() const
+{
+    if (m_demo || !m_controller) return false;
+    return m_controller->repository().accountApi() != nullptr;
+}
+
+QString LoginScreen::loginError(const QString &raw)
+{
+    const QString lower = raw.toLower();
+    if (lower.contains(QLatin1String("verify your email")))
+        return tr("Verify your email before signing in. Check your inbox and your spam folder.");
+    if (lower.contains(QLatin1String("invalid email or password"))) return tr("Incorrect email or password.");
+    if (lower.contains(QLatin1String("account is deactivated"))) return tr("This account is deactivated.");
+    return raw;
+}
+
+void LoginScreen::submit()
+{
+    if (!m_controller) return;
+    const QString email = m_email ? m_email->text().trimmed() : QString();
+    const QString password = m_password ? m_password->text() : QString();
+    detach(m_controller->login(email, password));
+}
+
+void LoginScreen::setPasswordHidden(bool hidden)
+{
+    m_passwordHidden = hidden;
+    if (!m_password) return;
+    if (QLineEdit *line = m_password->lineEdit()) line->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_eye->setIcon(MvGlyph{hidden ? char32_t(0xE0BA) : char32_t(0xE0BB)});
+    m_eye->setTooltip(hidden ? tr("Show password") : tr("Hide password"));
+}
+
+QCoro::Task<> LoginScreen::resendVerification()
+{
+    if (!canRegister() || m_resending || !m_email) co_return;
+    const QString email = m_email->text().trimmed();
+    if (email.isEmpty()) co_return;
+    m_resending = true;
+    m_resendMessage.reset();
+    refresh();
+    auto run = runResend(QPointer<LoginScreen>(this), email.toLower());
+    co_await std::move(run);
+}
+
+QCoro::Task<> LoginScreen::runResend(QPointer<LoginScreen> self, QString email)
+{
+    AccountApi *api = self->m_controller->repository().accountApi();
+    std::optional<QString> message;
+    try {
+        auto ask = api->resendVerification(email);
+        const QString answer = co_await std::move(ask);
+        message = answer.trimmed().isEmpty()
+                      ? tr("If the account exists and isn't verified, we've sent you a new email.")
+                      : answer;
+    } catch (...) {
+        message = accountErrorMessage(std::current_exception());
+    }
+    if (!self) co_return;
+    self->m_resendMessage = message;
+    self->m_resending = false;
+    self->refresh();
+}
+
+void LoginScreen::refresh()
+{
+    const std::optional<QString> notice = m_controller ? m_controller->authNotice() : std::nullopt;
+    m_notice->setText(notice.value_or(QString()));
+    m_notice->setVisible(notice.has_value());
+    m_notice->setContentsMargins(0, 0, 0, notice ? 12 : 0);
+
+    const std::optional<QString> error = m_controller ? m_controller->errorMessage() : std::nullopt;
+    m_errorBlock->setVisible(error.has_value());
+    if (error) {
+        m_error->setText(loginError(*error));
+        const bool verify = canRegister() && error->toLower().contains(QLatin1String("verify your email"));
+        m_resendLine->setVisible(verify && m_resendMessage.has_value());
+        m_resendLine->setText(m_resendMessage.value_or(QString()));
+        m_resendButton->setVisible(verify);
+        m_resendButton->setLabel(m_resending ? tr("Sending…") : tr("Resend verification email"));
+        m_resendButton->setActionEnabled(!m_resending);
+    }
+}
+
+void LoginScreen::paintEvent(QPaintEvent *)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPainter p(this);
+    p.fillRect(rect(), palette.background);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette.dot);
+    for (double y = 11; y < height(); y += 22)
+        for (double x = 11; x < width(); x += 22) p.drawEllipse(QPointF(x, y), 1, 1);
+}
+
+} // namespace zidurez

@@ -1,0 +1,67 @@
+#pragma once
+
+// The sign-in screen shown while the controller is signed out: the card with the e-mail and password
+// form, the Google and Apple buttons and the verification e-mail resend; in the demo workspace a
+// one-button entry.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zidurez {
+
+class MvButton;
+class MvTextField;
+class MvTextLabel;
+class ZidurezController;
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    LoginScreen(ZidurezController *controller, bool demo, QWidget *parent = nullptr);
+    ~LoginScreen() override;
+
+    // Whether registration and the e-mail requests are offered: a server repository with the
+    // account interface, never in the demo workspace.
+    bool canRegister() const;
+    // The message to show for a raw sign-in error.
+    static QString loginError(const QString &raw);
+
+    // Signs in with the e-mail trimmed and the password as typed; does not wait.
+    void submit();
+    // Asks for a new verification e-mail.
+    QCoro::Task<> resendVerification();
+
+    bool passwordHidden() const { return m_passwordHidden; }
+    std::optional<QString> resendMessage() const { return m_resendMessage; }
+    bool resending() const { return m_resending; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void setPasswordHidden(bool hidden);
+    static QCoro::Task<> runResend(QPointer<LoginScreen> self, QString email);
+
+    QPointer<ZidurezController> m_controller;
+    bool m_demo = false;
+    bool m_passwordHidden = true;
+    bool m_resending = false;
+    std::optional<QString> m_resendMessage;
+
+    QWidget *m_card = nullptr;
+    MvTextLabel *m_notice = nullptr;
+    MvTextField *m_email = nullptr;
+    MvTextField *m_password = nullptr;
+    class MvIconButton *m_eye = nullptr;
+    QWidget *m_errorBlock = nullptr;
+    MvTextLabel *m_error = nullptr;
+    MvTextLabel *m_resendLine = nullptr;
+    MvButton *m_resendButton = nullptr;
+    QWidget *m_passwordGap = nullptr;
+};
+
+} // namespace zidurez

@@ -1,0 +1,201 @@
+#include "app/presentation/zidurez_app/startup.h"
+
+#include "app/core/detach.h"
+#include "app/core/secure_random.h"
+#include "app/data/bootstrap.h"
+#include "app/data/fixture_repository.h"
+#include "app/data/http_repository.h"
+#include "app/data/server_oauth.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
+#include "app/platform/crm_device_key_store.h"
+#include "app/platform/local_notifications.h"
+#include "app/platform/mac_updater.h"
+#include "app/platform/secure_secret_store.h"
+#include "app/platform/web_authenticator.h"
+#include "app/platform/web_profile_data.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/state/account_language_sync.h"
+#include "app/state/app_update_controller.h"
+#include "app/state/external_actions.h"
+#include "app/state/local_account_data_cleaner.h"
+#include "app/state/platform_sign_in.h"
+#include "app/state/recent_items.h"
+#include "app/state/shell_services.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/handedness.h"
+#include "app/ui/mv_autosave.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/ui_scale.h"
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "features/agents/agents_feature.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace zidurez {
+
+namespace {
+
+// The engine's controller with the one start-up hook the base class keeps protected: showing in
+// the sync state that the device keeps no encrypted copy.
+class StartupController final : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+
+    void showMissingStore()
+    {
+        const QString text = secureStorageUnavailableText();
+        const bool ours = !m_sync.syncError || m_sync.syncError == m_missingStoreText;
+        m_missingStoreText = text;
+        m_sync.localStoreError = text;
+        if (ours) m_sync.syncError = text;
+        _notify();
+    }
+    // Puts the text into the current language when the language changes while it still stands.
+    void retranslateMissingStore()
+    {
+        if (m_missingStoreText.isEmpty()) return;
+        if (m_sync.localStoreError != m_missingStoreText && m_sync.syncError != m_missingStoreText) return;
+        showMissingStore();
+    }
+
+private:
+    QString m_missingStoreText;
+};
+
+ControllerServices controllerServices(AppContext *context, bool demo)
+{
+    ControllerServices services;
+    services.recentItems = context->sharedRecentItems();
+    if (demo) return services;
+    services.makePresence = resourcePresenceFactory(false, context->engine());
+    PlatformLocalAccountDataCleaner::Parts parts;
+    parts.folder = context->prefsFolder();
+    parts.recentItems = &context->recentItems();
+    parts.vaultKeys = crmDeviceKeyStore();
+    parts.webData = std::make_shared<DiskWebProfileData>();
+    parts.notifications = std::make_shared<FreedesktopNotifications>(&context->clock());
+    services.localDataCleaner = std::make_shared<PlatformLocalAccountDataCleaner>(std::move(parts));
+    services.appleAuthorizer = std::make_shared<PlatformAppleAuthorizer>();
+    services.makeAccountLanguage = [](AppLocalePrefs &prefs,
+                                      std::function<QCoro::Task<Json>(QString, std::optional<Json>)> request,
+                                      std::function<bool()> isCurrent) {
+        return makeAccountLanguageSync(prefs, std::move(request), std::move(isCurrent));
+    };
+    return services;
+}
+
+} // namespace
+
+QString secureStorageUnavailableText()
+{
+    return QCoreApplication::translate("ZidurezController", "Secure local storage isn't available.");
+}
+
+QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppContext *context, StartupOptions options)
+{
+    const bool demo = options.baseUrl.trimmed().isEmpty();
+    ZidurezControllerOptions controllerOptions;
+    controllerOptions.clock = &context->clock();
+    controllerOptions.agents = &context->agents();
+    controllerOptions.services = controllerServices(context, demo);
+    if (demo) {
+        auto repository = std::make_shared<FixtureZidurezRepository>(&context->clock());
+        co_return std::make_unique<StartupController>(std::move(repository), std::move(controllerOptions));
+    }
+
+    std::shared_ptr<SecureSecretStore> secrets = options.secretStore;
+    if (!secrets) secrets = platformSecureSecretStore();
+    std::shared_ptr<WorkspaceStore> store = openEncryptedStore(options.applicationData, secrets);
+    const QUrl origin(options.baseUrl);
+
+    zengine::Engine *engine = context->engine();
+    QPointer<zengine::BinaryMessenger> messenger = engine ? engine->messenger() : nullptr;
+    bool nativeApple = false;
+    if (messenger) {
+        auto ask = PlatformWebAuthenticator::nativeAppleAvailable(messenger);
+        nativeApple = co_await std::move(ask);
+    }
+    std::shared_ptr<ServerOAuth> oauth;
+    std::shared_ptr<BrowserReturn> browserReturn;
+    if (messenger) {
+        auto authenticator = std::make_shared<PlatformWebAuthenticator>(messenger.data());
+        oauth = std::make_shared<ServerOAuth>(origin, authenticator, [](qsizetype n) { return secureRandomBytes(n); },
+                                              &context->clock(), ServerOAuth::kDefaultTimeout);
+        browserReturn = std::make_shared<PlatformBrowserReturn>(std::make_shared<PlatformWebAuthenticator>(messenger.data()));
+    }
+    auto repository = std::make_shared<HttpZidurezRepository>(options.baseUrl, secrets, nativeApple, oauth,
+                                                              &context->clock());
+    controllerOptions.workspaceStore = store;
+    controllerOptions.workspaceOrigin = origin;
+    controllerOptions.accountLanguagePrefs = context->localePrefs();
+    controllerOptions.browserReturn = browserReturn;
+    auto controller = std::make_unique<StartupController>(std::move(repository), std::move(controllerOptions));
+    controller->setLifecycleSource(engine);
+    auto restore = controller->restoreSession();
+    detach(std::move(restore));
+    if (!store) {
+        // After the restore has begun (it clears the state first), so the text stays in the sync
+        // state. It is put in the language of the moment and again whenever the language changes,
+        // so the stored device language (loaded after this) decides, not the one of the start.
+        controller->showMissingStore();
+        QPointer<StartupController> self = controller.get();
+        QObject::connect(&context->localization(), &Localization::changed, controller.get(), [self] {
+            if (self) self->retranslateMissingStore();
+        });
+    }
+    co_return controller;
+}
+
+QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
+{
+    QPointer<AppContext> alive(context);
+    const bool demo = options.baseUrl.trimmed().isEmpty();
+    auto create = createZidurezController(context, options);
+    std::unique_ptr<ZidurezController> controller = co_await std::move(create);
+    if (!alive) co_return;
+    context->setController(std::move(controller), demo);
+
+    // Device preferences, each before the next, so the first frame already uses them.
+    auto scale = context->uiScale().load();
+    co_await std::move(scale);
+    if (!alive) co_return;
+    auto language = context->localePrefs()->load();
+    co_await std::move(language);
+    if (!alive) co_return;
+    auto handedness = context->handedness().load();
+    co_await std::move(handedness);
+    if (!alive) co_return;
+
+    zengine::Engine *engine = context->engine();
+    if (!demo) {
+        AppUpdateController::Parts parts;
+        parts.clock = &context->clock();
+        parts.installedVersion = [] { return installedAppVersion(); };
+        auto checker = AppUpdateController::forCurrentPlatform(options.baseUrl, std::move(parts));
+        if (checker) {
+            checker->start();
+            context->setUpdateChecker(std::move(checker));
+        }
+    }
+
+    // Typing not yet saved is written before the engine shuts down.
+    if (engine) {
+        MvEnvironment *environment = &context->environment();
+        engine->addFlushHandler(context, [environment]() { return environment->autosavers().flushAll(); });
+    }
+
+    if (options.showRoot) {
+        auto *app = new ZidurezApp(context, context->controller(), demo, context->updateChecker());
+        if (engine) engine->implicitView()->setContent(app);
+        else app->show();
+    }
+
+    auto attach = context->externalActions().attach();
+    detach(std::move(attach));
+}
+
+} // namespace zidurez

@@ -1,0 +1,453 @@
+#include "app/presentation/zidurez_app/top_bar.h"
+
+#include "app/core/detach.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/shared_views.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/guided_tour.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace zidurez {
+
+namespace {
+
+constexpr QRgb kErrorRed = 0xFFD0443A;
+
+
+QFont labelFont(const QWidget *w, int weight = 500)
+{
+    QFont f = w->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+} // namespace
+
+QCoro::Task<> pickView(QPointer<WorkspaceFrame> frame, QPointer<QWidget> anchor, QList<MvMenuItem> items,
+                       MvMenuOptions options)
+{
+    if (!anchor) co_return;
+    auto menu = showMvMenu<int>(anchor.data(), std::move(items), std::move(options));
+    const std::optional<int> chosen = co_await std::move(menu);
+    if (chosen && frame) frame->setCurrentView(*chosen);
+}
+
+// ---- TopLink ------------------------------------------------------------------------------------
+
+TopLink::TopLink(QWidget *parent) : MvPressable(parent) { setFixedHeight(36); }
+
+void TopLink::set(const QString &label, int view, std::optional<MvGlyph> icon, bool showLabel, bool active)
+{
+    m_label = label;
+    m_view = view;
+    m_icon = icon;
+    m_showLabel = showLabel;
+    m_active = active;
+    setSemanticsLabel(label);
+    setToolTip(showLabel ? QString() : label);
+    setFixedWidth(sizeHint().width());
+    update();
+}
+
+QSize TopLink::sizeHint() const
+{
+    const int padding = m_showLabel ? 12 : 10;
+    int w = 2 * padding + 15;
+    if (m_showLabel) w += 6 + QFontMetrics(labelFont(this)).horizontalAdvance(m_label);
+    return {w, 36};
+}
+
+void TopLink::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (m_active) p.setBrush(palette.text);
+    else if (state.hovered) p.setBrush(palette.hover);
+    else p.setBrush(Qt::transparent);
+    p.drawRoundedRect(rect, 8, 8);
+    mvFocusRing(p, rect, 8, state.focusVisible);
+    const QColor ink = m_active ? palette.inverseText() : palette.textSecondary;
+    const double padding = m_showLabel ? 12 : 10;
+    QRectF iconBox(rect.left() + padding, rect.top(), 15, rect.height());
+    if (m_icon) paintGlyph(p, iconBox, *m_icon, 15, ink);
+    if (m_showLabel) {
+        p.setFont(labelFont(this));
+        p.setPen(ink);
+        p.drawText(QRectF(iconBox.right() + 6, rect.top(), rect.right() - iconBox.right() - 6, rect.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_label);
+    }
+}
+
+// ---- SyncIndicator ------------------------------------------------------------------------------
+
+SyncIndicator::SyncIndicator(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sync-indicator"));
+    setFixedSize(23, 15);
+}
+
+void SyncIndicator::setState(int state, const QString &label)
+{
+    m_state = state;
+    setToolTip(label);
+    update();
+}
+
+void SyncIndicator::paintEvent(QPaintEvent *)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, 15, 15);
+    switch (SyncState(m_state)) {
+    case SyncState::saved: return;
+    case SyncState::syncing: {
+        p.setPen(QPen(palette.textFaint, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box.adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, -270 * 16);
+        return;
+    }
+    case SyncState::pending: paintGlyph(p, box, MvGlyph{0xE088}, 15, palette.textFaint); return;
+    case SyncState::error: paintGlyph(p, box, MvGlyph{0xE633}, 15, QColor::fromRgba(kErrorRed)); return;
+    case SyncState::offline: paintGlyph(p, box, MvGlyph{0xE08D}, 15, palette.textFaint); return;
+    }
+}
+
+// ---- AccountAvatar ------------------------------------------------------------------------------
+
+AccountAvatar::AccountAvatar(QWidget *parent) : MvPressable(parent)
+{
+    setObjectName(QStringLiteral("account-avatar"));
+    setFixedSize(32, 32);
+}
+
+void AccountAvatar::setInitial(const QString &initial)
+{
+    m_initial = initial;
+    update();
+}
+
+void AccountAvatar::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(rect.center().x() - 14, rect.center().y() - 14, 28, 28);
+    p.setBrush(state.hovered ? mvWithOpacity(palette.accent, 0.22) : palette.accentSoft());
+    p.setPen(state.focusVisible ? QPen(palette.accent, 1) : Qt::NoPen);
+    p.drawEllipse(circle);
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(palette.accent);
+    p.drawText(circle, Qt::AlignCenter, m_initial);
+}
+
+// ---- SearchField --------------------------------------------------------------------------------
+
+SearchField::SearchField(QWidget *parent) : MvPressable(parent)
+{
+    setObjectName(QStringLiteral("search-field"));
+    setFixedSize(196, 32);
+    setSemanticsLabel(QCoreApplication::translate("TopBar", "Search"));
+}
+
+QString SearchField::keyHint()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("⌘O");
+#else
+    return QStringLiteral("Ctrl O");
+#endif
+}
+
+void SearchField::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(state.hovered ? palette.hover : palette.surfaceAlt);
+    p.setPen(QPen(state.focusVisible ? palette.accent : palette.border, 1));
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintGlyph(p, QRectF(rect.left() + 10, rect.top(), 15, rect.height()), kSearchGlyph, 15, palette.textFaint);
+    QFont caption = font();
+    caption.setPixelSize(11);
+    const QString hint = keyHint();
+    const double hintWidth = QFontMetrics(caption).horizontalAdvance(hint) + 10;
+    const QRectF hintBox(rect.right() - 10 - hintWidth, rect.center().y() - 9, hintWidth, 18);
+    QFont small = font();
+    small.setPixelSize(12);
+    p.setFont(small);
+    p.setPen(palette.textFaint);
+    const QRectF textBox(rect.left() + 33, rect.top(), hintBox.left() - rect.left() - 41, rect.height());
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(small).elidedText(QCoreApplication::translate("TopBar", "Search"), Qt::ElideRight, int(textBox.width())));
+    p.setBrush(palette.surface);
+    p.setPen(QPen(palette.border, 1));
+    p.drawRoundedRect(hintBox, 4, 4);
+    p.setFont(caption);
+    p.setPen(palette.textSecondary);
+    p.drawText(hintBox, Qt::AlignCenter, hint);
+}
+
+// ---- TopBar -------------------------------------------------------------------------------------
+
+TopBar::TopBar(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent), m_frame(frame)
+{
+    setObjectName(QStringLiteral("top-bar"));
+    m_logoPanel = new GlassPanel(12, this);
+    m_brand = new Brand(m_logoPanel);
+
+    m_linksPanel = new GlassPanel(12, this);
+    m_linksPanel->setObjectName(QStringLiteral("top-links"));
+    const QList<WorkspaceViewEntry> entries = topLinkViews();
+    for (const WorkspaceViewEntry &entry : entries) {
+        auto *link = new TopLink(m_linksPanel);
+        link->setObjectName(QStringLiteral("nav-link-%1").arg(entry.view));
+        const int view = entry.view;
+        link->setOnTap([this, view] { pressLink(view); });
+        m_links << link;
+    }
+    m_more = new TopLink(m_linksPanel);
+    m_more->setObjectName(QStringLiteral("nav-more"));
+    m_more->setOnTap([this] { pressMore(); });
+
+    m_sync = new SyncIndicator(this);
+
+    m_actionsPanel = new GlassPanel(12, this);
+    m_tutorials = new TutorialsHubButton(frame && frame->context() ? &frame->context()->guidedTour() : nullptr, m_actionsPanel);
+    m_searchField = new SearchField(m_actionsPanel);
+    m_searchField->setOnTap([this] {
+        if (m_frame) detach(m_frame->openQuick());
+    });
+    m_searchIcon = new MvIconButton(kSearchGlyph, m_actionsPanel);
+    m_searchIcon->setObjectName(QStringLiteral("search-button"));
+    m_searchIcon->setIconSize(17);
+    m_searchIcon->setTone(MvTone::neutral);
+    m_searchIcon->setTooltip(QCoreApplication::translate("TopBar", "Search"));
+    m_searchIcon->setOnPressed([this] {
+        if (m_frame) detach(m_frame->openQuick());
+    });
+    m_syncButton = new MvIconButton(kSyncGlyph, m_actionsPanel);
+    m_syncButton->setObjectName(QStringLiteral("workspace-sync"));
+    m_syncButton->setIconSize(16);
+    m_syncButton->setTone(MvTone::neutral);
+    m_syncButton->setTooltip(QCoreApplication::translate("TopBar", "Sync data"));
+    m_syncButton->setOnPressed([this] {
+        if (m_frame) m_frame->syncNow();
+    });
+    m_avatar = new AccountAvatar(m_actionsPanel);
+    m_avatar->setOnTap([this] {
+        if (m_frame) detach(m_frame->openAccountMenu());
+    });
+    refresh();
+}
+
+double TopBar::barHeight() const { return m_frame && m_frame->wide() ? 68 : 60; }
+
+QWidget *TopBar::searchControl() const
+{
+    return m_searchField->isVisibleTo(m_actionsPanel) ? static_cast<QWidget *>(m_searchField) : m_searchIcon;
+}
+
+void TopBar::pressLink(int view)
+{
+    if (!m_frame) return;
+    m_frame->setCurrentView(view);
+}
+
+void TopBar::pressMore()
+{
+    if (!m_frame) return;
+    QList<MvMenuItem> items;
+    for (const WorkspaceViewEntry &entry : secondaryViews()) items << MvMenuItem::of(entry.view, entry.label, entry.icon);
+    MvMenuOptions options;
+    const int current = m_frame->currentView();
+    for (const WorkspaceViewEntry &entry : secondaryViews())
+        if (entry.view == current) options.selected = entry.view;
+    QPointer<WorkspaceFrame> frame = m_frame;
+    detach(pickView(frame, m_more, std::move(items), std::move(options)));
+}
+
+void TopBar::refresh()
+{
+    if (!m_frame) return;
+    const double w = m_frame->width();
+    const int current = m_frame->currentView();
+    const bool labels = w >= 860;
+    const QList<WorkspaceViewEntry> entries = topLinkViews();
+    for (int i = 0; i < m_links.size(); ++i) {
+        const WorkspaceViewEntry &entry = entries.at(i);
+        m_links[i]->set(entry.label, entry.view, entry.icon, labels || entry.view == current, entry.view == current);
+    }
+    std::optional<WorkspaceViewEntry> secondary;
+    for (const WorkspaceViewEntry &entry : secondaryViews())
+        if (entry.view == current) secondary = entry;
+    if (secondary) m_more->set(secondary->label, secondary->view, secondary->icon, true, true);
+    else m_more->set(QCoreApplication::translate("TopBar", "More"), WorkspaceView::more, kMoreGlyph, labels, false);
+
+    ZidurezController *controller = m_frame->controller();
+    const bool signedIn = controller && controller->user();
+    if (controller) m_sync->setState(int(controller->syncState()), controller->syncLabel());
+    m_searchField->setActionEnabled(signedIn);
+    m_searchIcon->setActionEnabled(signedIn);
+    m_syncButton->setActionEnabled(!(controller && controller->refreshing()));
+    QString initial;
+    if (controller && controller->user() && !controller->user()->name().trimmed().isEmpty())
+        initial = controller->user()->name().trimmed().left(1).toUpper();
+    else initial = QStringLiteral("Z");
+    m_avatar->setInitial(initial);
+    m_avatar->setSemanticsLabel(controller && controller->user()
+                                    ? QCoreApplication::translate("TopBar", "Account of %1").arg(controller->user()->name().isEmpty() ? controller->user()->email()
+                                                                                                     : controller->user()->name())
+                                    : QCoreApplication::translate("TopBar", "Account"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, m_frame->inlineFormBusy());
+    layoutBar();
+}
+
+void TopBar::resizeEvent(QResizeEvent *) { layoutBar(); }
+
+void TopBar::layoutBar()
+{
+    if (!m_frame) return;
+    const double w = m_frame->width();
+    const bool large = w >= 1024;
+    const int hPad = large ? 20 : 12;
+    const int panelH = 44;
+    const int top = 8;
+    const QSize brand = large ? QSize(112, 26) : QSize(88, 22);
+    int x = hPad;
+    m_logoPanel->setGeometry(x, top, brand.width() + 20, panelH);
+    m_brand->setGeometry(10, (panelH - brand.height()) / 2, brand.width(), brand.height());
+    x += m_logoPanel->width();
+
+    // Actions, from the right.
+    const int actionPad = w >= 1100 ? 4 : 2;
+    const bool onCanvas = m_frame->currentView() == WorkspaceView::canvas;
+    m_tutorials->setVisible(!onCanvas || w < 768);
+    const bool searchShown = w >= 640;
+    const bool wideSearch = w >= 1100;
+    m_searchField->setVisible(searchShown && wideSearch);
+    m_searchIcon->setVisible(searchShown && !wideSearch);
+    QList<QWidget *> actions;
+    if (m_tutorials->isVisibleTo(m_actionsPanel) && m_tutorials->sizeHint().width() > 0) actions << m_tutorials;
+    if (searchShown) actions << (wideSearch ? static_cast<QWidget *>(m_searchField) : m_searchIcon);
+    actions << m_syncButton << m_avatar;
+    int actionsW = actionPad;
+    for (QWidget *a : actions) actionsW += a->sizeHint().width() + 2;
+    actionsW += actionPad;
+    const int actionsX = int(w) - hPad - actionsW;
+    m_actionsPanel->setGeometry(actionsX, top, actionsW, panelH);
+    int ax = actionPad;
+    for (QWidget *a : actions) {
+        const QSize s = a->sizeHint();
+        a->setGeometry(ax, (panelH - s.height()) / 2, s.width(), s.height());
+        ax += s.width() + 2;
+    }
+    m_sync->move(actionsX - 23, top + (panelH - 15) / 2);
+
+    // Links in the free width between, centred.
+    const bool linksShown = w >= 640;
+    m_linksPanel->setVisible(linksShown);
+    if (linksShown) {
+        int linksW = 8;
+        for (TopLink *link : m_links) linksW += link->sizeHint().width();
+        linksW += m_more->sizeHint().width();
+        const int freeLeft = x + 12;
+        const int freeRight = actionsX - 23 - 12;
+        const int free = std::max(0, freeRight - freeLeft);
+        const int panelW = std::min(linksW, free);
+        m_linksPanel->setGeometry(freeLeft + (free - panelW) / 2, top, panelW, panelH);
+        int lx = 4;
+        for (TopLink *link : m_links) {
+            link->setGeometry(lx, 4, link->sizeHint().width(), 36);
+            lx += link->sizeHint().width();
+        }
+        m_more->setGeometry(lx, 4, m_more->sizeHint().width(), 36);
+    }
+}
+
+// ---- TopOverlay ---------------------------------------------------------------------------------
+
+TopOverlay::TopOverlay(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent), m_frame(frame)
+{
+    setObjectName(QStringLiteral("top-overlay"));
+    m_bar = new TopBar(frame, this);
+    m_banner = new QWidget(this);
+    m_banner->setObjectName(QStringLiteral("workspace-error-banner"));
+    auto *row = new QHBoxLayout(m_banner);
+    row->setContentsMargins(10, 10, 10, 10);
+    m_bannerText = new MvTextLabel(QString(), m_banner);
+    m_bannerText->setObjectName(QStringLiteral("workspace-error-text"));
+    m_bannerText->setStyle(MvText::small(QColor::fromRgba(kErrorRed)));
+    m_bannerText->setMaxLines(3);
+    row->addWidget(m_bannerText, 1);
+    auto *retry = new MvButton(QCoreApplication::translate("TopBar", "Retry"), m_banner);
+    retry->setObjectName(QStringLiteral("workspace-error-retry"));
+    retry->setVariant(MvButtonVariant::ghost);
+    retry->setSize(MvButtonSize::md);
+    retry->setOnPressed([this] {
+        if (m_frame && m_frame->controller()) detach(m_frame->controller()->refresh());
+    });
+    row->addWidget(retry);
+    m_banner->setAutoFillBackground(true);
+    refresh();
+}
+
+int TopOverlay::overlayHeight() const
+{
+    int h = int(m_bar->barHeight());
+    if (!m_banner->isHidden()) h += m_banner->sizeHint().height();
+    return h;
+}
+
+void TopOverlay::refresh()
+{
+    m_bar->refresh();
+    ZidurezController *controller = m_frame ? m_frame->controller() : nullptr;
+    const std::optional<QString> error = controller ? controller->errorMessage() : std::nullopt;
+    m_banner->setHidden(!error);
+    if (error) {
+        m_bannerText->setText(*error);
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        QPalette pal = m_banner->palette();
+        pal.setColor(QPalette::Window, mvBlendOver(mvWithOpacity(QColor::fromRgba(kErrorRed), 0.10), palette.background));
+        m_banner->setPalette(pal);
+    }
+    resizeEvent(nullptr);
+    update();
+}
+
+void TopOverlay::resizeEvent(QResizeEvent *)
+{
+    const int barH = int(m_bar->barHeight());
+    m_bar->setGeometry(0, 0, width(), barH);
+    if (!m_banner->isHidden()) m_banner->setGeometry(0, barH, width(), m_banner->sizeHint().height());
+}
+
+void TopOverlay::paintEvent(QPaintEvent *)
+{
+    // The gradient behind the bar: transparent at the bottom, almost opaque at the top.
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const double h = m_bar->barHeight() + 12;
+    QLinearGradient g(0, h, 0, 0);
+    g.setColorAt(0, mvWithOpacity(palette.background, 0));
+    g.setColorAt(0.45, mvWithOpacity(palette.background, 0.75));
+    g.setColorAt(1, mvWithOpacity(palette.background, 0.96));
+    QPainter p(this);
+    p.fillRect(QRectF(0, 0, width(), h), g);
+}
+
+} // namespace zidurez

@@ -1,0 +1,155 @@
+#pragma once
+
+// The workspace frame's top chrome: the gradient, the bar with the logo, the view links and the
+// "More" menu, the sync state, the search control, the sync button and the account avatar, and the
+// error banner with "Retry" below it.
+
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_tokens.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace zidurez {
+
+class GlassPanel;
+class MvButton;
+class MvIconButton;
+class MvTextLabel;
+class WorkspaceFrame;
+
+// Shows a menu of views at `anchor`; the chosen one becomes the frame's view while it still exists.
+QCoro::Task<> pickView(QPointer<WorkspaceFrame> frame, QPointer<QWidget> anchor, QList<MvMenuItem> items,
+                       MvMenuOptions options);
+
+// One view link of the bar.
+class TopLink : public MvPressable {
+    Q_OBJECT
+public:
+    TopLink(QWidget *parent = nullptr);
+    void set(const QString &label, int view, std::optional<MvGlyph> icon, bool showLabel, bool active);
+    int view() const { return m_view; }
+    bool active() const { return m_active; }
+    bool labelShown() const { return m_showLabel; }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+
+private:
+    QString m_label;
+    int m_view = 0;
+    std::optional<MvGlyph> m_icon;
+    bool m_showLabel = true;
+    bool m_active = false;
+};
+
+// The sync state in a 15 × 15 box with its label as tool tip.
+class SyncIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit SyncIndicator(QWidget *parent = nullptr);
+    void setState(int state, const QString &label);
+    int state() const { return m_state; }
+    QSize sizeHint() const override { return {23, 15}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_state = 0;
+};
+
+// The round avatar with the user's initial.
+class AccountAvatar : public MvPressable {
+    Q_OBJECT
+public:
+    explicit AccountAvatar(QWidget *parent = nullptr);
+    void setInitial(const QString &initial);
+    QString initial() const { return m_initial; }
+    QSize sizeHint() const override { return {32, 32}; }
+
+protected:
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+
+private:
+    QString m_initial;
+};
+
+// The wide search field of windows 1100 or more wide.
+class SearchField : public MvPressable {
+    Q_OBJECT
+public:
+    explicit SearchField(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {196, 32}; }
+    // "⌘O" on macOS, else "Ctrl O".
+    static QString keyHint();
+
+protected:
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+};
+
+class TopBar : public QWidget {
+    Q_OBJECT
+public:
+    TopBar(WorkspaceFrame *frame, QWidget *parent = nullptr);
+    void refresh();
+
+    QList<TopLink *> links() const { return m_links; }
+    TopLink *moreLink() const { return m_more; }
+    SyncIndicator *syncIndicator() const { return m_sync; }
+    MvIconButton *syncButton() const { return m_syncButton; }
+    QWidget *searchControl() const;
+    AccountAvatar *avatar() const { return m_avatar; }
+    double barHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutBar();
+    void pressLink(int view);
+    void pressMore();
+
+    QPointer<WorkspaceFrame> m_frame;
+    GlassPanel *m_logoPanel = nullptr;
+    QWidget *m_brand = nullptr;
+    GlassPanel *m_linksPanel = nullptr;
+    QList<TopLink *> m_links;
+    TopLink *m_more = nullptr;
+    SyncIndicator *m_sync = nullptr;
+    GlassPanel *m_actionsPanel = nullptr;
+    QWidget *m_tutorials = nullptr;
+    SearchField *m_searchField = nullptr;
+    MvIconButton *m_searchIcon = nullptr;
+    MvIconButton *m_syncButton = nullptr;
+    AccountAvatar *m_avatar = nullptr;
+};
+
+// The gradient, the bar and the error banner.
+class TopOverlay : public QWidget {
+    Q_OBJECT
+public:
+    TopOverlay(WorkspaceFrame *frame, QWidget *parent = nullptr);
+    void refresh();
+    TopBar *bar() const { return m_bar; }
+    QWidget *errorBanner() const { return m_banner; }
+    // The height the overlay takes: the bar, plus the banner when shown.
+    int overlayHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<WorkspaceFrame> m_frame;
+    TopBar *m_bar = nullptr;
+    QWidget *m_banner = nullptr;
+    MvTextLabel *m_bannerText = nullptr;
+};
+
+} // namespace zidurez

@@ -1,0 +1,221 @@
+#include "app/presentation/zidurez_app/zidurez_app.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/localization.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/shared_views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/handedness.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/mv_zoom_dock.h"
+#include "app/ui/ui_scale.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace zidurez {
+
+namespace {
+
+
+// A centred, indeterminate progress indicator in the palette's colours.
+class LoadingPage : public QWidget {
+public:
+    explicit LoadingPage(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("loading-page"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setAlignment(Qt::AlignCenter);
+        auto *bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedSize(160, 4);
+        layout->addWidget(bar, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ZidurezPalette::of(this).background);
+    }
+};
+
+class ErrorPage : public QWidget {
+public:
+    ErrorPage(ZidurezController *controller, QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("error-page"));
+        QPointer<ZidurezController> c = controller;
+        auto *layout = new QVBoxLayout(this);
+        layout->setAlignment(Qt::AlignCenter);
+        layout->addWidget(new ErrorView(controller ? controller->errorMessage() : std::nullopt,
+                                        [c] {
+                                            if (c) detach(c->refresh());
+                                        },
+                                        this));
+        auto *back = new MvButton(QCoreApplication::translate("AppRoot", "Back to start"), this);
+        back->setObjectName(QStringLiteral("error-page-back"));
+        back->setVariant(MvButtonVariant::ghost);
+        back->setSize(MvButtonSize::md);
+        back->setOnPressed([c] {
+            if (c) detach(c->logout());
+        });
+        layout->addWidget(back, 0, Qt::AlignHCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ZidurezPalette::of(this).background);
+    }
+};
+
+} // namespace
+
+RootPage rootPageFor(int phase, bool hasUser)
+{
+    switch (ZidurezPhase(phase)) {
+    case ZidurezPhase::signedOut: return RootPage::signIn;
+    case ZidurezPhase::loading: return hasUser ? RootPage::workspace : RootPage::loading;
+    case ZidurezPhase::error: return hasUser ? RootPage::workspace : RootPage::error;
+    case ZidurezPhase::ready: return RootPage::workspace;
+    }
+    return RootPage::loading;
+}
+
+// ---- AppRoot ------------------------------------------------------------------------------------
+
+AppRoot::AppRoot(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent)
+    : QWidget(parent), m_context(context), m_controller(controller), m_demo(demo)
+{
+    setObjectName(QStringLiteral("app-root"));
+    new QStackedLayout(this);
+    if (controller) connect(controller, &ZidurezController::changed, this, &AppRoot::refresh);
+    refresh();
+}
+
+void AppRoot::refresh()
+{
+    const bool hasUser = m_controller && m_controller->user().has_value();
+    const RootPage next = m_controller ? rootPageFor(int(m_controller->phase()), hasUser) : RootPage::loading;
+    // The error page shows the controller's text at the time; it is built again when the text changes.
+    const bool rebuildError = next == RootPage::error && m_page == RootPage::error;
+    if (!m_hasPage || next != m_page || rebuildError) {
+        m_hasPage = true;
+        m_page = next;
+        QWidget *page = nullptr;
+        switch (next) {
+        case RootPage::signIn: page = new LoginScreen(m_controller, m_demo, this); break;
+        case RootPage::loading: page = new LoadingPage(this); break;
+        case RootPage::error: page = new ErrorPage(m_controller, this); break;
+        case RootPage::workspace: page = new WorkspaceFrame(m_context, m_controller, m_demo, this); break;
+        }
+        auto *stack = static_cast<QStackedLayout *>(layout());
+        if (m_current) {
+            stack->removeWidget(m_current);
+            m_current->hide();
+            m_current->deleteLater();
+        }
+        m_current = page;
+        stack->addWidget(page);
+        stack->setCurrentWidget(page);
+    }
+    if (m_page == RootPage::workspace) showNotices();
+}
+
+void AppRoot::showNotices()
+{
+    if (!m_controller) return;
+    const std::optional<QString> notices = m_controller->takeSyncNotice();
+    if (!notices) return;
+    const QString text = *notices;
+    afterFrame(this, [this, text] {
+        MvToastOptions options;
+        options.tone = MvTone::danger;
+        MvToast::show(this, text, options);
+    });
+}
+
+// ---- ZidurezApp ---------------------------------------------------------------------------------
+
+ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool demo, AppUpdateController *,
+                       QWidget *parent)
+    : QWidget(parent), m_context(context), m_controller(controller)
+{
+    setObjectName(QStringLiteral("zidurezRoot"));
+    setWindowTitle(QStringLiteral("Zidurez"));
+    if (context) context->environment().install(this);
+    applyTheme(false);
+
+    m_root = new AppRoot(context, controller, demo);
+    // From the outside in: handedness, title strip, zoom dock, interface scale, keyboard reveal.
+    QWidget *content = new MvKeyboardReveal(m_root);
+    if (context) {
+        content = new UiScaleScope(content, &context->uiScale());
+        content = new UiZoomDock(content, &context->uiScale());
+    }
+    content = new MvMacTitleStrip(content);
+    if (context) content = new HandednessScope(content, &context->handedness());
+    m_wrapper = content;
+    m_wrapper->setParent(this);
+    m_wrapper->show();
+
+    if (controller) connect(controller, &ZidurezController::changed, this, [this] { applyTheme(true); });
+    if (context) connect(&context->localization(), &Localization::changed, this, [this] { update(); });
+}
+
+ZidurezApp::~ZidurezApp()
+{
+    if (m_context) m_context->environment().uninstall(this);
+}
+
+void ZidurezApp::resizeEvent(QResizeEvent *) { m_wrapper->setGeometry(rect()); }
+
+void ZidurezApp::applyTheme(bool animate)
+{
+    if (!m_context) return;
+    const QString id = m_controller ? m_controller->theme() : QString();
+    const ZidurezTheme &theme = m_context->themes().themeFor(id);
+    if (theme.palette.id == m_themeId) return;
+    m_themeId = theme.palette.id;
+    setPalette(theme.widgetPalette);
+    setStyleSheet(theme.styleSheet);
+    MvEnvironment &environment = m_context->environment();
+    const ZidurezPalette from = environment.palette();
+    const ZidurezPalette to = theme.palette;
+    if (!animate || environment.reducedMotion()) {
+        environment.setPalette(to);
+        return;
+    }
+    // The palette swap fades over 200 ms.
+    m_themeAnimation = std::make_unique<QVariantAnimation>();
+    m_themeAnimation->setStartValue(0.0);
+    m_themeAnimation->setEndValue(1.0);
+    m_themeAnimation->setDuration(200);
+    QPointer<AppContext> context = m_context;
+    QObject::connect(m_themeAnimation.get(), &QVariantAnimation::valueChanged, this, [context, from, to](const QVariant &v) {
+        if (!context) return;
+        const double t = v.toDouble();
+        context->environment().setPalette(t >= 1 ? to : from.lerp(&to, t));
+    });
+    QObject::connect(m_themeAnimation.get(), &QVariantAnimation::finished, this, [context, to] {
+        if (context) context->environment().setPalette(to);
+    });
+    m_themeAnimation->start();
+}
+
+} // namespace zidurez

@@ -1,0 +1,71 @@
+#pragma once
+
+// The application of one window: language, theme, interface scale, handedness and the title strip
+// around the root page, which follows the controller's phase: sign-in, loading, error or workspace.
+
+#include "app/ui/zidurez_palette.h"
+
+#include "app/presentation/zidurez_app/app_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace zidurez {
+
+class AppContext;
+class AppUpdateController;
+class ZidurezController;
+
+// Which page the root shows.
+enum class RootPage { signIn, loading, error, workspace };
+
+// The page for a phase and whether a user is known: a refresh never hides the workspace.
+RootPage rootPageFor(int phase, bool hasUser);
+
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    AppRoot(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent = nullptr);
+    RootPage page() const { return m_page; }
+    QWidget *current() const { return m_current; }
+
+private:
+    void refresh();
+    void showNotices();
+
+    QPointer<AppContext> m_context;
+    QPointer<ZidurezController> m_controller;
+    bool m_demo = false;
+    RootPage m_page = RootPage::loading;
+    QPointer<QWidget> m_current;
+    bool m_hasPage = false;
+};
+
+class ZidurezApp : public QWidget {
+    Q_OBJECT
+public:
+    ZidurezApp(AppContext *context, ZidurezController *controller, bool demo, AppUpdateController *updateChecker,
+               QWidget *parent = nullptr);
+    ~ZidurezApp() override;
+
+    AppRoot *root() const { return m_root; }
+    // The palette id whose theme is applied.
+    QString themeId() const { return m_themeId; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyTheme(bool animate);
+
+    QPointer<AppContext> m_context;
+    QPointer<ZidurezController> m_controller;
+    AppRoot *m_root = nullptr;
+    QWidget *m_wrapper = nullptr;
+    QString m_themeId;
+    std::unique_ptr<class QVariantAnimation> m_themeAnimation;
+};
+
+} // namespace zidurez

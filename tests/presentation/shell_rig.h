@@ -1,0 +1,76 @@
+#pragma once
+
+// An engine's application context without a host, on a fake clock and a temporary preference
+// folder, with the demo controller the start-up builds.
+
+#include "app/core/fake_clock.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/startup.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_environment.h"
+#include "support/task_result.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace zidurez::test {
+
+class ShellRig {
+public:
+    explicit ShellRig(QStringList languages = {QStringLiteral("en")})
+    {
+        AppContext::Options options;
+        options.prefsRoot = dir.path();
+        options.clock = &clock;
+        options.systemLanguages = std::move(languages);
+        context = std::make_unique<AppContext>(nullptr, options);
+    }
+    ~ShellRig() { context.reset(); }
+
+    // The demo controller, made as the start-up makes it.
+    ZidurezController &demo()
+    {
+        StartupOptions options;
+        context->setController(run(createZidurezController(context.get(), options)), true);
+        return *context->controller();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            clock.runDue();
+        }
+    }
+
+    void advance(Duration span)
+    {
+        settle();
+        while (span > Duration{0}) {
+            const std::optional<Duration> next = clock.nextDueIn();
+            const Duration step = next ? std::clamp(*next, Duration{1}, span) : span;
+            clock.advance(step);
+            span -= step;
+            settle();
+        }
+        settle();
+    }
+
+    // Runs a task to its end while the fake clock moves on.
+    template <typename T>
+    T run(QCoro::Task<T> task, int steps = 400)
+    {
+        for (int i = 0; i < steps && !task.isReady(); ++i) advance(std::chrono::milliseconds(50));
+        return takeResult(task);
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    std::unique_ptr<AppContext> context;
+};
+
+} // namespace zidurez::test

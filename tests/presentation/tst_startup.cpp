@@ -1,0 +1,132 @@
+// Start-up: launch arguments, the server address, the demo start and a start without a storage folder.
+
+#include "shell_rig.h"
+
+#include "app/data/bootstrap.h"
+#include "app/data/fixture_repository.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
+#include "app/platform/secure_secret_store.h"
+
+#include "app/core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void launchArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("taskWindow");
+        QTest::addColumn<QString>("taskId");
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("task window") << QStringList{"multi_window", "7", R"({"kind":"task","taskId":"t1"})"} << true
+                                     << "t1" << false;
+        QTest::newRow("demo task window") << QStringList{"multi_window", "7", R"({"kind":"task","taskId":"t1","demo":true})"}
+                                          << true << "t1" << true;
+        QTest::newRow("demo not a boolean") << QStringList{"multi_window", "7", R"({"kind":"task","taskId":"t1","demo":"yes"})"}
+                                            << true << "t1" << false;
+        QTest::newRow("third not json") << QStringList{"multi_window", "7", "{kind"} << false << "" << false;
+        QTest::newRow("third not an object") << QStringList{"multi_window", "7", "[1]"} << false << "" << false;
+        QTest::newRow("wrong first") << QStringList{"window", "7", R"({"kind":"task","taskId":"t1"})"} << false << "" << false;
+        QTest::newRow("too few") << QStringList{"multi_window", "7"} << false << "" << false;
+        QTest::newRow("other kind") << QStringList{"multi_window", "7", R"({"kind":"view","taskId":"t1"})"} << false << ""
+                                    << false;
+        QTest::newRow("empty task id") << QStringList{"multi_window", "7", R"({"kind":"task","taskId":""})"} << false << ""
+                                       << false;
+        QTest::newRow("task id not text") << QStringList{"multi_window", "7", R"({"kind":"task","taskId":5})"} << false << ""
+                                          << false;
+        QTest::newRow("no arguments") << QStringList{} << false << "" << false;
+    }
+    void launchArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, taskWindow);
+        const std::optional<TaskWindowArgs> args = parseTaskWindowArgs(arguments);
+        QCOMPARE(args.has_value(), taskWindow);
+        if (!args) return;
+        QFETCH(QString, taskId);
+        QFETCH(bool, demo);
+        QCOMPARE(args->windowId, QStringLiteral("7"));
+        QCOMPARE(args->taskId, taskId);
+        QCOMPARE(args->demo, demo);
+    }
+
+    void blankServerAddressIsTheDemo()
+    {
+        QCOMPARE(resolveApiBaseUrl(QStringLiteral("  \t\n")), QString());
+        QCOMPARE(resolveApiBaseUrl(QStringLiteral(" https://example.test ")), QStringLiteral("https://example.test"));
+
+        ShellRig rig;
+        StartupOptions options;
+        options.baseUrl = QStringLiteral("   ");
+        options.showRoot = false;
+        rig.run(runMainApplication(rig.context.get(), options));
+        ZidurezController *controller = rig.context->controller();
+        QVERIFY(controller);
+        QVERIFY(rig.context->demo());
+        QVERIFY(dynamic_cast<FixtureZidurezRepository *>(&controller->repository()));
+        QVERIFY(!controller->workspaceStore());
+        QVERIFY(!rig.context->updateChecker());
+        // Nothing restored: the demo waits on the sign-in screen for its one button.
+        QCOMPARE(controller->phase(), ZidurezPhase::signedOut);
+        QVERIFY(!controller->syncError());
+    }
+
+    // A folder that cannot be made gives no store, and the sync error text follows the language in
+    // force when it is shown, not the one of the moment the controller was made.
+    void noStorageFolderShowsTheSyncErrorInTheCurrentLanguage()
+    {
+        ShellRig rig({QStringLiteral("en")});
+        QFile blocker(rig.dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QFile prefs(rig.dir.filePath(QStringLiteral("app_locale.json")));
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"language":"es"})");
+        prefs.close();
+
+        StartupOptions options;
+        options.baseUrl = QStringLiteral("http://127.0.0.1:9");
+        options.applicationData = blocker.fileName();
+        options.secretStore = std::make_shared<MemorySecureSecretStore>();
+        options.showRoot = false;
+        rig.run(runMainApplication(rig.context.get(), options));
+        ZidurezController *controller = rig.context->controller();
+        QVERIFY(controller);
+        QVERIFY(!controller->workspaceStore());
+        QVERIFY(!rig.context->demo());
+        rig.advance(std::chrono::seconds(1));
+        QCOMPARE(rig.context->localization().language(), Language::spanish);
+        QCOMPARE(controller->syncError().value_or(QString()),
+                 QStringLiteral("El almacenamiento local seguro no está disponible."));
+
+        rig.context->localePrefs()->setLanguage(AppLanguage::english);
+        rig.settle();
+        QCOMPARE(controller->syncError().value_or(QString()), QStringLiteral("Secure local storage isn't available."));
+    }
+
+    void storageFolderIsMadeUnderTheDataFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = appStorageDirectory(dir.path());
+        QCOMPARE(folder, QDir(dir.path()).filePath(QStringLiteral("zidurez")));
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(openEncryptedStore(dir.path(), std::make_shared<MemorySecureSecretStore>()));
+        QFile file(dir.filePath(QStringLiteral("plain-file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(StateError, appStorageDirectory(file.fileName()));
+        QVERIFY(!openEncryptedStore(file.fileName(), std::make_shared<MemorySecureSecretStore>()));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
