@@ -333,6 +333,13 @@
     </message>
 </context>
 <context>
+    <name>AppRoot</name>
+    <message>
+        <source>Back to start</source>
+        <translation>Volver al inicio</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateController</name>
     <message>
         <source>Ask your administrator for the update.</source>
@@ -360,6 +367,17 @@
     <message>
         <source>Couldn’t open Sign in with Apple.</source>
         <translation>No se pudo abrir Iniciar sesión con Apple.</translation>
+    </message>
+</context>
+<context>
+    <name>CompactNav</name>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
     </message>
 </context>
 <context>
@@ -626,6 +644,81 @@
     </message>
 </context>
 <context>
+    <name>LoginScreen</name>
+    <message>
+        <source>Organize your tasks</source>
+        <translation>Organiza tus tareas</translation>
+    </message>
+    <message>
+        <source>Explore Zidurez</source>
+        <translation>Explora Zidurez</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+    <message>
+        <source>See the workspace with demo data.</source>
+        <translation>Conoce el espacio con datos de demostración.</translation>
+    </message>
+    <message>
+        <source>Access your tasks and projects.</source>
+        <translation>Accede a tus tareas y proyectos.</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continuar con Apple</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continuar con Google</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Resend verification email</source>
+        <translation>Reenviar correo de verificación</translation>
+    </message>
+    <message>
+        <source>Enter the demo</source>
+        <translation>Entrar a la demo</translation>
+    </message>
+    <message>
+        <source>Verify your email before signing in. Check your inbox and your spam folder.</source>
+        <translation>Verifica tu correo antes de iniciar sesión. Revisa tu bandeja de entrada y la carpeta de spam.</translation>
+    </message>
+    <message>
+        <source>Incorrect email or password.</source>
+        <translation>Correo o contraseña incorrectos.</translation>
+    </message>
+    <message>
+        <source>This account is deactivated.</source>
+        <translation>Esta cuenta está desactivada.</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Mostrar contraseña</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Ocultar contraseña</translation>
+    </message>
+    <message>
+        <source>If the account exists and isn&apos;t verified, we&apos;ve sent you a new email.</source>
+        <translation>Si la cuenta existe y no está verificada, te enviamos un correo nuevo.</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Enviando…</translation>
+    </message>
+</context>
+<context>
     <name>McpTokensApi</name>
     <message>
         <source>Connection</source>
@@ -837,6 +930,21 @@
     </message>
 </context>
 <context>
+    <name>SharedViews</name>
+    <message>
+        <source>We couldn’t load the data.</source>
+        <translation>No pudimos cargar los datos.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>Cerrar pestaña</translation>
+    </message>
+</context>
+<context>
     <name>TaskSignalGroup</name>
     <message>
         <source>Needs you</source>
@@ -884,6 +992,33 @@
     <message>
         <source>Reply</source>
         <translation>Responder</translation>
+    </message>
+</context>
+<context>
+    <name>TopBar</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Sync data</source>
+        <translation>Sincronizar datos</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Account of %1</source>
+        <translation>Cuenta de %1</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
     </message>
 </context>
 <context>
@@ -951,6 +1086,17 @@
     </message>
 </context>
 <context>
+    <name>WorkspaceFrame</name>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Buscar actualizaciones…</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+</context>
+<context>
     <name>WorkspaceTabs</name>
     <message>
         <source>Close tab</source>
@@ -995,6 +1141,53 @@
     <message>
         <source>Open in new window</source>
         <translation>Abrir en ventana nueva</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceViews</name>
+    <message>
+        <source>Flow</source>
+        <translation>Flujo</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
+    </message>
+    <message>
+        <source>Blockers</source>
+        <translation>Bloqueos</translation>
+    </message>
+    <message>
+        <source>Docs</source>
+        <translation>Docs</translation>
+    </message>
+    <message>
+        <source>Flashcards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>Shared</source>
+        <translation>Compartido</translation>
+    </message>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Agents</source>
+        <translation>Agentes</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Grafo</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation>Canvas</translation>
     </message>
 </context>
 <context>
@@ -1402,6 +1595,82 @@
     <message>
         <source>Couldn&apos;t save the private draft.</source>
         <translation>No se pudo guardar el borrador privado.</translation>
+    </message>
+    <message>
+        <source>Sync isn&apos;t available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The conflict isn&apos;t available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permission to review this resource hasn&apos;t been confirmed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your session changed.</source>
+        <translation type="unfinished">La sesión cambió.</translation>
+    </message>
+    <message>
+        <source>Your access changed during the check.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the resource.</source>
+        <translation type="unfinished">No se pudo comprobar el recurso.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the remote version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There&apos;s no conflict available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The resource changed; review it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draft saved; waiting to sync.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t resolve the conflict.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the permissions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The task is no longer available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check the selected values.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You no longer have permission to apply this change.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your access or the draft changed; review again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the catalog.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some tags aren&apos;t available; check your selection.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some assignees don&apos;t have access; check your selection.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -150,7 +150,7 @@ private slots:
         int retried = 0;
         ErrorView given(QStringLiteral("Server down"), [&] { ++retried; });
         QCOMPARE(given.shownMessage(), QStringLiteral("Server down"));
-        given.findChild<QWidget *>(QStringLiteral("error-view-retry"))->setFocus();
+        given.show();
         QTest::mouseClick(given.findChild<QWidget *>(QStringLiteral("error-view-retry")), Qt::LeftButton);
         QCOMPARE(retried, 1);
     }

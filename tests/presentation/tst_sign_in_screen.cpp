@@ -75,7 +75,7 @@ private slots:
         QVERIFY(shown(&screen, "login-email"));
         QVERIFY(shown(&screen, "login-password"));
         QVERIFY(!screen.canRegister());
-        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("login-password-gap"))->height(), 16);
+        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("login-password-gap"))->minimumHeight(), 16);
         controller.setError(QStringLiteral("Please verify your email first"));
         QVERIFY(shown(&screen, "login-error-block"));
         QVERIFY(!shown(&screen, "login-resend"));
@@ -118,7 +118,7 @@ private slots:
         LoginScreen screen(&controller, false);
         screen.show();
         QVERIFY(screen.canRegister());
-        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("login-password-gap"))->height(), 10);
+        QCOMPARE(screen.findChild<QWidget *>(QStringLiteral("login-password-gap"))->minimumHeight(), 10);
         controller.setError(QStringLiteral("Verify your email before signing in"));
         QVERIFY(shown(&screen, "login-resend"));
 

@@ -88,8 +88,6 @@ CompactNavBar::CompactNavBar(WorkspaceFrame *frame, QWidget *parent)
     : QWidget(parent), m_frame(frame), m_pillSlot(this, 0), m_pillOpacity(this, 0)
 {
     setObjectName(QStringLiteral("compact-nav"));
-    m_glass = new GlassPanel(31, this);
-    m_glass->lower();
     const QList<WorkspaceViewEntry> main = compactMainViews();
     for (int i = 0; i < 5; ++i) {
         auto *item = new CompactNavItem(this);
@@ -160,7 +158,6 @@ void CompactNavBar::refresh()
 
 void CompactNavBar::resizeEvent(QResizeEvent *)
 {
-    m_glass->setGeometry(rect());
     const double inner = width() - 2 * kBarPadding;
     for (int i = 0; i < m_items.size(); ++i)
         m_items[i]->setGeometry(int(kBarPadding + i * inner / 5), int(kBarPadding), int(inner / 5),
@@ -169,10 +166,11 @@ void CompactNavBar::resizeEvent(QResizeEvent *)
 
 void CompactNavBar::paintEvent(QPaintEvent *)
 {
+    QPainter p(this);
+    paintGlass(p, QRectF(rect()).adjusted(1, 0.5, -1, -2.5), 31, this);
     const double opacity = m_pillOpacity.value();
     if (opacity <= 0) return;
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity);
     p.setPen(Qt::NoPen);

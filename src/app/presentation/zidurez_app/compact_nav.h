@@ -56,7 +56,6 @@ private:
     void pressMore();
 
     QPointer<WorkspaceFrame> m_frame;
-    GlassPanel *m_glass = nullptr;
     QList<CompactNavItem *> m_items;
     std::optional<int> m_slot;
     MvValueAnim m_pillSlot;

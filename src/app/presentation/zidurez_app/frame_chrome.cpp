@@ -22,10 +22,16 @@ void GlassPanel::setRadius(double radius)
 
 void GlassPanel::paintEvent(QPaintEvent *)
 {
-    const ZidurezPalette palette = ZidurezPalette::of(this);
     QPainter p(this);
+    paintGlass(p, QRectF(rect()).adjusted(1, 0.5, -1, -2.5), m_radius, this);
+}
+
+void paintGlass(QPainter &p, const QRectF &box, double radius, const QWidget *context)
+{
+    const ZidurezPalette palette = ZidurezPalette::of(context);
+    const double m_radius = radius;
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 0.5, -1, -2.5);
     // The shadow, drawn inside the widget just under the panel (a widget paints only itself).
     p.setPen(Qt::NoPen);
     if (palette.isDark) {
@@ -40,6 +46,7 @@ void GlassPanel::paintEvent(QPaintEvent *)
     p.setBrush(mvWithOpacity(palette.surface, 0.88));
     p.setPen(QPen(mvWithOpacity(palette.border, 0.8), 1));
     p.drawRoundedRect(box, m_radius, m_radius);
+    p.restore();
 }
 
 void paintGlyph(QPainter &painter, const QRectF &box, MvGlyph glyph, double size, const QColor &color)

@@ -27,6 +27,9 @@ private:
     double m_radius;
 };
 
+// Paints the glass look into `box` (see GlassPanel).
+void paintGlass(QPainter &painter, const QRectF &box, double radius, const QWidget *context);
+
 // Paints one icon-font glyph centred in `box`.
 void paintGlyph(QPainter &painter, const QRectF &box, MvGlyph glyph, double size, const QColor &color);
 

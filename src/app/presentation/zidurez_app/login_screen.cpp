@@ -11,6 +11,7 @@
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,7 +87,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     brand->setFixedSize(140, 26);
     column->addWidget(brand, 0, Qt::AlignHCenter);
     column->addWidget(gap(4, m_card));
-    auto *tagline = new MvTextLabel(tr("Organize your tasks"), m_card);
+    auto *tagline = new MvTextLabel(QCoreApplication::translate("LoginScreen", "Organize your tasks"), m_card);
     tagline->setObjectName(QStringLiteral("login-tagline"));
     tagline->setStyle(MvText::small(palette.textSecondary));
     tagline->setAlignment(Qt::AlignHCenter);
@@ -98,12 +99,12 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     m_notice->setStyle(MvText::small(QColor::fromRgba(kNoticeGreen)));
     column->addWidget(m_notice);
 
-    auto *heading = new MvTextLabel(demo ? tr("Explore Zidurez") : tr("Sign in"), m_card);
+    auto *heading = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "Explore Zidurez") : QCoreApplication::translate("LoginScreen", "Sign in"), m_card);
     heading->setObjectName(QStringLiteral("login-heading"));
     heading->setStyle(MvText::heading(palette.text));
     column->addWidget(heading);
     column->addWidget(gap(4, m_card));
-    auto *subtitle = new MvTextLabel(demo ? tr("See the workspace with demo data.") : tr("Access your tasks and projects."), m_card);
+    auto *subtitle = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "See the workspace with demo data.") : QCoreApplication::translate("LoginScreen", "Access your tasks and projects."), m_card);
     subtitle->setObjectName(QStringLiteral("login-subtitle"));
     subtitle->setStyle(MvText::body(palette.textSecondary));
     subtitle->setMaxLines(3);
@@ -113,7 +114,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     if (!demo) {
         // The social sign-in buttons, each only when the controller supports it.
         if (controller && controller->supportsAppleLogin()) {
-            auto *apple = new MvButton(tr("Continue with Apple"), m_card);
+            auto *apple = new MvButton(QCoreApplication::translate("LoginScreen", "Continue with Apple"), m_card);
             apple->setObjectName(QStringLiteral("login-apple"));
             apple->setVariant(MvButtonVariant::secondary);
             apple->setSize(MvButtonSize::lg);
@@ -124,7 +125,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
             column->addWidget(gap(8, m_card));
         }
         if (controller && controller->supportsGoogleLogin()) {
-            auto *google = new MvButton(tr("Continue with Google"), m_card);
+            auto *google = new MvButton(QCoreApplication::translate("LoginScreen", "Continue with Google"), m_card);
             google->setObjectName(QStringLiteral("login-google"));
             google->setVariant(MvButtonVariant::secondary);
             google->setSize(MvButtonSize::lg);
@@ -138,7 +139,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
         }
 
         MvTextFieldOptions email;
-        email.label = tr("Email");
+        email.label = QCoreApplication::translate("LoginScreen", "Email");
         email.keyboardType = Qt::ImhEmailCharactersOnly;
         email.inputAction = MvInputAction::next;
         email.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
@@ -155,7 +156,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
         m_eye->setTone(MvTone::neutral);
         m_eye->setOnPressed([this] { setPasswordHidden(!m_passwordHidden); });
         MvTextFieldOptions password;
-        password.label = tr("Password");
+        password.label = QCoreApplication::translate("LoginScreen", "Password");
         password.obscure = true;
         password.autofillHints = {QStringLiteral("password")};
         password.capitalization = MvCapitalization::none;
@@ -187,7 +188,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     m_resendLine->setMaxLines(4);
     m_resendLine->setContentsMargins(0, 6, 0, 0);
     errorColumn->addWidget(m_resendLine);
-    m_resendButton = new MvButton(tr("Resend verification email"), m_errorBlock);
+    m_resendButton = new MvButton(QCoreApplication::translate("LoginScreen", "Resend verification email"), m_errorBlock);
     m_resendButton->setObjectName(QStringLiteral("login-resend"));
     m_resendButton->setVariant(MvButtonVariant::ghost);
     m_resendButton->setSize(MvButtonSize::sm);
@@ -196,7 +197,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     errorColumn->addWidget(m_resendButton, 0, Qt::AlignLeft);
     column->addWidget(m_errorBlock);
 
-    auto *primary = new MvButton(demo ? tr("Enter the demo") : tr("Sign in"), m_card);
+    auto *primary = new MvButton(demo ? QCoreApplication::translate("LoginScreen", "Enter the demo") : QCoreApplication::translate("LoginScreen", "Sign in"), m_card);
     primary->setObjectName(QStringLiteral("login-submit"));
     primary->setVariant(MvButtonVariant::primary);
     primary->setSize(MvButtonSize::lg);
@@ -220,9 +221,9 @@ QString LoginScreen::loginError(const QString &raw)
 {
     const QString lower = raw.toLower();
     if (lower.contains(QLatin1String("verify your email")))
-        return tr("Verify your email before signing in. Check your inbox and your spam folder.");
-    if (lower.contains(QLatin1String("invalid email or password"))) return tr("Incorrect email or password.");
-    if (lower.contains(QLatin1String("account is deactivated"))) return tr("This account is deactivated.");
+        return QCoreApplication::translate("LoginScreen", "Verify your email before signing in. Check your inbox and your spam folder.");
+    if (lower.contains(QLatin1String("invalid email or password"))) return QCoreApplication::translate("LoginScreen", "Incorrect email or password.");
+    if (lower.contains(QLatin1String("account is deactivated"))) return QCoreApplication::translate("LoginScreen", "This account is deactivated.");
     return raw;
 }
 
@@ -240,7 +241,7 @@ void LoginScreen::setPasswordHidden(bool hidden)
     if (!m_password) return;
     if (QLineEdit *line = m_password->lineEdit()) line->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     m_eye->setIcon(MvGlyph{hidden ? char32_t(0xE0BA) : char32_t(0xE0BB)});
-    m_eye->setTooltip(hidden ? tr("Show password") : tr("Hide password"));
+    m_eye->setTooltip(hidden ? QCoreApplication::translate("LoginScreen", "Show password") : QCoreApplication::translate("LoginScreen", "Hide password"));
 }
 
 QCoro::Task<> LoginScreen::resendVerification()
@@ -263,7 +264,7 @@ QCoro::Task<> LoginScreen::runResend(QPointer<LoginScreen> self, QString email)
         auto ask = api->resendVerification(email);
         const QString answer = co_await std::move(ask);
         message = answer.trimmed().isEmpty()
-                      ? tr("If the account exists and isn't verified, we've sent you a new email.")
+                      ? QCoreApplication::translate("LoginScreen", "If the account exists and isn't verified, we've sent you a new email.")
                       : answer;
     } catch (...) {
         message = accountErrorMessage(std::current_exception());
@@ -289,7 +290,7 @@ void LoginScreen::refresh()
         m_resendLine->setVisible(verify && m_resendMessage.has_value());
         m_resendLine->setText(m_resendMessage.value_or(QString()));
         m_resendButton->setVisible(verify);
-        m_resendButton->setLabel(m_resending ? tr("Sending…") : tr("Resend verification email"));
+        m_resendButton->setLabel(m_resending ? QCoreApplication::translate("LoginScreen", "Sending…") : QCoreApplication::translate("LoginScreen", "Resend verification email"));
         m_resendButton->setActionEnabled(!m_resending);
     }
 }

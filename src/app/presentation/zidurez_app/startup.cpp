@@ -66,6 +66,18 @@ private:
     QString m_missingStoreText;
 };
 
+// Waits for the session restore and shows the missing store again, since the restore's own ending
+// (a sign-out when there is no session) clears the sync state.
+QCoro::Task<> restoreThenShowMissingStore(QPointer<StartupController> controller, QCoro::Task<> restore)
+{
+    try {
+        co_await std::move(restore);
+    } catch (...) {
+        // The controller reports its own restore failures.
+    }
+    if (controller && !controller->disposed()) controller->showMissingStore();
+}
+
 ControllerServices controllerServices(AppContext *context, bool demo)
 {
     ControllerServices services;
@@ -136,7 +148,8 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
     auto controller = std::make_unique<StartupController>(std::move(repository), std::move(controllerOptions));
     controller->setLifecycleSource(engine);
     auto restore = controller->restoreSession();
-    detach(std::move(restore));
+    if (store) detach(std::move(restore));
+    else detach(restoreThenShowMissingStore(QPointer<StartupController>(controller.get()), std::move(restore)));
     if (!store) {
         // After the restore has begun (it clears the state first), so the text stays in the sync
         // state. It is put in the language of the moment and again whenever the language changes,

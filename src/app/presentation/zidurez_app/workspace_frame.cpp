@@ -91,7 +91,6 @@ public:
         delete m_page;
         auto *page = new ViewPage(view, this);
         m_page = page;
-        page->stackUnder(m_frame->topOverlay());
         auto *effect = new QGraphicsOpacityEffect(page);
         page->setGraphicsEffect(effect);
         m_enter.jumpTo(0);
