@@ -9,6 +9,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/state/shared_timer_share.h"
 #include "app/ui/mv_toast.h"
 
 #include <QTest>

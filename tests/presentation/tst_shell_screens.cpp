@@ -9,6 +9,7 @@
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_label.h"
 
 #include <QDir>

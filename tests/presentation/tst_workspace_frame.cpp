@@ -6,6 +6,7 @@
 #include "app/core/shared_completion.h"
 #include "app/data/realtime_stream.h"
 #include "engine/encodable_value.h"
+#include "features/agents/agents_feature.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"

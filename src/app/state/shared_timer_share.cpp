@@ -41,6 +41,8 @@ void SharedTimerShare::release()
     m_owner->tearDown(this);
 }
 
+SharedTimerShares::SharedTimerShares(zengine::Engine *lifecycle) : m_lifecycle(lifecycle) {}
+
 SharedTimerShares::~SharedTimerShares()
 {
     const auto shares = m_all.values();

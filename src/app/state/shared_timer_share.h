@@ -68,7 +68,7 @@ public:
     using Factory = std::function<std::unique_ptr<SharedTimerService>()>;
 
     // `lifecycle`: the engine whose lifecycle the timers follow; may be null (tests).
-    explicit SharedTimerShares(zengine::Engine *lifecycle = nullptr) : m_lifecycle(lifecycle) {}
+    explicit SharedTimerShares(zengine::Engine *lifecycle = nullptr);
     ~SharedTimerShares();
     SharedTimerShares(const SharedTimerShares &) = delete;
     SharedTimerShares &operator=(const SharedTimerShares &) = delete;

@@ -47,6 +47,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_localization = std::make_unique<Localization>(
         options.systemLanguages.isEmpty() ? QLocale::system().uiLanguages() : options.systemLanguages);
     followLanguageChoice(*m_localePrefs, *m_localization);
+    m_localization->apply();
     zengine::BinaryMessenger *messenger = engine ? engine->messenger() : nullptr;
     m_externalActions = std::make_unique<ExternalActions>(messenger);
     if (messenger) m_windowBridge = std::make_unique<ChannelWindowBridge>(messenger);

@@ -67,8 +67,9 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto *centre = new QWidget(scroll);
-    centre->setAutoFillBackground(false);
     scroll->setWidget(centre);
+    // The scroll area fills its content's background; the dots behind must show through.
+    centre->setAutoFillBackground(false);
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->setContentsMargins(16, 16, 16, 16);
     centreLayout->setAlignment(Qt::AlignCenter);

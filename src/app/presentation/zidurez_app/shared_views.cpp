@@ -129,41 +129,6 @@ void TabUnavailable::paintEvent(QPaintEvent *)
     p.fillRect(rect(), ZidurezPalette::of(this).surface);
 }
 
-MvListRow::MvListRow(const QString &label, MvGlyph icon, std::function<void()> onTap, QWidget *parent)
-    : MvPressable(parent), m_label(label), m_icon(icon)
-{
-    setSemanticsLabel(label);
-    setOnTap(std::move(onTap));
-    setMinimumHeight(48);
-}
-
-QSize MvListRow::sizeHint() const
-{
-    return {int(16 + 18 + 12 + fontMetrics().horizontalAdvance(m_label) + 16), 48};
-}
-
-void MvListRow::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state)
-{
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (state.hovered || state.focusVisible) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette.hover);
-        p.drawRoundedRect(rect, 10, 10);
-    }
-    QFont iconFont(QStringLiteral("lucide"));
-    iconFont.setPixelSize(18);
-    p.setFont(iconFont);
-    p.setPen(palette.textSecondary);
-    p.drawText(QRectF(rect.left() + 16, rect.top(), 18, rect.height()), Qt::AlignCenter, m_icon.text());
-    QFont font = this->font();
-    font.setPixelSize(13);
-    p.setFont(font);
-    p.setPen(palette.text);
-    p.drawText(QRectF(rect.left() + 46, rect.top(), rect.width() - 62, rect.height()),
-               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_label);
-}
-
 Brand::Brand(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("brand"));

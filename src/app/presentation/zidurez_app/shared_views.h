@@ -1,7 +1,8 @@
 #pragma once
 
 // Small views several screens share: the load-error view, the empty state, the stale-data notice,
-// the placeholder of a tab whose entity is gone, the tappable list row and the product logo.
+// the placeholder of a tab whose entity is gone and the product logo. The tappable list row is the
+// design kit's MvListRow.
 
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_tokens.h"
@@ -55,21 +56,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-};
-
-// A pressable row at least 48 high: icon, 12 of space, the label.
-class MvListRow : public MvPressable {
-    Q_OBJECT
-public:
-    MvListRow(const QString &label, MvGlyph icon, std::function<void()> onTap, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
-
-private:
-    QString m_label;
-    MvGlyph m_icon;
 };
 
 // The horizontal product logo: white artwork on dark palettes, black on light ones, 140 wide,

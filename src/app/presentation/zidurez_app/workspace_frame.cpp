@@ -204,6 +204,8 @@ QCoro::Task<> WorkspaceFrame::askUpdater(std::shared_ptr<MacUpdater> updater, QP
     if (self && available) self->m_macUpdates = true;
 }
 
+ZidurezController *WorkspaceFrame::controller() const { return m_controller.data(); }
+
 void WorkspaceFrame::setCurrentView(int view)
 {
     m_currentView = view;

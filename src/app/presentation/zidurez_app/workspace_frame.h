@@ -35,7 +35,7 @@ public:
     WorkspaceFrame(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent = nullptr);
     ~WorkspaceFrame() override;
 
-    ZidurezController *controller() const { return m_controller; }
+    ZidurezController *controller() const;
     AppContext *context() const { return m_context; }
     bool demo() const { return m_demo; }
 
