@@ -939,10 +939,6 @@
         <source>Retry</source>
         <translation>Reintentar</translation>
     </message>
-    <message>
-        <source>Close tab</source>
-        <translation>Cerrar pestaña</translation>
-    </message>
 </context>
 <context>
     <name>TaskSignalGroup</name>
@@ -1598,79 +1594,79 @@
     </message>
     <message>
         <source>Sync isn&apos;t available.</source>
-        <translation type="unfinished"></translation>
+        <translation>La sincronización no está disponible.</translation>
     </message>
     <message>
         <source>The conflict isn&apos;t available.</source>
-        <translation type="unfinished"></translation>
+        <translation>El conflicto no está disponible.</translation>
     </message>
     <message>
         <source>Permission to review this resource hasn&apos;t been confirmed.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay permiso confirmado para revisar este recurso.</translation>
     </message>
     <message>
         <source>Your session changed.</source>
-        <translation type="unfinished">La sesión cambió.</translation>
+        <translation>La sesión cambió.</translation>
     </message>
     <message>
         <source>Your access changed during the check.</source>
-        <translation type="unfinished"></translation>
+        <translation>El acceso cambió durante la consulta.</translation>
     </message>
     <message>
         <source>Couldn&apos;t check the resource.</source>
-        <translation type="unfinished">No se pudo comprobar el recurso.</translation>
+        <translation>No se pudo comprobar el recurso.</translation>
     </message>
     <message>
         <source>Couldn&apos;t check the remote version.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo comprobar la versión remota.</translation>
     </message>
     <message>
         <source>There&apos;s no conflict available.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay conflicto disponible.</translation>
     </message>
     <message>
         <source>The resource changed; review it again.</source>
-        <translation type="unfinished"></translation>
+        <translation>El recurso cambió; vuelve a revisarlo.</translation>
     </message>
     <message>
         <source>Draft saved; waiting to sync.</source>
-        <translation type="unfinished"></translation>
+        <translation>Borrador guardado; pendiente de sincronización.</translation>
     </message>
     <message>
         <source>Couldn&apos;t resolve the conflict.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo resolver el conflicto.</translation>
     </message>
     <message>
         <source>Couldn&apos;t check the permissions.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo comprobar los permisos.</translation>
     </message>
     <message>
         <source>The task is no longer available.</source>
-        <translation type="unfinished"></translation>
+        <translation>La tarea ya no está disponible.</translation>
     </message>
     <message>
         <source>Check the selected values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Revisa los valores seleccionados.</translation>
     </message>
     <message>
         <source>You no longer have permission to apply this change.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya no tienes permiso para aplicar este cambio.</translation>
     </message>
     <message>
         <source>Your access or the draft changed; review again.</source>
-        <translation type="unfinished"></translation>
+        <translation>El acceso o el borrador cambió; vuelve a revisar.</translation>
     </message>
     <message>
         <source>Couldn&apos;t check the catalog.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo comprobar el catálogo.</translation>
     </message>
     <message>
         <source>Some tags aren&apos;t available; check your selection.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay etiquetas no disponibles; revisa la selección.</translation>
     </message>
     <message>
         <source>Some assignees don&apos;t have access; check your selection.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay responsables sin acceso; revisa la selección.</translation>
     </message>
 </context>
 </TS>

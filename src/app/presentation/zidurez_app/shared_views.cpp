@@ -104,31 +104,6 @@ void StaleNotice::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
-TabUnavailable::TabUnavailable(const QString &message, std::function<void()> close, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("tab-unavailable"));
-    const ZidurezPalette palette = ZidurezPalette::of(parent);
-    auto *column = new QVBoxLayout(this);
-    column->setAlignment(Qt::AlignCenter);
-    column->setSpacing(12);
-    auto *text = new MvTextLabel(message, this);
-    text->setStyle(MvText::body(palette.textSecondary));
-    text->setAlignment(Qt::AlignHCenter);
-    column->addWidget(text, 0, Qt::AlignHCenter);
-    auto *button = new MvButton(QCoreApplication::translate("SharedViews", "Close tab"), this);
-    button->setObjectName(QStringLiteral("tab-unavailable-close"));
-    button->setVariant(MvButtonVariant::ghost);
-    button->setSize(MvButtonSize::md);
-    button->setOnPressed(std::move(close));
-    column->addWidget(button, 0, Qt::AlignHCenter);
-}
-
-void TabUnavailable::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), ZidurezPalette::of(this).surface);
-}
-
 Brand::Brand(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("brand"));

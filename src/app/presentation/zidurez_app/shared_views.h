@@ -1,8 +1,8 @@
 #pragma once
 
 // Small views several screens share: the load-error view, the empty state, the stale-data notice,
-// the placeholder of a tab whose entity is gone and the product logo. The tappable list row is the
-// design kit's MvListRow.
+// and the product logo. The tappable list row is the design kit's MvListRow; the placeholder of a tab
+// whose entity is gone lives with the tab layer.
 
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_tokens.h"
@@ -47,15 +47,6 @@ protected:
 
 private:
     MvTextLabel *m_message = nullptr;
-};
-
-class TabUnavailable : public QWidget {
-    Q_OBJECT
-public:
-    TabUnavailable(const QString &message, std::function<void()> close, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 // The horizontal product logo: white artwork on dark palettes, black on light ones, 140 wide,
