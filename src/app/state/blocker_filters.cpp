@@ -1,0 +1,97 @@
+#include "app/state/blocker_filters.h"
+
+#include "app/l10n/formatting.h"
+
+#include <QRegularExpression>
+
+namespace zidurez {
+
+namespace {
+
+// Lower case without the Spanish accents, so "accion" finds "Acción".
+QString fold(const QString &text) {
+    static const QString from = QStringLiteral("áàäâãéèëêíìïîóòöôõúùüûñç");
+    static const QString to = QStringLiteral("aaaaaeeeeiiiiooooouuuunc");
+    QString out = text.toLower();
+    for (QChar &c : out) {
+        const qsizetype at = from.indexOf(c);
+        if (at >= 0) c = to.at(at);
+    }
+    return out;
+}
+
+} // namespace
+
+BlockerFilters BlockerFilters::copyWith(const Changes &changes) const {
+    BlockerFilters next = *this;
+    if (changes.query) next.query = *changes.query;
+    if (changes.groupId) next.groupId = *changes.groupId;
+    if (changes.sprintId) next.sprintId = *changes.sprintId;
+    if (changes.person) next.person = *changes.person;
+    if (changes.personId) next.personId = *changes.personId;
+    if (changes.date) next.date = *changes.date;
+    return next;
+}
+
+bool BlockerFilters::active() const {
+    return groupId || sprintId || person != BlockerPersonScope::all || date != BlockerDateScope::all ||
+           !query.trimmed().isEmpty();
+}
+
+size_t qHash(const BlockerFilters &f, size_t seed) {
+    return qHashMulti(seed, f.query, f.groupId.value_or(QString()), f.groupId.has_value(),
+                      f.sprintId.value_or(QString()), f.sprintId.has_value(), int(f.person),
+                      f.personId.value_or(QString()), f.personId.has_value(), int(f.date));
+}
+
+std::optional<QString> taskDueDay(const std::optional<QString> &text) {
+    if (!text) return std::nullopt;
+    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
+    const QRegularExpressionMatch m = day.match(*text);
+    if (!m.hasMatch()) return std::nullopt;
+    const int month = m.captured(2).toInt();
+    const int dayOfMonth = m.captured(3).toInt();
+    if (month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > 31) return std::nullopt;
+    return text->left(10);
+}
+
+QString localDayKey(const DateTime &time) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(time.year(), 4, 10, QLatin1Char('0'))
+        .arg(time.month(), 2, 10, QLatin1Char('0'))
+        .arg(time.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString shortDayLabel(const QString &day, Language language) { return formatIsoDay(day, language).value_or(day); }
+
+bool matchesBlockerFilters(const TaskItem &task, const BlockerFilters &filters, const DateTime &now,
+                           const QString &userId) {
+    if (filters.groupId && task.groupId() != filters.groupId) return false;
+    if (filters.sprintId && task.sprintId() != filters.sprintId) return false;
+    const QStringList &assignees = task.assigneeUserIds();
+    switch (filters.person) {
+    case BlockerPersonScope::all: break;
+    case BlockerPersonScope::mine:
+        if (userId.isEmpty() || !assignees.contains(userId)) return false;
+        break;
+    case BlockerPersonScope::unassigned:
+        if (!assignees.isEmpty()) return false;
+        break;
+    case BlockerPersonScope::person:
+        if (filters.personId && !assignees.contains(*filters.personId)) return false;
+        break;
+    }
+    const QString query = fold(filters.query.trimmed());
+    if (!query.isEmpty() && !fold(task.title() + QLatin1Char(' ') + task.blockingReason().value_or(QString())).contains(query))
+        return false;
+    const std::optional<QString> due = taskDueDay(task.dueDate());
+    switch (filters.date) {
+    case BlockerDateScope::all: return true;
+    case BlockerDateScope::undated: return !due;
+    case BlockerDateScope::overdue: return due && *due < localDayKey(now);
+    case BlockerDateScope::upcoming: return due && *due >= localDayKey(now);
+    }
+    return true;
+}
+
+} // namespace zidurez
