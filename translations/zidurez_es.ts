@@ -1033,6 +1033,33 @@
     </message>
 </context>
 <context>
+    <name>UrgentTasks</name>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>Yesterday</source>
+        <translation>Ayer</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Mañana</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>Hace %1 días</translation>
+    </message>
+    <message>
+        <source>In %1 days</source>
+        <translation>En %1 días</translation>
+    </message>
+</context>
+<context>
     <name>WebAuth</name>
     <message>
         <source>The sign-in window was closed.</source>
@@ -1416,6 +1443,10 @@
         <source>Couldn&apos;t check the Flow.</source>
         <translation>No se pudo comprobar el flujo.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t update the Flow.</source>
+        <translation>No se pudo actualizar el flujo.</translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>
@@ -1667,6 +1698,30 @@
     <message>
         <source>Some assignees don&apos;t have access; check your selection.</source>
         <translation>Hay responsables sin acceso; revisa la selección.</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Refresh and review the card before continuing.</source>
+        <translation>Actualiza y revisa la tarjeta antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Invalid rating.</source>
+        <translation>Calificación inválida.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the review.</source>
+        <translation>No se pudo guardar el repaso.</translation>
+    </message>
+    <message>
+        <source>You don&apos;t have access, or an action is pending review.</source>
+        <translation>No hay acceso o hay una acción pendiente de revisión.</translation>
+    </message>
+    <message>
+        <source>At least one table must stay visible.</source>
+        <translation>Debe quedar al menos una tabla visible.</translation>
     </message>
 </context>
 </TS>

@@ -213,7 +213,7 @@ void TestControllerReview::flowEventDuringTheCheckLeavesItUnreviewed() {
         ReviewController *controller = &c;
         rig.server->setDefaultHandler([controller, eventArrives](const RecordedRequest &) {
             if (eventArrives) ++controller->m_realtime.workflowEventGeneration;
-            return ok(Json{{"token", "k1"}, {"items", Json::array({Json{{"type", "task"}, {"id", "t1"}}})}});
+            return ok(Json{{"token", "k1"}, {"items", Json::array({Json{{"type", "task"}, {"itemId", "t1"}}})}});
         });
         auto review = c.reviewWorkflowAction();
         QCOMPARE(waitResult(review), !eventArrives);

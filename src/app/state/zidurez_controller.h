@@ -26,7 +26,10 @@
 #include "app/models/workspace.h"
 #include "app/models/zidurez_user.h"
 #include "app/state/controller_services.h"
+#include "app/state/blocker_filters.h"
 #include "app/state/shared_list.h"
+#include "app/state/urgent_tasks.h"
+#include "app/state/workflow_order.h"
 #include "engine/app_lifecycle.h"
 
 #include <QHash>
@@ -243,7 +246,7 @@ public:
     FocusTaskScope focusTaskScope() const { return m_prefs.focusTaskScope; }
     const std::optional<QString> &focusScopeError() const { return m_prefs.focusScopeError; }
     const QSet<QString> &blockerCollapsedSections() const { return m_prefs.blockerCollapsedSections; }
-    const QHash<QString, Json> &blockerFilters() const { return m_prefs.blockerFilters; }
+    const QHash<QString, BlockerFilters> &blockerFilters() const { return m_prefs.blockerFilters; }
     bool calendarGroupByAssignee() const { return m_prefs.calendarGroupByAssignee; }
     const QString &workflowLayout() const { return m_prefs.workflowLayout; }
     const QSet<QString> &workflowHiddenColumns() const { return m_prefs.workflowHiddenColumns; }
@@ -478,6 +481,54 @@ public:
     // ---- end of task creation, updates, placement, trash ----
 
     // ---- Flow, documents, flashcards, filters, focus time ----
+    // Flow writes. `_workflowAction` is what the Flow view, the task detail and the task-window hub
+    // call; callers read `workflowActionError` after a false answer.
+    bool workflowBusy() const { return m_flow.workflowActionRunning; }
+    const std::optional<QString> &workflowActionError() const { return m_flow.workflowActionError; }
+    bool workflowWatchSupported() const;
+    QCoro::Task<bool> _workflowAction(QString action, WorkflowChange change = {});
+    QCoro::Task<bool> moveWorkflow(QList<WorkflowRef> refs, WorkflowRef target, bool after);
+    QCoro::Task<bool> moveWorkflowToSection(QList<WorkflowRef> refs, QString section);
+    QCoro::Task<bool> clearWorkflow();
+    // Takes over a Flow order the server computed: a list of {"type", "itemId", "section"}.
+    QCoro::Task<> applyServerWorkflowItems(Json items);
+
+    // Flow layout preferences of this device and account.
+    QCoro::Task<bool> updateWorkflowHiddenSections(QSet<QString> sections);
+    QCoro::Task<bool> updateWorkflowHiddenColumns(QSet<QString> columns);
+    void setWorkflowSectionCollapsed(const QString &section, bool collapsed);
+
+    // Documents.
+    bool canCreateDocument() const;
+    bool canDeleteDocument(const QString &id) const;
+    bool canEditDocumentTitle(const QString &id) const;
+    static QString blankDocumentTitle();
+    QCoro::Task<std::optional<TaskDocument>> createBlankDocument(std::optional<QString> title = std::nullopt);
+    QCoro::Task<std::optional<TaskDocument>> createDocumentNow(DocumentDraft draft);
+    QCoro::Task<bool> deleteDocument(TaskDocument document);
+    void markDocumentViewed(const QString &id);
+    bool takeDocumentTitleFocus(const QString &id);
+
+    // Flashcard review.
+    QCoro::Task<bool> reviewFlashcard(FlashcardItem card, int grade);
+
+    // Filters, focus scopes and urgent tasks.
+    BlockerFilters blockerFiltersFor() const;
+    void setBlockerFilters(const BlockerFilters &filters);
+    void setBlockerSectionCollapsed(const QString &section, bool collapsed);
+    QCoro::Task<bool> setFocusScope(FocusTaskScope scope);
+    QCoro::Task<bool> setCalendarGroupByAssignee(bool value);
+    std::vector<FocusTag> focusTagOptions(const QString &groupId) const;
+    std::vector<FocusAssignee> focusAssigneeOptions(const QString &groupId) const;
+    std::vector<TaskItem> filterFocusTasks(const QString &groupId, const FocusFilters &filters) const;
+    std::vector<CalendarItem> filterFocusCalendarItems(const QString &groupId, const FocusFilters &filters) const;
+    UrgentTasks urgentTasks(std::optional<DateTime> now = std::nullopt) const;
+
+    // Focus-time hooks of the focus timer.
+    bool focusTimeRegistrationAvailable() const;
+    bool usesWebFocusTime() const;
+    virtual QCoro::Task<bool> refreshForFocusReview();
+    void markFocusActionPending();
     // ---- end of Flow, documents, flashcards, filters, focus time ----
 
 signals:
@@ -538,7 +589,7 @@ protected:
         FocusTaskScope focusTaskScope = FocusTaskScope::all;
         std::optional<QString> focusScopeError;
         QSet<QString> blockerCollapsedSections;
-        QHash<QString, Json> blockerFilters;
+        QHash<QString, BlockerFilters> blockerFilters;
         bool calendarGroupByAssignee = false;
         QString workflowLayout = QStringLiteral("cards");
         QSet<QString> workflowHiddenColumns;
@@ -572,6 +623,10 @@ protected:
         bool guardedActionRunning = false;
         QSet<QString> guardedKeysInFlight;
         qint64 confirmedLoads = 0; // full refreshes that confirmed the workspace
+        // Full refresh runs started, and the run whose load last confirmed the workspace: a waiter
+        // that needs a state from after its own request compares the two.
+        qint64 refreshGeneration = 0;
+        qint64 confirmedRefreshGeneration = 0;
     };
 
     struct RetryTimers {
@@ -1120,6 +1175,26 @@ protected:
     // ---- end of task creation, updates, placement, trash ----
 
     // ---- Flow, documents, flashcards, filters, focus time ----
+    bool _workflowUsesWebApi() const;
+    QCoro::Task<bool> _workflowWebAction(QString action, WorkflowChange change);
+    QCoro::Task<bool> _workflowWebStep(QString action, WorkflowChange change, SharedList<WorkflowItem> rollback,
+                                       qint64 epoch);
+    static bool _workflowEchoKeepsWatch(const Json &reply, const QSet<WorkflowRef> &watch);
+    void _disableWorkflowWatch();
+    QCoro::Task<bool> _createDocument(DocumentDraft draft, std::function<void(const QString &)> onCreated);
+    bool _mergeReview(const FlashcardItem &card, const Json &reply);
+    // Sends the queued reviews that nobody is waiting for (left queued when the application stopped).
+    void _drainReviewOps(qint64 epoch);
+    QCoro::Task<> _runReviewDrain(qint64 epoch);
+    QCoro::Task<> _reviewFailed(FlashcardItem card, std::exception_ptr error);
+    // Stores a device preference without waiting; a failed write leaves the shown state as it is.
+    QCoro::Task<> _persistPreferenceQuietly(QString key, Json value, qint64 epoch);
+
+    struct FlowAreaFields {
+        bool reviewDrainRunning = false;
+        qint64 reviewDrainEpoch = -1;
+    };
+    FlowAreaFields m_flowArea;
     // ---- end of Flow, documents, flashcards, filters, focus time ----
 
     // ---- members ---------------------------------------------------------------------------------

@@ -185,6 +185,7 @@ QCoro::Task<> ZidurezController::_flushDurable(qint64 epoch) {
     _drainColumnOps(epoch);
     _drainCreateOps(epoch);
     _drainLifecycleOps(epoch);
+    _drainReviewOps(epoch);
 
     const QPointer<ZidurezController> self(this);
     m_sync.flushingQueue = queue;

@@ -83,6 +83,7 @@ QCoro::Task<> ZidurezController::_runRefresh(bool quiet) {
     const qint64 accessGeneration = m_realtime.accessChangeGeneration;
 
     m_sync.refreshing = true;
+    const qint64 generation = ++m_sync.refreshGeneration;
     m_access.confirmedTagCatalogTasks.clear();
     if (!quiet)
         m_session.errorMessage.reset();
@@ -128,6 +129,7 @@ QCoro::Task<> ZidurezController::_runRefresh(bool quiet) {
             if (!workspace.flashcardsError() && !queueHasReview(m_sync.queue))
                 m_content.pendingReviewIds.clear();
             m_sync.refreshConfirmed = true;
+            m_sync.confirmedRefreshGeneration = generation;
             ++m_sync.confirmedLoads;
             if (m_realtime.accessChangeGeneration == accessGeneration) {
                 m_realtime.accessChangePending = false;

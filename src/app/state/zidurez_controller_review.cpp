@@ -202,14 +202,12 @@ QCoro::Task<Json> ZidurezController::_readWorkflowNative() {
     const Json items = DurableQueue::fieldValue(reply, "items");
     if (!DurableQueue::fieldValue(reply, "token").is_string() || !items.is_array())
         throw FormatError(QStringLiteral("Flujo inválido"));
-    QSet<QString> seen;
+    QSet<WorkflowRef> seen;
     for (const Json &item : items) {
-        const Json type = DurableQueue::fieldValue(item, "type");
-        const Json id = DurableQueue::fieldValue(item, "id");
-        if (!type.is_string() || !id.is_string()) throw FormatError(QStringLiteral("Flujo inválido"));
-        const QString key = toQString(type.get<std::string>()) + QLatin1Char(':') + toQString(id.get<std::string>());
-        if (seen.contains(key)) throw FormatError(QStringLiteral("Flujo duplicado"));
-        seen.insert(key);
+        if (!item.is_object()) throw FormatError(QStringLiteral("Flujo inválido"));
+        const WorkflowRef ref = WorkflowRef::fromJson(item);
+        if (seen.contains(ref)) throw FormatError(QStringLiteral("Flujo duplicado"));
+        seen.insert(ref);
     }
     co_return reply;
 }

@@ -1,0 +1,6 @@
+zid_test(tst_workflow_order SOURCES tst_workflow_order.cpp AREAS state)
+zid_test(tst_urgency SOURCES tst_urgency.cpp AREAS state)
+zid_test(tst_controller_flow SOURCES tst_controller_flow.cpp flow_rig.h controller_rig.h AREAS state SUPPORT)
+zid_test(tst_controller_document_ops SOURCES tst_controller_document_ops.cpp flow_rig.h controller_rig.h AREAS state SUPPORT)
+zid_test(tst_controller_flashcards SOURCES tst_controller_flashcards.cpp flow_rig.h controller_rig.h AREAS state SUPPORT)
+zid_test(tst_controller_focus SOURCES tst_controller_focus.cpp flow_rig.h controller_rig.h AREAS state SUPPORT)
