@@ -158,9 +158,12 @@ void TestControllerFlashcards::demoReviewRefreshes() {
     options.clock = &clock;
     FlowController c(demo, options);
     c.skipRefresh = true;
+    waitResult(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
     c.m_session.user = FixtureZidurezRepository::demoUser();
-    seedCards(c);
-    QVERIFY(waitResult(c.reviewFlashcard(card("c1"), 4)));
+    const Workspace workspace = waitResult(demo->loadWorkspace());
+    QVERIFY(!workspace.cards().empty());
+    c.m_data.flashcardItems = SharedList<FlashcardItem>(workspace.cards());
+    QVERIFY(waitResult(c.reviewFlashcard(workspace.cards().front(), 4)));
     QCOMPARE(c.refreshes, 1);
     QVERIFY(c.m_sync.guardedKeysInFlight.isEmpty());
     c.dispose();

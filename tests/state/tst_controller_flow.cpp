@@ -55,9 +55,9 @@ void TestControllerFlow::webMovesInQuickSuccessionAreBothKept() {
     QCOMPARE(rig.puts.size(), 2);
     QCOMPARE(rig.serverOrder(), QStringLiteral("c a b"));
     QCOMPARE(QString::fromStdString(rig.puts.last().dump()),
-             QStringLiteral(R"({"items":[{"itemId":"c","section":"focus","type":"task"},)"
-                            R"({"itemId":"a","section":"focus","type":"task"},)"
-                            R"({"itemId":"b","section":"focus","type":"task"}],"taskIds":["c","a","b"]})"));
+             QStringLiteral(R"({"taskIds":["c","a","b"],"items":[{"type":"task","itemId":"c","section":"focus"},)"
+                            R"({"type":"task","itemId":"a","section":"focus"},)"
+                            R"({"type":"task","itemId":"b","section":"focus"}]})"));
 
     // An added task is built from the local list; the add asks for a refresh afterwards.
     WorkflowChange add;
@@ -263,6 +263,7 @@ void TestControllerFlow::demoRoad() {
     options.clock = &clock;
     FlowController c(demo, options);
     c.skipRefresh = true;
+    waitResult(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
     c.m_session.user = FixtureZidurezRepository::demoUser();
     std::vector<TaskItem> tasks = {plainTask("a"), plainTask("b"), plainTask("c")};
     c.m_data.tasks = SharedList<TaskItem>(tasks);

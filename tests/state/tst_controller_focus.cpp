@@ -60,7 +60,7 @@ void TestControllerFocus::focusScopeAndCalendarGrouping() {
     auto &c = *rig.controller;
     const WorkspaceScope scope{rig.server.url(), QStringLiteral("u1")};
     QVERIFY(waitResult(c.setFocusScope(FocusTaskScope::unassigned)));
-    QCOMPARE(c.focusTaskScope(), FocusTaskScope::unassigned);
+    QVERIFY(c.focusTaskScope() == FocusTaskScope::unassigned);
     QVERIFY(waitResult(c.setCalendarGroupByAssignee(true)));
     QVERIFY(c.calendarGroupByAssignee());
     auto prefs = waitResult(rig.store->read(scope, QStringLiteral("preferences")));
@@ -73,14 +73,14 @@ void TestControllerFocus::focusScopeAndCalendarGrouping() {
                                           Json{{"calendarGrouping", grouping}, {"focusTaskScope", "everyone"}}));
         waitResult(c._loadDevicePreferences(c.sessionEpoch()));
         QVERIFY(!c.calendarGroupByAssignee());
-        QCOMPARE(c.focusTaskScope(), FocusTaskScope::all);
+        QVERIFY(c.focusTaskScope() == FocusTaskScope::all);
     }
 
     // A scope that cannot be stored keeps the old one and says why.
     FlowRig bare(false);
     bare.signIn();
     QVERIFY(!waitResult(bare.controller->setFocusScope(FocusTaskScope::mine)));
-    QCOMPARE(bare.controller->focusTaskScope(), FocusTaskScope::all);
+    QVERIFY(bare.controller->focusTaskScope() == FocusTaskScope::all);
     QCOMPARE(*bare.controller->focusScopeError(), QStringLiteral("Secure local storage isn't available."));
     QVERIFY(!waitResult(bare.controller->setCalendarGroupByAssignee(true)));
     QVERIFY(!bare.controller->calendarGroupByAssignee());

@@ -246,8 +246,8 @@ void TestUrgency::focusFilter() {
     QCOMPARE(run({.sprintId = QStringLiteral("s1")}), QStringList({"a"}));
     QCOMPARE(run({.query = QStringLiteral(" milk ")}), QStringList({"b"}));
 
-    const std::vector<FocusTag> catalog = {FocusTag::fromJson(Json{{"id", "t2"}, {"name", "Two"}}),
-                                           FocusTag::fromJson(Json{{"id", "t1"}, {"name", "One"}})};
+    const std::vector<FocusTag> catalog = {FocusTag::fromJson(Json{{"id", "t2"}, {"name", "Two"}, {"color", "#112233"}}),
+                                           FocusTag::fromJson(Json{{"id", "t1"}, {"name", "One"}, {"color", "#112233"}})};
     const auto used = focusTagOptions(QStringLiteral("g1"), catalog, tasks);
     QCOMPARE(used.size(), std::size_t(1));
     QCOMPARE(used[0].id(), QStringLiteral("t1"));
