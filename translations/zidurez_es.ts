@@ -1573,7 +1573,7 @@
     </message>
     <message>
         <source>Couldn&apos;t save the change on this device.</source>
-        <translation>No se pudo guardar el cambio en el dispositivo.</translation>
+        <translation>No se pudo guardar el cambio en este dispositivo.</translation>
     </message>
     <message>
         <source>Change saved on this device; waiting to sync.</source>
@@ -1722,6 +1722,82 @@
     <message>
         <source>At least one table must stay visible.</source>
         <translation>Debe quedar al menos una tabla visible.</translation>
+    </message>
+    <message>
+        <source>Sync isn&apos;t available.</source>
+        <translation>La sincronización no está disponible.</translation>
+    </message>
+    <message>
+        <source>The conflict isn&apos;t available.</source>
+        <translation>El conflicto no está disponible.</translation>
+    </message>
+    <message>
+        <source>Permission to review this resource hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para revisar este recurso.</translation>
+    </message>
+    <message>
+        <source>Your session changed.</source>
+        <translation>La sesión cambió.</translation>
+    </message>
+    <message>
+        <source>Your access changed during the check.</source>
+        <translation>El acceso cambió durante la consulta.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the resource.</source>
+        <translation>No se pudo comprobar el recurso.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the remote version.</source>
+        <translation>No se pudo comprobar la versión remota.</translation>
+    </message>
+    <message>
+        <source>There&apos;s no conflict available.</source>
+        <translation>No hay conflicto disponible.</translation>
+    </message>
+    <message>
+        <source>The resource changed; review it again.</source>
+        <translation>El recurso cambió; vuelve a revisarlo.</translation>
+    </message>
+    <message>
+        <source>Draft saved; waiting to sync.</source>
+        <translation>Borrador guardado; pendiente de sincronización.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t resolve the conflict.</source>
+        <translation>No se pudo resolver el conflicto.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the permissions.</source>
+        <translation>No se pudo comprobar los permisos.</translation>
+    </message>
+    <message>
+        <source>The task is no longer available.</source>
+        <translation>La tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Check the selected values.</source>
+        <translation>Revisa los valores seleccionados.</translation>
+    </message>
+    <message>
+        <source>You no longer have permission to apply this change.</source>
+        <translation>Ya no tienes permiso para aplicar este cambio.</translation>
+    </message>
+    <message>
+        <source>Your access or the draft changed; review again.</source>
+        <translation>El acceso o el borrador cambió; vuelve a revisar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the catalog.</source>
+        <translation>No se pudo comprobar el catálogo.</translation>
+    </message>
+    <message>
+        <source>Some tags aren&apos;t available; check your selection.</source>
+        <translation>Hay etiquetas no disponibles; revisa la selección.</translation>
+    </message>
+    <message>
+        <source>Some assignees don&apos;t have access; check your selection.</source>
+        <translation>Hay responsables sin acceso; revisa la selección.</translation>
     </message>
 </context>
 </TS>
