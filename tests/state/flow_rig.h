@@ -205,4 +205,21 @@ struct FlowRig {
     }
 };
 
+// A controller over the demo repository, signed in there as the demo account, refreshes skipped.
+struct DemoRig {
+    FakeClock clock;
+    std::shared_ptr<FixtureZidurezRepository> demo = std::make_shared<FixtureZidurezRepository>(&clock);
+    std::unique_ptr<FlowController> controller;
+
+    DemoRig() {
+        ZidurezControllerOptions options;
+        options.clock = &clock;
+        controller = std::make_unique<FlowController>(demo, std::move(options));
+        controller->skipRefresh = true;
+        waitResult(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
+        controller->m_session.user = FixtureZidurezRepository::demoUser();
+    }
+    ~DemoRig() { controller->dispose(); }
+};
+
 } // namespace zidurez::test

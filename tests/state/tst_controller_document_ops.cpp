@@ -110,12 +110,8 @@ void TestControllerDocumentOps::creationRefusals() {
 }
 
 void TestControllerDocumentOps::creationWithoutAnIdFindsTheNewDocument() {
-    FakeClock clock;
-    auto demo = std::make_shared<FixtureZidurezRepository>(&clock);
-    ZidurezControllerOptions options;
-    options.clock = &clock;
-    FlowController c(demo, options);
-    c.m_session.user = userJsonUser();
+    DemoRig rig;
+    FlowController &c = *rig.controller;
     c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{document("old")});
     c.structureAnswer = createsAs(c, QStringLiteral("d-new"), false);
     const auto created = waitResult(c.createBlankDocument());
@@ -125,7 +121,6 @@ void TestControllerDocumentOps::creationWithoutAnIdFindsTheNewDocument() {
     // The write succeeded but produced nothing new: no document to answer.
     c.structureAnswer = [](FlowController::StructureCall &) { return true; };
     QVERIFY(!waitResult(c.createBlankDocument()));
-    c.dispose();
 }
 
 void TestControllerDocumentOps::deletion() {

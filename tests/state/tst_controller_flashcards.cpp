@@ -152,21 +152,14 @@ void TestControllerFlashcards::failures() {
 }
 
 void TestControllerFlashcards::demoReviewRefreshes() {
-    FakeClock clock;
-    auto demo = std::make_shared<FixtureZidurezRepository>(&clock);
-    ZidurezControllerOptions options;
-    options.clock = &clock;
-    FlowController c(demo, options);
-    c.skipRefresh = true;
-    waitResult(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
-    c.m_session.user = FixtureZidurezRepository::demoUser();
-    const Workspace workspace = waitResult(demo->loadWorkspace());
+    DemoRig rig;
+    FlowController &c = *rig.controller;
+    const Workspace workspace = waitResult(rig.demo->loadWorkspace());
     QVERIFY(!workspace.cards().empty());
     c.m_data.flashcardItems = SharedList<FlashcardItem>(workspace.cards());
     QVERIFY(waitResult(c.reviewFlashcard(workspace.cards().front(), 4)));
     QCOMPARE(c.refreshes, 1);
     QVERIFY(c.m_sync.guardedKeysInFlight.isEmpty());
-    c.dispose();
 }
 
 void TestControllerFlashcards::reviewLeftQueuedIsSentByTheFlush() {

@@ -257,14 +257,9 @@ void TestControllerFlow::nativeRoad() {
 }
 
 void TestControllerFlow::demoRoad() {
-    FakeClock clock;
-    auto demo = std::make_shared<FixtureZidurezRepository>(&clock);
-    ZidurezControllerOptions options;
-    options.clock = &clock;
-    FlowController c(demo, options);
-    c.skipRefresh = true;
-    waitResult(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
-    c.m_session.user = FixtureZidurezRepository::demoUser();
+    DemoRig rig;
+    FlowController &c = *rig.controller;
+    FixtureZidurezRepository *demo = rig.demo.get();
     std::vector<TaskItem> tasks = {plainTask("a"), plainTask("b"), plainTask("c")};
     c.m_data.tasks = SharedList<TaskItem>(tasks);
     demo->setFixtureWorkflow({taskRef("a"), taskRef("b")});
@@ -286,7 +281,6 @@ void TestControllerFlow::demoRoad() {
     QVERIFY(waitResult(c._workflowAction(QStringLiteral("section"), section)));
     QCOMPARE(demo->fixtureWorkflowSections().value(taskRef("a")), QStringLiteral("watch"));
     QCOMPARE(c.refreshes, 2);
-    c.dispose();
 }
 
 void TestControllerFlow::layoutPreferences() {

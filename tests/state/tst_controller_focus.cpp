@@ -149,13 +149,9 @@ void TestControllerFocus::focusTimeAvailability() {
     QVERIFY(c.focusTimeRegistrationAvailable());
     QVERIFY(!c.usesWebFocusTime());
 
-    FakeClock clock;
-    ZidurezControllerOptions options;
-    options.clock = &clock;
-    FlowController demo(std::make_shared<FixtureZidurezRepository>(&clock), options);
-    QVERIFY(!demo.focusTimeRegistrationAvailable());
-    QVERIFY(!demo.usesWebFocusTime());
-    demo.dispose();
+    DemoRig demo;
+    QVERIFY(!demo.controller->focusTimeRegistrationAvailable());
+    QVERIFY(!demo.controller->usesWebFocusTime());
 }
 
 void TestControllerFocus::focusReviewNeedsARefreshFromAfterTheRequest() {
