@@ -23,7 +23,7 @@ public:
     std::deque<Call> calls;
 
     QCoro::Task<bool> structureAction(QString action, QString method, QString path, Json body,
-                                      std::optional<QString> updatedAt, bool merge) override {
+                                      std::optional<QString> updatedAt, bool merge) {
         Call call{action, method, path, body, updatedAt, merge, {}};
         calls.push_back(call);
         SharedCompletion<bool> answer = call.answer;
@@ -63,6 +63,17 @@ public:
     using ZidurezController::m_drafts;
     using ZidurezController::m_flow;
     using ZidurezController::m_notes;
+
+    // Structure writes go to the test's script instead of the server.
+    QCoro::Task<bool> _structureAction(QString action, QString method, QString path, Json body,
+                                       StructureActionOptions options) override {
+        auto *writes = dynamic_cast<ScriptedWrites *>(m_services.extensions.get());
+        if (!writes)
+            co_return false;
+        auto call = writes->structureAction(std::move(action), std::move(method), std::move(path), std::move(body),
+                                            std::move(options.updatedAt), options.mergeDocumentResult);
+        co_return co_await std::move(call);
+    }
 };
 
 inline TaskDocument documentRow(const QString &id, const QString &title, const QString &owner = QStringLiteral("u1"),

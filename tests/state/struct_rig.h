@@ -44,7 +44,6 @@ class CountingExtensions : public ControllerExtensions {
 public:
     int columnDrains = 0;
     int refreshes = 0;
-    void drainColumnOps(qint64) override { ++columnDrains; }
 };
 
 // The controller with its inner steps and state reachable from a test.
@@ -71,6 +70,17 @@ public:
     using ZidurezController::m_retry;
     using ZidurezController::m_session;
     using ZidurezController::m_sync;
+
+    // The column drains a flush starts are counted instead of run, unless a test wants the real one.
+    bool realColumnDrain = false;
+    void _drainColumnOps(qint64 epoch) override {
+        if (realColumnDrain) {
+            ZidurezController::_drainColumnOps(epoch);
+            return;
+        }
+        if (auto *counting = dynamic_cast<CountingExtensions *>(m_services.extensions.get()))
+            ++counting->columnDrains;
+    }
 };
 
 inline ZidurezUser userU1() {

@@ -126,7 +126,7 @@ bool isAuditReceipt(const Json &receipt) {
     const Json decision = valueOrNull(receipt, "decision");
     if (!decision.is_string()) return false;
     const std::string d = decision.get<std::string>();
-    return d == "retired" || d == "reload" || d == "reviewed" || d == "applied" || d == "return-work"
+    return d == "retired" || d == "reload" || d == "reviewed" || d == "discarded" || d == "applied" || d == "return-work"
            || d == "cancelled-return-work" || d == "demo-ack";
 }
 
@@ -1317,11 +1317,19 @@ QCoro::Task<bool> DurableQueue::updateQueuedCreateStep(QString tempId, Json fiel
 
 QCoro::Task<void> DurableQueue::resolveAction(QString operationId, bool scheduleReviewed) {
     auto keep = weak_from_this().lock();
-    auto step = _serial([this, operationId, scheduleReviewed]() { return resolveActionStep(operationId, scheduleReviewed); });
+    auto step = _serial([this, operationId, scheduleReviewed]() {
+        return resolveActionStep(operationId, scheduleReviewed, QStringLiteral("reviewed"));
+    });
     co_await std::move(step);
 }
 
-QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool scheduleReviewed) {
+QCoro::Task<void> DurableQueue::discardAction(QString operationId) {
+    auto keep = weak_from_this().lock();
+    auto step = _serial([this, operationId]() { return resolveActionStep(operationId, false, QStringLiteral("discarded")); });
+    co_await std::move(step);
+}
+
+QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool scheduleReviewed, QString decision) {
     const PendingOperation *target = nullptr;
     int matches = 0;
     for (const PendingOperation &op : m_operations) {
@@ -1343,7 +1351,7 @@ QCoro::Task<void> DurableQueue::resolveActionStep(QString operationId, bool sche
     receipt["opId"] = target->id();
     receipt["resourceId"] = target->resourceId();
     receipt["payloadHash"] = target->payloadHash() ? Json(*target->payloadHash()) : Json(nullptr);
-    receipt["decision"] = "reviewed";
+    receipt["decision"] = decision;
     receipt["resolvedAt"] = nowUtcText();
     auto step = _settle(operationId, std::move(receipt));
     co_await std::move(step);

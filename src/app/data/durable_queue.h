@@ -122,6 +122,9 @@ public:
     QCoro::Task<void> remapResourceId(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreate(QString tempId, Json fields);
     QCoro::Task<void> resolveAction(QString operationId, bool scheduleReviewed = false);
+    // Removes an action that was never looked at by the user (it depended on one awaiting review):
+    // same as resolveAction, but its receipt reads "discarded" instead of "reviewed".
+    QCoro::Task<void> discardAction(QString operationId);
     // `visibleDocumentIds` is absent when the documents failed to load.
     QCoro::Task<void> quarantineUnavailable(QSet<QString> visibleTaskIds,
                                             std::optional<QSet<QString>> visibleDocumentIds);
@@ -275,7 +278,7 @@ private:
     QCoro::Task<void> requeueCreateStep(QString operationId);
     QCoro::Task<void> remapStep(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreateStep(QString tempId, Json fields);
-    QCoro::Task<void> resolveActionStep(QString operationId, bool scheduleReviewed);
+    QCoro::Task<void> resolveActionStep(QString operationId, bool scheduleReviewed, QString decision);
     bool actionAllowed(const QString &key, const QString &path, const Json &body, const ActionOptions &options) const;
     QCoro::Task<void> claimActionStep(QString operationId, std::shared_ptr<std::optional<PendingOperation>> claimed);
     QCoro::Task<void> settleActionStep(PendingOperation operation, Json reply);

@@ -146,15 +146,8 @@ public:
     virtual void disconnectEvents() {}
     virtual void loadShares() {}
     virtual QCoro::Task<> loadPermissionGrants(qint64 /*epoch*/) { co_return; }
-    virtual void drainColumnOps(qint64 /*epoch*/) {}
     virtual void drainCreateOps(qint64 /*epoch*/) {}
     virtual void drainLifecycleOps(qint64 /*epoch*/) {}
-    // The structure write of a group, sprint or document (answers whether it was queued or confirmed).
-    virtual QCoro::Task<bool> structureAction(QString /*action*/, QString /*method*/, QString /*path*/,
-                                              Json /*body*/, std::optional<QString> /*updatedAt*/,
-                                              bool /*mergeDocumentResult*/) {
-        co_return false;
-    }
 };
 
 // What the start-up factory wires into a controller. Factories are called on first use.

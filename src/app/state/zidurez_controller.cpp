@@ -523,9 +523,4 @@ QCoro::Task<> ZidurezController::_loadPermissionGrants(qint64 epoch) {
         co_await extensions->loadPermissionGrants(epoch);
 }
 
-void ZidurezController::_drainColumnOps(qint64 epoch) {
-    if (m_services.extensions)
-        m_services.extensions->drainColumnOps(epoch);
-}
-
 } // namespace zidurez

@@ -472,6 +472,45 @@ public:
     // ---- end of documents, notes, Flow copies, drafts, task permissions ----
 
     // ---- structure, columns, group operations ----
+    // Canvas columns and placement. Every write runs on the column chain, is queued (or, in the demo,
+    // applied) and shows at once; the column drain sends the queued ones in order.
+    bool canManageColumns() const;
+    qint64 nextColumnIndex() const;
+    QCoro::Task<bool> createColumn();
+    QCoro::Task<bool> updateColumn(qint64 index, std::optional<QString> title = std::nullopt,
+                                   std::optional<QString> description = std::nullopt);
+    bool canDeleteColumn(qint64 index) const;
+    QCoro::Task<bool> deleteColumn(qint64 index, std::optional<qint64> moveTo = std::nullopt);
+    bool canMoveGroup(const TaskGroup &group) const;
+    QCoro::Task<bool> moveGroup(TaskGroup group, qint64 column, qint64 position);
+    QCoro::Task<bool> moveGroupToNewColumn(TaskGroup group);
+    // Answers false without a message when an index is out of range.
+    QCoro::Task<bool> reorderSprints(QString groupId, qint64 from, qint64 to);
+
+    // Groups and sprints.
+    QCoro::Task<bool> createGroup(GroupDraft draft, QString contextId);
+    // The new group (the temporary one when the creation is queued), or none when refused or failed.
+    QCoro::Task<std::optional<TaskGroup>> createGroupNow(GroupDraft draft);
+    QCoro::Task<bool> duplicateGroup(TaskGroup group);
+    QCoro::Task<bool> updateGroup(TaskGroup group, GroupPatch patch);
+    QCoro::Task<bool> archiveGroup(TaskGroup group, QString status);
+    QCoro::Task<bool> unarchiveGroup(TaskGroup group);
+    QCoro::Task<bool> setGroupDueDate(TaskGroup group, DateTime date);
+    QCoro::Task<bool> clearGroupDueDate(TaskGroup group);
+    QCoro::Task<bool> deleteGroup(TaskGroup group);
+    bool canDeleteGroup(const QString &groupId) const;
+    // How many tasks were taken out of the group / completed; 0 while another runs.
+    QCoro::Task<int> clearGroup(TaskGroup group);
+    QCoro::Task<int> completeAllInGroup(TaskGroup group);
+    bool groupBulkActionRunning() const { return m_content.groupBulkActionRunning; }
+    std::vector<TaskItem> tasksOfGroup(const QString &groupId) const;
+    QString groupAiCopy(const TaskGroup &group) const;
+    // Creates a sprint under `clientKey` (a new random key when none); the task detail calls it too.
+    QCoro::Task<bool> _createSprint(SprintDraft draft, std::optional<QString> clientKey = std::nullopt);
+    QCoro::Task<bool> updateSprint(Sprint sprint, SprintPatch patch);
+    QCoro::Task<bool> deleteSprint(Sprint sprint);
+    bool canEditSprint(const QString &sprintId) const;
+    bool canDeleteSprint(const QString &sprintId) const;
     // ---- end of structure, columns, group operations ----
 
     // ---- shares, revocation, configuration ----
@@ -1112,8 +1151,8 @@ protected:
     // Writes of existing entities can carry a compare-and-set token.
     bool _structureCas() const;
     QCoro::Task<bool> _structureDenied();
-    // The structure write of groups, sprints and documents. Forwarded to ControllerExtensions until the
-    // structure area is built in the controller.
+    // The structure write of groups, sprints and documents (zidurez_controller_structure.cpp): true when
+    // the write was queued or confirmed within the same session.
     virtual QCoro::Task<bool> _structureAction(QString action, QString method, QString path, Json body,
                                                StructureActionOptions options = {});
 
@@ -1166,6 +1205,48 @@ protected:
     // ---- end of documents, notes, Flow copies, drafts, task permissions ----
 
     // ---- structure, columns, group operations ----
+    // Structure writes: a queue and a guarded API client let creations go local-first.
+    bool _optimisticStructure() const;
+    // Lays the server's reply to a structure write over the local lists; false when it cannot be
+    // applied (the caller then refreshes).
+    QCoro::Task<bool> _applyStructureResult(QString kind, QString method, std::optional<QString> id,
+                                            std::optional<Json> result, qint64 epoch);
+    // What a relative group creation captured before its draft was read.
+    struct RelativeCreate {
+        QString userId;
+        QString sessionKey;
+        QString anchorId;
+        QString placement;
+        std::optional<QString> anchorUserId;
+        qint64 anchorColumn = 0;
+    };
+    bool _relativeValid(const RelativeCreate &capture, const Json &body) const;
+    QCoro::Task<bool> _structureSend(QString action, QString method, QString path, Json body, QString kind,
+                                     QString draftContextId, std::optional<Json> draft, bool mergeDocumentResult,
+                                     qint64 epoch);
+
+    // Column writes. `_columnSerial` runs `step` (a callable answering a task) after every earlier
+    // placement write; the task placement and group task order writes use it and `_columnAction` too.
+    template <typename F> auto _columnSerial(F step) -> std::invoke_result_t<F &> {
+        return m_columns.columnChain.run(std::move(step));
+    }
+    Json _columnMeta(const QString &kind, Json before, Json baseVersions) const;
+    QCoro::Task<bool> _columnAction(QString key, QString method, QString path, Json body, Json expected,
+                                    std::function<bool()> check, Json meta);
+    std::optional<CanvasColumn> _columnAt(qint64 index) const;
+    QCoro::Task<> _runColumnDrain(qint64 epoch);
+    QCoro::Task<bool> _createColumnStep();
+    QCoro::Task<bool> _updateColumnStep(qint64 index, std::optional<QString> title, std::optional<QString> description);
+    QCoro::Task<bool> _deleteColumnStep(qint64 index, std::optional<qint64> moveTo);
+    QCoro::Task<bool> _moveGroupStep(TaskGroup group, qint64 column, qint64 position);
+    QCoro::Task<bool> _reorderSprintsStep(QString groupId, qint64 from, qint64 to);
+
+    // Group operations.
+    QCoro::Task<bool> _createGroup(GroupDraft draft, QString contextId,
+                                   std::function<void(const QString &)> onCreated = {});
+    QCoro::Task<bool> _groupPut(TaskGroup group, Json body);
+    QCoro::Task<int> _groupBulk(TaskGroup group, bool complete);
+    QCoro::Task<> _revokeStructureAccess(QString kind, QString id, qint64 epoch, bool gone); // TEMP s17b
     // ---- end of structure, columns, group operations ----
 
     // ---- shares, revocation, configuration ----

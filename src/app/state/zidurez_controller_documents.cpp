@@ -93,43 +93,9 @@ bool ZidurezController::_ownDocumentGroups(const std::optional<QStringList> &ids
     return true;
 }
 
-bool ZidurezController::_structureCas() const {
-    if (_demoMode() || m_access.entityMutationSupported)
-        return true;
-    if (_apiClient())
-        return !m_access.capabilitiesLoaded;
-    return false;
-}
-
 bool ZidurezController::canMutateEntityMetadata() const {
     return m_session.user && !m_realtime.accessChangePending && !m_sync.offline && !m_sync.refreshing &&
            _structureCas();
-}
-
-bool ZidurezController::canCreateGroup() const {
-    if (!m_session.user || m_realtime.accessChangePending)
-        return false;
-    // With a queue and a server a creation is made locally first, so it needs neither a connection
-    // nor a quiet moment.
-    if (m_sync.queue && _apiClient())
-        return true;
-    return !m_sync.offline && !m_sync.refreshing;
-}
-
-QCoro::Task<bool> ZidurezController::_structureDenied() {
-    m_session.errorMessage = tr("Permission or data for this action hasn't been confirmed.");
-    _notify();
-    co_return false;
-}
-
-QCoro::Task<bool> ZidurezController::_structureAction(QString action, QString method, QString path, Json body,
-                                                      StructureActionOptions options) {
-    std::shared_ptr<ControllerExtensions> extensions = m_services.extensions;
-    if (!extensions)
-        co_return false;
-    auto write = extensions->structureAction(std::move(action), std::move(method), std::move(path), std::move(body),
-                                             std::move(options.updatedAt), options.mergeDocumentResult);
-    co_return co_await std::move(write);
 }
 
 // ---- field edits -----------------------------------------------------------------------------------

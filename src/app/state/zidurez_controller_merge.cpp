@@ -591,19 +591,29 @@ void ZidurezController::_notifyAiSignal(const TaskSignal &signal) {
 
 // ---- groups and sprints ---------------------------------------------------------------------------
 
+// Every change here raises `localRevision`, like any other local replacement: a full load that
+// started before it is then dropped instead of bringing back a deleted group or an old name.
 MergeOutcome ZidurezController::_mergeGroupJson(const Json &row) {
     if (!m_session.user)
         return MergeOutcome::failed;
     const auto before = m_columns.confirmedGroups;
     const MergeOutcome outcome = mergeRowInto(m_columns.confirmedGroups, row);
-    if (!before.sameAs(m_columns.confirmedGroups))
+    if (!before.sameAs(m_columns.confirmedGroups)) {
+        ++m_data.localRevision;
         _replayColumns();
+    }
     return outcome;
 }
 
 MergeOutcome ZidurezController::_mergeSprintJson(const Json &row) {
+    if (!m_session.user)
+        return MergeOutcome::failed;
     // Sprints have no confirmed copy of their own.
-    return m_session.user ? mergeRowInto(m_data.sprints, row) : MergeOutcome::failed;
+    const auto before = m_data.sprints;
+    const MergeOutcome outcome = mergeRowInto(m_data.sprints, row);
+    if (!before.sameAs(m_data.sprints))
+        ++m_data.localRevision;
+    return outcome;
 }
 
 void ZidurezController::_removeGroupLocal(const QString &id) {
@@ -614,11 +624,13 @@ void ZidurezController::_removeGroupLocal(const QString &id) {
     m_access.groupConfigurations.remove(id);
     if (m_groupDocumentTags)
         m_groupDocumentTags->invalidate(id);
+    ++m_data.localRevision;
 }
 
 void ZidurezController::_removeSprintLocal(const QString &id) {
     m_data.sprints = without(m_data.sprints, id);
     m_access.sprintCapabilities.remove(id);
+    ++m_data.localRevision;
 }
 
 // ---- revoked shares -------------------------------------------------------------------------------
