@@ -410,7 +410,9 @@ QCoro::Task<bool> ZidurezController::_reorderSprintsStep(QString groupId, qint64
     QPointer<ZidurezController> self(this);
     const qint64 epoch = m_session.sessionEpoch;
     bool allQueued = true;
-    for (const auto &[sprint, order] : changes) {
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Sprint sprint = changes[i].first;
+        const qint64 order = changes[i].second;
         const QString id = sprint.id();
         const Json body = {{"order", order}};
         Json before = Json::object();

@@ -17,6 +17,8 @@
 
 namespace zidurez {
 
+namespace jr = jsonread;
+
 namespace {
 
 // The segments of a request path, percent-decoded, without the query: "/api/groups/a%2Fb?x=1"
