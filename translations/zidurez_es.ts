@@ -517,6 +517,13 @@
     </message>
 </context>
 <context>
+    <name>GroupMenu</name>
+    <message>
+        <source>- [ ] No tasks recorded</source>
+        <translation>- [ ] Sin tareas registradas</translation>
+    </message>
+</context>
+<context>
     <name>HttpZidurezRepository</name>
     <message>
         <source>Your session changed.</source>
@@ -1573,7 +1580,7 @@
     </message>
     <message>
         <source>Couldn&apos;t save the change on this device.</source>
-        <translation>No se pudo guardar el cambio en este dispositivo.</translation>
+        <translation>No se pudo guardar el cambio en el dispositivo.</translation>
     </message>
     <message>
         <source>Change saved on this device; waiting to sync.</source>
@@ -1722,6 +1729,50 @@
     <message>
         <source>At least one table must stay visible.</source>
         <translation>Debe quedar al menos una tabla visible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save.</source>
+        <translation>No se pudo guardar.</translation>
+    </message>
+    <message>
+        <source>1 Canvas change that depended on an action pending review was discarded.</source>
+        <translation>Se descartó 1 cambio del canvas que dependía de una acción pendiente de revisión.</translation>
+    </message>
+    <message>
+        <source>%1 Canvas changes that depended on an action pending review were discarded.</source>
+        <translation>Se descartaron %1 cambios del canvas que dependían de una acción pendiente de revisión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t sync a Canvas change.</source>
+        <translation>No se pudo sincronizar un cambio del canvas.</translation>
+    </message>
+    <message>
+        <source>An action is pending review; refresh before continuing.</source>
+        <translation>Acción pendiente de revisión; actualiza antes de continuar.</translation>
+    </message>
+    <message>
+        <source> (Copy)</source>
+        <translation> (Copia)</translation>
+    </message>
+    <message>
+        <source>Wait for or review the pending actions.</source>
+        <translation>Espera o revisa las acciones pendientes.</translation>
+    </message>
+    <message>
+        <source>Wait for it to finish being created before changing it.</source>
+        <translation>Espera a que termine de crearse antes de modificarlo.</translation>
+    </message>
+    <message>
+        <source>It&apos;s being created; the local draft is still available.</source>
+        <translation>Se está creando; el borrador local sigue disponible.</translation>
+    </message>
+    <message>
+        <source>Refresh the resource before continuing.</source>
+        <translation>Actualiza el recurso antes de continuar.</translation>
+    </message>
+    <message>
+        <source>The action was confirmed; the local draft is still available.</source>
+        <translation>La acción se confirmó; el borrador local sigue disponible.</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "structure_rig.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -61,13 +62,14 @@ void TestControllerColumnWrites::deletingTheOnlyColumn() {
     StructureRig rig;
     rig.activate();
     showColumns(rig, {index});
+    const int drains = rig.extensions->columnDrains;
     QVERIFY(waitResult(rig.c->deleteColumn(index)));
     QCOMPARE(rig.queued().size(), size_t(1));
     const PendingOperation op = rig.queued().front();
     QCOMPARE(op.resourceId(), QStringLiteral("column:%1").arg(index));
     QCOMPARE(pathOf(op), path);
     QVERIFY(rig.c->canvasColumns().empty()); // shown at once
-    QCOMPARE(rig.extensions->columnDrains, 1);
+    QCOMPARE(rig.extensions->columnDrains, drains + 1);
 
     // With a group of the user in it, the only column cannot go.
     StructureRig busy;
