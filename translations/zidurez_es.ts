@@ -1774,5 +1774,69 @@
         <source>The action was confirmed; the local draft is still available.</source>
         <translation>La acción se confirmó; el borrador local sigue disponible.</translation>
     </message>
+    <message>
+        <source>Permission to create here hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para crear en este destino.</translation>
+    </message>
+    <message>
+        <source>Permission to assign people hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para asignar responsables.</translation>
+    </message>
+    <message>
+        <source>The selected status isn&apos;t in the account&apos;s catalog or doesn&apos;t match the category.</source>
+        <translation>El estado seleccionado no pertenece al catálogo de la cuenta o no coincide con la categoría.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the task on this device.</source>
+        <translation>No se pudo guardar la tarea en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>Permission to edit tags hasn&apos;t been confirmed, or the catalog isn&apos;t available.</source>
+        <translation>No hay permiso confirmado o catálogo disponible para editar etiquetas.</translation>
+    </message>
+    <message>
+        <source>Review the pending time before changing it.</source>
+        <translation>Revisa el tiempo pendiente antes de modificarlo.</translation>
+    </message>
+    <message>
+        <source>Refresh and review the task before continuing.</source>
+        <translation>Actualiza y revisa la tarea antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t prepare the change.</source>
+        <translation>No se pudo preparar el cambio.</translation>
+    </message>
+    <message>
+        <source>Wait for the update to finish.</source>
+        <translation>Espera a que termine la actualización.</translation>
+    </message>
+    <message>
+        <source>Refresh the list and check the status before trying again.</source>
+        <translation>Actualiza la lista y revisa el estado antes de volver a intentarlo.</translation>
+    </message>
+    <message>
+        <source>This status change isn&apos;t allowed.</source>
+        <translation>Este cambio de estado no está permitido.</translation>
+    </message>
+    <message>
+        <source>Invalid subtask or status.</source>
+        <translation>Subtarea o estado inválido.</translation>
+    </message>
+    <message>
+        <source>Permission to move this task to the trash hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para enviar esta tarea a la papelera.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t complete it.</source>
+        <translation>No se pudo completar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t record this change: an earlier change to this task hasn&apos;t been confirmed. Review the pending actions.</source>
+        <translation>No se pudo registrar este cambio: un cambio anterior de esta tarea no está confirmado. Revisa las acciones pendientes.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the trash.</source>
+        <translation>No se pudo cargar la papelera.</translation>
+    </message>
 </context>
 </TS>

@@ -517,6 +517,41 @@ public:
     // ---- end of shares, revocation, configuration ----
 
     // ---- task creation, updates, placement, trash ----
+    // Creation: the new task shows at once under a temporary id; none when refused or not recorded.
+    QCoro::Task<std::optional<TaskItem>> createTaskNow(TaskDraft draft);
+    bool canCreateTaskIn(const std::optional<QString> &groupId, const std::optional<QString> &sprintId = std::nullopt) const;
+    bool canAssignOnCreate(const std::optional<QString> &groupId,
+                           const std::optional<QString> &sprintId = std::nullopt) const;
+    // The people a new task of the target may be assigned to, in offering order; never fails.
+    QCoro::Task<std::vector<FocusAssignee>> createAssigneeCandidates(std::optional<QString> groupId,
+                                                                     std::optional<QString> sprintId = std::nullopt);
+
+    // Updates. A task window relays them to its main window.
+    virtual QCoro::Task<bool> updateTask(TaskItem task, TaskPatch patch);
+    virtual QCoro::Task<> updateStatus(TaskItem task, QString status,
+                                       std::optional<QString> customStatusId = std::nullopt);
+    virtual QCoro::Task<bool> updateSubtaskStatus(TaskItem task, Subtask subtask, QString status);
+    // Text fields of one task, batched: one write per task at a time; each caller learns the outcome
+    // of the write that carried its fields.
+    virtual QCoro::Task<bool> updateTaskText(QString taskId, Json fields);
+
+    // Placement and the saved task order of groups.
+    QCoro::Task<bool> placeTask(TaskItem task, QString groupId, int index);
+    bool canPlaceTask(const TaskItem &task, const QString &groupId) const;
+    std::vector<TaskItem> orderedTasksOf(const QString &groupId) const;
+    QCoro::Task<bool> reorderGroupTasks(QString groupId, QStringList taskIds);
+
+    // Trash, restore and permanent deletion.
+    virtual QCoro::Task<bool> trashTask(TaskItem task);
+    QCoro::Task<bool> restoreTask(TaskItem task);
+    QCoro::Task<bool> deleteTaskForever(TaskItem task);
+    virtual bool canTrashTask(const TaskItem &task) const;
+    bool canRestoreTrashed(const TaskItem &task) const;
+    bool canDeleteTrashed(const TaskItem &task) const;
+    QCoro::Task<> loadTrash();
+    const SharedList<TaskItem> &trashedTasks() const { return m_content.trashedTasks; }
+    bool trashLoading() const { return m_content.trashLoading; }
+    const std::optional<QString> &trashError() const { return m_content.trashError; }
     // ---- end of task creation, updates, placement, trash ----
 
     // ---- Flow, documents, flashcards, filters, focus time ----
@@ -1255,6 +1290,31 @@ protected:
     // ---- end of shares, revocation, configuration ----
 
     // ---- task creation, updates, placement, trash ----
+    // The owner a task created in the target gets: the group's owner, or the user without a group.
+    std::optional<QString> _createOwnerId(const std::optional<QString> &groupId) const;
+    static bool _grantCoversCreate(const ShareInvitation &grant, const std::optional<QString> &ownerId,
+                                   const std::optional<QString> &groupId, const std::optional<QString> &sprintId);
+    // People the user shares with, keyed by id and by "email:" and the lower-case e-mail; loaded once
+    // per session.
+    QCoro::Task<Json> _shareContacts();
+    // A direct (demo) write of the task runs, or the controller is busy: a text write must wait.
+    bool _taskTextBlocked(const QString &taskId) const;
+    QCoro::Task<> _drainTaskText(QString key);
+    // The busy rule of task writes: a guarded action or a flashcard review runs (and, on the demo
+    // road, a refresh).
+    bool _taskWritesBusy() const;
+    // The task's current copy in `tasks` (by its confirmed id), else the task as given.
+    TaskItem _liveTask(const TaskItem &task) const;
+    bool _lifeOwner(const TaskItem &task) const;
+    QCoro::Task<bool> _lifecycle(QString action, TaskItem task);
+    // Puts the task where `placement` (a lifecycle action) leaves it; the caller notifies.
+    void _placeLifecycle(const QString &placement, const TaskItem &task);
+    // A lifecycle action that could not be recorded after it was shown: the lists show what the
+    // task's recorded actions leave, else what `fallback` leaves, else stay.
+    void _settleUnrecordedLifecycle(const TaskItem &task, const std::optional<QString> &fallback);
+    QCoro::Task<> _forgetLifecycleRequest(QString taskId, SharedCompletion<std::optional<Json>> request, qint64 epoch);
+    // One group order write, run on the column chain.
+    QCoro::Task<bool> _reorderGroupStep(QString groupId, QStringList taskIds);
     // ---- end of task creation, updates, placement, trash ----
 
     // ---- Flow, documents, flashcards, filters, focus time ----

@@ -1,0 +1,27 @@
+#pragma once
+
+// The hand-arranged order of a group's tasks: listing them in their saved order and working out
+// where a dropped task lands. Pure functions: no state, no clock, no writes.
+
+#include "app/models/task_item.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace zidurez {
+
+// The tasks in saved order: those the ids name come first, by their (last) position in `ids`;
+// the others follow in the order given. Fewer than two tasks or no ids: the list as it is.
+std::vector<TaskItem> orderTasksByIds(const std::vector<TaskItem> &tasks, const std::optional<QStringList> &ids);
+
+// `order` with `id` moved to `index` (clamped to the list, so -1 is first and past the end is last),
+// followed by the `known` ids it lacks, temporary ones ("tmp_…") left out.
+QStringList placeInOrder(const QStringList &order, const QString &id, int index, const QStringList &known);
+
+// Where a task dropped on `targetId` goes among `tasks` without the dragged one: the target's index
+// (plus one when `after`), or the end when the target is not among them.
+int dropIndex(const std::vector<TaskItem> &tasks, const QString &draggedId, const QString &targetId, bool after);
+
+} // namespace zidurez
