@@ -1838,5 +1838,9 @@
         <source>Couldn&apos;t load the trash.</source>
         <translation>No se pudo cargar la papelera.</translation>
     </message>
+    <message>
+        <source>Permission to move this task hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para mover esta tarea.</translation>
+    </message>
 </context>
 </TS>
