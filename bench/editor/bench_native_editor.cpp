@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -106,20 +107,32 @@ double p99(std::vector<double> ms) {
 
 void report(benchmark::State &state, const std::vector<double> &ms) { state.counters["p99_ms"] = p99(ms); }
 
+// CPU time of the calling thread in milliseconds: on a shared machine the wall time of one step
+// also holds the time other processes ran.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
 void BM_TypeMidDocument(benchmark::State &state) {
     Rig rig;
     rig.show();
     rig.ctrl->focusBlock(rig.middleParagraph(), 10);
     rig.settle();
     std::vector<double> ms;
+    std::vector<double> cpu;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
+        const double c0 = threadCpuMs();
         rig.key(Qt::Key_X, QStringLiteral("x"));
+        cpu.push_back(threadCpuMs() - c0);
         ms.push_back(t.nsecsElapsed() / 1e6);
         rig.clock.advance(std::chrono::milliseconds(50));
     }
     report(state, ms);
+    state.counters["cpu_p99_ms"] = p99(cpu);
 }
 
 void BM_RelayoutRowReference(benchmark::State &state) {
@@ -147,17 +160,25 @@ void BM_EnterThenJoin(benchmark::State &state) {
     rig.settle();
     std::vector<double> enter;
     std::vector<double> join;
+    std::vector<double> enterCpu;
+    std::vector<double> joinCpu;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
+        double c0 = threadCpuMs();
         rig.key(Qt::Key_Return);
+        enterCpu.push_back(threadCpuMs() - c0);
         enter.push_back(t.nsecsElapsed() / 1e6);
         t.start();
+        c0 = threadCpuMs();
         rig.key(Qt::Key_Backspace);
+        joinCpu.push_back(threadCpuMs() - c0);
         join.push_back(t.nsecsElapsed() / 1e6);
     }
     state.counters["enter_p99_ms"] = p99(enter);
     state.counters["join_p99_ms"] = p99(join);
+    state.counters["enter_cpu_p99_ms"] = p99(enterCpu);
+    state.counters["join_cpu_p99_ms"] = p99(joinCpu);
 }
 
 void BM_OpenToFirstPaint(benchmark::State &state) {

@@ -1,8 +1,9 @@
 // Decoding and re-encoding a 1 MB stored document, against the HTML5 parser parsing the same text
-// alone: the ratio tells what the codec costs on top of a plain parse. Three documents: the
-// writer's own output (the fast parser reads it), and two that the fast parser leaves to the HTML5
-// parser: one with a named character reference in every section, one with CR LF line ends, and
-// one whose only such reference is in its last paragraph.
+// alone: the ratio tells what the codec costs on top of a plain parse. Five documents: the
+// writer's own output, three that hold text the fast parser leaves to the HTML5 parser (a named
+// character reference it does not know in every section, CR LF line ends, one such reference in
+// the last paragraph only), read by the fast parser with those text runs read by the HTML5
+// parser, and one the HTML5 parser reads whole (list items whose end tags are implied).
 
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
@@ -49,7 +50,7 @@ QString documentHtml() {
     return html;
 }
 
-enum Sample { writerOutput, namedEntity, crLf, lateEntity };
+enum Sample { writerOutput, namedEntity, crLf, lateEntity, impliedEnds };
 
 // A named reference the fast parser does not know, in one paragraph of every section.
 QString withNamedEntities(const QString &html) {
@@ -69,11 +70,13 @@ const QString &sample(Sample which) {
     static const QString entities = withNamedEntities(html);
     static const QString crlf = withCrLf(html);
     static const QString late = html + QStringLiteral("<p>One &frac12; at the end</p>");
+    static const QString implied = QString(html).replace(QStringLiteral("</li>"), QString());
     switch (which) {
     case writerOutput: return html;
     case namedEntity: return entities;
     case crLf: return crlf;
     case lateEntity: return late;
+    case impliedEnds: return implied;
     }
     return html;
 }
@@ -84,6 +87,7 @@ const char *sampleName(Sample which) {
     case namedEntity: return "named entity";
     case crLf: return "CR LF";
     case lateEntity: return "late entity";
+    case impliedEnds: return "implied end tags (whole fallback)";
     }
     return "";
 }
@@ -134,7 +138,7 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
     const QString &html = sample(which);
     state.SetLabel(sampleName(which));
     // The samples must take the path they are named for, and decode cleanly.
-    if (parseFastHtml(html).has_value() != (which == writerOutput)) {
+    if (parseFastHtml(html).has_value() != (which != impliedEnds)) {
         state.SkipWithError("the sample does not take the intended parser");
         return;
     }
@@ -168,7 +172,7 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, lateEntity)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, lateEntity)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, lateEntity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

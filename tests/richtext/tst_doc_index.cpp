@@ -2,6 +2,7 @@
 #include "app/editor/native/engine/doc_index.h"
 #include "edit_fixture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace zidurez;
@@ -41,6 +42,165 @@ QStringList describeAll(const EditorDocument &doc, const QList<DropTarget> &targ
     return out;
 }
 
+// ---- the incremental index against a full rebuild ----
+
+void collectIds(const Blocks &blocks, QList<qint64> &out) {
+    for (const BlockPtr &b : blocks) {
+        out.append(b->id());
+        collectIds(b->children(), out);
+    }
+}
+
+QList<qint64> idsOf(const EditorDocument &doc) {
+    QList<qint64> out;
+    collectIds(doc.blocks(), out);
+    return out;
+}
+
+QString unitText(const UnitRefPtr &u) {
+    if (!u)
+        return QStringLiteral("none");
+    QStringList path;
+    for (int i : u->path)
+        path << QString::number(i);
+    return QStringLiteral("%1@%2/%3%4").arg(u->id).arg(path.join('.')).arg(u->level).arg(u->isItem ? "i" : "");
+}
+
+// The first way `got` differs from `want` (both indexes of `doc`), or an empty text.
+QString firstDifference(const EditorDocument &doc, const DocIndex &got, const DocIndex &want) {
+    if (got.items().size() != want.items().size())
+        return QStringLiteral("row count %1 vs %2").arg(got.items().size()).arg(want.items().size());
+    for (qsizetype r = 0; r < got.items().size(); ++r) {
+        const FlatItem &a = got.items()[r];
+        const FlatItem &b = want.items()[r];
+        if (a.block != b.block || a.path != b.path || a.gutters != b.gutters || a.spaceBefore != b.spaceBefore ||
+            a.topIndex != b.topIndex || a.taskState != b.taskState || a.units.size() != b.units.size())
+            return QStringLiteral("row %1").arg(r);
+        for (qsizetype k = 0; k < a.units.size(); ++k)
+            if (unitText(a.units[k]) != unitText(b.units[k]))
+                return QStringLiteral("row %1 unit %2: %3 vs %4").arg(r).arg(k).arg(unitText(a.units[k]), unitText(b.units[k]));
+    }
+    if (got.textIds() != want.textIds())
+        return QStringLiteral("text ids");
+    if (got.blockCount() != want.blockCount() || got.hasDuplicateIds() != want.hasDuplicateIds())
+        return QStringLiteral("block count or repeated ids");
+    QList<qint64> ids = idsOf(doc);
+    ids << 424242;
+    for (qint64 id : std::as_const(ids)) {
+        const QString at = QStringLiteral(" of %1").arg(id);
+        if (got.contains(id) != (id != 424242) || got.pathOf(id) != pathOf(doc, id))
+            return QStringLiteral("path") + at;
+        if (got.itemIndexOf(id) != want.itemIndexOf(id) || got.itemIndexContaining(id) != want.itemIndexContaining(id))
+            return QStringLiteral("row") + at;
+        if (unitText(got.unitOf(id)) != unitText(want.unitOf(id)))
+            return QStringLiteral("unit") + at;
+        if (got.textBefore(id) != want.textBefore(id) || got.textAfter(id) != want.textAfter(id))
+            return QStringLiteral("neighbouring text") + at;
+        const auto rows = want.unitRows().constFind(id);
+        const auto wantRows = rows == want.unitRows().constEnd() ? std::nullopt : std::optional<QPair<int, int>>(*rows);
+        if (got.unitRowsOf(id) != wantRows || got.unitRows().value(id) != want.unitRows().value(id))
+            return QStringLiteral("unit rows") + at;
+        if (unitText(got.unitRef(id)) != unitText(want.unitById().value(id)) ||
+            unitText(got.unitById().value(id)) != unitText(want.unitById().value(id)))
+            return QStringLiteral("unit by id") + at;
+    }
+    return {};
+}
+
+class RandomEdits {
+public:
+    RandomEdits(Build &b, quint32 seed) : m_b(b), m_rng(seed) {}
+
+    int pick(int n) { return n <= 0 ? 0 : int(m_rng.bounded(n)); }
+
+    BlockPtr block(int depth) {
+        const QString text = QStringLiteral("t%1").arg(m_rng.bounded(1000));
+        switch (depth > 2 ? pick(3) : pick(10)) {
+        case 0: return m_b.p(text);
+        case 1: return m_b.h(1 + pick(3), text);
+        case 2: return m_b.p();
+        case 3: return m_b.ul({m_b.li(text), item(depth)});
+        case 4: return m_b.ol({item(depth), m_b.li(text)}, {{"start", qint64(1 + pick(5))}});
+        case 5: return m_b.tl({m_b.ti(text), m_b.ti(text, QStringLiteral("completed"))});
+        case 6: return m_b.quote({block(depth + 1), m_b.p(text)});
+        case 7: return m_b.table({{{text}, {"b"}}, {{"c"}, {"d"}}});
+        case 8: return pick(2) ? m_b.rule() : m_b.code(text);
+        default: return m_b.node(BlockType::paragraph, {}, {{"indent", qint64(1 + pick(2))}});
+        }
+    }
+    BlockPtr item(int depth) { return m_b.node(BlockType::listItem, {m_b.p("i"), block(depth + 1)}); }
+
+    EditorDocument document() {
+        Blocks blocks;
+        for (int i = 0, n = 3 + pick(12); i < n; ++i)
+            blocks << block(0);
+        return m_b.doc(blocks);
+    }
+
+    // One random edit of the kinds the engine makes; the document may come back unchanged.
+    EditorDocument edit(const EditorDocument &doc) {
+        const DocIndex index = DocIndex::build(doc);
+        const QList<qint64> &texts = index.textIds();
+        const qint64 textId = texts.isEmpty() ? 0 : texts[pick(int(texts.size()))];
+        const auto textPath = pathOf(doc, textId);
+        Blocks blocks = doc.blocks();
+        const int top = pick(int(blocks.size()));
+        OptEdit r;
+        switch (pick(12)) {
+        case 0:
+            if (textPath)
+                r = splitTextblock(m_b.ids, doc, *textPath, pick(int(doc.nodeAt(*textPath)->inlineLength()) + 1));
+            break;
+        case 1:
+            if (textPath)
+                r = joinBackward(m_b.ids, doc, *textPath);
+            break;
+        case 2: // typing replaces one text block
+            if (textPath)
+                return doc.replaceAt(m_b.ids, *textPath, {m_b.p(QStringLiteral("typed"))});
+            break;
+        case 3:
+            blocks.insert(pick(int(blocks.size()) + 1), block(0));
+            return m_b.doc(blocks);
+        case 4:
+            blocks.removeAt(top);
+            return m_b.doc(blocks);
+        case 5:
+            if (textPath)
+                r = pick(2) ? toggleList(m_b.ids, doc, *textPath, BlockType::bulletList, 0)
+                            : toggleBlockquote(m_b.ids, doc, *textPath, 0);
+            break;
+        case 6:
+            if (textPath)
+                r = indentAt(m_b.ids, doc, *textPath, 0, pick(2) == 1);
+            break;
+        case 7: { // the same top-level block elsewhere
+            const BlockPtr moved = blocks.takeAt(top);
+            blocks.insert(pick(int(blocks.size()) + 1), moved);
+            return m_b.doc(blocks);
+        }
+        case 8: { // ids swapped between two blocks
+            const QList<qint64> all = idsOf(doc);
+            return swapBlockIds(m_b.ids, doc, all[pick(int(all.size()))], all[pick(int(all.size()))], pick(2) == 1);
+        }
+        case 9: // a list with no rows, first or anywhere
+            blocks.insert(pick(2) ? 0 : pick(int(blocks.size()) + 1), m_b.ul({}));
+            return m_b.doc(blocks);
+        case 10: // rarely: one block twice, so its ids repeat
+            if (pick(4) == 0)
+                blocks.insert(pick(int(blocks.size()) + 1), blocks[top]);
+            return m_b.doc(blocks);
+        default:
+            return pick(8) == 0 ? document() : doc;
+        }
+        return r ? r->document : doc;
+    }
+
+private:
+    Build &m_b;
+    QRandomGenerator m_rng;
+};
+
 } // namespace
 
 class TestDocIndex : public QObject {
@@ -59,6 +219,9 @@ private slots:
     void sinkAndRetype();
     void steps();
     void duplicateAndDelete();
+    void incrementalMatchesRebuild_data();
+    void incrementalMatchesRebuild();
+    void swapInTopBlocksMatchesWholeSwap();
 };
 
 void TestDocIndex::singleParagraph() {
@@ -283,9 +446,47 @@ void TestDocIndex::duplicateAndDelete() {
     QCOMPARE(dup.blocks().size(), 2);
     QVERIFY(dup.blocks()[1]->sameContent(*table));
     const DocIndex index = DocIndex::build(dup);
-    QCOMPARE(index.paths().size(), 2 * 6); // no id is shared between the copies
+    QCOMPARE(index.blockCount(), 2 * 6); // no id is shared between the copies
     QVERIFY(deleteUnit(b.ids, doc, 424242).blocks() == doc.blocks());
     QCOMPARE(shape(deleteUnit(b.ids, doc, table->id())), "paragraph[]");
+}
+
+void TestDocIndex::incrementalMatchesRebuild_data() {
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 42u, 1234u, 99991u, 31337u})
+        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+}
+
+void TestDocIndex::incrementalMatchesRebuild() {
+    QFETCH(quint32, seed);
+    Build b;
+    RandomEdits edits(b, seed);
+    EditorDocument doc = edits.document();
+    DocIndex index = DocIndex::build(doc);
+    for (int step = 0; step < 300; ++step) {
+        doc = edits.edit(doc);
+        index = DocIndex::update(std::move(index), doc);
+        const QString diff = firstDifference(doc, index, DocIndex::build(doc));
+        if (!diff.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("step %1: %2 in %3").arg(step).arg(diff, doc.debugText())));
+    }
+}
+
+void TestDocIndex::swapInTopBlocksMatchesWholeSwap() {
+    Build b;
+    RandomEdits edits(b, 5);
+    for (int round = 0; round < 40; ++round) {
+        const EditorDocument doc = edits.document();
+        const QList<qint64> all = idsOf(doc);
+        const qint64 x = all[edits.pick(int(all.size()))];
+        const qint64 y = all[edits.pick(int(all.size()))];
+        const bool swap = edits.pick(2) == 1;
+        const QList<int> tops{pathOf(doc, x)->first(), pathOf(doc, y)->first()};
+        const EditorDocument whole = swapBlockIds(b.ids, doc, x, y, swap);
+        const EditorDocument limited = swapBlockIds(b.ids, doc, x, y, swap, tops);
+        QCOMPARE(idsOf(limited), idsOf(whole));
+        QVERIFY(limited.sameContent(whole));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDocIndex)

@@ -287,7 +287,7 @@ void TestEditorCommands::pasteMarkdown() {
     const Blocks again = markdownToBlocks(h.b.ids, "p\n\nq");
     h.ctrl->pasteBlocks(again);
     h.ctrl->pasteBlocks(again);
-    QCOMPARE(h.ctrl->index().paths().size(), h.ctrl->document().blocks().size()); // one path per id
+    QCOMPARE(h.ctrl->index().blockCount(), h.ctrl->document().blocks().size()); // one path per id
 }
 
 void TestEditorCommands::pasteIntoCodeAndCells() {

@@ -104,7 +104,8 @@ void TestHtmlReader::reads_data() {
     QTest::newRow("top-level opaque run") << "<sup>1</sup> <sub>2</sub>"
                                           << "doc[opaque{html: <sup>1</sup>}[], opaque{html: <sub>2</sub>}[]]";
     QTest::newRow("list item first block") << "<ul><li><hr></li></ul>" << "doc[opaque{html: <ul><li><hr></li></ul>}[]]";
-    QTest::newRow("fallback parser") << "<p>a\rb</p><h4>h</h4>" << "doc[paragraph[\"a b\"], opaque{html: <h4>h</h4>}[]]";
+    QTest::newRow("carriage return") << "<p>a\rb</p><h4>h</h4>" << "doc[paragraph[\"a b\"], opaque{html: <h4>h</h4>}[]]";
+    QTest::newRow("fallback parser") << "<h4>h</h4><p>a\rb" << "doc[opaque{html: <h4>h</h4>}[], paragraph[\"a b\"]]";
     QTest::newRow("fallback serialises unknown spans") << "<p>a<font>b" << "doc[paragraph[\"a\", opaque(<font>b</font>)]]";
 }
 
@@ -133,7 +134,7 @@ void TestHtmlReader::sourceRecord() {
     const EditorDocument doc = reader.read();
     QCOMPARE(reader.sourceOf(*doc.blocks()[0]), std::optional<QString>("<div><p>a</p></div>"));
     QCOMPARE(reader.sourceOf(*doc.blocks()[1]), std::optional<QString>("<p>b</p>"));
-    HtmlReader fallback = HtmlReader::strict("<p>a\r</p>", ids);
+    HtmlReader fallback = HtmlReader::strict("<p>a</p><p>b", ids); // not closed: read by the HTML5 parser
     const EditorDocument fdoc = fallback.read();
     QCOMPARE(fallback.sourceOf(*fdoc.blocks()[0]), std::nullopt);
 }
@@ -147,7 +148,7 @@ void TestHtmlReader::readBackFromWhitespaceFreeSource_data() {
     QTest::addColumn<QString>("trailer");
     QTest::addColumn<bool>("opaque");
     QTest::addColumn<bool>("known");
-    const QString fallback = QStringLiteral("<p>&frac12;</p>");
+    const QString fallback = QStringLiteral("<p>&frac12;"); // not closed: read by the HTML5 parser
     QTest::newRow("fast parser, LF") << "\n" << "" << false << true;
     QTest::newRow("fallback, LF") << "\n" << fallback << false << true;
     QTest::newRow("fallback, CR LF") << "\r\n" << fallback << false << true;
@@ -190,7 +191,7 @@ void TestHtmlReader::largeFallbackDocument() {
     QString fast;
     for (int i = 0; i < 4000; ++i)
         fast += QStringLiteral("<p>Paragraph %1 with <strong>bold</strong> words</p>").arg(i);
-    const QString slow = fast + QStringLiteral("<p>&frac12;</p>");
+    const QString slow = fast + QStringLiteral("<p>&frac12;"); // not closed: read by the HTML5 parser
     QVERIFY(parseFastHtml(fast).has_value());
     QVERIFY(!parseFastHtml(slow).has_value());
     const CodecDecodeResult a = TiptapHtmlCodec().decode(ids, fast);
@@ -208,7 +209,8 @@ void TestHtmlReader::decodes_data() {
     QTest::newRow("empty") << "" << QStringList() << "<p></p>";
     QTest::newRow("writer output") << "<p>a</p><h2>b</h2>" << QStringList() << "<p>a</p><h2>b</h2>";
     QTest::newRow("legacy b") << "<p><b>a</b></p>" << QStringList() << "<p><strong>a</strong></p>";
-    QTest::newRow("fallback") << "<p>a\r\nb</p>" << QStringList() << "<p>a b</p>";
+    QTest::newRow("carriage return") << "<p>a\r\nb</p>" << QStringList() << "<p>a b</p>";
+    QTest::newRow("fallback") << "<p>a\r\nb" << QStringList() << "<p>a b</p>";
     QTest::newRow("opaque kept") << "<h4>x</h4><p>y<font>z</font></p>" << QStringList() << "<h4>x</h4><p>y<font>z</font></p>";
     QTest::newRow("div wrapper") << "<div><p>a</p></div>" << QStringList() << "<p>a</p>";
 }

@@ -51,16 +51,11 @@ void TestHtmlTree::fastParses() {
 
 void TestHtmlTree::fastGivesUp_data() {
     QTest::addColumn<QString>("html");
-    QTest::newRow("reference 0") << "&#0;";
-    QTest::newRow("reference 128") << "&#128;";
-    QTest::newRow("reference 13") << "&#13;";
-    QTest::newRow("eight digits") << "&#00000065;";
-    QTest::newRow("amp without semicolon") << "a &amp b";
-    QTest::newRow("unknown name") << "Q&A;";
-    QTest::newRow("letters without semicolon") << "Q&A";
-    QTest::newRow("carriage return in text") << "a\rb";
     QTest::newRow("carriage return in value") << "<p class=\"a\rb\">x</p>";
-    QTest::newRow("nul") << QString("a") + QChar(0) + "b";
+    QTest::newRow("unknown reference in value") << "<a href=\"?a&frac12;\">x</a>";
+    QTest::newRow("only nul in text") << QString("<p>") + QChar(0) + "</p>";
+    QTest::newRow("pre and carriage return") << "<pre>\r\nx</pre>";
+    QTest::newRow("carriage return in table structure") << "<table>\r\n<tbody><tr><td>x</td></tr></tbody></table>";
     QTest::newRow("unclosed p") << "<p>x";
     QTest::newRow("self-closing p") << "<p/>";
     QTest::newRow("end tag of br") << "</br>";
@@ -133,6 +128,19 @@ void TestHtmlTree::fallbackMatchesFastParser_data() {
            "</table><pre><code class=\"language-js\">a\nb</code></pre><!--k--><hr>";
     QTest::newRow("whitespace between blocks") << "<p>a</p>\n  <p>b</p>\n<ul>\n  <li>x</li>\n</ul>";
     QTest::newRow("references") << "<p title=\"&quot;q&quot;\">&nbsp;&euro;&#x263A;</p>";
+    // Text the fast parser leaves to the HTML5 parser run by run: the tree is still the same.
+    QTest::newRow("reference 0") << "&#0;";
+    QTest::newRow("reference 128") << "<p>&#128;</p>";
+    QTest::newRow("reference 13") << "&#13;";
+    QTest::newRow("eight digits") << "&#00000065;";
+    QTest::newRow("amp without semicolon") << "a &amp b";
+    QTest::newRow("unknown name") << "Q&A;";
+    QTest::newRow("letters without semicolon") << "<p>Q&A</p>";
+    QTest::newRow("legacy reference") << "<p>&frac12 &fracxyz; &notin &notit;</p>";
+    QTest::newRow("carriage returns") << "<h2>a</h2>\r\n<p>b\rc\r\nd</p>\r";
+    QTest::newRow("nul") << QString("a") + QChar(0) + "b";
+    QTest::newRow("runs among elements")
+        << QString::fromUtf8("<ul><li><p>x&frac12;<b>y&zz;</b>\r\n</p></li></ul><p>\xC3\xB1&nbsp;&hellip;</p>");
 }
 
 void TestHtmlTree::fallbackMatchesFastParser() {

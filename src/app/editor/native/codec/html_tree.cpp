@@ -425,6 +425,8 @@ public:
         }
         if (!m_open.empty())
             throw Bail{};
+        if (!m_deferred.empty())
+            decodeDeferred();
         HFragment fragment;
         fragment.arena = m_arena;
         fragment.nodes = std::move(m_top);
@@ -442,6 +444,12 @@ private:
     std::vector<size_t> m_openP;
     std::vector<size_t> m_openTableScopes;
     int m_openLinks = 0;
+    struct Deferred {
+        HText *node;
+        qsizetype from;
+        qsizetype to;
+    };
+    std::vector<Deferred> m_deferred;
 
     HElement *current() const { return m_open.empty() ? nullptr : m_open.back(); }
 
@@ -458,7 +466,8 @@ private:
         return m_top.empty() ? nullptr : m_top.back().get();
     }
 
-    // Decodes the character reference at `pos` (an "&") into `out`; returns the position after it.
+    // Decodes the character reference at `pos` (an "&") into `out`; returns the position after it,
+    // or -1 (and appends nothing) for a reference only the HTML5 parser's full table decodes.
     qsizetype entity(qsizetype pos, qsizetype limit, QString &out) const {
         qsizetype i = pos + 1;
         if (i < limit && m_s[i] == u'#') {
@@ -473,12 +482,12 @@ private:
                 ++i;
             const qsizetype digits = i - digitsStart;
             if (digits < 1 || digits > 7 || i >= limit || m_s[i] != u';')
-                throw Bail{};
+                return -1;
             bool ok = false;
             const uint value = QStringView(m_s + digitsStart, digits).toUInt(&ok, hex ? 16 : 10);
             if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF) ||
                 (value >= 0x80 && value <= 0x9F) || value == 0x0D)
-                throw Bail{};
+                return -1;
             const char32_t cp = value;
             out += QString::fromUcs4(&cp, 1);
             return i + 1;
@@ -488,10 +497,10 @@ private:
             while (i < limit && isAsciiAlnum(m_s[i]))
                 ++i;
             if (i >= limit || m_s[i] != u';')
-                throw Bail{};
+                return -1;
             const auto it = namedReferences().constFind(QString(reinterpret_cast<const QChar *>(m_s + nameStart), i - nameStart));
             if (it == namedReferences().constEnd())
-                throw Bail{};
+                return -1;
             out += QChar(it.value());
             return i + 1;
         }
@@ -503,19 +512,30 @@ private:
         const qsizetype start = m_pos;
         QString buffer;
         bool buffered = false;
+        bool deferred = false;
         qsizetype plainFrom = start;
         qsizetype i = start;
         while (i < m_n) {
             const char16_t c = m_s[i];
-            if (c == 0 || c == u'\r')
-                throw Bail{};
-            if (c == u'&') {
+            if (c == 0 || c == u'\r') {
+                // The HTML5 parser's input stream rewrites these; the run is left to it.
+                deferred = true;
+                ++i;
+                continue;
+            }
+            if (c == u'&' && !deferred) {
                 if (!buffered) {
                     buffered = true;
                     buffer.reserve(i - start + 16);
                 }
                 buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
-                i = entity(i, m_n, buffer);
+                const qsizetype next = entity(i, m_n, buffer);
+                if (next < 0) {
+                    deferred = true;
+                    ++i;
+                    continue;
+                }
+                i = next;
                 plainFrom = i;
                 continue;
             }
@@ -527,6 +547,17 @@ private:
             ++i;
         }
         m_pos = i;
+        const HNode *last = lastNode();
+        const bool afterText = last && last->kind() == HNodeKind::text;
+        if (deferred) {
+            // Its characters come from the HTML5 parser once the whole text is read. Runs in
+            // table structure or next to other text stay with the fallback as a whole.
+            if (const HElement *e = current(); (e && tableStructure().contains(e->tag)) || afterText)
+                throw Bail{};
+            HNode *node = append(makeNode<HText>(m_arena.get(), QString(), start, i));
+            m_deferred.push_back({static_cast<HText *>(node), start, i});
+            return;
+        }
         QString run;
         if (buffered) {
             buffer.append(QStringView(m_s + plainFrom, i - plainFrom));
@@ -541,8 +572,10 @@ private:
                 if (!isHtmlSpace(c.unicode()))
                     throw Bail{};
         }
-        if (HNode *last = lastNode(); last && last->kind() == HNodeKind::text) {
-            auto *text = static_cast<HText *>(last);
+        if (afterText) {
+            auto *text = static_cast<HText *>(lastNode());
+            if (!m_deferred.empty() && m_deferred.back().node == text)
+                throw Bail{};
             text->text += run;
             if (text->end == start)
                 text->end = i;
@@ -551,6 +584,66 @@ private:
         }
         else
             append(makeNode<HText>(m_arena.get(), std::move(run), start, i));
+    }
+
+    // The text runs left to the HTML5 parser, read by it in one pass: each run followed by an
+    // empty comment, so its characters are what the parser puts between two comments. Outside
+    // tables, text in body content is read the same wherever it stands, and a run holds no tag.
+    void decodeDeferred() {
+        static constexpr QStringView kMark = u"<!---->";
+        qsizetype total = kMark.size();
+        for (const Deferred &d : m_deferred)
+            total += d.to - d.from + kMark.size();
+        QString batch;
+        batch.reserve(total);
+        // A leading mark keeps every run off the start of the input, as it was in the document.
+        batch.append(kMark);
+        for (const Deferred &d : m_deferred) {
+            batch.append(QStringView(m_s + d.from, d.to - d.from));
+            batch.append(kMark);
+        }
+        const QByteArray utf8 = batch.toUtf8();
+        GumboOptions options = kGumboDefaultOptions;
+        options.fragment_context = GUMBO_TAG_BODY;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+        options.max_errors = 0;
+        HNodeArena memory(size_t(utf8.size()));
+        options.allocator = &HNodeArena::allocate;
+        options.deallocator = &HNodeArena::deallocate;
+        options.userdata = &memory;
+        GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+        if (!output)
+            throw Bail{};
+        struct Release {
+            GumboOptions *options;
+            GumboOutput *output;
+            ~Release() { gumbo_destroy_output(options, output); }
+        } release{&options, output};
+        if (!output->root || output->root->type != GUMBO_NODE_ELEMENT)
+            throw Bail{};
+        const GumboVector &nodes = output->root->v.element.children;
+        size_t next = 0;
+        bool started = false;
+        QString text;
+        for (unsigned k = 0; k < nodes.length; ++k) {
+            const auto *node = static_cast<const GumboNode *>(nodes.data[k]);
+            if (node->type == GUMBO_NODE_COMMENT && node->v.text.text[0] == 0) {
+                if (started) {
+                    // A run the parser drops whole (NUL characters only) has no node of its own.
+                    if (next >= m_deferred.size() || text.isEmpty())
+                        throw Bail{};
+                    m_deferred[next++].node->text = text;
+                }
+                started = true;
+                text.clear();
+            } else if (started && (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE)) {
+                text += QString::fromUtf8(node->v.text.text);
+            } else {
+                throw Bail{};
+            }
+        }
+        if (next != m_deferred.size())
+            throw Bail{};
     }
 
     void tag() {
@@ -687,6 +780,8 @@ private:
                 buffered = true;
                 out.append(QStringView(m_s + plainFrom, i - plainFrom));
                 i = entity(i, to, out);
+                if (i < 0)
+                    throw Bail{};
                 plainFrom = i;
                 continue;
             }
@@ -805,7 +900,7 @@ private:
             return;
         }
         push(e);
-        if (name == QLatin1String("pre") && m_pos < m_n && m_s[m_pos] == u'\n')
+        if (name == QLatin1String("pre") && m_pos < m_n && (m_s[m_pos] == u'\n' || m_s[m_pos] == u'\r'))
             throw Bail{};
     }
 };
@@ -816,30 +911,18 @@ namespace {
 
 // Whether the fast parser would only give up on `html` after building much of its tree: it does
 // on characters the HTML5 parser replaces with U+FFFD (controls, non-characters, lone
-// surrogates), so that both parsers always give the same tree, and on character references it
-// does not know. One quick pass finds them first. The pass does not
-// tell text from tags and comments, so it may send a document the fast parser would have read to
-// the HTML5 parser; that costs time, never a different document.
+// surrogates), so that both parsers always give the same tree. One quick pass finds them first.
+// (Character references it does not know, carriage returns and NUL characters in text it leaves
+// to the HTML5 parser run by run.) The pass does not tell text from tags and comments, so it may
+// send a document the fast parser would have read to the HTML5 parser; that costs time, never a
+// different document.
 bool leftToTheFallback(const QString &html) {
     const qsizetype n = html.size();
     const char16_t *s = reinterpret_cast<const char16_t *>(html.utf16());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
-        if (c >= 0x20 && c < 0x7F) {
-            if (c != u'&')
-                continue;
-            // A named reference: known and closed by ";", or left to the HTML5 parser.
-            qsizetype j = i + 1;
-            while (j < n && isAsciiAlnum(s[j]))
-                ++j;
-            if (j == i + 1 || (s[i + 1] >= u'0' && s[i + 1] <= u'9'))
-                continue;
-            if (j >= n || s[j] != u';' ||
-                !namedReferences().contains(QString(reinterpret_cast<const QChar *>(s + i + 1), j - i - 1)))
-                return true;
-            i = j;
+        if (c >= 0x20 && c < 0x7F)
             continue;
-        }
         if (c == 9 || c == 10 || c == 12 || c == 13 || c == 0)
             continue; // white space, and the two the fast parser handles itself (CR may stand between attributes)
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF)

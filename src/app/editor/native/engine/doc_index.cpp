@@ -49,17 +49,21 @@ FlatItem FlatItem::copyWith(std::optional<QList<Gutter>> newGutters, std::option
 
 namespace {
 
-void walkPaths(const Blocks &blocks, const BlockPath &prefix, QHash<qint64, BlockPath> &paths,
-               QList<qint64> &textIds) {
+void walkPaths(const Blocks &blocks, const BlockPath &prefix, QHash<qint64, BlockPath> &paths) {
     for (int i = 0; i < blocks.size(); ++i) {
         BlockPath p = prefix;
         p.append(i);
         if (!paths.contains(blocks[i]->id()))
             paths.insert(blocks[i]->id(), p);
-        if (isTextblockType(blocks[i]->type()))
-            textIds.append(blocks[i]->id());
-        walkPaths(blocks[i]->children(), p, paths, textIds);
+        walkPaths(blocks[i]->children(), p, paths);
     }
+}
+
+void appendTextIds(const BlockPtr &block, QList<qint64> &out) {
+    if (isTextblockType(block->type()))
+        out.append(block->id());
+    for (const BlockPtr &child : block->children())
+        appendTextIds(child, out);
 }
 
 double spaceOf(const BlockNode &block, int index, const QList<FlatItem> &out) {
@@ -83,110 +87,361 @@ ListMarker markerFor(const BlockNode &list, const BlockNode &item, int k) {
     }
 }
 
-} // namespace
-
-DocIndex DocIndex::build(const EditorDocument &doc) {
-    DocIndex index;
-    walkPaths(doc.blocks(), {}, index.m_paths, index.m_textIds);
-    FlattenOptions options;
-    options.topLevel = true;
-    flattenInto(index.m_items, doc.blocks(), {}, options);
-    return index;
+// The rows of `block`, child `i` of the blocks at `prefix`, appended to `out`.
+void flattenOne(QList<FlatItem> &out, const BlockPtr &block, int i, const BlockPath &prefix,
+                const FlattenOptions &options) {
+    BlockPath path = prefix;
+    path.append(i);
+    const int topIndex = options.topLevel ? i : options.topIndex;
+    QList<Gutter> g = options.gutters;
+    if (block->indent() > 0 && (options.topLevel || isItemType(block->type())))
+        g.append(Gutter::indentStep(int(block->indent()), block->type() == BlockType::taskItem));
+    QList<UnitRefPtr> u = options.units;
+    if (options.topLevel && !options.atomic && !isListType(block->type()))
+        u.append(std::make_shared<const UnitRef>(UnitRef{block->id(), path, int(g.size()), false}));
+    const qsizetype firstRow = out.size();
+    switch (block->type()) {
+    case BlockType::paragraph:
+    case BlockType::heading:
+    case BlockType::codeBlock:
+    case BlockType::horizontalRule:
+    case BlockType::table:
+    case BlockType::opaque: {
+        const double space = spaceOf(*block, i, out);
+        out.append(FlatItem{block, path, g, space, topIndex, options.taskState, u});
+        break;
+    }
+    case BlockType::blockquote: {
+        FlattenOptions inner;
+        inner.atomic = true;
+        inner.gutters = g;
+        inner.gutters.append(Gutter::quote(false, false));
+        inner.listDepth = options.listDepth;
+        inner.taskState = options.taskState;
+        inner.topIndex = topIndex;
+        inner.units = u;
+        DocIndex::flattenInto(out, block->children(), path, inner);
+        const qsizetype at = g.size();
+        for (qsizetype r = firstRow; r < out.size(); ++r)
+            if (at < out[r].gutters.size())
+                out[r].gutters[at] = Gutter::quote(r == firstRow, r == out.size() - 1);
+        if (out.size() > firstRow)
+            out[firstRow].spaceBefore = spaceOf(*block, i, out);
+        break;
+    }
+    case BlockType::bulletList:
+    case BlockType::orderedList:
+    case BlockType::taskList: {
+        const Blocks &items = block->children();
+        for (int k = 0; k < items.size(); ++k) {
+            const BlockPtr &item = items[k];
+            const ListMarker marker = markerFor(*block, *item, k);
+            QList<Gutter> f = g;
+            if (item->indent() > 0)
+                f.append(Gutter::indentStep(int(item->indent()), block->type() == BlockType::taskList));
+            BlockPath itemPath = path;
+            itemPath.append(k);
+            FlattenOptions inner;
+            inner.atomic = options.atomic;
+            inner.gutters = f;
+            inner.gutters.append(Gutter::list(block->type(), std::nullopt, options.listDepth));
+            inner.listDepth = options.listDepth + 1;
+            inner.taskState = block->type() == BlockType::taskList ? std::optional<QString>(item->taskState())
+                                                                   : options.taskState;
+            inner.topIndex = topIndex;
+            inner.units = u;
+            if (!options.atomic)
+                inner.units.append(
+                    std::make_shared<const UnitRef>(UnitRef{item->id(), itemPath, int(f.size()), true}));
+            const qsizetype itemFirst = out.size();
+            DocIndex::flattenInto(out, item->children(), itemPath, inner);
+            if (out.size() > itemFirst) {
+                if (f.size() < out[itemFirst].gutters.size())
+                    out[itemFirst].gutters[f.size()] = Gutter::list(block->type(), marker, options.listDepth);
+                out[itemFirst].spaceBefore = k == 0 ? 0 : 2;
+            }
+        }
+        if (out.size() > firstRow)
+            out[firstRow].spaceBefore = spaceOf(*block, i, out);
+        break;
+    }
+    case BlockType::listItem:
+    case BlockType::taskItem:
+    case BlockType::tableRow:
+    case BlockType::tableCell:
+    case BlockType::tableHeader: {
+        FlattenOptions inner = options;
+        inner.topLevel = false;
+        inner.gutters = g;
+        inner.topIndex = topIndex;
+        DocIndex::flattenInto(out, block->children(), path, inner);
+        break;
+    }
+    }
 }
+
+// Rows of a top-level block that moved by `delta` places: the same rows with their top index,
+// paths and units moved along. Rows of one block share their unit objects, and so do the copies.
+// With `owned` the old rows belong to the caller alone and are moved rather than copied.
+void appendShifted(QList<FlatItem> &out, const QList<FlatItem> &rows, QList<FlatItem> *owned, int from, int count,
+                   int delta) {
+    auto take = [&](int r) { return owned ? std::move((*owned)[r]) : rows[r]; };
+    if (delta == 0) {
+        for (int r = from; r < from + count; ++r)
+            out.append(take(r));
+        return;
+    }
+    std::vector<std::pair<const UnitRef *, UnitRefPtr>> moved;
+    auto movedUnit = [&moved, delta](const UnitRefPtr &unit) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            if (it->first == unit.get())
+                return it->second;
+        UnitRef copy = *unit;
+        copy.path[0] += delta;
+        auto next = std::make_shared<const UnitRef>(std::move(copy));
+        moved.emplace_back(unit.get(), next);
+        return UnitRefPtr(next);
+    };
+    for (int r = from; r < from + count; ++r) {
+        FlatItem item = take(r);
+        item.path[0] += delta;
+        item.topIndex += delta;
+        for (UnitRefPtr &unit : item.units)
+            unit = movedUnit(unit);
+        out.append(std::move(item));
+    }
+}
+
+} // namespace
 
 void DocIndex::flattenInto(QList<FlatItem> &out, const Blocks &blocks, const BlockPath &prefix,
                            const FlattenOptions &options) {
+    for (int i = 0; i < blocks.size(); ++i)
+        flattenOne(out, blocks[i], i, prefix, options);
+}
+
+void DocIndex::appendSegment(const BlockPtr &block, int top) {
+    Segment seg{block, 0, 0, top == 0, m_items.isEmpty()};
+    const qsizetype rows = m_items.size();
+    const qsizetype texts = m_textIds.size();
+    FlattenOptions options;
+    options.topLevel = true;
+    flattenOne(m_items, block, top, {}, options);
+    seg.rows = int(m_items.size() - rows);
+    appendTextIds(block, m_textIds);
+    seg.texts = int(m_textIds.size() - texts);
+    m_segments.append(seg);
+}
+
+namespace {
+
+// Records where each block of a top-level block is; false when an id is already recorded.
+bool placeBelow(QHash<qint64, DocIndex::Place> &places, qint64 top, const BlockPtr &block, BlockPath &below) {
+    bool unique = true;
+    if (!places.contains(block->id()))
+        places.insert(block->id(), DocIndex::Place{top, below});
+    else
+        unique = false;
+    const Blocks &children = block->children();
+    for (int k = 0; k < children.size(); ++k) {
+        below.append(k);
+        unique = placeBelow(places, top, children[k], below) && unique;
+        below.removeLast();
+    }
+    return unique;
+}
+
+void forgetBelow(QHash<qint64, DocIndex::Place> &places, const BlockPtr &block) {
+    places.remove(block->id());
+    for (const BlockPtr &child : block->children())
+        forgetBelow(places, child);
+}
+
+} // namespace
+
+bool DocIndex::placeIds(const BlockPtr &block) {
+    BlockPath below;
+    return placeBelow(m_places, block->id(), block, below);
+}
+
+void DocIndex::finish() {
+    m_rowStart.assign(size_t(m_segments.size()) + 1, 0);
+    m_textStart.assign(size_t(m_segments.size()) + 1, 0);
+    for (qsizetype k = 0; k < m_segments.size(); ++k) {
+        m_rowStart[size_t(k) + 1] = m_rowStart[size_t(k)] + m_segments[k].rows;
+        m_textStart[size_t(k) + 1] = m_textStart[size_t(k)] + m_segments[k].texts;
+    }
+    m_lazy = std::make_shared<Lazy>();
+}
+
+DocIndex DocIndex::build(const EditorDocument &doc) {
+    DocIndex index;
+    const Blocks &blocks = doc.blocks();
+    index.m_segments.reserve(blocks.size());
+    index.m_tops.reserve(blocks.size());
     for (int i = 0; i < blocks.size(); ++i) {
-        const BlockPtr &block = blocks[i];
-        BlockPath path = prefix;
-        path.append(i);
-        const int topIndex = options.topLevel ? i : options.topIndex;
-        QList<Gutter> g = options.gutters;
-        if (block->indent() > 0 && (options.topLevel || isItemType(block->type())))
-            g.append(Gutter::indentStep(int(block->indent()), block->type() == BlockType::taskItem));
-        QList<UnitRefPtr> u = options.units;
-        if (options.topLevel && !options.atomic && !isListType(block->type()))
-            u.append(std::make_shared<const UnitRef>(UnitRef{block->id(), path, int(g.size()), false}));
-        const qsizetype firstRow = out.size();
-        switch (block->type()) {
-        case BlockType::paragraph:
-        case BlockType::heading:
-        case BlockType::codeBlock:
-        case BlockType::horizontalRule:
-        case BlockType::table:
-        case BlockType::opaque: {
-            const double space = spaceOf(*block, i, out);
-            out.append(FlatItem{block, path, g, space, topIndex, options.taskState, u});
-            break;
+        index.appendSegment(blocks[i], i);
+        if (!index.placeIds(blocks[i]) || index.m_tops.contains(blocks[i]->id()))
+            index.m_duplicates = true;
+        if (!index.m_tops.contains(blocks[i]->id()))
+            index.m_tops.insert(blocks[i]->id(), i);
+    }
+    if (index.m_duplicates) {
+        // Places by top-level id cannot tell repeated ids apart: keep whole paths, first one wins.
+        QHash<qint64, BlockPath> paths;
+        walkPaths(blocks, {}, paths);
+        index.m_dupPaths = std::move(paths);
+    }
+    index.finish();
+    return index;
+}
+
+DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
+    if (previous.m_duplicates)
+        return build(doc);
+    const Blocks &blocks = doc.blocks();
+    const QList<Segment> &old = previous.m_segments;
+    const int n = int(blocks.size());
+    const int m = int(old.size());
+    int p = 0;
+    while (p < n && p < m && blocks[p] == old[p].block)
+        ++p;
+    int s = 0;
+    while (s < n - p && s < m - p && blocks[n - 1 - s] == old[m - 1 - s].block)
+        ++s;
+    if (p == n && p == m)
+        return previous;
+
+    // Old top-level blocks in the changed stretch that the new document still holds, by identity.
+    QHash<const BlockNode *, int> oldMiddle;
+    oldMiddle.reserve(m - s - p);
+    for (int k = p; k < m - s; ++k)
+        oldMiddle.insert(old[k].block.get(), k);
+    std::vector<int> source(size_t(n - p), -1); // old index of each new block from p on, or -1
+    std::vector<char> kept(size_t(m - s - p), 0);
+    for (int j = p; j < n; ++j) {
+        int k = -1;
+        if (j >= n - s) {
+            k = j - n + m;
+        } else if (const auto it = oldMiddle.constFind(blocks[j].get()); it != oldMiddle.constEnd()) {
+            k = *it;
+            if (kept[size_t(k - p)])
+                k = -1; // the same block twice: its ids repeat, placed below
+            else
+                kept[size_t(k - p)] = 1;
         }
-        case BlockType::blockquote: {
-            FlattenOptions inner;
-            inner.atomic = true;
-            inner.gutters = g;
-            inner.gutters.append(Gutter::quote(false, false));
-            inner.listDepth = options.listDepth;
-            inner.taskState = options.taskState;
-            inner.topIndex = topIndex;
-            inner.units = u;
-            flattenInto(out, block->children(), path, inner);
-            const qsizetype at = g.size();
-            for (qsizetype r = firstRow; r < out.size(); ++r)
-                if (at < out[r].gutters.size())
-                    out[r].gutters[at] = Gutter::quote(r == firstRow, r == out.size() - 1);
-            if (out.size() > firstRow)
-                out[firstRow].spaceBefore = spaceOf(*block, i, out);
-            break;
+        source[size_t(j - p)] = k;
+    }
+
+    DocIndex next;
+    next.m_places = std::move(previous.m_places);
+    next.m_tops = std::move(previous.m_tops);
+    // Forget the blocks that left before placing the new ones: an id may move between them.
+    for (int k = p; k < m - s; ++k)
+        if (!kept[size_t(k - p)]) {
+            forgetBelow(next.m_places, old[k].block);
+            next.m_tops.remove(old[k].block->id());
         }
-        case BlockType::bulletList:
-        case BlockType::orderedList:
-        case BlockType::taskList: {
-            const Blocks &items = block->children();
-            for (int k = 0; k < items.size(); ++k) {
-                const BlockPtr &item = items[k];
-                const ListMarker marker = markerFor(*block, *item, k);
-                QList<Gutter> f = g;
-                if (item->indent() > 0)
-                    f.append(Gutter::indentStep(int(item->indent()), block->type() == BlockType::taskList));
-                BlockPath itemPath = path;
-                itemPath.append(k);
-                FlattenOptions inner;
-                inner.atomic = options.atomic;
-                inner.gutters = f;
-                inner.gutters.append(Gutter::list(block->type(), std::nullopt, options.listDepth));
-                inner.listDepth = options.listDepth + 1;
-                inner.taskState = block->type() == BlockType::taskList ? std::optional<QString>(item->taskState())
-                                                                       : options.taskState;
-                inner.topIndex = topIndex;
-                inner.units = u;
-                if (!options.atomic)
-                    inner.units.append(
-                        std::make_shared<const UnitRef>(UnitRef{item->id(), itemPath, int(f.size()), true}));
-                const qsizetype itemFirst = out.size();
-                flattenInto(out, item->children(), itemPath, inner);
-                if (out.size() > itemFirst) {
-                    if (f.size() < out[itemFirst].gutters.size())
-                        out[itemFirst].gutters[f.size()] = Gutter::list(block->type(), marker, options.listDepth);
-                    out[itemFirst].spaceBefore = k == 0 ? 0 : 2;
-                }
-            }
-            if (out.size() > firstRow)
-                out[firstRow].spaceBefore = spaceOf(*block, i, out);
-            break;
-        }
-        case BlockType::listItem:
-        case BlockType::taskItem:
-        case BlockType::tableRow:
-        case BlockType::tableCell:
-        case BlockType::tableHeader: {
-            FlattenOptions inner = options;
-            inner.topLevel = false;
-            inner.gutters = g;
-            inner.topIndex = topIndex;
-            flattenInto(out, block->children(), path, inner);
-            break;
-        }
+    for (int j = p; j < n; ++j) {
+        const int k = source[size_t(j - p)];
+        if (k < 0 && !next.placeIds(blocks[j]))
+            return build(doc);
+        if (k != j)
+            next.m_tops.insert(blocks[j]->id(), j);
+    }
+
+    if (n == m && replaceInPlace(previous, next, blocks, p, n - s, source))
+        return previous;
+
+    // Read through const access only: the old rows may be shared, and must not be copied whole.
+    const QList<FlatItem> &oldRows = previous.m_items;
+    QList<FlatItem> *owned = previous.m_items.isDetached() ? &previous.m_items : nullptr;
+    const QList<qint64> &oldTexts = previous.m_textIds;
+    const int prefixRows = previous.m_rowStart[size_t(p)];
+    const int prefixTexts = previous.m_textStart[size_t(p)];
+    next.m_items.reserve(oldRows.size() + 8);
+    next.m_textIds.reserve(oldTexts.size() + 8);
+    next.m_segments.reserve(n);
+    appendShifted(next.m_items, oldRows, owned, 0, prefixRows, 0);
+    for (int t = 0; t < prefixTexts; ++t)
+        next.m_textIds.append(oldTexts[t]);
+    QList<Segment> *ownedSegments = previous.m_segments.isDetached() ? &previous.m_segments : nullptr;
+    auto takeSegment = [&](int k) { return ownedSegments ? std::move((*ownedSegments)[k]) : old[k]; };
+    for (int k = 0; k < p; ++k)
+        next.m_segments.append(takeSegment(k));
+    for (int j = p; j < n; ++j) {
+        const int k = source[size_t(j - p)];
+        if (k >= 0 && old[k].first == (j == 0) && old[k].noRows == next.m_items.isEmpty()) {
+            appendShifted(next.m_items, oldRows, owned, previous.m_rowStart[size_t(k)], old[k].rows, j - k);
+            for (int t = previous.m_textStart[size_t(k)], end = t + old[k].texts; t < end; ++t)
+                next.m_textIds.append(oldTexts[t]);
+            next.m_segments.append(takeSegment(k));
+        } else {
+            next.appendSegment(blocks[j], j);
         }
     }
+    next.finish();
+    return next;
+}
+
+// Top-level blocks [from, to) replaced by new ones with as many rows and text ids each (the common
+// case of an edit inside one block, or ids swapped between two): when the old rows belong to this
+// index alone they are overwritten where they are, and nothing else is copied. `next` holds the
+// places already brought up to date; on success they move into `previous`.
+bool DocIndex::replaceInPlace(DocIndex &previous, DocIndex &next, const Blocks &blocks, int from, int to,
+                              const std::vector<int> &source) {
+    if (!previous.m_items.isDetached() || !previous.m_textIds.isDetached() || !previous.m_segments.isDetached())
+        return false;
+    struct Made {
+        QList<FlatItem> rows;
+        QList<qint64> texts;
+    };
+    std::vector<Made> made;
+    made.reserve(size_t(to - from));
+    for (int j = from; j < to; ++j) {
+        if (source[size_t(j - from)] >= 0)
+            return false;
+        const int firstRow = previous.m_rowStart[size_t(j)];
+        Made one;
+        // The spacing of a first row depends on whether any row comes before it.
+        if (firstRow > 0)
+            one.rows.append(FlatItem{});
+        FlattenOptions options;
+        options.topLevel = true;
+        flattenOne(one.rows, blocks[j], j, {}, options);
+        if (firstRow > 0)
+            one.rows.removeFirst();
+        appendTextIds(blocks[j], one.texts);
+        const Segment &old = previous.m_segments[j];
+        if (one.rows.size() != old.rows || one.texts.size() != old.texts)
+            return false;
+        made.push_back(std::move(one));
+    }
+    for (int j = from; j < to; ++j) {
+        Made &one = made[size_t(j - from)];
+        const int firstRow = previous.m_rowStart[size_t(j)];
+        for (qsizetype r = 0; r < one.rows.size(); ++r)
+            previous.m_items[firstRow + r] = std::move(one.rows[r]);
+        const int firstText = previous.m_textStart[size_t(j)];
+        for (qsizetype t = 0; t < one.texts.size(); ++t)
+            previous.m_textIds[firstText + t] = one.texts[t];
+        previous.m_segments[j].block = blocks[j];
+    }
+    previous.m_places = std::move(next.m_places);
+    previous.m_tops = std::move(next.m_tops);
+    previous.m_lazy = std::make_shared<Lazy>();
+    return true;
+}
+
+const DocIndex::Place *DocIndex::placeOf(qint64 id, int &top) const {
+    const auto it = m_places.constFind(id);
+    if (it == m_places.constEnd())
+        return nullptr;
+    const auto t = m_tops.constFind(it->top);
+    if (t == m_tops.constEnd())
+        return nullptr;
+    top = *t;
+    return &*it;
 }
 
 const QHash<qint64, QPair<int, int>> &DocIndex::unitRows() const {
@@ -236,20 +491,67 @@ const QHash<qint64, int> &DocIndex::itemIndex() const {
     return *m_lazy->itemIndex;
 }
 
+std::optional<QPair<int, int>> DocIndex::unitRowsOf(qint64 id) const {
+    int top = 0;
+    if (m_duplicates || !placeOf(id, top)) {
+        const auto &rows = unitRows();
+        const auto it = rows.constFind(id);
+        return it == rows.constEnd() ? std::nullopt : std::optional<QPair<int, int>>(*it);
+    }
+    std::optional<QPair<int, int>> out;
+    for (int r = m_rowStart[size_t(top)]; r < m_rowStart[size_t(top) + 1]; ++r)
+        for (const UnitRefPtr &u : m_items[r].units)
+            if (u->id == id) {
+                if (!out)
+                    out = QPair<int, int>{r, r};
+                else
+                    out->second = r;
+            }
+    return out;
+}
+
+UnitRefPtr DocIndex::unitRef(qint64 id) const {
+    int top = 0;
+    if (m_duplicates || !placeOf(id, top))
+        return unitById().value(id);
+    // The map keeps the last row's object for an id; rows of one unit share it.
+    for (int r = m_rowStart[size_t(top) + 1] - 1; r >= m_rowStart[size_t(top)]; --r)
+        for (const UnitRefPtr &u : m_items[r].units)
+            if (u->id == id)
+                return u;
+    return nullptr;
+}
+
 std::optional<int> DocIndex::itemIndexOf(qint64 id) const {
-    const auto it = itemIndex().find(id);
-    if (it == itemIndex().end())
+    int top = 0;
+    if (m_duplicates) {
+        const auto it = itemIndex().find(id);
+        if (it == itemIndex().end())
+            return std::nullopt;
+        return *it;
+    }
+    if (!placeOf(id, top))
         return std::nullopt;
-    return *it;
+    for (int r = m_rowStart[size_t(top)]; r < m_rowStart[size_t(top) + 1]; ++r)
+        if (m_items[r].block->id() == id)
+            return r;
+    return std::nullopt;
 }
 
 std::optional<int> DocIndex::itemIndexContaining(qint64 id) const {
     if (const auto row = itemIndexOf(id))
         return row;
-    const auto p = m_paths.find(id);
-    if (p == m_paths.end())
+    const auto p = pathOf(id);
+    if (!p)
         return std::nullopt;
-    for (int i = 0; i < m_items.size(); ++i) {
+    // Rows of other top-level blocks cannot hold it; with repeated ids every row is looked at.
+    int from = 0;
+    int to = int(m_items.size());
+    if (!m_duplicates && p->first() < int(m_segments.size())) {
+        from = m_rowStart[size_t(p->first())];
+        to = m_rowStart[size_t(p->first()) + 1];
+    }
+    for (int i = from; i < to; ++i) {
         const BlockPath &rowPath = m_items[i].path;
         if (rowPath.size() <= p->size() && std::equal(rowPath.begin(), rowPath.end(), p->begin()))
             return i;
@@ -264,25 +566,63 @@ UnitRefPtr DocIndex::unitOf(qint64 id) const {
     return m_items[*row].units.last();
 }
 
+namespace {
+
+std::optional<int> positionIn(const QList<qint64> &ids, int from, int to, qint64 id) {
+    for (int i = from; i < to; ++i)
+        if (ids[i] == id)
+            return i;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<qint64> DocIndex::textBefore(qint64 id) const {
-    const auto it = orderIndex().find(id);
-    if (it == orderIndex().end() || *it == 0)
+    std::optional<int> at;
+    int top = 0;
+    if (m_duplicates) {
+        const auto it = orderIndex().find(id);
+        if (it != orderIndex().end())
+            at = *it;
+    } else if (placeOf(id, top)) {
+        at = positionIn(m_textIds, m_textStart[size_t(top)], m_textStart[size_t(top) + 1], id);
+    }
+    if (!at || *at == 0)
         return std::nullopt;
-    return m_textIds[*it - 1];
+    return m_textIds[*at - 1];
 }
 
 std::optional<qint64> DocIndex::textAfter(qint64 id) const {
-    const auto it = orderIndex().find(id);
-    if (it == orderIndex().end() || *it == m_textIds.size() - 1)
+    std::optional<int> at;
+    int top = 0;
+    if (m_duplicates) {
+        const auto it = orderIndex().find(id);
+        if (it != orderIndex().end())
+            at = *it;
+    } else if (placeOf(id, top)) {
+        at = positionIn(m_textIds, m_textStart[size_t(top)], m_textStart[size_t(top) + 1], id);
+    }
+    if (!at || *at == m_textIds.size() - 1)
         return std::nullopt;
-    return m_textIds[*it + 1];
+    return m_textIds[*at + 1];
 }
 
 std::optional<BlockPath> DocIndex::pathOf(qint64 id) const {
-    const auto it = m_paths.find(id);
-    if (it == m_paths.end())
+    if (m_duplicates) {
+        const auto it = m_dupPaths.find(id);
+        if (it == m_dupPaths.end())
+            return std::nullopt;
+        return *it;
+    }
+    int top = 0;
+    const Place *place = placeOf(id, top);
+    if (!place)
         return std::nullopt;
-    return *it;
+    BlockPath path;
+    path.reserve(place->below.size() + 1);
+    path.append(top);
+    path.append(place->below);
+    return path;
 }
 
 } // namespace zidurez

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zidurez {
 
@@ -76,17 +77,31 @@ struct FlattenOptions {
 
 // The rows of a document and lookups from block ids to paths, rows, units and neighbouring text
 // blocks. Immutable; the row, unit and order maps are built on first use.
+//
+// The index is kept per top-level block: `update` reuses the rows and places of every top-level
+// block the new document shares (by identity) with the indexed one, and only flattens the blocks
+// that changed, so a structural edit costs the changed blocks plus copying rows, not a rebuild.
 class DocIndex {
 public:
     static DocIndex build(const EditorDocument &doc);
+    // The index of `doc`, reusing `previous` for the top-level blocks both documents share. Gives
+    // exactly what `build(doc)` gives.
+    static DocIndex update(DocIndex previous, const EditorDocument &doc);
     static void flattenInto(QList<FlatItem> &out, const Blocks &blocks, const BlockPath &prefix,
                             const FlattenOptions &options = {});
 
     const QList<FlatItem> &items() const { return m_items; }
-    const QHash<qint64, BlockPath> &paths() const { return m_paths; }
     const QList<qint64> &textIds() const { return m_textIds; }
+    bool contains(qint64 id) const { return m_places.contains(id); }
+    // How many distinct block ids the document holds.
+    qsizetype blockCount() const { return m_places.size(); }
+    // Some block id occurs more than once; lookups then answer for its first occurrence.
+    bool hasDuplicateIds() const { return m_duplicates; }
     const QHash<qint64, QPair<int, int>> &unitRows() const;
     const QHash<qint64, UnitRefPtr> &unitById() const;
+    // First and last row that carry the unit; the same as unitRows().value(id) but without the map.
+    std::optional<QPair<int, int>> unitRowsOf(qint64 id) const;
+    UnitRefPtr unitRef(qint64 id) const;
 
     std::optional<int> itemIndexOf(qint64 id) const;
     std::optional<int> itemIndexContaining(qint64 id) const;
@@ -95,7 +110,21 @@ public:
     std::optional<qint64> textAfter(qint64 id) const;
     std::optional<BlockPath> pathOf(qint64 id) const;
 
+    // Where a block id is: the top-level block holding it (by id) and the path below that block.
+    struct Place {
+        qint64 top = 0;
+        BlockPath below;
+    };
+
 private:
+    // One top-level block: its rows and text ids, and what its first row's spacing was made from.
+    struct Segment {
+        BlockPtr block;
+        int rows = 0;
+        int texts = 0;
+        bool first = false;  // it was the first top-level block
+        bool noRows = false; // no row came before it
+    };
     struct Lazy {
         std::optional<QHash<qint64, QPair<int, int>>> unitRows;
         std::optional<QHash<qint64, UnitRefPtr>> unitById;
@@ -104,10 +133,25 @@ private:
     };
     const QHash<qint64, int> &orderIndex() const;
     const QHash<qint64, int> &itemIndex() const;
+    void appendSegment(const BlockPtr &block, int top);
+    bool placeIds(const BlockPtr &block);
+    void finish();
+    static bool replaceInPlace(DocIndex &previous, DocIndex &next, const Blocks &blocks, int from, int to,
+                               const std::vector<int> &source);
+    // Top-level index of the block holding `id`, and its place.
+    const Place *placeOf(qint64 id, int &top) const;
 
     QList<FlatItem> m_items;
-    QHash<qint64, BlockPath> m_paths;
     QList<qint64> m_textIds;
+    QList<Segment> m_segments;
+    // Prefix sums over the segments: first row and first text id of each, one past the end last.
+    std::vector<int> m_rowStart;
+    std::vector<int> m_textStart;
+    QHash<qint64, Place> m_places;
+    QHash<qint64, int> m_tops; // top-level block id -> its index
+    bool m_duplicates = false;
+    // Only with repeated ids: the path of each id's first occurrence.
+    QHash<qint64, BlockPath> m_dupPaths;
     // Shared by copies of one index, so a map is built once whichever copy asks first.
     std::shared_ptr<Lazy> m_lazy = std::make_shared<Lazy>();
 };

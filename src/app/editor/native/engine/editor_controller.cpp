@@ -252,7 +252,7 @@ void NativeEditorController::updateActive() {
     }
     m_activeUnit.setValue(unit);
     m_activeCell.setValue(cell);
-    if (const auto &ts = m_tableSelection.value(); ts && !m_index.paths().contains(ts->tableId))
+    if (const auto &ts = m_tableSelection.value(); ts && !m_index.contains(ts->tableId))
         m_tableSelection.setValue(std::nullopt);
 }
 
@@ -261,7 +261,7 @@ void NativeEditorController::updateActive() {
 void NativeEditorController::setDocument(const EditorDocument &document, bool rebuild) {
     m_document = document;
     if (rebuild) {
-        m_index = DocIndex::build(m_document);
+        m_index = DocIndex::update(std::move(m_index), m_document);
         QList<qint64> removed;
         QList<qint64> ids;
         for (const auto &entry : m_texts)
@@ -314,33 +314,50 @@ bool NativeEditorController::commit(const OptEdit &result) {
 }
 
 void NativeEditorController::applyStructural(const EditorDocument &document, qint64 focusId, qint64 offset) {
-    const auto [doc, target] = keepFocusedField(document, focusId);
+    const auto kept = focusToKeep(focusId);
+    m_index = DocIndex::update(std::move(m_index), document);
+    EditorDocument doc = document;
+    qint64 target = focusId;
+    if (kept) {
+        const auto targetPath = m_index.pathOf(focusId);
+        if (targetPath && isTextblockType(document.nodeAt(*targetPath)->type()) &&
+            cellIdOf(document, *targetPath) == kept->cell) {
+            const auto focusedNow = m_index.pathOf(kept->id);
+            const bool stillThere = focusedNow.has_value();
+            // Without repeated ids both ids live in at most two top-level blocks.
+            if (m_index.hasDuplicateIds()) {
+                doc = swapBlockIds(m_ids, document, focusId, kept->id, stillThere);
+            } else {
+                QList<int> tops{targetPath->first()};
+                if (focusedNow)
+                    tops.append(focusedNow->first());
+                doc = swapBlockIds(m_ids, document, focusId, kept->id, stillThere, tops);
+            }
+            target = kept->id;
+        }
+    }
     setDocument(doc, true);
     focusBlock(target, offset);
 }
 
-std::pair<EditorDocument, qint64> NativeEditorController::keepFocusedField(const EditorDocument &document,
-                                                                            qint64 target) const {
+std::optional<qint64> NativeEditorController::cellIdOf(const EditorDocument &doc, const BlockPath &path) {
+    const auto cell = ancestorPath(doc, path, [](const BlockNode &b) { return isTableCellType(b.type()); });
+    return cell ? std::optional<qint64>(doc.nodeAt(*cell)->id()) : std::nullopt;
+}
+
+// The focused field keeps its block when a structural edit moves the caret to another text block of
+// the same table cell (or both outside tables): the target block takes the focused block's id.
+std::optional<NativeEditorController::KeptFocus> NativeEditorController::focusToKeep(qint64 target) const {
     if (!m_focusedId || *m_focusedId == target)
-        return {document, target};
+        return std::nullopt;
     const qint64 focused = *m_focusedId;
     const auto node = m_focusNodes.find(focused);
     if (node == m_focusNodes.end() || !node->second->hasFocus())
-        return {document, target};
-    const auto targetPath = pathOf(document, target);
-    if (!targetPath || !isTextblockType(document.nodeAt(*targetPath)->type()))
-        return {document, target};
+        return std::nullopt;
     const auto focusedPathNow = m_index.pathOf(focused);
     if (!focusedPathNow)
-        return {document, target};
-    auto cellOf = [](const EditorDocument &doc, const BlockPath &path) -> std::optional<qint64> {
-        const auto cell = ancestorPath(doc, path, [](const BlockNode &b) { return isTableCellType(b.type()); });
-        return cell ? std::optional<qint64>(doc.nodeAt(*cell)->id()) : std::nullopt;
-    };
-    if (cellOf(document, *targetPath) != cellOf(m_document, *focusedPathNow))
-        return {document, target};
-    const bool stillThere = pathOf(document, focused).has_value();
-    return {swapBlockIds(m_ids, document, target, focused, stillThere), focused};
+        return std::nullopt;
+    return KeptFocus{focused, cellIdOf(m_document, *focusedPathNow)};
 }
 
 void NativeEditorController::commitKeepingFocus(const EditorDocument &document) {
@@ -351,7 +368,7 @@ void NativeEditorController::commitKeepingFocus(const EditorDocument &document) 
     const bool had = hasFocus();
     pushUndo();
     setDocument(document, true);
-    if (id && had && m_index.paths().contains(*id)) {
+    if (id && had && m_index.contains(*id)) {
         if (selection)
             focusBlock(*id, selection->base, selection->extent);
         else
@@ -416,7 +433,7 @@ void NativeEditorController::travel(QList<Snapshot> &from, QList<Snapshot> &to) 
     const Snapshot entry = from.takeLast();
     m_typingBlock.reset();
     setDocument(entry.document, true);
-    if (entry.focusedId && m_index.paths().contains(*entry.focusedId)) {
+    if (entry.focusedId && m_index.contains(*entry.focusedId)) {
         if (entry.selection)
             focusBlock(*entry.focusedId, entry.selection->base, entry.selection->extent);
         else

@@ -206,7 +206,12 @@ private:
     // commit paths
     bool commit(const OptEdit &result);
     void applyStructural(const EditorDocument &document, qint64 focusId, qint64 offset);
-    std::pair<EditorDocument, qint64> keepFocusedField(const EditorDocument &document, qint64 target) const;
+    struct KeptFocus {
+        qint64 id = 0;
+        std::optional<qint64> cell;
+    };
+    std::optional<KeptFocus> focusToKeep(qint64 target) const;
+    static std::optional<qint64> cellIdOf(const EditorDocument &doc, const BlockPath &path);
     void commitKeepingFocus(const EditorDocument &document);
     void replaceInline(const BlockPath &path, const BlockPtr &block, const TextSelection &selection);
     void applyText(BlockTextController &controller, const BlockPath &path, const BlockPtr &block, bool typing);

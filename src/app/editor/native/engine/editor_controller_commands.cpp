@@ -298,7 +298,7 @@ bool NativeEditorController::insertTrigger(const TextSelection &selection, const
     text->setModelValue({current.left(s) + inserted + current.mid(e), TextSelection::collapsed(s + inserted.size()),
                          TextRange{}});
     focusFor(blockId).requestFocus();
-    if (spaced && m_index.paths().contains(blockId))
+    if (spaced && m_index.contains(blockId))
         m_menu.setValue(EditorMenuState{trigger == QLatin1String("/") ? QStringLiteral("slash")
                                                                       : QStringLiteral("mention"),
                                         blockId, s + 1, QString(), 0});

@@ -153,7 +153,7 @@ bool NativeEditorController::moveActiveUnit(bool up) {
 }
 
 bool NativeEditorController::duplicateUnitById(qint64 unitId) {
-    if (!m_editable || !m_index.paths().contains(unitId))
+    if (!m_editable || !m_index.contains(unitId))
         return false;
     commitKeepingFocus(duplicateUnit(m_ids, m_document, unitId));
     return true;
@@ -188,7 +188,7 @@ bool NativeEditorController::deleteUnitById(qint64 unitId) {
     setDocument(deleteUnit(m_ids, m_document, unitId), true);
     if (!inside)
         return true;
-    if (!chosen || !m_index.paths().contains(*chosen))
+    if (!chosen || !m_index.contains(*chosen))
         chosen = m_index.textIds().isEmpty() ? std::nullopt : std::optional<qint64>(m_index.textIds().first());
     if (chosen)
         focusBlock(*chosen, 0);

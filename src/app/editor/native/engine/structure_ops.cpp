@@ -226,6 +226,23 @@ EditorDocument removeAt(BlockIdCounter &ids, const EditorDocument &doc, const Bl
 
 BlockPtr emptyParagraph(BlockIdCounter &ids) { return BlockNode::paragraph(ids); }
 
+EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap,
+                            const QList<int> &tops) {
+    Blocks blocks = doc.blocks();
+    bool changed = false;
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        const int t = tops[i];
+        if (tops.first(i).contains(t))
+            continue; // a second pass would swap back
+        BlockPtr n = swapIn(ids, blocks[t], id, other, swap);
+        if (n != blocks[t]) {
+            blocks[t] = n;
+            changed = true;
+        }
+    }
+    return changed ? EditorDocument(ids, blocks) : doc;
+}
+
 EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap) {
     Blocks blocks;
     bool changed = false;
@@ -477,9 +494,19 @@ OptEdit liftFromQuote(BlockIdCounter &ids, const EditorDocument &doc, const Bloc
     return EditResult{doc.replaceAt(ids, quotePath, replacement), block->id(), 0};
 }
 
-EditResult mergeInto(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path, const BlockPtr &target,
-                     const BlockPtr &merged) {
-    const BlockPath targetPath = *pathOf(doc, target->id());
+// Where lastTextblock(block) is, for the block at `path`.
+std::optional<BlockPath> lastTextblockPath(const BlockPtr &block, const BlockPath &path) {
+    if (isTextblockType(block->type()))
+        return path;
+    const Blocks &children = block->children();
+    for (qsizetype i = children.size() - 1; i >= 0; --i)
+        if (auto found = lastTextblockPath(children[i], childPath(path, int(i))))
+            return found;
+    return std::nullopt;
+}
+
+EditResult mergeInto(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path, const BlockPath &targetPath,
+                     const BlockPtr &target, const BlockPtr &merged) {
     const EditorDocument replaced = doc.replaceAt(ids, targetPath, {merged});
     return EditResult{removeAt(ids, replaced, path), target->id(), target->inlineLength()};
 }
@@ -550,13 +577,14 @@ OptEdit joinBackward(BlockIdCounter &ids, const EditorDocument &doc, const Block
         const EditorDocument next = block->inlines().isEmpty() ? removeAt(ids, doc, path) : doc;
         return EditResult{next, last->id(), last->inlineLength()};
     }
-    const BlockPtr target = lastTextblock(prev);
-    if (!target)
+    const auto targetPath = lastTextblockPath(prev, prevPath);
+    if (!targetPath)
         return std::nullopt;
+    const BlockPtr target = doc.nodeAt(*targetPath);
     const Inlines joined = target->type() == BlockType::codeBlock
                                ? concat(target->inlines(), codeTextInlines(block->plainText()))
                                : concat(target->inlines(), block->inlines());
-    return mergeInto(ids, doc, path, target, withInlines(ids, target, joined));
+    return mergeInto(ids, doc, path, *targetPath, target, withInlines(ids, target, joined));
 }
 
 OptEdit joinForward(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path) {

@@ -56,6 +56,9 @@ EditorDocument normalizeUp(BlockIdCounter &ids, const EditorDocument &doc, Block
 BlockPtr emptyParagraph(BlockIdCounter &ids);
 // The block with `id` takes `other`; with `swap`, the block with `other` takes `id`.
 EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap);
+// The same when the two ids occur only inside the top-level blocks `tops`: only those are rebuilt.
+EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap,
+                            const QList<int> &tops);
 // An item of the kind a list of `listType` holds; a changed kind loses its task state.
 BlockPtr retypeItem(BlockIdCounter &ids, const BlockPtr &item, BlockType listType);
 

@@ -423,13 +423,12 @@ bool RowChrome::recompute() {
         if (!hub->dragging())
             candidates << hub->hoveredUnit.value();
         if (m_handleAllowed && c.editable() && !units.isEmpty()) {
-            const auto &unitRows = c.index().unitRows();
             const auto myRow = c.index().itemIndexOf(item.block->id());
             for (const auto &candidate : candidates) {
                 if (!candidate || !units.contains(*candidate))
                     continue;
-                const auto it = unitRows.find(*candidate);
-                if (it != unitRows.end() && myRow && it->first == *myRow) {
+                const auto rows = c.index().unitRowsOf(*candidate);
+                if (rows && myRow && rows->first == *myRow) {
                     handle = candidate;
                     break;
                 }
@@ -465,13 +464,12 @@ QRectF RowChrome::contentRect() const {
 }
 
 void RowChrome::placeHandle() {
-    const auto &unitById = m_scope->controller->index().unitById();
-    if (!m_handleUnit || !unitById.contains(*m_handleUnit)) {
+    const UnitRefPtr unit = m_handleUnit ? m_scope->controller->index().unitRef(*m_handleUnit) : nullptr;
+    if (!unit) {
         if (m_grip)
             m_grip->hide();
         return;
     }
-    const UnitRefPtr unit = unitById.value(*m_handleUnit);
     const FlatItem &item = m_row->item();
     const BlockNode &b = *item.block;
     double first = 14 * 1.6;

@@ -330,16 +330,43 @@ void NativeEditorSliver::rebuild() {
     const QList<FlatItem> before = m_items;
     // Shared with the engine's index: read only through const access, so the list is never copied.
     m_items = m_scope.controller->index().items();
+    const int n = static_cast<int>(m_items.size());
+    const int m = static_cast<int>(before.size());
+    // Rows that keep their block objects at the start and the end are untouched by the change: only
+    // the rows between are looked at, and the rows after move along by the difference in length.
+    int p = 0;
+    int s = 0;
+    const bool repeatedIds = m_scope.controller->index().hasDuplicateIds();
+    if (!repeatedIds) {
+        while (p < n && p < m && before.at(p).block == m_items.at(p).block)
+            ++p;
+        while (s < n - p && s < m - p && before.at(m - 1 - s).block == m_items.at(n - 1 - s).block)
+            ++s;
+    }
     // Blocks that changed need a new estimate; unchanged ones share their objects.
-    for (const FlatItem &item : std::as_const(m_items)) {
+    for (int i = p; i < n - s; ++i) {
+        const FlatItem &item = m_items.at(i);
         const int was = m_indexOf.value(item.block->id(), -1);
         if (was < 0 || was >= before.size() || before[was].block != item.block)
             m_estimates.remove(item.block->id());
     }
-    m_indexOf.clear();
-    m_indexOf.reserve(m_items.size());
-    for (int i = 0; i < m_items.size(); ++i)
-        m_indexOf.insert(m_items.at(i).block->id(), i);
+    if (repeatedIds) {
+        m_indexOf.clear();
+        m_indexOf.reserve(n);
+        for (int i = 0; i < n; ++i)
+            m_indexOf.insert(m_items.at(i).block->id(), i);
+    } else {
+        for (int k = p; k < m - s; ++k) {
+            const auto it = m_indexOf.find(before.at(k).block->id());
+            if (it != m_indexOf.end() && *it == k)
+                m_indexOf.erase(it);
+        }
+        if (n != m)
+            for (int j = n - s; j < n; ++j)
+                m_indexOf.insert(m_items.at(j).block->id(), j);
+        for (int j = p; j < n - s; ++j)
+            m_indexOf.insert(m_items.at(j).block->id(), j);
+    }
     const auto [left, right] = insets();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const auto found = m_indexOf.find(it.key());
@@ -352,7 +379,20 @@ void NativeEditorSliver::rebuild() {
         m_measured.remove(it.key());
         ++it;
     }
-    m_heightsValid = false;
+    if (m_heightsValid && !repeatedIds && static_cast<int>(m_heights.size()) == m) {
+        // The heights of the untouched rows stay; the rows between are looked up again.
+        std::vector<double> heights;
+        heights.reserve(size_t(n));
+        heights.insert(heights.end(), m_heights.begin(), m_heights.begin() + p);
+        const auto rowInsets = insets();
+        for (int i = p; i < n - s; ++i)
+            heights.push_back(heightOf(i, m_measuredWidth, rowInsets));
+        heights.insert(heights.end(), m_heights.end() - s, m_heights.end());
+        m_heights = std::move(heights);
+        computeOffsets();
+    } else {
+        m_heightsValid = false;
+    }
     updateSelectionArea();
     relayout();
 }
@@ -456,6 +496,18 @@ double NativeEditorSliver::estimate(const FlatItem &item, double width, std::pai
     return std::ceil(h + pads + std::max(0.0, item.spaceBefore));
 }
 
+double NativeEditorSliver::heightOf(int index, double width, std::pair<double, double> insets) {
+    const qint64 id = m_items.at(index).block->id();
+    const auto it = m_measured.constFind(id);
+    if (it != m_measured.constEnd())
+        return *it;
+    // Estimates are kept per block until the block or the width changes.
+    auto guess = m_estimates.constFind(id);
+    if (guess == m_estimates.constEnd())
+        guess = m_estimates.insert(id, estimate(m_items.at(index), width, insets));
+    return *guess;
+}
+
 void NativeEditorSliver::computeOffsets() {
     m_offsets.assign(m_heights.size() + 1, 0);
     for (size_t i = 0; i < m_heights.size(); ++i)
@@ -508,19 +560,8 @@ void NativeEditorSliver::relayout() {
         // only the built rows' measured heights move, so scrolling does not walk every block.
         if (!m_heightsValid || static_cast<int>(m_heights.size()) != n) {
             m_heights.resize(n);
-            for (int i = 0; i < n; ++i) {
-                const qint64 id = m_items.at(i).block->id();
-                const auto it = m_measured.constFind(id);
-                if (it != m_measured.constEnd()) {
-                    m_heights[i] = *it;
-                    continue;
-                }
-                // Estimates are kept per block until the block or the width changes.
-                auto guess = m_estimates.constFind(id);
-                if (guess == m_estimates.constEnd())
-                    guess = m_estimates.insert(id, estimate(m_items.at(i), W, rowInsets));
-                m_heights[i] = *guess;
-            }
+            for (int i = 0; i < n; ++i)
+                m_heights[i] = heightOf(i, W, rowInsets);
             m_heightsValid = true;
             computeOffsets();
         }

@@ -98,6 +98,8 @@ private:
     void watchScrollArea();
     double estimate(const FlatItem &item, double width, std::pair<double, double> insets) const;
     void computeOffsets();
+    // The measured height of a row, else its estimate.
+    double heightOf(int index, double width, std::pair<double, double> insets);
     int indexAt(double y) const;
     EditorRow *makeRow(int index);
     void dropRow(EditorRow *row);
