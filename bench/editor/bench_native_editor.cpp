@@ -98,12 +98,14 @@ struct Rig {
     }
 };
 
-double p99(std::vector<double> ms) {
+double percentile(std::vector<double> ms, double at) {
     if (ms.empty())
         return 0;
     std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * at))];
 }
+
+double p99(const std::vector<double> &ms) { return percentile(ms, 0.99); }
 
 void report(benchmark::State &state, const std::vector<double> &ms) { state.counters["p99_ms"] = p99(ms); }
 
@@ -133,6 +135,7 @@ void BM_TypeMidDocument(benchmark::State &state) {
     }
     report(state, ms);
     state.counters["cpu_p99_ms"] = p99(cpu);
+    state.counters["cpu_p50_ms"] = percentile(cpu, 0.5);
 }
 
 void BM_RelayoutRowReference(benchmark::State &state) {
@@ -179,6 +182,8 @@ void BM_EnterThenJoin(benchmark::State &state) {
     state.counters["join_p99_ms"] = p99(join);
     state.counters["enter_cpu_p99_ms"] = p99(enterCpu);
     state.counters["join_cpu_p99_ms"] = p99(joinCpu);
+    state.counters["enter_cpu_p50_ms"] = percentile(enterCpu, 0.5);
+    state.counters["join_cpu_p50_ms"] = percentile(joinCpu, 0.5);
 }
 
 void BM_OpenToFirstPaint(benchmark::State &state) {

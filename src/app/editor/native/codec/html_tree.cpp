@@ -352,6 +352,18 @@ namespace {
 
 struct Bail {};
 
+// The HTML5 parser on a fragment in `context`, taking its memory from `memory`.
+GumboOptions fragmentOptions(GumboTag context, HNodeArena &memory) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = context;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0;
+    options.allocator = &HNodeArena::allocate;
+    options.deallocator = &HNodeArena::deallocate;
+    options.userdata = &memory;
+    return options;
+}
+
 const QSet<QString> &acceptedTags() {
     static const QSet<QString> set = {
         "p", "h1", "h2", "h3", "h4", "h5", "h6", "strong", "b", "em", "i", "s", "del", "strike", "u",
@@ -603,14 +615,8 @@ private:
             batch.append(kMark);
         }
         const QByteArray utf8 = batch.toUtf8();
-        GumboOptions options = kGumboDefaultOptions;
-        options.fragment_context = GUMBO_TAG_BODY;
-        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-        options.max_errors = 0;
         HNodeArena memory(size_t(utf8.size()));
-        options.allocator = &HNodeArena::allocate;
-        options.deallocator = &HNodeArena::deallocate;
-        options.userdata = &memory;
+        GumboOptions options = fragmentOptions(GUMBO_TAG_BODY, memory);
         GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
         if (!output)
             throw Bail{};
@@ -1216,14 +1222,8 @@ bool builtAsWritten(const GumboNode *root) {
 
 HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag) {
     const QByteArray utf8 = html.toUtf8();
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = contextTagOf(contextTag);
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    options.max_errors = 0;
     HNodeArena parserMemory(size_t(utf8.size()));
-    options.allocator = &HNodeArena::allocate;
-    options.deallocator = &HNodeArena::deallocate;
-    options.userdata = &parserMemory;
+    GumboOptions options = fragmentOptions(contextTagOf(contextTag), parserMemory);
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     HFragment fragment;
     if (!output)

@@ -297,8 +297,12 @@ DocIndex DocIndex::build(const EditorDocument &doc) {
 }
 
 DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
-    if (previous.m_duplicates)
-        return build(doc);
+    const quint64 revision = previous.m_revision + 1;
+    if (previous.m_duplicates) {
+        DocIndex built = build(doc);
+        built.m_revision = revision;
+        return built;
+    }
     const Blocks &blocks = doc.blocks();
     const QList<Segment> &old = previous.m_segments;
     const int n = int(blocks.size());
@@ -344,14 +348,19 @@ DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
         }
     for (int j = p; j < n; ++j) {
         const int k = source[size_t(j - p)];
-        if (k < 0 && !next.placeIds(blocks[j]))
-            return build(doc);
+        if (k < 0 && !next.placeIds(blocks[j])) {
+            DocIndex built = build(doc);
+            built.m_revision = revision;
+            return built;
+        }
         if (k != j)
             next.m_tops.insert(blocks[j]->id(), j);
     }
 
-    if (n == m && replaceInPlace(previous, next, blocks, p, n - s, source))
+    if (n == m && replaceInPlace(previous, next, blocks, p, n - s, source)) {
+        previous.m_revision = revision;
         return previous;
+    }
 
     // Read through const access only: the old rows may be shared, and must not be copied whole.
     const QList<FlatItem> &oldRows = previous.m_items;
@@ -381,6 +390,7 @@ DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
         }
     }
     next.finish();
+    next.m_revision = revision;
     return next;
 }
 
@@ -577,31 +587,26 @@ std::optional<int> positionIn(const QList<qint64> &ids, int from, int to, qint64
 
 } // namespace
 
-std::optional<qint64> DocIndex::textBefore(qint64 id) const {
-    std::optional<int> at;
-    int top = 0;
+std::optional<int> DocIndex::textPosition(qint64 id) const {
     if (m_duplicates) {
         const auto it = orderIndex().find(id);
-        if (it != orderIndex().end())
-            at = *it;
-    } else if (placeOf(id, top)) {
-        at = positionIn(m_textIds, m_textStart[size_t(top)], m_textStart[size_t(top) + 1], id);
+        return it == orderIndex().end() ? std::nullopt : std::optional<int>(*it);
     }
+    int top = 0;
+    if (!placeOf(id, top))
+        return std::nullopt;
+    return positionIn(m_textIds, m_textStart[size_t(top)], m_textStart[size_t(top) + 1], id);
+}
+
+std::optional<qint64> DocIndex::textBefore(qint64 id) const {
+    const auto at = textPosition(id);
     if (!at || *at == 0)
         return std::nullopt;
     return m_textIds[*at - 1];
 }
 
 std::optional<qint64> DocIndex::textAfter(qint64 id) const {
-    std::optional<int> at;
-    int top = 0;
-    if (m_duplicates) {
-        const auto it = orderIndex().find(id);
-        if (it != orderIndex().end())
-            at = *it;
-    } else if (placeOf(id, top)) {
-        at = positionIn(m_textIds, m_textStart[size_t(top)], m_textStart[size_t(top) + 1], id);
-    }
+    const auto at = textPosition(id);
     if (!at || *at == m_textIds.size() - 1)
         return std::nullopt;
     return m_textIds[*at + 1];

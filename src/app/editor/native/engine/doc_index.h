@@ -91,6 +91,8 @@ public:
                             const FlattenOptions &options = {});
 
     const QList<FlatItem> &items() const { return m_items; }
+    // Grows with every update that changes the rows: a holder of row numbers can tell they are stale.
+    quint64 revision() const { return m_revision; }
     const QList<qint64> &textIds() const { return m_textIds; }
     bool contains(qint64 id) const { return m_places.contains(id); }
     // How many distinct block ids the document holds.
@@ -140,6 +142,8 @@ private:
                                const std::vector<int> &source);
     // Top-level index of the block holding `id`, and its place.
     const Place *placeOf(qint64 id, int &top) const;
+    // Where a text block is in textIds().
+    std::optional<int> textPosition(qint64 id) const;
 
     QList<FlatItem> m_items;
     QList<qint64> m_textIds;
@@ -150,6 +154,7 @@ private:
     QHash<qint64, Place> m_places;
     QHash<qint64, int> m_tops; // top-level block id -> its index
     bool m_duplicates = false;
+    quint64 m_revision = 0;
     // Only with repeated ids: the path of each id's first occurrence.
     QHash<qint64, BlockPath> m_dupPaths;
     // Shared by copies of one index, so a map is built once whichever copy asks first.
