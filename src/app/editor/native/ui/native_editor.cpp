@@ -287,7 +287,7 @@ void NativeEditorSliver::refreshTheme(bool force) {
     }
     m_measured.clear();
     m_heightsValid = false;
-    if (!m_items.isEmpty())
+    if (!m_blocks.empty())
         relayout();
 }
 
@@ -326,46 +326,56 @@ QSize NativeEditorSliver::sizeHint() const {
     return {680, static_cast<int>(std::ceil(m_offsets.empty() ? 0 : m_offsets.back()))};
 }
 
+const QList<FlatItem> &NativeEditorSliver::items() const { return m_scope.controller->index().items(); }
+
 void NativeEditorSliver::rebuild() {
-    const QList<FlatItem> before = m_items;
-    // Shared with the engine's index: read only through const access, so the list is never copied.
-    m_items = m_scope.controller->index().items();
-    const int n = static_cast<int>(m_items.size());
+    // Only the rows' blocks are kept between rebuilds: holding the engine's row list would make its
+    // next update copy every row instead of moving it.
+    const std::vector<BlockPtr> before = std::move(m_blocks);
+    const QList<FlatItem> &rows = items();
+    m_revision = m_scope.controller->index().revision();
+    m_blocks.clear();
+    m_blocks.reserve(size_t(rows.size()));
+    for (const FlatItem &item : rows)
+        m_blocks.push_back(item.block);
+    const int n = static_cast<int>(m_blocks.size());
     const int m = static_cast<int>(before.size());
     // Rows that keep their block objects at the start and the end are untouched by the change: only
     // the rows between are looked at, and the rows after move along by the difference in length.
     int p = 0;
     int s = 0;
-    const bool repeatedIds = m_scope.controller->index().hasDuplicateIds();
+    // With repeated block ids (now or at the last rebuild) rows are matched the long way.
+    const bool repeatedIds = m_repeatedIds || m_scope.controller->index().hasDuplicateIds();
+    m_repeatedIds = m_scope.controller->index().hasDuplicateIds();
     if (!repeatedIds) {
-        while (p < n && p < m && before.at(p).block == m_items.at(p).block)
+        while (p < n && p < m && before[size_t(p)] == m_blocks[size_t(p)])
             ++p;
-        while (s < n - p && s < m - p && before.at(m - 1 - s).block == m_items.at(n - 1 - s).block)
+        while (s < n - p && s < m - p && before[size_t(m - 1 - s)] == m_blocks[size_t(n - 1 - s)])
             ++s;
     }
     // Blocks that changed need a new estimate; unchanged ones share their objects.
     for (int i = p; i < n - s; ++i) {
-        const FlatItem &item = m_items.at(i);
-        const int was = m_indexOf.value(item.block->id(), -1);
-        if (was < 0 || was >= before.size() || before[was].block != item.block)
-            m_estimates.remove(item.block->id());
+        const BlockPtr &block = m_blocks[size_t(i)];
+        const int was = m_indexOf.value(block->id(), -1);
+        if (was < 0 || was >= m || before[size_t(was)] != block)
+            m_estimates.remove(block->id());
     }
     if (repeatedIds) {
         m_indexOf.clear();
         m_indexOf.reserve(n);
         for (int i = 0; i < n; ++i)
-            m_indexOf.insert(m_items.at(i).block->id(), i);
+            m_indexOf.insert(m_blocks[size_t(i)]->id(), i);
     } else {
         for (int k = p; k < m - s; ++k) {
-            const auto it = m_indexOf.find(before.at(k).block->id());
+            const auto it = m_indexOf.find(before[size_t(k)]->id());
             if (it != m_indexOf.end() && *it == k)
                 m_indexOf.erase(it);
         }
         if (n != m)
             for (int j = n - s; j < n; ++j)
-                m_indexOf.insert(m_items.at(j).block->id(), j);
+                m_indexOf.insert(m_blocks[size_t(j)]->id(), j);
         for (int j = p; j < n - s; ++j)
-            m_indexOf.insert(m_items.at(j).block->id(), j);
+            m_indexOf.insert(m_blocks[size_t(j)]->id(), j);
     }
     const auto [left, right] = insets();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -375,7 +385,7 @@ void NativeEditorSliver::rebuild() {
             it = m_rows.erase(it);
             continue;
         }
-        it.value()->setItem(m_items.at(*found), left, right);
+        it.value()->setItem(rows.at(*found), left, right);
         m_measured.remove(it.key());
         ++it;
     }
@@ -497,14 +507,14 @@ double NativeEditorSliver::estimate(const FlatItem &item, double width, std::pai
 }
 
 double NativeEditorSliver::heightOf(int index, double width, std::pair<double, double> insets) {
-    const qint64 id = m_items.at(index).block->id();
+    const qint64 id = m_blocks[size_t(index)]->id();
     const auto it = m_measured.constFind(id);
     if (it != m_measured.constEnd())
         return *it;
     // Estimates are kept per block until the block or the width changes.
     auto guess = m_estimates.constFind(id);
     if (guess == m_estimates.constEnd())
-        guess = m_estimates.insert(id, estimate(m_items.at(index), width, insets));
+        guess = m_estimates.insert(id, estimate(items().at(index), width, insets));
     return *guess;
 }
 
@@ -524,7 +534,7 @@ int NativeEditorSliver::indexAt(double y) const {
 
 EditorRow *NativeEditorSliver::makeRow(int index) {
     const auto [left, right] = insets();
-    auto *row = new EditorRow(m_scope, m_items.at(index), left, right, false, this);
+    auto *row = new EditorRow(m_scope, items().at(index), left, right, false, this);
     connect(row, &EditorRow::heightChanged, this, [this](EditorRow *) { relayout(); });
     return row;
 }
@@ -543,6 +553,11 @@ void NativeEditorSliver::relayout() {
         m_again = true;
         return;
     }
+    if (m_revision != m_scope.controller->index().revision()) {
+        // The engine's rows changed and its notice has not arrived yet: take the new rows first.
+        rebuild();
+        return;
+    }
     m_inLayout = true;
     watchScrollArea();
     const double W = width();
@@ -555,7 +570,7 @@ void NativeEditorSliver::relayout() {
     const auto rowInsets = insets();
     for (int pass = 0; pass < 6; ++pass) {
         m_again = false;
-        const int n = static_cast<int>(m_items.size());
+        const int n = static_cast<int>(m_blocks.size());
         // Heights of all rows are gathered only when the rows or the width changed; in between,
         // only the built rows' measured heights move, so scrolling does not walk every block.
         if (!m_heightsValid || static_cast<int>(m_heights.size()) != n) {
@@ -576,7 +591,7 @@ void NativeEditorSliver::relayout() {
             bottom = viewTop + vp->height() + kCacheExtent;
             if (viewTop > 0 && n > 0) {
                 const int i = indexAt(viewTop);
-                anchor = {{m_items.at(i).block->id(), m_offsets[i]}};
+                anchor = {{m_blocks[size_t(i)]->id(), m_offsets[i]}};
             }
         }
         int first = n == 0 ? 0 : indexAt(top);
@@ -586,7 +601,7 @@ void NativeEditorSliver::relayout() {
             last = first - 1;
         QSet<qint64> keep;
         for (int i = first; i <= last; ++i) {
-            const qint64 id = m_items.at(i).block->id();
+            const qint64 id = m_blocks[size_t(i)]->id();
             keep.insert(id);
             if (!m_rows.contains(id))
                 m_rows.insert(id, makeRow(i));

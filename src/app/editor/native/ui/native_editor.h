@@ -62,7 +62,7 @@ public:
     EditorRow *rowOf(qint64 blockId) const { return m_rows.value(blockId); }
     QList<EditorRow *> builtRows() const;
     double rowTop(int index) const;
-    int rowCount() const { return static_cast<int>(m_items.size()); }
+    int rowCount() const { return static_cast<int>(m_blocks.size()); }
 
     // Scrolls so that row `index` is built, about a third of the viewport below the top. Rows far
     // away are not built, so the place is estimated as the row's share of the whole content.
@@ -113,7 +113,12 @@ private:
     EditorSelectionArea *m_selection = nullptr;
     bool m_selectionWanted = false;
 
-    QList<FlatItem> m_items;
+    // The engine's rows, read from its index; the blocks of the rows at the last rebuild, and the
+    // index revision they came from (rows are read only while it is current).
+    const QList<FlatItem> &items() const;
+    std::vector<BlockPtr> m_blocks;
+    std::optional<quint64> m_revision;
+    bool m_repeatedIds = false;
     QHash<qint64, int> m_indexOf;
     std::vector<double> m_heights;
     std::vector<double> m_offsets;
