@@ -1842,5 +1842,21 @@
         <source>Permission to move this task hasn&apos;t been confirmed.</source>
         <translation>No hay permiso confirmado para mover esta tarea.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t load the settings.</source>
+        <translation>No se pudo cargar la configuración.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the performance data.</source>
+        <translation>No se pudo cargar el rendimiento.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t update the local copy after the access was revoked.</source>
+        <translation>No se pudo actualizar la copia local tras la revocación.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load shared items.</source>
+        <translation>No se pudieron cargar los compartidos.</translation>
+    </message>
 </context>
 </TS>

@@ -54,14 +54,17 @@ public:
     using ZidurezController::m_session;
     using ZidurezController::m_settings;
     using ZidurezController::m_sync;
+
+    // The share loads the link asked for (the lists themselves are not under test here).
+    int shareLoads = 0;
+    QCoro::Task<> loadShares() override {
+        ++shareLoads;
+        co_return;
+    }
 };
 
-// Counts what the controller hands to the areas it does not hold itself.
-class LinkExtensions : public ControllerExtensions {
-public:
-    int shareLoads = 0;
-    void loadShares() override { ++shareLoads; }
-};
+// What the controller hands to the areas it does not hold itself.
+class LinkExtensions : public ControllerExtensions {};
 
 inline ZidurezUser anaUser() {
     return ZidurezUser::fromJson(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}});

@@ -172,7 +172,7 @@ void TestControllerRealtime::shareEvents() {
     rig.ws.sendText(eventFrame("share:updated", Json::object()));
     QVERIFY(waitFor([&] { return c.taskEventGeneration() == tasksBefore + 1; }));
     QVERIFY(!c.accessChangePending());
-    QCOMPARE(rig.extensions->shareLoads, 0);
+    QCOMPARE(c.shareLoads, 0);
     QVERIFY(c.m_retry.eventRefreshTimer);
 
     // A share change naming its share is foreign: every check answers no until the refresh.
@@ -181,7 +181,7 @@ void TestControllerRealtime::shareEvents() {
     rig.ws.sendText(eventFrame("share:updated", Json{{"id", "s1"}}));
     QVERIFY(waitFor([&] { return c.accessChangePending(); }));
     QCOMPARE(c.accessChangeGeneration(), qint64(1));
-    QCOMPARE(rig.extensions->shareLoads, 1);
+    QCOMPARE(c.shareLoads, 1);
     QVERIFY(!c.canEditGroup(QStringLiteral("g1")));
     QVERIFY(c.keepsGroupSelection(QStringLiteral("gone")));
 
@@ -193,7 +193,7 @@ void TestControllerRealtime::shareEvents() {
     QVERIFY(waitFor([&] { return c.sprints().empty(); }));
     QVERIFY(c.accessChangePending());
     QVERIFY(c.m_access.revokedSprintIds.contains(QStringLiteral("s9")));
-    QCOMPARE(rig.extensions->shareLoads, 2);
+    QCOMPARE(c.shareLoads, 2);
 }
 
 void TestControllerRealtime::groupEvents() {

@@ -135,7 +135,7 @@ public:
     virtual ~BrowserReturn() = default;
 };
 
-// Work of controller areas that other issues build: the realtime link, shares, the background
+// Work of controller areas that other issues build: the realtime link, the background
 // drains, latest notes and document edits. The controller calls these through `ControllerServices`
 // until those areas land in the controller itself; every call is skipped when nothing is wired.
 class ControllerExtensions {
@@ -144,8 +144,6 @@ public:
     virtual void connectEvents(qint64 /*epoch*/) {}
     virtual void reconnectEventsNow() {}
     virtual void disconnectEvents() {}
-    virtual void loadShares() {}
-    virtual QCoro::Task<> loadPermissionGrants(qint64 /*epoch*/) { co_return; }
     virtual void drainCreateOps(qint64 /*epoch*/) {}
     virtual void drainLifecycleOps(qint64 /*epoch*/) {}
 };

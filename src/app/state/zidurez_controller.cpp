@@ -511,16 +511,4 @@ void ZidurezController::_clear(bool preserveTagCache) {
     }
 }
 
-// ---- areas of other issues ----------------------------------------------------------------------
-
-void ZidurezController::loadShares() {
-    if (m_services.extensions)
-        m_services.extensions->loadShares();
-}
-
-QCoro::Task<> ZidurezController::_loadPermissionGrants(qint64 epoch) {
-    if (auto extensions = m_services.extensions)
-        co_await extensions->loadPermissionGrants(epoch);
-}
-
 } // namespace zidurez

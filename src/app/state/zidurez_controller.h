@@ -11,10 +11,12 @@
 #include "app/data/workspace_store.h"
 #include "app/models/advanced_permissions.h"
 #include "app/models/calendar_item.h"
+#include "app/models/contact_suggestion.h"
 #include "app/models/flashcard.h"
 #include "app/models/focus_filters.h"
 #include "app/models/focus_records.h"
 #include "app/models/share.h"
+#include "app/models/simple_sharing.h"
 #include "app/models/structure.h"
 #include "app/models/task_document.h"
 #include "app/models/task_draft.h"
@@ -514,6 +516,47 @@ public:
     // ---- end of structure, columns, group operations ----
 
     // ---- shares, revocation, configuration ----
+    // Shares the user granted and received, and the advanced permissions of groups.
+    const SharedList<ShareInvitation> &ownedShares() const { return m_access.ownedShares; }
+    const SharedList<ShareInvitation> &receivedShares() const { return m_access.receivedShares; }
+    const SharedList<ShareInvitation> &receivedGrants() const { return m_access.receivedGrants; }
+    bool sharesLoading() const { return m_access.sharesLoading; }
+    const std::optional<QString> &sharesError() const { return m_access.sharesError; }
+    const QHash<QString, AdvancedPermissionsState> &advancedPermissions() const { return m_access.advancedPermissions; }
+    // Loads both share lists. A call during a load waits for it and for one more load after it, so
+    // whoever awaits it sees every change made before the call.
+    virtual QCoro::Task<> loadShares();
+    // The received shares still waiting for an answer, in list order.
+    std::vector<ShareInvitation> pendingInvitations() const;
+    bool canRespondToShare(const ShareInvitation &invitation) const;
+    QCoro::Task<bool> respondToShare(ShareInvitation invitation, bool accept);
+    // The two own-only flags are sent only when given.
+    QCoro::Task<bool> createShare(QString granteeEmail, QString resourceType, QString resourceId, QString role,
+                                  std::optional<bool> viewOwnTasksOnly = std::nullopt,
+                                  std::optional<bool> editOwnTasksOnly = std::nullopt);
+    QCoro::Task<bool> updateShare(ShareInvitation share, std::optional<QString> role = std::nullopt,
+                                  std::optional<bool> viewOwnTasksOnly = std::nullopt,
+                                  std::optional<bool> editOwnTasksOnly = std::nullopt);
+    QCoro::Task<bool> revokeShare(ShareInvitation share);
+    // Never fails: an empty list for a blank query or a failed lookup.
+    QCoro::Task<std::vector<ContactSuggestion>> contactSuggestions(QString query, int limit = 8);
+    QCoro::Task<std::optional<AdvancedPermissionsState>> loadAdvancedPermissions(QString groupId);
+    QCoro::Task<bool> enableAdvancedPermissions(QString groupId);
+    QCoro::Task<SimpleSharingOutcome> applySimpleSharing(QString groupId, std::vector<SimpleShareDecision> decisions);
+
+    // Groups that vanished from the workspace, by their last title; none when the group was not lost.
+    std::optional<QString> lostGroupTitle(const QString &groupId) const;
+
+    // Group configuration (the last copy read per group), performance and entity state.
+    const QHash<QString, Json> &groupConfigurations() const { return m_access.groupConfigurations; }
+    QCoro::Task<std::optional<Json>> getGroupConfiguration(QString groupId);
+    QCoro::Task<bool> updateGroupConfiguration(QString groupId, Json body);
+    QCoro::Task<std::optional<Json>> getGroupPerformance(QString groupId, DateTime start, DateTime end,
+                                                         std::optional<QStringList> people = std::nullopt,
+                                                         std::optional<QString> sprintId = std::nullopt);
+    // `kind` "group", "sprint" or "document"; `status` "pending", "in_progress" or "completed".
+    QCoro::Task<bool> mutateEntityState(QString kind, QString id, QString status,
+                                        std::optional<QString> customStatusId = std::nullopt);
     // ---- end of shares, revocation, configuration ----
 
     // ---- task creation, updates, placement, trash ----
@@ -962,8 +1005,6 @@ protected:
     // ---- areas built by other issues, reached through ControllerExtensions until they land ---------
     virtual void _connectEvents(qint64 epoch);
     virtual void _reconnectEventsNow();
-    virtual void loadShares();
-    virtual QCoro::Task<> _loadPermissionGrants(qint64 epoch);
     virtual void _drainColumnOps(qint64 epoch);
     virtual void _drainCreateOps(qint64 epoch);
     virtual void _drainLifecycleOps(qint64 epoch);
@@ -1287,6 +1328,39 @@ protected:
     // ---- end of structure, columns, group operations ----
 
     // ---- shares, revocation, configuration ----
+    struct SharingFields {
+        // The share load running for `sharesRunEpoch`, and whether a caller asked for one more.
+        std::optional<SharedCompletion<void>> sharesRun;
+        qint64 sharesRunEpoch = -1;
+        bool sharesAgain = false;
+    };
+    SharingFields m_sharing;
+
+    // A failed write of this session: its message shown through _writeFailure, and the screens told.
+    QCoro::Task<> _reportWriteFailure(std::exception_ptr error, qint64 epoch);
+
+    // Shares.
+    bool _shareMutationReady() const;
+    // The one road of every share write: guarded, then the workspace and the shares reloaded.
+    QCoro::Task<bool> _shareAction(QString key, QString method, QString path, Json body);
+    QCoro::Task<> _loadSharesOnce(qint64 epoch);
+    // Throws a FormatError when `value` is not a list.
+    static std::vector<ShareInvitation> _parseShares(const Json &value);
+    // The received grants for the local permission checks, when the capability maps did not load.
+    virtual QCoro::Task<> _loadPermissionGrants(qint64 epoch);
+    QCoro::Task<std::optional<AdvancedPermissionsState>> _advancedAction(QString groupId, Json body);
+    static QString _advancedPath(const QString &groupId);
+    bool _ownsGroup(const QString &groupId) const;
+
+    // Revocation after a refused structure write: 403 only marks the entity, 404 (`gone`) also removes
+    // it here and from the stored snapshot.
+    QCoro::Task<> _revokeStructureAccess(QString kind, QString id, qint64 epoch, bool gone);
+
+    // Configuration and entity state.
+    Json _demoGroupConfiguration(const TaskGroup &group) const;
+    // Whether a custom status belongs to the owner's catalog under this category.
+    bool _customStatusFits(const std::optional<QString> &customStatusId, const QString &ownerId,
+                           const QString &category) const;
     // ---- end of shares, revocation, configuration ----
 
     // ---- task creation, updates, placement, trash ----

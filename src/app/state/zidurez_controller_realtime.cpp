@@ -165,7 +165,7 @@ void ZidurezController::_onRealtimeEvent(const ApiEvent &event, qint64 epoch) {
         if (name == u"share:revoked")
             _applyRevokedGrant(event.data.value_or(Json()));
         _notify();
-        loadShares();
+        _start(loadShares());
         if (!_alive(self, epoch))
             return;
     }

@@ -206,7 +206,7 @@ QCoro::Task<> ZidurezController::_runRefresh(bool quiet) {
         if (!m_retry.reconnectTimer || !m_retry.reconnectTimer->isActive())
             _connectEvents(epoch);
         if (m_session.phase == ZidurezPhase::ready)
-            loadShares();
+            _start(loadShares());
     }
     if (m_sync.deferredRefresh) {
         m_sync.deferredRefresh = false;

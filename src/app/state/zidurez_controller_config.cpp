@@ -1,0 +1,141 @@
+// Group configuration (read and saved by the group configuration dialog), group performance, and
+// the state of a group, sprint or document.
+
+#include "app/data/api_client.h"
+#include "app/data/fixture_repository.h"
+#include "app/data/repository.h"
+#include "app/data/zidurez_exception.h"
+#include "app/features/feature_query.h"
+#include "app/state/controller_errors.h"
+#include "app/state/zidurez_controller.h"
+
+namespace zidurez {
+
+namespace {
+
+const TaskGroup *groupIn(const SharedList<TaskGroup> &groups, const QString &id) {
+    for (const TaskGroup &group : groups) {
+        if (group.id() == id) return &group;
+    }
+    return nullptr;
+}
+
+QString groupPath(const QString &groupId, const char *tail) {
+    return QStringLiteral("/api/groups/") + encodeUriComponent(groupId) + QLatin1String(tail);
+}
+
+// The calendar date of the value in UTC, "YYYY-MM-DD".
+QString utcDay(const DateTime &value) { return value.toUtc().date().toString(Qt::ISODate); }
+
+} // namespace
+
+// ---- configuration ---------------------------------------------------------------------------------
+
+Json ZidurezController::_demoGroupConfiguration(const TaskGroup &group) const {
+    const bool owner = m_session.user && group.userId() == m_session.user->id();
+    Json out = Json::object();
+    out["advancedPermissions"] = m_repository->fixtureRepository()->fixtureAdvancedPermissions(group.id());
+    out["groupId"] = group.id();
+    out["groupTitle"] = group.title();
+    out["canManage"] = owner;
+    out["canDelegateLifecycle"] = owner;
+    out["ownerId"] = group.userId();
+    out["revision"] = 0;
+    out["credits"] = Json{{"enabled", false}, {"defaultValue", 0}, {"timeZone", "America/Bogota"}};
+    return out;
+}
+
+QCoro::Task<std::optional<Json>> ZidurezController::getGroupConfiguration(QString groupId) {
+    const TaskGroup *group = groupIn(m_data.groups, groupId);
+    if (!group || !m_session.user) co_return std::nullopt;
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    try {
+        Json reply;
+        if (_demoMode()) {
+            reply = _demoGroupConfiguration(*group);
+        } else {
+            std::shared_ptr<ZidurezApiClient> client = guardedApiClient();
+            if (!client) co_return std::nullopt;
+            auto request = client->request(QStringLiteral("GET"), groupPath(groupId, "/configuration"), std::nullopt);
+            reply = co_await std::move(request);
+        }
+        if (!_alive(self, epoch) || !reply.is_object()) co_return std::nullopt;
+        m_access.groupConfigurations.insert(groupId, reply);
+        _notify();
+        co_return reply;
+    } catch (...) {
+        if (!_alive(self, epoch)) co_return std::nullopt;
+        m_session.errorMessage = errorText(std::current_exception(), tr("Couldn't load the settings."));
+        _notify();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> ZidurezController::updateGroupConfiguration(QString groupId, Json body) {
+    const auto stored = m_access.groupConfigurations.constFind(groupId);
+    const bool allowed = groupIn(m_data.groups, groupId) && stored != m_access.groupConfigurations.constEnd() &&
+                         stored->contains("canManage") && (*stored)["canManage"] == Json(true) &&
+                         body.is_object() && body.contains("expectedRevision") && stored->contains("revision") &&
+                         body["expectedRevision"].is_number_integer() && (*stored)["revision"].is_number_integer() &&
+                         body["expectedRevision"].get<qint64>() == (*stored)["revision"].get<qint64>() &&
+                         _shareMutationReady();
+    if (!allowed) {
+        auto denied = _structureDenied();
+        co_return co_await std::move(denied);
+    }
+    if (_demoMode()) co_return true;
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    std::exception_ptr error;
+    try {
+        auto write = performGuardedAction(QStringLiteral("group-config:") + groupId,
+                                          groupPath(groupId, "/configuration"), std::move(body), QStringLiteral("PUT"));
+        co_await std::move(write);
+        if (!_alive(self, epoch)) co_return false;
+        // The new revision replaces the copy the next save compares with.
+        auto reload = getGroupConfiguration(groupId);
+        co_await std::move(reload);
+        co_return _alive(self, epoch);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    auto report = _reportWriteFailure(error, epoch);
+    co_await std::move(report);
+    co_return false;
+}
+
+// ---- performance -----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<Json>> ZidurezController::getGroupPerformance(QString groupId, DateTime start, DateTime end,
+                                                                        std::optional<QStringList> people,
+                                                                        std::optional<QString> sprintId) {
+    if (!m_session.user || !groupIn(m_data.groups, groupId)) co_return std::nullopt;
+    QStringList query{QStringLiteral("start=") + utcDay(start), QStringLiteral("end=") + utcDay(end)};
+    if (people && !people->isEmpty()) query << QStringLiteral("people=") + formEncode(people->join(QLatin1Char(',')));
+    if (sprintId) query << QStringLiteral("sprintId=") + formEncode(*sprintId);
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    try {
+        Json reply;
+        if (_demoMode()) {
+            reply = Json{{"groupId", groupId}, {"people", Json::array()}};
+        } else {
+            std::shared_ptr<ZidurezApiClient> client = guardedApiClient();
+            if (!client) co_return std::nullopt;
+            auto request = client->request(QStringLiteral("GET"),
+                                           groupPath(groupId, "/performance?") + query.join(QLatin1Char('&')),
+                                           std::nullopt);
+            reply = co_await std::move(request);
+        }
+        if (!_alive(self, epoch) || !reply.is_object()) co_return std::nullopt;
+        co_return reply;
+    } catch (...) {
+        if (!_alive(self, epoch)) co_return std::nullopt;
+        m_session.errorMessage = errorText(std::current_exception(), tr("Couldn't load the performance data."));
+        _notify();
+        co_return std::nullopt;
+    }
+}
+
+} // namespace zidurez
