@@ -1858,5 +1858,9 @@
         <source>Couldn&apos;t load shared items.</source>
         <translation>No se pudieron cargar los compartidos.</translation>
     </message>
+    <message>
+        <source>The status isn&apos;t in the owner&apos;s catalog or its category doesn&apos;t match.</source>
+        <translation>El estado no pertenece al catálogo del dueño o su categoría no coincide.</translation>
+    </message>
 </context>
 </TS>

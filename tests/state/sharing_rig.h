@@ -7,6 +7,7 @@
 #include "struct_rig.h"
 
 #include "app/data/fixture_repository.h"
+#include "app/data/workspace_codec.h"
 
 namespace zidurez::test {
 
@@ -102,6 +103,20 @@ struct SharingRig {
             if (r.method == method && r.path() == path) out << r;
         }
         return out;
+    }
+
+    // The groups shown and confirmed by the server.
+    void setGroups(const std::vector<TaskGroup> &groups) {
+        controller->m_data.groups = groups;
+        controller->m_columns.confirmedGroups = groups;
+    }
+    void storeSnapshot(const Workspace &workspace) {
+        auto write = store->writeAtomic(scope(), QStringLiteral("snapshot"), encodeWorkspace(workspace));
+        waitResult(write);
+    }
+    std::optional<Json> storedSnapshot() {
+        auto read = store->read(scope(), QStringLiteral("snapshot"));
+        return waitResult(read);
     }
 };
 

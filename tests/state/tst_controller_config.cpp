@@ -3,8 +3,6 @@
 
 #include "sharing_rig.h"
 
-#include "app/data/workspace_codec.h"
-
 #include <ctime>
 
 using namespace zidurez;
@@ -70,7 +68,7 @@ void TestControllerConfig::configurationSaveRules() {
     QCOMPARE(rig.server.requestCount(), 0);
 
     // A save sends the body as given and reads the new revision back.
-    rig.server.enqueueFor("PUT", "/api/groups/g1/configuration", ok(Json::object()));
+    rig.server.enqueueFor("PUT", "/api/groups/g1/configuration", ok(Json{{"groupId", "g1"}, {"revision", 4}}));
     rig.server.enqueueFor("GET", "/api/groups/g1/configuration", ok(Json{{"canManage", true}, {"revision", 4}}));
     QVERIFY(waitResult(c.updateGroupConfiguration(QStringLiteral("g1"), configBody(3))));
     QCOMPARE(bodyOf(rig.requestsTo("PUT", "/api/groups/g1/configuration").front()), configBody(3));
@@ -146,10 +144,7 @@ void TestControllerConfig::stateWithLocalPermissions() {
     rig.activate();
     auto &c = *rig.controller;
     rig.clock.setNow(DateTime::utc(2026, 3, 4, 5, 6, 7));
-    const std::vector<TaskGroup> groups{groupRow("g1"),
-                                        groupRow("g2", "u1", "Done", Json{{"completedAt", "2025-12-31T10:00:00.000Z"}})};
-    c.m_data.groups = groups;
-    c.m_columns.confirmedGroups = groups;
+    rig.setGroups({groupRow("g1"), groupRow("g2", "u1", "Done", Json{{"completedAt", "2025-12-31T10:00:00.000Z"}})});
 
     // Without the server's capabilities the group is written whole; its completion time is now...
     rig.server.enqueueFor("PUT", "/api/groups/g1", ok(Json{{"id", "g1"}, {"userId", "u1"}, {"title", "Group"},
@@ -186,8 +181,7 @@ void TestControllerConfig::stateWithCapabilities() {
     SharingRig rig;
     rig.activate();
     auto &c = *rig.controller;
-    c.m_data.groups = std::vector<TaskGroup>{groupRow("g1")};
-    c.m_columns.confirmedGroups = c.m_data.groups;
+    rig.setGroups({groupRow("g1")});
     c.m_data.customStatuses = std::vector<CustomStatus>{statusRow("cs1", "u1", "in_progress")};
     c.m_access.capabilitiesLoaded = true;
     c.m_access.entityStateMutationSupported = true;
@@ -225,11 +219,10 @@ void TestControllerConfig::notFoundRevokesThenExplains() {
     rig.activate();
     auto &c = *rig.controller;
     const std::vector<TaskGroup> groups{groupRow("g1", "u1", "Gone"), groupRow("g2")};
-    c.m_data.groups = groups;
-    c.m_columns.confirmedGroups = groups;
+    rig.setGroups(groups);
     Workspace::Fields fields;
     fields.groups = groups;
-    waitResult(rig.store->writeAtomic(rig.scope(), QStringLiteral("snapshot"), encodeWorkspace(Workspace(fields))));
+    rig.storeSnapshot(Workspace(fields));
 
     rig.server.enqueueFor("PUT", "/api/groups/g1", failure(404, QStringLiteral("Group not found")));
     QVERIFY(!waitResult(c.mutateEntityState(QStringLiteral("group"), QStringLiteral("g1"), QStringLiteral("pending"))));
@@ -237,8 +230,7 @@ void TestControllerConfig::notFoundRevokesThenExplains() {
     QCOMPARE(c.groups().size(), std::size_t(1));
     QCOMPARE(c.m_columns.confirmedGroups.size(), std::size_t(1));
     QCOMPARE(c.lostGroupTitle(QStringLiteral("g1")), QStringLiteral("Gone"));
-    auto read = rig.store->read(rig.scope(), QStringLiteral("snapshot"));
-    const std::optional<Json> stored = waitResult(read);
+    const std::optional<Json> stored = rig.storedSnapshot();
     QVERIFY(stored);
     QCOMPARE((*stored)["groups"].size(), std::size_t(1));
     QCOMPARE((*stored)["groups"][0]["id"], Json("g2"));

@@ -3,8 +3,6 @@
 
 #include "sharing_rig.h"
 
-#include "app/data/workspace_codec.h"
-
 using namespace zidurez;
 using namespace zidurez::test;
 
@@ -42,11 +40,6 @@ void seedShared(SharingController &c, std::vector<ShareInvitation> grants) {
     c.m_data.tasks = std::vector<TaskItem>{sharedTask("t1", "g1"), sharedTask("t2", "g1"),
                                            sharedTask("t3", "g2", QStringLiteral("s2"))};
     c.m_access.receivedShares = std::move(grants);
-}
-
-std::optional<Json> storedSnapshot(SharingRig &rig) {
-    auto read = rig.store->read(rig.scope(), QStringLiteral("snapshot"));
-    return waitResult(read);
 }
 
 // A store whose reads give a snapshot and whose writes fail.
@@ -140,8 +133,7 @@ void TestControllerRevocation::forbiddenMarksNotFoundRemoves() {
     rig.activate();
     auto &c = *rig.controller;
     const std::vector<TaskGroup> groups{groupRow("g1", "u2", "Shared"), groupRow("g2")};
-    c.m_data.groups = groups;
-    c.m_columns.confirmedGroups = groups;
+    rig.setGroups(groups);
     c.m_data.workflowItems = std::vector<WorkflowItem>{flowItem("group", "g1"), flowItem("task", "g1")};
     c.m_access.groupCapabilities.insert(QStringLiteral("g1"), Json{{"canEdit", true}});
     // The stored copy, and a snapshot of an older load still waiting to be written.
@@ -149,7 +141,7 @@ void TestControllerRevocation::forbiddenMarksNotFoundRemoves() {
     fields.groups = groups;
     fields.workflowItems = c.workflowItems().toVector();
     const Workspace loaded{fields};
-    waitResult(rig.store->writeAtomic(rig.scope(), QStringLiteral("snapshot"), encodeWorkspace(loaded)));
+    rig.storeSnapshot(loaded);
     c._scheduleSnapshot(loaded, c.sessionEpoch(), std::nullopt);
 
     // 403: marked, still visible, every edit check answers no.
@@ -168,7 +160,7 @@ void TestControllerRevocation::forbiddenMarksNotFoundRemoves() {
     QCOMPARE(c.workflowItems().size(), std::size_t(1));
     QCOMPARE(c.workflowItems().items().front().workflowType(), QStringLiteral("task"));
     QVERIFY(c.localRevision() > revision);
-    const std::optional<Json> stored = storedSnapshot(rig);
+    const std::optional<Json> stored = rig.storedSnapshot();
     QVERIFY(stored);
     QCOMPARE((*stored)["groups"].size(), std::size_t(1));
     QCOMPARE((*stored)["groups"][0]["id"], Json("g2"));
@@ -205,7 +197,7 @@ void TestControllerRevocation::removedDocumentStaysOutOfLaterSnapshots() {
     failed.documentsError = QStringLiteral("Couldn't load documents.");
     c._scheduleSnapshot(Workspace(failed), c.sessionEpoch(), std::nullopt);
     waitResult(c.flushSnapshot());
-    const std::optional<Json> stored = storedSnapshot(rig);
+    const std::optional<Json> stored = rig.storedSnapshot();
     QVERIFY(stored);
     QCOMPARE((*stored)["documents"].size(), std::size_t(1));
     QCOMPARE((*stored)["documents"][0]["id"], Json("d2"));

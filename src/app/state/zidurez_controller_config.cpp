@@ -138,4 +138,140 @@ QCoro::Task<std::optional<Json>> ZidurezController::getGroupPerformance(QString 
     }
 }
 
+// ---- entity state ----------------------------------------------------------------------------------
+
+bool ZidurezController::_customStatusFits(const std::optional<QString> &customStatusId, const QString &ownerId,
+                                          const QString &category) const {
+    if (!customStatusId) return true;
+    for (const CustomStatus &status : m_data.customStatuses) {
+        if (status.id() == *customStatusId) return status.userId() == ownerId && status.category() == category;
+    }
+    return false;
+}
+
+QCoro::Task<bool> ZidurezController::mutateEntityState(QString kind, QString id, QString status,
+                                                       std::optional<QString> customStatusId) {
+    const bool knownStatus = status == u"pending" || status == u"in_progress" || status == u"completed";
+    if (!canChangeEntityState(kind, id) || !knownStatus || m_sync.guardedActionRunning || !uncertainActions().empty()) {
+        auto denied = _structureDenied();
+        co_return co_await std::move(denied);
+    }
+    auto refuseStatus = [this] {
+        m_session.errorMessage = tr("The status isn't in the owner's catalog or its category doesn't match.");
+        _notify();
+    };
+
+    if (kind == u"document") {
+        const TaskDocument *document = nullptr;
+        for (const TaskDocument &candidate : m_data.documents) {
+            if (candidate.id() == id) document = &candidate;
+        }
+        if (!document) {
+            auto denied = _structureDenied();
+            co_return co_await std::move(denied);
+        }
+        if (!_customStatusFits(customStatusId, document->userId(), status)) {
+            refuseStatus();
+            co_return false;
+        }
+        DocumentPatch patch;
+        patch.status = status;
+        patch.customStatusId = customStatusId;
+        patch.clearCustomStatus = !customStatusId;
+        auto write = _documentMetadataWrite(*document, std::move(patch));
+        co_return co_await std::move(write);
+    }
+
+    // canChangeEntityState found the entity in its list.
+    const bool isGroup = kind == u"group";
+    QString ownerId;
+    std::optional<QString> updatedAt;
+    std::optional<QString> completedAt;
+    if (isGroup) {
+        for (const TaskGroup &group : m_data.groups) {
+            if (group.id() != id) continue;
+            ownerId = group.userId();
+            updatedAt = group.updatedAt();
+            completedAt = group.completedAt();
+        }
+    } else {
+        for (const Sprint &sprint : m_data.sprints) {
+            if (sprint.id() != id) continue;
+            ownerId = sprint.userId().value_or(QString());
+            updatedAt = sprint.updatedAt();
+            completedAt = sprint.completedAt();
+        }
+    }
+    if (!_customStatusFits(customStatusId, ownerId, status)) {
+        refuseStatus();
+        co_return false;
+    }
+
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    const QString collection = isGroup ? QStringLiteral("/api/groups/") : QStringLiteral("/api/sprints/");
+    const QString key = kind + QLatin1Char(':') + id;
+    const Json customJson = customStatusId ? Json(*customStatusId) : Json();
+    std::exception_ptr error;
+    try {
+        std::optional<Json> reply;
+        if (_demoMode()) {
+            auto write = m_repository->fixtureRepository()->mutateFixtureEntityState(kind, id, status, customStatusId);
+            co_await std::move(write);
+        } else if (_localPerms()) {
+            Json body = Json::object();
+            body["status"] = status;
+            body["customStatusId"] = customJson;
+            const bool completed = status == u"completed";
+            if (isGroup) body["completed"] = completed;
+            if (completed) body["completedAt"] = completedAt.value_or(m_clock->nowUtc().toIso8601String());
+            Json receipt = Json::object();
+            receipt["ownerId"] = ownerId;
+            receipt["webState"] = true;
+            auto write = performGuardedAction(key, collection + encodeUriComponent(id), std::move(body),
+                                              QStringLiteral("PUT"), std::move(receipt));
+            reply = co_await std::move(write);
+        } else {
+            Json body = Json::object();
+            body["status"] = status;
+            body["customStatusId"] = customJson;
+            body["expectedUpdatedAt"] = updatedAt.value_or(QString());
+            Json receipt = Json::object();
+            receipt["ownerId"] = ownerId;
+            auto write = performGuardedAction(key, collection + encodeUriComponent(id) + QStringLiteral("/state"),
+                                              std::move(body), QStringLiteral("POST"), std::move(receipt));
+            reply = co_await std::move(write);
+        }
+        if (!_alive(self, epoch)) co_return false;
+        // The returned row of this entity is laid over the lists; anything else leaves it to a refresh.
+        bool merged = false;
+        if (reply && reply->is_object() && reply->contains("id") && (*reply)["id"] == Json(id)) {
+            const MergeOutcome outcome = isGroup ? _mergeGroupJson(*reply) : _mergeSprintJson(*reply);
+            merged = outcome != MergeOutcome::failed;
+            if (merged) ++m_data.localRevision;
+        }
+        if (merged) {
+            m_session.errorMessage.reset();
+            _notify();
+        } else {
+            auto reload = refresh();
+            co_await std::move(reload);
+        }
+        co_return _alive(self, epoch);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!_alive(self, epoch)) co_return false;
+    if (const std::optional<ZidurezException> failure = zidurezErrorOf(error)) {
+        if (failure->status() == 403 || failure->status() == 404) {
+            auto revoke = _revokeStructureAccess(kind, id, epoch, failure->status() == 404);
+            co_await std::move(revoke);
+            if (!_alive(self, epoch)) co_return false;
+        }
+    }
+    auto report = _reportWriteFailure(error, epoch);
+    co_await std::move(report);
+    co_return false;
+}
+
 } // namespace zidurez
