@@ -1322,9 +1322,6 @@ protected:
                                    std::function<void(const QString &)> onCreated = {});
     QCoro::Task<bool> _groupPut(TaskGroup group, Json body);
     QCoro::Task<int> _groupBulk(TaskGroup group, bool complete);
-    // Stand-in until the access revocation lands with its own definition (which replaces this one):
-    // marks the entity revoked and, when it is gone, removes it locally.
-    QCoro::Task<> _revokeStructureAccess(QString kind, QString id, qint64 epoch, bool gone);
     // ---- end of structure, columns, group operations ----
 
     // ---- shares, revocation, configuration ----

@@ -243,12 +243,11 @@ QCoro::Task<bool> ZidurezController::mutateEntityState(QString kind, QString id,
             reply = co_await std::move(write);
         }
         if (!_alive(self, epoch)) co_return false;
-        // The returned row of this entity is laid over the lists; anything else leaves it to a refresh.
         bool merged = false;
-        if (reply && reply->is_object() && reply->contains("id") && (*reply)["id"] == Json(id)) {
-            const MergeOutcome outcome = isGroup ? _mergeGroupJson(*reply) : _mergeSprintJson(*reply);
-            merged = outcome != MergeOutcome::failed;
-            if (merged) ++m_data.localRevision;
+        if (!_demoMode()) {
+            auto apply = _applyStructureResult(kind, QStringLiteral("PUT"), id, reply, epoch);
+            merged = co_await std::move(apply);
+            if (!_alive(self, epoch)) co_return false;
         }
         if (merged) {
             m_session.errorMessage.reset();

@@ -363,22 +363,4 @@ QCoro::Task<bool> ZidurezController::_applyStructureResult(QString kind, QString
     co_return co_await std::move(load);
 }
 
-// Stand-in of the access revocation: what a refused structure write needs of it.
-QCoro::Task<> ZidurezController::_revokeStructureAccess(QString kind, QString id, qint64 epoch, bool gone) {
-    if (epoch != m_session.sessionEpoch || m_session.disposed)
-        co_return;
-    if (kind == u"group") {
-        m_access.revokedGroupIds.insert(id);
-        m_access.groupCapabilities.remove(id);
-        if (gone)
-            _removeGroupLocal(id);
-    } else if (kind == u"sprint") {
-        m_access.revokedSprintIds.insert(id);
-        m_access.sprintCapabilities.remove(id);
-        if (gone)
-            _removeSprintLocal(id);
-    }
-    _notify();
-}
-
 } // namespace zidurez
