@@ -1862,5 +1862,9 @@
         <source>The status isn&apos;t in the owner&apos;s catalog or its category doesn&apos;t match.</source>
         <translation>El estado no pertenece al catálogo del dueño o su categoría no coincide.</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t update the tasks.</source>
+        <translation>No se pudieron actualizar las tareas.</translation>
+    </message>
 </context>
 </TS>

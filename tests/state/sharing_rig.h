@@ -76,6 +76,13 @@ struct SharingRig {
     }
     ~SharingRig() {
         if (controller && !controller->disposed()) controller->dispose();
+        // Requests still in flight hold the clock: end them while it still exists, so none resumes
+        // in a later test.
+        server.closeAllConnections();
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     WorkspaceScope scope() const { return WorkspaceScope{server.url(), QStringLiteral("u1")}; }

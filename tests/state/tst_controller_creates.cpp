@@ -72,6 +72,7 @@ private slots:
     void unknownOutcomeWaitsForALoadThatShowsNoSuchObject();
     void undeliveredCreationGoesOfflineAndStaysQueued();
     void renameWhileQueuedTravelsWithTheCreation();
+    void renameWhileSendingFollowsTheConfirmation();
 };
 
 void TestControllerCreates::taskInANewGroupWaitsForTheGroupsServerId() {
@@ -302,6 +303,36 @@ void TestControllerCreates::renameWhileQueuedTravelsWithTheCreation() {
     QVERIFY(rig.requestsTo("PUT", "/api/documents/d-srv1").isEmpty());
     QVERIFY(std::any_of(c.documents().begin(), c.documents().end(),
                         [](const TaskDocument &d) { return d.id() == "d-srv1" && d.title() == "Final"; }));
+}
+
+void TestControllerCreates::renameWhileSendingFollowsTheConfirmation() {
+    ReviewRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    FakeResponse created = ok(Json{{"id", "d-srv2"}, {"userId", "u1"}, {"title", "Draft"},
+                                   {"updatedAt", "2026-05-01T10:00:00.000Z"}});
+    created.headDelayMs = 300;
+    rig.server->enqueueFor("POST", "/api/documents", created);
+    rig.server->enqueueFor("PUT", "/api/documents/d-srv2",
+                           ok(Json{{"id", "d-srv2"}, {"userId", "u1"}, {"title", "Final"},
+                                   {"updatedAt", "2026-05-01T10:00:01.000Z"}}));
+    auto create = c._enqueueStructureCreate(QStringLiteral("document"), Json{{"title", "Draft"}}, c.sessionEpoch());
+    const QString tmpId = waitResult(create).value_or(QString());
+    c._drainCreateOps(c.sessionEpoch());
+    QVERIFY(spinUntil([&] { return rig.requestsTo("POST", "/api/documents").size() == 1; }));
+    // The creation is on its way: the new title cannot join it and is kept for after it.
+    auto rename = c._renameUnconfirmedDocument(tmpId, QStringLiteral("Final"));
+    QVERIFY(waitResult(rename));
+    QCOMPARE(c.m_creates.unconfirmedDocumentTitles.value(tmpId), QStringLiteral("Final"));
+
+    QVERIFY(spinUntil([&] { return !rig.requestsTo("PUT", "/api/documents/d-srv2").isEmpty(); }));
+    const Json body = parseJson(rig.requestsTo("PUT", "/api/documents/d-srv2").front().body);
+    QCOMPARE(body.value("title", Json()), Json("Final"));
+    QVERIFY(c.m_creates.unconfirmedDocumentTitles.isEmpty());
+    QVERIFY(spinUntil([&] {
+        return std::any_of(c.documents().begin(), c.documents().end(),
+                           [](const TaskDocument &d) { return d.id() == "d-srv2" && d.title() == "Final"; });
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestControllerCreates)

@@ -23,6 +23,7 @@ private slots:
     void groupMenuBodies();
     void createGroupNowAnswersTheTemporaryGroup();
     void deletingNeedsAConnectionEvenForTheOwner();
+    void completeAllCountsOnlyTasksWritten();
 };
 
 void TestControllerGroups::sprintNames_data() {
@@ -139,6 +140,26 @@ void TestControllerGroups::deletingNeedsAConnectionEvenForTheOwner() {
     QVERIFY(!rig.c->canDeleteSprint(QStringLiteral("s1")));
     QVERIFY(!waitResult(rig.c->deleteGroup(rig.c->groups().items().front())));
     QCOMPARE(rig.server.requestCount(), 0);
+}
+
+void TestControllerGroups::completeAllCountsOnlyTasksWritten() {
+    StructureRig rig;
+    rig.activate();
+    rig.showGroups({groupAt(QStringLiteral("g1"), 0, 0)});
+    rig.grant({QStringLiteral("g1")});
+    auto task = [](const char *id, const char *status) {
+        return TaskItem::fromJson(
+            Json{{"id", id}, {"userId", "u1"}, {"title", id}, {"status", status}, {"groupId", "g1"},
+                 {"updatedAt", "2026-05-01T10:00:00.000Z"}});
+    };
+    rig.c->m_data.tasks = std::vector<TaskItem>{task("t1", "pending"), task("t2", "pending"), task("t3", "completed")};
+    // t2 may not be edited: its completion is refused and must not be counted.
+    rig.c->m_access.taskCapabilities.insert(QStringLiteral("t1"), Json{{"id", "t1"}, {"canEdit", true}, {"canAssign", true}});
+    rig.c->m_access.taskCapabilities.insert(QStringLiteral("t2"), Json{{"id", "t2"}, {"canEdit", false}});
+    QCOMPARE(waitResult(rig.c->completeAllInGroup(groupAt(QStringLiteral("g1"), 0, 0))), 1);
+    QCOMPARE(rig.c->tasks().items().at(0).status(), QStringLiteral("completed"));
+    QCOMPARE(rig.c->tasks().items().at(1).status(), QStringLiteral("pending"));
+    QVERIFY(!rig.c->groupBulkActionRunning());
 }
 
 QTEST_GUILESS_MAIN(TestControllerGroups)

@@ -38,10 +38,9 @@ bool BlockerFilters::active() const {
            !query.trimmed().isEmpty();
 }
 
-size_t qHash(const BlockerFilters &f, size_t seed) {
-    return qHashMulti(seed, f.query, f.groupId.value_or(QString()), f.groupId.has_value(),
-                      f.sprintId.value_or(QString()), f.sprintId.has_value(), int(f.person),
-                      f.personId.value_or(QString()), f.personId.has_value(), int(f.date));
+size_t BlockerFilters::hash(size_t seed) const {
+    return qHashMulti(seed, query, groupId.value_or(QString()), groupId.has_value(), sprintId.value_or(QString()),
+                      sprintId.has_value(), int(person), personId.value_or(QString()), personId.has_value(), int(date));
 }
 
 std::optional<QString> taskDueDay(const std::optional<QString> &text) {

@@ -42,9 +42,13 @@ struct BlockerFilters {
     bool active() const;
 
     friend bool operator==(const BlockerFilters &, const BlockerFilters &) = default;
-};
+    // A hidden friend, found only for this type: a namespace-level overload would hide Qt's own
+    // qHash overloads from every other unqualified call in this namespace.
+    friend size_t qHash(const BlockerFilters &filters, size_t seed = 0) { return filters.hash(seed); }
 
-size_t qHash(const BlockerFilters &filters, size_t seed = 0);
+private:
+    size_t hash(size_t seed) const;
+};
 
 // The "YYYY-MM-DD" day at the start of a due-date text, when the month and day are in range.
 std::optional<QString> taskDueDay(const std::optional<QString> &text);

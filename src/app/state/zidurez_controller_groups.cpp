@@ -6,6 +6,7 @@
 #include "app/data/durable_queue.h"
 #include "app/data/repository.h"
 #include "app/models/task_draft.h"
+#include "app/state/controller_errors.h"
 #include "app/state/group_menu.h"
 #include "app/state/zidurez_controller.h"
 
@@ -28,6 +29,13 @@ QString entityPath(const char *collection, const QString &id) {
 bool capabilityAllows(const QHash<QString, Json> &capabilities, const QString &id, const char *key) {
     const Json entry = capabilities.value(id, Json::object());
     return entry.is_object() && entry.value(key, Json()) == Json(true);
+}
+
+std::optional<TaskItem> taskById(const SharedList<TaskItem> &tasks, const QString &id) {
+    for (const TaskItem &task : tasks)
+        if (task.id() == id)
+            return task;
+    return std::nullopt;
 }
 
 } // namespace
@@ -245,6 +253,86 @@ bool ZidurezController::canDeleteSprint(const QString &sprintId) const {
             return sprint.userId() == m_session.user->id() || canEditGroup(sprint.groupId());
     }
     return false;
+}
+
+// ---- bulk operations -------------------------------------------------------------------------------
+
+QCoro::Task<int> ZidurezController::clearGroup(TaskGroup group) {
+    auto run = _groupBulk(std::move(group), false);
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<int> ZidurezController::completeAllInGroup(TaskGroup group) {
+    auto run = _groupBulk(std::move(group), true);
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<int> ZidurezController::_groupBulk(TaskGroup group, bool complete) {
+    if (m_content.groupBulkActionRunning || !canEditGroup(group.id()))
+        co_return 0;
+    m_content.groupBulkActionRunning = true;
+    _notify();
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    QStringList ids;
+    for (const TaskItem &task : tasksOfGroup(group.id())) {
+        if (!complete || task.status() != u"completed")
+            ids << task.id();
+    }
+    int count = 0;
+    try {
+        for (const QString &id : ids) {
+            if (!_alive(self, epoch))
+                break;
+            const std::optional<TaskItem> task = taskById(m_data.tasks, id);
+            if (!task || !canEditTask(*task))
+                continue;
+            if (!complete) {
+                if (task->groupId() != group.id())
+                    continue;
+                Json fields = {{"groupId", nullptr}};
+                if (task->sprintId())
+                    fields["sprintId"] = nullptr;
+                auto update = updateTask(*task, TaskPatch(fields));
+                const bool written = co_await std::move(update);
+                if (!written)
+                    break;
+                ++count;
+                continue;
+            }
+            if (task->status() == u"completed")
+                continue;
+            if (task->stateCapabilitiesEnabled() && !(task->allowedStatuses() &&
+                                                      task->allowedStatuses()->contains(QStringLiteral("completed"))))
+                continue;
+            const std::optional<QString> remembered = m_session.errorMessage;
+            m_session.errorMessage.reset();
+            auto update = updateStatus(*task, QStringLiteral("completed"));
+            co_await std::move(update);
+            if (!_alive(self, epoch))
+                break;
+            // Only a task that now shows as completed was written; a refusal leaves its message.
+            const std::optional<TaskItem> after = taskById(m_data.tasks, id);
+            if (after && after->status() == u"completed") {
+                if (!m_session.errorMessage)
+                    m_session.errorMessage = remembered;
+                ++count;
+            } else if (m_session.errorMessage) {
+                break;
+            } else {
+                m_session.errorMessage = remembered;
+            }
+        }
+    } catch (...) {
+        // A write that fails outright ends the run; what was written before it still counts.
+        if (_alive(self, epoch))
+            m_session.errorMessage = errorText(std::current_exception(), tr("Couldn't update the tasks."));
+    }
+    if (_alive(self, epoch)) {
+        m_content.groupBulkActionRunning = false;
+        _notify();
+    }
+    co_return count;
 }
 
 } // namespace zidurez
