@@ -48,7 +48,8 @@ QString appStorageDirectory(const QString &applicationData)
     const QString folder = QDir(base).filePath(QStringLiteral("zidurez"));
     if (!QDir().mkpath(folder)) throw StateError(QStringLiteral("The storage folder cannot be created"));
     // A folder that exists but refuses new files is as good as none: the store could not keep a slot.
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
+    // Qt appends its own random suffix to the name.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe")));
     if (!probe.open()) throw StateError(QStringLiteral("The storage folder cannot be written"));
     return folder;
 }

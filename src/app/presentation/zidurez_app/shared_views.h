@@ -1,7 +1,7 @@
 #pragma once
 
 // Small views several screens share: the load-error view, the empty state, the stale-data notice,
-// and the product logo. The tappable list row is the design kit's MvListRow; the placeholder of a tab
+// and the product logo. The tappable list row is the design kit's MvListRow; the page of a tab
 // whose entity is gone lives with the tab layer.
 
 #include "app/ui/mv_pressable.h"

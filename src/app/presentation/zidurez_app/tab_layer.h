@@ -12,7 +12,7 @@ namespace zidurez {
 
 class WorkspaceTabNavigator;
 
-// The placeholder of a tab whose task or document is gone: the message and a "Close tab" button.
+// The page shown for a tab whose task or document is gone: the message and a "Close tab" button.
 class TabUnavailable : public QWidget {
     Q_OBJECT
 public:
