@@ -128,24 +128,14 @@ struct ContentRig {
     }
     ~ContentRig() {
         if (controller && !controller->disposed()) controller->dispose();
+        endRequestsBeforeClock(server);
     }
 
-    void signIn() {
-        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
-        server.enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
-        server.enqueueFor("GET", "/api/auth/me", ok(user));
-        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
-        waitResult(login);
-        server.clearRequests();
-        controller->m_session.user = userU1();
-        controller->m_session.phase = ZidurezPhase::ready;
-    }
+    void signIn() { signInAna(server, *repo, *controller, false); }
 
     void activate() {
         signIn();
-        auto activation = controller->_activateQueue(controller->sessionEpoch());
-        waitResult(activation);
-        if (!controller->queue()) throw std::runtime_error("the queue did not activate");
+        activateQueueOf(*controller);
     }
 
     // Server capabilities loaded, with these documents, groups and tasks editable.

@@ -54,31 +54,16 @@ struct ReviewRig {
 
     // Signs in, activates the account's queue and leaves the request log empty.
     void activate() {
-        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
-        server->enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
-        server->enqueueFor("GET", "/api/auth/me", ok(user));
-        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
-        waitResult(login);
-        auto me = repo->me();
-        waitResult(me);
-        server->clearRequests();
-        controller->m_session.user = userU1();
-        controller->m_session.phase = ZidurezPhase::ready;
-        auto activation = controller->_activateQueue(controller->sessionEpoch());
-        waitResult(activation);
-        if (!controller->queue()) throw std::runtime_error("the queue did not activate");
+        signInAna(*server, *repo, *controller);
+        activateQueueOf(*controller);
     }
 
     // Nothing listens at the server's address any more: every send fails before it goes out.
     void takeServerAway() { server.reset(); }
 
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const {
-        QList<RecordedRequest> out;
-        if (!server) return out;
-        for (const auto &r : server->requests()) {
-            if (r.method == method && r.path() == path) out << r;
-        }
-        return out;
+        if (!server) return {};
+        return test::requestsTo(*server, method, path);
     }
 
     DurableQueue &queue() { return *controller->queue(); }

@@ -76,40 +76,20 @@ struct SharingRig {
     }
     ~SharingRig() {
         if (controller && !controller->disposed()) controller->dispose();
-        // Requests still in flight hold the clock: end them while it still exists, so none resumes
-        // in a later test.
-        server.closeAllConnections();
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        endRequestsBeforeClock(server);
     }
 
     WorkspaceScope scope() const { return WorkspaceScope{server.url(), QStringLiteral("u1")}; }
 
     // Signs in, activates the account's queue and leaves the request log empty.
     void activate() {
-        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
-        server.enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
-        server.enqueueFor("GET", "/api/auth/me", ok(user));
-        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
-        waitResult(login);
-        auto me = repo->me();
-        waitResult(me);
-        controller->m_session.user = userU1();
-        controller->m_session.phase = ZidurezPhase::ready;
-        auto activation = controller->_activateQueue(controller->sessionEpoch());
-        waitResult(activation);
-        if (!controller->queue()) throw std::runtime_error("the queue did not activate");
+        signInAna(server, *repo, *controller);
+        activateQueueOf(*controller);
         server.clearRequests();
     }
 
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const {
-        QList<RecordedRequest> out;
-        for (const auto &r : server.requests()) {
-            if (r.method == method && r.path() == path) out << r;
-        }
-        return out;
+        return test::requestsTo(server, method, path);
     }
 
     // The groups shown and confirmed by the server.

@@ -14,6 +14,7 @@
 #include "support/task_result.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -95,6 +96,50 @@ inline TaskItem taskRow(const QString &id, const QString &title = QStringLiteral
                                    {"updatedAt", "2026-01-01T00:00:00.000Z"}, {"tagIds", tags}});
 }
 
+// Logs the repository in as Ana against the fake server (reading her account back when asked) and
+// hands the controller her user; the sign-in's requests are cleared from the log.
+template <typename Controller>
+void signInAna(FakeHttpServer &server, HttpZidurezRepository &repo, Controller &controller, bool readAccount = true) {
+    const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
+    server.enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
+    server.enqueueFor("GET", "/api/auth/me", ok(user));
+    auto login = repo.login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
+    waitResult(login);
+    if (readAccount) {
+        auto me = repo.me();
+        waitResult(me);
+    }
+    server.clearRequests();
+    controller.m_session.user = userU1();
+    controller.m_session.phase = ZidurezPhase::ready;
+}
+
+// Activates the signed-in account's queue.
+template <typename Controller> void activateQueueOf(Controller &controller) {
+    auto activation = controller._activateQueue(controller.sessionEpoch());
+    waitResult(activation);
+    if (!controller.queue()) throw std::runtime_error("the queue did not activate");
+}
+
+inline QList<RecordedRequest> requestsTo(const FakeHttpServer &server, const QByteArray &method,
+                                         const QByteArray &path) {
+    QList<RecordedRequest> out;
+    for (const auto &r : server.requests()) {
+        if (r.method == method && r.path() == path) out << r;
+    }
+    return out;
+}
+
+// Requests still in flight hold the rig's clock: end them while it still exists, so none resumes in a
+// later test.
+inline void endRequestsBeforeClock(FakeHttpServer &server) {
+    server.closeAllConnections();
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // The server, the signed-in repository, the store and the controller of one test.
 struct StructRig {
     FakeHttpServer server;
@@ -119,38 +164,22 @@ struct StructRig {
     }
     ~StructRig() {
         if (controller && !controller->disposed()) controller->dispose();
+        endRequestsBeforeClock(server);
     }
 
     WorkspaceScope scope() const { return WorkspaceScope{server.url(), QStringLiteral("u1")}; }
 
     // Signs the repository in (login, then the account) and gives the controller its user.
-    void signIn() {
-        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
-        server.enqueueFor("POST", "/api/auth/login", ok(user).withCookie("token=t-1; HttpOnly; Path=/"));
-        server.enqueueFor("GET", "/api/auth/me", ok(user));
-        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
-        waitResult(login);
-        auto me = repo->me();
-        waitResult(me);
-        server.clearRequests();
-        controller->m_session.user = userU1();
-        controller->m_session.phase = ZidurezPhase::ready;
-    }
+    void signIn() { signInAna(server, *repo, *controller); }
 
     // Signs in and activates the account's queue.
     void activate() {
         signIn();
-        auto activation = controller->_activateQueue(controller->sessionEpoch());
-        waitResult(activation);
-        if (!controller->queue()) throw std::runtime_error("the queue did not activate");
+        activateQueueOf(*controller);
     }
 
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const {
-        QList<RecordedRequest> out;
-        for (const auto &r : server.requests()) {
-            if (r.method == method && r.path() == path) out << r;
-        }
-        return out;
+        return test::requestsTo(server, method, path);
     }
 };
 
