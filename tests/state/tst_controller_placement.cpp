@@ -3,7 +3,7 @@
 
 #include "task_write_rig.h"
 
-#include "app/data/fixture_repository.h"
+#include "demo_controller_rig.h"
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -144,18 +144,8 @@ private slots:
     }
 
     void demoPlacesTheConfirmedTask() {
-        FakeClock clock;
-        auto repo = std::make_shared<FixtureZidurezRepository>(&clock);
-        const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
-        ZidurezController::Options options;
-        options.clock = &clock;
-        OpenController c(repo, options);
-        c.m_session.user = user;
-        c.m_session.phase = ZidurezPhase::ready;
-        const Workspace workspace = waitResult(repo->loadWorkspace());
-        c.m_data.tasks = workspace.tasks();
-        c.m_data.groups = workspace.groups();
-        c.m_columns.confirmedGroups = workspace.groups();
+        DemoControllerRig rig;
+        auto &c = *rig.controller;
         TaskDraft draft;
         draft.title = QStringLiteral("New");
         draft.groupId = QStringLiteral("group-1");

@@ -4,7 +4,7 @@
 
 #include "task_write_rig.h"
 
-#include "app/data/fixture_repository.h"
+#include "demo_controller_rig.h"
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -235,16 +235,8 @@ private slots:
     }
 
     void demoRoad() {
-        FakeClock clock;
-        auto repo = std::make_shared<FixtureZidurezRepository>(&clock);
-        const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
-        ZidurezController::Options options;
-        options.clock = &clock;
-        OpenController c(repo, options);
-        c.m_session.user = user;
-        c.m_session.phase = ZidurezPhase::ready;
-        const Workspace workspace = waitResult(repo->loadWorkspace());
-        c.m_data.tasks = workspace.tasks();
+        DemoControllerRig rig;
+        auto &c = *rig.controller;
         const TaskItem *task = findTask(c.tasks(), QStringLiteral("task-1"));
         QVERIFY(task);
         auto trash = c.trashTask(*task);
