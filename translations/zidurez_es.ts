@@ -1125,6 +1125,14 @@
         <source>Sign out</source>
         <translation>Cerrar sesión</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Exit demo</source>
+        <translation>Salir de la demo</translation>
+    </message>
 </context>
 <context>
     <name>WorkspaceTabs</name>

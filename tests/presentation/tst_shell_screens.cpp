@@ -7,6 +7,7 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/tab_strip.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_pressable.h"
@@ -83,6 +84,19 @@ private slots:
         rig.advance(std::chrono::milliseconds(500));
         QFETCH(QString, canvas);
         QCOMPARE(frame->page()->findChild<MvTextLabel *>(QStringLiteral("view-page-title"))->text(), canvas);
+        if (width >= 640) {
+            // A wide window with a group board and a task open in tabs, back on the home tab.
+            WorkspaceTabNavigator &tabs = frame->tabs();
+            tabs.openFocus(controller.groups().at(0).id());
+            tabs.openTaskTab(controller.tasks().at(0));
+            rig.advance(std::chrono::milliseconds(500));
+            QVERIFY(frame->entityTabShown());
+            save(&app, QStringLiteral("shell-task-tab-%1-%2").arg(language).arg(width));
+            tabs.selectTab(tabs.tabs().home().uid);
+            rig.advance(std::chrono::milliseconds(500));
+            QVERIFY(frame->tabBarVisible());
+            QCOMPARE(frame->tabs().tabStrip()->items().size(), 3);
+        }
         save(&app, QStringLiteral("shell-frame-%1-%2").arg(language).arg(width));
     }
 };

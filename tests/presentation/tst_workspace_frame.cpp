@@ -1,5 +1,6 @@
-// The workspace frame: widths against the bars, insets, the view table, the top links and the
-// compact navigation, the drain of outside actions, the shared-timer share and unsaved work.
+// The workspace frame: widths against the bars and the tab strip, insets, the view table, the top
+// links and the compact navigation, the tabs in the frame, the window reports and guards, the
+// floating buttons, the drain of outside actions, the shared-timer share and unsaved work.
 
 #include "shell_rig.h"
 
@@ -8,6 +9,9 @@
 #include "engine/encodable_value.h"
 #include "features/agents/agents_feature.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
+#include "app/presentation/zidurez_app/frame_window.h"
+#include "app/presentation/zidurez_app/tab_layer.h"
+#include "app/presentation/zidurez_app/tab_strip.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -15,6 +19,8 @@
 #include "app/state/shared_timer_share.h"
 #include "app/state/unsaved_work.h"
 
+#include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zidurez;
@@ -28,17 +34,36 @@ struct FrameRig {
     std::unique_ptr<QWidget> window;
     WorkspaceFrame *frame = nullptr;
 
-    explicit FrameRig(int width)
+    explicit FrameRig(int width, FrameWindow *frameWindow = nullptr)
     {
         ZidurezController &controller = shell.demo();
         shell.run(controller.login(QString(), QString()));
         window = std::make_unique<QWidget>();
         shell.context->environment().install(window.get());
+        FrameWindow::attach(window.get(), frameWindow);
         frame = new WorkspaceFrame(shell.context.get(), &controller, true, window.get());
         resize(width);
         window->show();
         shell.settle();
     }
+    ZidurezController &controller() { return *shell.context->controller(); }
+    // Builds the frame again over the same engine, as after a restart of the window.
+    void rebuildFrame()
+    {
+        delete frame;
+        shell.settle();
+        frame = new WorkspaceFrame(shell.context.get(), &controller(), true, window.get());
+        frame->resize(window->size());
+        frame->show();
+        shell.settle();
+    }
+    int stripBoxHeight()
+    {
+        shell.advance(std::chrono::milliseconds(400));
+        return frame->findChild<QWidget *>(QStringLiteral("tab-strip-box"))->height();
+    }
+    void openGroupTab() { frame->tabs().openTab(WorkspaceTabKind::focus, controller().groups().at(0).id()); }
+    void openTaskTab() { frame->tabs().openTaskTab(controller().tasks().at(0)); }
     void resize(int width)
     {
         window->resize(width, 800);
@@ -54,6 +79,44 @@ struct FrameRig {
         if (text) message.insert(QStringLiteral("text"), *text);
         return actions().submit(message);
     }
+};
+
+// A window as the view-window manager gives it to a frame.
+class FakeFrameWindow : public FrameWindow {
+public:
+    explicit FakeFrameWindow(bool viewWindow) : m_viewWindow(viewWindow) {}
+    int viewId() const override { return 3; }
+    bool isViewWindow() const override { return m_viewWindow; }
+    bool isKey() const override { return key; }
+    std::shared_ptr<WorkspaceTabsStore> tabsStore() override { return nullptr; }
+    std::optional<int> seedPage() const override { return seed; }
+    EntityWindows *entityWindows() override { return nullptr; }
+    void reportTitle(const QString &title) override { titles << title; }
+    void reportPage(int page) override { pages << page; }
+    void installCloseHooks(const void *owner, CloseGuard canClose, CloseGuard closeActiveTab) override
+    {
+        hookOwner = owner;
+        this->canClose = std::move(canClose);
+        this->closeActiveTab = std::move(closeActiveTab);
+    }
+    void removeCloseHooks(const void *owner) override
+    {
+        if (owner != hookOwner) return;
+        hookOwner = nullptr;
+        canClose = {};
+        closeActiveTab = {};
+    }
+
+    bool key = true;
+    std::optional<int> seed;
+    QStringList titles;
+    QList<int> pages;
+    const void *hookOwner = nullptr;
+    CloseGuard canClose;
+    CloseGuard closeActiveTab;
+
+private:
+    bool m_viewWindow;
 };
 
 class FakeTimer : public SharedTimerService {
@@ -102,6 +165,17 @@ private slots:
         QCOMPARE(rig.frame->bottomReserve(), bottom);
         QCOMPARE(rig.frame->pageBottomInset(), bottom);
         QCOMPARE(rig.frame->topOverlay()->bar()->moreLink()->isVisibleTo(rig.frame), width >= 640);
+
+        // One tab: no strip at any width; a second tab shows it from 640 wide, 40 high.
+        QVERIFY(!rig.frame->tabBarVisible());
+        QCOMPARE(rig.stripBoxHeight(), 0);
+        rig.openGroupTab();
+        rig.frame->tabs().selectTab(0);
+        QCOMPARE(rig.frame->tabs().tabs().count(), 2);
+        QCOMPARE(rig.frame->tabBarVisible(), width >= 640);
+        QCOMPARE(rig.stripBoxHeight(), width >= 640 ? 40 : 0);
+        QCOMPARE(rig.frame->tabs().tabStrip()->isVisibleTo(rig.frame), width >= 640);
+        if (width >= 640) QCOMPARE(rig.frame->topOverlay()->y(), 40);
     }
 
     void focusBoardHasNoBars()
@@ -186,6 +260,222 @@ private slots:
         QVERIFY(rig.frame->compactOverlay()->searchButton()->isActive());
         // The canvas's page keeps at least the compact bar's room at the bottom.
         QVERIFY(rig.frame->pageBottomInset() >= 90);
+    }
+
+    void narrowWindowWithATaskTabGoesHome()
+    {
+        FrameRig rig(1200);
+        rig.openTaskTab();
+        rig.shell.settle();
+        WorkspaceTabNavigator &nav = rig.frame->tabs();
+        QVERIFY(nav.tabs().active().isEntity());
+        QVERIFY(rig.frame->entityTabShown());
+        QVERIFY(nav.entityLayer()->isVisibleTo(rig.frame));
+        QVERIFY(!rig.frame->topOverlay()->isVisibleTo(rig.frame));
+        QPointer<QWidget> page = rig.frame->page();
+
+        // The narrow frame shows the home view at once and selects the home tab one frame later.
+        rig.frame->resize(600, 800);
+        QVERIFY(!rig.frame->entityTabShown());
+        QVERIFY(!nav.entityLayer()->isVisibleTo(rig.frame));
+        QVERIFY(nav.tabs().active().isEntity());
+        rig.shell.settle();
+        QVERIFY(nav.tabs().active().isHome());
+        QCOMPARE(nav.tabs().count(), 2);
+        QVERIFY(rig.frame->compactOverlay()->isVisibleTo(rig.frame));
+        // The view stack stayed built under the task tab: the same page is still there.
+        QCOMPARE(rig.frame->page(), page.data());
+    }
+
+    void tabKeysReachTheNavigator()
+    {
+        FrameRig rig(1200);
+        rig.openGroupTab();
+        rig.openTaskTab();
+        rig.shell.settle();
+        WorkspaceTabs &tabs = rig.frame->tabs().tabs();
+        QCOMPARE(tabs.count(), 3);
+        QCOMPARE(tabs.activeIndex(), 2);
+        QTest::keyClick(rig.frame, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs.activeIndex(), 0);
+        QTest::keyClick(rig.frame, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(tabs.activeIndex(), 1);
+        // The focus tab loads its group's board into the view state.
+        QCOMPARE(rig.frame->currentView(), WorkspaceView::focus);
+        QCOMPARE(rig.frame->focusGroupId(), std::optional<QString>(rig.controller().groups().at(0).id()));
+        QTest::keyClick(rig.frame, Qt::Key_W, Qt::ControlModifier);
+        rig.shell.settle();
+        QCOMPARE(tabs.count(), 2);
+        QCOMPARE(rig.frame->currentView(), WorkspaceView::canvas);
+        // Ctrl+O still reaches quick open after the tab keys.
+        int quick = 0;
+        rig.frame->setQuickOpenPresenter([&](WorkspaceFrame *, std::optional<QString>) -> QCoro::Task<> {
+            ++quick;
+            co_return;
+        });
+        QTest::keyClick(rig.frame, Qt::Key_O, Qt::ControlModifier);
+        rig.shell.settle();
+        QCOMPARE(quick, 1);
+    }
+
+    void aTabSurvivesARestart()
+    {
+        FrameRig rig(1200);
+        const QString taskId = rig.controller().tasks().at(0).id();
+        rig.openTaskTab();
+        rig.shell.settle();
+        QVERIFY(!QDir(rig.shell.dir.filePath(QStringLiteral("workspace_tabs"))).isEmpty());
+        rig.rebuildFrame();
+        WorkspaceTabs &tabs = rig.frame->tabs().tabs();
+        QCOMPARE(tabs.count(), 2);
+        QCOMPARE(tabs.tabs().at(1).kind, WorkspaceTabKind::task);
+        QCOMPARE(tabs.tabs().at(1).entityId, taskId);
+        QVERIFY(tabs.active().isEntity());
+        QVERIFY(rig.frame->entityTabShown());
+    }
+
+    void viewWindowReportsTitleAndPage()
+    {
+        FakeFrameWindow window(true);
+        window.seed = WorkspaceView::calendar;
+        FrameRig rig(1200, &window);
+        QCOMPARE(rig.frame->currentView(), WorkspaceView::calendar);
+        QCOMPARE(window.titles, QStringList{QStringLiteral("Calendar")});
+        QCOMPARE(window.pages, QList<int>{WorkspaceView::calendar});
+        // A focus tab reports its group's title and no page.
+        rig.openGroupTab();
+        rig.shell.settle();
+        QCOMPARE(window.titles.last(), rig.controller().groups().at(0).title());
+        QCOMPARE(window.pages, QList<int>{WorkspaceView::calendar});
+        // Back home on another view: both change once.
+        rig.frame->tabs().selectTab(0);
+        rig.frame->setCurrentView(WorkspaceView::blockers);
+        rig.shell.settle();
+        QCOMPARE(window.titles.last(), QStringLiteral("Blockers"));
+        QCOMPARE(window.pages, (QList<int>{WorkspaceView::calendar, WorkspaceView::blockers}));
+        const qsizetype reported = window.titles.size();
+        rig.frame->rebuild();
+        rig.shell.settle();
+        QCOMPARE(window.titles.size(), reported);
+
+        // Keys act only in the key window.
+        window.key = false;
+        rig.frame->tabs().selectTab(rig.frame->tabs().tabs().tabs().at(1).uid);
+        QTest::keyClick(rig.frame, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(rig.frame->tabs().tabs().activeIndex(), 1);
+    }
+
+    void mainWindowReportsNothingAndGuardsItsClose()
+    {
+        FakeFrameWindow window(false);
+        {
+            FrameRig rig(1200, &window);
+            rig.openGroupTab();
+            rig.shell.settle();
+            QVERIFY(window.titles.isEmpty());
+            QVERIFY(window.pages.isEmpty());
+            QCOMPARE(window.hookOwner, static_cast<const void *>(rig.frame));
+            QVERIFY(window.canClose());
+            rig.frame->setInlineFormBusy(true);
+            QVERIFY(!window.canClose());
+            QVERIFY(rig.shell.context->environment().toastSlot().widget);
+            rig.frame->setInlineFormBusy(false);
+            // The window menu's close command closes the active focus tab, then the window.
+            QVERIFY(window.closeActiveTab());
+            QCOMPARE(rig.frame->tabs().tabs().count(), 1);
+            QVERIFY(!window.closeActiveTab());
+            delete rig.frame;
+            QVERIFY(!window.hookOwner);
+            QVERIFY(!window.canClose);
+        }
+    }
+
+    void floatingSlotAndReserve_data()
+    {
+        QTest::addColumn<bool>("tabsWide");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("zen");
+        QTest::addColumn<bool>("zenTimer");
+        QTest::addColumn<bool>("ai");
+        QTest::addColumn<bool>("urgent");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<bool>("timer");
+        QTest::addColumn<double>("reserve");
+        QTest::newRow("wide, timer only") << true << 0 << false << false << false << false << 64.0 << true << 138.0;
+        QTest::newRow("wide, all three") << true << 0 << false << false << true << true << 64.0 << true << 246.0;
+        QTest::newRow("wide, zen hides the timer") << true << 1 << true << false << false << false << 64.0 << false << 76.0;
+        QTest::newRow("wide, zen keeps the timer") << true << 1 << true << true << false << false << 64.0 << true << 138.0;
+        QTest::newRow("narrow focus, urgent") << false << 2 << false << false << false << true << 12.0 << false << 68.0;
+        QTest::newRow("narrow canvas, ai") << false << 0 << false << false << true << false << 84.0 << true << 212.0;
+    }
+    void floatingSlotAndReserve()
+    {
+        QFETCH(bool, tabsWide);
+        QFETCH(int, view);
+        QFETCH(bool, zen);
+        QFETCH(bool, zenTimer);
+        QFETCH(bool, ai);
+        QFETCH(bool, urgent);
+        const FloatingSlot slot = floatingSlot(tabsWide, view, zen, zenTimer);
+        QTEST(slot.bottom, "bottom");
+        QTEST(slot.timer, "timer");
+        QCOMPARE(slot.side, 16.0);
+        QTEST(floatingReserve(slot, true, ai, urgent), "reserve");
+    }
+
+    void floatingColumnInTheFrame()
+    {
+        FrameRig rig(1200);
+        // Without installed buttons the column takes no room.
+        QCOMPARE(rig.frame->pageBottomInset(), 0.0);
+        FloatingButtons *column = rig.frame->floatingButtons();
+        auto *timer = new QWidget;
+        timer->setFixedSize(62, 62);
+        column->setButton(FloatingButtons::Button::timer, timer);
+        rig.frame->rebuild();
+        QCOMPARE(rig.frame->pageBottomInset(), 138.0);
+        QCOMPARE(column->geometry(), QRect(1200 - 16 - 62, 800 - 64 - 62, 62, 62));
+        // A left-handed user has the column on the left.
+        column->place(rig.frame->floatingSlotNow(), false, false, true, rig.frame->rect());
+        QCOMPARE(column->x(), 16);
+        // The timer widget's request reaches the button as a raised counter.
+        QSignalSpy opens(rig.frame, &WorkspaceFrame::openTimerSignalChanged);
+        rig.frame->requestOpenTimer();
+        QCOMPARE(rig.frame->openTimerSignal(), 1);
+        QCOMPARE(opens.count(), 1);
+    }
+
+    void contentScrollingFlag_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<int>("result"); // -1 unchanged, 0 false, 1 true
+        QTest::newRow("down with content left") << 0 << true << 4.0 << 100.0 << 1;
+        QTest::newRow("down at the end") << 0 << true << 4.0 << 0.0 << -1;
+        QTest::newRow("up") << 0 << true << -4.0 << 100.0 << 0;
+        QTest::newRow("small down") << 0 << true << 0.3 << 100.0 << -1;
+        QTest::newRow("small up") << 0 << true << -0.3 << 100.0 << -1;
+        QTest::newRow("horizontal") << 0 << false << 10.0 << 100.0 << -1;
+        QTest::newRow("end") << 1 << true << 0.0 << 100.0 << 0;
+        QTest::newRow("other") << 2 << true << 9.0 << 100.0 << -1;
+    }
+    void contentScrollingFlag()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, vertical);
+        QFETCH(double, delta);
+        QFETCH(double, after);
+        QFETCH(int, result);
+        ContentScrollNotice notice;
+        notice.kind = ContentScrollNotice::Kind(kind);
+        notice.axis = vertical ? Qt::Vertical : Qt::Horizontal;
+        notice.delta = delta;
+        notice.extentAfter = after;
+        const std::optional<bool> next = contentScrollingAfter(notice);
+        QCOMPARE(next.has_value(), result >= 0);
+        if (next) QCOMPARE(*next, result == 1);
     }
 
     void drainCarriesOutOneActionAtATime()

@@ -5,14 +5,22 @@
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/frame_window.h"
+#include "app/presentation/zidurez_app/tab_layer.h"
+#include "app/presentation/zidurez_app/tab_strip.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
 #include "app/state/recent_items.h"
 #include "app/state/shared_timer_share.h"
+#include "app/state/workspace_tab_store.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/handedness.h"
+#include "app/ui/mv_autosave.h"
+#include "app/ui/mv_environment.h"
 #include "app/ui/mv_menu.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_text_label.h"
@@ -25,6 +33,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QAbstractScrollArea>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -145,9 +154,30 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
 {
     setObjectName(QStringLiteral("workspace-frame"));
     setFocusPolicy(Qt::StrongFocus);
+    // The window is read once: a frame never moves between windows.
+    m_window = FrameWindow::of(parent);
+    std::shared_ptr<WorkspaceTabsStore> store = m_window ? m_window->tabsStore() : nullptr;
+    if (!store && context) store = std::make_shared<FileWorkspaceTabsStore>(context->prefsFolder());
+    // The tabs hold the view state, so they come first; their own account sync waits until the
+    // frame is mounted (below).
+    m_nav = controller ? new WorkspaceTabNavigator(this, *controller, *this, std::move(store)) : nullptr;
     m_stack = new ViewStack(this);
     m_top = new TopOverlay(this, this);
     m_compact = new CompactOverlay(this, this);
+    m_floating = new FloatingButtons(this);
+    m_stripBox = new QWidget(this);
+    m_stripBox->setObjectName(QStringLiteral("tab-strip-box"));
+    m_stripHeight.onStep = [this] { layoutChildren(); };
+    if (m_nav) {
+        m_nav->tabStrip()->setParent(m_stripBox);
+        m_nav->entityLayer()->hide();
+    }
+    if (m_window) {
+        QPointer<WorkspaceFrame> self(this);
+        m_window->installCloseHooks(
+            this, [self] { return !self || self->canCloseWindow(); },
+            [self] { return self && self->closeActiveTabFromMenu(); });
+    }
 
     if (context) connect(&context->agents(), &AgentsFeature::changed, this, &WorkspaceFrame::onAgentsFeature);
 
@@ -165,6 +195,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
 
     if (controller) {
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::reconcileTempIds);
+        connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::syncFabFlags);
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::rebuild);
     }
 
@@ -174,20 +205,36 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         detach(context->recentItems().load());
     }
 
-    if (controller) {
-        const Json &config = controller->sharedConfig();
-        std::optional<QString> defaultView;
-        if (config.is_object() && config.contains("defaultView") && config["defaultView"].is_string())
-            defaultView = QString::fromStdString(config["defaultView"].get<std::string>());
-        m_currentView = viewForDefaultSetting(defaultView);
+    if (m_nav) {
+        std::optional<int> initial = m_window ? m_window->seedPage() : std::nullopt;
+        if (!initial && controller) {
+            const Json &config = controller->sharedConfig();
+            std::optional<QString> defaultView;
+            if (config.is_object() && config.contains("defaultView") && config["defaultView"].is_string())
+                defaultView = QString::fromStdString(config["defaultView"].get<std::string>());
+            initial = viewForDefaultSetting(defaultView);
+        }
+        m_nav->view().currentView = *initial;
+        m_nav->view().homeView = *initial;
     }
+    syncFabFlags();
     qApp->installEventFilter(this);
+    m_mounted = true;
+    if (m_nav) m_nav->syncTabsAccount();
     rebuild();
 }
 
 WorkspaceFrame::~WorkspaceFrame()
 {
+    m_mounted = false;
+    if (m_window) m_window->removeCloseHooks(this);
     qApp->removeEventFilter(this);
+    // The tab widgets and the tabs go while the frame they ask is still whole.
+    delete m_stripBox;
+    m_stripBox = nullptr;
+    if (m_nav) delete m_nav->entityLayer();
+    delete m_nav;
+    m_nav = nullptr;
     if (m_timerShare) m_timerShare->release();
     m_timerShare = nullptr;
 }
@@ -208,15 +255,15 @@ ZidurezController *WorkspaceFrame::controller() const { return m_controller.data
 
 void WorkspaceFrame::setCurrentView(int view)
 {
-    m_currentView = view;
-    m_focusQuery.clear();
+    m_nav->view().currentView = view;
+    m_nav->view().focusQuery.clear();
     rebuild();
 }
 
 void WorkspaceFrame::setFocusSelection(std::optional<QString> groupId, std::optional<QString> sprintId)
 {
-    m_focusGroupId = std::move(groupId);
-    m_focusSprintId = std::move(sprintId);
+    m_nav->view().focusGroupId = std::move(groupId);
+    m_nav->view().focusSprintId = std::move(sprintId);
     rebuild();
 }
 
@@ -227,49 +274,170 @@ void WorkspaceFrame::setInlineFormBusy(bool busy)
     rebuild();
 }
 
-bool WorkspaceFrame::tabBarVisible() const { return false; }
+bool WorkspaceFrame::tabBarVisible() const { return tabsEnabled() && m_nav && m_nav->tabs().count() >= 2 && !zenActive(); }
+
+bool WorkspaceFrame::windowsEnabled() const
+{
+    if (!m_window || !tabsEnabled()) return false;
+    EntityWindows *windows = m_window->entityWindows();
+    return windows && windows->hasViewWindows();
+}
+
+bool WorkspaceFrame::isKeyWindow() const { return !m_window || m_window->isKey(); }
+
+bool WorkspaceFrame::isViewWindow() const { return m_window && m_window->isViewWindow(); }
+
+EntityWindows *WorkspaceFrame::windows() { return m_window ? m_window->entityWindows() : nullptr; }
+
+RecentItems *WorkspaceFrame::recentItems() { return m_context ? &m_context->recentItems() : nullptr; }
+
+bool WorkspaceFrame::workspaceCovered() const
+{
+    // Dialogs, sheets and menus are routes over the window.
+    for (const MvRouteBarrier *route : window()->findChildren<MvRouteBarrier *>())
+        if (route->isVisible()) return true;
+    return false;
+}
+
+QCoro::Task<> WorkspaceFrame::flushAutosavers()
+{
+    if (!m_context) co_return;
+    auto flush = m_context->environment().autosavers().flushAll();
+    co_await std::move(flush);
+}
 
 QWidget *WorkspaceFrame::page() const { return m_stack->page(); }
 
-QString WorkspaceFrame::windowTitleText() const { return navLabel(m_currentView == WorkspaceView::focus ? WorkspaceView::canvas : m_currentView); }
+QString WorkspaceFrame::windowTitleText() const
+{
+    if (m_nav && m_entityShown) return m_nav->tabBarItem(m_nav->tabs().active()).label;
+    if (m_nav && tabsEnabled() && !m_nav->tabs().active().isHome()) return m_nav->tabBarItem(m_nav->tabs().active()).label;
+    return navLabel(currentView());
+}
 
-std::optional<int> WorkspaceFrame::reportedPage() const { return m_currentView; }
+std::optional<int> WorkspaceFrame::reportedPage() const
+{
+    const bool homeActive = !m_nav || !tabsEnabled() || m_nav->tabs().active().isHome();
+    if (!homeActive || currentView() == WorkspaceView::focus) return std::nullopt;
+    return currentView();
+}
+
+void WorkspaceFrame::reportWindow()
+{
+    // Only an extra view window shows what it holds in its title and reopens on its page.
+    if (!isViewWindow() || m_reportScheduled) return;
+    m_reportScheduled = true;
+    QPointer<WorkspaceFrame> self(this);
+    afterFrame(this, [self] {
+        if (!self) return;
+        self->m_reportScheduled = false;
+        if (!self->m_mounted || !self->m_window) return;
+        const QString title = self->windowTitleText();
+        const std::optional<int> page = self->reportedPage();
+        if (self->m_reportedTitle != title) {
+            self->m_reportedTitle = title;
+            self->m_window->reportTitle(title);
+        }
+        if (page && self->m_reportedPage != page) {
+            self->m_reportedPage = page;
+            self->m_window->reportPage(*page);
+        }
+    });
+}
+
+bool WorkspaceFrame::canCloseWindow() { return !m_nav || m_nav->canCloseWindow(); }
+
+bool WorkspaceFrame::closeActiveTabFromMenu() { return m_nav && m_nav->closeActiveTabFromMenu(); }
+
+// ---- floating buttons -----------------------------------------------------------------------------
+
+FloatingSlot WorkspaceFrame::floatingSlotNow() const
+{
+    // Zen mode belongs to Flow's screen; outside it the timer always has its place.
+    return floatingSlot(tabsEnabled(), currentView(), zenActive(), true);
+}
+
+double WorkspaceFrame::floatingReserveNow() const
+{
+    // A button whose screen is not installed takes no room.
+    const bool timer = m_floating->hasButton(FloatingButtons::Button::timer);
+    const bool ai = m_aiFabShown && m_floating->hasButton(FloatingButtons::Button::aiSignals);
+    const bool urgent = m_urgentShown && m_floating->hasButton(FloatingButtons::Button::urgent);
+    if (!timer && !ai && !urgent) return 0;
+    return floatingReserve(floatingSlotNow(), timer, ai, urgent);
+}
+
+void WorkspaceFrame::syncFabFlags()
+{
+    // The AI signals of the controller carry no list of visible signals yet, so that button has
+    // nothing to show; urgent tasks come straight from the controller.
+    const bool urgent = m_controller && m_controller->user() && !m_controller->urgentTasks().isEmpty();
+    const bool ai = false;
+    if (urgent != m_urgentShown) {
+        m_urgentShown = urgent;
+        emit urgentShownChanged(urgent);
+    }
+    if (ai != m_aiFabShown) {
+        m_aiFabShown = ai;
+        emit aiFabShownChanged(ai);
+    }
+}
+
+void WorkspaceFrame::requestOpenTimer()
+{
+    ++m_openTimerSignal;
+    emit openTimerSignalChanged(m_openTimerSignal);
+}
+
+void WorkspaceFrame::onContentScroll(const ContentScrollNotice &notice)
+{
+    const std::optional<bool> next = contentScrollingAfter(notice);
+    if (!next || *next == m_contentScrolling) return;
+    m_contentScrolling = *next;
+    emit contentScrollingChanged(m_contentScrolling);
+}
+
+void WorkspaceFrame::watchContentScroll(QAbstractScrollArea *area)
+{
+    if (!area) return;
+    QPointer<WorkspaceFrame> self(this);
+    new ContentScrollWatcher(area, [self](const ContentScrollNotice &notice) {
+        if (self) self->onContentScroll(notice);
+    });
+}
 
 void WorkspaceFrame::keepFocusSelectionValid()
 {
-    if (!m_controller) return;
-    if (m_focusGroupId && !m_controller->keepsGroupSelection(*m_focusGroupId)) {
-        m_focusGroupId.reset();
-        m_focusSprintId.reset();
+    if (!m_controller || !m_nav) return;
+    std::optional<QString> &group = m_nav->view().focusGroupId;
+    std::optional<QString> &sprintId = m_nav->view().focusSprintId;
+    if (group && !m_controller->keepsGroupSelection(*group)) {
+        group.reset();
+        sprintId.reset();
     }
-    if (m_focusSprintId) {
+    if (sprintId) {
         const Sprint *found = nullptr;
         for (const Sprint &sprint : m_controller->sprints())
-            if (sprint.id() == *m_focusSprintId) found = &sprint;
+            if (sprint.id() == *sprintId) found = &sprint;
         if (found) {
-            if (m_focusGroupId && found->groupId() != *m_focusGroupId) m_focusSprintId.reset();
-        } else if (!m_controller->keepsSprintSelection(*m_focusSprintId)) {
-            m_focusSprintId.reset();
+            if (group && found->groupId() != *group) sprintId.reset();
+        } else if (!m_controller->keepsSprintSelection(*sprintId)) {
+            sprintId.reset();
         }
     }
 }
 
 void WorkspaceFrame::reconcileTempIds()
 {
-    if (!m_controller) return;
-    // Only ids are compared; nothing is rebuilt unless a tracked id has a server id now.
+    if (!m_controller || !m_nav) return;
+    // Only ids are compared; nothing is rebuilt unless a tracked id has a server id now. The tabs
+    // replace their own ids on the same notification.
     bool changed = false;
-    if (m_focusGroupId) {
-        const QString resolved = m_controller->resolveId(*m_focusGroupId);
-        if (resolved != *m_focusGroupId) {
-            m_focusGroupId = resolved;
-            changed = true;
-        }
-    }
-    if (m_focusSprintId) {
-        const QString resolved = m_controller->resolveId(*m_focusSprintId);
-        if (resolved != *m_focusSprintId) {
-            m_focusSprintId = resolved;
+    for (std::optional<QString> *id : {&m_nav->view().focusGroupId, &m_nav->view().focusSprintId}) {
+        if (!*id) continue;
+        const QString resolved = m_controller->resolveId(**id);
+        if (resolved != **id) {
+            *id = resolved;
             changed = true;
         }
     }
@@ -278,41 +446,96 @@ void WorkspaceFrame::reconcileTempIds()
 
 void WorkspaceFrame::onAgentsFeature()
 {
-    if (m_currentView == WorkspaceView::agents || m_currentView == WorkspaceView::graph) m_currentView = WorkspaceView::canvas;
+    if (!m_nav) return;
+    int &view = m_nav->view().currentView;
+    if (view == WorkspaceView::agents || view == WorkspaceView::graph) view = WorkspaceView::canvas;
     rebuild();
 }
 
 void WorkspaceFrame::rebuild()
 {
+    if (!m_nav) return;
     keepFocusSelectionValid();
     const double w = width();
     const bool isWide = w >= kWide;
     const bool tabsWide = w >= kTabsWide;
-    const bool focusBoard = m_currentView == WorkspaceView::focus;
+    const int view = currentView();
+    const bool focusBoard = view == WorkspaceView::focus;
+
+    // Narrow windows always show the home tab; the other tabs stay open for a wider window.
+    const WorkspaceTab active = tabsWide ? m_nav->tabs().active() : m_nav->tabs().home();
+    // A frame not on screen yet has no width of its own: it waits for its first real size.
+    if (!tabsWide && isVisible() && !m_nav->tabs().active().isHome() && !m_homeScheduled) {
+        m_homeScheduled = true;
+        QPointer<WorkspaceFrame> self(this);
+        afterFrame(this, [self] {
+            if (!self) return;
+            self->m_homeScheduled = false;
+            if (self->m_mounted && !self->tabsEnabled()) self->m_nav->selectTab(self->m_nav->tabs().home().uid);
+        });
+    }
+    m_entityShown = tabsWide && active.isEntity();
+
     m_topBarHeight = (focusBoard || zenActive()) ? 0 : (isWide ? 68 : 60);
     m_bottomReserve = (tabsWide || focusBoard || zenActive()) ? 0 : kCompactReserve;
-    m_pageBottomInset = m_bottomReserve;
+    m_pageBottomInset = std::max(m_bottomReserve, floatingReserveNow());
 
-    m_stack->setGeometry(rect());
-    m_stack->showPage(shownView(m_currentView), 0);
+    const bool stripVisible = tabBarVisible();
+    m_stripHeight.resolve(stripVisible ? kTabStripBox : 0, MvMotion::d(this, std::chrono::milliseconds(220)),
+                          MvCurve::easeInOutCubic);
+    WorkspaceTabStrip *strip = m_nav->tabStrip();
+    strip->setItems(m_nav->tabBarItems(), m_nav->tabs().activeUid());
+    strip->setVisible(stripVisible);
+
+    m_stack->showPage(shownView(view), m_nav->loadedTabUid());
     m_stack->setInsets(m_topBarHeight, m_pageBottomInset);
     m_stack->update();
+    if (!focusBoard) m_top->refresh();
+    if (!tabsWide && !focusBoard) m_compact->refresh();
 
-    m_top->setVisible(!focusBoard);
+    layoutChildren();
+    reportWindow();
+    emit rebuilt();
+}
+
+void WorkspaceFrame::layoutChildren()
+{
+    if (!m_nav) return;
+    const bool tabsWide = width() >= kTabsWide;
+    const bool focusBoard = currentView() == WorkspaceView::focus;
+    const int stripHeight = int(std::lround(m_stripHeight.value()));
+    m_stripBox->setGeometry(0, 0, width(), stripHeight);
+    m_stripBox->setVisible(stripHeight > 0);
+    // The strip sits at the bottom of its 40-high box, centred in it.
+    WorkspaceTabStrip *strip = m_nav->tabStrip();
+    strip->setGeometry(0, stripHeight - kTabStripBox + (kTabStripBox - WorkspaceTabStrip::kHeight) / 2, width(),
+                       WorkspaceTabStrip::kHeight);
+    const QRect content(0, stripHeight, width(), std::max(0, height() - stripHeight));
+
+    // The view stack stays built under a task or document tab, so its page keeps its state.
+    m_stack->setGeometry(content);
+    m_stack->setVisible(!m_entityShown);
+    m_top->setVisible(!focusBoard && !m_entityShown);
     if (!focusBoard) {
-        m_top->refresh();
-        m_top->setGeometry(0, 0, width(), std::max(m_top->overlayHeight(), int(m_topBarHeight) + 12));
+        m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight) + 12));
         m_top->raise();
     }
     const bool compact = !tabsWide && !focusBoard;
-    m_compact->setVisible(compact);
+    m_compact->setVisible(compact && !m_entityShown);
     if (compact) {
         const int h = 120;
         m_compact->setGeometry(0, height() - h, width(), h);
-        m_compact->refresh();
         m_compact->raise();
     }
-    emit rebuilt();
+    if (m_entityShown) {
+        m_floating->hide();
+    } else {
+        m_floating->place(floatingSlotNow(), m_aiFabShown, m_urgentShown, Handedness::of(this).isLeftHanded(), content);
+    }
+    EntityTabLayer *layer = m_nav->entityLayer();
+    layer->setGeometry(content);
+    layer->setVisible(m_entityShown);
+    if (m_entityShown) layer->raise();
 }
 
 void WorkspaceFrame::resizeEvent(QResizeEvent *) { rebuild(); }
@@ -335,6 +558,7 @@ bool WorkspaceFrame::eventFilter(QObject *watched, QEvent *event)
 bool WorkspaceFrame::handleKey(QKeyEvent *event)
 {
     if (!isKeyWindow()) return false;
+    if (m_nav && m_nav->handleTabKey(*event)) return true;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool command = mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier);
     if (command && !mods.testFlag(Qt::AltModifier) && event->key() == Qt::Key_O) {
@@ -364,14 +588,23 @@ QCoro::Task<> WorkspaceFrame::openAccountMenu()
         const ZidurezUser &user = *m_controller->user();
         items << MvMenuItem::heading(user.name().isEmpty() ? user.email() : user.name());
     }
+    items << MvMenuItem::of(QStringLiteral("settings"), QCoreApplication::translate("WorkspaceFrame", "Settings"), MvGlyph{0xE29A});
     if (m_macUpdates) items << MvMenuItem::of(QStringLiteral("checkUpdates"), QCoreApplication::translate("WorkspaceFrame", "Check for updates…"), MvGlyph{0xE145});
-    items << MvMenuItem::of(QStringLiteral("logout"), QCoreApplication::translate("WorkspaceFrame", "Sign out"), MvGlyph{0xE10E});
+    items << MvMenuItem::of(QStringLiteral("logout"),
+                            m_demo ? QCoreApplication::translate("WorkspaceFrame", "Exit demo")
+                                   : QCoreApplication::translate("WorkspaceFrame", "Sign out"),
+                            MvGlyph{0xE10E});
     QPointer<WorkspaceFrame> self(this);
     QPointer<QWidget> anchor = m_top->bar()->avatar();
     auto menu = showMvMenu<QString>(anchor.data(), std::move(items));
     const std::optional<QString> chosen = co_await std::move(menu);
     if (!self || !chosen || !self->m_controller) co_return;
-    if (*chosen == QLatin1String("logout")) {
+    if (*chosen == QLatin1String("settings")) {
+        if (self->m_nav) {
+            auto settings = self->m_nav->openSettings();
+            co_await std::move(settings);
+        }
+    } else if (*chosen == QLatin1String("logout")) {
         detach(self->m_controller->logout());
     } else if (*chosen == QLatin1String("checkUpdates") && self->m_context && self->m_context->engine()) {
         std::shared_ptr<MacUpdater> updater = macUpdaterForCurrentPlatform(self->m_context->engine()->messenger());

@@ -1,11 +1,15 @@
 #pragma once
 
-// The workspace frame: what a window shows once the user is signed in. It lays out the page of the
-// current view under the translucent top bar, the compact navigation of narrow windows, and carries
-// out the actions the host hands in. The pages of the views belong to their own screens; a view
-// whose screen is not part of the application yet shows an empty page with its title.
+// The workspace frame: what a window shows once the user is signed in. It lays out the strip of
+// tabs, the page of the current view under the translucent top bar, the compact navigation of narrow
+// windows, the floating buttons and the layer of task and document tabs, and carries out the actions
+// the host hands in. The pages of the views belong to their own screens; a view whose screen is not
+// part of the application yet shows an empty page with its title.
 
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/floating_buttons.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/ui/mv_motion.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,18 +23,20 @@ namespace zidurez {
 
 class AppContext;
 class CompactOverlay;
+class FrameWindow;
 class ExternalActions;
 class SharedTimerShare;
 class TopOverlay;
 class ViewStack;
 class ZidurezController;
 
-class WorkspaceFrame : public QWidget {
+class WorkspaceFrame : public QWidget, public TabFrameHost {
     Q_OBJECT
 public:
     static constexpr double kWide = 1024;
     static constexpr double kTabsWide = 640;
     static constexpr double kCompactReserve = 90;
+    static constexpr int kTabStripBox = 40;
 
     WorkspaceFrame(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent = nullptr);
     ~WorkspaceFrame() override;
@@ -39,33 +45,61 @@ public:
     AppContext *context() const { return m_context; }
     bool demo() const { return m_demo; }
 
-    // ---- view state
-    int currentView() const { return m_currentView; }
+    // ---- view state (kept by the tabs, which save and restore it per tab)
+    WorkspaceTabNavigator &tabs() { return *m_nav; }
+    int currentView() const { return m_nav->view().currentView; }
     // Switches the view (and forgets the focus board's search text); rebuilds.
     void setCurrentView(int view);
-    const std::optional<QString> &focusGroupId() const { return m_focusGroupId; }
-    const std::optional<QString> &focusSprintId() const { return m_focusSprintId; }
+    const std::optional<QString> &focusGroupId() const { return m_nav->view().focusGroupId; }
+    const std::optional<QString> &focusSprintId() const { return m_nav->view().focusSprintId; }
     void setFocusSelection(std::optional<QString> groupId, std::optional<QString> sprintId);
-    const QString &focusQuery() const { return m_focusQuery; }
-    bool inlineFormBusy() const { return m_inlineFormBusy; }
+    const QString &focusQuery() const { return m_nav->view().focusQuery; }
+    bool inlineFormBusy() const override { return m_inlineFormBusy; }
     void setInlineFormBusy(bool busy);
 
     // ---- measures (of the last build)
     bool wide() const { return width() >= kWide; }
     // At least 640 wide.
     bool tabsEnabled() const { return width() >= kTabsWide; }
+    // At least 640 wide, two tabs or more, zen mode off.
     bool tabBarVisible() const;
     bool zenActive() const { return false; }
+    // A task or document tab is shown (tabs-wide only).
+    bool entityTabShown() const { return m_entityShown; }
     double topBarHeight() const { return m_topBarHeight; }
     double bottomReserve() const { return m_bottomReserve; }
     double pageBottomInset() const { return m_pageBottomInset; }
-    // View windows are not offered by this application: links never open one.
-    bool windowsEnabled() const { return false; }
-    // Without view windows the one window is always the key window.
-    bool isKeyWindow() const { return true; }
+    // The window this frame lives in; null in single-window mode.
+    FrameWindow *frameWindow() const { return m_window; }
+    // Tabs and views can move to new windows: a window that can open them, at least 640 wide.
+    bool windowsEnabled() const;
+    // Of several windows only the key window takes the keyboard shortcuts.
+    bool isKeyWindow() const;
     // The title and view the window reports.
     QString windowTitleText() const;
     std::optional<int> reportedPage() const;
+
+    // ---- window guards
+    // The window may close: no inline form is busy and every tab agrees; else a warning toast.
+    bool canCloseWindow();
+    // The window menu's close command: true when it closed a tab rather than the window.
+    bool closeActiveTabFromMenu();
+
+    // ---- floating buttons
+    FloatingButtons *floatingButtons() const { return m_floating; }
+    FloatingSlot floatingSlotNow() const;
+    // The room the floating column takes now; the page's bottom inset is at least that.
+    double floatingReserveNow() const;
+    bool aiFabShown() const { return m_aiFabShown; }
+    bool urgentShown() const { return m_urgentShown; }
+    bool contentScrolling() const { return m_contentScrolling; }
+    int openTimerSignal() const { return m_openTimerSignal; }
+    // The timer widget of the platform asks the shared-timer button to open its panel.
+    void requestOpenTimer();
+    // A page reports its scrolling; the AI signals button makes room while the content moves on.
+    void onContentScroll(const ContentScrollNotice &notice);
+    // Follows the vertical scrolling of a page's scroll area.
+    void watchContentScroll(class QAbstractScrollArea *area);
 
     // ---- actions
     // Starts the controller's refresh and returns at once.
@@ -86,15 +120,28 @@ public:
     void drainExternal();
 
     // Lays everything out again from the state and the width.
-    void rebuild();
+    void rebuild() override;
 
     QWidget *page() const;
     TopOverlay *topOverlay() const { return m_top; }
     CompactOverlay *compactOverlay() const { return m_compact; }
     SharedTimerShare *timerShare() const { return m_timerShare; }
 
+    // ---- what the tabs ask of their frame
+    bool isMounted() const override { return m_mounted; }
+    double windowWidth() const override { return width(); }
+    bool workspaceCovered() const override;
+    bool isViewWindow() const override;
+    RecentItems *recentItems() override;
+    EntityWindows *windows() override;
+    QCoro::Task<> flushAutosavers() override;
+
 signals:
     void rebuilt();
+    void aiFabShownChanged(bool shown);
+    void urgentShownChanged(bool shown);
+    void contentScrollingChanged(bool scrolling);
+    void openTimerSignalChanged(int value);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -107,6 +154,9 @@ private:
     bool handleKey(QKeyEvent *event);
     void keepFocusSelectionValid();
     void reconcileTempIds();
+    void syncFabFlags();
+    void layoutChildren();
+    void reportWindow();
     static QCoro::Task<> askUpdater(std::shared_ptr<class MacUpdater> updater, QPointer<WorkspaceFrame> self);
     void onAgentsFeature();
     static QCoro::Task<> runQuick(QPointer<WorkspaceFrame> self, std::optional<QString> initialText);
@@ -115,11 +165,19 @@ private:
     QPointer<ZidurezController> m_controller;
     bool m_demo = false;
 
-    int m_currentView = 0;
-    std::optional<QString> m_focusGroupId;
-    std::optional<QString> m_focusSprintId;
-    QString m_focusQuery;
+    FrameWindow *m_window = nullptr;
+    WorkspaceTabNavigator *m_nav = nullptr;
+    bool m_mounted = false;
     bool m_inlineFormBusy = false;
+    bool m_entityShown = false;
+    bool m_homeScheduled = false;
+    bool m_reportScheduled = false;
+    std::optional<QString> m_reportedTitle;
+    std::optional<int> m_reportedPage;
+    bool m_aiFabShown = false;
+    bool m_urgentShown = false;
+    bool m_contentScrolling = false;
+    int m_openTimerSignal = 0;
     bool m_quickOpenShowing = false;
     bool m_macUpdates = false;
     bool m_drainScheduled = false;
@@ -131,6 +189,9 @@ private:
     TaskFormPresenter m_taskForm;
     SharedTimerShare *m_timerShare = nullptr;
 
+    QWidget *m_stripBox = nullptr;
+    MvValueAnim m_stripHeight{this, 0};
+    FloatingButtons *m_floating = nullptr;
     ViewStack *m_stack = nullptr;
     TopOverlay *m_top = nullptr;
     CompactOverlay *m_compact = nullptr;

@@ -1,0 +1,155 @@
+#include "app/presentation/zidurez_app/floating_buttons.h"
+
+#include "app/presentation/zidurez_app/views.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zidurez {
+
+namespace {
+constexpr double kTimerHeight = 62;
+constexpr double kButtonHeight = 44;
+constexpr double kNarrowAboveCompact = 12 + 62 + 10;
+
+// A button's own size: its hint, within the bounds it was given.
+QSize buttonSize(const QWidget *button)
+{
+    return button->sizeHint().expandedTo(button->minimumSize()).boundedTo(button->maximumSize()).expandedTo(QSize(0, 0));
+}
+} // namespace
+
+FloatingSlot floatingSlot(bool tabsWide, int currentView, bool zenActive, bool zenShowsTimer, double bottomSafeInset)
+{
+    const bool timerVisible = !zenActive || zenShowsTimer;
+    if (tabsWide) return {64, 16, timerVisible};
+    if (currentView == WorkspaceView::focus) return {bottomSafeInset + 12, 16, false};
+    return {bottomSafeInset + kNarrowAboveCompact, 16, timerVisible};
+}
+
+double floatingReserve(const FloatingSlot &slot, bool timerShown, bool aiShown, bool urgentShown, double bottomSafeInset)
+{
+    const bool timer = slot.timer && timerShown;
+    double reserve = slot.bottom - bottomSafeInset;
+    if (timer) reserve += kTimerHeight;
+    if (aiShown) reserve += kButtonHeight + (timer ? FloatingButtons::kGap : 0);
+    if (urgentShown) reserve += kButtonHeight + ((timer || aiShown) ? FloatingButtons::kGap : 0);
+    return reserve + 12;
+}
+
+std::optional<bool> contentScrollingAfter(const ContentScrollNotice &notice)
+{
+    if (notice.axis != Qt::Vertical) return std::nullopt;
+    switch (notice.kind) {
+    case ContentScrollNotice::Kind::end:
+        return false;
+    case ContentScrollNotice::Kind::update:
+        if (notice.delta > 0.5 && notice.extentAfter > 0) return true;
+        if (notice.delta < -0.5) return false;
+        return std::nullopt;
+    case ContentScrollNotice::Kind::other:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---- FloatingButtons ------------------------------------------------------------------------------
+
+FloatingButtons::FloatingButtons(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("floating-buttons"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void FloatingButtons::setButton(Button which, QWidget *button)
+{
+    QPointer<QWidget> &slot = m_buttons[int(which)];
+    if (slot == button) return;
+    delete slot.data();
+    slot = button;
+    if (button) {
+        button->setParent(this);
+        button->hide();
+    }
+}
+
+QWidget *FloatingButtons::button(Button which) const { return m_buttons[int(which)].data(); }
+
+QList<QWidget *> FloatingButtons::shownButtons() const
+{
+    QList<QWidget *> shown;
+    for (const QPointer<QWidget> &button : m_buttons)
+        if (button && !button->isHidden()) shown << button.data();
+    return shown;
+}
+
+QSize FloatingButtons::sizeHint() const
+{
+    int width = 0;
+    int height = 0;
+    const QList<QWidget *> shown = shownButtons();
+    for (QWidget *button : shown) {
+        const QSize hint = buttonSize(button);
+        width = std::max(width, hint.width());
+        height += hint.height();
+    }
+    if (shown.size() > 1) height += kGap * int(shown.size() - 1);
+    return {width, height};
+}
+
+void FloatingButtons::place(const FloatingSlot &slot, bool aiShown, bool urgentShown, bool leftHanded, const QRect &area)
+{
+    m_left = leftHanded;
+    if (QWidget *urgent = button(Button::urgent)) urgent->setVisible(urgentShown);
+    if (QWidget *ai = button(Button::aiSignals)) ai->setVisible(aiShown);
+    if (QWidget *timer = button(Button::timer)) timer->setVisible(slot.timer);
+    const QSize size = sizeHint();
+    int y = 0;
+    for (QWidget *button : shownButtons()) {
+        const QSize hint = buttonSize(button);
+        // Children keep to the column's edge on the user's hand.
+        const int x = leftHanded ? 0 : size.width() - hint.width();
+        button->setGeometry(x, y, hint.width(), hint.height());
+        y += hint.height() + kGap;
+    }
+    const int side = int(slot.side);
+    const int x = leftHanded ? area.left() + side : area.right() + 1 - side - size.width();
+    setGeometry(x, area.bottom() + 1 - int(slot.bottom) - size.height(), size.width(), size.height());
+    setVisible(size.height() > 0);
+    if (isVisible()) raise();
+}
+
+// ---- ContentScrollWatcher ------------------------------------------------------------------------
+
+ContentScrollWatcher::ContentScrollWatcher(QAbstractScrollArea *area, std::function<void(const ContentScrollNotice &)> report)
+    : QObject(area), m_area(area), m_report(std::move(report))
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    m_last = bar->value();
+    m_quiet = new QTimer(this);
+    m_quiet->setSingleShot(true);
+    m_quiet->setInterval(200);
+    connect(m_quiet, &QTimer::timeout, this, [this] {
+        ContentScrollNotice notice;
+        notice.kind = ContentScrollNotice::Kind::end;
+        if (m_report) m_report(notice);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, &ContentScrollWatcher::onValue);
+}
+
+void ContentScrollWatcher::onValue(int value)
+{
+    if (!m_area) return;
+    ContentScrollNotice notice;
+    notice.kind = ContentScrollNotice::Kind::update;
+    notice.delta = value - m_last;
+    notice.extentAfter = m_area->verticalScrollBar()->maximum() - value;
+    m_last = value;
+    if (m_report) m_report(notice);
+    m_quiet->start();
+}
+
+} // namespace zidurez
