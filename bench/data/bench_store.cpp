@@ -16,6 +16,7 @@
 #include "app/data/durable_queue.h"
 #include "app/data/encrypted_workspace_store.h"
 #include "app/platform/secure_secret_store.h"
+#include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -197,32 +198,14 @@ void BM_Enqueue1000Together(benchmark::State &state) {
 }
 BENCHMARK(BM_Enqueue1000Together)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    std::map<std::string, double> cpu;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [](const std::map<std::string, double> &t, const char *what, const char *a, const char *b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0) {
-            std::printf("%s %s / %s = %.2f\n", what, a, b, t.at(a) / t.at(b));
-        }
-    };
+    const auto ratio = zidurez::bench::printRatio;
     const auto &wall = reporter.times;
     ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpenBytes10MB");
     ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpen10MB");

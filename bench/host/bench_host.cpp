@@ -5,6 +5,7 @@
 #include "host/main_host_window.h"
 
 #include "engine/engine.h"
+#include "support/ratio_reporter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -83,18 +84,6 @@ void BM_HostStart(benchmark::State &state)
 BENCHMARK(BM_HostStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Keeps each run's time so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,14 +94,9 @@ int main(int argc, char **argv)
     // The application's start-up must not touch the user's own folders.
     QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    const char *host = "BM_HostStart/iterations:20";
-    const char *bare = "BM_MinimalWindow/iterations:20";
-    if (t.count(host) && t.count(bare) && t.at(bare) > 0) {
-        std::printf("ratio %s / %s = %.2f\n", host, bare, t.at(host) / t.at(bare));
-    }
+    zidurez::bench::printRatio(reporter.times, "ratio", "BM_HostStart/iterations:20", "BM_MinimalWindow/iterations:20");
     benchmark::Shutdown();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/data/workspace_codec.h"
 #include "app/platform/secure_secret_store.h"
 #include "app/state/zidurez_controller.h"
+#include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -143,30 +144,16 @@ void BM_RestoreFrom10000(benchmark::State &state) {
 }
 BENCHMARK(BM_RestoreFrom10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    auto ratio = [&](const char *a, const char *b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0)
-            std::printf("ratio %s / %s = %.2f\n", a, b, t.at(a) / t.at(b));
-    };
-    ratio("BM_Apply2000With20Queued", "BM_DecodeWorkspace2000");
-    ratio("BM_RestoreFrom10000/iterations:5", "BM_DecodeWorkspace10000");
+    using zidurez::bench::printRatio;
+    printRatio(reporter.times, "ratio", "BM_Apply2000With20Queued", "BM_DecodeWorkspace2000");
+    printRatio(reporter.times, "ratio", "BM_RestoreFrom10000/iterations:5", "BM_DecodeWorkspace10000");
     benchmark::Shutdown();
     return 0;
 }

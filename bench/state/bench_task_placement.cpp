@@ -4,6 +4,7 @@
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
 #include "app/state/zidurez_controller.h"
+#include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -93,27 +94,14 @@ void BM_PlaceTask2000(benchmark::State &state) {
 }
 BENCHMARK(BM_PlaceTask2000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    if (t.count("BM_PlaceTask2000") && t.count("BM_CopyTaskList2000") && t.at("BM_CopyTaskList2000") > 0)
-        std::printf("ratio BM_PlaceTask2000 / BM_CopyTaskList2000 = %.2f\n",
-                    t.at("BM_PlaceTask2000") / t.at("BM_CopyTaskList2000"));
+    zidurez::bench::printRatio(reporter.times, "ratio", "BM_PlaceTask2000", "BM_CopyTaskList2000");
     benchmark::Shutdown();
     return 0;
 }

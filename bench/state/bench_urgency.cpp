@@ -3,6 +3,7 @@
 
 #include "app/state/focus_filtering.h"
 #include "app/state/urgent_tasks.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,28 +115,16 @@ void BM_FilterFocusTasksOneGroup(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterFocusTasksOneGroup)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    auto ratio = [&](const char *a, const char *b) {
-        if (t.count(a) && t.count(b) && t.at(b) > 0) std::printf("ratio %s / %s = %.2f\n", a, b, t.at(a) / t.at(b));
-    };
-    ratio("BM_ComputeUrgentTasks", "BM_CopyTaskList");
-    ratio("BM_FilterFocusTasks", "BM_CopyTaskList");
-    ratio("BM_FilterFocusTasksOneGroup", "BM_CopyTaskList");
+    using zidurez::bench::printRatio;
+    printRatio(reporter.times, "ratio", "BM_ComputeUrgentTasks", "BM_CopyTaskList");
+    printRatio(reporter.times, "ratio", "BM_FilterFocusTasks", "BM_CopyTaskList");
+    printRatio(reporter.times, "ratio", "BM_FilterFocusTasksOneGroup", "BM_CopyTaskList");
     benchmark::Shutdown();
     return 0;
 }
