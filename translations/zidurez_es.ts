@@ -381,6 +381,29 @@
     </message>
 </context>
 <context>
+    <name>ContactAutocompleteTexts</name>
+    <message>
+        <source>Contact suggestions</source>
+        <translation>Sugerencias de contactos</translation>
+    </message>
+    <message>
+        <source>Pending invitation</source>
+        <translation>Invitación pendiente</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot;</source>
+        <translation>Usar &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Invite this email</source>
+        <translation>Invitar a este correo</translation>
+    </message>
+    <message>
+        <source>Use email %1</source>
+        <translation>Usar el correo %1</translation>
+    </message>
+</context>
+<context>
     <name>CrmOnlyApiClient</name>
     <message>
         <source>Path not allowed.</source>
@@ -945,6 +968,49 @@
     <message>
         <source>Retry</source>
         <translation>Reintentar</translation>
+    </message>
+</context>
+<context>
+    <name>TaskBulkActions</name>
+    <message>
+        <source> (Copy)</source>
+        <translation> (Copia)</translation>
+    </message>
+    <message>
+        <source>1 task %1</source>
+        <translation>1 tarea %1</translation>
+    </message>
+    <message>
+        <source>%1 tasks %2</source>
+        <translation>%1 tareas %2</translation>
+    </message>
+    <message>
+        <source>%1 changed since, left untouched</source>
+        <translation>%1 cambiadas después, sin tocar</translation>
+    </message>
+    <message>
+        <source>%1 unchanged</source>
+        <translation>%1 sin cambios</translation>
+    </message>
+    <message>
+        <source>1 skipped (no permission or unavailable)</source>
+        <translation>1 omitida (sin permiso o no disponible)</translation>
+    </message>
+    <message>
+        <source>%1 skipped (no permission or unavailable)</source>
+        <translation>%1 omitidas (sin permiso o no disponible)</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 con error: %2</translation>
+    </message>
+    <message>
+        <source>1 item that isn&apos;t a task left unchanged</source>
+        <translation>1 elemento que no es tarea sin cambios</translation>
+    </message>
+    <message>
+        <source>%1 items that aren&apos;t tasks left unchanged</source>
+        <translation>%1 elementos que no son tareas sin cambios</translation>
     </message>
 </context>
 <context>

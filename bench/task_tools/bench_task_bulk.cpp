@@ -1,0 +1,175 @@
+// A bulk status change of 200 tasks through the signed-in account's encrypted durable queue (every
+// change sealed and journalled before it shows), against one single-task status change on the same
+// queue. The run also prints the wall time of one bulk change, which must stay within 2 s.
+
+#include "app/core/fake_clock.h"
+#include "app/data/durable_queue.h"
+#include "app/data/encrypted_workspace_store.h"
+#include "app/data/http_repository.h"
+#include "app/platform/secure_secret_store.h"
+#include "app/state/task_tools/task_bulk.h"
+#include "app/state/zidurez_controller.h"
+#include "support/fake_http_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace zidurez;
+using zidurez::test::FakeHttpServer;
+using zidurez::test::FakeResponse;
+
+namespace {
+
+constexpr int kTasks = 200;
+
+class BenchController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::_activateQueue;
+    using ZidurezController::m_access;
+    using ZidurezController::m_data;
+    using ZidurezController::m_session;
+    using ZidurezController::m_sync;
+};
+
+template <typename T> T finish(QCoro::Task<T> &task) {
+    while (!task.isReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::optional<T> value;
+    auto take = [](QCoro::Task<T> *t, std::optional<T> *out) -> QCoro::Task<> { *out = co_await std::move(*t); };
+    auto taking = take(&task, &value);
+    while (!taking.isReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return *value;
+}
+
+void finishVoid(QCoro::Task<> &task) {
+    while (!task.isReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QByteArray envelope(const Json &data) { return jsonBytes(Json{{"success", true}, {"data", data}}); }
+
+TaskItem taskRow(int i) {
+    return TaskItem::fromJson(Json{{"id", QStringLiteral("t%1").arg(i)},
+                                   {"userId", "u1"},
+                                   {"title", QStringLiteral("Task %1").arg(i)},
+                                   {"status", "pending"},
+                                   {"updatedAt", "2026-01-01T00:00:00.000Z"}});
+}
+
+struct Setup {
+    FakeHttpServer server;
+    FakeClock clock;
+    QTemporaryDir folder;
+    std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
+    std::shared_ptr<EncryptedWorkspaceStore> store;
+    std::shared_ptr<HttpZidurezRepository> repo;
+    std::unique_ptr<BenchController> controller;
+
+    Setup() {
+        if (!server.listen() || !folder.isValid())
+            throw std::runtime_error("set-up failed");
+        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
+        ZidurezController::Options options;
+        options.workspaceStore = store;
+        options.workspaceOrigin = server.url();
+        options.clock = &clock;
+        controller = std::make_unique<BenchController>(repo, options);
+        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
+        server.enqueueFor("POST", "/api/auth/login", FakeResponse::json(200, envelope(user)).withCookie("token=t-1; HttpOnly; Path=/"));
+        server.enqueueFor("GET", "/api/auth/me", FakeResponse::json(200, envelope(user)));
+        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
+        finish(login);
+        auto me = repo->me();
+        finish(me);
+        controller->m_session.user = ZidurezUser::fromJson(user);
+        controller->m_session.phase = ZidurezPhase::ready;
+        auto activate = controller->_activateQueue(controller->sessionEpoch());
+        finishVoid(activate);
+        if (!controller->queue())
+            throw std::runtime_error("the queue did not open");
+        // Offline: every change stays sealed in the queue, so the run measures the client alone.
+        controller->m_sync.offline = true;
+        std::vector<TaskItem> tasks;
+        controller->m_access.capabilitiesLoaded = true;
+        for (int i = 0; i < kTasks; ++i) {
+            tasks.push_back(taskRow(i));
+            controller->m_access.taskCapabilities.insert(tasks.back().id(), Json{{"canEdit", true}});
+        }
+        controller->m_data.tasks = tasks;
+    }
+    ~Setup() { controller->dispose(); }
+};
+
+Setup &setup() {
+    static Setup instance;
+    return instance;
+}
+
+// Each round flips every task, so every task is written.
+QString nextStatus(const Setup &s) {
+    return s.controller->tasks()[0].status() == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
+}
+
+void BM_SingleStatus(benchmark::State &state) {
+    Setup &s = setup();
+    for (auto _ : state) {
+        const TaskItem task = s.controller->tasks()[kTasks - 1];
+        auto write = s.controller->updateStatus(task, task.status() == u"completed" ? QStringLiteral("pending")
+                                                                                    : QStringLiteral("completed"));
+        finishVoid(write);
+    }
+}
+BENCHMARK(BM_SingleStatus)->Unit(benchmark::kMillisecond);
+
+void BM_BulkStatus200(benchmark::State &state) {
+    Setup &s = setup();
+    double worst = 0;
+    for (auto _ : state) {
+        TaskBulkActions bulk(s.controller.get());
+        QElapsedTimer timer;
+        timer.start();
+        auto run = bulk.setStatus(s.controller->tasks().toVector(), nextStatus(s));
+        const TaskBulkResult result = finish(run);
+        worst = std::max(worst, timer.elapsed() / 1000.0);
+        if (result.done != kTasks)
+            state.SkipWithError("not every task was written");
+    }
+    state.counters["worst_s"] = worst;
+}
+BENCHMARK(BM_BulkStatus200)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &t = reporter.times;
+    const std::string bulk = "BM_BulkStatus200/iterations:5";
+    if (t.count(bulk) && t.count("BM_SingleStatus") && t.at("BM_SingleStatus") > 0) {
+        std::printf("ratio BM_BulkStatus200 / BM_SingleStatus = %.2f (200 tasks)\n", t.at(bulk) / t.at("BM_SingleStatus"));
+        std::printf("bulk status of 200 tasks: %.3f s (limit 2 s)\n", t.at(bulk) / 1000.0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

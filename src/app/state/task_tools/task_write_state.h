@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/state/zidurez_controller.h"
+
+#include <QSet>
+#include <QString>
+
+namespace zidurez {
+
+// What the task tools read of a controller's task writes: the tasks whose direct write is being sent,
+// those whose direct write has an unknown outcome, and whether the controller is a task window's
+// mirror (whose writes are relayed to its main window). Read through pointers to members of a
+// derived class, so the controller's state stays protected and no object is ever cast.
+class TaskWriteState : private ZidurezController {
+public:
+    static const QSet<QString> &inFlight(const ZidurezController &c) {
+        return (c.*(&TaskWriteState::m_sync)).pendingTaskIds;
+    }
+    static const QSet<QString> &uncertain(const ZidurezController &c) {
+        return (c.*(&TaskWriteState::m_sync)).uncertainTaskIds;
+    }
+    static bool taskWindow(const ZidurezController &c) { return (c.*(&TaskWriteState::_isTaskWindow))(); }
+
+private:
+    TaskWriteState() = delete;
+};
+
+} // namespace zidurez
