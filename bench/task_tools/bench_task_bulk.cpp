@@ -49,7 +49,8 @@ template <typename T> T finish(QCoro::Task<T> &task) {
     return *value;
 }
 
-void finishVoid(QCoro::Task<> &task) {
+// Waits for a task whose value is not needed (the status write answers nothing or a flag).
+template <typename T> void finishVoid(QCoro::Task<T> &task) {
     while (!task.isReady())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
