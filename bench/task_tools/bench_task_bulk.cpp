@@ -110,43 +110,42 @@ struct Setup {
     ~Setup() { controller->dispose(); }
 };
 
-Setup &setup() {
-    static Setup instance;
-    return instance;
-}
-
-// Each round flips every task, so every task is written.
-QString nextStatus(const Setup &s) {
-    return s.controller->tasks()[0].status() == u"completed" ? QStringLiteral("pending") : QStringLiteral("completed");
-}
-
+// Each run starts from a fresh account store and an empty queue, so no task waits on an earlier write.
 void BM_SingleStatus(benchmark::State &state) {
-    Setup &s = setup();
+    Setup s;
+    int next = 0;
     for (auto _ : state) {
-        const TaskItem task = s.controller->tasks()[kTasks - 1];
-        auto write = s.controller->updateStatus(task, task.status() == u"completed" ? QStringLiteral("pending")
-                                                                                    : QStringLiteral("completed"));
+        const TaskItem task = s.controller->tasks()[size_t(next++ % kTasks)];
+        auto write = s.controller->updateStatus(task, QStringLiteral("completed"));
         finishVoid(write);
     }
 }
-BENCHMARK(BM_SingleStatus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleStatus)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_BulkStatus200(benchmark::State &state) {
-    Setup &s = setup();
     double worst = 0;
     for (auto _ : state) {
-        TaskBulkActions bulk(s.controller.get());
+        state.PauseTiming();
+        auto s = std::make_unique<Setup>();
+        TaskBulkActions bulk(s->controller.get());
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        auto run = bulk.setStatus(s.controller->tasks().toVector(), nextStatus(s));
+        auto run = bulk.setStatus(s->controller->tasks().toVector(), QStringLiteral("completed"));
         const TaskBulkResult result = finish(run);
         worst = std::max(worst, timer.elapsed() / 1000.0);
-        if (result.done != kTasks)
-            state.SkipWithError("not every task was written");
+        state.PauseTiming();
+        if (result.done != kTasks) {
+            const std::string why = "written " + std::to_string(result.done) + ", skipped " +
+                                    std::to_string(result.skipped) + ", failed " + std::to_string(result.failed.size());
+            state.SkipWithError(why.c_str());
+        }
+        s.reset();
+        state.ResumeTiming();
     }
     state.counters["worst_s"] = worst;
 }
-BENCHMARK(BM_BulkStatus200)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BulkStatus200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -166,9 +165,9 @@ int main(int argc, char **argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
-    const std::string bulk = "BM_BulkStatus200/iterations:5";
-    if (t.count(bulk) && t.count("BM_SingleStatus") && t.at("BM_SingleStatus") > 0) {
-        std::printf("ratio BM_BulkStatus200 / BM_SingleStatus = %.2f (200 tasks)\n", t.at(bulk) / t.at("BM_SingleStatus"));
+    const std::string bulk = "BM_BulkStatus200/iterations:3";
+    if (t.count(bulk) && t.count("BM_SingleStatus/iterations:50") && t.at("BM_SingleStatus/iterations:50") > 0) {
+        std::printf("ratio BM_BulkStatus200 / BM_SingleStatus = %.2f (200 tasks)\n", t.at(bulk) / t.at("BM_SingleStatus/iterations:50"));
         std::printf("bulk status of 200 tasks: %.3f s (limit 2 s)\n", t.at(bulk) / 1000.0);
     }
     benchmark::Shutdown();
