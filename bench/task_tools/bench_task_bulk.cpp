@@ -10,6 +10,7 @@
 #include "app/state/task_tools/task_bulk.h"
 #include "app/state/zidurez_controller.h"
 #include "support/fake_http_server.h"
+#include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
-#include <map>
 
 using namespace zidurez;
 using zidurez::test::FakeHttpServer;
@@ -147,29 +147,17 @@ void BM_BulkStatus200(benchmark::State &state) {
 }
 BENCHMARK(BM_BulkStatus200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    const std::string bulk = "BM_BulkStatus200/iterations:3";
-    if (t.count(bulk) && t.count("BM_SingleStatus/iterations:50") && t.at("BM_SingleStatus/iterations:50") > 0) {
-        std::printf("ratio BM_BulkStatus200 / BM_SingleStatus = %.2f (200 tasks)\n", t.at(bulk) / t.at("BM_SingleStatus/iterations:50"));
-        std::printf("bulk status of 200 tasks: %.3f s (limit 2 s)\n", t.at(bulk) / 1000.0);
-    }
+    const char *bulk = "BM_BulkStatus200/iterations:3";
+    zidurez::bench::printRatio(reporter.times, "ratio (200 tasks)", bulk, "BM_SingleStatus/iterations:50");
+    if (reporter.times.count(bulk))
+        std::printf("bulk status of 200 tasks: %.3f s (limit 2 s)\n", reporter.times.at(bulk) / 1000.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -35,9 +35,12 @@ QCoro::Task<std::vector<ContactSuggestion>> ask(std::shared_ptr<Book> book, QStr
 }
 
 std::vector<ContactSuggestion> people() {
-    return {ContactSuggestion(QStringLiteral("u2"), QStringLiteral("Mar Gil"), QStringLiteral("Mar@Example.com")),
-            ContactSuggestion(QStringLiteral("u3"), QStringLiteral("Mario Paz"), QStringLiteral("mario@example.com")),
-            ContactSuggestion(std::nullopt, QString(), QStringLiteral("marta@example.com"))};
+    std::vector<ContactSuggestion> out;
+    for (const Json &row : {Json{{"id", "u2"}, {"name", "Mar Gil"}, {"email", "Mar@Example.com"}},
+                            Json{{"id", "u3"}, {"name", "Mario Paz"}, {"email", "mario@example.com"}},
+                            Json{{"id", nullptr}, {"name", ""}, {"email", "marta@example.com"}}})
+        out.push_back(ContactSuggestion::fromJson(row));
+    return out;
 }
 
 } // namespace
