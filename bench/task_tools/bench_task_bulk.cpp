@@ -2,62 +2,25 @@
 // change sealed and journalled before it shows), against one single-task status change on the same
 // queue. The run also prints the wall time of one bulk change, which must stay within 2 s.
 
-#include "app/core/fake_clock.h"
-#include "app/data/durable_queue.h"
-#include "app/data/encrypted_workspace_store.h"
-#include "app/data/http_repository.h"
-#include "app/platform/secure_secret_store.h"
 #include "app/state/task_tools/task_bulk.h"
-#include "app/state/zidurez_controller.h"
-#include "support/fake_http_server.h"
+#include "state/struct_rig.h"
 #include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <qcoro/qcorotask.h>
 
 #include <cstdio>
 
 using namespace zidurez;
-using zidurez::test::FakeHttpServer;
-using zidurez::test::FakeResponse;
+using namespace zidurez::test;
 
 namespace {
 
 constexpr int kTasks = 200;
+constexpr int kWaitMs = 120000;
 
-class BenchController : public ZidurezController {
-public:
-    using ZidurezController::ZidurezController;
-    using ZidurezController::_activateQueue;
-    using ZidurezController::m_access;
-    using ZidurezController::m_data;
-    using ZidurezController::m_session;
-    using ZidurezController::m_sync;
-};
-
-template <typename T> T finish(QCoro::Task<T> &task) {
-    while (!task.isReady())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    std::optional<T> value;
-    auto take = [](QCoro::Task<T> *t, std::optional<T> *out) -> QCoro::Task<> { *out = co_await std::move(*t); };
-    auto taking = take(&task, &value);
-    while (!taking.isReady())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return *value;
-}
-
-// Waits for a task whose value is not needed (the status write answers nothing or a flag).
-template <typename T> void finishVoid(QCoro::Task<T> &task) {
-    while (!task.isReady())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-QByteArray envelope(const Json &data) { return jsonBytes(Json{{"success", true}, {"data", data}}); }
-
-TaskItem taskRow(int i) {
+TaskItem benchTask(int i) {
     return TaskItem::fromJson(Json{{"id", QStringLiteral("t%1").arg(i)},
                                    {"userId", "u1"},
                                    {"title", QStringLiteral("Task %1").arg(i)},
@@ -65,49 +28,20 @@ TaskItem taskRow(int i) {
                                    {"updatedAt", "2026-01-01T00:00:00.000Z"}});
 }
 
-struct Setup {
-    FakeHttpServer server;
-    FakeClock clock;
-    QTemporaryDir folder;
-    std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
-    std::shared_ptr<EncryptedWorkspaceStore> store;
-    std::shared_ptr<HttpZidurezRepository> repo;
-    std::unique_ptr<BenchController> controller;
-
+// A signed-in account with its encrypted store and queue, showing 200 of its own tasks. Offline:
+// every change stays sealed in the queue, so the run measures the client alone.
+struct Setup : StructRig {
     Setup() {
-        if (!server.listen() || !folder.isValid())
-            throw std::runtime_error("set-up failed");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
-        store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
-        ZidurezController::Options options;
-        options.workspaceStore = store;
-        options.workspaceOrigin = server.url();
-        options.clock = &clock;
-        controller = std::make_unique<BenchController>(repo, options);
-        const Json user = {{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}};
-        server.enqueueFor("POST", "/api/auth/login", FakeResponse::json(200, envelope(user)).withCookie("token=t-1; HttpOnly; Path=/"));
-        server.enqueueFor("GET", "/api/auth/me", FakeResponse::json(200, envelope(user)));
-        auto login = repo->login(QStringLiteral("ana@example.com"), QStringLiteral("pw"));
-        finish(login);
-        auto me = repo->me();
-        finish(me);
-        controller->m_session.user = ZidurezUser::fromJson(user);
-        controller->m_session.phase = ZidurezPhase::ready;
-        auto activate = controller->_activateQueue(controller->sessionEpoch());
-        finishVoid(activate);
-        if (!controller->queue())
-            throw std::runtime_error("the queue did not open");
-        // Offline: every change stays sealed in the queue, so the run measures the client alone.
+        activate();
         controller->m_sync.offline = true;
-        std::vector<TaskItem> tasks;
         controller->m_access.capabilitiesLoaded = true;
+        std::vector<TaskItem> tasks;
         for (int i = 0; i < kTasks; ++i) {
-            tasks.push_back(taskRow(i));
+            tasks.push_back(benchTask(i));
             controller->m_access.taskCapabilities.insert(tasks.back().id(), Json{{"canEdit", true}});
         }
         controller->m_data.tasks = tasks;
     }
-    ~Setup() { controller->dispose(); }
 };
 
 // Each run starts from a fresh account store and an empty queue, so no task waits on an earlier write.
@@ -117,7 +51,7 @@ void BM_SingleStatus(benchmark::State &state) {
     for (auto _ : state) {
         const TaskItem task = s.controller->tasks()[size_t(next++ % kTasks)];
         auto write = s.controller->updateStatus(task, QStringLiteral("completed"));
-        finishVoid(write);
+        waitResult(write, kWaitMs);
     }
 }
 BENCHMARK(BM_SingleStatus)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -132,7 +66,7 @@ void BM_BulkStatus200(benchmark::State &state) {
         QElapsedTimer timer;
         timer.start();
         auto run = bulk.setStatus(s->controller->tasks().toVector(), QStringLiteral("completed"));
-        const TaskBulkResult result = finish(run);
+        const TaskBulkResult result = waitResult(run, kWaitMs);
         worst = std::max(worst, timer.elapsed() / 1000.0);
         state.PauseTiming();
         if (result.done != kTasks) {

@@ -3,32 +3,18 @@
 // The demo workspace behind a signed-in controller, for the task tools' holders, bulk actions and
 // menus: every write is applied by the demo repository at once.
 
+#include "state/demo_controller_rig.h"
 #include "state/task_peek.h"
 
-#include "app/data/fixture_repository.h"
 #include "app/models/workspace.h"
 
 namespace zidurez::test {
 
-struct DemoToolsRig {
-    FakeClock clock;
-    std::shared_ptr<FixtureZidurezRepository> repo = std::make_shared<FixtureZidurezRepository>(&clock);
-    std::unique_ptr<OpenController> controller;
-
+struct DemoToolsRig : DemoControllerRig {
+    // The whole workspace as a full load shows it: tags, statuses and the calendar the demo rights read.
     DemoToolsRig() {
-        auto login = repo->login(QStringLiteral("demo"), QStringLiteral("demo"));
-        const ZidurezUser user = waitResult(login);
-        ZidurezController::Options options;
-        options.clock = &clock;
-        controller = std::make_unique<OpenController>(repo, options);
-        controller->m_session.user = user;
-        controller->m_session.phase = ZidurezPhase::ready;
         auto load = repo->loadWorkspace();
         TaskPeek::apply(*controller, waitResult(load));
-    }
-    ~DemoToolsRig() {
-        if (!controller->disposed())
-            controller->dispose();
     }
 
     const TaskItem &task(const QString &id) const {
