@@ -1064,6 +1064,36 @@
     </message>
 </context>
 <context>
+    <name>TaskStatusButtonTexts</name>
+    <message>
+        <source>This status change isn’t allowed.</source>
+        <translation>Este cambio de estado no está permitido.</translation>
+    </message>
+    <message>
+        <source>Couldn’t change the status.</source>
+        <translation>No se pudo cambiar el estado.</translation>
+    </message>
+    <message>
+        <source>Status: </source>
+        <translation>Estado: </translation>
+    </message>
+</context>
+<context>
+    <name>TaskStatusTexts</name>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+</context>
+<context>
     <name>TopBar</name>
     <message>
         <source>Search</source>
@@ -1241,10 +1271,6 @@
     <message>
         <source>Home</source>
         <translation>Inicio</translation>
-    </message>
-    <message>
-        <source>Open in new window</source>
-        <translation>Abrir en ventana nueva</translation>
     </message>
 </context>
 <context>

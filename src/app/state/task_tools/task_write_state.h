@@ -20,6 +20,8 @@ public:
         return (c.*(&TaskWriteState::m_sync)).uncertainTaskIds;
     }
     static bool taskWindow(const ZidurezController &c) { return (c.*(&TaskWriteState::_isTaskWindow))(); }
+    // Lets the controller's listeners see a change the task tools made through the queue.
+    static void notify(ZidurezController &c) { (c.*(&TaskWriteState::_notify))(); }
 
 private:
     TaskWriteState() = delete;
