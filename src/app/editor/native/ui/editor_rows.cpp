@@ -6,6 +6,7 @@
 #include "app/editor/native/ui/editor_selection.h"
 #include "app/editor/native/ui/native_editor.h"
 #include "app/editor/native/ui/native_editor_scope.h"
+#include "app/editor/native/ui/table_block.h"
 #include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/mv_tokens.h"
 
@@ -162,60 +163,6 @@ protected:
 private:
     const NativeEditorScope *m_scope;
     BlockPtr m_block;
-};
-
-// A table shown as a plain grid of its cells' text until an interactive table block is supplied.
-class TableGridView : public QWidget {
-public:
-    TableGridView(const NativeEditorScope &scope, BlockPtr table, QWidget *parent)
-        : QWidget(parent), m_scope(&scope), m_table(std::move(table)) {
-        setObjectName(QStringLiteral("native-table-") + QString::number(m_table->id()));
-    }
-    void setBlock(BlockPtr table) {
-        m_table = std::move(table);
-        update();
-    }
-    double preferredHeight() const { return 36.0 * std::max<qsizetype>(1, m_table->children().size()) + 1; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        const ZidurezPalette &pal = m_scope->theme.palette();
-        const Blocks &rows = m_table->children();
-        int cols = 1;
-        for (const BlockPtr &row : rows)
-            cols = std::max<int>(cols, row->children().size());
-        const double cw = (width() - 1.0) / cols;
-        EditorTextStyle s = m_scope->theme.body();
-        s.size = 13.5;
-        const QFont f = s.font();
-        QFont bold = f;
-        bold.setWeight(QFont::DemiBold);
-        p.setPen(QPen(pal.border, 1));
-        for (int r = 0; r < rows.size(); ++r) {
-            const Blocks &cells = rows[r]->children();
-            for (int c = 0; c < cells.size(); ++c) {
-                const QRectF cell(0.5 + c * cw, 0.5 + r * 36.0, cw, 36);
-                const bool header = cells[c]->type() == BlockType::tableHeader;
-                if (header)
-                    p.fillRect(cell, pal.surfaceAlt);
-                p.setPen(QPen(pal.border, 1));
-                p.drawRect(cell);
-                QString text;
-                for (const BlockPtr &b : cells[c]->children())
-                    text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + b->plainText();
-                p.setFont(header ? bold : f);
-                p.setPen(pal.text);
-                const QRectF inner = cell.adjusted(10, 0, -10, 0);
-                p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                           QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, inner.width()));
-            }
-        }
-    }
-
-private:
-    const NativeEditorScope *m_scope;
-    BlockPtr m_table;
 };
 
 // The grip of a unit's drag handle.
@@ -548,6 +495,16 @@ void EditorRow::detach() {
     m_chrome = nullptr;
 }
 
+EditorRow::TablePlace EditorRow::tablePlace() const {
+    if (!topLevelTable())
+        return {0, 0, !m_inCell};
+    int steps = 0;
+    for (const Gutter &g : m_item.gutters)
+        steps += g.indent;
+    const NativeEditorInsets *insets = NativeEditorInsets::maybeOf(this);
+    return {m_left + 24.0 * steps, m_right, !insets || insets->showTableHandles()};
+}
+
 bool EditorRow::topLevelTable() const {
     return m_item.block->type() == BlockType::table && !m_inCell &&
            std::all_of(m_item.gutters.begin(), m_item.gutters.end(),
@@ -574,8 +531,10 @@ void EditorRow::buildContent() {
         connect(f, &TextBlockField::heightChanged, this, [this] { emit heightChanged(this); });
         m_content = f;
     } else if (block->type() == BlockType::table) {
-        QWidget *table = m_scope->tableFactory ? m_scope->tableFactory(m_item, this) : nullptr;
-        m_content = table ? table : new TableGridView(*m_scope, block, this);
+        const TablePlace place = tablePlace();
+        auto *table = new TableBlock(*m_scope, m_item, place.leading, place.trailing, place.handles, this);
+        connect(table, &TableBlock::heightChanged, this, [this] { emit heightChanged(this); });
+        m_content = table;
     } else {
         m_content = new StaticBlock(*m_scope, block, this);
     }
@@ -596,7 +555,7 @@ void EditorRow::setItem(FlatItem item, double left, double right) {
     m_left = left;
     m_right = right;
     const BlockPtr &block = m_item.block;
-    if (block->type() != oldType || topLevelTable() != oldTable || (block->type() == BlockType::table && m_scope->tableFactory)) {
+    if (block->type() != oldType || topLevelTable() != oldTable) {
         // The old widgets may be inside their own event handler (the edit that changed the block).
         if (TextBlockField *f = field())
             f->unbind();
@@ -616,8 +575,9 @@ void EditorRow::setItem(FlatItem item, double left, double right) {
         f->setBlock(block, m_item.taskState, m_inCell && isHeaderCell(*m_scope->controller, m_item));
     } else if (auto *s = dynamic_cast<StaticBlock *>(m_content.data())) {
         s->setBlock(block);
-    } else if (auto *t = dynamic_cast<TableGridView *>(m_content.data())) {
-        t->setBlock(block);
+    } else if (auto *t = qobject_cast<TableBlock *>(m_content.data())) {
+        const TablePlace place = tablePlace();
+        t->setItem(m_item, place.leading, place.trailing, place.handles);
     }
     std::optional<ListMarker> task;
     for (const Gutter &g : m_item.gutters)
@@ -654,8 +614,6 @@ double EditorRow::contentHeight(double width) const {
     }
     if (auto *s = dynamic_cast<StaticBlock *>(m_content.data()))
         return s->preferredHeight();
-    if (auto *g = dynamic_cast<TableGridView *>(m_content.data()))
-        return g->preferredHeight();
     if (m_content && m_content->hasHeightForWidth())
         return m_content->heightForWidth(static_cast<int>(width));
     return m_content ? m_content->sizeHint().height() : 0;
@@ -665,14 +623,10 @@ EditorRow::Geometry EditorRow::geometryFor(double width) const {
     Geometry g;
     const FlatItem &item = m_item;
     if (topLevelTable()) {
-        int steps = 0;
-        for (const Gutter &gt : item.gutters)
-            steps += gt.indent;
-        const double leading = m_left + 24.0 * steps;
-        const double w = std::max(0.0, width - leading - m_right);
+        // The table places itself inside the whole row, using the insets for its gutter.
         const double top = std::max(0.0, item.spaceBefore - 6);
-        const double h = contentHeight(w);
-        g.content = g.inner = QRectF(leading, top, w, h);
+        const double h = contentHeight(width);
+        g.content = g.inner = QRectF(0, top, width, h);
         g.height = top + h + 4;
         return g;
     }

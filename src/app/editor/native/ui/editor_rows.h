@@ -110,6 +110,13 @@ public:
     RowChrome *chrome() const { return m_chrome; }
     bool keepAlive() const;
     bool topLevelTable() const;
+    // Where a table row's table goes: its leading and trailing offsets and whether it has handles.
+    struct TablePlace {
+        double leading = 0;
+        double trailing = 0;
+        bool handles = false;
+    };
+    TablePlace tablePlace() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

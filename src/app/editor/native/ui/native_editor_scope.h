@@ -92,8 +92,6 @@ struct NativeEditorScope {
     // Read-only text selectable across blocks; null while the editor is editable, has a tap
     // callback, or nobody asked for it.
     EditorSelectionArea *selection = nullptr;
-    // Makes the widget of a table row; without one a table shows as a plain grid of its cells.
-    std::function<QWidget *(const FlatItem &item, QWidget *parent)> tableFactory;
 
     // The scope of the editor that holds `widget`, or null.
     static const NativeEditorScope *of(const QWidget *widget);

@@ -1,0 +1,1430 @@
+#include "app/editor/native/ui/table_block.h"
+
+#include "app/core/clock.h"
+#include "app/editor/native/engine/editor_controller.h"
+#include "app/editor/native/engine/structure_ops.h"
+#include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/editor_rows.h"
+#include "app/editor/native/ui/editor_shared.h"
+#include "app/editor/native/ui/native_editor_scope.h"
+#include "app/ui/mv_tokens.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QGraphicsEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zidurez {
+
+// ---- layout and widths --------------------------------------------------------------------------
+
+namespace {
+
+// A malformed table can carry any span; a sane bound keeps its grid drawable.
+constexpr qint64 kMaxMalformedSpan = 1000;
+
+} // namespace
+
+TableLayout tableLayoutOf(const BlockNode &table) {
+    TableLayout out;
+    const TableMap map = TableMap::of(table);
+    out.valid = map.valid();
+    if (out.valid) {
+        out.columns = map.width;
+        out.rows = map.height;
+        for (int r = 0; r < map.height; ++r)
+            for (int c = 0; c < map.width; ++c) {
+                const int pos = map.at(r, c);
+                if (pos >= 0 && !out.origins.contains(pos))
+                    out.origins.insert(pos, QPoint(c, r));
+            }
+        return out;
+    }
+    const Blocks &rows = table.children();
+    out.rows = int(rows.size());
+    qint64 widest = 1;
+    for (int r = 0; r < rows.size(); ++r) {
+        qint64 x = 0;
+        const Blocks &cells = rows[r]->children();
+        for (int i = 0; i < cells.size(); ++i) {
+            out.origins.insert(cellPosition(r, i), QPoint(int(x), r));
+            x += std::clamp<qint64>(cells[i]->colspan(), 1, kMaxMalformedSpan);
+        }
+        widest = std::max(widest, x);
+    }
+    out.columns = int(widest);
+    return out;
+}
+
+QPoint tableCellSpan(const BlockNode &cell, const TableLayout &layout, QPoint slot) {
+    if (!layout.valid)
+        return {1, 1};
+    const int cols = int(std::clamp<qint64>(cell.colspan(), 1, std::max(1, layout.columns - slot.x())));
+    const int rows = int(std::clamp<qint64>(cell.rowspan(), 1, std::max(1, layout.rows - slot.y())));
+    return {cols, rows};
+}
+
+std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout &layout, double available,
+                                      const TableTextMeasure &measure) {
+    const int n = layout.columns;
+    if (n <= 0)
+        return {};
+    std::vector<double> minimum(size_t(n), 112.0);
+    std::vector<double> preferred(size_t(n), 112.0);
+    std::vector<std::optional<double>> fixed(static_cast<size_t>(n));
+    struct Spanning {
+        int column;
+        int span;
+        double min;
+        double pref;
+    };
+    std::vector<Spanning> spanning;
+    const Blocks &rows = table.children();
+    for (int r = 0; r < rows.size(); ++r) {
+        const Blocks &cells = rows[r]->children();
+        for (int i = 0; i < cells.size(); ++i) {
+            const auto slot = layout.slotOf(cellPosition(r, i));
+            if (!slot || slot->x() >= n)
+                continue;
+            const BlockNode &cell = *cells[i];
+            const int c = slot->x();
+            const int s = layout.valid ? int(std::clamp<qint64>(cell.colspan(), 1, n - c)) : 1;
+            if (const auto stored = cell.colwidth()) {
+                for (int k = 0; k < s && k < stored->size(); ++k)
+                    if (stored->at(k) > 0)
+                        fixed[size_t(c + k)] = double(stored->at(k));
+            }
+            const auto [widest, word] = measure(cell.plainText(), cell.type() == BlockType::tableHeader);
+            const double cellMin = word + 22;
+            const double cellPref = widest + 22 + 24;
+            if (s == 1) {
+                minimum[size_t(c)] = std::max(minimum[size_t(c)], cellMin);
+                preferred[size_t(c)] = std::max(preferred[size_t(c)], cellPref);
+            } else {
+                spanning.push_back({c, s, cellMin, cellPref});
+            }
+        }
+    }
+    for (int c = 0; c < n; ++c) {
+        if (fixed[size_t(c)])
+            minimum[size_t(c)] = preferred[size_t(c)] = std::max(*fixed[size_t(c)], 40.0);
+        preferred[size_t(c)] = std::max(preferred[size_t(c)], minimum[size_t(c)]);
+    }
+    for (const Spanning &sp : spanning) {
+        double minSum = 0;
+        double prefSum = 0;
+        for (int c = sp.column; c < sp.column + sp.span; ++c) {
+            minSum += minimum[size_t(c)];
+            prefSum += preferred[size_t(c)];
+        }
+        const double minShare = sp.min > minSum ? (sp.min - minSum) / sp.span : 0;
+        const double prefShare = sp.pref > prefSum ? (sp.pref - prefSum) / sp.span : 0;
+        for (int c = sp.column; c < sp.column + sp.span; ++c) {
+            if (!fixed[size_t(c)]) {
+                minimum[size_t(c)] += minShare;
+                preferred[size_t(c)] += prefShare;
+            }
+            preferred[size_t(c)] = std::max(preferred[size_t(c)], minimum[size_t(c)]);
+        }
+    }
+    const double A = available - 2;
+    double P = 0;
+    double M = 0;
+    for (int c = 0; c < n; ++c) {
+        P += preferred[size_t(c)];
+        M += minimum[size_t(c)];
+    }
+    std::vector<double> out(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        const double mn = minimum[size_t(c)];
+        const double pf = preferred[size_t(c)];
+        if (P <= A)
+            out[size_t(c)] = pf * A / P;
+        else if (M > A)
+            out[size_t(c)] = std::max(mn, std::min(pf, 240.0));
+        else
+            out[size_t(c)] = P == M ? mn : mn + (pf - mn) * (A - M) / (P - M);
+    }
+    return out;
+}
+
+std::optional<int> tableLineTarget(const QList<int> &boundaries, const std::vector<double> &positions,
+                                   const LineGroup &group, double coordinate) {
+    if (positions.empty())
+        return std::nullopt;
+    std::optional<int> best;
+    double bestDistance = 0;
+    for (int b : boundaries) {
+        if (b > group.start && b <= group.end)
+            continue;
+        const double at = positions[size_t(std::clamp(b, 0, int(positions.size()) - 1))];
+        const double d = std::abs(at - coordinate);
+        if (!best || d < bestDistance) {
+            best = b;
+            bestDistance = d;
+        }
+    }
+    if (best && (*best == group.start || *best == group.end + 1))
+        return std::nullopt;
+    return best;
+}
+
+// ---- cells --------------------------------------------------------------------------------------
+
+TableCellView::TableCellView(const NativeEditorScope &scope, QWidget *parent) : QWidget(parent), m_scope(&scope) {
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+TableCellView::~TableCellView() {
+    for (EditorRow *row : std::as_const(m_rows))
+        row->detach();
+}
+
+void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path) {
+    if (cell == m_cell && path == m_path && !m_rows.isEmpty())
+        return;
+    m_cell = cell;
+    m_path = path;
+    setObjectName(QStringLiteral("native-table-cell-") + QString::number(cell->id()));
+    FlattenOptions options;
+    options.atomic = true;
+    QList<FlatItem> items;
+    DocIndex::flattenInto(items, cell->children(), path, options);
+    QHash<qint64, EditorRow *> old;
+    for (EditorRow *row : std::as_const(m_rows))
+        old.insert(row->blockId(), row);
+    QList<EditorRow *> rows;
+    rows.reserve(items.size());
+    for (FlatItem &item : items) {
+        EditorRow *row = old.take(item.block->id());
+        if (row) {
+            row->setItem(std::move(item), 0, 0);
+        } else {
+            row = new EditorRow(*m_scope, std::move(item), 0, 0, true, this);
+            connect(row, &EditorRow::heightChanged, this, [this] { emit heightChanged(); });
+            row->show();
+        }
+        rows << row;
+    }
+    for (EditorRow *row : std::as_const(old)) {
+        row->detach();
+        row->hide();
+        // The row may be handing an edit to the engine right now.
+        row->deleteLater();
+    }
+    const bool same = rows == m_rows;
+    m_rows = rows;
+    placeRows();
+    if (!same)
+        emit heightChanged();
+}
+
+int TableCellView::heightForWidth(int width) const {
+    const int inner = std::max(0, width - 20);
+    int h = 12;
+    for (EditorRow *row : m_rows)
+        h += row->heightForWidth(inner);
+    return h;
+}
+
+QSize TableCellView::sizeHint() const {
+    const int w = width() > 0 ? width() : 112;
+    return {w, heightForWidth(w)};
+}
+
+void TableCellView::resizeEvent(QResizeEvent *) { placeRows(); }
+
+void TableCellView::placeRows() {
+    const int inner = std::max(0, width() - 20);
+    int y = 6;
+    for (EditorRow *row : std::as_const(m_rows)) {
+        const int h = row->heightForWidth(inner);
+        row->setGeometry(10, y, inner, h);
+        y += h;
+    }
+}
+
+// ---- handles ------------------------------------------------------------------------------------
+
+namespace {
+
+void paintGrip(QPainter &p, const QRectF &box, bool turned, bool active, const ZidurezPalette &pal) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    // A soft shadow one pixel below.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(0x14000000));
+    p.drawRoundedRect(box.translated(0, 1), 5, 5);
+    p.setPen(QPen(active ? pal.accent : pal.border, 1));
+    p.setBrush(active ? pal.accent : pal.surface);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    // The drag indicator: two columns of three dots, turned for a column handle.
+    const double size = std::min(box.width(), box.height()) + 2;
+    const double step = size / 4.2;
+    const double dot = std::max(1.0, size / 12);
+    p.setBrush(active ? QColor(Qt::white) : pal.textFaint);
+    p.setPen(Qt::NoPen);
+    const QPointF c = box.center();
+    for (int i = -1; i <= 1; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const double along = i * step;
+            const double across = (j == 0 ? -0.5 : 0.5) * step;
+            const QPointF at = turned ? QPointF(c.x() + along, c.y() + across) : QPointF(c.x() + across, c.y() + along);
+            p.drawEllipse(at, dot, dot);
+        }
+    p.restore();
+}
+
+// A handle's look and its gestures: a press released within the slop is a tap; moving further is a
+// drag. One pointer at a time.
+class TableHandle : public QWidget {
+public:
+    TableHandle(const NativeEditorScope &scope, QSize box, QRectF grip, bool turned, QWidget *parent)
+        : QWidget(parent), m_scope(&scope), m_box(box), m_grip(grip), m_turned(turned) {
+        setCursor(Qt::OpenHandCursor);
+        setFixedSize(box);
+    }
+    std::function<void()> onTap;
+    std::function<void(QPointF)> onDragStart;
+    std::function<void(QPointF)> onDragUpdate;
+    std::function<void()> onDragEnd;
+    std::function<void()> onDragCancel;
+
+    void setActive(bool active) {
+        if (active != m_active) {
+            m_active = active;
+            update();
+        }
+    }
+    bool active() const { return m_active; }
+    QSize sizeHint() const override { return m_box; }
+    // The gesture was lost (the handle is hidden or taken away mid-press).
+    void cancelGesture() {
+        const bool dragging = m_dragging;
+        m_press.reset();
+        m_dragging = false;
+        if (dragging && onDragCancel)
+            onDragCancel();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        paintGrip(p, m_grip, m_turned, m_active, m_scope->theme.palette());
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        if (m_press || event->button() != Qt::LeftButton)
+            return;
+        m_press = event->globalPosition();
+        m_dragging = false;
+        m_slop = event->source() == Qt::MouseEventNotSynthesized ? 3 : 7;
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        event->accept();
+        if (!m_press)
+            return;
+        const QPointF at = event->globalPosition();
+        if (!m_dragging && QLineF(*m_press, at).length() > m_slop) {
+            m_dragging = true;
+            if (onDragStart)
+                onDragStart(*m_press);
+        }
+        if (m_dragging && onDragUpdate)
+            onDragUpdate(at);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (!m_press || event->button() != Qt::LeftButton)
+            return;
+        const bool dragged = m_dragging;
+        m_press.reset();
+        m_dragging = false;
+        if (dragged) {
+            if (onDragEnd)
+                onDragEnd();
+        } else if (onTap) {
+            onTap();
+        }
+    }
+    void hideEvent(QHideEvent *) override { cancelGesture(); }
+
+private:
+    const NativeEditorScope *m_scope;
+    QSize m_box;
+    QRectF m_grip;
+    bool m_turned;
+    bool m_active = false;
+    std::optional<QPointF> m_press;
+    bool m_dragging = false;
+    double m_slop = 3;
+};
+
+// A round plus button on the frame.
+class PlusButton : public QWidget {
+public:
+    PlusButton(const NativeEditorScope &scope, const QString &key, QWidget *parent)
+        : QWidget(parent), m_scope(&scope) {
+        setObjectName(key);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(22, 22);
+    }
+    std::function<void()> onTap;
+    QSize sizeHint() const override { return {22, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZidurezPalette &pal = m_scope->theme.palette();
+        const QRectF circle(1, 1, 20, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0x14000000));
+        p.drawEllipse(circle.translated(0, 1));
+        p.setPen(QPen(pal.border, 1));
+        p.setBrush(pal.surface);
+        p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setFont(mvIconFont(15));
+        p.setPen(pal.textSecondary);
+        p.drawText(circle, Qt::AlignCenter, MvGlyph{0xE13D}.text());
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+
+private:
+    const NativeEditorScope *m_scope;
+};
+
+QRectF globalRectOf(const QWidget *w) {
+    if (!w || w->width() <= 0 || w->height() <= 0)
+        return {};
+    return QRectF(QPointF(w->mapToGlobal(QPointF(0, 0))), QSizeF(w->size()));
+}
+
+} // namespace
+
+// Fades the sides of a scrolled table: the content turns transparent towards an edge that can still
+// scroll.
+class TableBlock::FadeEffect : public QGraphicsEffect {
+public:
+    explicit FadeEffect(QObject *parent) : QGraphicsEffect(parent) {}
+    void setFades(double left, double right) {
+        m_left = left;
+        m_right = right;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override {
+        QPoint offset;
+        QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        const double w = pixmap.width() / pixmap.devicePixelRatio();
+        const double span = w > 0 ? w : 1;
+        {
+            QPainter mask(&pixmap);
+            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            QLinearGradient g(0, 0, w, 0);
+            g.setColorAt(0, Qt::transparent);
+            g.setColorAt(std::clamp(m_left / span, 0.0, 1.0), Qt::black);
+            g.setColorAt(std::clamp(1 - m_right / span, 0.0, 1.0), Qt::black);
+            g.setColorAt(1, Qt::transparent);
+            mask.fillRect(QRectF(0, 0, w, pixmap.height() / pixmap.devicePixelRatio()), g);
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_left = 0;
+    double m_right = 0;
+};
+
+TableBlock::TableBlock(const NativeEditorScope &scope, FlatItem item, double leading, double trailing,
+                       bool withHandles, QWidget *parent)
+    : QWidget(parent), m_scope(&scope), m_item(std::move(item)), m_leading(leading), m_trailing(trailing),
+      m_handles(withHandles) {
+    setObjectName(QStringLiteral("native-table-") + QString::number(tableId()));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    m_view = new QWidget(this);
+    m_view->setMouseTracking(true);
+    m_grid = new GridTable(m_view);
+    m_grid->setMouseTracking(true);
+    m_grid->setObjectName(QStringLiteral("native-table-grid-") + QString::number(tableId()));
+    connect(m_grid, &GridTable::sizeChanged, this, [this] {
+        if (!m_syncing)
+            placeView();
+    });
+    m_bar = new QScrollBar(Qt::Horizontal, this);
+    m_bar->hide();
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] {
+        placeView();
+        updateFade();
+    });
+    NativeEditorController &c = *scope.controller;
+    QPointer<TableBlock> self(this);
+    auto listener = [self] {
+        if (self)
+            self->decorate();
+    };
+    m_decorListeners << c.activeCell().addListener(listener) << c.tableSelection().addListener(listener);
+    sync(true);
+}
+
+TableBlock::~TableBlock() {
+    m_disposed = true;
+    endLine(false);
+    m_debounce.reset();
+    if (m_tick)
+        m_tick->removeListener(m_tickListener);
+    if (QApplication *app = qApp)
+        app->removeEventFilter(this);
+    NativeEditorController &c = *m_scope->controller;
+    if (m_decorListeners.size() == 2) {
+        c.activeCell().removeListener(m_decorListeners[0]);
+        c.tableSelection().removeListener(m_decorListeners[1]);
+    }
+}
+
+void TableBlock::setItem(FlatItem item, double leading, double trailing, bool withHandles) {
+    const bool geometry = leading != m_leading || trailing != m_trailing || withHandles != m_handles;
+    const bool otherTable = item.block->id() != tableId();
+    m_item = std::move(item);
+    m_leading = leading;
+    m_trailing = trailing;
+    m_handles = withHandles;
+    if (otherTable)
+        setObjectName(QStringLiteral("native-table-") + QString::number(tableId()));
+    sync(geometry || otherTable);
+}
+
+QMarginsF TableBlock::gutter() const {
+    if (!m_handles)
+        return {};
+    return {std::clamp(m_leading, 16.0, 28.0), 20, 16, 16};
+}
+
+double TableBlock::avail(double width) const {
+    const QMarginsF g = gutter();
+    const double available = std::max(0.0, width - m_leading - m_trailing);
+    return std::max(0.0, available - std::max(g.left() - m_leading, 0.0) - std::max(g.right() - m_trailing, 0.0));
+}
+
+BlockPtr TableBlock::currentTable() const {
+    NativeEditorController &c = *m_scope->controller;
+    const auto path = c.index().pathOf(tableId());
+    if (path) {
+        const BlockPtr block = c.document().nodeAt(*path);
+        if (block && block->type() == BlockType::table)
+            return block;
+    }
+    return nullptr;
+}
+
+std::pair<double, double> TableBlock::measureText(const QString &text, bool header) {
+    const QString key = QString::number(header ? 600 : 400) + QStringLiteral("|10|") + text;
+    const auto it = m_measureCache.constFind(key);
+    if (it != m_measureCache.constEnd())
+        return *it;
+    EditorTextStyle style = m_scope->theme.body();
+    style.size = 13.5;
+    style.letterSpacing = 0;
+    style.lineHeight = 1.6;
+    style.weight = header ? 600 : 400;
+    const QFontMetricsF metrics(style.font());
+    static const QRegularExpression space(QStringLiteral("[ \\t\\n\\r\\f\\v\\x{00A0}\\x{2028}\\x{2029}]+"));
+    double word = 0;
+    for (const QString &piece : text.split(space, Qt::SkipEmptyParts))
+        word = std::max(word, metrics.horizontalAdvance(piece));
+    double line = 0;
+    for (const QString &piece : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        line = std::max(line, metrics.horizontalAdvance(piece));
+    if (m_measureCache.size() > 2000)
+        m_measureCache.clear();
+    m_measureCache.insert(key, {line, word});
+    return {line, word};
+}
+
+std::vector<double> TableBlock::widthsFor(const BlockNode &table, const TableLayout &layout, double width) {
+    return tableColumnWidths(table, layout, avail(width),
+                             [this](const QString &text, bool header) { return measureText(text, header); });
+}
+
+QColor TableBlock::headerFill() const {
+    const ZidurezPalette &pal = m_scope->theme.palette();
+    return mvBlendOver(mvWithOpacity(pal.text, pal.isDark ? 0.09 : 0.055), pal.surface);
+}
+
+void TableBlock::sync(bool remeasure) {
+    m_syncing = true;
+    listenTick();
+    const BlockPtr table = currentTable();
+    if (!table) {
+        m_layout = {};
+        for (TableCellView *cell : std::as_const(m_cells)) {
+            m_grid->remove(cell);
+            cell->deleteLater();
+            cell->hide();
+        }
+        m_cells.clear();
+        m_lastWidths.clear();
+        m_syncing = false;
+        m_view->hide();
+        m_bar->hide();
+        updateGeometry();
+        emit heightChanged();
+        return;
+    }
+    m_view->show();
+    TableLayout layout = tableLayoutOf(*table);
+    bool shapeChanged = layout.columns != m_layout.columns || layout.rows != m_layout.rows ||
+                              layout.valid != m_layout.valid || layout.origins != m_layout.origins;
+    const double w = width() > 0 ? width() : m_leading + m_trailing + 680;
+    // Typing only changes text: the widths then follow after a pause (the table tick), not per key.
+    QString shape;
+    for (const BlockPtr &row : table->children()) {
+        for (const BlockPtr &cell : row->children()) {
+            shape += QString::number(int(cell->type())) + QLatin1Char(',') + QString::number(cell->colspan()) +
+                     QLatin1Char(',') + QString::number(cell->rowspan());
+            if (const auto stored = cell->colwidth())
+                for (qint64 v : *stored)
+                    shape += QLatin1Char(',') + QString::number(v);
+            shape += QLatin1Char(';');
+        }
+        shape += QLatin1Char('|');
+    }
+    if (shape != m_shape)
+        shapeChanged = true;
+    m_shape = shape;
+    if (remeasure || shapeChanged || m_lastWidths.empty() || w != m_widthsFor) {
+        m_lastWidths = widthsFor(*table, layout, w);
+        m_widthsFor = w;
+    }
+    m_layout = std::move(layout);
+    syncCells(*table);
+    m_grid->setWidths(m_lastWidths);
+    m_grid->setRows(m_layout.rows);
+    m_grid->setGutter(gutter());
+    decorate();
+    m_grid->relayout();
+    m_syncing = false;
+    placeView();
+}
+
+void TableBlock::syncCells(const BlockNode &table) {
+    NativeEditorController &c = *m_scope->controller;
+    const auto tablePath = c.index().pathOf(tableId());
+    const QColor fill = headerFill();
+    QHash<qint64, TableCellView *> old = m_cells;
+    QHash<qint64, TableCellView *> next;
+    const Blocks &rows = table.children();
+    for (int r = 0; r < rows.size(); ++r) {
+        const Blocks &cells = rows[r]->children();
+        for (int i = 0; i < cells.size(); ++i) {
+            const auto slot = m_layout.slotOf(cellPosition(r, i));
+            if (!slot)
+                continue;
+            const BlockPtr &cell = cells[i];
+            TableCellView *view = old.take(cell->id());
+            if (!view) {
+                view = new TableCellView(*m_scope, m_grid);
+                connect(view, &TableCellView::heightChanged, this, [this] {
+                    if (!m_syncing)
+                        m_grid->relayout();
+                });
+            }
+            BlockPath path = tablePath.value_or(BlockPath{});
+            path << r << i;
+            view->setCell(cell, path);
+            const QPoint span = tableCellSpan(*cell, m_layout, *slot);
+            GridPlacement placement;
+            placement.row = slot->y();
+            placement.column = slot->x();
+            placement.columnSpan = span.x();
+            placement.rowSpan = span.y();
+            if (cell->type() == BlockType::tableHeader)
+                placement.fill = fill;
+            m_grid->place(view, placement);
+            next.insert(cell->id(), view);
+        }
+    }
+    for (TableCellView *view : std::as_const(old)) {
+        m_grid->remove(view);
+        view->hide();
+        view->deleteLater();
+    }
+    m_cells = std::move(next);
+}
+
+void TableBlock::listenTick() {
+    ValueNotifier<int> &tick = m_scope->controller->tableTick(tableId());
+    if (&tick == m_tick)
+        return;
+    if (m_tick)
+        m_tick->removeListener(m_tickListener);
+    m_tick = &tick;
+    QPointer<TableBlock> self(this);
+    m_tickListener = tick.addListener([self] {
+        if (self)
+            self->textChanged();
+    });
+}
+
+void TableBlock::textChanged() {
+    m_debounce.reset();
+    QPointer<TableBlock> self(this);
+    m_debounce = NativeEditorShared::of(this).clock().singleShot(std::chrono::milliseconds(kRemeasureMs), [self] {
+        if (self)
+            self->remeasure();
+    });
+}
+
+void TableBlock::remeasure() {
+    if (m_disposed)
+        return;
+    const BlockPtr table = currentTable();
+    if (!table)
+        return;
+    ++m_remeasures;
+    const TableLayout layout = tableLayoutOf(*table);
+    const double w = width() > 0 ? width() : m_widthsFor;
+    std::vector<double> widths = widthsFor(*table, layout, w);
+    if (widths == m_lastWidths)
+        return;
+    sync(true);
+}
+
+double TableBlock::gridHeight() const { return m_grid->measuredSize().height(); }
+
+void TableBlock::placeView() {
+    if (m_syncing)
+        return;
+    const QMarginsF g = gutter();
+    const QSizeF box = m_grid->measuredSize();
+    const double marginLeft = std::max(m_leading - g.left(), 0.0);
+    const double marginRight = std::max(m_trailing - g.right(), 0.0);
+    const double content = marginLeft + box.width() + marginRight;
+    const double w = width();
+    const bool overflow = !m_layout.origins.isEmpty() && content > w + 0.5;
+    const int gridH = int(std::ceil(box.height()));
+    if (overflow) {
+        m_bar->setRange(0, int(std::ceil(content - w)));
+        m_bar->setPageStep(std::max(1, int(w)));
+        m_bar->setSingleStep(20);
+    } else {
+        m_bar->setRange(0, 0);
+    }
+    const double scroll = overflow ? m_bar->value() : 0;
+    m_view->setGeometry(0, 0, int(w), gridH);
+    m_grid->setGeometry(int(std::lround(marginLeft - scroll)), 0, int(std::ceil(box.width())), gridH);
+    if (overflow) {
+        m_bar->setGeometry(0, gridH, int(w), 10);
+        m_bar->show();
+    } else {
+        m_bar->hide();
+    }
+    const bool heightChange = overflow != m_overflow || gridH != m_lastGridHeight;
+    m_overflow = overflow;
+    m_lastGridHeight = gridH;
+    updateFade();
+    if (heightChange) {
+        updateGeometry();
+        emit heightChanged();
+    }
+}
+
+void TableBlock::updateFade() {
+    double left = 0;
+    double right = 0;
+    if (m_overflow) {
+        left = std::clamp(double(m_bar->value() - m_bar->minimum()), 0.0, kFade);
+        right = std::clamp(double(m_bar->maximum() - m_bar->value()), 0.0, kFade);
+    }
+    if (left == m_fadeLeft && right == m_fadeRight)
+        return;
+    m_fadeLeft = left;
+    m_fadeRight = right;
+    if (left > 0 || right > 0) {
+        if (!m_fadeEffect) {
+            m_fadeEffect = new FadeEffect(this);
+            setGraphicsEffect(m_fadeEffect);
+        }
+        m_fadeEffect->setFades(left, right);
+    } else if (m_fadeEffect) {
+        setGraphicsEffect(nullptr);
+        m_fadeEffect = nullptr;
+    }
+}
+
+int TableBlock::heightForWidth(int width) const {
+    if (m_layout.origins.isEmpty() && m_layout.rows == 0)
+        return 0;
+    if (width == this->width() || width <= 0)
+        return m_lastGridHeight + (m_overflow ? 10 : 0);
+    // Another width: measure what the grid would be there without touching the widgets.
+    const BlockPtr table = currentTable();
+    if (!table)
+        return 0;
+    auto *self = const_cast<TableBlock *>(this);
+    const std::vector<double> widths = self->widthsFor(*table, m_layout, width);
+    std::vector<GridPlacement> placements;
+    std::vector<TableCellView *> views;
+    const Blocks &rows = table->children();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int i = 0; i < rows[r]->children().size(); ++i) {
+            const BlockPtr &cell = rows[r]->children()[i];
+            const auto slot = m_layout.slotOf(cellPosition(r, i));
+            TableCellView *view = m_cells.value(cell->id());
+            if (!slot || !view)
+                continue;
+            const QPoint span = tableCellSpan(*cell, m_layout, *slot);
+            placements.push_back({GridSlot::cell, slot->y(), slot->x(), span.y(), span.x(), std::nullopt});
+            views.push_back(view);
+        }
+    const QMarginsF g = gutter();
+    const GridLines lines = measureGrid(widths, m_layout.rows, g, placements, [&views](size_t i, double w) -> double {
+        return views[i]->heightForWidth(int(std::lround(w)));
+    });
+    double sum = 2;
+    for (double cw : widths)
+        sum += cw;
+    const double gridH = g.top() + (lines.y.back() - lines.y.front()) + 2 + g.bottom();
+    const double content = std::max(m_leading - g.left(), 0.0) + g.left() + sum + g.right() +
+                           std::max(m_trailing - g.right(), 0.0);
+    return int(std::ceil(gridH)) + (content > width + 0.5 ? 10 : 0);
+}
+
+QSize TableBlock::sizeHint() const {
+    const int w = width() > 0 ? width() : 680;
+    return {w, heightForWidth(w)};
+}
+
+void TableBlock::resizeEvent(QResizeEvent *event) {
+    if (event->size().width() != event->oldSize().width() && !m_layout.origins.isEmpty()) {
+        sync(false);
+        return;
+    }
+    placeView();
+}
+
+void TableBlock::wheelEvent(QWheelEvent *event) {
+    const QPoint delta = event->angleDelta();
+    if (m_overflow && delta.x() != 0 && std::abs(delta.x()) >= std::abs(delta.y())) {
+        m_bar->setValue(m_bar->value() - delta.x() / 2);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+// ---- decoration and hover ------------------------------------------------------------------------
+
+QWidget *TableBlock::handle(GridSlot slot) const { return m_gutterChildren.value(int(slot)); }
+
+void TableBlock::decorate() {
+    if (m_disposed)
+        return;
+    NativeEditorController &c = *m_scope->controller;
+    const ZidurezPalette &pal = m_scope->theme.palette();
+    const auto &active = c.activeCell().value();
+    const bool caretIn = active && active->tableId == tableId();
+    std::optional<TableSelection> selection = c.tableSelection().value();
+    if (selection && selection->tableId != tableId())
+        selection.reset();
+    std::optional<int> row;
+    std::optional<int> col;
+    if (!m_lineDrag) {
+        if (caretIn) {
+            row = active->row;
+            col = active->col;
+        } else if (m_hover) {
+            row = m_hover->y();
+            col = m_hover->x();
+        } else if (selection) {
+            row = selection->rect.top;
+            col = selection->rect.left;
+        }
+    } else if (m_lineDrag->isRow) {
+        row = m_lineDrag->index;
+        col = caretIn ? active->col : 0;
+    } else {
+        col = m_lineDrag->index;
+        row = active ? active->row : 0;
+    }
+    if (row)
+        row = std::clamp(*row, 0, std::max(m_layout.rows - 1, 0));
+    if (col)
+        col = std::clamp(*col, 0, std::max(m_layout.columns - 1, 0));
+    const bool shown = m_handles && c.editable() && row && col;
+    const bool rowSelected = selection && selection->kind == QLatin1String("row") && row &&
+                             selection->rect.top <= *row && *row < selection->rect.bottom;
+    const bool colSelected = selection && selection->kind == QLatin1String("col") && col &&
+                             selection->rect.left <= *col && *col < selection->rect.right;
+    const bool tableSelected = selection && selection->kind == QLatin1String("all");
+    GridDecor decor;
+    decor.line = pal.rowLine();
+    decor.accent = pal.accent;
+    decor.selectionFill = mvWithOpacity(pal.accent, pal.isDark ? 0.16 : 0.09);
+    decor.bandFill = mvWithOpacity(pal.surface, 0.6);
+    if (selection && !m_lineDrag)
+        decor.selection = selection->rect;
+    if (m_lineDrag) {
+        const LineGroup &g = m_lineDrag->group;
+        if (m_lineDrag->isRow) {
+            decor.band = TableRect{0, g.start, m_layout.columns, g.end + 1};
+            decor.dropRow = m_lineDrag->target;
+        } else {
+            decor.band = TableRect{g.start, 0, g.end + 1, m_layout.rows};
+            decor.dropColumn = m_lineDrag->target;
+        }
+    }
+    m_grid->setDecor(decor);
+    m_grid->setActive(row, col);
+
+    const bool english = editorEnglish(this);
+    const qint64 id = tableId();
+    QPointer<TableBlock> self(this);
+    auto ensure = [&](GridSlot slot, auto make) -> QWidget * {
+        QWidget *w = m_gutterChildren.value(int(slot));
+        if (!w) {
+            w = make();
+            m_gutterChildren.insert(int(slot), w);
+            GridPlacement placement;
+            placement.slot = slot;
+            m_grid->place(w, placement);
+        }
+        return w;
+    };
+    auto setShown = [&](GridSlot slot, bool visible) {
+        if (QWidget *w = m_gutterChildren.value(int(slot)))
+            w->setVisible(visible);
+    };
+    if (shown) {
+        auto *rowHandle = static_cast<TableHandle *>(ensure(GridSlot::rowHandle, [&] {
+            auto *h = new TableHandle(*m_scope, QSize(24, 30), QRectF(6, 4, 12, 22), false, m_grid);
+            h->onTap = [self] {
+                if (self && self->m_grid->activeRow())
+                    self->rowMenu(*self->m_grid->activeRow());
+            };
+            h->onDragStart = [self](QPointF at) {
+                if (self && self->m_grid->activeRow())
+                    self->startLine(*self->m_grid->activeRow(), at, true);
+            };
+            h->onDragUpdate = [self](QPointF at) {
+                if (self)
+                    self->moveLine(at);
+            };
+            h->onDragEnd = [self] {
+                if (self)
+                    self->endLine(true);
+            };
+            h->onDragCancel = [self] {
+                if (self)
+                    self->endLine(false);
+            };
+            return h;
+        }));
+        rowHandle->setObjectName(QStringLiteral("table-row-handle-") + QString::number(id));
+        rowHandle->setAccessibleName(editorText(english, "Row: options and move", "Fila: opciones y mover"));
+        rowHandle->setActive(rowSelected || (m_lineDrag && m_lineDrag->isRow));
+        auto *colHandle = static_cast<TableHandle *>(ensure(GridSlot::colHandle, [&] {
+            auto *h = new TableHandle(*m_scope, QSize(34, 25), QRectF(6, (25 - 12) / 2.0 * 1.55, 22, 12), true, m_grid);
+            h->onTap = [self] {
+                if (self && self->m_grid->activeCol())
+                    self->colMenu(*self->m_grid->activeCol());
+            };
+            h->onDragStart = [self](QPointF at) {
+                if (self && self->m_grid->activeCol())
+                    self->startLine(*self->m_grid->activeCol(), at, false);
+            };
+            h->onDragUpdate = [self](QPointF at) {
+                if (self)
+                    self->moveLine(at);
+            };
+            h->onDragEnd = [self] {
+                if (self)
+                    self->endLine(true);
+            };
+            h->onDragCancel = [self] {
+                if (self)
+                    self->endLine(false);
+            };
+            return h;
+        }));
+        colHandle->setObjectName(QStringLiteral("table-col-handle-") + QString::number(id));
+        colHandle->setAccessibleName(editorText(english, "Column: options and move", "Columna: opciones y mover"));
+        colHandle->setActive(colSelected || (m_lineDrag && !m_lineDrag->isRow));
+        setShown(GridSlot::rowHandle, true);
+        setShown(GridSlot::colHandle, true);
+    } else {
+        setShown(GridSlot::rowHandle, false);
+        setShown(GridSlot::colHandle, false);
+    }
+    const bool plus = shown && caretIn;
+    if (plus) {
+        auto *addColumn = static_cast<PlusButton *>(ensure(GridSlot::addColumn, [&] {
+            auto *b = new PlusButton(*m_scope, QStringLiteral("table-add-column"), m_grid);
+            b->onTap = [self] {
+                if (self)
+                    self->append(false);
+            };
+            return b;
+        }));
+        addColumn->setToolTip(editorText(english, "Add column at the end", "Añadir columna al final"));
+        addColumn->setAccessibleName(addColumn->toolTip());
+        auto *addRow = static_cast<PlusButton *>(ensure(GridSlot::addRow, [&] {
+            auto *b = new PlusButton(*m_scope, QStringLiteral("table-add-row"), m_grid);
+            b->onTap = [self] {
+                if (self)
+                    self->append(true);
+            };
+            return b;
+        }));
+        addRow->setToolTip(editorText(english, "Add row at the end", "Añadir fila al final"));
+        addRow->setAccessibleName(addRow->toolTip());
+    }
+    setShown(GridSlot::addColumn, plus);
+    setShown(GridSlot::addRow, plus);
+    if (shown) {
+        const QMarginsF g = gutter();
+        const QSize box(int(g.left()), int(g.top() + 4));
+        if (QWidget *old = m_gutterChildren.value(int(GridSlot::corner)); old && old->size() != box) {
+            m_grid->remove(old);
+            m_gutterChildren.remove(int(GridSlot::corner));
+            old->hide();
+            old->deleteLater();
+        }
+        auto *corner = static_cast<TableHandle *>(ensure(GridSlot::corner, [&] {
+            auto *h = new TableHandle(*m_scope, box, QRectF((box.width() - 16) / 2.0, (box.height() - 16) / 2.0, 16, 16),
+                                      false, m_grid);
+            h->onTap = [self] {
+                if (self)
+                    self->tableMenu();
+            };
+            h->onDragStart = [self](QPointF at) {
+                if (self && self->m_scope->hub)
+                    self->m_scope->hub->start(self->tableUnit(), at);
+            };
+            h->onDragUpdate = [self](QPointF at) {
+                if (self && self->m_scope->hub)
+                    self->m_scope->hub->update(at);
+            };
+            h->onDragEnd = [self] {
+                if (self && self->m_scope->hub)
+                    self->m_scope->hub->end();
+            };
+            h->onDragCancel = [self] {
+                if (self && self->m_scope->hub)
+                    self->m_scope->hub->cancel();
+            };
+            return h;
+        }));
+        corner->setObjectName(QStringLiteral("table-handle-") + QString::number(id));
+        corner->setAccessibleName(editorText(english, "Table: select, move and more", "Tabla: seleccionar, mover y más"));
+        corner->setActive(tableSelected);
+    }
+    setShown(GridSlot::corner, shown);
+    // Stacking: the table handle is the last child and sits on top.
+    for (GridSlot slot : {GridSlot::rowHandle, GridSlot::colHandle, GridSlot::addColumn, GridSlot::addRow, GridSlot::corner})
+        if (QWidget *w = m_gutterChildren.value(int(slot)))
+            w->raise();
+}
+
+void TableBlock::onHover(QPointF globalPosition) {
+    if (m_lineDrag || !m_handles || !m_grid->laidOut())
+        return;
+    const QPointF local = m_grid->mapFromGlobal(globalPosition);
+    if (!m_grid->gridRect().contains(local))
+        return;
+    const QPoint cell(m_grid->colAt(local.x()), m_grid->rowAt(local.y()));
+    if (m_hover == cell)
+        return;
+    m_hover = cell;
+    decorate();
+}
+
+bool TableBlock::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget *>(watched)))
+        onHover(static_cast<QMouseEvent *>(event)->globalPosition());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TableBlock::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (m_handles)
+            qApp->installEventFilter(this);
+        break;
+    case QEvent::Leave:
+        qApp->removeEventFilter(this);
+        if (!m_lineDrag && m_hover) {
+            m_hover.reset();
+            decorate();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// ---- menus and line moves -----------------------------------------------------------------------
+
+qint64 TableBlock::tableUnit() const {
+    const UnitRefPtr unit = m_scope->controller->index().unitOf(tableId());
+    return unit ? unit->id : tableId();
+}
+
+void TableBlock::ensureCaret(int row, int column) {
+    NativeEditorController &c = *m_scope->controller;
+    const auto &active = c.activeCell().value();
+    if (active && active->tableId == tableId() && c.hasFocus())
+        return;
+    const BlockPtr table = currentTable();
+    if (!table)
+        return;
+    const TableMap map = TableMap::of(*table);
+    if (!map.valid())
+        return;
+    const int pos = map.at(std::clamp(row, 0, map.height - 1), std::clamp(column, 0, map.width - 1));
+    if (pos < 0)
+        return;
+    const BlockPtr first = firstTextblock(TableMap::cellOf(*table, pos));
+    if (first)
+        c.focusBlock(first->id(), 0);
+}
+
+void TableBlock::append(bool row) {
+    NativeEditorController &c = *m_scope->controller;
+    const BlockPtr table = currentTable();
+    if (!table)
+        return;
+    const TableMap map = TableMap::of(*table);
+    if (!map.valid()) {
+        c.notify(QStringLiteral("table-malformed"));
+        return;
+    }
+    c.tableAction(tableId(), row ? TableOp::addRowAfter : TableOp::addColumnAfter,
+                  row ? map.rowRect(map.height - 1) : map.colRect(map.width - 1));
+}
+
+void TableBlock::tableMenu() {
+    NativeEditorController &c = *m_scope->controller;
+    const BlockPtr table = currentTable();
+    if (!table)
+        return;
+    ensureCaret(0, 0);
+    const TableMap map = TableMap::of(*table);
+    const bool valid = map.valid();
+    const qint64 id = tableId();
+    if (valid)
+        c.selectTable(id, map.all(), QStringLiteral("all"));
+    const bool english = editorEnglish(this);
+    QPointer<NativeEditorController> ctrl(&c);
+    auto act = [ctrl, id](TableOp op, TableRect rect) {
+        return [ctrl, id, op, rect] {
+            if (ctrl)
+                ctrl->tableAction(id, op, rect);
+        };
+    };
+    QList<PopItem> items;
+    PopItem copy{QStringLiteral("table-copy"), 0xE09E, editorText(english, "Copy table", "Copiar tabla")};
+    copy.action = [ctrl, id] {
+        if (ctrl)
+            ctrl->copyTable(id);
+    };
+    PopItem cut{QStringLiteral("table-cut"), 0xE14E, editorText(english, "Cut table", "Cortar tabla")};
+    cut.action = [ctrl, id] {
+        if (ctrl)
+            ctrl->copyTable(id, true);
+    };
+    PopItem duplicate{QStringLiteral("table-duplicate"), 0xE3FD, editorText(english, "Duplicate table", "Duplicar tabla")};
+    duplicate.action = act(TableOp::duplicateTable, {0, 0, map.width, map.height});
+    PopItem headerRow{QStringLiteral("table-header-row"), 0xE435, editorText(english, "Header row", "Fila de encabezado")};
+    headerRow.divider = true;
+    headerRow.toggle = headerRowEnabled(*table);
+    if (valid)
+        headerRow.action = act(TableOp::toggleHeaderRow, map.rowRect(0));
+    PopItem headerCol{QStringLiteral("table-header-col"), 0xE12A,
+                      editorText(english, "Header column", "Columna de encabezado")};
+    headerCol.toggle = headerColumnEnabled(*table);
+    if (valid)
+        headerCol.action = act(TableOp::toggleHeaderColumn, map.colRect(0));
+    PopItem remove{QStringLiteral("table-delete"), 0xE18E, editorText(english, "Delete table", "Eliminar tabla")};
+    remove.divider = true;
+    remove.danger = true;
+    remove.action = act(TableOp::deleteTable, valid ? map.all() : TableRect{0, 0, 0, 0});
+    items << copy << cut << duplicate << headerRow << headerCol << remove;
+    const QString size = QString::number(map.height) + QStringLiteral(" × ") + QString::number(map.width);
+    const QString title = (english ? QStringLiteral("Table ") : QStringLiteral("Tabla ")) + size;
+    PopMenu::show(this, globalRectOf(handle(GridSlot::corner)), items, title, [ctrl, id] {
+        if (!ctrl)
+            return;
+        const auto &sel = ctrl->tableSelection().value();
+        if (sel && sel->tableId == id && sel->kind == QLatin1String("all"))
+            ctrl->clearTableSelection();
+    });
+}
+
+void TableBlock::colMenu(int column) {
+    NativeEditorController &c = *m_scope->controller;
+    const BlockPtr table = currentTable();
+    if (!table)
+        return;
+    const TableMap map = TableMap::of(*table);
+    if (!map.valid()) {
+        c.notify(QStringLiteral("table-malformed"));
+        return;
+    }
+    column = std::clamp(column, 0, map.width - 1);
+    const TableRect rect = map.colRect(column);
+    const auto &active = c.activeCell().value();
+    ensureCaret(active ? active->row : 0, column);
+    const qint64 id = tableId();
+    c.selectTable(id, rect, QStringLiteral("col"));
+    const LineGroup group = columnGroup(*table, column);
+    const QList<int> boundaries = columnBoundaries(*table);
+    std::optional<int> left;
+    std::optional<int> right;
+    for (int b : boundaries) {
+        if (b < group.start)
+            left = b;
+        if (b > group.end + 1 && !right)
+            right = b;
+    }
+    const bool first = column == 0;
+    const bool header = first ? headerColumnEnabled(*table) : isHeader(*table, rect);
+    const bool english = editorEnglish(this);
+    QPointer<NativeEditorController> ctrl(&c);
+    QPointer<TableBlock> self(this);
+    auto act = [ctrl, id, rect](TableOp op) {
+        return [ctrl, id, op, rect] {
+            if (ctrl)
+                ctrl->tableAction(id, op, rect);
+        };
+    };
+    QList<PopItem> items;
+    PopItem insertLeft{QStringLiteral("col-left"), 0xE594, editorText(english, "Insert column left", "Insertar columna a la izquierda")};
+    insertLeft.action = act(TableOp::addColumnBefore);
+    PopItem insertRight{QStringLiteral("col-right"), 0xE593, editorText(english, "Insert column right", "Insertar columna a la derecha")};
+    insertRight.action = act(TableOp::addColumnAfter);
+    PopItem headerItem{QStringLiteral("col-header"), 0xE12A,
+                       first ? editorText(english, "Header column", "Columna de encabezado")
+                             : editorText(english, "Mark as header", "Marcar como encabezado")};
+    headerItem.divider = true;
+    headerItem.toggle = header;
+    headerItem.action = act(first ? TableOp::toggleHeaderColumn : TableOp::toggleHeaderCell);
+    PopItem moveLeft{QStringLiteral("col-move-left"), 0xE048, editorText(english, "Move left", "Mover a la izquierda")};
+    moveLeft.divider = true;
+    if (left)
+        moveLeft.action = [ctrl, id, column, to = *left] {
+            if (ctrl)
+                ctrl->moveTableColumn(id, column, to);
+        };
+    PopItem moveRight{QStringLiteral("col-move-right"), 0xE049, editorText(english, "Move right", "Mover a la derecha")};
+    if (right)
+        moveRight.action = [ctrl, id, column, to = *right] {
+            if (ctrl)
+                ctrl->moveTableColumn(id, column, to);
+        };
+    PopItem remove{QStringLiteral("col-delete"), 0xE18E, editorText(english, "Delete column", "Eliminar columna")};
+    remove.divider = true;
+    remove.danger = true;
+    remove.action = act(TableOp::deleteColumn);
+    items << insertLeft << insertRight << headerItem << moveLeft << moveRight << remove;
+    const QString title = (english ? QStringLiteral("Column ") : QStringLiteral("Columna ")) + QString::number(column + 1);
+    PopMenu::show(this, globalRectOf(handle(GridSlot::colHandle)), items, title, [ctrl, self, id] {
+        if (!ctrl || (self && self->m_lineDrag))
+            return;
+        const auto &sel = ctrl->tableSelection().value();
+        if (sel && sel->tableId == id && sel->kind == QLatin1String("col"))
+            ctrl->clearTableSelection();
+    });
+}
+
+void TableBlock::rowMenu(int row) {
+    NativeEditorController &c = *m_scope->controller;
+    const BlockPtr table = currentTable();
+    if (!table)
+        return;
+    const TableMap map = TableMap::of(*table);
+    if (!map.valid()) {
+        c.notify(QStringLiteral("table-malformed"));
+        return;
+    }
+    row = std::clamp(row, 0, map.height - 1);
+    const TableRect rect = map.rowRect(row);
+    const auto &active = c.activeCell().value();
+    ensureCaret(row, active ? active->col : 0);
+    const qint64 id = tableId();
+    c.selectTable(id, rect, QStringLiteral("row"));
+    const LineGroup group = rowGroup(*table, row);
+    const QList<int> boundaries = rowBoundaries(*table);
+    std::optional<int> up;
+    std::optional<int> down;
+    for (int b : boundaries) {
+        if (b < group.start)
+            up = b;
+        if (b > group.end + 1 && !down)
+            down = b;
+    }
+    const bool first = row == 0;
+    const bool header = first ? headerRowEnabled(*table) : isHeader(*table, rect);
+    const bool english = editorEnglish(this);
+    QPointer<NativeEditorController> ctrl(&c);
+    QPointer<TableBlock> self(this);
+    auto act = [ctrl, id, rect](TableOp op) {
+        return [ctrl, id, op, rect] {
+            if (ctrl)
+                ctrl->tableAction(id, op, rect);
+        };
+    };
+    QList<PopItem> items;
+    PopItem above{QStringLiteral("row-above"), 0xE592, editorText(english, "Insert row above", "Insertar fila arriba")};
+    above.action = act(TableOp::addRowBefore);
+    PopItem below{QStringLiteral("row-below"), 0xE591, editorText(english, "Insert row below", "Insertar fila abajo")};
+    below.action = act(TableOp::addRowAfter);
+    PopItem headerItem{QStringLiteral("row-header"), 0xE435,
+                       first ? editorText(english, "Header row", "Fila de encabezado")
+                             : editorText(english, "Mark as header", "Marcar como encabezado")};
+    headerItem.divider = true;
+    headerItem.toggle = header;
+    headerItem.action = act(first ? TableOp::toggleHeaderRow : TableOp::toggleHeaderCell);
+    PopItem moveUp{QStringLiteral("row-up"), 0xE04A, editorText(english, "Move up", "Mover arriba")};
+    moveUp.divider = true;
+    if (up)
+        moveUp.action = [ctrl, id, row, to = *up] {
+            if (ctrl)
+                ctrl->moveTableRow(id, row, to);
+        };
+    PopItem moveDown{QStringLiteral("row-down"), 0xE042, editorText(english, "Move down", "Mover abajo")};
+    if (down)
+        moveDown.action = [ctrl, id, row, to = *down] {
+            if (ctrl)
+                ctrl->moveTableRow(id, row, to);
+        };
+    PopItem remove{QStringLiteral("row-delete"), 0xE18E, editorText(english, "Delete row", "Eliminar fila")};
+    remove.divider = true;
+    remove.danger = true;
+    remove.action = act(TableOp::deleteRow);
+    items << above << below << headerItem << moveUp << moveDown << remove;
+    const QString title = (english ? QStringLiteral("Row ") : QStringLiteral("Fila ")) + QString::number(row + 1);
+    PopMenu::show(this, globalRectOf(handle(GridSlot::rowHandle)), items, title, [ctrl, self, id] {
+        if (!ctrl || (self && self->m_lineDrag))
+            return;
+        const auto &sel = ctrl->tableSelection().value();
+        if (sel && sel->tableId == id && sel->kind == QLatin1String("row"))
+            ctrl->clearTableSelection();
+    });
+}
+
+void TableBlock::startLine(int index, QPointF globalPosition, bool row) {
+    NativeEditorController &c = *m_scope->controller;
+    if (!c.editable())
+        return;
+    PopMenu::closeAll(this);
+    const BlockPtr table = currentTable();
+    if (!table || !m_grid->laidOut())
+        return;
+    const TableMap map = TableMap::of(*table);
+    if (!map.valid()) {
+        c.notify(QStringLiteral("table-malformed"));
+        return;
+    }
+    const LineGroup group = row ? rowGroup(*table, index) : columnGroup(*table, index);
+    if (row && group.end - group.start + 1 >= map.height) {
+        c.notify(QStringLiteral("rows-all-merged"));
+        return;
+    }
+    if (!row && group.end - group.start + 1 >= map.width) {
+        c.notify(QStringLiteral("cols-all-merged"));
+        return;
+    }
+    const TableRect band = row ? TableRect{0, group.start, map.width, group.end + 1}
+                               : TableRect{group.start, 0, group.end + 1, map.height};
+    TableLineDrag drag;
+    drag.isRow = row;
+    drag.index = index;
+    drag.group = group;
+    drag.start = drag.current = globalPosition;
+    drag.band = m_grid->rectOf(band);
+    drag.gridOrigin = m_grid->mapToGlobal(QPointF(0, 0));
+    c.selectTable(tableId(), band, row ? QStringLiteral("row") : QStringLiteral("col"));
+    m_lineDrag = drag;
+    startLineSession();
+    decorate();
+    updateLine();
+}
+
+void TableBlock::moveLine(QPointF globalPosition) {
+    if (!m_lineDrag)
+        return;
+    m_lineDrag->current = globalPosition;
+    moveLineSession(globalPosition);
+    updateLine();
+}
+
+void TableBlock::updateLine() {
+    if (!m_lineDrag || m_disposed)
+        return;
+    const BlockPtr table = currentTable();
+    if (!table || !m_grid->laidOut())
+        return;
+    const QPointF local = m_grid->mapFromGlobal(m_lineDrag->current);
+    const bool row = m_lineDrag->isRow;
+    const std::optional<int> target =
+        tableLineTarget(row ? rowBoundaries(*table) : columnBoundaries(*table), row ? m_grid->lines().y : m_grid->lines().x,
+                        m_lineDrag->group, row ? local.y() : local.x());
+    if (target != m_lineDrag->target) {
+        m_lineDrag->target = target;
+        decorate();
+    }
+}
+
+void TableBlock::startLineSession() {}
+
+void TableBlock::moveLineSession(QPointF) {}
+
+void TableBlock::endLineSession() {}
+
+void TableBlock::endLine(bool commit) {
+    if (!m_lineDrag)
+        return;
+    const TableLineDrag drag = *m_lineDrag;
+    m_lineDrag.reset();
+    endLineSession();
+    if (m_disposed)
+        return;
+    NativeEditorController &c = *m_scope->controller;
+    if (commit && drag.target) {
+        const bool moved = drag.isRow ? c.moveTableRow(tableId(), drag.index, *drag.target)
+                                      : c.moveTableColumn(tableId(), drag.index, *drag.target);
+        if (!moved)
+            c.clearTableSelection();
+    } else {
+        c.clearTableSelection();
+    }
+    decorate();
+}
+
+} // namespace zidurez

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "app/editor/native/engine/doc_index.h"
+#include "app/editor/native/engine/editor_notifier.h"
+#include "app/editor/native/engine/table_map.h"
+#include "app/editor/native/ui/table_grid.h"
+
+#include <QHash>
+#include <QMarginsF>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QScrollBar;
+
+namespace zidurez {
+
+class EditorRow;
+class TimerHandle;
+struct NativeEditorScope;
+
+// Where each cell of a table sits in its grid. A malformed table places its cells left to right by
+// their column spans, which are then drawn as 1, so the slots they would cover stay empty.
+struct TableLayout {
+    int columns = 0;
+    int rows = 0;
+    bool valid = false;
+    // cell position (row index << 16 | index in the row) -> (grid row, grid column) of its top-left slot
+    QHash<int, QPoint> origins;
+
+    std::optional<QPoint> slotOf(int position) const {
+        const auto it = origins.constFind(position);
+        return it == origins.constEnd() ? std::nullopt : std::optional<QPoint>(*it);
+    }
+};
+
+TableLayout tableLayoutOf(const BlockNode &table);
+
+// The spans a cell is drawn with: its own, cut at the grid's edge, or 1 in a malformed table.
+QPoint tableCellSpan(const BlockNode &cell, const TableLayout &layout, QPoint slot); // x: columns, y: rows
+
+// The widest line and the widest word of a cell's text, for a header cell or a plain one.
+using TableTextMeasure = std::function<std::pair<double, double>(const QString &text, bool header)>;
+
+// Column widths for `available` pixels (the grid's two border pixels included): stored widths win,
+// text sets minimum and preferred widths, spanning cells share what they need over their columns; a
+// table that fits is scaled to fill the width, one whose minimums do not fit overflows.
+std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout &layout, double available,
+                                      const TableTextMeasure &measure);
+
+// One cell of a table: the editor rows of its blocks, stacked with the cell's padding.
+class TableCellView : public QWidget {
+    Q_OBJECT
+public:
+    TableCellView(const NativeEditorScope &scope, QWidget *parent = nullptr);
+    ~TableCellView() override;
+
+    void setCell(const BlockPtr &cell, const BlockPath &path);
+    const BlockPtr &cell() const { return m_cell; }
+    QList<EditorRow *> rows() const { return m_rows; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void heightChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeRows();
+
+    const NativeEditorScope *m_scope;
+    BlockPtr m_cell;
+    BlockPath m_path;
+    QList<EditorRow *> m_rows;
+};
+
+// A running move of table rows or columns by their handle.
+struct TableLineDrag {
+    bool isRow = false;
+    int index = 0;
+    LineGroup group;
+    QPointF start;
+    QPointF current;
+    std::optional<int> target;
+    QRectF band;
+    QPointF gridOrigin;
+};
+
+// The boundary a dragged group of lines lands on for a pointer at `coordinate` (grid coordinates):
+// the nearest boundary outside the group, none where the group already is.
+std::optional<int> tableLineTarget(const QList<int> &boundaries, const std::vector<double> &positions,
+                                   const LineGroup &group, double coordinate);
+
+// One table block of the editor: its cells in a grid with computed column widths, sideways scrolling
+// with faded edges when the columns cannot fit, and, with handles, the gutter with the row, column and
+// table handles and the two plus buttons; the handles' menus and the line drags that move rows and
+// columns (with every line a merged cell ties to them).
+class TableBlock : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kFade = 32;
+    static constexpr int kRemeasureMs = 250;
+
+    TableBlock(const NativeEditorScope &scope, FlatItem item, double leading, double trailing, bool withHandles,
+               QWidget *parent = nullptr);
+    ~TableBlock() override;
+
+    void setItem(FlatItem item, double leading, double trailing, bool withHandles);
+    qint64 tableId() const { return m_item.block->id(); }
+    bool withHandles() const { return m_handles; }
+    QMarginsF gutter() const;
+    // The width the columns may take in a block of `width` pixels.
+    double avail(double width) const;
+    const std::vector<double> &lastWidths() const { return m_lastWidths; }
+    const TableLayout &layout() const { return m_layout; }
+    GridTable *grid() const { return m_grid; }
+    bool overflows() const { return m_overflow; }
+    QScrollBar *scrollBar() const { return m_bar; }
+    double fadeLeft() const { return m_fadeLeft; }
+    double fadeRight() const { return m_fadeRight; }
+    std::optional<QPoint> hoverCell() const { return m_hover; } // x: column, y: row
+    const std::optional<TableLineDrag> &lineDrag() const { return m_lineDrag; }
+    // How often the column widths were measured again after the text changed.
+    int remeasures() const { return m_remeasures; }
+    TableCellView *cellView(qint64 cellId) const { return m_cells.value(cellId); }
+    QWidget *handle(GridSlot slot) const;
+
+    // The handles' operations.
+    void tableMenu();
+    void rowMenu(int row);
+    void colMenu(int column);
+    void append(bool row);
+    void startLine(int index, QPointF globalPosition, bool row);
+    void moveLine(QPointF globalPosition);
+    void endLine(bool commit);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void heightChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    class FadeEffect;
+
+    BlockPtr currentTable() const;
+    std::vector<double> widthsFor(const BlockNode &table, const TableLayout &layout, double width);
+    std::pair<double, double> measureText(const QString &text, bool header);
+    void sync(bool remeasure);
+    void syncCells(const BlockNode &table);
+    void listenTick();
+    void textChanged();
+    void remeasure();
+    void placeView();
+    void updateFade();
+    void decorate();
+    void onHover(QPointF globalPosition);
+    void ensureCaret(int row, int column);
+    qint64 tableUnit() const;
+    void updateLine();
+    void startLineSession();
+    void moveLineSession(QPointF globalPosition);
+    void endLineSession();
+    QColor headerFill() const;
+    double gridHeight() const;
+
+    const NativeEditorScope *m_scope;
+    FlatItem m_item;
+    double m_leading = 0;
+    double m_trailing = 0;
+    bool m_handles = false;
+
+    QWidget *m_view = nullptr;
+    GridTable *m_grid = nullptr;
+    QScrollBar *m_bar = nullptr;
+    FadeEffect *m_fadeEffect = nullptr;
+    QHash<qint64, TableCellView *> m_cells;
+    QHash<int, QPointer<QWidget>> m_gutterChildren; // by GridSlot
+
+    TableLayout m_layout;
+    QString m_shape;
+    std::vector<double> m_lastWidths;
+    double m_widthsFor = -1;
+    QHash<QString, std::pair<double, double>> m_measureCache;
+    bool m_overflow = false;
+    int m_lastGridHeight = 0;
+    double m_fadeLeft = 0;
+    double m_fadeRight = 0;
+    std::optional<QPoint> m_hover;
+    std::optional<TableLineDrag> m_lineDrag;
+    std::shared_ptr<void> m_lineSession; // the drag kit's preview and edge scroll of a line drag
+
+    ValueNotifier<int> *m_tick = nullptr;
+    int m_tickListener = 0;
+    std::unique_ptr<TimerHandle> m_debounce;
+    QList<int> m_decorListeners;
+    int m_remeasures = 0;
+    bool m_syncing = false;
+    bool m_disposed = false;
+};
+
+} // namespace zidurez

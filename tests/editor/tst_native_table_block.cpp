@@ -1,0 +1,379 @@
+// The editor's table block: column widths, the grid's layout, spans, the handles with their menus and
+// the line moves, and the re-measure after typing.
+
+#include "native_editor_rig.h"
+
+#include "app/editor/native/engine/table_map.h"
+#include "app/editor/native/ui/editor_menus.h"
+#include "app/editor/native/ui/table_block.h"
+#include "app/editor/native/ui/table_grid.h"
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+// Ten pixels per character for a line, for a word the longest word's length.
+std::pair<double, double> fakeMeasure(const QString &text, bool header) {
+    double word = 0;
+    for (const QString &w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = std::max<double>(word, w.size() * 10);
+    return {text.size() * 10.0 + (header ? 5 : 0), word};
+}
+
+BlockPtr withColwidth(Build &b, const QString &text, QList<qint64> widths, qint64 colspan = 1) {
+    BlockAttrs attrs;
+    if (colspan != 1)
+        attrs.set(QStringLiteral("colspan"), colspan);
+    attrs.set(QStringLiteral("colwidth"), widths);
+    return b.node(BlockType::tableCell, {b.p(text)}, attrs);
+}
+
+std::vector<double> widthsOf(const BlockPtr &table, double available) {
+    return tableColumnWidths(*table, tableLayoutOf(*table), available, fakeMeasure);
+}
+
+void compareWidths(const std::vector<double> &actual, const std::vector<double> &expected) {
+    QCOMPARE(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        QVERIFY2(std::abs(actual[i] - expected[i]) < 1e-6,
+                 qPrintable(QStringLiteral("column %1: %2 != %3").arg(i).arg(actual[i]).arg(expected[i])));
+}
+
+// A plain child of a fixed height, standing in for a cell.
+class FixedCell : public QWidget {
+public:
+    explicit FixedCell(int h) : m_h(h) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return m_h; }
+
+private:
+    int m_h;
+};
+
+const PopItem *itemOf(const QString &id) {
+    const PopMenu *menu = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *m = qobject_cast<PopMenu *>(w); m && !m->isClosed())
+            menu = m;
+    if (!menu)
+        return nullptr;
+    for (const PopItem &item : menu->items())
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+class TstNativeTableBlock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void widthsScaleToFillAndFixedColumnsScaleToo() {
+        Build b;
+        // Two short columns both start at 112 and share the width equally.
+        compareWidths(widthsOf(b.table({{{"a"}, {"b"}}}), 602), {300, 300});
+        // A stored width of 30 becomes 40 and is scaled like the others.
+        const BlockPtr fixed = b.node(BlockType::table, {b.node(BlockType::tableRow, {withColwidth(b, "x", {30}), b.cell({"y"})})});
+        compareWidths(widthsOf(fixed, 306), {80, 224});
+        // A header cell is measured bolder, here wide enough to set its column.
+        compareWidths(widthsOf(b.table({{{"H:" + QString(10, 'w')}, {"b"}}}), 0), {151, 112});
+    }
+
+    void widthsBetweenMinimumAndPreferredAndOverflowCap() {
+        Build b;
+        // Minimums fit, preferred widths do not: each column gets its minimum plus an equal share.
+        const QString longLine = QStringLiteral("aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa aa"); // 59 chars
+        const BlockPtr t = b.table({{{longLine}, {"b"}}});
+        // min 112 + 112, preferred 636 + 112; A = 400 -> 112 + 524 * (400-224)/(748-224)
+        compareWidths(widthsOf(t, 402), {112 + 524 * 176.0 / 524, 112});
+        // Minimums beyond the width: at least the minimum, at most 240 unless the minimum is larger.
+        const BlockPtr wide = b.table({{{QString(30, 'w')}, {longLine}, {"c"}}});
+        compareWidths(widthsOf(wide, 300), {322, 240, 112});
+    }
+
+    void spanningCellWidensItsColumnsByHalfTheDifference() {
+        Build b;
+        const QString text(40, 'x'); // line 400 + 46 = 446 preferred, word 400 + 22 = 422 minimum
+        const BlockPtr t = b.table({{{text, 2}}, {{"a"}, {"b"}}});
+        // Minimum: (422 - 224) / 2 = 99 more each; preferred: (446 - 224) / 2 = 111 more each.
+        // Available 300 < M = 422: overflow, each column = max(min 211, min(pref 223, 240)) = 223.
+        compareWidths(widthsOf(t, 300), {223, 223});
+        // A fixed column keeps its width; the other takes only its half.
+        const BlockPtr mixed = b.node(BlockType::table, {b.node(BlockType::tableRow, {withColwidth(b, text, {50, 0}, 2)}),
+                                                         b.node(BlockType::tableRow, {b.cell({"a"}), b.cell({"b"})})});
+        const auto w = widthsOf(mixed, 100);
+        QCOMPARE(w.size(), size_t(2));
+        QCOMPARE(w[0], 50.0);
+        QCOMPARE(w[1], 112 + (422 - 162) / 2.0); // overflowing: its minimum
+    }
+
+    void malformedTableDrawsSpansAsOne() {
+        Build b;
+        // Row 0 covers three slots, row 1 one: the map is not valid.
+        const BlockPtr t = b.table({{{"a", 2}, {"b"}}, {{"c"}}});
+        QVERIFY(!TableMap::of(*t).valid());
+        const TableLayout layout = tableLayoutOf(*t);
+        QCOMPARE(layout.columns, 3);
+        QCOMPARE(layout.rows, 2);
+        QCOMPARE(layout.slotOf(cellPosition(0, 1)), std::optional<QPoint>(QPoint(2, 0)));
+        QCOMPARE(tableCellSpan(*t->children()[0]->children()[0], layout, QPoint(0, 0)), QPoint(1, 1));
+        // Nonsense spans still give a drawable grid.
+        const BlockPtr bad = b.table({{{"a", -4}, {"b", 5000}}, {{"c"}}});
+        const TableLayout badLayout = tableLayoutOf(*bad);
+        QCOMPARE(badLayout.slotOf(cellPosition(0, 1)), std::optional<QPoint>(QPoint(1, 0)));
+        QVERIFY(badLayout.columns <= 1001);
+
+        EditorRig rig;
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        QVERIFY(block);
+        QWidget *a = block->cellView(t->children()[0]->children()[0]->id());
+        QWidget *bCell = block->cellView(t->children()[0]->children()[1]->id());
+        const auto &x = block->grid()->lines().x;
+        QCOMPARE(x.size(), size_t(4));
+        QCOMPARE(a->x(), int(std::lround(x[0])));
+        QCOMPARE(a->width(), int(std::lround(x[1])) - int(std::lround(x[0])));
+        QCOMPARE(bCell->x(), int(std::lround(x[2]))); // slot (0, 1) stays empty
+    }
+
+    void twoByTwoGridPositionsAndGutterChildren() {
+        GridTable grid;
+        grid.setWidths({100, 100});
+        grid.setRows(2);
+        grid.setGutter(QMarginsF(16, 20, 16, 16));
+        auto *handle = new QWidget;
+        handle->setFixedSize(24, 30);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                grid.place(new FixedCell(40), {GridSlot::cell, r, c, 1, 1, std::nullopt});
+        grid.place(handle, {GridSlot::rowHandle, 0, 0, 1, 1, std::nullopt});
+        grid.relayout();
+        QCOMPARE(grid.lines().x, (std::vector<double>{17, 117, 217}));
+        QCOMPARE(grid.lines().y, (std::vector<double>{21, 61, 101}));
+        QCOMPARE(grid.gridWidth(), 202.0);
+        QCOMPARE(grid.gridRect(), QRectF(16, 20, 202, 82));
+        QCOMPARE(grid.measuredSize(), QSizeF(234, 20 + 80 + 2 + 16));
+        // No active row: the row handle sits by row 0, overlapping the frame by 8.
+        QCOMPARE(handle->pos(), QPoint(0, 26));
+        QCOMPARE(grid.colAt(0), 0);
+        QCOMPARE(grid.colAt(117), 1);
+        QCOMPARE(grid.colAt(1000), 1);
+        grid.setActive(1, 1);
+        grid.relayout();
+        QCOMPARE(handle->pos(), QPoint(0, 66));
+        // An equal decoration asks for no repaint.
+        GridDecor decor;
+        decor.dropRow = 1;
+        grid.setDecor(decor);
+        const int repaints = grid.decorRepaints();
+        grid.setDecor(decor);
+        QCOMPARE(grid.decorRepaints(), repaints);
+    }
+
+    void rowSpansGrowTheLastRowNarrowestFirst() {
+        const auto height = [](std::vector<double> heights) {
+            return [heights](size_t i, double) { return heights[i]; };
+        };
+        // Rows of 20 and 30 and a cell spanning both that needs 80: the second row becomes 60.
+        std::vector<GridPlacement> cells{{GridSlot::cell, 0, 0, 1, 1, {}}, {GridSlot::cell, 1, 0, 1, 1, {}},
+                                         {GridSlot::cell, 0, 1, 2, 1, {}}};
+        GridLines lines = measureGrid({50, 50}, 2, {}, cells, height({20, 30, 80}));
+        QCOMPARE(lines.y, (std::vector<double>{1, 21, 81}));
+        // Spans of 3 and 2 overlapping: the span-2 cell settles first, the span-3 then finds enough room.
+        cells = {{GridSlot::cell, 0, 0, 3, 1, {}}, {GridSlot::cell, 0, 1, 2, 1, {}}, {GridSlot::cell, 2, 1, 1, 1, {}}};
+        lines = measureGrid({50, 50}, 3, {}, cells, height({90, 60, 30}));
+        QCOMPARE(lines.y, (std::vector<double>{1, 1, 61, 91}));
+        // A span past the grid is cut at its edge.
+        cells = {{GridSlot::cell, 0, 0, 5, 1, {}}};
+        lines = measureGrid({50}, 2, {}, cells, height({40}));
+        QCOMPARE(lines.y, (std::vector<double>{1, 1, 41}));
+    }
+
+    void rowspanContentTallerThanItsRowsOnScreen() {
+        EditorRig rig;
+        Build &b = rig.b;
+        const BlockPtr tall = b.node(BlockType::tableCell, {b.p("one"), b.p("two"), b.p("three"), b.p("four")},
+                                     {{QStringLiteral("rowspan"), qint64(2)}});
+        const BlockPtr t = b.node(BlockType::table, {b.node(BlockType::tableRow, {tall, b.cell({"a"})}),
+                                                     b.node(BlockType::tableRow, {b.cell({"b"})})});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        QVERIFY(block);
+        const auto &y = block->grid()->lines().y;
+        QCOMPARE(y.size(), size_t(3));
+        QWidget *tallView = block->cellView(tall->id());
+        QVERIFY(tallView->height() >= tallView->heightForWidth(tallView->width()) - 1);
+        QVERIFY(y[2] - y[1] > y[1] - y[0]); // the second row took the extra height
+        QCOMPARE(block->cellView(t->children()[1]->children()[0]->id())->height(), int(std::lround(y[2] - y[1])));
+    }
+
+    void typingReMeasuresOnceAfterThePause() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{{"a"}, {"b"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        const qint64 firstText = t->children()[0]->children()[0]->children()[0]->id();
+        rig.focus(firstText, 1);
+        const std::vector<double> before = block->lastWidths();
+        rig.type(QStringLiteral(" a much longer text than before"));
+        rig.ui.advanceMs(100);
+        QCOMPARE(block->remeasures(), 0);
+        QCOMPARE(block->lastWidths(), before);
+        rig.ui.advanceMs(TableBlock::kRemeasureMs);
+        QCOMPARE(block->remeasures(), 1);
+        QVERIFY(block->lastWidths()[0] > before[0]);
+        QCOMPARE(rig.focused(), rig.field(firstText)); // the caret stayed in its cell
+    }
+
+    void handlesFollowTheCaretAndMenusSelect() {
+        EditorRig rig;
+        rig.ui.root->setLocale(QLocale(QLocale::English));
+        const BlockPtr t = rig.b.table({{{"a"}, {"b"}, {"c"}}, {{"d"}, {"e"}, {"f"}}, {{"g"}, {"h"}, {"i"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        const qint64 id = t->id();
+        QVERIFY(!block->handle(GridSlot::rowHandle) || !block->handle(GridSlot::rowHandle)->isVisible());
+        const qint64 e = t->children()[1]->children()[1]->children()[0]->id();
+        rig.focus(e, 0);
+        QCOMPARE(block->grid()->activeRow(), std::optional<int>(1));
+        QCOMPARE(block->grid()->activeCol(), std::optional<int>(1));
+        QVERIFY(block->handle(GridSlot::addRow)->isVisible());
+        QCOMPARE(block->handle(GridSlot::rowHandle)->objectName(), QStringLiteral("table-row-handle-%1").arg(id));
+
+        block->tableMenu();
+        rig.settle();
+        QVERIFY(itemOf(QStringLiteral("table-copy")));
+        QCOMPARE(rig.ctrl->tableSelection().value()->kind, QStringLiteral("all"));
+        PopMenu::closeAll(block);
+        rig.settle();
+        QVERIFY(!rig.ctrl->tableSelection().value());
+
+        block->colMenu(2);
+        rig.settle();
+        QCOMPARE(rig.ctrl->tableSelection().value()->rect, (TableRect{2, 0, 3, 3}));
+        QCOMPARE(itemOf(QStringLiteral("col-header"))->label, QStringLiteral("Mark as header"));
+        QVERIFY(!itemOf(QStringLiteral("col-move-right"))->action);
+        QVERIFY(itemOf(QStringLiteral("col-move-left"))->action);
+        PopMenu::closeAll(block);
+        block->append(true);
+        rig.settle();
+        QCOMPARE(rig.ctrl->document().blocks().first()->children().size(), 4);
+    }
+
+    void tiedColumnsMoveTogether() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{{"ab", 2}, {"c"}}, {{"a"}, {"b"}, {"c2"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        rig.focus(t->children()[0]->children()[1]->children()[0]->id(), 0);
+        block->colMenu(0);
+        rig.settle();
+        QVERIFY(!itemOf(QStringLiteral("col-move-left"))->action);
+        QVERIFY(itemOf(QStringLiteral("col-move-right"))->action);
+        PopMenu::closeAll(block);
+        rig.settle();
+        // Dragging column 1 past column 2 moves both tied columns.
+        GridTable *grid = block->grid();
+        const QPointF start = grid->mapToGlobal(QPointF((grid->lines().x[1] + grid->lines().x[2]) / 2, 30));
+        block->startLine(1, start, false);
+        QVERIFY(block->lineDrag());
+        QCOMPARE(block->lineDrag()->group, (LineGroup{0, 1}));
+        QCOMPARE(grid->decor().band, std::optional<TableRect>(TableRect{0, 0, 2, 2}));
+        block->moveLine(grid->mapToGlobal(QPointF(grid->lines().x[3] + 2, 30)));
+        QCOMPARE(block->lineDrag()->target, std::optional<int>(3));
+        QCOMPARE(grid->decor().dropColumn, std::optional<int>(3));
+        block->endLine(true);
+        rig.settle();
+        QCOMPARE(tableText(*rig.ctrl->document().blocks().first()), QStringLiteral("c ab(2x1) | c2 a b"));
+        QVERIFY(!block->lineDrag());
+    }
+
+    void droppingALineNextToItselfMovesNothing() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{{"a"}}, {{"b"}}, {{"c"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        GridTable *grid = block->grid();
+        const QString before = tableText(*t);
+        block->startLine(1, grid->mapToGlobal(QPointF(30, grid->lines().y[1] + 5)), true);
+        block->moveLine(grid->mapToGlobal(QPointF(30, grid->lines().y[2] - 1)));
+        QCOMPARE(block->lineDrag()->target, std::nullopt); // its own bottom boundary
+        QCOMPARE(grid->decor().dropRow, std::nullopt);
+        block->endLine(true);
+        rig.settle();
+        QCOMPARE(tableText(*rig.ctrl->document().blocks().first()), before);
+        QVERIFY(!rig.ctrl->tableSelection().value());
+        // A cancelled drag moves nothing either.
+        block->startLine(0, grid->mapToGlobal(QPointF(30, grid->lines().y[0] + 5)), true);
+        block->moveLine(grid->mapToGlobal(QPointF(30, grid->lines().y[3])));
+        QCOMPARE(block->lineDrag()->target, std::optional<int>(3));
+        block->endLine(false);
+        rig.settle();
+        QCOMPARE(tableText(*rig.ctrl->document().blocks().first()), before);
+        QVERIFY(!rig.ctrl->tableSelection().value());
+    }
+
+    void oneRowTableAndAllRowsMerged() {
+        EditorRig rig;
+        rig.ui.root->setLocale(QLocale(QLocale::English));
+        const BlockPtr one = rig.b.table({{{"a"}, {"b"}}});
+        const BlockPtr merged = rig.b.table({{{"m", 1, 2}, {"x"}}, {{"y"}}});
+        rig.open({one, rig.b.p("between"), merged});
+        const auto blocks = rig.sliver().findChildren<TableBlock *>();
+        QCOMPARE(blocks.size(), 2);
+        for (TableBlock *block : blocks) {
+            block->startLine(0, block->grid()->mapToGlobal(QPointF(30, 30)), true);
+            rig.settle();
+            QVERIFY(!block->lineDrag());
+            QCOMPARE(rig.ctrl->notice().value()->code, QStringLiteral("rows-all-merged"));
+        }
+        TableBlock *oneBlock = blocks[0]->tableId() == one->id() ? blocks[0] : blocks[1];
+        oneBlock->rowMenu(0);
+        rig.settle();
+        QVERIFY(!itemOf(QStringLiteral("row-up"))->action);
+        QVERIFY(!itemOf(QStringLiteral("row-down"))->action);
+        QCOMPARE(itemOf(QStringLiteral("row-header"))->label, QStringLiteral("Header row"));
+        PopMenu::closeAll(oneBlock);
+    }
+
+    void malformedTableRefusesLineWorkButOpensItsMenu() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{{"a", 2}, {"b"}}, {{"c"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        block->colMenu(0);
+        rig.settle();
+        QCOMPARE(rig.ctrl->notice().value()->code, QStringLiteral("table-malformed"));
+        QVERIFY(!itemOf(QStringLiteral("col-left")));
+        block->tableMenu();
+        rig.settle();
+        QVERIFY(!itemOf(QStringLiteral("table-header-row"))->action);
+        QVERIFY(itemOf(QStringLiteral("table-delete"))->action);
+        PopMenu::closeAll(block);
+    }
+
+    void overflowScrollsAndFadesTheSideThatCanScroll() {
+        EditorRig rig({700, 600});
+        QList<Build::Cell> row;
+        for (int i = 0; i < 8; ++i)
+            row << Build::Cell{QStringLiteral("column%1withalongword").arg(i)};
+        rig.open({rig.b.table({row})});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        QVERIFY(block->overflows());
+        QVERIFY(block->scrollBar()->isVisible());
+        QCOMPARE(block->fadeLeft(), 0.0);
+        QCOMPARE(block->fadeRight(), TableBlock::kFade);
+        const int x0 = block->grid()->x();
+        block->scrollBar()->setValue(10);
+        QCOMPARE(block->fadeLeft(), 10.0);
+        QCOMPARE(block->grid()->x(), x0 - 10);
+        block->scrollBar()->setValue(block->scrollBar()->maximum());
+        QCOMPARE(block->fadeRight(), 0.0);
+        QCOMPARE(block->height(), int(std::ceil(block->grid()->measuredSize().height())) + 10);
+    }
+};
+
+QTEST_MAIN(TstNativeTableBlock)
+#include "tst_native_table_block.moc"
