@@ -674,6 +674,57 @@
     </message>
 </context>
 <context>
+    <name>InlineAutosaveField</name>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Enter a title.</source>
+        <translation>Escribe un título.</translation>
+    </message>
+</context>
+<context>
+    <name>InlineBlockingReason</name>
+    <message>
+        <source>Couldn&apos;t save the reason.</source>
+        <translation>No se pudo guardar el motivo.</translation>
+    </message>
+    <message>
+        <source>E.g. Waiting for client approval…</source>
+        <translation>Ej. Esperando aprobación del cliente…</translation>
+    </message>
+</context>
+<context>
+    <name>InlineDocumentTitle</name>
+    <message>
+        <source>Couldn&apos;t save the title.</source>
+        <translation>No se pudo guardar el título.</translation>
+    </message>
+    <message>
+        <source>Document title</source>
+        <translation>Título del documento</translation>
+    </message>
+</context>
+<context>
+    <name>InlineTaskDescription</name>
+    <message>
+        <source>Couldn&apos;t save the description.</source>
+        <translation>No se pudo guardar la descripción.</translation>
+    </message>
+    <message>
+        <source>Add a description…</source>
+        <translation>Añade una descripción…</translation>
+    </message>
+</context>
+<context>
+    <name>InlineTaskTitle</name>
+    <message>
+        <source>Couldn&apos;t save the title.</source>
+        <translation>No se pudo guardar el título.</translation>
+    </message>
+</context>
+<context>
     <name>LoginScreen</name>
     <message>
         <source>Organize your tasks</source>
@@ -1014,6 +1065,325 @@
     </message>
 </context>
 <context>
+    <name>TaskDateDialog</name>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Mes siguiente</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Mañana</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+</context>
+<context>
+    <name>TaskRecurrenceController</name>
+    <message>
+        <source>Couldn&apos;t read the recurrence draft.</source>
+        <translation>No se pudo leer el borrador de repetición.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the recurrence on this device.</source>
+        <translation>No se pudo guardar la repetición en el dispositivo.</translation>
+    </message>
+</context>
+<context>
+    <name>TaskRecurrencePicker</name>
+    <message>
+        <source>Repeat</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>weeks</source>
+        <translation>semanas</translation>
+    </message>
+    <message>
+        <source>months</source>
+        <translation>meses</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>días</translation>
+    </message>
+    <message>
+        <source>Every</source>
+        <translation>Cada</translation>
+    </message>
+    <message>
+        <source>Repeat interval</source>
+        <translation>Intervalo de repetición</translation>
+    </message>
+    <message>
+        <source>Also reset subtasks</source>
+        <translation>Reiniciar también las subtareas</translation>
+    </message>
+    <message>
+        <source>Counts from when you complete it. The same task reopens, and the next date becomes its due date. It does not change the editor content or checklists.</source>
+        <translation>Cuenta desde que la completes. Se reabre la misma tarea; la siguiente fecha será su fecha límite. No modifica el contenido ni las checklists del editor.</translation>
+    </message>
+    <message>
+        <source>Does not repeat</source>
+        <translation>No se repite</translation>
+    </message>
+    <message>
+        <source>Every X days</source>
+        <translation>Cada X días</translation>
+    </message>
+    <message>
+        <source>Every X weeks</source>
+        <translation>Cada X semanas</translation>
+    </message>
+    <message>
+        <source>Every X months</source>
+        <translation>Cada X meses</translation>
+    </message>
+    <message>
+        <source>Loading recurrence</source>
+        <translation>Cargando recurrencia</translation>
+    </message>
+    <message>
+        <source>Saving recurrence</source>
+        <translation>Guardando recurrencia</translation>
+    </message>
+    <message>
+        <source>Next reopening: </source>
+        <translation>Próxima apertura: </translation>
+    </message>
+    <message>
+        <source>Recent cycles (%1)</source>
+        <translation>Últimos ciclos (%1)</translation>
+    </message>
+    <message>
+        <source>Reopened: </source>
+        <translation>Reabierta: </translation>
+    </message>
+    <message>
+        <source>Author not recorded</source>
+        <translation>Autor no registrado</translation>
+    </message>
+    <message>
+        <source>Completed: </source>
+        <translation>Completada: </translation>
+    </message>
+    <message>
+        <source>Date unavailable</source>
+        <translation>Fecha no disponible</translation>
+    </message>
+</context>
+<context>
+    <name>TaskScheduleController</name>
+    <message>
+        <source>Service unavailable.</source>
+        <translation>Servicio no disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the task version.</source>
+        <translation>No se pudo comprobar la versión de la tarea.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the schedule draft.</source>
+        <translation>No se pudo leer el borrador de horario.</translation>
+    </message>
+    <message>
+        <source>Go online and refresh before saving the schedule.</source>
+        <translation>Conéctate y actualiza antes de guardar el horario.</translation>
+    </message>
+    <message>
+        <source>Review the pending action before changing the date.</source>
+        <translation>Revisa la acción pendiente antes de cambiar la fecha.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recover the pending draft.</source>
+        <translation>No se pudo recuperar el borrador pendiente.</translation>
+    </message>
+    <message>
+        <source>Choose a valid date.</source>
+        <translation>Selecciona una fecha válida.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the proposed date. Review the draft.</source>
+        <translation>No se pudo guardar la fecha propuesta; revisa el borrador.</translation>
+    </message>
+    <message>
+        <source>The task changed. Reopen the form.</source>
+        <translation>La tarea cambió; vuelve a abrir el formulario.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the schedule draft.</source>
+        <translation>No se pudo guardar el borrador de horario.</translation>
+    </message>
+    <message>
+        <source>Recover the saved confirmation before trying again.</source>
+        <translation>Recupera la confirmación guardada antes de repetir.</translation>
+    </message>
+    <message>
+        <source>Check the date, time, time zone and duration.</source>
+        <translation>Revisa fecha, hora, zona y duración.</translation>
+    </message>
+    <message>
+        <source>Wait for or review this task&apos;s pending changes.</source>
+        <translation>Espera o revisa los cambios pendientes de esta tarea.</translation>
+    </message>
+    <message>
+        <source>The draft changed. Review it again.</source>
+        <translation>El borrador cambió; vuelve a revisarlo.</translation>
+    </message>
+    <message>
+        <source>The schedule changed. Review the current version.</source>
+        <translation>El horario cambió; revisa la versión actual.</translation>
+    </message>
+    <message>
+        <source>Uncertain result. Check the schedule before trying again.</source>
+        <translation>Resultado incierto: revisa el horario antes de repetir.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the schedule.</source>
+        <translation>No se pudo guardar el horario.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t review the schedule.</source>
+        <translation>No se pudo revisar el horario.</translation>
+    </message>
+    <message>
+        <source>The schedule changed. Review it again.</source>
+        <translation>El horario cambió; vuelve a revisarlo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the review.</source>
+        <translation>No se pudo confirmar la revisión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t archive the local review.</source>
+        <translation>No se pudo archivar la revisión local.</translation>
+    </message>
+</context>
+<context>
+    <name>TaskScheduleDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>The due date and time set the start of the Google Calendar event when the task is assigned to you and your account is connected.</source>
+        <translation>La fecha y hora de entrega marcan el inicio del evento en Google Calendar cuando tienes la tarea asignada y conectaste tu cuenta.</translation>
+    </message>
+    <message>
+        <source>Choose date</source>
+        <translation>Elegir fecha</translation>
+    </message>
+    <message>
+        <source>Choose time</source>
+        <translation>Elegir hora</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha de entrega</translation>
+    </message>
+    <message>
+        <source>Due time</source>
+        <translation>Hora de entrega</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zona horaria</translation>
+    </message>
+    <message>
+        <source>Google Calendar duration (minutes)</source>
+        <translation>Duración en Google Calendar (minutos)</translation>
+    </message>
+    <message>
+        <source>Leave the time empty for an all-day event. Dragging a task only changes its schedule, not its status or assignment.</source>
+        <translation>Deja la hora vacía para un evento de día completo. Arrastrar una tarea solo cambia su programación, no su estado ni su asignación.</translation>
+    </message>
+    <message>
+        <source>Retry saving draft</source>
+        <translation>Reintentar guardar borrador</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Reload version</source>
+        <translation>Recargar versión</translation>
+    </message>
+    <message>
+        <source>Use current version</source>
+        <translation>Usar versión actual</translation>
+    </message>
+    <message>
+        <source>Save schedule</source>
+        <translation>Guardar programación</translation>
+    </message>
+    <message>
+        <source>Schedule: </source>
+        <translation>Programar: </translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the schedule.</source>
+        <translation>No se pudo cargar la programación.</translation>
+    </message>
+    <message>
+        <source>Current version in Zidurez: </source>
+        <translation>Versión actual en Zidurez: </translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>All day</source>
+        <translation>Todo el día</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Apply my schedule</source>
+        <translation>Aplicar mi programación</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the draft.</source>
+        <translation>No se pudo guardar el borrador.</translation>
+    </message>
+    <message>
+        <source>Check the details and save the draft before closing.</source>
+        <translation>Revisa los datos y guarda el borrador antes de cerrar.</translation>
+    </message>
+</context>
+<context>
     <name>TaskSignalGroup</name>
     <message>
         <source>Needs you</source>
@@ -1271,6 +1641,10 @@
     <message>
         <source>Home</source>
         <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Open in new window</source>
+        <translation>Abrir en una ventana nueva</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,304 @@
+#include "app/presentation/task_tools/task_date_picker.h"
+
+#include "app/core/date_time.h"
+#include "app/l10n/formatting.h"
+#include "app/presentation/task_tools/task_tool_sheet.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_tokens.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+constexpr int kMaxWidth = 390;
+
+// The language the installed catalogue shows, so dates match the texts around them.
+Language shownLanguage() {
+    return TaskDateDialog::tr("Today") == QLatin1String("Hoy") ? Language::spanish : Language::english;
+}
+
+QWidget *divider(QWidget *parent) {
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, ZidurezPalette::of(parent).border);
+    line->setPalette(pal);
+    return line;
+}
+
+MvIconButton *iconButton(const QString &icon, const QString &tooltip, const QString &name, QWidget *parent) {
+    auto *button = new MvIconButton(MvGlyph{}, parent);
+    button->setChild(new ZidurezIcon(icon, 16));
+    button->setTooltip(tooltip);
+    button->setObjectName(name);
+    button->setButtonSize(32);
+    return button;
+}
+
+} // namespace
+
+TaskDateGrid taskDateGrid(QDate month) {
+    const QDate first(month.year(), month.month(), 1);
+    TaskDateGrid grid;
+    grid.leading = first.dayOfWeek() - 1;
+    grid.days = first.daysInMonth();
+    grid.cells = (first.dayOfWeek() + grid.days + 5) / 7 * 7;
+    return grid;
+}
+
+QString taskDayText(QDate day) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbacks, QWidget *parent)
+    : QWidget(parent), m_callbacks(std::move(callbacks)) {
+    setObjectName(QStringLiteral("task-date-dialog"));
+    setFocusPolicy(Qt::StrongFocus);
+    const std::optional<DateTime> parsed = DateTime::tryParse(dueDate.value_or(QString()));
+    m_selected = parsed ? parsed->date() : today();
+    if (!m_selected.isValid())
+        m_selected = today();
+    m_month = QDate(m_selected.year(), m_selected.month(), 1);
+
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    auto *heading = new QLabel(tr("Due date"), this);
+    heading->setFont(MvText::title(palette.text).font(this, font()));
+    head->addWidget(heading, 1);
+    MvIconButton *close = iconButton(QStringLiteral("x"), tr("Close"), QStringLiteral("task-date-close"), this);
+    close->setOnPressed([this] {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_callbacks.onClose)
+            m_callbacks.onClose();
+    });
+    head->addWidget(close);
+    layout->addLayout(head);
+    layout->addWidget(divider(this));
+
+    auto *monthRow = new QHBoxLayout;
+    MvIconButton *previous =
+        iconButton(QStringLiteral("chevron-left"), tr("Previous month"), QStringLiteral("task-date-previous"), this);
+    previous->setOnPressed([this] { stepMonth(-1); });
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("task-date-month"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setTextFormat(Qt::PlainText);
+    MvIconButton *next =
+        iconButton(QStringLiteral("chevron-right"), tr("Next month"), QStringLiteral("task-date-next"), this);
+    next->setOnPressed([this] { stepMonth(1); });
+    monthRow->addWidget(previous);
+    monthRow->addWidget(m_title, 1);
+    monthRow->addWidget(next);
+    layout->addLayout(monthRow);
+
+    m_gridBox = new QWidget(this);
+    m_grid = new QGridLayout(m_gridBox);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(2);
+    layout->addWidget(m_gridBox);
+
+    auto *shortcuts = new QHBoxLayout;
+    shortcuts->setSpacing(8);
+    const auto shortcut = [&](const QString &label, const QString &name, std::function<void()> action) {
+        auto *button = new MvButton(label, this);
+        button->setObjectName(name);
+        button->setVariant(MvButtonVariant::secondary);
+        button->setSize(MvButtonSize::sm);
+        button->setExpand(true);
+        button->setOnPressed(std::move(action));
+        shortcuts->addWidget(button, 1);
+    };
+    shortcut(tr("Today"), QStringLiteral("task-date-today"), [this] { choose(taskDayText(today())); });
+    shortcut(tr("Tomorrow"), QStringLiteral("task-date-tomorrow"), [this] { choose(taskDayText(today().addDays(1))); });
+    shortcut(tr("No date"), QStringLiteral("task-date-none"), [this] { choose(QString()); });
+    layout->addLayout(shortcuts);
+    rebuild();
+}
+
+QDate TaskDateDialog::today() const { return m_callbacks.today ? m_callbacks.today() : QDate::currentDate(); }
+
+QString TaskDateDialog::monthTitle() const {
+    return formatMonthYear(DateTime::local(m_month.year(), m_month.month(), 1), shownLanguage());
+}
+
+QList<int> TaskDateDialog::cellDays() const {
+    const TaskDateGrid grid = taskDateGrid(m_month);
+    QList<int> cells;
+    for (int i = 0; i < grid.cells; ++i) {
+        const int day = i - grid.leading + 1;
+        cells << (day >= 1 && day <= grid.days ? day : 0);
+    }
+    return cells;
+}
+
+void TaskDateDialog::stepMonth(int delta) {
+    m_month = m_month.addMonths(delta);
+    rebuild();
+}
+
+void TaskDateDialog::moveSelection(int days) {
+    m_selected = m_selected.addDays(days);
+    m_month = QDate(m_selected.year(), m_selected.month(), 1);
+    rebuild();
+}
+
+void TaskDateDialog::choose(QString day) {
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_callbacks.onChoice)
+        m_callbacks.onChoice(std::move(day));
+}
+
+void TaskDateDialog::rebuild() {
+    m_title->setText(monthTitle());
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QLocale locale(shownLanguage() == Language::spanish ? QStringLiteral("es") : QStringLiteral("en"));
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        auto *name = new QLabel(locale.standaloneDayName(weekday, QLocale::NarrowFormat), m_gridBox);
+        name->setAlignment(Qt::AlignCenter);
+        QPalette pal = name->palette();
+        pal.setColor(QPalette::WindowText, palette.textSecondary);
+        name->setPalette(pal);
+        m_grid->addWidget(name, 0, weekday - 1);
+    }
+    const QList<int> cells = cellDays();
+    for (int i = 0; i < cells.size(); ++i) {
+        QWidget *cell = nullptr;
+        if (cells[i] == 0) {
+            cell = new QWidget(m_gridBox);
+        } else {
+            const QDate date(m_month.year(), m_month.month(), cells[i]);
+            const bool selected = date == m_selected;
+            auto *day = new MvPressable(m_gridBox);
+            day->setObjectName(QStringLiteral("task-date-day-%1").arg(cells[i]));
+            day->setSemanticsLabel(taskDayText(date));
+            day->setProperty("selectedDay", selected);
+            day->setFocusPolicy(Qt::NoFocus);
+            const QString text = QString::number(cells[i]);
+            day->setBuilder([palette, selected, text](QPainter &p, const QRectF &r, const MvPressState &state) {
+                p.setRenderHint(QPainter::Antialiasing);
+                const double side = std::min(r.width(), r.height()) - 2;
+                const QRectF circle(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+                if (selected)
+                    p.setBrush(palette.accent);
+                else if (state.hovered)
+                    p.setBrush(palette.hover);
+                else
+                    p.setBrush(Qt::NoBrush);
+                p.setPen(Qt::NoPen);
+                p.drawEllipse(circle);
+                p.setPen(selected ? QColor(Qt::white) : palette.text);
+                p.drawText(r, Qt::AlignCenter, text);
+            });
+            day->setOnTap([this, date] { choose(taskDayText(date)); });
+            cell = day;
+        }
+        cell->setMinimumSize(32, 32);
+        m_grid->addWidget(cell, 1 + i / 7, i % 7);
+    }
+    updateGeometry();
+    update();
+}
+
+void TaskDateDialog::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveSelection(-1);
+        break;
+    case Qt::Key_Right:
+        moveSelection(1);
+        break;
+    case Qt::Key_Up:
+        moveSelection(-7);
+        break;
+    case Qt::Key_Down:
+        moveSelection(7);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        choose(taskDayText(m_selected));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TaskDateDialog::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QSize TaskDateDialog::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
+
+int TaskDateDialog::heightForWidth(int width) const {
+    const int rows = taskDateGrid(m_month).cells / 7 + 1;
+    const int cell = std::max(32, (width - 32) / 7);
+    return 14 + 40 + 11 + 44 + rows * (cell + 2) + 10 + 40 + 16;
+}
+
+void TaskDateDialog::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    painter.fillPath(path, palette.surface);
+    painter.setPen(palette.border);
+    painter.drawPath(path);
+}
+
+QCoro::Task<std::optional<QString>> showTaskDatePicker(QWidget *context, std::optional<QString> dueDate,
+                                                       std::function<QDate()> today) {
+    if (!context)
+        co_return std::nullopt;
+    auto builder = [dueDate, today](MvDialogRoute &route) -> QWidget * {
+        QPointer<MvDialogRoute> routeRef(&route);
+        TaskDateDialog::Callbacks callbacks;
+        callbacks.onChoice = [routeRef](QString day) {
+            if (routeRef)
+                routeRef->pop(QVariant(day));
+        };
+        callbacks.onClose = [routeRef] {
+            if (routeRef)
+                routeRef->pop();
+        };
+        callbacks.today = today;
+        auto *dialog = new TaskDateDialog(dueDate, std::move(callbacks));
+        return new TaskToolSheet(route, dialog, kMaxWidth, false);
+    };
+    auto dialog = showMvDialog<QString>(context, builder, true);
+    co_return co_await std::move(dialog);
+}
+
+} // namespace zidurez

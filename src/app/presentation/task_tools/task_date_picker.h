@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+
+namespace zidurez {
+
+// The cells of one month in a Monday-first grid: empty cells before the first day, the days, and
+// the whole weeks they fill.
+struct TaskDateGrid {
+    int leading = 0;
+    int days = 0;
+    int cells = 0;
+};
+TaskDateGrid taskDateGrid(QDate month);
+
+// A day as the task tools write it: four-digit year, two-digit month and day ("2025-03-05").
+QString taskDayText(QDate day);
+
+// The day picker's card: a month grid with month buttons, arrow keys that move the selected day
+// across months and years, and the shortcuts "Today", "Tomorrow" and "No date". It reports one
+// choice through `onChoice` (a day, or the empty text) and closing through `onClose`.
+class TaskDateDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(QString)> onChoice;
+        std::function<void()> onClose;
+        // The device's local date; the system clock when not set.
+        std::function<QDate()> today;
+    };
+
+    TaskDateDialog(std::optional<QString> dueDate, Callbacks callbacks, QWidget *parent = nullptr);
+
+    QDate selected() const { return m_selected; }
+    QDate month() const { return m_month; }
+    QString monthTitle() const;
+    // The grid's cells in order: empty for a leading cell, else the day number.
+    QList<int> cellDays() const;
+
+    void stepMonth(int delta);
+    void moveSelection(int days);
+    void choose(QString day);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    QDate today() const;
+
+    Callbacks m_callbacks;
+    QDate m_selected;
+    QDate m_month;
+    bool m_done = false;
+    QLabel *m_title = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QWidget *m_gridBox = nullptr;
+};
+
+// Asks for one calendar day. Answers the day, the empty text for "No date", or none when the dialog
+// was closed with its close button, Escape or a press outside it.
+QCoro::Task<std::optional<QString>> showTaskDatePicker(QWidget *context, std::optional<QString> dueDate,
+                                                       std::function<QDate()> today = {});
+
+} // namespace zidurez

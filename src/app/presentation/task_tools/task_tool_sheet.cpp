@@ -1,0 +1,147 @@
+#include "app/presentation/task_tools/task_tool_sheet.h"
+
+#include "app/ui/mv_dialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kNarrow = 600;
+
+// One horizontal box pass of radius r over premultiplied ARGB rows.
+void boxPass(const QImage &src, QImage &dst, int r, bool horizontal) {
+    const int w = src.width();
+    const int h = src.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    const int span = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const auto at = [&](const QImage &img, int i) -> QRgb {
+            i = std::clamp(i, 0, length - 1);
+            return horizontal ? reinterpret_cast<const QRgb *>(img.constScanLine(line))[i]
+                              : reinterpret_cast<const QRgb *>(img.constScanLine(i))[line];
+        };
+        int sum[4] = {0, 0, 0, 0};
+        for (int i = -r; i <= r; ++i) {
+            const QRgb p = at(src, i);
+            sum[0] += qAlpha(p), sum[1] += qRed(p), sum[2] += qGreen(p), sum[3] += qBlue(p);
+        }
+        for (int i = 0; i < length; ++i) {
+            const QRgb out = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
+            if (horizontal)
+                reinterpret_cast<QRgb *>(dst.scanLine(line))[i] = out;
+            else
+                reinterpret_cast<QRgb *>(dst.scanLine(i))[line] = out;
+            const QRgb gone = at(src, i - r);
+            const QRgb next = at(src, i + r + 1);
+            sum[0] += qAlpha(next) - qAlpha(gone);
+            sum[1] += qRed(next) - qRed(gone);
+            sum[2] += qGreen(next) - qGreen(gone);
+            sum[3] += qBlue(next) - qBlue(gone);
+        }
+    }
+}
+
+} // namespace
+
+TaskToolSheet::TaskToolSheet(MvDialogRoute &route, QWidget *card, int maxWidth, bool blurBackdrop)
+    : m_route(&route), m_card(card), m_maxWidth(maxWidth), m_blur(blurBackdrop) {
+    setObjectName(QStringLiteral("task-tool-sheet"));
+    if (m_card)
+        m_card->setParent(this);
+}
+
+QSize TaskToolSheet::sizeHint() const {
+    if (m_route)
+        return m_route->size();
+    return QWidget::sizeHint();
+}
+
+bool TaskToolSheet::bottomSheet() const { return width() < kNarrow; }
+
+QRect TaskToolSheet::cardRect() const { return m_card ? m_card->geometry() : QRect(); }
+
+void TaskToolSheet::place() {
+    if (!m_card)
+        return;
+    const int margin = bottomSheet() ? 0 : kMargin;
+    const int w = std::max(0, std::min(m_maxWidth, width() - 2 * margin));
+    const int natural = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : m_card->sizeHint().height();
+    const int h = std::max(0, std::min(natural, height() - 2 * margin));
+    const int x = (width() - w) / 2;
+    const int y = bottomSheet() ? height() - h : (height() - h) / 2;
+    m_card->setGeometry(x, y, w, h);
+}
+
+void TaskToolSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place();
+    if (m_blur && size() != m_backdropSize)
+        takeBackdrop();
+}
+
+void TaskToolSheet::takeBackdrop() {
+    QWidget *window = m_route ? m_route->parentWidget() : nullptr;
+    if (!window || size().isEmpty())
+        return;
+    const QImage picture = windowPicture(window, m_route);
+    // Blurring at half size keeps a resize cheap; the softness hides the scaling.
+    const QImage small = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_backdrop = blurred(small, blurSigma / 2).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_backdropSize = size();
+    ++m_takes;
+    update();
+}
+
+QImage TaskToolSheet::windowPicture(QWidget *window, const QWidget *exclude) {
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(window->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    for (QObject *child : window->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w == exclude || w->isWindow() || !w->isVisible())
+            continue;
+        // Routes stacked above this one are left out with it.
+        if (qobject_cast<MvRouteBarrier *>(w))
+            continue;
+        w->render(&painter, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return image;
+}
+
+QImage TaskToolSheet::blurred(const QImage &image, double sigma) {
+    if (image.isNull() || sigma <= 0)
+        return image;
+    QImage a = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage b(a.size(), a.format());
+    // Three box passes of this radius come close to a Gaussian of `sigma`.
+    const int r = std::max(1, static_cast<int>(std::lround((std::sqrt(12 * sigma * sigma / 3 + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(a, b, r, true);
+        boxPass(b, a, r, false);
+    }
+    return a;
+}
+
+void TaskToolSheet::paintEvent(QPaintEvent *) {
+    if (!m_blur || m_backdrop.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), m_backdrop);
+    painter.fillRect(rect(), QColor(0, 0, 0, 40));
+}
+
+void TaskToolSheet::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (m_route && m_route->isDismissible() && !cardRect().contains(event->position().toPoint()))
+        m_route->pop();
+}
+
+} // namespace zidurez

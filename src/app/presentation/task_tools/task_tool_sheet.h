@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+namespace zidurez {
+
+class MvDialogRoute;
+
+// The page of the task tools' modal dialogs inside a dialog route: it covers the window and holds
+// one card, centred with a margin of 24 on windows at least 600 wide and at the bottom edge without
+// margin on narrower ones. A press outside the card closes the route when the route may be dismissed.
+// With `blurBackdrop`, the window behind is shown as a blurred picture, taken again whenever the
+// window is resized (widgets cannot blur what lies below them live).
+class TaskToolSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double blurSigma = 6;
+
+    TaskToolSheet(MvDialogRoute &route, QWidget *card, int maxWidth, bool blurBackdrop);
+
+    QWidget *card() const { return m_card; }
+    QRect cardRect() const;
+    bool bottomSheet() const;
+    const QImage &backdrop() const { return m_backdrop; }
+    int backdropTakes() const { return m_takes; }
+
+    QSize sizeHint() const override;
+
+    // A Gaussian-like blur (three box passes) of `image` with the given standard deviation.
+    static QImage blurred(const QImage &image, double sigma);
+    // The window as drawn without the routes above it (`exclude` and everything raised after it).
+    static QImage windowPicture(QWidget *window, const QWidget *exclude);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void place();
+    void takeBackdrop();
+
+    QPointer<MvDialogRoute> m_route;
+    QPointer<QWidget> m_card;
+    int m_maxWidth;
+    bool m_blur;
+    QImage m_backdrop;
+    QSize m_backdropSize;
+    int m_takes = 0;
+};
+
+} // namespace zidurez
