@@ -20,6 +20,8 @@ private slots:
     void sourceRecord();
     void readBackFromWhitespaceFreeSource_data();
     void readBackFromWhitespaceFreeSource();
+    void readBackWithImpliedItemEnds_data();
+    void readBackWithImpliedItemEnds();
     void largeFallbackDocument();
     void decodes_data();
     void decodes();
@@ -182,6 +184,51 @@ void TestHtmlReader::readBackFromWhitespaceFreeSource() {
     const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, padded + trailer);
     QCOMPARE(decoded.issues, QStringList());
     QCOMPARE(decoded.blockHtml->first(), written);
+}
+
+// A list whose items' end tags the HTML5 parser implied (closed by the next item or the list's
+// end) is known to read back from its written form, which writes those end tags in; anything else
+// implied inside it, or opaque content, leaves the block to the read-back check.
+void TestHtmlReader::readBackWithImpliedItemEnds_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("next item and list end") << "<ul><li><p>a</p><li><p>b</p></ul>" << true;
+    QTest::newRow("numbered") << "<ol start=\"3\"><li><p>a</p><li><p>b</p></ol>" << true;
+    QTest::newRow("nested lists") << "<ul><li><p>a</p><ul><li><p>b</p><li><p>c</p></ul><li><p>d</p></ul>" << true;
+    BlockIdCounter ids;
+    Blocks items;
+    for (const char *text : {"a", "b"})
+        items << BlockNode::make(ids, BlockType::taskItem, {{"state", QStringLiteral("completed")}},
+                                 {BlockNode::paragraph(ids, {TextInline::make(QString::fromLatin1(text))})});
+    const QString tasks = encodeBlock(*BlockNode::make(ids, BlockType::taskList, {}, items));
+    QTest::newRow("tasks, line breaks between")
+        << QString(tasks).remove(QStringLiteral("</li>")).replace(QStringLiteral("<li"), QStringLiteral("\n<li"))
+               .replace(QStringLiteral("</ul>"), QStringLiteral("\n</ul>"))
+        << true;
+    QTest::newRow("paragraph end implied too") << "<ul><li><p>a<li><p>b</p></li></ul>" << false;
+    QTest::newRow("list end implied") << "<ul><li><p>a</p><li><p>b</p>" << false;
+    QTest::newRow("opaque content") << "<ul><li><p>a</p><video></video><li><p>b</p></ul>" << false;
+}
+
+void TestHtmlReader::readBackWithImpliedItemEnds() {
+    QFETCH(QString, source);
+    QFETCH(bool, known);
+    BlockIdCounter ids;
+    QVERIFY(!parseFastHtml(source).has_value());
+    HtmlReader reader = HtmlReader::strict(source, ids);
+    const EditorDocument doc = reader.read();
+    QCOMPARE(doc.blocks().size(), 1);
+    const BlockPtr list = doc.blocks()[0];
+    const QString written = encodeBlock(*list);
+    QCOMPARE(reader.readFrom(*list, written), known);
+    QCOMPARE(reader.wholeSpanOf(*list), std::nullopt);
+    QVERIFY(!reader.readFrom(*list, QString(written).replace(QStringLiteral(">b<"), QStringLiteral(">x<"))));
+    QVERIFY(!reader.readFrom(*list, QString(written).replace(QStringLiteral("</li>"), QString())));
+    // Known or checked, the written form reads back to the same block.
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, source);
+    QCOMPARE(decoded.issues, QStringList());
+    QCOMPARE(decoded.blockHtml->first(), written);
+    QVERIFY(HtmlReader::strict(written, ids).read().blocks()[0]->sameContent(*list));
 }
 
 // The fallback parser's memory is handed out in blocks; a document whose lists outgrow them

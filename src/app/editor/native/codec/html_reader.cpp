@@ -579,10 +579,13 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
                     auto last = first;
                     while (last != r.m_removed.end() && last->first < e->end)
                         ++last;
+                    const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
+                    r.m_itemEnds.insert(r.m_itemEnds.end(), e->impliedItemEnds.begin(), e->impliedItemEnds.end());
                     r.m_spans.insert(got.first().get(),
                                      HtmlReader::Span{qsizetype(e->start), qsizetype(e->end), e->exact,
                                                       qsizetype(first - r.m_removed.begin()),
-                                                      qsizetype(last - r.m_removed.begin())});
+                                                      qsizetype(last - r.m_removed.begin()), firstItemEnd,
+                                                      qsizetype(r.m_itemEnds.size())});
                     r.m_recorded.append(got.first());
                 }
             } else {
@@ -995,7 +998,7 @@ EditorDocument HtmlReader::read() {
 
 std::optional<QString> HtmlReader::spanText(const BlockNode &block, bool exact) const {
     const auto it = m_spans.constFind(&block);
-    if (it == m_spans.constEnd() || it->exact != exact)
+    if (it == m_spans.constEnd() || it->exact != exact || it->firstItemEnd != it->lastItemEnd)
         return std::nullopt;
     return m_source.mid(it->start, it->end - it->start);
 }
@@ -1029,25 +1032,42 @@ bool HtmlReader::readFrom(const BlockNode &block, const QString &written) const 
     if (it == m_spans.constEnd())
         return false;
     const QStringView source(m_source);
-    if (it->firstRemoved == it->lastRemoved)
+    if (it->firstRemoved == it->lastRemoved && it->firstItemEnd == it->lastItemEnd)
         return source.sliced(it->start, it->end - it->start) == written;
-    // Formatting white space between tags was dropped inside the block before it was read. Its
-    // text without that white space parses to the very tree that was read, so when that text is
-    // the written form, the block reads back to itself. Opaque content keeps its own source text,
-    // white space included, so a block holding some is not taken on this ground.
+    // Formatting white space between tags was dropped inside the block before it was read, or
+    // list items were closed by the next item or their list's end. Its text without that white
+    // space and with those end tags written in parses to the very tree that was read, so when that
+    // text is the written form, the block reads back to itself. Opaque content keeps its own
+    // source text, so a block holding some is not taken on this ground.
     if (holdsOpaque(block))
         return false;
+    static constexpr QStringView kItemEnd = u"</li>";
     QStringView rest(written);
     qsizetype from = it->start;
-    for (qsizetype i = it->firstRemoved; i < it->lastRemoved; ++i) {
-        const auto &[start, end] = m_removed[size_t(i)];
-        if (start < from || end > it->end)
-            return false;
-        const QStringView piece = source.sliced(from, start - from);
+    auto take = [&](qsizetype upTo) {
+        const QStringView piece = source.sliced(from, upTo - from);
         if (!rest.startsWith(piece))
             return false;
         rest = rest.sliced(piece.size());
-        from = end;
+        return true;
+    };
+    qsizetype removed = it->firstRemoved;
+    qsizetype itemEnd = it->firstItemEnd;
+    while (removed < it->lastRemoved || itemEnd < it->lastItemEnd) {
+        const bool endNext = itemEnd < it->lastItemEnd &&
+                             (removed >= it->lastRemoved || m_itemEnds[size_t(itemEnd)] <= m_removed[size_t(removed)].first);
+        if (endNext) {
+            const qsizetype at = m_itemEnds[size_t(itemEnd++)];
+            if (at < from || at > it->end || !take(at) || !rest.startsWith(kItemEnd))
+                return false;
+            rest = rest.sliced(kItemEnd.size());
+            from = at;
+        } else {
+            const auto &[start, end] = m_removed[size_t(removed++)];
+            if (start < from || end > it->end || !take(start))
+                return false;
+            from = end;
+        }
     }
     return rest == source.sliced(from, it->end - from);
 }

@@ -28,7 +28,7 @@ public:
     // For a top-level block that the HTML5 fallback read: the text of its element, when the
     // parser built the element exactly as written there (own start and end tags, nothing implied,
     // moved or reopened). Not a source record: it only tells that reading this very text again
-    // gives this block again.
+    // gives this block again. Nothing for an element whose list items' end tags were implied.
     std::optional<QString> wholeSpanOf(const BlockNode &block) const;
     // Whether `written` is the text that a top-level block of the result was read from, by either
     // of the two records above; compared in place.
@@ -52,11 +52,16 @@ private:
         // The formatting white space dropped inside it: m_removed[firstRemoved, lastRemoved).
         qsizetype firstRemoved;
         qsizetype lastRemoved;
+        // Where the list items' implied end tags stand: m_itemEnds[firstItemEnd, lastItemEnd).
+        qsizetype firstItemEnd = 0;
+        qsizetype lastItemEnd = 0;
     };
     std::optional<QString> spanText(const BlockNode &block, bool exact) const;
     QHash<const BlockNode *, Span> m_spans;
     // Source ranges of the formatting white space dropped before reading, in order.
     std::vector<std::pair<qsizetype, qsizetype>> m_removed;
+    // Source offsets of the implied list item end tags of the recorded blocks, in order.
+    std::vector<qsizetype> m_itemEnds;
     Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
     bool m_used = false;
 };

@@ -1189,13 +1189,41 @@ bool isVoidTag(GumboTag tag) {
     }
 }
 
+// A list item whose end tag the parser implied where writing "</li>" gives the same tree: it is
+// closed right where the next item of its list starts, or where its list's own end tag stands.
+// Everything else inside it is required to be built as written, so the item was the open element
+// at that point and the end tag would close it alone.
+bool itemEndImpliedInPlace(const GumboNode *list, unsigned index) {
+    const GumboElement &parent = list->v.element;
+    const auto *item = static_cast<const GumboNode *>(parent.children.data[index]);
+    if (item->type != GUMBO_NODE_ELEMENT || (parent.tag != GUMBO_TAG_UL && parent.tag != GUMBO_TAG_OL))
+        return false;
+    const GumboElement &e = item->v.element;
+    if (e.tag != GUMBO_TAG_LI || item->parse_flags != GUMBO_INSERTION_IMPLICIT_END_TAG)
+        return false;
+    const unsigned at = e.end_pos.offset;
+    if (index + 1 < parent.children.length) {
+        const auto *next = static_cast<const GumboNode *>(parent.children.data[index + 1]);
+        return next->type == GUMBO_NODE_ELEMENT && next->v.element.tag == GUMBO_TAG_LI &&
+               next->v.element.original_tag.length > 0 && next->v.element.start_pos.offset == at &&
+               e.original_end_tag.length == 0;
+    }
+    return hasOwnEndTag(list) && parent.end_pos.offset == at;
+}
+
 // Whether the parser built `root` and everything below it exactly as the text wrote it: every
 // element opened and closed by its own tags (a void element by its start tag alone), and nothing
-// inserted, implied, reopened, moved or fostered by the parser's error handling.
-bool builtAsWritten(const GumboNode *root) {
-    std::vector<const GumboNode *> pending{root};
+// inserted, implied, reopened, moved or fostered by the parser's error handling, except list items
+// whose end tags were implied in place: the byte offsets where those end tags would stand are
+// added to `impliedItemEnds`.
+bool builtAsWritten(const GumboNode *root, std::vector<unsigned> &impliedItemEnds) {
+    struct Pending {
+        const GumboNode *node;
+        bool impliedItem;
+    };
+    std::vector<Pending> pending{{root, false}};
     while (!pending.empty()) {
-        const GumboNode *node = pending.back();
+        const auto [node, impliedItem] = pending.back();
         pending.pop_back();
         if (node->type == GUMBO_NODE_TEMPLATE)
             return false;
@@ -1206,15 +1234,21 @@ bool builtAsWritten(const GumboNode *root) {
         }
         const GumboElement &e = node->v.element;
         const bool isVoid = isVoidTag(e.tag);
-        const unsigned allowed = isVoid ? GUMBO_INSERTION_IMPLICIT_END_TAG : 0u;
-        if ((node->parse_flags & ~allowed) != 0 || e.original_tag.length == 0 ||
-            e.tag_namespace != GUMBO_NAMESPACE_HTML)
+        if (e.original_tag.length == 0 || e.tag_namespace != GUMBO_NAMESPACE_HTML)
             return false;
-        if (isVoid ? e.children.length != 0 : !hasOwnEndTag(node))
-            return false;
+        if (impliedItem) {
+            impliedItemEnds.push_back(e.end_pos.offset);
+        } else {
+            const unsigned allowed = isVoid ? unsigned(GUMBO_INSERTION_IMPLICIT_END_TAG) : 0u;
+            if ((node->parse_flags & ~allowed) != 0)
+                return false;
+            if (isVoid ? e.children.length != 0 : !hasOwnEndTag(node))
+                return false;
+        }
         for (unsigned i = 0; i < e.children.length; ++i)
-            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
+            pending.push_back({static_cast<const GumboNode *>(e.children.data[i]), itemEndImpliedInPlace(node, i)});
     }
+    std::sort(impliedItemEnds.begin(), impliedItemEnds.end());
     return true;
 }
 
@@ -1241,9 +1275,18 @@ HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &
                 auto *e = fragment.nodes[i]->kind() == HNodeKind::element
                               ? static_cast<HElement *>(fragment.nodes[i].get())
                               : nullptr;
-                if (e && e->start >= 0 && e->end > e->start &&
-                    builtAsWritten(static_cast<const GumboNode *>(top.data[i])))
+                std::vector<unsigned> impliedEnds;
+                if (!e || e->start < 0 || e->end <= e->start ||
+                    !builtAsWritten(static_cast<const GumboNode *>(top.data[i]), impliedEnds))
+                    continue;
+                e->impliedItemEnds.reserve(impliedEnds.size());
+                for (const unsigned byte : impliedEnds)
+                    e->impliedItemEnds.push_back(map->at(byte));
+                if (std::all_of(e->impliedItemEnds.begin(), e->impliedItemEnds.end(),
+                                [e](qint64 at) { return at > e->start && at < e->end; }))
                     e->wholeSpan = true;
+                else
+                    e->impliedItemEnds.clear();
             }
         }
     }

@@ -55,8 +55,12 @@ public:
     bool exact = false;
     // From the HTML5 parser: a top-level element whose start and end tags are both in the text
     // and whose whole subtree the parser built as written (nothing implied, moved, reopened or
-    // fostered), so [start, end) is exactly the text it was read from.
+    // fostered), so [start, end) is exactly the text it was read from. The one thing allowed to
+    // be implied is the end tag of a list item closed by the next item or by its list's end tag:
+    // `impliedItemEnds` holds where each such "</li>" would stand, in order. The text with those
+    // end tags written in parses to the same tree.
     bool wholeSpan = false;
+    std::vector<qint64> impliedItemEnds;
 
     HNode *add(HNodePtr node);
     std::optional<QString> attr(const QString &name) const;
