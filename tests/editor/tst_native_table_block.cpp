@@ -1,10 +1,13 @@
-// The editor's table block: column widths, the grid's layout, spans, the handles with their menus and
-// the line moves, and the re-measure after typing.
+// The editor's table block (column widths, the grid's layout, spans, the handles with their menus and
+// the line moves, the re-measure after typing) and block drag (scored drop places, the drop line, the
+// preview's pictures).
 
 #include "native_editor_rig.h"
 
 #include "app/editor/native/engine/table_map.h"
+#include "app/editor/native/ui/block_drag.h"
 #include "app/editor/native/ui/editor_menus.h"
+#include "app/ui/drag/drag_kit.h"
 #include "app/editor/native/ui/table_block.h"
 #include "app/editor/native/ui/table_grid.h"
 
@@ -372,6 +375,111 @@ private slots:
         block->scrollBar()->setValue(block->scrollBar()->maximum());
         QCOMPARE(block->fadeRight(), 0.0);
         QCOMPARE(block->height(), int(std::ceil(block->grid()->measuredSize().height())) + 10);
+    }
+
+    void blockDropScoringPicksTheLevelBySidewaysMove() {
+        EditorRig rig;
+        Build &b = rig.b;
+        const BlockPtr first = b.ul({b.li("a1"), b.li("a2")});
+        const BlockPtr second = b.ul({b.li("b1"), b.li("b2")});
+        const BlockPtr after = b.p("after");
+        rig.open({first, second, after});
+        auto driver = std::make_shared<BlockDrag>(rig.sliver().hub(), rig.sliver());
+        rig.sliver().hub().setDriver(driver);
+        BlockDragHub &hub = rig.sliver().hub();
+        const qint64 unit = first->children()[0]->id();
+        EditorRow *afterRow = rig.sliver().rowOf(after->id());
+        const QPointF boundary = afterRow->mapToGlobal(QPointF(200, 1));
+        const qint64 lastItem = second->children()[1]->id();
+        struct Case {
+            double dx;
+            const char *expected;
+        };
+        hub.start(unit, boundary);
+        QVERIFY(driver->active());
+        for (const Case &c : {Case{0, "end"}, Case{15, "sink"}, Case{-16, "before"}, Case{-15, "end"}, Case{14, "end"}}) {
+            hub.update(boundary + QPointF(c.dx, 0));
+            QVERIFY2(driver->target(), c.expected);
+            const DropTarget &t = *driver->target();
+            const QString where = QString::fromLatin1(c.expected);
+            if (where == QLatin1String("sink"))
+                QCOMPARE(t.sink, std::optional<qint64>(lastItem));
+            else if (where == QLatin1String("before"))
+                QCOMPARE(t.before, std::optional<qint64>(after->id()));
+            else
+                QVERIFY2(t.parent == std::optional<qint64>(second->id()) && !t.before && !t.sink, c.expected);
+            QVERIFY(driver->line());
+        }
+        // Releasing drops the unit where the line was: at the end of the second list.
+        hub.end();
+        rig.settle();
+        QCOMPARE(rig.ctrl->document().blocks().at(1)->children().last()->id(), unit);
+        QVERIFY(!hub.dragging());
+    }
+
+    void dropThatChangesNothingShowsNoLine() {
+        EditorRig rig;
+        const Blocks blocks{rig.b.p("one"), rig.b.p("two"), rig.b.p("three")};
+        rig.open(blocks);
+        auto driver = std::make_shared<BlockDrag>(rig.sliver().hub(), rig.sliver());
+        rig.sliver().hub().setDriver(driver);
+        EditorRow *two = rig.sliver().rowOf(blocks[1]->id());
+        EditorRow *three = rig.sliver().rowOf(blocks[2]->id());
+        rig.sliver().hub().start(blocks[1]->id(), two->mapToGlobal(QPointF(200, 2)));
+        QVERIFY(driver->active());
+        QVERIFY(driver->session());
+        QVERIFY(!driver->line());        // just above itself
+        rig.sliver().hub().update(three->mapToGlobal(QPointF(200, 2)));
+        QVERIFY(!driver->line());        // just above its next sibling
+        rig.sliver().hub().update(three->mapToGlobal(QPointF(200, three->height() - 1)));
+        QVERIFY(driver->line());         // after the last block
+        QVERIFY(driver->target());
+        rig.sliver().hub().update(two->mapToGlobal(QPointF(200, 2)));
+        rig.sliver().hub().end();
+        rig.settle();
+        QCOMPARE(rig.shape(), QStringLiteral(R"(paragraph["one"], paragraph["two"], paragraph["three"])"));
+        QVERIFY(!driver->active());
+        QVERIFY(!DragKit::of(&rig.sliver()).current());
+    }
+
+    void previewTakesAtMostEightRows() {
+        EditorRig rig;
+        Blocks inner;
+        for (int i = 0; i < 40; ++i)
+            inner << rig.b.p(QStringLiteral("line %1").arg(i));
+        const BlockPtr quote = rig.b.quote(inner);
+        rig.open({quote, rig.b.p("after")});
+        auto driver = std::make_shared<BlockDrag>(rig.sliver().hub(), rig.sliver());
+        rig.sliver().hub().setDriver(driver);
+        const QPointF at = rig.sliver().rowOf(inner[0]->id())->mapToGlobal(QPointF(100, 5));
+        rig.sliver().hub().start(quote->id(), at);
+        QCOMPARE(driver->pictureCount(), BlockDrag::kMaxPictures);
+        QCOMPARE(rig.sliver().hub().draggedUnit.value(), std::optional<qint64>(quote->id()));
+        rig.sliver().hub().cancel();
+        QCOMPARE(driver->pictureCount(), 0);
+        QCOMPARE(rig.sliver().hub().draggedUnit.value(), std::nullopt);
+    }
+
+    void bestDropTargetTiesKeepTheFirst() {
+        DropTarget end;
+        end.inList = true;
+        DropTarget before;
+        DropTarget sink;
+        sink.inList = true;
+        sink.sink = 7;
+        const QList<DropTarget> targets{end, before, sink};
+        const QList<double> xs{0, -20, 21};
+        const auto xOf = [&](const DropTarget &t) {
+            for (int i = 0; i < targets.size(); ++i)
+                if (&targets[i] == &t)
+                    return xs[i];
+            return 0.0;
+        };
+        QCOMPARE(bestDropTarget(targets, xOf, 0, true), std::optional<int>(0));
+        QCOMPARE(bestDropTarget(targets, xOf, 15, true), std::optional<int>(2));
+        QCOMPARE(bestDropTarget(targets, xOf, -16, true), std::optional<int>(1));
+        QCOMPARE(bestDropTarget(targets, xOf, -15, true), std::optional<int>(0));
+        QCOMPARE(bestDropTarget({}, xOf, 0, true), std::nullopt);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/editor/native/engine/block_move.h"
 #include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/engine/editor_notices.h"
+#include "app/editor/native/ui/block_drag.h"
 #include "app/editor/native/ui/editor_clipboard.h"
 #include "app/editor/native/ui/editor_menus.h"
 #include "app/editor/native/ui/editor_rows.h"
@@ -177,6 +178,7 @@ NativeEditorSliver::~NativeEditorSliver() {
 void NativeEditorSliver::attach() {
     NativeEditorController &c = *m_scope.controller;
     m_hub = std::make_unique<BlockDragHub>(c);
+    m_hub->setDriver(std::make_shared<BlockDrag>(*m_hub, *this));
     m_scope.hub = m_hub.get();
     m_keys = std::make_unique<NativeEditorKeys>(c, m_fields, this, m_options.askLink);
     m_scope.keys = m_keys.get();

@@ -7,7 +7,12 @@
 #include "app/editor/native/ui/editor_rows.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/native_editor_scope.h"
+#include "app/ui/drag/drag_kit.h"
+#include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_tokens.h"
+
+#include <QAbstractScrollArea>
+#include <QPainterPath>
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -323,7 +328,8 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override {
         event->accept();
-        if (m_press || event->button() != Qt::LeftButton)
+        // A drag hands the pointer to the drag kit, so its release never comes back here.
+        if (event->button() != Qt::LeftButton)
             return;
         m_press = event->globalPosition();
         m_dragging = false;
@@ -1401,11 +1407,96 @@ void TableBlock::updateLine() {
     }
 }
 
-void TableBlock::startLineSession() {}
+void TableBlock::startLineSession() {
+    if (!m_lineDrag)
+        return;
+    const QRect band = m_lineDrag->band.toAlignedRect().intersected(m_grid->rect());
+    m_lineImage = band.isEmpty() ? QPixmap() : m_grid->grab(band);
+    QWidget *source = handle(m_lineDrag->isRow ? GridSlot::rowHandle : GridSlot::colHandle);
+    DragSession *session = DragKit::of(this).begin(source ? source : static_cast<QWidget *>(m_grid),
+                                                   {QStringLiteral("native-table-line"), QVariant::fromValue(tableId())},
+                                                   m_lineDrag->start.toPoint());
+    m_lineSession = session;
+    if (session) {
+        QPointer<TableBlock> self(this);
+        session->setDecoration([self](QPainter &p) {
+            if (self)
+                self->paintLinePreview(p);
+        });
+        connect(session, &DragSession::moved, this, [this](QPoint global) { moveLine(QPointF(global)); });
+        connect(session, &DragSession::finished, this, [this](DragEnd how) { endLine(how != DragEnd::cancelled); });
+    }
+    if (!m_scroller)
+        m_scroller = std::make_unique<EdgeScroller>(NativeEditorShared::of(this).clock());
+    QAbstractSlider *position = nullptr;
+    QPointer<QWidget> viewport;
+    if (m_lineDrag->isRow) {
+        for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+                position = area->verticalScrollBar();
+                viewport = area->viewport();
+                break;
+            }
+    } else if (m_overflow) {
+        position = m_bar;
+        viewport = m_view;
+    }
+    m_scroller->setPosition(position);
+    m_scroller->setViewport([viewport] { return viewport ? QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()) : QRect(); });
+    m_scroller->setAxis(m_lineDrag->isRow ? Qt::Vertical : Qt::Horizontal);
+    m_scroller->setPointer(m_lineDrag->start.toPoint());
+    QPointer<TableBlock> self(this);
+    m_scroller->callback = [self] {
+        if (self)
+            self->updateLine();
+    };
+    m_scroller->start();
+}
 
-void TableBlock::moveLineSession(QPointF) {}
+void TableBlock::moveLineSession(QPointF globalPosition) {
+    if (m_scroller)
+        m_scroller->setPointer(globalPosition.toPoint());
+    if (m_lineSession)
+        m_lineSession->refreshOverlay();
+}
 
-void TableBlock::endLineSession() {}
+void TableBlock::endLineSession() {
+    if (m_scroller)
+        m_scroller->stop();
+    if (DragSession *session = m_lineSession) {
+        m_lineSession = nullptr;
+        disconnect(session, nullptr, this, nullptr);
+        session->setDecoration({});
+        if (session->isActive())
+            session->cancel();
+    }
+    m_lineImage = QPixmap();
+}
+
+void TableBlock::paintLinePreview(QPainter &p) const {
+    if (!m_lineDrag || m_lineImage.isNull() || !m_lineSession || !m_lineSession->overlay())
+        return;
+    QPointF moved = m_lineDrag->current - m_lineDrag->start;
+    if (m_lineDrag->isRow)
+        moved.setX(0);
+    else
+        moved.setY(0);
+    const QPointF at = m_lineSession->overlay()->mapFromGlobal(m_lineDrag->gridOrigin + m_lineDrag->band.topLeft() + moved);
+    const ZidurezPalette &pal = m_scope->theme.palette();
+    const QRectF box(at, m_lineDrag->band.size());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(0.9);
+    QPainterPath path;
+    path.addRoundedRect(box, 6, 6);
+    p.fillPath(path, pal.surface);
+    p.setClipPath(path);
+    p.drawPixmap(box, m_lineImage, QRectF(QPointF(0, 0), QSizeF(m_lineImage.size())));
+    p.setClipping(false);
+    p.setPen(QPen(pal.border, 1));
+    p.drawPath(path);
+    p.restore();
+}
 
 void TableBlock::endLine(bool commit) {
     if (!m_lineDrag)

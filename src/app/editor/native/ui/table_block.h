@@ -4,9 +4,11 @@
 #include "app/editor/native/engine/editor_notifier.h"
 #include "app/editor/native/engine/table_map.h"
 #include "app/editor/native/ui/table_grid.h"
+#include "app/ui/drag/drag_kit.h"
 
 #include <QHash>
 #include <QMarginsF>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +22,8 @@ class QScrollBar;
 
 namespace zidurez {
 
+
+class EdgeScroller;
 class EditorRow;
 class TimerHandle;
 struct NativeEditorScope;
@@ -177,6 +181,7 @@ private:
     void startLineSession();
     void moveLineSession(QPointF globalPosition);
     void endLineSession();
+    void paintLinePreview(QPainter &painter) const;
     QColor headerFill() const;
     double gridHeight() const;
 
@@ -204,7 +209,9 @@ private:
     double m_fadeRight = 0;
     std::optional<QPoint> m_hover;
     std::optional<TableLineDrag> m_lineDrag;
-    std::shared_ptr<void> m_lineSession; // the drag kit's preview and edge scroll of a line drag
+    QPointer<DragSession> m_lineSession;
+    QPixmap m_lineImage;
+    std::unique_ptr<EdgeScroller> m_scroller;
 
     ValueNotifier<int> *m_tick = nullptr;
     int m_tickListener = 0;
