@@ -1022,6 +1022,13 @@
     </message>
 </context>
 <context>
+    <name>SprintDragHandle</name>
+    <message>
+        <source>Sort %1</source>
+        <translation>Ordenar %1</translation>
+    </message>
+</context>
+<context>
     <name>TaskBulkActions</name>
     <message>
         <source> (Copy)</source>
@@ -1093,6 +1100,13 @@
     <message>
         <source>No date</source>
         <translation>Sin fecha</translation>
+    </message>
+</context>
+<context>
+    <name>TaskDragHandle</name>
+    <message>
+        <source>Drag task</source>
+        <translation>Arrastrar tarea</translation>
     </message>
 </context>
 <context>
@@ -1644,7 +1658,15 @@
     </message>
     <message>
         <source>Open in new window</source>
-        <translation>Abrir en una ventana nueva</translation>
+        <translation>Abrir en ventana nueva</translation>
+    </message>
+    <message>
+        <source>Close tab (%1)</source>
+        <translation>Cerrar pestaña (%1)</translation>
+    </message>
+    <message>
+        <source>Drop to open in a new window</source>
+        <translation>Suelta para abrir en una ventana nueva</translation>
     </message>
 </context>
 <context>

@@ -7,7 +7,7 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/zidurez_app/login_screen.h"
-#include "app/presentation/zidurez_app/tab_strip.h"
+#include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_pressable.h"
@@ -95,7 +95,7 @@ private slots:
             tabs.selectTab(tabs.tabs().home().uid);
             rig.advance(std::chrono::milliseconds(500));
             QVERIFY(frame->tabBarVisible());
-            QCOMPARE(frame->tabs().tabStrip()->items().size(), 3);
+            QCOMPARE(frame->tabs().tabBar()->items().size(), 3);
         }
         save(&app, QStringLiteral("shell-frame-%1-%2").arg(language).arg(width));
     }

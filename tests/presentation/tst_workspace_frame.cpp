@@ -11,7 +11,7 @@
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
-#include "app/presentation/zidurez_app/tab_strip.h"
+#include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(rig.frame->tabs().tabs().count(), 2);
         QCOMPARE(rig.frame->tabBarVisible(), width >= 640);
         QCOMPARE(rig.stripBoxHeight(), width >= 640 ? 40 : 0);
-        QCOMPARE(rig.frame->tabs().tabStrip()->isVisibleTo(rig.frame), width >= 640);
+        QCOMPARE(rig.frame->tabs().tabBar()->isVisibleTo(rig.frame), width >= 640);
         if (width >= 640) QCOMPARE(rig.frame->topOverlay()->y(), 40);
     }
 

@@ -15,7 +15,8 @@ set(_tab_ui "${PROJECT_SOURCE_DIR}/src/app/presentation/zidurez_app")
 zid_test(tst_entity_open SOURCES tst_entity_open.cpp
   "${_tab_ui}/tab_navigator.cpp" "${_tab_ui}/tab_navigator.h"
   "${_tab_ui}/tab_layer.cpp" "${_tab_ui}/tab_layer.h"
-  "${_tab_ui}/tab_strip.cpp" "${_tab_ui}/tab_strip.h"
+  "${PROJECT_SOURCE_DIR}/src/app/presentation/task_tools/workspace_tab_bar.cpp"
+  "${PROJECT_SOURCE_DIR}/src/app/presentation/task_tools/workspace_tab_bar.h"
   "${_tab_ui}/tab_workspace.h"
   "${_tabs}/workspace_tabs.cpp" "${_tabs}/workspace_tabs.h"
   "${_tabs}/entity_open.cpp" "${_tabs}/entity_open.h"

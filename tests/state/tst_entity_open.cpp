@@ -5,7 +5,7 @@
 #include "app/models/task_item.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
-#include "app/presentation/zidurez_app/tab_strip.h"
+#include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/presentation/zidurez_app/tab_workspace.h"
 #include "app/state/recent_items.h"
 #include "app/ui/mv_button.h"
@@ -475,7 +475,7 @@ private slots:
         auto *gone = qobject_cast<TabUnavailable *>(layer->findChild<QWidget *>(QStringLiteral("entity-tab-1")));
         QVERIFY(gone);
         QCOMPARE(gone->message(), QStringLiteral("This task is no longer available."));
-        QCOMPARE(m_nav->tabBarItem(m_nav->tabs().active()).label, QStringLiteral("Unavailable"));
+        QCOMPARE(m_nav->tabBarItem(m_nav->tabs().active()).title, QStringLiteral("Unavailable"));
         // The server confirms the task: the tab follows the new id and shows it.
         m_ws->tmpIds.insert(QStringLiteral("tmp_x"), QStringLiteral("x"));
         setLists({task("a"), task("x", "Confirmed")}, {document("tmp_d")}, {group("g")});
@@ -625,20 +625,23 @@ private slots:
 
     void stripFollowsTheTabs() {
         ready();
-        WorkspaceTabStrip *strip = m_nav->tabStrip();
-        strip->resize(900, WorkspaceTabStrip::kHeight);
+        WorkspaceTabBar *bar = m_nav->tabBar();
+        bar->resize(900, WorkspaceTabBar::kHeight);
         m_nav->clickTask(task("a", "Alpha"), {}, kCtrl);
         m_nav->openFocus(QStringLiteral("g"));
-        QCOMPARE(strip->items().size(), 3);
-        QCOMPARE(strip->items().at(0).label, QStringLiteral("Home"));
-        QVERIFY(!strip->items().at(0).closable);
-        QCOMPARE(strip->items().at(1).label, QStringLiteral("Alpha"));
-        QCOMPARE(strip->items().at(2).label, QStringLiteral("Garden"));
-        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(1).center());
+        QCOMPARE(bar->items().size(), 3);
+        QCOMPARE(bar->items().at(0).title, QStringLiteral("Home"));
+        QVERIFY(!bar->items().at(0).closable);
+        QCOMPARE(bar->items().at(1).title, QStringLiteral("Alpha"));
+        QCOMPARE(bar->items().at(2).title, QStringLiteral("Garden"));
+        const int alpha = bar->items().at(1).uid;
+        QTest::mouseClick(bar->tab(alpha), Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(m_nav->tabs().activeIndex(), 1);
-        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->closeRect(1).center());
+        auto *close = bar->findChild<QWidget *>(QStringLiteral("workspace-tab-close-%1").arg(alpha));
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(shape(m_nav->tabs()), QStringLiteral("home focus:g*"));
-        QVERIFY(!strip->closeRect(0).isValid());
+        QVERIFY(!bar->findChild<QWidget *>(QStringLiteral("workspace-tab-close-%1").arg(bar->items().at(0).uid)));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app/state/column_ops.h"
 #include "app/state/controller_errors.h"
 #include "app/state/zidurez_controller.h"
+#include "app/state/sprint_order.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -362,17 +363,7 @@ QCoro::Task<bool> ZidurezController::reorderSprints(QString groupId, qint64 from
 }
 
 QCoro::Task<bool> ZidurezController::_reorderSprintsStep(QString groupId, qint64 from, qint64 to) {
-    // The group's sprints as shown: by order, unordered ones last, ties in list order.
-    std::vector<Sprint> list;
-    for (const Sprint &sprint : m_data.sprints) {
-        if (sprint.groupId() == groupId)
-            list.push_back(sprint);
-    }
-    std::stable_sort(list.begin(), list.end(), [](const Sprint &a, const Sprint &b) {
-        if (a.order().has_value() != b.order().has_value())
-            return a.order().has_value();
-        return a.order() && *a.order() < *b.order();
-    });
+    std::vector<Sprint> list = sprintsOf(*this, groupId);
     const qint64 size = qint64(list.size());
     if (from < 0 || to < 0 || from >= size || to >= size)
         co_return false;

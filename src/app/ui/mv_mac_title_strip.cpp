@@ -15,48 +15,41 @@ namespace {
 
 constexpr const char* kViewIdProperty = "zidurezViewId";
 
-// The gesture area of the strip: a pan sends a drag request, a double click a zoom request.
-class TitleStripArea : public QWidget {
-public:
-    explicit TitleStripArea(MvMacTitleStrip* strip) : QWidget(strip), m_owner(strip) {
-        setObjectName(QStringLiteral("mac-title-strip"));
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        m_pressAt = event->position().toPoint();
-        m_panning = false;
-        m_down = true;
-        event->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!m_down || m_panning) return;
-        if ((event->position().toPoint() - m_pressAt).manhattanLength() < 3) return;
-        m_panning = true;
-        if (MvMacWindow* w = window())
-            w->startDrag(MvMacWindow::viewIdOf(this));
-    }
-    void mouseReleaseEvent(QMouseEvent*) override { m_down = false; }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        if (MvMacWindow* w = window()) w->zoom(MvMacWindow::viewIdOf(this));
-    }
-
-private:
-    MvMacWindow* window() const {
-        MvEnvironment* env = MvEnvironment::of(m_owner);
-        return env ? &env->macWindow() : nullptr;
-    }
-
-    MvMacTitleStrip* m_owner;
-    QPoint m_pressAt;
-    bool m_down = false;
-    bool m_panning = false;
-};
-
 } // namespace
+
+// ---- MvWindowDragArea ----------------------------------------------------------------------------
+
+MvWindowDragArea::MvWindowDragArea(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+MvMacWindow* MvWindowDragArea::macWindow() const {
+    MvEnvironment* env = MvEnvironment::of(this);
+    return env ? &env->macWindow() : nullptr;
+}
+
+void MvWindowDragArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    m_pressAt = event->position().toPoint();
+    m_panning = false;
+    m_down = true;
+    event->accept();
+}
+
+void MvWindowDragArea::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_down || m_panning) return;
+    if ((event->position().toPoint() - m_pressAt).manhattanLength() < 3) return;
+    m_panning = true;
+    if (MvMacWindow* w = macWindow()) w->startDrag(MvMacWindow::viewIdOf(this));
+}
+
+void MvWindowDragArea::mouseReleaseEvent(QMouseEvent*) { m_down = false; }
+
+void MvWindowDragArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (zoomAllowed && !zoomAllowed()) return;
+    if (MvMacWindow* w = macWindow()) w->zoom(MvMacWindow::viewIdOf(this));
+}
 
 // ---- MvMacWindow --------------------------------------------------------------------------------
 
@@ -150,7 +143,8 @@ void MvMacWindow::handleNotice(const QString& method, const QVariant& arguments)
 
 MvMacTitleStrip::MvMacTitleStrip(QWidget* child, QWidget* parent)
     : QWidget(parent), m_child(child), m_height(this, stripHeight) {
-    m_strip = new TitleStripArea(this);
+    m_strip = new MvWindowDragArea(this);
+    m_strip->setObjectName(QStringLiteral("mac-title-strip"));
     if (child) child->setParent(this);
     m_height.onStep = [this] { relayout(); };
     dependenciesChanged();

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,29 @@ private:
     QHash<qint64, MvFlag*> m_fullScreen;
     QHash<qint64, MvFlag*> m_embeddedBar;
     int m_listeners = 0;
+};
+
+// An empty area that stands for the window's title bar: a pan moves the window, a double click zooms
+// it (while `zoomAllowed` agrees, when set).
+class MvWindowDragArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit MvWindowDragArea(QWidget* parent = nullptr);
+
+    std::function<bool()> zoomAllowed;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    MvMacWindow* macWindow() const;
+
+    QPoint m_pressAt;
+    bool m_down = false;
+    bool m_panning = false;
 };
 
 // The empty strip above the application's content in which the window can be dragged and

@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
-#include "app/presentation/zidurez_app/tab_strip.h"
 #include "app/state/entity_open.h"
 #include "app/state/recent_items.h"
 #include "app/state/tab_shortcuts.h"
@@ -586,43 +585,51 @@ QList<WorkspaceTabBarItem> WorkspaceTabNavigator::tabBarItems() const {
     return items;
 }
 
-WorkspaceTabStrip *WorkspaceTabNavigator::tabStrip() {
-    if (!m_strip) {
-        m_strip = new WorkspaceTabStrip(m_frame);
+WorkspaceTabBar *WorkspaceTabNavigator::tabBar() {
+    if (!m_bar) {
+        m_bar = new WorkspaceTabBar(m_frame);
         QPointer<WorkspaceTabNavigator> self(this);
-        WorkspaceTabStrip::Actions actions;
-        actions.select = [self](int uid) {
+        const auto refresh = [self] {
             if (self)
-                self->selectTab(uid);
+                self->refreshTabBar();
         };
-        actions.close = [self](int uid) {
+        connect(m_tabs, &WorkspaceTabs::changed, m_bar.data(), refresh);
+        connect(&m_workspace, &TabWorkspace::changed, m_bar.data(), refresh);
+        refreshTabBar();
+    }
+    return m_bar;
+}
+
+void WorkspaceTabNavigator::refreshTabBar() {
+    if (!m_bar)
+        return;
+    QPointer<WorkspaceTabNavigator> self(this);
+    WorkspaceTabBar::Actions actions;
+    actions.onSelect = [self](int uid) {
+        if (self)
+            self->selectTab(uid);
+    };
+    actions.onClose = [self](int uid) {
+        if (self)
+            self->requestCloseTab(uid);
+    };
+    actions.onReorder = [self](int from, int to) {
+        if (self)
+            self->m_tabs->reorder(from, to);
+    };
+    EntityWindows *windows = m_host.windows();
+    if (tabsEnabled() && windows && windows->hasViewWindows()) {
+        actions.onDetach = [self](int uid) {
             if (self)
-                self->requestCloseTab(uid);
+                self->moveTabToWindow(uid, true);
         };
-        actions.reorder = [self](int from, int to) {
-            if (self)
-                self->m_tabs->reorder(from, to);
-        };
-        actions.moveToWindow = [self](int uid) {
+        actions.onOpenInWindow = [self](int uid) {
             if (self)
                 self->moveTabToWindow(uid, false);
         };
-        actions.canMoveToWindow = [self] {
-            if (!self || !self->tabsEnabled())
-                return false;
-            EntityWindows *windows = self->m_host.windows();
-            return windows && windows->hasViewWindows();
-        };
-        m_strip->setActions(std::move(actions));
-        const auto refresh = [self] {
-            if (self && self->m_strip)
-                self->m_strip->setItems(self->tabBarItems(), self->m_tabs->activeUid());
-        };
-        connect(m_tabs, &WorkspaceTabs::changed, m_strip.data(), refresh);
-        connect(&m_workspace, &TabWorkspace::changed, m_strip.data(), refresh);
-        refresh();
     }
-    return m_strip;
+    m_bar->setActions(std::move(actions));
+    m_bar->setItems(tabBarItems(), m_tabs->activeUid());
 }
 
 EntityTabLayer *WorkspaceTabNavigator::entityLayer() {

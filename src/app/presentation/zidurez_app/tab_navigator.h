@@ -2,6 +2,7 @@
 
 #include "app/core/shared_completion.h"
 #include "app/models/focus_filters.h"
+#include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/state/workspace_tabs.h"
 
 #include <QHash>
@@ -25,7 +26,6 @@ class RecentItems;
 class TaskDocument;
 class TabWorkspace;
 class TaskItem;
-class WorkspaceTabStrip;
 class ZidurezController;
 
 // Extra windows of the engine: view windows seeded with one entity and separate task windows. Null
@@ -104,15 +104,6 @@ struct ViewSnapshot {
     int layout = 0;
 };
 
-// What the tab strip shows for one tab.
-enum class TabBarIcon { home, task, document, group };
-struct WorkspaceTabBarItem {
-    int uid = 0;
-    QString label;
-    TabBarIcon icon = TabBarIcon::home;
-    bool closable = false;
-};
-
 // The workspace frame's tabs: opening tasks, documents and focus boards in the window, in a tab or
 // in another window; switching tabs with the focus board state of each; the layer of task and
 // document tabs; closing tabs through their guards; the tab keys. One per frame.
@@ -184,7 +175,10 @@ public:
     bool handleTabKey(const QKeyEvent &event);
     WorkspaceTabBarItem tabBarItem(const WorkspaceTab &tab) const;
     QList<WorkspaceTabBarItem> tabBarItems() const;
-    WorkspaceTabStrip *tabStrip();
+    // The frame's tab bar, made on first use; refreshTabBar() gives it the tabs and the actions that
+    // apply now (moving a tab to a new window only while view windows exist and the window is wide).
+    WorkspaceTabBar *tabBar();
+    void refreshTabBar();
     EntityTabLayer *entityLayer();
 
 signals:
@@ -225,7 +219,7 @@ private:
     // The session epoch a restore waits on the pending read for, so notifications do not pile up
     // waiters.
     std::optional<qint64> m_restoreEpoch;
-    QPointer<WorkspaceTabStrip> m_strip;
+    QPointer<WorkspaceTabBar> m_bar;
     QPointer<EntityTabLayer> m_layer;
 };
 

@@ -7,7 +7,6 @@
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
-#include "app/presentation/zidurez_app/tab_strip.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/state/app_update_controller.h"
@@ -24,6 +23,7 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/ui_scale.h"
 #include "app/ui/zidurez_palette.h"
 #include "engine/engine.h"
 #include "features/agents/agents_feature.h"
@@ -169,7 +169,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     m_stripBox->setObjectName(QStringLiteral("tab-strip-box"));
     m_stripHeight.onStep = [this] { layoutChildren(); };
     if (m_nav) {
-        m_nav->tabStrip()->setParent(m_stripBox);
+        m_nav->tabBar()->setParent(m_stripBox);
         m_nav->entityLayer()->hide();
     }
     if (m_window) {
@@ -310,8 +310,8 @@ QWidget *WorkspaceFrame::page() const { return m_stack->page(); }
 
 QString WorkspaceFrame::windowTitleText() const
 {
-    if (m_nav && m_entityShown) return m_nav->tabBarItem(m_nav->tabs().active()).label;
-    if (m_nav && tabsEnabled() && !m_nav->tabs().active().isHome()) return m_nav->tabBarItem(m_nav->tabs().active()).label;
+    if (m_nav && m_entityShown) return m_nav->tabBarItem(m_nav->tabs().active()).title;
+    if (m_nav && tabsEnabled() && !m_nav->tabs().active().isHome()) return m_nav->tabBarItem(m_nav->tabs().active()).title;
     return navLabel(currentView());
 }
 
@@ -483,9 +483,10 @@ void WorkspaceFrame::rebuild()
     const bool stripVisible = tabBarVisible();
     m_stripHeight.resolve(stripVisible ? kTabStripBox : 0, MvMotion::d(this, std::chrono::milliseconds(220)),
                           MvCurve::easeInOutCubic);
-    WorkspaceTabStrip *strip = m_nav->tabStrip();
-    strip->setItems(m_nav->tabBarItems(), m_nav->tabs().activeUid());
-    strip->setVisible(stripVisible);
+    WorkspaceTabBar *bar = m_nav->tabBar();
+    if (m_context) bar->setInterfaceScale(m_context->uiScale().interfaceScale());
+    m_nav->refreshTabBar();
+    bar->setVisible(stripVisible);
 
     m_stack->showPage(shownView(view), m_nav->loadedTabUid());
     m_stack->setInsets(m_topBarHeight, m_pageBottomInset);
@@ -506,10 +507,8 @@ void WorkspaceFrame::layoutChildren()
     const int stripHeight = int(std::lround(m_stripHeight.value()));
     m_stripBox->setGeometry(0, 0, width(), stripHeight);
     m_stripBox->setVisible(stripHeight > 0);
-    // The strip sits at the bottom of its 40-high box, centred in it.
-    WorkspaceTabStrip *strip = m_nav->tabStrip();
-    strip->setGeometry(0, stripHeight - kTabStripBox + (kTabStripBox - WorkspaceTabStrip::kHeight) / 2, width(),
-                       WorkspaceTabStrip::kHeight);
+    // The bar fills its box and slides up with it as the box closes.
+    m_nav->tabBar()->setGeometry(0, stripHeight - kTabStripBox, width(), WorkspaceTabBar::kHeight);
     const QRect content(0, stripHeight, width(), std::max(0, height() - stripHeight));
 
     // The view stack stays built under a task or document tab, so its page keeps its state.

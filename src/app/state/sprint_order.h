@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/models/structure.h"
+
+#include <vector>
+
+namespace zidurez {
+
+class ZidurezController;
+
+// The sprints of a group as they are shown: by their order, unordered ones last, ties in list order.
+std::vector<Sprint> sprintsOf(const ZidurezController &controller, const QString &groupId);
+
+} // namespace zidurez
