@@ -411,6 +411,13 @@
     </message>
 </context>
 <context>
+    <name>DraftedSelection</name>
+    <message>
+        <source>Couldn&apos;t save the local draft.</source>
+        <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+</context>
+<context>
     <name>DurableQueue</name>
     <message>
         <source>Your session changed.</source>
@@ -956,6 +963,25 @@
     </message>
 </context>
 <context>
+    <name>SelectionPicker</name>
+    <message>
+        <source>Editing is no longer available.</source>
+        <translation>La edición ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Result needs review in Sync.</source>
+        <translation>Resultado por revisar en Sincronización.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Descartar cambios</translation>
+    </message>
+</context>
+<context>
     <name>ServerOAuth</name>
     <message>
         <source>Provider not available.</source>
@@ -1026,6 +1052,132 @@
     <message>
         <source>Sort %1</source>
         <translation>Ordenar %1</translation>
+    </message>
+</context>
+<context>
+    <name>TaskAssigneePicker</name>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>No assignee</source>
+        <translation>Sin responsable</translation>
+    </message>
+    <message>
+        <source>1 assignee</source>
+        <translation>1 responsable</translation>
+    </message>
+    <message>
+        <source>%1 assignees</source>
+        <translation>%1 responsables</translation>
+    </message>
+    <message>
+        <source>Select assignees</source>
+        <translation>Seleccionar responsables</translation>
+    </message>
+    <message>
+        <source>Assignment unavailable</source>
+        <translation>Asignación no disponible</translation>
+    </message>
+    <message>
+        <source>Assignee unavailable</source>
+        <translation>Responsable no disponible</translation>
+    </message>
+    <message>
+        <source>Remove to save the assignment</source>
+        <translation>Quitar para guardar la asignación</translation>
+    </message>
+    <message>
+        <source>1 selected</source>
+        <translation>1 seleccionado</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 seleccionados</translation>
+    </message>
+    <message>
+        <source>1 assignee with no profile available</source>
+        <translation>1 responsable sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>%1 assignees with no profile available</source>
+        <translation>%1 responsables sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>1 with no profile available</source>
+        <translation>1 sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>%1 with no profile available</source>
+        <translation>%1 sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>There is a conflict. Check Sync.</source>
+        <translation>Hay un conflicto. Revisa Sincronización.</translation>
+    </message>
+    <message>
+        <source>Result needs review. Refresh the task.</source>
+        <translation>Resultado por revisar. Actualiza la tarea.</translation>
+    </message>
+    <message>
+        <source>There are unsaved assignee changes.</source>
+        <translation>Hay cambios de responsables sin guardar.</translation>
+    </message>
+    <message>
+        <source>Current task assignment: </source>
+        <translation>Asignación actual de la tarea: </translation>
+    </message>
+    <message>
+        <source>Close menu</source>
+        <translation>Cerrar menú</translation>
+    </message>
+    <message>
+        <source>Name or email…</source>
+        <translation>Nombre o correo…</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Loading assignees</source>
+        <translation>Cargando responsables</translation>
+    </message>
+    <message>
+        <source>Saving assignees</source>
+        <translation>Guardando responsables</translation>
+    </message>
+</context>
+<context>
+    <name>TaskAssigneesController</name>
+    <message>
+        <source>Service unavailable.</source>
+        <translation>Servicio no disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load assignees or the draft.</source>
+        <translation>No se pudo cargar responsables o el borrador.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the assignee directory.</source>
+        <translation>No se pudo comprobar el directorio de responsables.</translation>
+    </message>
+    <message>
+        <source>The assignment changed. Review it before saving.</source>
+        <translation>La asignación cambió; revisa antes de guardar.</translation>
+    </message>
+    <message>
+        <source>Some assignees no longer have access. Remove them from the selection to save.</source>
+        <translation>Hay responsables que ya no tienen acceso. Quítalos de la selección para guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the assignment.</source>
+        <translation>No se pudo guardar la asignación.</translation>
     </message>
 </context>
 <context>
@@ -1475,6 +1627,132 @@
     <message>
         <source>Pending</source>
         <translation>Pendiente</translation>
+    </message>
+</context>
+<context>
+    <name>TaskTagPicker</name>
+    <message>
+        <source>Tags unavailable</source>
+        <translation>Etiquetas no disponibles</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Search…</source>
+        <translation>Buscar…</translation>
+    </message>
+    <message>
+        <source>Tag unavailable</source>
+        <translation>Etiqueta no disponible</translation>
+    </message>
+    <message>
+        <source>Current tags: </source>
+        <translation>Etiquetas actuales: </translation>
+    </message>
+    <message>
+        <source>No tags</source>
+        <translation>Sin etiquetas</translation>
+    </message>
+    <message>
+        <source>1 selected</source>
+        <translation>1 seleccionada</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 seleccionadas</translation>
+    </message>
+    <message>
+        <source>Task change in conflict. Check Sync.</source>
+        <translation>Cambio de tarea en conflicto. Revisa Sincronización.</translation>
+    </message>
+    <message>
+        <source>Tag creation needs review in Sync.</source>
+        <translation>Creación de etiqueta por revisar en Sincronización.</translation>
+    </message>
+    <message>
+        <source>A tag was created but isn&apos;t applied to the task yet.</source>
+        <translation>Se creó una etiqueta que aún no está aplicada a la tarea.</translation>
+    </message>
+    <message>
+        <source>There are unsaved tag changes.</source>
+        <translation>Hay cambios de etiquetas sin guardar.</translation>
+    </message>
+    <message>
+        <source>Remove tag </source>
+        <translation>Quitar etiqueta </translation>
+    </message>
+    <message>
+        <source>Clear tags</source>
+        <translation>Limpiar etiquetas</translation>
+    </message>
+    <message>
+        <source>Create “%1”</source>
+        <translation>Crear «%1»</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Loading tags</source>
+        <translation>Cargando etiquetas</translation>
+    </message>
+    <message>
+        <source>Saving tags</source>
+        <translation>Guardando etiquetas</translation>
+    </message>
+    <message>
+        <source>Recover created tag</source>
+        <translation>Recuperar etiqueta creada</translation>
+    </message>
+</context>
+<context>
+    <name>TaskTagsController</name>
+    <message>
+        <source>Service unavailable.</source>
+        <translation>Servicio no disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the catalog or the draft.</source>
+        <translation>No se pudo cargar el catálogo o el borrador.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the tag catalog.</source>
+        <translation>No se pudo comprobar el catálogo de etiquetas.</translation>
+    </message>
+    <message>
+        <source>The tags changed. Review them before saving.</source>
+        <translation>Las etiquetas cambiaron; revisa antes de guardar.</translation>
+    </message>
+    <message>
+        <source>Some tags are no longer available. Remove them from the selection to save.</source>
+        <translation>Hay etiquetas no disponibles. Quítalas de la selección para guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the tags.</source>
+        <translation>No se pudo guardar las etiquetas.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep the new tag. Reopen the form.</source>
+        <translation>No se pudo conservar la etiqueta creada; vuelve a abrir el formulario.</translation>
+    </message>
+    <message>
+        <source>Recover the tag you just created before creating another.</source>
+        <translation>Recupera la etiqueta creada antes de intentar otra creación.</translation>
+    </message>
+    <message>
+        <source>Tag created, but the selection couldn&apos;t be kept on this device.</source>
+        <translation>Etiqueta creada; no se pudo conservar la selección en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>Creation pending review. Check the catalog before continuing.</source>
+        <translation>Creación pendiente de revisión. Comprueba el catálogo antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the tag.</source>
+        <translation>No se pudo crear la etiqueta.</translation>
     </message>
 </context>
 <context>
