@@ -5,14 +5,11 @@
 #include "app/data/bootstrap.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
+#include "app/taskwindow/task_window_app.h"
 #include "app/ui/mv_environment.h"
 
 #include "engine/engine.h"
 #include "engine/engine_view.h"
-#include "engine/multi_window_service.h"
-
-#include <QPalette>
-#include <QWidget>
 
 extern "C" Q_DECL_EXPORT void zidurez_app_main(zengine::Engine *engine)
 {
@@ -20,15 +17,8 @@ extern "C" Q_DECL_EXPORT void zidurez_app_main(zengine::Engine *engine)
     MvEnvironment::loadFonts();
     const std::optional<TaskWindowArgs> taskWindow = parseTaskWindowArgs(engine->arguments());
     if (taskWindow) {
-        // The task-window application and its link to the main window's hub are not part of this
-        // application yet: the window shows an empty page for its task.
-        auto *root = new QWidget();
-        root->setObjectName(QStringLiteral("zidurezRoot"));
-        root->setAutoFillBackground(true);
-        root->setBackgroundRole(QPalette::Window);
-        root->setProperty("taskId", taskWindow->taskId);
-        engine->implicitView()->setContent(root);
-        if (engine->multiWindow()) engine->multiWindow()->showWindow(taskWindow->windowId);
+        auto *context = new AppContext(engine);
+        detach(runTaskWindowApplication(context, *taskWindow));
         return;
     }
     auto *context = new AppContext(engine);

@@ -1756,6 +1756,81 @@
     </message>
 </context>
 <context>
+    <name>TaskWindow</name>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Blocked</source>
+        <translation>Bloqueada</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Your session changed. Reopen the task.</source>
+        <translation>La sesión cambió; vuelve a abrir la tarea.</translation>
+    </message>
+    <message>
+        <source>The task changed in another window. Check the value and try again.</source>
+        <translation>La tarea cambió en otra ventana. Revisa el dato y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>This window can’t modify another task.</source>
+        <translation>Esta ventana no puede modificar otra tarea.</translation>
+    </message>
+    <message>
+        <source>Operation not available in this window.</source>
+        <translation>Operación no disponible en esta ventana.</translation>
+    </message>
+    <message>
+        <source>Action not available in this window.</source>
+        <translation>Acción no disponible en esta ventana.</translation>
+    </message>
+    <message>
+        <source>Read not available in this window.</source>
+        <translation>Lectura no disponible en esta ventana.</translation>
+    </message>
+    <message>
+        <source>Couldn’t apply the change.</source>
+        <translation>No se pudo aplicar el cambio.</translation>
+    </message>
+    <message>
+        <source>The main window isn’t responding. The change wasn’t saved.</source>
+        <translation>La ventana principal no responde; el cambio no se guardó.</translation>
+    </message>
+    <message>
+        <source>Couldn’t save.</source>
+        <translation>No se pudo guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn’t read the data.</source>
+        <translation>No se pudo leer el dato.</translation>
+    </message>
+    <message>
+        <source>This action is done from the main window.</source>
+        <translation>Esta acción se hace desde la ventana principal.</translation>
+    </message>
+    <message>
+        <source>A change is still being saved. Wait a moment.</source>
+        <translation>Todavía se está guardando un cambio. Espera un momento.</translation>
+    </message>
+</context>
+<context>
     <name>TopBar</name>
     <message>
         <source>Search</source>

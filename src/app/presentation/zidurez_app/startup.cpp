@@ -24,6 +24,7 @@
 #include "app/state/recent_items.h"
 #include "app/state/shell_services.h"
 #include "app/state/zidurez_controller.h"
+#include "app/taskwindow/task_window_hub.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
@@ -171,6 +172,11 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     std::unique_ptr<ZidurezController> controller = co_await std::move(create);
     if (!alive) co_return;
     context->setController(std::move(controller), demo);
+    // Task windows reach the main controller through the hub; the frame made below finds it.
+    TaskWindowHub::Options hubOptions;
+    hubOptions.clock = &context->clock();
+    hubOptions.localePrefs = context->localePrefs();
+    installTaskWindowHub(context->engine(), context->controller(), std::move(hubOptions));
 
     // Device preferences, each before the next, so the first frame already uses them.
     auto scale = context->uiScale().load();

@@ -15,6 +15,8 @@
 #include "app/state/shared_timer_share.h"
 #include "app/state/workspace_tab_store.h"
 #include "app/state/zidurez_controller.h"
+#include "app/taskwindow/task_window_app.h"
+#include "app/taskwindow/task_window_hub.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
@@ -199,6 +201,16 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::rebuild);
     }
 
+    // The main window continues here what a task window asks it to show.
+    if (context && !isViewWindow()) {
+        if (TaskWindowHub *hub = TaskWindowHub::of(context->engine())) {
+            QPointer<WorkspaceFrame> self(this);
+            hub->setOpenInMain([self](const QString &taskId) {
+                if (self) self->openFromTaskWindow(taskId);
+            });
+        }
+    }
+
     if (context) {
         connect(&context->externalActions(), &ExternalActions::changed, this, &WorkspaceFrame::scheduleDrain);
         scheduleDrain();
@@ -227,6 +239,9 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
 WorkspaceFrame::~WorkspaceFrame()
 {
     m_mounted = false;
+    if (m_context && !isViewWindow()) {
+        if (TaskWindowHub *hub = TaskWindowHub::of(m_context->engine())) hub->setOpenInMain({});
+    }
     if (m_window) m_window->removeCloseHooks(this);
     qApp->removeEventFilter(this);
     // The tab widgets and the tabs go while the frame they ask is still whole.
@@ -275,6 +290,18 @@ void WorkspaceFrame::setInlineFormBusy(bool busy)
 }
 
 bool WorkspaceFrame::tabBarVisible() const { return tabsEnabled() && m_nav && m_nav->tabs().count() >= 2 && !zenActive(); }
+
+void WorkspaceFrame::openFromTaskWindow(const QString &taskId)
+{
+    if (m_context) detach(activateCurrentWindow(m_context->engine()));
+    if (!m_mounted || !m_nav || !m_controller) return;
+    for (const TaskItem &task : static_cast<const std::vector<TaskItem> &>(m_controller->tasks())) {
+        if (task.id() == taskId) {
+            m_nav->openTask(task);
+            return;
+        }
+    }
+}
 
 bool WorkspaceFrame::windowsEnabled() const
 {

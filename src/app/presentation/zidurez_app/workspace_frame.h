@@ -104,6 +104,9 @@ public:
     // ---- actions
     // Starts the controller's refresh and returns at once.
     void syncNow();
+    // A task window asked the main window to show its task: the window comes to the front and the
+    // task opens in its dialog.
+    void openFromTaskWindow(const QString &taskId);
     QCoro::Task<> openAccountMenu();
 
     // ---- quick open and external actions
