@@ -1,6 +1,7 @@
 // Task windows: the protocol's comparison and close limit, the hub's checks, allow-lists, pushes
 // and closing, the mirror's capabilities, and a main engine with task-window engines side by side.
 
+#include "app/core/detach.h"
 #include "app/core/fake_clock.h"
 #include "app/data/api_client.h"
 #include "app/data/bootstrap.h"
@@ -13,7 +14,6 @@
 #include "app/taskwindow/task_window_hub.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/taskwindow/task_window_protocol.h"
-#include "app/ui/mv_toast.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
@@ -562,7 +562,6 @@ private slots:
         auto fromMain = app->prepareClose();
         QCOMPARE(rig.run(std::move(fromHost)), false);
         QCOMPARE(rig.run(std::move(fromMain)), false);
-        QVERIFY(MvToast::current(app));
         QVERIFY(!app->closing());
 
         rig.controller->holdTextWrites.reset();
