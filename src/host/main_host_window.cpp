@@ -123,8 +123,26 @@ void MainHostWindow::resizeEvent(QResizeEvent *event)
 
 bool MainHostWindow::windowShouldClose()
 {
+    if (m_views && m_views->supported() && !m_guardPassed) {
+        if (!m_askingGuard) {
+            m_askingGuard = true;
+            QPointer<MainHostWindow> self = this;
+            m_views->askMainMayClose([self](bool answer) {
+                if (!self) {
+                    return;
+                }
+                self->m_askingGuard = false;
+                if (answer) {
+                    self->m_guardPassed = true;
+                    QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
+                }
+            });
+        }
+        return false;
+    }
     if (m_views && !m_views->liveViewWindows().isEmpty()) {
         // Put away, not closed: the view windows still show the application.
+        m_guardPassed = false;
         hide();
         return false;
     }
@@ -137,6 +155,9 @@ bool MainHostWindow::windowShouldClose()
                     return;
                 }
                 self->m_askingClose = false;
+                if (!answer) {
+                    self->m_guardPassed = false;
+                }
                 if (answer) {
                     self->m_closeAllowed = true;
                     // From the event loop: the answer may come while this close is still running.
@@ -146,6 +167,7 @@ bool MainHostWindow::windowShouldClose()
         }
         return false;
     }
+    m_guardPassed = false;
     return true;
 }
 

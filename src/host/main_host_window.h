@@ -55,6 +55,9 @@ private:
     QPointer<ViewWindows> m_views;
     bool m_closeAllowed = false;
     bool m_askingClose = false;
+    // The library agreed that the main window may close; the close that follows does not ask again.
+    bool m_guardPassed = false;
+    bool m_askingGuard = false;
     bool m_autosave = false;
     QString m_settingsFile;
 };

@@ -275,6 +275,25 @@ void ViewWindows::askWillQuit(std::function<void()> next)
     QTimer::singleShot(m_timings.willQuit, this, [guard]() { guard->trigger(); });
 }
 
+void ViewWindows::askMainMayClose(std::function<void(bool)> done)
+{
+    if (!m_supported) {
+        if (done) {
+            done(true);
+        }
+        return;
+    }
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto settle = [answer](bool value) {
+        if (auto next = std::exchange(*answer, {})) {
+            next(value);
+        }
+    };
+    send(QStringLiteral("mainShouldClose"), std::nullopt,
+         [settle](const MethodResult &result) { settle(readCloseAnswer(result)); });
+    QTimer::singleShot(m_timings.closeQuestion, this, [settle]() { settle(true); });
+}
+
 void ViewWindows::newWindow()
 {
     send(QStringLiteral("menu"), Value(ValueMap{{Value("action"), Value("newWindow")},

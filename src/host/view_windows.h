@@ -43,6 +43,10 @@ public:
 
     // The "willQuit" step of quitting: `next` runs once, on the library's reply or after the limit.
     void askWillQuit(std::function<void()> next);
+    // Whether the main window may close now: with multi-view the library is asked (its workspace
+    // may hold work in progress, and it writes what was typed first); `done` runs once with the
+    // answer, or with yes after the time limit. Without multi-view the answer is yes at once.
+    void askMainMayClose(std::function<void(bool)> done);
 
     // The window commands, as the menu items would run them.
     void newWindow();

@@ -459,6 +459,36 @@ private slots:
         QCOMPARE(windows.count(QStringLiteral("willQuit")), 1);
     }
 
+    void mainWindowCloseAsksTheLibraryFirst()
+    {
+        HostHarness harness;
+        Host &host = *harness.host;
+        zengine::MethodChannel windows(harness.appEnd(), kWindowsChannel);
+        bool allow = false;
+        int asked = 0;
+        windows.setMethodCallHandler([&](const MethodCall &call) {
+            if (call.method != QLatin1String("mainShouldClose")) {
+                return MethodResult::success();
+            }
+            ++asked;
+            return MethodResult::success(Value(allow));
+        });
+        // Work in progress in the main window's workspace keeps it open.
+        host.mainWindow()->close();
+        host.mainWindow()->close();
+        QTRY_COMPARE(asked, 1);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(host.mainWindow()->isVisible());
+        QCOMPARE(harness.exits, 0);
+
+        allow = true;
+        host.mainWindow()->close();
+        QTRY_VERIFY(!host.mainWindow()->isVisible());
+        QCOMPARE(asked, 2);
+    }
+
     void keyAndFrameNoticesAndTheCloseCommand()
     {
         HostHarness harness;

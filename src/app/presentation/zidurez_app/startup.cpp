@@ -29,6 +29,8 @@
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/ui_scale.h"
+#include "app/windows/app_window_manager.h"
+#include "app/windows/zidurez_windows_root.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "features/agents/agents_feature.h"
@@ -208,9 +210,19 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     }
 
     if (options.showRoot) {
-        auto *app = new ZidurezApp(context, context->controller(), demo, context->updateChecker());
-        if (engine) engine->implicitView()->setContent(app);
-        else app->show();
+        AppWindowManager *windows = nullptr;
+        if (engine) {
+            auto install = installAppWindows(context);
+            windows = co_await std::move(install);
+            if (!alive) co_return;
+        }
+        if (windows) {
+            new ZidurezWindowsRoot(context, windows, context->controller(), demo, context->updateChecker(), context);
+        } else {
+            auto *app = new ZidurezApp(context, context->controller(), demo, context->updateChecker());
+            if (engine) engine->implicitView()->setContent(app);
+            else app->show();
+        }
     }
 
     auto attach = context->externalActions().attach();

@@ -161,7 +161,8 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     if (context) context->environment().install(this);
     applyTheme(false);
 
-    m_root = new AppRoot(context, controller, demo);
+    // Built inside this widget so that a workspace shown at once already finds the window around it.
+    m_root = new AppRoot(context, controller, demo, this);
     // From the outside in: handedness, title strip, zoom dock, interface scale, keyboard reveal.
     QWidget *content = new MvKeyboardReveal(m_root);
     if (context) {

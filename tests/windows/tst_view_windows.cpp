@@ -1,0 +1,530 @@
+// View windows: the layout records and file, the manager over a scripted host, and the windows root.
+
+#include "app/core/prefs_file.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/ui/mv_autosave.h"
+#include "app/windows/app_window_manager.h"
+#include "app/windows/app_window_scope.h"
+#include "app/windows/app_windows.h"
+#include "app/windows/view_windows.h"
+#include "app/windows/window_platform.h"
+#include "app/windows/zidurez_windows_root.h"
+#include "presentation/shell_rig.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace zidurez;
+using namespace zidurez::test;
+using zengine::Value;
+using zengine::ValueMap;
+
+namespace {
+
+// The host as the manager sees it: answers "setup" with a frame of its choice and records calls.
+class FakePlatform : public WindowPlatform {
+public:
+    QCoro::Task<bool> multiViewSupported() override { co_return true; }
+    QCoro::Task<std::optional<WindowFrame>> setup(qint64 viewId, bool activate, bool, std::optional<WindowFrame> frame) override
+    {
+        setups.push_back({viewId, activate, frame});
+        std::optional<WindowFrame> placed = placeAt;
+        co_return placed;
+    }
+    QCoro::Task<> activate(qint64 viewId) override
+    {
+        activated.push_back(viewId);
+        co_return;
+    }
+    QCoro::Task<> closeMain() override
+    {
+        ++mainClosed;
+        co_return;
+    }
+    void setHandler(Handler h) override { handler = std::move(h); }
+
+    struct Setup {
+        qint64 viewId;
+        bool activate;
+        std::optional<WindowFrame> frame;
+    };
+    std::vector<Setup> setups;
+    std::vector<qint64> activated;
+    int mainClosed = 0;
+    std::optional<WindowFrame> placeAt = WindowFrame{40, 50, 900, 700};
+    Handler handler;
+};
+
+class FakeWindow : public AppNativeWindow {
+public:
+    FakeWindow(qint64 id, std::function<void()> onClose, std::function<void()> onDestroyed)
+        : id(id), onClose(std::move(onClose)), onDestroyed(std::move(onDestroyed)) {}
+    ~FakeWindow() override { delete m_content.data(); }
+    qint64 viewId() const override { return id; }
+    void setTitle(const QString &t) override
+    {
+        if (!destroyed) title = t;
+    }
+    void setContent(QWidget *content) override
+    {
+        delete m_content.data();
+        m_content = content;
+        if (content) content->resize(1000, 700);
+    }
+    QWidget *content() const override { return m_content; }
+    void destroy() override
+    {
+        if (destroyed) return;
+        destroyed = true;
+        onClose = {};
+        delete m_content.data();
+        if (auto done = std::exchange(onDestroyed, {})) done();
+    }
+
+    qint64 id;
+    std::function<void()> onClose;
+    std::function<void()> onDestroyed;
+    QString title;
+    bool destroyed = false;
+    QPointer<QWidget> m_content;
+};
+
+class FakeFactory : public AppNativeWindowFactory {
+public:
+    std::shared_ptr<AppNativeWindow> create(std::function<void()> onClose, std::function<void()> onDestroyed, QSize size,
+                                            QString) override
+    {
+        auto window = std::make_shared<FakeWindow>(nextViewId++, std::move(onClose), std::move(onDestroyed));
+        sizes.push_back(size);
+        made.push_back(window);
+        return window;
+    }
+    qint64 nextViewId = 1;
+    std::vector<QSize> sizes;
+    std::vector<std::shared_ptr<FakeWindow>> made;
+};
+
+Json parsed(const char *text) { return Json::parse(text); }
+
+QString recordKeys(const AppWindowsState &state)
+{
+    QStringList keys;
+    for (const WindowRecord &record : state.windows()) keys << record.key;
+    return keys.join(u',');
+}
+
+// A signed-in demo controller with a manager over the scripted host and the real layout files.
+struct ManagerRig {
+    ShellRig shell;
+    std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
+    std::shared_ptr<FakeFactory> factory = std::make_shared<FakeFactory>();
+    int flushes = 0;
+    AppWindowManager *manager = nullptr;
+
+    explicit ManagerRig(bool signIn = true, std::optional<QString> layout = std::nullopt)
+    {
+        ZidurezController &controller = shell.demo();
+        AppWindowManager::Parts parts;
+        parts.controller = &controller;
+        parts.platform = platform;
+        parts.windowFactory = factory;
+        parts.store = std::make_shared<FileAppWindowsStore>(shell.context->prefsFolder());
+        parts.clock = &shell.clock;
+        parts.flushEdits = [this]() -> QCoro::Task<> {
+            ++flushes;
+            return shell.context->environment().autosavers().flushAll();
+        };
+        manager = new AppWindowManager(std::move(parts), shell.context.get());
+        if (signIn) login(layout);
+    }
+    void login(std::optional<QString> layout = std::nullopt)
+    {
+        if (layout) writeLayoutFile(*layout);
+        shell.run(controller().login(QString(), QString()));
+        shell.settle();
+    }
+    ZidurezController &controller() { return *shell.context->controller(); }
+    QString userId() { return controller().user()->id(); }
+    QString layoutPath(const QString &id)
+    {
+        return shell.dir.path() + u'/' + QStringLiteral("windows/") +
+               QString::fromLatin1(id.toUtf8().toBase64(QByteArray::Base64UrlEncoding)) + QStringLiteral(".json");
+    }
+    // The layout file of the demo account, none when there is no file.
+    std::optional<Json> layoutFile()
+    {
+        QFile file(layoutPath(demoUserId()));
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        return Json::parse(file.readAll().toStdString());
+    }
+    void writeLayoutFile(const QString &text)
+    {
+        QDir().mkpath(shell.dir.path() + QStringLiteral("/windows"));
+        QFile file(layoutPath(demoUserId()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    QString demoUserId()
+    {
+        if (controller().user()) return controller().user()->id();
+        return m_demoUser;
+    }
+    bool open(WindowSeed seed = {})
+    {
+        const bool opened = shell.run(manager->open(std::move(seed)));
+        shell.settle();
+        return opened;
+    }
+    Value host(const char *method, ValueMap arguments = {})
+    {
+        return shell.run(platform->handler(QString::fromLatin1(method), std::move(arguments)));
+    }
+    int fileWindowCount()
+    {
+        const std::optional<Json> file = layoutFile();
+        return file ? int((*file)["windows"].size()) : -1;
+    }
+    QString m_demoUser;
+};
+
+} // namespace
+
+class TestViewWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frameFromJson_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("w 99") << R"({"x":10,"y":20,"w":99,"h":500})" << false;
+        QTest::newRow("w 100 h 100") << R"({"x":10,"y":20,"w":100,"h":100})" << true;
+        QTest::newRow("fractions") << R"({"x":-10.5,"y":20.25,"w":800.5,"h":600})" << true;
+        QTest::newRow("x text") << R"({"x":"10","y":20,"w":800,"h":600})" << false;
+        QTest::newRow("h missing") << R"({"x":10,"y":20,"w":800})" << false;
+        QTest::newRow("not a map") << R"([10,20,800,600])" << false;
+    }
+    void frameFromJson()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, accepted);
+        QCOMPARE(WindowFrame::fromJson(Json::parse(json.toStdString())).has_value(), accepted);
+        // The channel form reads the same way; it also refuses sizes that are not numbers at all.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QVERIFY(!WindowFrame::fromValue(WindowFrame{0, 0, nan, 500}.toValue()));
+        QVERIFY(!WindowFrame::fromValue(WindowFrame{INFINITY, 0, 500, 500}.toValue()));
+    }
+
+    void framesAreWrittenAsFractions()
+    {
+        WindowRecord record{QStringLiteral("w1"), WindowSeed::view(3), WindowFrame{120, 80, 900, 700}};
+        QCOMPARE(QString::fromStdString(record.toJson().dump()),
+                 QStringLiteral(R"({"key":"w1","seed":{"active":-1,"tabs":[],"page":3},"frame":{"x":120.0,"y":80.0,"w":900.0,"h":700.0}})"));
+    }
+
+    void seedCleaning()
+    {
+        const WindowSeed seed = WindowSeed::fromJson(parsed(
+            R"({"tabs":[{"kind":"home","id":"a"},{"kind":"task","id":""},{"kind":"task","id":"t1"},
+                        {"kind":"task","id":"t1"},{"kind":"Task","id":"t2"},{"kind":"focus","id":""},
+                        {"kind":"document","id":7},"x"],"active":3,"page":2})"));
+        QCOMPARE(seed.tabs.size(), std::size_t(1));
+        QCOMPARE(seed.tabs[0], WindowSeed::Tab(WorkspaceTabKind::task, QStringLiteral("t1")));
+        QCOMPARE(seed.active, -1);
+        QVERIFY(!seed.page);
+        QVERIFY(!WindowSeed::view(2).page);
+        QCOMPARE(WindowSeed::view(9).page, std::optional<int>(9));
+        QCOMPARE(WindowSeed::fromJson(parsed(R"({"tabs":[{"kind":"focus","id":"g"}],"active":0,"page":1.0})")).active, 0);
+        QVERIFY(!WindowSeed::fromJson(parsed(R"({"page":1.0})")).page);
+
+        // Writing the tabs keeps the page; text that is not a map changes nothing.
+        const WindowSeed onCalendar = WindowSeed::view(3);
+        const WindowSeed written = onCalendar.withTabsJson(QStringLiteral(R"({"active":0,"tabs":[{"kind":"document","id":"d1"}],"page":5})"));
+        QCOMPARE(written.page, std::optional<int>(3));
+        QCOMPARE(written.active, 0);
+        QCOMPARE(written.tabs.size(), std::size_t(1));
+        QCOMPARE(onCalendar.withTabsJson(QStringLiteral("not json")), onCalendar);
+        QCOMPARE(onCalendar.withTabsJson(QStringLiteral("[1]")), onCalendar);
+        QCOMPARE(WindowSeed::fromJson(Json::parse(written.tabsJson().toStdString())).tabs, written.tabs);
+    }
+
+    void loadKeepsWhatIsGood()
+    {
+        AppWindowsState state;
+        QSignalSpy changed(&state, &AppWindowsState::changed);
+        // The second record's frame has a text member: only that frame goes, the records after it stay.
+        state.load(QStringLiteral(R"({"version":1,"windows":[
+            {"key":"w1","seed":{"active":-1,"tabs":[]},"frame":{"x":0,"y":0,"w":800,"h":600}},
+            {"key":"w7","seed":{"active":-1,"tabs":[]},"frame":{"x":"left","y":0,"w":800,"h":600}},
+            {"key":"x3","seed":{"active":-1,"tabs":[]}},
+            {"key":"w1","seed":{"active":-1,"tabs":[]}},
+            {"key":5,"seed":{}},
+            {"key":"w8","seed":[]},
+            {"key":"w99999999999999999999","seed":{"active":-1,"tabs":[]}},
+            {"key":"w2","seed":{"active":-1,"tabs":[]},"frame":{"x":1,"y":2,"w":300,"h":200}}]})"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(recordKeys(state), QStringLiteral("w1,w7,x3,w99999999999999999999,w2"));
+        QVERIFY(state.byKey(QStringLiteral("w1"))->frame);
+        QVERIFY(!state.byKey(QStringLiteral("w7"))->frame);
+        QCOMPARE(state.byKey(QStringLiteral("w2"))->frame, std::optional<WindowFrame>(WindowFrame{1, 2, 300, 200}));
+        // "w7" moves the counter; "x3" and a number too large to count with do not.
+        QCOMPARE(state.add(WindowSeed()).key, QStringLiteral("w8"));
+
+        // The counter never goes back, whatever a later file holds.
+        state.load(QStringLiteral(R"({"windows":[{"key":"w1","seed":{}},{"key":"w3","seed":{}}]})"));
+        QCOMPARE(state.add(WindowSeed()).key, QStringLiteral("w9"));
+        // Keys are not reused while their records exist: w1 and w3 give w4.
+        AppWindowsState fresh;
+        fresh.add(WindowSeed());
+        fresh.add(WindowSeed());
+        fresh.add(WindowSeed());
+        fresh.remove(QStringLiteral("w2"));
+        QCOMPARE(recordKeys(fresh), QStringLiteral("w1,w3"));
+        QCOMPARE(fresh.add(WindowSeed()).key, QStringLiteral("w4"));
+
+        // Fourteen good records: the first twelve load.
+        QString many = QStringLiteral(R"({"windows":[)");
+        for (int i = 1; i <= 14; ++i) many += QStringLiteral(R"(%1{"key":"w%2","seed":{}})").arg(i > 1 ? "," : "").arg(i);
+        state.load(many + QStringLiteral("]}"));
+        QCOMPARE(int(state.windows().size()), AppWindowsState::kMaxWindows);
+        QCOMPARE(state.windows().back().key, QStringLiteral("w12"));
+
+        for (const char *bad : {"", "nope", "[]", R"({"windows":{}})"}) {
+            state.load(QString::fromLatin1(bad));
+            QVERIFY(state.windows().empty());
+        }
+    }
+
+    void updateNotifiesOnlyOnChange()
+    {
+        AppWindowsState state;
+        const QString key = state.add(WindowSeed()).key;
+        QSignalSpy changed(&state, &AppWindowsState::changed);
+        state.update(key, WindowFrame{0, 0, 500, 500});
+        state.update(key, WindowFrame{0, 0, 500, 500});
+        state.update(key, std::nullopt, WindowSeed());
+        state.update(QStringLiteral("w9"), WindowFrame{0, 0, 600, 600});
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!state.remove(QStringLiteral("w9")));
+    }
+
+    void layoutFileNameKeepsFill()
+    {
+        ShellRig shell;
+        FileAppWindowsStore store(shell.context->prefsFolder());
+        shell.run(store.write(QStringLiteral("user-1"), QStringLiteral("{}")));
+        QVERIFY(QFile::exists(shell.dir.path() + QStringLiteral("/windows/dXNlci0x.json")));
+        shell.run(store.write(QStringLiteral("ab"), QStringLiteral("{\"a\":1}")));
+        QVERIFY(QFile::exists(shell.dir.path() + QStringLiteral("/windows/YWI=.json")));
+        QCOMPARE(shell.run(store.read(QStringLiteral("ab"))), std::optional<QString>(QStringLiteral("{\"a\":1}")));
+        QCOMPARE(shell.run(store.read(QStringLiteral("nobody"))), std::optional<QString>());
+    }
+
+    // ---- the manager ---------------------------------------------------------------------------
+
+    void thirteenthOpenRefusedAndClosingWritesAtOnce()
+    {
+        ManagerRig rig;
+        for (int i = 0; i < AppWindowsState::kMaxWindows; ++i) QVERIFY(rig.open());
+        QVERIFY(!rig.manager->canOpen());
+        QVERIFY(!rig.open());
+        QCOMPARE(int(rig.manager->state().windows().size()), AppWindowsState::kMaxWindows);
+        QCOMPARE(int(rig.manager->liveWindows().size()), AppWindowsState::kMaxWindows);
+        // Placed after their first frame, with the host's frame recorded.
+        QCOMPARE(int(rig.platform->setups.size()), AppWindowsState::kMaxWindows);
+        QVERIFY(rig.platform->setups.front().activate);
+        QCOMPARE(rig.manager->state().windows().front().frame, rig.platform->placeAt);
+
+        // Closing writes the layout without waiting for the save delay.
+        QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w5")), 1));
+        QCOMPARE(rig.flushes, 1);
+        QCOMPARE(rig.fileWindowCount(), AppWindowsState::kMaxWindows - 1);
+        rig.shell.settle();
+        QVERIFY(rig.factory->made[4]->destroyed);
+        QVERIFY(!rig.manager->liveByKey(QStringLiteral("w5")));
+        QVERIFY(rig.open());
+        QCOMPARE(rig.manager->state().windows().back().key, QStringLiteral("w13"));
+        // A second close of a window already gone answers false.
+        QVERIFY(!rig.shell.run(rig.manager->requestClose(QStringLiteral("w5"))));
+    }
+
+    void refusedCloseKeepsWindowAndRaisesIt()
+    {
+        ManagerRig rig;
+        QVERIFY(rig.open());
+        const LiveAppWindow *live = rig.manager->liveByKey(QStringLiteral("w1"));
+        live->slot->canClose = [] { return false; };
+        QVERIFY(!rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
+        QCOMPARE(rig.platform->activated, std::vector<qint64>{live->window->viewId()});
+        QVERIFY(rig.manager->state().byKey(QStringLiteral("w1")));
+        QVERIFY(rig.manager->liveByKey(QStringLiteral("w1")));
+        QCOMPARE(rig.flushes, 0);
+    }
+
+    void keyWindowFollowsTheHost()
+    {
+        ManagerRig rig;
+        QVERIFY(rig.manager->isKey(0));
+        QVERIFY(rig.open());
+        const qint64 view = rig.manager->liveByKey(QStringLiteral("w1"))->window->viewId();
+        rig.host("keyWindow", ValueMap{{Value("viewId"), Value(view)}});
+        QVERIFY(rig.manager->isKey(view));
+        QVERIFY(!rig.manager->isKey(0));
+        QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
+        // The key window closed: the main window counts as key again.
+        QVERIFY(rig.manager->isKey(0));
+        QVERIFY(!rig.manager->isKey(view));
+    }
+
+    void hostNotices()
+    {
+        ManagerRig rig;
+        QVERIFY(rig.open());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        const qint64 view = rig.manager->liveByKey(QStringLiteral("w1"))->window->viewId();
+
+        // A move is saved 400 ms later, unless the application quits first.
+        rig.host("frameChanged", ValueMap{{Value("viewId"), Value(view)},
+                                          {Value("frame"), WindowFrame{5, 6, 700, 500}.toValue()}});
+        rig.host("frameChanged", ValueMap{{Value("viewId"), Value(qint64(0))},
+                                          {Value("frame"), WindowFrame{1, 1, 700, 500}.toValue()}});
+        QVERIFY(rig.manager->savePending());
+        QCOMPARE(rig.host("willQuit"), Value(true));
+        QVERIFY(!rig.manager->savePending());
+        QCOMPARE((*rig.layoutFile())["windows"][0]["frame"]["x"].get<double>(), 5.0);
+        // With nothing pending it answers at once.
+        QCOMPARE(rig.host("willQuit"), Value(true));
+
+        QCOMPARE(rig.host("menu", ValueMap{{Value("action"), Value("newWindow")}}), Value(true));
+        QCOMPARE(recordKeys(rig.manager->state()), QStringLiteral("w1,w2"));
+        QCOMPARE(rig.host("menu", ValueMap{{Value("action"), Value("dance")}}), Value(false));
+        QCOMPARE(rig.host("unknown"), Value());
+        QCOMPARE(rig.host("menu", ValueMap{{Value("action"), Value("closeWindow")}, {Value("viewId"), Value(view)}}),
+                 Value(true));
+        QCOMPARE(recordKeys(rig.manager->state()), QStringLiteral("w2"));
+    }
+
+    void mainWindowCloseIsGuarded()
+    {
+        ManagerRig rig;
+        const std::shared_ptr<AppWindowSlot> &main = rig.manager->mainSlot();
+        bool tabOpen = true;
+        bool busy = true;
+        main->closeActiveTab = [&] { return std::exchange(tabOpen, false); };
+        main->canClose = [&] { return !busy; };
+        // First the active tab closes, then the window is refused while work is in progress.
+        QVERIFY(rig.shell.run(rig.manager->closeShortcut(qint64(0))));
+        QCOMPARE(rig.platform->mainClosed, 0);
+        QVERIFY(!rig.shell.run(rig.manager->closeShortcut(qint64(0))));
+        QCOMPARE(rig.platform->activated, std::vector<qint64>{0});
+        QCOMPARE(rig.platform->mainClosed, 0);
+        QCOMPARE(rig.flushes, 0);
+        busy = false;
+        QVERIFY(rig.shell.run(rig.manager->closeShortcut(std::nullopt)));
+        QCOMPARE(rig.flushes, 1);
+        QCOMPARE(rig.platform->mainClosed, 1);
+    }
+
+    void restoreKeepsWindowsAroundBadFrame()
+    {
+        ManagerRig rig(false);
+        rig.m_demoUser = QStringLiteral("pending");
+        // Sign in once to learn the demo account's id, then sign out and leave a layout for it.
+        rig.login();
+        rig.m_demoUser = rig.userId();
+        rig.shell.run(rig.controller().logout());
+        rig.shell.settle();
+        rig.login(QStringLiteral(R"({"version":1,"windows":[
+            {"key":"w2","seed":{"active":0,"tabs":[{"kind":"task","id":"t9"}]},"frame":{"x":10,"y":10,"w":640,"h":480}},
+            {"key":"w4","seed":{"active":-1,"tabs":[],"page":3},"frame":{"x":10,"y":"top","w":640,"h":480}},
+            {"key":"w6","seed":{"active":-1,"tabs":[]}}]})"));
+        rig.shell.settle();
+        QCOMPARE(recordKeys(rig.manager->state()), QStringLiteral("w2,w4,w6"));
+        QCOMPARE(int(rig.manager->liveWindows().size()), 3);
+        QCOMPARE(rig.factory->sizes.back(), QSize(AppWindowManager::kDefaultWidth, AppWindowManager::kDefaultHeight));
+        QCOMPARE(rig.factory->sizes.front(), QSize(640, 480));
+        // Restored windows leave the keyboard with the main window; a bad frame is placed by the host.
+        QCOMPARE(int(rig.platform->setups.size()), 3);
+        QVERIFY(!rig.platform->setups[0].activate);
+        QVERIFY(!rig.platform->setups[1].frame);
+        QCOMPARE(rig.manager->liveByKey(QStringLiteral("w4"))->slot->seed.page, std::optional<int>(3));
+        QCOMPARE(rig.manager->state().add(WindowSeed()).key, QStringLiteral("w7"));
+    }
+
+    void changeOfAccountSavesFirst()
+    {
+        ManagerRig rig;
+        rig.m_demoUser = rig.userId();
+        QVERIFY(rig.open());
+        QVERIFY(rig.open());
+        QVERIFY(rig.manager->savePending());
+        // Signing out inside the save delay still writes the old account's layout.
+        rig.shell.run(rig.controller().logout(), 1);
+        QVERIFY(rig.manager->liveWindows().empty());
+        QVERIFY(rig.manager->state().windows().empty());
+        rig.shell.settle();
+        QCOMPARE(rig.fileWindowCount(), 2);
+        // Both windows come back when the same account signs in again.
+        rig.login();
+        rig.shell.settle();
+        QCOMPARE(int(rig.manager->liveWindows().size()), 2);
+    }
+
+    void tabsAndPageReachTheLayout()
+    {
+        ManagerRig rig;
+        QVERIFY(rig.open(WindowSeed::view(5)));
+        const LiveAppWindow *live = rig.manager->liveByKey(QStringLiteral("w1"));
+        live->slot->onPage(1);
+        rig.shell.run(live->slot->tabsStore->write(QString(), QStringLiteral(R"({"active":0,"tabs":[{"kind":"task","id":"t1"}]})")));
+        const WindowSeed seed = rig.manager->state().byKey(QStringLiteral("w1"))->seed;
+        QCOMPARE(seed.page, std::optional<int>(1));
+        QCOMPARE(seed.active, 0);
+        QCOMPARE(rig.shell.run(live->slot->tabsStore->read(QString())), std::optional<QString>(seed.tabsJson()));
+        live->slot->onTitle(QStringLiteral("Flow"));
+        QCOMPARE(rig.factory->made[0]->title, QStringLiteral("Flow · Zidurez"));
+        live->slot->onTitle(QString());
+        QCOMPARE(rig.factory->made[0]->title, QStringLiteral("Zidurez"));
+    }
+
+    // ---- the windows root ----------------------------------------------------------------------
+
+    void rootGivesEachWindowItsWorkspace()
+    {
+        ManagerRig rig;
+        ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, nullptr);
+        rig.shell.settle();
+        auto *mainFrame = root.mainScope()->findChild<WorkspaceFrame *>();
+        QVERIFY(mainFrame);
+        QVERIFY(!mainFrame->isViewWindow());
+
+        // A task opened from the main window's frame opens a view window on that task.
+        const QString taskId = rig.controller().tasks().at(0).id();
+        QVERIFY(rig.shell.run(root.mainScope()->openViewWindow(WorkspaceTabKind::task, taskId, false)));
+        rig.shell.settle();
+        AppWindowScope *scope = root.scopeOf(QStringLiteral("w1"));
+        QVERIFY(scope);
+        QCOMPARE(scope->objectName(), QStringLiteral("app-window-w1"));
+        QCOMPARE(rig.factory->made[0]->content(), scope);
+        auto *frame = scope->findChild<WorkspaceFrame *>();
+        QVERIFY(frame);
+        QVERIFY(frame->isViewWindow());
+        QCOMPARE(frame->frameWindow(), static_cast<FrameWindow *>(scope));
+        QCOMPARE(rig.manager->state().byKey(QStringLiteral("w1"))->seed.tabs.at(0).second, taskId);
+
+        // Closing the window takes its workspace away with it; the main one stays.
+        QPointer<WorkspaceFrame> guarded = frame;
+        QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
+        rig.shell.settle();
+        QVERIFY(!guarded);
+        QVERIFY(!root.scopeOf(QStringLiteral("w1")));
+        QVERIFY(root.mainScope());
+    }
+};
+
+QTEST_MAIN(TestViewWindows)
+#include "tst_view_windows.moc"
