@@ -7,7 +7,7 @@ namespace zidurez {
 
 namespace {
 
-QCoro::Task<std::optional<QString>> readTabsFile(std::shared_ptr<PrefsFolder> folder, QString name) {
+QCoro::Task<std::optional<QString>> readTextFile(std::shared_ptr<PrefsFolder> folder, QString name) {
     try {
         std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
         if (!co_await file->exists())
@@ -19,37 +19,41 @@ QCoro::Task<std::optional<QString>> readTabsFile(std::shared_ptr<PrefsFolder> fo
     }
 }
 
-QCoro::Task<> writeTabsFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text) {
+QCoro::Task<> writeTextFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text) {
     try {
         std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
         std::shared_ptr<PrefsDirectory> parent = file->parent();
         co_await parent->create(true);
         co_await file->writeAsString(text);
     } catch (const std::exception &) {
-        // Best effort: the tabs stay open in memory and the next change writes them again.
+        // Best effort: what is in memory stays, and the next change writes it again.
     }
 }
 
 } // namespace
 
-FileWorkspaceTabsStore::FileWorkspaceTabsStore(std::shared_ptr<PrefsFolder> folder) : m_folder(std::move(folder)) {}
-
-QCoro::Task<std::optional<QString>> FileWorkspaceTabsStore::read(QString key) {
+QCoro::Task<std::optional<QString>> readAccountFile(std::shared_ptr<PrefsFolder> folder, QString name) {
     // Behind the writes already started, so an account signed into again reads its last list.
-    const QString name = workspaceTabsFileName(key);
-    SerialChain chain = m_folder->writeChain(name);
-    std::shared_ptr<PrefsFolder> folder = m_folder;
-    auto step = [folder, name]() { return readTabsFile(folder, name); };
+    SerialChain chain = folder->writeChain(name);
+    auto step = [folder, name]() { return readTextFile(folder, name); };
     return chain.run(std::move(step));
 }
 
-QCoro::Task<> FileWorkspaceTabsStore::write(QString key, QString text) {
-    // Writes start without being awaited; the chain keeps an older list from landing last.
-    const QString name = workspaceTabsFileName(key);
-    SerialChain chain = m_folder->writeChain(name);
-    std::shared_ptr<PrefsFolder> folder = m_folder;
-    auto step = [folder, name, text]() { return writeTabsFile(folder, name, text); };
+QCoro::Task<> writeAccountFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text) {
+    // Writes start without being awaited; the chain keeps an older text from landing last.
+    SerialChain chain = folder->writeChain(name);
+    auto step = [folder, name, text]() { return writeTextFile(folder, name, text); };
     return chain.run(std::move(step));
+}
+
+FileWorkspaceTabsStore::FileWorkspaceTabsStore(std::shared_ptr<PrefsFolder> folder) : m_folder(std::move(folder)) {}
+
+QCoro::Task<std::optional<QString>> FileWorkspaceTabsStore::read(QString key) {
+    return readAccountFile(m_folder, workspaceTabsFileName(key));
+}
+
+QCoro::Task<> FileWorkspaceTabsStore::write(QString key, QString text) {
+    return writeAccountFile(m_folder, workspaceTabsFileName(key), text);
 }
 
 WindowTabsStore::WindowTabsStore(Read read, Write write) : m_read(std::move(read)), m_write(std::move(write)) {}

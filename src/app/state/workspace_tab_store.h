@@ -9,6 +9,11 @@ namespace zidurez {
 
 class PrefsFolder;
 
+// A device preference file of one account read or written whole as text, in the order of the
+// file's write chain. Neither throws: a failed read answers none, a failed write is forgotten.
+QCoro::Task<std::optional<QString>> readAccountFile(std::shared_ptr<PrefsFolder> folder, QString name);
+QCoro::Task<> writeAccountFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text);
+
 // The main window's tab lists: one device preference file per account, "workspace_tabs/" + the
 // base64url form of the account key + ".json". Writes of one file go out one at a time, in order.
 class FileWorkspaceTabsStore : public WorkspaceTabsStore {

@@ -2,6 +2,7 @@
 
 #include "app/core/prefs_file.h"
 #include "app/state/local_account_data_cleaner.h"
+#include "app/state/workspace_tab_store.h"
 #include "engine/encodable_value.h"
 
 #include <algorithm>
@@ -268,52 +269,17 @@ QString AppWindowsState::encode() const
 
 // ---- FileAppWindowsStore --------------------------------------------------------------------------
 
-namespace {
-
-QCoro::Task<std::optional<QString>> readLayoutFile(std::shared_ptr<PrefsFolder> folder, QString name)
-{
-    try {
-        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
-        if (!co_await file->exists()) co_return std::nullopt;
-        QString text = co_await file->readAsString();
-        co_return text;
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<> writeLayoutFile(std::shared_ptr<PrefsFolder> folder, QString name, QString text)
-{
-    try {
-        std::shared_ptr<PrefsFile> file = co_await folder->appPrefsFile(name);
-        std::shared_ptr<PrefsDirectory> parent = file->parent();
-        co_await parent->create(true);
-        co_await file->writeAsString(text);
-    } catch (const std::exception &) {
-        // The file keeps its last complete layout; the next change writes the whole layout again.
-    }
-}
-
-} // namespace
-
 FileAppWindowsStore::FileAppWindowsStore(std::shared_ptr<PrefsFolder> folder) : m_folder(std::move(folder)) {}
 
 QCoro::Task<std::optional<QString>> FileAppWindowsStore::read(QString accountId)
 {
-    const QString name = windowLayoutFileName(accountId);
-    SerialChain chain = m_folder->writeChain(name);
-    std::shared_ptr<PrefsFolder> folder = m_folder;
-    auto step = [folder, name]() { return readLayoutFile(folder, name); };
-    return chain.run(std::move(step));
+    return readAccountFile(m_folder, windowLayoutFileName(accountId));
 }
 
 QCoro::Task<> FileAppWindowsStore::write(QString accountId, QString text)
 {
-    const QString name = windowLayoutFileName(accountId);
-    SerialChain chain = m_folder->writeChain(name);
-    std::shared_ptr<PrefsFolder> folder = m_folder;
-    auto step = [folder, name, text]() { return writeLayoutFile(folder, name, text); };
-    return chain.run(std::move(step));
+    // A complete text replaces the file, so a failed write leaves the last layout in place.
+    return writeAccountFile(m_folder, windowLayoutFileName(accountId), std::move(text));
 }
 
 } // namespace zidurez
