@@ -13,6 +13,7 @@
 #include "app/state/unsaved_work.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
+#include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/ui_scale.h"
@@ -43,6 +44,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_uiScale = std::make_unique<UiScale>(m_prefsFolder);
     m_localePrefs = std::make_shared<AppLocalePrefs>(m_prefsFolder);
     m_handedness = std::make_unique<HandednessPrefs>(m_prefsFolder);
+    m_workflowZen = std::make_unique<WorkflowZenPrefs>(m_prefsFolder);
     m_recentItems = std::make_shared<RecentItems>(m_prefsFolder);
     m_localization = std::make_unique<Localization>(
         options.systemLanguages.isEmpty() ? QLocale::system().uiLanguages() : options.systemLanguages);

@@ -26,6 +26,7 @@ class Clock;
 class ExternalActions;
 class GuidedTourController;
 class HandednessPrefs;
+class WorkflowZenPrefs;
 class Localization;
 class MvEnvironment;
 class PrefsFolder;
@@ -64,6 +65,8 @@ public:
     UiScale &uiScale() const { return *m_uiScale; }
     const std::shared_ptr<AppLocalePrefs> &localePrefs() const { return m_localePrefs; }
     HandednessPrefs &handedness() const { return *m_handedness; }
+    // The Flow view's zen-mode preferences of this engine.
+    WorkflowZenPrefs &workflowZen() const { return *m_workflowZen; }
     RecentItems &recentItems() const { return *m_recentItems; }
     const std::shared_ptr<RecentItems> &sharedRecentItems() const { return m_recentItems; }
     Localization &localization() const { return *m_localization; }
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<UiScale> m_uiScale;
     std::shared_ptr<AppLocalePrefs> m_localePrefs;
     std::unique_ptr<HandednessPrefs> m_handedness;
+    std::unique_ptr<WorkflowZenPrefs> m_workflowZen;
     std::shared_ptr<RecentItems> m_recentItems;
     std::unique_ptr<Localization> m_localization;
     std::unique_ptr<ExternalActions> m_externalActions;

@@ -23,6 +23,7 @@
 #include "app/state/platform_sign_in.h"
 #include "app/state/recent_items.h"
 #include "app/state/shell_services.h"
+#include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_hub.h"
 #include "app/ui/handedness.h"
@@ -189,6 +190,9 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     if (!alive) co_return;
     auto handedness = context->handedness().load();
     co_await std::move(handedness);
+    if (!alive) co_return;
+    auto zen = context->workflowZen().load();
+    co_await std::move(zen);
     if (!alive) co_return;
 
     zengine::Engine *engine = context->engine();
