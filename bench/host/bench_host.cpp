@@ -5,60 +5,22 @@
 #include "host/main_host_window.h"
 
 #include "engine/engine.h"
+#include "support/first_paint.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace zidurez::host;
+using zidurez::bench::BM_MinimalWindow;
+using zidurez::bench::FirstPaint;
 
 namespace {
 
-// Notes the first paint of anything in the window it watches (its content may cover it whole).
-class FirstPaint : public QObject {
-public:
-    QWidget *window = nullptr;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == window) {
-            painted = true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void waitForPaint(QWidget *window, FirstPaint &watch)
-{
-    watch.window = window;
-    QCoreApplication::instance()->installEventFilter(&watch);
-    while (!watch.painted) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    QCoreApplication::instance()->removeEventFilter(&watch);
-}
-
-void BM_MinimalWindow(benchmark::State &state)
-{
-    for (auto _ : state) {
-        auto window = std::make_unique<QWidget>();
-        window->resize(1280, 820);
-        FirstPaint watch;
-        window->show();
-        waitForPaint(window.get(), watch);
-    }
-}
 BENCHMARK(BM_MinimalWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_HostStart(benchmark::State &state)
@@ -73,8 +35,8 @@ void BM_HostStart(benchmark::State &state)
             state.SkipWithError(qPrintable(host->errorString()));
             break;
         }
-        FirstPaint watch;
-        waitForPaint(host->mainWindow(), watch);
+        FirstPaint watch(host->mainWindow());
+        watch.wait();
         state.PauseTiming();
         host.reset();
         QCoreApplication::processEvents();
@@ -83,7 +45,6 @@ void BM_HostStart(benchmark::State &state)
 }
 BENCHMARK(BM_HostStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Keeps each run's time so the ratio can be printed at the end.
 } // namespace
 
 int main(int argc, char **argv)

@@ -24,10 +24,13 @@ public:
     }
 };
 
-// Prints "<label> a / b = r" when both runs exist and the reference took time.
-inline void printRatio(const std::map<std::string, double> &t, const char *label, const char *a, const char *b) {
-    if (t.count(a) && t.count(b) && t.at(b) > 0)
-        std::printf("%s %s / %s = %.2f\n", label, a, b, t.at(a) / t.at(b));
+// Prints "<label> a / b = r" when both runs exist and the reference took time, followed by
+// "(goal: at most <goal>)" when a goal is given.
+inline void printRatio(const std::map<std::string, double> &t, const char *label, const char *a, const char *b,
+                       double goal = 0) {
+    if (!t.count(a) || !t.count(b) || t.at(b) <= 0) return;
+    if (goal > 0) std::printf("%s %s / %s = %.2f (goal: at most %g)\n", label, a, b, t.at(a) / t.at(b), goal);
+    else std::printf("%s %s / %s = %.2f\n", label, a, b, t.at(a) / t.at(b));
 }
 
 } // namespace zidurez::bench

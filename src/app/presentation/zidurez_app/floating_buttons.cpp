@@ -1,6 +1,7 @@
 #include "app/presentation/zidurez_app/floating_buttons.h"
 
 #include "app/presentation/zidurez_app/views.h"
+#include "app/ui/guided_tour.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -66,23 +67,28 @@ FloatingButtons::FloatingButtons(QWidget *parent) : QWidget(parent)
 
 void FloatingButtons::setButton(Button which, QWidget *button)
 {
-    QPointer<QWidget> &slot = m_buttons[int(which)];
-    if (slot == button) return;
-    delete slot.data();
-    slot = button;
-    if (button) {
-        button->setParent(this);
-        button->hide();
-    }
+    const int i = int(which);
+    if (m_buttons[i] == button) return;
+    // The slot is the button, or the tour anchor that holds it.
+    delete m_slots[i].data();
+    m_buttons[i] = button;
+    m_slots[i] = nullptr;
+    if (!button) return;
+    QWidget *slot = button;
+    if (which == Button::aiSignals) slot = new GuidedTourAnchor(TourTarget::aiFab, button, nullptr, std::nullopt, true, this);
+    else if (which == Button::timer) slot = new GuidedTourAnchor(TourTarget::timerButton, button, nullptr, std::nullopt, true, this);
+    else button->setParent(this);
+    m_slots[i] = slot;
+    slot->hide();
 }
 
 QWidget *FloatingButtons::button(Button which) const { return m_buttons[int(which)].data(); }
 
-QList<QWidget *> FloatingButtons::shownButtons() const
+QList<int> FloatingButtons::shownButtons() const
 {
-    QList<QWidget *> shown;
-    for (const QPointer<QWidget> &button : m_buttons)
-        if (button && !button->isHidden()) shown << button.data();
+    QList<int> shown;
+    for (int i = 0; i < 3; ++i)
+        if (m_buttons[i] && m_slots[i] && !m_slots[i]->isHidden()) shown << i;
     return shown;
 }
 
@@ -90,9 +96,9 @@ QSize FloatingButtons::sizeHint() const
 {
     int width = 0;
     int height = 0;
-    const QList<QWidget *> shown = shownButtons();
-    for (QWidget *button : shown) {
-        const QSize hint = buttonSize(button);
+    const QList<int> shown = shownButtons();
+    for (int i : shown) {
+        const QSize hint = buttonSize(m_buttons[i]);
         width = std::max(width, hint.width());
         height += hint.height();
     }
@@ -103,16 +109,16 @@ QSize FloatingButtons::sizeHint() const
 void FloatingButtons::place(const FloatingSlot &slot, bool aiShown, bool urgentShown, bool leftHanded, const QRect &area)
 {
     m_left = leftHanded;
-    if (QWidget *urgent = button(Button::urgent)) urgent->setVisible(urgentShown);
-    if (QWidget *ai = button(Button::aiSignals)) ai->setVisible(aiShown);
-    if (QWidget *timer = button(Button::timer)) timer->setVisible(slot.timer);
+    const bool visible[3] = {urgentShown, aiShown, slot.timer};
+    for (int i = 0; i < 3; ++i)
+        if (m_slots[i]) m_slots[i]->setVisible(visible[i] && m_buttons[i]);
     const QSize size = sizeHint();
     int y = 0;
-    for (QWidget *button : shownButtons()) {
-        const QSize hint = buttonSize(button);
+    for (int i : shownButtons()) {
+        const QSize hint = buttonSize(m_buttons[i]);
         // Children keep to the column's edge on the user's hand.
         const int x = leftHanded ? 0 : size.width() - hint.width();
-        button->setGeometry(x, y, hint.width(), hint.height());
+        m_slots[i]->setGeometry(x, y, hint.width(), hint.height());
         y += hint.height() + kGap;
     }
     const int side = int(slot.side);

@@ -50,7 +50,8 @@ public:
 
     explicit FloatingButtons(QWidget *parent = nullptr);
 
-    // Installs (or with null removes) a feature's button; the column takes it over.
+    // Installs (or with null removes) a feature's button; the column takes it over. The AI signals
+    // and timer buttons sit in their guided-tour anchors.
     void setButton(Button which, QWidget *button);
     QWidget *button(Button which) const;
     bool hasButton(Button which) const { return button(which) != nullptr; }
@@ -63,9 +64,11 @@ public:
     QSize sizeHint() const override;
 
 private:
-    QList<QWidget *> shownButtons() const;
+    // The indexes of the buttons shown, top to bottom.
+    QList<int> shownButtons() const;
 
     QPointer<QWidget> m_buttons[3];
+    QPointer<QWidget> m_slots[3];
     bool m_left = false;
 };
 

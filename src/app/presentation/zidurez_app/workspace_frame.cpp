@@ -1,9 +1,11 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 
 #include "app/core/detach.h"
+#include "app/l10n/app_localizations.h"
 #include "app/platform/mac_updater.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
+#include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
@@ -416,6 +418,19 @@ void WorkspaceFrame::requestOpenTimer()
     emit openTimerSignalChanged(m_openTimerSignal);
 }
 
+bool WorkspaceFrame::openSignalTask(const QString &taskId)
+{
+    if (!m_controller || !m_nav) return false;
+    for (const TaskItem &task : m_controller->tasks()) {
+        if (task.id() != taskId) continue;
+        // A copy: opening may replace the controller's list.
+        const TaskItem found = task;
+        m_nav->clickTask(found);
+        return true;
+    }
+    return false;
+}
+
 void WorkspaceFrame::onContentScroll(const ContentScrollNotice &notice)
 {
     const std::optional<bool> next = contentScrollingAfter(notice);
@@ -431,6 +446,29 @@ void WorkspaceFrame::watchContentScroll(QAbstractScrollArea *area)
     new ContentScrollWatcher(area, [self](const ContentScrollNotice &notice) {
         if (self) self->onContentScroll(notice);
     });
+}
+
+// ---- entity state ---------------------------------------------------------------------------------
+
+QWidget *WorkspaceFrame::entityStateControl(const QString &type, const QString &id, const QString &title, bool compact,
+                                            std::function<void(const QString &, const std::optional<QString> &)> onChoose)
+{
+    return new EntityStateControl(this, type, id, title, compact, std::move(onChoose));
+}
+
+QWidget *WorkspaceFrame::workflowStatusBadge(const QString &status)
+{
+    const std::shared_ptr<const AppLocalizations> l10n =
+        m_context ? appLocalizationsOf(m_context->localization()) : appLocalizationsFor(Language::english);
+    return zidurez::workflowStatusBadge(status, *l10n);
+}
+
+void WorkspaceFrame::setWorkflowLeaving(const QString &key, bool leaving)
+{
+    if (leaving == m_workflowLeaving.contains(key)) return;
+    if (leaving) m_workflowLeaving.insert(key);
+    else m_workflowLeaving.remove(key);
+    emit workflowLeavingChanged();
 }
 
 void WorkspaceFrame::keepFocusSelectionValid()

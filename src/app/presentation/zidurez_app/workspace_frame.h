@@ -12,6 +12,7 @@
 #include "app/ui/mv_motion.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -96,10 +97,24 @@ public:
     int openTimerSignal() const { return m_openTimerSignal; }
     // The timer widget of the platform asks the shared-timer button to open its panel.
     void requestOpenTimer();
+    // The AI signals button opens a signal's task: only a task the controller holds under exactly
+    // that id, as a click would open it. False when there is none.
+    bool openSignalTask(const QString &taskId);
     // A page reports its scrolling; the AI signals button makes room while the content moves on.
     void onContentScroll(const ContentScrollNotice &notice);
     // Follows the vertical scrolling of a page's scroll area.
     void watchContentScroll(class QAbstractScrollArea *area);
+
+    // ---- entity state
+    // The status control of a group, sprint or document ("group", "sprint", "document"); `onChoose`
+    // takes the chosen status in place of the controller's change.
+    QWidget *entityStateControl(const QString &type, const QString &id, const QString &title, bool compact = false,
+                                std::function<void(const QString &, const std::optional<QString> &)> onChoose = {});
+    // The read-only compact status glyph of a base status.
+    QWidget *workflowStatusBadge(const QString &status);
+    // "<type>:<id>" of the entities whose status Flow is changing now; their controls stay disabled.
+    const QSet<QString> &workflowLeaving() const { return m_workflowLeaving; }
+    void setWorkflowLeaving(const QString &key, bool leaving);
 
     // ---- actions
     // Starts the controller's refresh and returns at once.
@@ -145,6 +160,7 @@ signals:
     void urgentShownChanged(bool shown);
     void contentScrollingChanged(bool scrolling);
     void openTimerSignalChanged(int value);
+    void workflowLeavingChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -181,6 +197,7 @@ private:
     bool m_urgentShown = false;
     bool m_contentScrolling = false;
     int m_openTimerSignal = 0;
+    QSet<QString> m_workflowLeaving;
     bool m_quickOpenShowing = false;
     bool m_macUpdates = false;
     bool m_drainScheduled = false;
