@@ -205,7 +205,9 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = zidurez::bench::printRatio;
+    const auto ratio = [](const std::map<std::string, double> &t, const char *label, const char *a, const char *b) {
+        zidurez::bench::printRatio(t, label, a, b);
+    };
     const auto &wall = reporter.times;
     ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpenBytes10MB");
     ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpen10MB");
