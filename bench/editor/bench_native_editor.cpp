@@ -2,6 +2,7 @@
 // character mid-document (against a bare relayout and repaint of that row), Enter and a Backspace
 // join, opening to the first painted frame, and scrolling. Each reports its p99 in milliseconds.
 
+#include "support/offscreen_main.h"
 #include "app/core/fake_clock.h"
 #include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/editor_rows.h"
@@ -234,11 +235,4 @@ BENCHMARK(BM_EnterThenJoin)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zidurez::bench::runOffscreen(argc, argv); }

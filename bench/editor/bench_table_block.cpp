@@ -3,6 +3,7 @@
 // changed. The reference is the same editor opened on a single paragraph. Each reports its median
 // and p99 in milliseconds.
 
+#include "support/offscreen_main.h"
 #include "app/core/fake_clock.h"
 #include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/editor_shared.h"
@@ -137,11 +138,4 @@ void BM_TableRemeasure(benchmark::State &state) {
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TableRemeasure)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return zidurez::bench::runOffscreen(argc, argv); }

@@ -236,8 +236,8 @@ ContactAutocompleteField::ContactAutocompleteField(Options options, QWidget *par
     fieldOptions.controller = m_options.textController;
     if (!m_options.label.isEmpty())
         fieldOptions.label = m_options.label;
-    if (!m_options.placeholder.isEmpty())
-        fieldOptions.hint = m_options.placeholder;
+    if (!m_options.hint.isEmpty())
+        fieldOptions.hint = m_options.hint;
     fieldOptions.enabled = m_options.enabled;
     fieldOptions.maxLines = 1;
     fieldOptions.keyboardType = Qt::ImhEmailCharactersOnly;

@@ -73,7 +73,7 @@ public:
         Suggestions suggestions;
         QPointer<MvTextController> textController;
         QString label;
-        QString placeholder;
+        QString hint;
         bool enabled = true;
         std::function<void(const QString &)> onChanged;
         std::function<void(const QString &)> onSubmitted;

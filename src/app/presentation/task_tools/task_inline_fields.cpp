@@ -65,7 +65,7 @@ InlineAutosaveField::InlineAutosaveField(Options options, QWidget *parent)
     fieldOptions.minLines = m_options.minLines;
     fieldOptions.enabled = m_options.editable;
     if (m_options.editable) {
-        fieldOptions.hint = m_options.placeholder;
+        fieldOptions.hint = m_options.hint;
         fieldOptions.maxLines = m_options.minLines ? std::nullopt : std::optional<int>(1);
         fieldOptions.inputAction = m_options.inputAction;
         fieldOptions.inputFormatters = m_options.inputFormatters;
@@ -233,7 +233,7 @@ InlineDocumentTitle::InlineDocumentTitle(const QString &value, bool autofocus, s
                                   .fieldKey = QStringLiteral("document-reader-title"),
                                   .value = value,
                                   .errorMessage = tr("Couldn't save the title."),
-                                  .placeholder = tr("Document title"),
+                                  .hint = tr("Document title"),
                                   .required = true,
                                   .style = titleStyle(parent),
                                   .inputAction = MvInputAction::done,
@@ -244,7 +244,7 @@ InlineTaskDescription::InlineTaskDescription(const QString &value, SaveFn onSave
     : InlineAutosaveField(Options{.fieldKey = QStringLiteral("task-detail-description-field"),
                                   .value = value,
                                   .errorMessage = tr("Couldn't save the description."),
-                                  .placeholder = tr("Add a description…"),
+                                  .hint = tr("Add a description…"),
                                   .minLines = 2,
                                   .style = bodyStyle(parent),
                                   .onSave = std::move(onSave)},
@@ -254,7 +254,7 @@ InlineBlockingReason::InlineBlockingReason(const QString &value, SaveFn onSave, 
     : InlineAutosaveField(Options{.fieldKey = QStringLiteral("task-detail-blocking-reason-field"),
                                   .value = value,
                                   .errorMessage = tr("Couldn't save the reason."),
-                                  .placeholder = tr("E.g. Waiting for client approval…"),
+                                  .hint = tr("E.g. Waiting for client approval…"),
                                   .minLines = 2,
                                   .style = bodyStyle(parent),
                                   .inputFormatters = {[](const QString &text) { return text.left(maxLength); }},

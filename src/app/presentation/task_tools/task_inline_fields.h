@@ -32,7 +32,7 @@ public:
         QString fieldKey;
         QString value;
         QString errorMessage;
-        std::optional<QString> placeholder;
+        std::optional<QString> hint;
         bool editable = true;
         bool required = false;
         std::optional<int> minLines;
