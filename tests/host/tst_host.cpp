@@ -120,16 +120,14 @@ private slots:
         // A themed root: the page background reaches the corners.
         QCOMPARE(saved.pixelColor(5, 5), saved.pixelColor(saved.width() - 5, saved.height() - 5));
 
-        // A task window gets an engine of its own running the same application, which recognises
-        // its launch arguments and shows the window.
+        // A task window gets an engine of its own running the same application, which recognises its
+        // launch arguments and waits hidden for its task from the main window; nobody is signed in
+        // here, so the task never comes and the window goes away without ever being shown.
         zengine::MultiWindowService *service = host->multiWindow();
         const QString id = service->createWindow(QStringLiteral(R"({"kind":"task","taskId":"t9","demo":true})"));
-        QTRY_VERIFY(service->window(id)->isVisible());
-        QWidget *taskRoot = service->window(id)->findChild<QWidget *>(QStringLiteral("zidurezRoot"));
-        QVERIFY(taskRoot);
-        QCOMPARE(taskRoot->property("taskId").toString(), QStringLiteral("t9"));
-        QCOMPARE(zengine::Engine::of(taskRoot), service->engine(id));
-        QCOMPARE(service->window(id)->size(), QSize(800, 860));
+        QVERIFY(service->window(id));
+        QVERIFY(!service->window(id)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!service->window(id), 15000);
 
         // Launch arguments that do not describe a task window start a plain root.
         const QString other = service->createWindow(QStringLiteral(R"({"kind":"task","taskId":""})"));
