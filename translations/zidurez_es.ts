@@ -634,10 +634,441 @@
     </message>
 </context>
 <context>
+    <name>GroupDialogs</name>
+    <message>
+        <source>Group settings</source>
+        <translation>Configuración del grupo</translation>
+    </message>
+    <message>
+        <source>Performance</source>
+        <translation>Rendimiento</translation>
+    </message>
+    <message>
+        <source>Share group</source>
+        <translation>Compartir grupo</translation>
+    </message>
+</context>
+<context>
+    <name>GroupDocumentTags</name>
+    <message>
+        <source>Tags aren&apos;t available here.</source>
+        <translation>Las etiquetas no están disponibles aquí.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the tags.</source>
+        <translation>No se pudieron cargar las etiquetas.</translation>
+    </message>
+    <message>
+        <source>Filter by tags…</source>
+        <translation>Filtrar por etiquetas…</translation>
+    </message>
+    <message>
+        <source>Search tags…</source>
+        <translation>Buscar etiquetas…</translation>
+    </message>
+    <message>
+        <source>No tags</source>
+        <translation>Sin etiquetas</translation>
+    </message>
+</context>
+<context>
+    <name>GroupDocuments</name>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Search documents...</source>
+        <translation>Buscar documentos...</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>Updating tags…</source>
+        <translation>Actualizando etiquetas…</translation>
+    </message>
+    <message>
+        <source>Saved tags · offline</source>
+        <translation>Etiquetas guardadas · sin conexión</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>Quitar filtros</translation>
+    </message>
+    <message>
+        <source>1 related document</source>
+        <translation>1 documento relacionado</translation>
+    </message>
+    <message>
+        <source>%1 related documents</source>
+        <translation>%1 documentos relacionados</translation>
+    </message>
+    <message>
+        <source>There are no documents linked to this group yet.</source>
+        <translation>Todavía no hay documentos vinculados a este grupo.</translation>
+    </message>
+    <message>
+        <source>No documents match these filters.</source>
+        <translation>No hay documentos con estos filtros.</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>No description</source>
+        <translation>Sin descripción</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorito</translation>
+    </message>
+</context>
+<context>
     <name>GroupMenu</name>
     <message>
         <source>- [ ] No tasks recorded</source>
         <translation>- [ ] Sin tareas registradas</translation>
+    </message>
+    <message>
+        <source>Another group action is running.</source>
+        <translation>Hay otra acción de grupo en curso.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completado</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausado</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Postponed</source>
+        <translation>Pospuesto</translation>
+    </message>
+    <message>
+        <source>Group settings</source>
+        <translation>Configuración del grupo</translation>
+    </message>
+    <message>
+        <source>Performance</source>
+        <translation>Rendimiento</translation>
+    </message>
+    <message>
+        <source>Edit due date</source>
+        <translation>Editar fecha límite</translation>
+    </message>
+    <message>
+        <source>Remove due date</source>
+        <translation>Quitar fecha límite</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicar</translation>
+    </message>
+    <message>
+        <source>Copy for AI</source>
+        <translation>Copiar para IA</translation>
+    </message>
+    <message>
+        <source>Complete all</source>
+        <translation>Completar Todo</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>Archive as...</source>
+        <translation>Archivar como...</translation>
+    </message>
+    <message>
+        <source>Unarchive</source>
+        <translation>Desarchivar</translation>
+    </message>
+    <message>
+        <source>Focus mode</source>
+        <translation>Modo FOCUS</translation>
+    </message>
+    <message>
+        <source>Remove group from Flow</source>
+        <translation>Quitar grupo del flujo</translation>
+    </message>
+    <message>
+        <source>Add group to Flow</source>
+        <translation>Agregar grupo al flujo</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Edit title</source>
+        <translation>Editar título</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>Editar descripción</translation>
+    </message>
+    <message>
+        <source>Delete group</source>
+        <translation>Eliminar grupo</translation>
+    </message>
+    <message>
+        <source>The action was refused.</source>
+        <translation>La acción fue rechazada.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t complete the tasks: %1</source>
+        <translation>No se pudieron completar las tareas: %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t clear the tasks: %1</source>
+        <translation>No se pudieron limpiar las tareas: %1</translation>
+    </message>
+    <message>
+        <source>1 task completed, then it stopped: %1</source>
+        <translation>1 tarea completada, luego se detuvo: %1</translation>
+    </message>
+    <message>
+        <source>%1 tasks completed, then it stopped: %2</source>
+        <translation>%1 tareas completadas, luego se detuvo: %2</translation>
+    </message>
+    <message>
+        <source>1 task cleared, then it stopped: %1</source>
+        <translation>1 tarea limpiada, luego se detuvo: %1</translation>
+    </message>
+    <message>
+        <source>%1 tasks cleared, then it stopped: %2</source>
+        <translation>%1 tareas limpiadas, luego se detuvo: %2</translation>
+    </message>
+    <message>
+        <source>There were no tasks to complete</source>
+        <translation>No había tareas por completar</translation>
+    </message>
+    <message>
+        <source>There were no tasks to clear</source>
+        <translation>No había tareas que limpiar</translation>
+    </message>
+    <message>
+        <source>1 task completed</source>
+        <translation>1 tarea completada</translation>
+    </message>
+    <message>
+        <source>%1 tasks completed</source>
+        <translation>%1 tareas completadas</translation>
+    </message>
+    <message>
+        <source>1 task cleared</source>
+        <translation>1 tarea limpiada</translation>
+    </message>
+    <message>
+        <source>%1 tasks cleared</source>
+        <translation>%1 tareas limpiadas</translation>
+    </message>
+    <message>
+        <source>Due date updated</source>
+        <translation>Fecha límite actualizada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t change the date</source>
+        <translation>No se pudo cambiar la fecha</translation>
+    </message>
+    <message>
+        <source>Due date removed</source>
+        <translation>Fecha límite quitada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t remove the due date</source>
+        <translation>No se pudo quitar la fecha límite</translation>
+    </message>
+    <message>
+        <source>Group duplicated</source>
+        <translation>Grupo duplicado</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t duplicate the group</source>
+        <translation>No se pudo duplicar el grupo</translation>
+    </message>
+    <message>
+        <source>Copied for AI</source>
+        <translation>Copiado para IA</translation>
+    </message>
+    <message>
+        <source>All pending tasks in %1 will be marked as completed.</source>
+        <translation>Se marcarán como completadas todas las tareas pendientes de %1.</translation>
+    </message>
+    <message>
+        <source>The tasks in %1 will be cleared. This can&apos;t be undone.</source>
+        <translation>Se limpiarán las tareas de %1. Esta acción no se puede deshacer.</translation>
+    </message>
+    <message>
+        <source>Group archived</source>
+        <translation>Grupo archivado</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t archive the group</source>
+        <translation>No se pudo archivar el grupo</translation>
+    </message>
+    <message>
+        <source>Group unarchived</source>
+        <translation>Grupo desarchivado</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t unarchive the group</source>
+        <translation>No se pudo desarchivar el grupo</translation>
+    </message>
+    <message>
+        <source>Group options</source>
+        <translation>Opciones del grupo</translation>
+    </message>
+</context>
+<context>
+    <name>GroupMenuConfirm</name>
+    <message>
+        <source>Complete all</source>
+        <translation>Completar todo</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>Clear group</source>
+        <translation>Limpiar grupo</translation>
+    </message>
+</context>
+<context>
+    <name>GroupSettings</name>
+    <message>
+        <source>Purple</source>
+        <translation>Púrpura</translation>
+    </message>
+    <message>
+        <source>Violet</source>
+        <translation>Violeta</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Azul</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cian</translation>
+    </message>
+    <message>
+        <source>Emerald</source>
+        <translation>Esmeralda</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Lima</translation>
+    </message>
+    <message>
+        <source>Amber</source>
+        <translation>Ámbar</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Naranja</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rojo</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>Editar descripción</translation>
+    </message>
+    <message>
+        <source>Edit title</source>
+        <translation>Editar título</translation>
+    </message>
+    <message>
+        <source>Group description</source>
+        <translation>Descripción del grupo</translation>
+    </message>
+    <message>
+        <source>Group title</source>
+        <translation>Título del grupo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>The title can&apos;t be empty.</source>
+        <translation>El título no puede estar vacío.</translation>
+    </message>
+    <message>
+        <source>You&apos;re offline: connect to save this change.</source>
+        <translation>Estás sin conexión: conéctate para guardar este cambio.</translation>
+    </message>
+    <message>
+        <source>Review the pending actions before saving.</source>
+        <translation>Revisa las acciones pendientes antes de guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the changes.</source>
+        <translation>No se pudieron guardar los cambios.</translation>
+    </message>
+    <message>
+        <source>Remove color</source>
+        <translation>Quitar color</translation>
+    </message>
+    <message>
+        <source>Group color</source>
+        <translation>Color del grupo</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Couldn’t change the color.</source>
+        <translation>No se pudo cambiar el color.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Group settings</source>
+        <translation>Configuración del grupo</translation>
+    </message>
+    <message>
+        <source>Share group</source>
+        <translation>Compartir grupo</translation>
+    </message>
+    <message>
+        <source>Group notes</source>
+        <translation>Notas del grupo</translation>
+    </message>
+    <message>
+        <source>App settings</source>
+        <translation>Ajustes de la aplicación</translation>
     </message>
 </context>
 <context>
@@ -816,6 +1247,81 @@
     <message>
         <source>Couldn&apos;t save the title.</source>
         <translation>No se pudo guardar el título.</translation>
+    </message>
+</context>
+<context>
+    <name>Invitations</name>
+    <message>
+        <source>another user</source>
+        <translation>otro usuario</translation>
+    </message>
+    <message>
+        <source>Admin</source>
+        <translation>Administrador</translation>
+    </message>
+    <message>
+        <source>Commenter</source>
+        <translation>Comentarista</translation>
+    </message>
+    <message>
+        <source>Viewer</source>
+        <translation>Lector</translation>
+    </message>
+    <message>
+        <source>Pending invitations: %1</source>
+        <translation>Invitaciones pendientes: %1</translation>
+    </message>
+    <message>
+        <source>Shared invitations</source>
+        <translation>Invitaciones compartidas</translation>
+    </message>
+    <message>
+        <source>You have no pending invitations.</source>
+        <translation>No tienes invitaciones pendientes.</translation>
+    </message>
+    <message>
+        <source>Replies to your notes (1)</source>
+        <translation>Respuestas a tus notas (1)</translation>
+    </message>
+    <message>
+        <source>Replies to your notes (%1)</source>
+        <translation>Respuestas a tus notas (%1)</translation>
+    </message>
+    <message>
+        <source>Shared resource</source>
+        <translation>Recurso compartido</translation>
+    </message>
+    <message>
+        <source>%1 from %2 · %3</source>
+        <translation>%1 de %2 · %3</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Decline</source>
+        <translation>Rechazar</translation>
+    </message>
+    <message>
+        <source>View all access</source>
+        <translation>Ver todos los accesos</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Invitation accepted</source>
+        <translation>Invitación aceptada</translation>
+    </message>
+    <message>
+        <source>Invitation declined</source>
+        <translation>Invitación rechazada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t respond to the invitation</source>
+        <translation>No se pudo responder la invitación</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,432 @@
+#include "app/presentation/groups/group_document_tags.h"
+
+#include "app/core/detach.h"
+#include "app/data/group_document_tags_api.h"
+#include "app/data/repository.h"
+#include "app/presentation/groups/group_glyphs.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_popup.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toggle.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+GroupTagKey keyOf(const QString &groupOwner, const FocusTag &tag) {
+    return GroupTagKey{tag.userId().value_or(groupOwner), tag.id()};
+}
+
+bool documentHas(const TaskDocument &document, const FocusTag &tag) {
+    if (tag.userId() && *tag.userId() != document.userId())
+        return false;
+    return document.tagIds() && document.tagIds()->contains(tag.id());
+}
+
+} // namespace
+
+// ---- the repository-backed tags -----------------------------------------------------------------------
+
+RepositoryGroupDocumentTags::RepositoryGroupDocumentTags(ZidurezController *controller, QObject *parent)
+    : GroupDocumentTagsSource(parent), m_controller(controller) {}
+
+GroupDocumentTagsView RepositoryGroupDocumentTags::view(const QString &groupId) { return m_views[groupId]; }
+
+void RepositoryGroupDocumentTags::load(const QString &groupId) {
+    GroupDocumentTagsView &entry = m_views[groupId];
+    entry.refreshing = true;
+    if (entry.source != u"none")
+        entry.state = QStringLiteral("refreshing");
+    const qint64 generation = ++m_generations[groupId];
+    emit changed();
+    detach(loadGroup(this, groupId, generation));
+}
+
+QCoro::Task<> RepositoryGroupDocumentTags::loadGroup(QPointer<RepositoryGroupDocumentTags> self, QString groupId,
+                                                     qint64 generation) {
+    if (!self)
+        co_return;
+    QPointer<ZidurezController> controller = self->m_controller;
+    GroupDocumentTagsApi *api = controller ? controller->repository().groupDocumentTagsApi() : nullptr;
+    std::optional<std::vector<FocusTag>> tags;
+    QString error;
+    if (!api) {
+        error = QCoreApplication::translate("GroupDocumentTags", "Tags aren't available here.");
+    } else {
+        const qint64 epoch = controller->sessionEpoch();
+        try {
+            auto read = api->loadGroupDocumentTags(groupId);
+            tags = co_await std::move(read);
+        } catch (const std::exception &failure) {
+            error = QString::fromUtf8(failure.what());
+        } catch (...) {
+            error = QCoreApplication::translate("GroupDocumentTags", "Couldn't load the tags.");
+        }
+        // A reply of another session or an older load is dropped.
+        if (!controller || controller->sessionEpoch() != epoch)
+            co_return;
+    }
+    if (!self || self->m_generations.value(groupId) != generation)
+        co_return;
+    if (tags) {
+        self->publish(groupId, std::move(*tags), QStringLiteral("server"));
+        co_return;
+    }
+    GroupDocumentTagsView &entry = self->m_views[groupId];
+    entry.refreshing = false;
+    entry.state = entry.source == u"none" ? QStringLiteral("current") : QStringLiteral("stale");
+    entry.error = error.isEmpty() ? QCoreApplication::translate("GroupDocumentTags", "Couldn't load the tags.") : error;
+    emit self->changed();
+}
+
+void RepositoryGroupDocumentTags::publish(const QString &groupId, std::vector<FocusTag> tags, const QString &source) {
+    GroupDocumentTagsView &entry = m_views[groupId];
+    QSet<GroupTagKey> kept;
+    for (const FocusTag &tag : tags) {
+        const GroupTagKey key = keyOf(QString(), tag);
+        if (entry.selected.contains(key))
+            kept.insert(key);
+    }
+    entry.tags = std::move(tags);
+    entry.selected = kept;
+    entry.refreshing = false;
+    entry.source = source;
+    entry.state = QStringLiteral("current");
+    entry.error.reset();
+    emit changed();
+}
+
+void RepositoryGroupDocumentTags::select(const QString &groupId, const FocusTag &tag, bool on) {
+    GroupDocumentTagsView &entry = m_views[groupId];
+    const GroupTagKey key = keyOf(QString(), tag);
+    if (on == entry.selected.contains(key))
+        return;
+    if (on)
+        entry.selected.insert(key);
+    else
+        entry.selected.remove(key);
+    emit changed();
+}
+
+bool RepositoryGroupDocumentTags::selected(const QString &groupId, const FocusTag &tag) const {
+    const auto found = m_views.constFind(groupId);
+    return found != m_views.cend() && found->selected.contains(keyOf(QString(), tag));
+}
+
+void RepositoryGroupDocumentTags::clearSelection(const QString &groupId) {
+    auto found = m_views.find(groupId);
+    if (found == m_views.end() || found->selected.isEmpty())
+        return;
+    found->selected.clear();
+    emit changed();
+}
+
+bool RepositoryGroupDocumentTags::matchesSelection(const QString &groupId, const TaskDocument &document) const {
+    const auto found = m_views.constFind(groupId);
+    if (found == m_views.cend() || found->selected.isEmpty())
+        return true;
+    for (const GroupTagKey &key : found->selected) {
+        bool has = false;
+        for (const FocusTag &tag : found->tags) {
+            if (keyOf(QString(), tag) == key && documentHas(document, tag)) {
+                has = true;
+                break;
+            }
+        }
+        if (!has)
+            return false;
+    }
+    return true;
+}
+
+std::vector<FocusTag> RepositoryGroupDocumentTags::tagsForDocument(const QString &groupId,
+                                                                   const TaskDocument &document) const {
+    std::vector<FocusTag> out;
+    const auto found = m_views.constFind(groupId);
+    if (found == m_views.cend())
+        return out;
+    for (const FocusTag &tag : found->tags) {
+        if (documentHas(document, tag))
+            out.push_back(tag);
+    }
+    return out;
+}
+
+// ---- labels -------------------------------------------------------------------------------------------
+
+QString groupDocumentTagsLabel(const GroupDocumentTagsChoice &choice) {
+    QStringList names;
+    for (const FocusTag &tag : choice.tags) {
+        if (choice.isSelected && choice.isSelected(tag))
+            names << tag.name();
+    }
+    return names.isEmpty() ? QCoreApplication::translate("GroupDocumentTags", "Filter by tags…") : names.join(QStringLiteral(", "));
+}
+
+std::vector<FocusTag> matchingDocumentTags(const std::vector<FocusTag> &tags, const QString &query) {
+    const QString needle = query.trimmed().toLower();
+    std::vector<FocusTag> out;
+    for (const FocusTag &tag : tags) {
+        if (needle.isEmpty() || tag.name().toLower().contains(needle))
+            out.push_back(tag);
+    }
+    return out;
+}
+
+// ---- the check list -----------------------------------------------------------------------------------
+
+namespace {
+
+// One row of the check list: the tag's name and a checkbox that only shows the state.
+class TagRow : public MvPressable {
+public:
+    TagRow(const FocusTag &tag, bool selected, QWidget *parent = nullptr) : MvPressable(parent) {
+        setObjectName(QStringLiteral("group-document-tag-") + tag.id());
+        setMinimumHeight(44);
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 0, 12, 0);
+        auto *name = new QLabel(tag.name());
+        name->setTextFormat(Qt::PlainText);
+        QFont font = name->font();
+        font.setPointSizeF(13);
+        name->setFont(font);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(name, 1);
+        auto *check = new MvCheckbox(selected);
+        check->setObjectName(QStringLiteral("group-document-tag-check"));
+        check->setOnChanged({});
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(check);
+    }
+
+protected:
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override {
+        if (state.hovered)
+            painter.fillRect(rect, MvTokens::palette(this).hover);
+    }
+};
+
+} // namespace
+
+GroupDocumentTagsMenu::GroupDocumentTagsMenu(GroupDocumentTagsChoice choice, QWidget *parent)
+    : QWidget(parent), m_choice(std::move(choice)) {
+    setObjectName(QStringLiteral("group-document-tags-menu"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    m_text = new MvTextController(QString(), this);
+    MvTextFieldOptions options;
+    options.controller = m_text;
+    options.hint = QCoreApplication::translate("GroupDocumentTags", "Search tags…");
+    options.prefixIcon = GroupGlyphs::search;
+    options.autofocus = true;
+    // Typing and clearing both go through the text controller, so the query follows it alone.
+    connect(m_text, &MvTextController::changed, this, [this] {
+        if (m_query == m_text->text())
+            return;
+        m_query = m_text->text();
+        rebuild();
+    });
+    m_search = new MvTextField(options);
+    m_search->setObjectName(QStringLiteral("group-document-tags-search"));
+    layout->addWidget(m_search);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setMaximumHeight(240);
+    m_rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_scroll->setWidget(m_rows);
+    layout->addWidget(m_scroll);
+    setFocusProxy(m_search);
+    rebuild();
+}
+
+void GroupDocumentTagsMenu::setChoice(GroupDocumentTagsChoice choice) {
+    m_choice = std::move(choice);
+    rebuild();
+}
+
+void GroupDocumentTagsMenu::rebuild() {
+    while (QLayoutItem *old = m_rowsLayout->takeAt(0)) {
+        if (old->widget())
+            old->widget()->deleteLater();
+        delete old;
+    }
+    const std::vector<FocusTag> shown = matchingDocumentTags(m_choice.tags, m_query);
+    if (shown.empty()) {
+        auto *none = new QLabel(QCoreApplication::translate("GroupDocumentTags", "No tags"));
+        none->setObjectName(QStringLiteral("group-document-tags-none"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setMinimumHeight(44);
+        m_rowsLayout->addWidget(none);
+    }
+    QPointer<GroupDocumentTagsMenu> self = this;
+    for (const FocusTag &tag : shown) {
+        auto *row = new TagRow(tag, m_choice.isSelected && m_choice.isSelected(tag));
+        const QString id = tag.id();
+        row->setOnTap([self, id] {
+            if (self)
+                self->tapTag(id);
+        });
+        m_rowsLayout->addWidget(row);
+    }
+    m_rowsLayout->addStretch(1);
+}
+
+void GroupDocumentTagsMenu::tapTag(const QString &tagId) {
+    for (const FocusTag &tag : m_choice.tags) {
+        if (tag.id() != tagId)
+            continue;
+        if (m_choice.toggle)
+            m_choice.toggle(tag);
+        break;
+    }
+    // Several tags are picked in a row: the search starts over and keeps the keyboard.
+    m_query.clear();
+    m_text->setText(QString());
+    rebuild();
+    if (m_search->editor())
+        m_search->editor()->setFocus();
+}
+
+// ---- the picker ---------------------------------------------------------------------------------------
+
+GroupDocumentTagsPicker::GroupDocumentTagsPicker(GroupDocumentTagsChoice choice, QWidget *parent)
+    : QWidget(parent), m_choice(std::move(choice)) {
+    setObjectName(QStringLiteral("group-document-tags-picker"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(labelText());
+}
+
+void GroupDocumentTagsPicker::setChoice(GroupDocumentTagsChoice choice) {
+    m_choice = std::move(choice);
+    setAccessibleName(labelText());
+    if (GroupDocumentTagsMenu *list = menu())
+        list->setChoice(m_choice);
+    update();
+}
+
+QString GroupDocumentTagsPicker::labelText() const { return groupDocumentTagsLabel(m_choice); }
+
+GroupDocumentTagsMenu *GroupDocumentTagsPicker::menu() const {
+    return m_panel ? m_panel->findChild<GroupDocumentTagsMenu *>() : nullptr;
+}
+
+QSize GroupDocumentTagsPicker::sizeHint() const { return {200, 44}; }
+QSize GroupDocumentTagsPicker::minimumSizeHint() const { return {80, 44}; }
+
+void GroupDocumentTagsPicker::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = MvTokens::palette(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(palette.border, 1));
+    p.setBrush(m_hovered ? palette.hover : Qt::transparent);
+    p.drawRoundedRect(box, 10, 10);
+    QFont font = p.font();
+    font.setPointSizeF(11.5);
+    p.setFont(font);
+    p.setPen(palette.textSecondary);
+    const QRectF textBox = box.adjusted(12, 0, -12 - 18 - 6, 0);
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(font).elidedText(labelText(), Qt::ElideRight, int(textBox.width())));
+    p.setFont(mvIconFont(18));
+    p.drawText(QRectF(box.right() - 12 - 18, box.top(), 18, box.height()), Qt::AlignCenter, GroupGlyphs::expand.text());
+    if (hasFocus()) {
+        p.setPen(QPen(palette.accent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 10, 10);
+    }
+}
+
+void GroupDocumentTagsPicker::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        toggleMenu();
+}
+
+void GroupDocumentTagsPicker::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        toggleMenu();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void GroupDocumentTagsPicker::enterEvent(QEnterEvent *) {
+    m_hovered = true;
+    update();
+}
+
+void GroupDocumentTagsPicker::leaveEvent(QEvent *) {
+    m_hovered = false;
+    update();
+}
+
+void GroupDocumentTagsPicker::closeMenu() {
+    if (auto *route = m_panel ? MvPopupRoute::of(m_panel) : nullptr)
+        route->pop();
+    m_panel = nullptr;
+}
+
+void GroupDocumentTagsPicker::toggleMenu() {
+    if (m_panel) {
+        closeMenu();
+        return;
+    }
+    MvPopupRoute::Options options;
+    options.focusFirst = true;
+    QPointer<GroupDocumentTagsPicker> self = this;
+    const GroupDocumentTagsChoice choice = m_choice;
+    MvPopupRoute::Builder builder = [self, choice](MvPopupRoute &) -> QWidget * {
+        auto *panel = new QWidget;
+        panel->setObjectName(QStringLiteral("group-document-tags-panel"));
+        const ZidurezPalette palette = MvTokens::palette(self);
+        panel->setAttribute(Qt::WA_StyledBackground);
+        panel->setStyleSheet(QStringLiteral("#group-document-tags-panel { background: %1; border: 1px solid %2;"
+                                            " border-radius: 12px; }")
+                                 .arg(palette.surfaceAlt.name(), palette.border.name()));
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *list = new GroupDocumentTagsMenu(choice, panel);
+        layout->addWidget(list);
+        panel->setFocusProxy(list);
+        return panel;
+    };
+    MvPopupRoute::Placer placer = [self](QSize window, QWidget *page) -> QRect {
+        const double width = std::min(240.0, double(window.width()) - 16);
+        const QRectF anchor = self ? mvAnchorRect(self) : QRectF();
+        const int height = page->sizeHint().height();
+        const QPointF at = mvComboPosition(anchor, QSizeF(width, height), QSizeF(window));
+        return QRect(at.toPoint(), QSize(int(std::max(0.0, width)), height));
+    };
+    MvPopupRoute *route = MvPopupRoute::open(this, options, builder, placer);
+    if (!route)
+        return;
+    m_panel = route->page();
+    detach(watchClose(self, route));
+}
+
+QCoro::Task<> GroupDocumentTagsPicker::watchClose(QPointer<GroupDocumentTagsPicker> self, QPointer<MvPopupRoute> route) {
+    auto wait = mvAwaitPopup(route);
+    co_await std::move(wait);
+    if (!self)
+        co_return;
+    self->m_panel = nullptr;
+    // Keyboard focus comes back to the picker once the list is gone.
+    if (self->isVisible())
+        self->setFocus();
+}
+
+} // namespace zidurez

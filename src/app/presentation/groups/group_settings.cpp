@@ -1,0 +1,319 @@
+#include "app/presentation/groups/group_settings.h"
+
+#include "app/core/date_time.h"
+#include "app/core/detach.h"
+#include "app/presentation/groups/canvas_group_menu.h"
+#include "app/presentation/groups/group_glyphs.h"
+#include "app/presentation/groups/group_host.h"
+#include "app/presentation/zidurez_app/entity_state.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_pickers.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+QString text(const char *source) { return QCoreApplication::translate("GroupSettings", source); }
+
+bool lastUpdateReadable(const TaskGroup &group) {
+    return group.updatedAt() && DateTime::tryParse(*group.updatedAt()).has_value();
+}
+
+// A round dot of one colour, 14 across.
+class ColorDot : public QWidget {
+public:
+    ColorDot(QColor color, QWidget *parent = nullptr) : QWidget(parent), m_color(color) {
+        setFixedSize(14, 14);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.isValid() ? m_color : MvTokens::palette(this).textSecondary);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
+struct ColorEntry {
+    const char *label;
+    const char *value;
+};
+
+const ColorEntry kColors[] = {
+    {QT_TRANSLATE_NOOP("GroupSettings", "Purple"), "#7C3AED"},  {QT_TRANSLATE_NOOP("GroupSettings", "Violet"), "#8B5CF6"},
+    {QT_TRANSLATE_NOOP("GroupSettings", "Blue"), "#3B82F6"},    {QT_TRANSLATE_NOOP("GroupSettings", "Cyan"), "#06B6D4"},
+    {QT_TRANSLATE_NOOP("GroupSettings", "Emerald"), "#10B981"}, {QT_TRANSLATE_NOOP("GroupSettings", "Lime"), "#84CC16"},
+    {QT_TRANSLATE_NOOP("GroupSettings", "Amber"), "#F59E0B"},   {QT_TRANSLATE_NOOP("GroupSettings", "Orange"), "#F97316"},
+    {QT_TRANSLATE_NOOP("GroupSettings", "Red"), "#EF4444"},     {QT_TRANSLATE_NOOP("GroupSettings", "Pink"), "#EC4899"},
+};
+
+MvMenuItem item(const QString &value, const QString &label, MvGlyph icon) {
+    return MvMenuItem::of(value, label, icon);
+}
+
+// The title or description form: one field, Cancel and Save; it closes on a successful save.
+class GroupForm : public QObject {
+public:
+    static QWidget *build(MvDialogRoute &route, std::shared_ptr<GroupHost> host, TaskGroup group, bool description) {
+        auto *dialog = new MvDialog(description ? QCoreApplication::translate("GroupSettings", "Edit description") : QCoreApplication::translate("GroupSettings", "Edit title"));
+        dialog->setObjectName(QStringLiteral("focus-group-form-%1-%2").arg(group.id(), description ? QStringLiteral("true")
+                                                                                                 : QStringLiteral("false")));
+        dialog->setIcon(description ? GroupGlyphs::description : GroupGlyphs::edit);
+        dialog->setMaxWidth(460);
+        dialog->setParent(&route);
+
+        MvTextFieldOptions options;
+        options.label = description ? QCoreApplication::translate("GroupSettings", "Group description") : QCoreApplication::translate("GroupSettings", "Group title");
+        options.initialValue = description ? group.description().value_or(QString()) : group.title();
+        options.autofocus = true;
+        if (description) {
+            options.minLines = 3;
+            options.maxLines = 8;
+        }
+        auto *field = new MvTextField(options);
+        field->setObjectName(QStringLiteral("group-form-field"));
+        dialog->setBody(field);
+
+        QPointer<MvDialogRoute> r = &route;
+        auto *cancel = new MvButton(QCoreApplication::translate("GroupSettings", "Cancel"));
+        cancel->setObjectName(QStringLiteral("group-form-cancel"));
+        cancel->setVariant(MvButtonVariant::secondary);
+        cancel->setOnPressed([r] {
+            if (r)
+                r->pop();
+        });
+        auto *save = new MvButton(QCoreApplication::translate("GroupSettings", "Save"));
+        save->setObjectName(QStringLiteral("group-form-save"));
+        const Json base = groupBase(group);
+        QPointer<MvTextField> f = field;
+        QPointer<MvButton> s = save;
+        save->setOnPressed([r, f, s, host, base, description] { detach(submit(r, f, s, host, base, description)); });
+        dialog->setActions({cancel, save});
+        return dialog;
+    }
+
+    static QCoro::Task<> submit(QPointer<MvDialogRoute> route, QPointer<MvTextField> field, QPointer<MvButton> save,
+                                std::shared_ptr<GroupHost> host, Json base, bool description) {
+        if (!route || !field || !save || save->isBusy())
+            co_return;
+        ZidurezController *controller = host->controller();
+        if (!controller)
+            co_return;
+        const QString value = field->text().trimmed();
+        if (!description && value.isEmpty()) {
+            field->setError(QCoreApplication::translate("GroupSettings", "The title can't be empty."));
+            co_return;
+        }
+        if (controller->offline()) {
+            field->setError(QCoreApplication::translate("GroupSettings", "You're offline: connect to save this change."));
+            co_return;
+        }
+        if (!controller->uncertainActions().empty()) {
+            field->setError(QCoreApplication::translate("GroupSettings", "Review the pending actions before saving."));
+            co_return;
+        }
+        field->setError(std::nullopt);
+        save->setBusy(true);
+        GroupPatch patch;
+        if (description)
+            patch.description = value;
+        else
+            patch.title = value;
+        QPointer<ZidurezController> guard(controller);
+        auto write = controller->updateGroup(TaskGroup::fromJson(base), patch);
+        const bool ok = co_await std::move(write);
+        if (!route || !field || !save)
+            co_return;
+        save->setBusy(false);
+        if (ok) {
+            route->pop(QVariant(true));
+            co_return;
+        }
+        field->setError(guard && guard->errorMessage() ? *guard->errorMessage() : QCoreApplication::translate("GroupSettings", "Couldn't save the changes."));
+    }
+};
+
+} // namespace
+
+bool canEditGroupMetadata(const GroupHost &host, const TaskGroup &group) {
+    const ZidurezController *controller = host.controller();
+    if (!controller || !controller->canEditGroup(group.id()) || !controller->canMutateEntityMetadata())
+        return false;
+    return host.demo() || lastUpdateReadable(group);
+}
+
+bool canOpenGroupForm(const GroupHost &host, const TaskGroup &group) {
+    if (canEditGroupMetadata(host, group))
+        return true;
+    const ZidurezController *controller = host.controller();
+    // Offline, the form opens on its local draft, which the user may keep editing.
+    return controller && controller->offline() && controller->user() && !controller->accessChangePending() &&
+           controller->canEditGroup(group.id());
+}
+
+Json groupBase(const TaskGroup &group) {
+    const auto opt = [](const auto &value) -> Json { return value ? Json(*value) : Json(nullptr); };
+    return Json{{"id", group.id()},
+                {"userId", group.userId()},
+                {"title", group.title()},
+                {"description", opt(group.description())},
+                {"color", opt(group.color())},
+                {"columnIndex", opt(group.columnIndex())},
+                {"positionInColumn", opt(group.positionInColumn())},
+                {"updatedAt", opt(group.updatedAt())}};
+}
+
+QList<MvMenuItem> groupColorChoices() {
+    QList<MvMenuItem> items;
+    for (const ColorEntry &entry : kColors) {
+        MvMenuItem choice = MvMenuItem::of(QString::fromLatin1(entry.value), text(entry.label));
+        const QColor color = parseColor(QString::fromLatin1(entry.value));
+        choice.leading = [color] { return new ColorDot(color); };
+        items << choice;
+    }
+    MvMenuItem none = MvMenuItem::of(QString(), QCoreApplication::translate("GroupSettings", "Remove color"));
+    none.leading = [] { return new ColorDot(QColor()); };
+    items << none;
+    return items;
+}
+
+QCoro::Task<> pickGroupColor(std::shared_ptr<GroupHost> host, TaskGroup group) {
+    QWidget *context = host->context();
+    if (!context)
+        co_return;
+    QList<MvMenuItem> choices = groupColorChoices();
+    auto dialog = showMvChoiceDialog<QString>(context, std::move(choices), QCoreApplication::translate("GroupSettings", "Group color"));
+    const std::optional<QString> chosen = co_await std::move(dialog);
+    ZidurezController *controller = host->controller();
+    if (!chosen || !host->shown() || !controller)
+        co_return;
+    GroupPatch patch;
+    patch.color = *chosen;
+    QPointer<ZidurezController> guard(controller);
+    auto write = controller->updateGroup(group, patch);
+    const bool ok = co_await std::move(write);
+    if (ok || !host->shown() || !guard)
+        co_return;
+    MvToastOptions options;
+    options.tone = MvTone::neutral;
+    if (!guard->uncertainActions().empty()) {
+        options.actionLabel = QCoreApplication::translate("GroupSettings", "Review");
+        options.duration = MvToast::longDuration;
+        std::weak_ptr<GroupHost> weak = host;
+        options.onAction = [weak] {
+            if (auto h = weak.lock(); h && h->shown())
+                h->reviewActions();
+        };
+    }
+    MvToast::show(host->context(), guard->errorMessage().value_or(QCoreApplication::translate("GroupSettings", "Couldn’t change the color.")), options);
+}
+
+QCoro::Task<> groupFormDialog(std::shared_ptr<GroupHost> host, TaskGroup group, bool description) {
+    QWidget *context = host->context();
+    if (!context)
+        co_return;
+    MvDialogRoute::Builder builder = [host, group, description](MvDialogRoute &route) {
+        return GroupForm::build(route, host, group, description);
+    };
+    // A tap outside does not close the form: typed text is not thrown away by a stray click.
+    auto dialog = showMvDialog<bool>(context, std::move(builder), false);
+    co_await std::move(dialog);
+}
+
+// ---- settings button --------------------------------------------------------------------------------
+
+GroupSettingsButton::GroupSettingsButton(std::shared_ptr<GroupHost> host, std::optional<TaskGroup> group, QWidget *parent)
+    : QWidget(parent), m_host(std::move(host)), m_group(std::move(group)) {
+    setObjectName(QStringLiteral("focus-settings"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<GroupSettingsButton> self = this;
+    m_menu = new MvMenuButton({}, [self](std::function<void()>) -> QWidget * {
+        auto *button = new MvIconButton(GroupGlyphs::settings);
+        button->setObjectName(QStringLiteral("focus-settings-button"));
+        button->setTooltip(QCoreApplication::translate("GroupSettings", "Settings"));
+        button->setOnPressed([self] {
+            if (self)
+                self->open();
+        });
+        return button;
+    });
+    m_menu->setOnSelected([self](const QVariant &value) {
+        if (self)
+            self->choose(value.toString());
+    });
+    layout->addWidget(m_menu);
+}
+
+void GroupSettingsButton::setGroup(std::optional<TaskGroup> group) { m_group = std::move(group); }
+
+QSize GroupSettingsButton::sizeHint() const { return m_menu->sizeHint(); }
+
+QList<MvMenuItem> GroupSettingsButton::items() const {
+    QList<MvMenuItem> items;
+    if (m_group) {
+        const TaskGroup &group = *m_group;
+        items << item(QStringLiteral("group"), QCoreApplication::translate("GroupSettings", "Group settings"), GroupGlyphs::settings)
+              << item(QStringLiteral("share"), QCoreApplication::translate("GroupSettings", "Share group"), GroupGlyphs::share)
+              << item(QStringLiteral("notes"), QCoreApplication::translate("GroupSettings", "Group notes"), GroupGlyphs::notes);
+        for (const MvMenuItem &extra : groupExtraItems(*m_host, group)) {
+            if (extra.value.toString() != QLatin1String("config"))
+                items << extra;
+        }
+        if (canOpenGroupForm(*m_host, group)) {
+            items << mvMenuDivider() << item(QStringLiteral("title"), QCoreApplication::translate("GroupSettings", "Edit title"), GroupGlyphs::edit)
+                  << item(QStringLiteral("description"), QCoreApplication::translate("GroupSettings", "Edit description"), GroupGlyphs::description);
+        }
+        if (canEditGroupMetadata(*m_host, group))
+            items << item(QStringLiteral("color"), QStringLiteral("Color"), GroupGlyphs::color);
+        items << mvMenuDivider();
+    }
+    items << item(QStringLiteral("app"), QCoreApplication::translate("GroupSettings", "App settings"), GroupGlyphs::appSettings);
+    return items;
+}
+
+void GroupSettingsButton::open() {
+    m_menu->setItems(items());
+    m_menu->open();
+}
+
+void GroupSettingsButton::choose(const QString &value) {
+    if (value == QLatin1String("app")) {
+        m_host->openSettings();
+        return;
+    }
+    if (!m_group || m_host->inlineBusy())
+        return;
+    const TaskGroup group = *m_group;
+    if (value == QLatin1String("group"))
+        detach(showGroupConfiguration(m_host, group));
+    else if (value == QLatin1String("share"))
+        detach(showGroupShare(m_host, group));
+    else if (value == QLatin1String("notes"))
+        m_host->showNotesThread(QStringLiteral("group"), group.id());
+    else if (value == QLatin1String("title"))
+        detach(groupFormDialog(m_host, group, false));
+    else if (value == QLatin1String("description"))
+        detach(groupFormDialog(m_host, group, true));
+    else if (value == QLatin1String("color"))
+        detach(pickGroupColor(m_host, group));
+    else
+        detach(runGroupMenu(m_host, value, group));
+}
+
+} // namespace zidurez
