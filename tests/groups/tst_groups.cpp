@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -221,6 +222,36 @@ private slots:
         const Json base = groupBase(group);
         QCOMPARE(base["id"], Json("group-1"));
         QVERIFY(base.contains("updatedAt") && base.contains("positionInColumn"));
+    }
+
+    void groupForm() {
+        GroupsRig rig;
+        const TaskGroup group = rig.group(QStringLiteral("group-1"));
+        // An empty title is never sent: the form says why and stays open.
+        auto title = groupFormDialog(rig.host, group, false);
+        rig.env.settle();
+        MvTextField *field = rig.find<MvTextField>(QStringLiteral("group-form-field"));
+        QCOMPARE(field->text(), group.title());
+        field->lineEdit()->setText(QStringLiteral("   "));
+        rig.find<MvButton>(QStringLiteral("group-form-save"))->activate();
+        rig.env.advance(std::chrono::seconds(1));
+        QVERIFY(!title.isReady());
+        QCOMPARE(rig.group(QStringLiteral("group-1")).title(), group.title());
+        QVERIFY(field->messageLabel() && !field->messageLabel()->text().isEmpty());
+        rig.find<MvButton>(QStringLiteral("group-form-cancel"))->activate();
+        rig.env.advance(std::chrono::seconds(1));
+        QVERIFY(title.isReady());
+
+        // An empty description clears it, and the form closes once written.
+        auto description = groupFormDialog(rig.host, GroupsRig::with(group, {{"description", "Old words"}}), true);
+        rig.env.settle();
+        field = rig.find<MvTextField>(QStringLiteral("group-form-field"));
+        QCOMPARE(field->text(), QStringLiteral("Old words"));
+        field->textEdit()->setPlainText(QString());
+        rig.find<MvButton>(QStringLiteral("group-form-save"))->activate();
+        rig.env.advance(std::chrono::seconds(2));
+        QVERIFY(description.isReady());
+        QCOMPARE(rig.group(QStringLiteral("group-1")).description().value_or(QStringLiteral("none")), QString());
     }
 
     void completeAllReports_data() {
