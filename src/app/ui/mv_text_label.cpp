@@ -12,8 +12,13 @@ MvTextLabel::MvTextLabel(const QString& text, QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void MvTextLabel::forgetLines() {
+    for (CachedLines& cached : m_cached) cached.width = -1;
+}
+
 void MvTextLabel::setText(const QString& text) {
     m_text = text;
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -21,12 +26,14 @@ void MvTextLabel::setText(const QString& text) {
 
 void MvTextLabel::setStyle(const MvTextStyle& style) {
     m_style = style;
+    forgetLines();
     updateGeometry();
     update();
 }
 
 void MvTextLabel::setMaxLines(int lines) {
     m_maxLines = lines;
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -44,6 +51,14 @@ QFont MvTextLabel::styledFont() const {
 
 QStringList MvTextLabel::layoutLines(double width) const {
     const QFont font = styledFont();
+    for (const CachedLines& cached : m_cached)
+        if (cached.width == width && cached.font == font) return cached.lines;
+    m_cached[1] = std::move(m_cached[0]);
+    m_cached[0] = CachedLines{width, font, computeLines(font, width)};
+    return m_cached[0].lines;
+}
+
+QStringList MvTextLabel::computeLines(const QFont& font, double width) const {
     const QFontMetricsF fm(font);
     QStringList lines;
     if (m_text.isEmpty()) return lines;

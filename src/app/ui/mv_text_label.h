@@ -2,6 +2,8 @@
 
 #include "app/ui/mv_tokens.h"
 
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 namespace zidurez {
@@ -32,12 +34,22 @@ protected:
 
 private:
     QStringList layoutLines(double width) const;
+    QStringList computeLines(const QFont& font, double width) const;
     QFont styledFont() const;
+    void forgetLines();
 
     QString m_text;
     MvTextStyle m_style;
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    // Layouts ask the height for a few widths again and again, and painting asks the lines once more:
+    // the last two line breaks are kept (for the font they were made with).
+    struct CachedLines {
+        double width = -1;
+        QFont font;
+        QStringList lines;
+    };
+    mutable CachedLines m_cached[2];
 };
 
 } // namespace zidurez

@@ -6,6 +6,7 @@
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
@@ -301,11 +302,7 @@ void LoginScreen::paintEvent(QPaintEvent *)
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QPainter p(this);
     p.fillRect(rect(), palette.background);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette.dot);
-    for (double y = 11; y < height(); y += 22)
-        for (double x = 11; x < width(); x += 22) p.drawEllipse(QPointF(x, y), 1, 1);
+    mvPaintDotGrid(p, rect(), palette.dot, 2);
 }
 
 } // namespace zidurez

@@ -20,6 +20,7 @@
 #include "app/taskwindow/task_window_app.h"
 #include "app/taskwindow/task_window_hub.h"
 #include "app/ui/handedness.h"
+#include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_menu.h"
@@ -136,12 +137,7 @@ protected:
         if (shownView(m_frame->currentView()) != WorkspaceView::canvas) return;
         // The canvas's dot grid.
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ZidurezPalette::of(this).dot, 1.8, Qt::SolidLine, Qt::RoundCap));
-        QVector<QPointF> points;
-        for (double y = 11; y < height(); y += 22)
-            for (double x = 11; x < width(); x += 22) points << QPointF(x, y);
-        p.drawPoints(points.constData(), int(points.size()));
+        mvPaintDotGrid(p, rect(), ZidurezPalette::of(this).dot, 1.8);
     }
 
 private:

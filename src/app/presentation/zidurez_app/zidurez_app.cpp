@@ -159,6 +159,9 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     setObjectName(QStringLiteral("zidurezRoot"));
     setWindowTitle(QStringLiteral("Zidurez"));
     if (context) context->environment().install(this);
+    QFont family = font();
+    family.setFamily(QLatin1String(ZidurezTheme::kFontFamily));
+    setFont(family);
     applyTheme(false);
 
     // Built inside this widget so that a workspace shown at once already finds the window around it.
@@ -174,6 +177,9 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     m_wrapper = content;
     m_wrapper->setParent(this);
     m_wrapper->show();
+    // The style sheet goes on last: every reparenting under a styled parent restyles the whole
+    // subtree, so setting it before the wrappers are in place styled the sign-in screen three times.
+    if (context) setStyleSheet(currentTheme().styleSheet);
 
     if (controller) connect(controller, &ZidurezController::changed, this, [this] { applyTheme(true); });
     if (context) connect(&context->localization(), &Localization::changed, this, [this] { update(); });
@@ -186,15 +192,19 @@ ZidurezApp::~ZidurezApp()
 
 void ZidurezApp::resizeEvent(QResizeEvent *) { m_wrapper->setGeometry(rect()); }
 
+const ZidurezTheme &ZidurezApp::currentTheme() const
+{
+    return m_context->themes().themeFor(m_controller ? m_controller->theme() : QString());
+}
+
 void ZidurezApp::applyTheme(bool animate)
 {
     if (!m_context) return;
-    const QString id = m_controller ? m_controller->theme() : QString();
-    const ZidurezTheme &theme = m_context->themes().themeFor(id);
+    const ZidurezTheme &theme = currentTheme();
     if (theme.palette.id == m_themeId) return;
     m_themeId = theme.palette.id;
     setPalette(theme.widgetPalette);
-    setStyleSheet(theme.styleSheet);
+    if (m_wrapper) setStyleSheet(theme.styleSheet);
     MvEnvironment &environment = m_context->environment();
     const ZidurezPalette from = environment.palette();
     const ZidurezPalette to = theme.palette;

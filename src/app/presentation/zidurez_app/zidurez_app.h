@@ -16,6 +16,7 @@ namespace zidurez {
 
 class AppContext;
 class AppUpdateController;
+struct ZidurezTheme;
 class ZidurezController;
 
 // Which page the root shows.
@@ -59,6 +60,8 @@ protected:
 
 private:
     void applyTheme(bool animate);
+    // The theme the controller's setting names (the dark one by default); needs a context.
+    const ZidurezTheme &currentTheme() const;
 
     QPointer<AppContext> m_context;
     QPointer<ZidurezController> m_controller;
