@@ -2,14 +2,10 @@
 // character mid-document (against a bare relayout and repaint of that row), Enter and a Backspace
 // join, opening to the first painted frame, and scrolling. Each reports its p99 in milliseconds.
 
+#include "support/editor_rig.h"
 #include "support/offscreen_main.h"
-#include "app/core/fake_clock.h"
-#include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/editor_rows.h"
-#include "app/editor/native/ui/editor_shared.h"
-#include "app/editor/native/ui/native_editor.h"
 #include "app/editor/native/ui/text_block_field.h"
-#include "app/ui/mv_environment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,36 +49,10 @@ Blocks sampleBlocks(BlockIdCounter &ids) {
     return blocks;
 }
 
-struct Rig {
-    FakeClock clock;
-    MvEnvironment mv{clock};
-    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
-    BlockIdCounter ids;
-    std::unique_ptr<WidgetEditorEnvironment> env;
-    std::unique_ptr<NativeEditorController> ctrl;
-    NativeEditor *editor = nullptr;
-
-    Rig() {
-        root->resize(1000, 800);
-        mv.install(root.get());
-        env = std::make_unique<WidgetEditorEnvironment>(root.get());
-        ctrl = std::make_unique<NativeEditorController>(ids, clock, *env, EditorDocument(ids, sampleBlocks(ids)), true);
-    }
-    ~Rig() {
-        delete editor;
-        ctrl.reset();
-    }
-    void show() {
-        editor = new NativeEditor(*ctrl, {}, {}, 72, root.get());
-        editor->setGeometry(root->rect());
-        root->show();
-        root->activateWindow();
-        settle();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+// The editor on the sample document, with the steps the benchmarks share.
+struct Rig : bench::EditorRig {
+    Rig() : bench::EditorRig(QSize(1000, 800), sampleBlocks) {}
+    void show() { build(); }
     // The paragraph of the section in the middle of the document.
     qint64 middleParagraph() const {
         const Blocks &blocks = ctrl->document().blocks();
@@ -99,12 +69,7 @@ struct Rig {
     }
 };
 
-double percentile(std::vector<double> ms, double at) {
-    if (ms.empty())
-        return 0;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * at))];
-}
+using bench::percentile;
 
 double p99(const std::vector<double> &ms) { return percentile(ms, 0.99); }
 

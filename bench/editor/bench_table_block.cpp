@@ -3,13 +3,9 @@
 // changed. The reference is the same editor opened on a single paragraph. Each reports its median
 // and p99 in milliseconds.
 
+#include "support/editor_rig.h"
 #include "support/offscreen_main.h"
-#include "app/core/fake_clock.h"
-#include "app/editor/native/engine/editor_controller.h"
-#include "app/editor/native/ui/editor_shared.h"
-#include "app/editor/native/ui/native_editor.h"
 #include "app/editor/native/ui/table_block.h"
-#include "app/ui/mv_environment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,45 +36,17 @@ BlockPtr bigTable(BlockIdCounter &ids) {
     return BlockNode::make(ids, BlockType::table, {}, rows);
 }
 
-struct Rig {
-    FakeClock clock;
-    MvEnvironment mv{clock};
-    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
-    BlockIdCounter ids;
-    std::unique_ptr<WidgetEditorEnvironment> env;
-    std::unique_ptr<NativeEditorController> ctrl;
-    NativeEditor *editor = nullptr;
-
-    explicit Rig(bool table) {
-        root->resize(1200, 900);
-        mv.install(root.get());
-        env = std::make_unique<WidgetEditorEnvironment>(root.get());
-        Blocks blocks{table ? bigTable(ids) : BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("x"))})};
-        ctrl = std::make_unique<NativeEditorController>(ids, clock, *env, EditorDocument(ids, blocks), true);
+// The editor on the big table, or on a single paragraph for the reference, in a window already shown.
+struct Rig : bench::EditorRig {
+    explicit Rig(bool table)
+        : bench::EditorRig(QSize(1200, 900), [table](BlockIdCounter &ids) {
+              return Blocks{table ? bigTable(ids) : BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("x"))})};
+          }) {
         root->show();
-    }
-    ~Rig() {
-        delete editor;
-        ctrl.reset();
-    }
-    void build() {
-        editor = new NativeEditor(*ctrl, {}, {}, 72, root.get());
-        editor->setGeometry(root->rect());
-        editor->show();
-        settle();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
     }
 };
 
-double percentile(std::vector<double> ms, double at) {
-    if (ms.empty())
-        return 0;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * at))];
-}
+using bench::percentile;
 
 void report(benchmark::State &state, const std::vector<double> &ms, const char *name) {
     state.counters[std::string(name) + "_p50_ms"] = percentile(ms, 0.5);

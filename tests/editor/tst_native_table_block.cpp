@@ -377,6 +377,38 @@ private slots:
         QCOMPARE(block->height(), int(std::ceil(block->grid()->measuredSize().height())) + 10);
     }
 
+    void caretScrollsAnOverflowingTableToItsCell() {
+        EditorRig rig({700, 600});
+        QList<Build::Cell> row;
+        for (int i = 0; i < 8; ++i)
+            row << Build::Cell{QStringLiteral("column%1withalongword").arg(i)};
+        const BlockPtr t = rig.b.table({row});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        QVERIFY(block->overflows());
+        QCOMPARE(block->scrollBar()->value(), 0);
+        QWidget *view = block->grid()->parentWidget();
+        const auto textOf = [&](int column) { return t->children()[0]->children()[column]->children()[0]->id(); };
+        const auto caretX = [&] {
+            TextBlockField *f = rig.focused();
+            return view->mapFromGlobal(f->mapToGlobal(f->caretRect(f->textController()->value().selection.extent).topLeft())).x();
+        };
+        // Into the last cell, at the end of its text: the grid scrolls so the caret is clear of the fade.
+        rig.focus(textOf(7), 21);
+        QCOMPARE(rig.focused(), rig.field(textOf(7)));
+        QVERIFY(block->scrollBar()->value() > 0);
+        QVERIFY2(caretX() <= view->width() - TableBlock::kFade, qPrintable(QString::number(caretX())));
+        QVERIFY(caretX() >= TableBlock::kFade);
+        // Typing at the right edge keeps the caret in view; going back to the first cell scrolls back.
+        rig.type(QStringLiteral("xyz"));
+        QVERIFY(caretX() <= view->width() - TableBlock::kFade);
+        rig.focus(textOf(0), 0);
+        QCOMPARE(block->scrollBar()->value(), 0);
+        // A cell already in view does not move the grid.
+        rig.focus(textOf(1), 0);
+        QCOMPARE(block->scrollBar()->value(), 0);
+    }
+
     void blockDropScoringPicksTheLevelBySidewaysMove() {
         EditorRig rig;
         Build &b = rig.b;

@@ -547,7 +547,24 @@ void EditorRow::buildContent() {
     }
 }
 
-void EditorRow::setItem(FlatItem item, double left, double right) {
+bool EditorRow::setItem(FlatItem item, double left, double right) {
+    // After an edit elsewhere most rows keep their block and look: only their place in the document
+    // (path, top index, units) moved, which needs no new geometry and no repaint.
+    if (!m_inCell && item.block == m_item.block && left == m_left && right == m_right &&
+        item.spaceBefore == m_item.spaceBefore && item.taskState == m_item.taskState && item.gutters == m_item.gutters) {
+        const bool moved = item.topIndex != m_item.topIndex;
+        m_item = std::move(item);
+        if (auto *t = qobject_cast<TableBlock *>(m_content.data())) {
+            const TablePlace place = tablePlace();
+            t->setItem(m_item, place.leading, place.trailing, place.handles);
+        }
+        if (m_chrome)
+            m_chrome->recompute();
+        // The block-selection highlight follows the top index.
+        if (moved && m_scope->controller->blockSelection().value())
+            update();
+        return false;
+    }
     const qint64 oldId = m_item.block->id();
     const BlockType oldType = m_item.block->type();
     const bool oldTable = topLevelTable();
@@ -598,9 +615,11 @@ void EditorRow::setItem(FlatItem item, double left, double right) {
             m_chrome->reRegister(oldId, block->id());
         m_chrome->recompute();
     }
-    setObjectName(QStringLiteral("native-row-") + QString::number(block->id()));
+    if (oldId != block->id())
+        setObjectName(QStringLiteral("native-row-") + QString::number(block->id()));
     placeChildren();
     update();
+    return true;
 }
 
 double EditorRow::contentHeight(double width) const {

@@ -100,7 +100,9 @@ public:
     double leftInset() const { return m_left; }
     double rightInset() const { return m_right; }
     bool inCell() const { return m_inCell; }
-    void setItem(FlatItem item, double left, double right);
+    // Takes the row's new item; false when the row looks the same as before (nothing to measure or
+    // repaint).
+    bool setItem(FlatItem item, double left, double right);
     // Stops listening to the engine; the row is about to go away.
     void detach();
 

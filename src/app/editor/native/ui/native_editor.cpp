@@ -387,8 +387,8 @@ void NativeEditorSliver::rebuild() {
             it = m_rows.erase(it);
             continue;
         }
-        it.value()->setItem(rows.at(*found), left, right);
-        m_measured.remove(it.key());
+        if (it.value()->setItem(rows.at(*found), left, right))
+            m_measured.remove(it.key());
         ++it;
     }
     if (m_heightsValid && !repeatedIds && static_cast<int>(m_heights.size()) == m) {

@@ -215,7 +215,10 @@ void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path) {
             row->setItem(std::move(item), 0, 0);
         } else {
             row = new EditorRow(*m_scope, std::move(item), 0, 0, true, this);
-            connect(row, &EditorRow::heightChanged, this, [this] { emit heightChanged(); });
+            connect(row, &EditorRow::heightChanged, this, [this] {
+                placeRows();
+                emit heightChanged();
+            });
             row->show();
         }
         rows << row;
@@ -514,12 +517,16 @@ TableBlock::~TableBlock() {
 void TableBlock::setItem(FlatItem item, double leading, double trailing, bool withHandles) {
     const bool geometry = leading != m_leading || trailing != m_trailing || withHandles != m_handles;
     const bool otherTable = item.block->id() != tableId();
+    const bool sameBlock = item.block == m_item.block;
     m_item = std::move(item);
     m_leading = leading;
     m_trailing = trailing;
     m_handles = withHandles;
     if (otherTable)
         setObjectName(QStringLiteral("native-table-") + QString::number(tableId()));
+    // The same table moved to another place in the document: its cells and widths stay.
+    if (sameBlock && !geometry)
+        return;
     sync(geometry || otherTable);
 }
 
@@ -546,6 +553,35 @@ BlockPtr TableBlock::currentTable() const {
     return nullptr;
 }
 
+namespace {
+
+bool measureSpace(QChar c) {
+    switch (c.unicode()) {
+    case ' ': case '\t': case '\n': case '\r': case '\f': case '\v': case 0x00A0: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The widest of the pieces of `text` between separators (empty pieces skipped).
+template <typename Separator>
+double widestPiece(const QString &text, const QFontMetricsF &metrics, Separator separator) {
+    double widest = 0;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && !separator(text[i]))
+            continue;
+        if (i > start)
+            widest = std::max(widest, metrics.horizontalAdvance(QStringView(text).mid(start, i - start).toString()));
+        start = i + 1;
+    }
+    return widest;
+}
+
+} // namespace
+
 std::pair<double, double> TableBlock::measureText(const QString &text, bool header) {
     const QString key = QString::number(header ? 600 : 400) + QStringLiteral("|10|") + text;
     const auto it = m_measureCache.constFind(key);
@@ -556,14 +592,17 @@ std::pair<double, double> TableBlock::measureText(const QString &text, bool head
     style.letterSpacing = 0;
     style.lineHeight = 1.6;
     style.weight = header ? 600 : 400;
-    const QFontMetricsF metrics(style.font());
-    static const QRegularExpression space(QStringLiteral("[ \\t\\n\\r\\f\\v\\x{00A0}\\x{2028}\\x{2029}]+"));
-    double word = 0;
-    for (const QString &piece : text.split(space, Qt::SkipEmptyParts))
-        word = std::max(word, metrics.horizontalAdvance(piece));
-    double line = 0;
-    for (const QString &piece : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        line = std::max(line, metrics.horizontalAdvance(piece));
+    // The metrics of the two weights are kept while the font stays the same.
+    std::optional<std::pair<QFont, QFontMetricsF>> &held = m_metrics[header ? 1 : 0];
+    const QFont font = style.font();
+    if (!held || held->first != font)
+        held.emplace(font, QFontMetricsF(font));
+    const QFontMetricsF &metrics = held->second;
+    const double word = widestPiece(text, metrics, measureSpace);
+    // A text without line feeds is its own widest line; with one word, that word.
+    const bool oneWord = std::none_of(text.begin(), text.end(), measureSpace);
+    const double line = oneWord ? word
+                                : widestPiece(text, metrics, [](QChar c) { return c == QLatin1Char('\n'); });
     if (m_measureCache.size() > 2000)
         m_measureCache.clear();
     m_measureCache.insert(key, {line, word});
@@ -582,6 +621,7 @@ QColor TableBlock::headerFill() const {
 
 void TableBlock::sync(bool remeasure) {
     m_syncing = true;
+    m_cellResized = false;
     listenTick();
     const BlockPtr table = currentTable();
     if (!table) {
@@ -606,21 +646,20 @@ void TableBlock::sync(bool remeasure) {
                               layout.valid != m_layout.valid || layout.origins != m_layout.origins;
     const double w = width() > 0 ? width() : m_leading + m_trailing + 680;
     // Typing only changes text: the widths then follow after a pause (the table tick), not per key.
-    QString shape;
+    std::vector<qint64> shape;
     for (const BlockPtr &row : table->children()) {
+        shape.push_back(row->children().size());
         for (const BlockPtr &cell : row->children()) {
-            shape += QString::number(int(cell->type())) + QLatin1Char(',') + QString::number(cell->colspan()) +
-                     QLatin1Char(',') + QString::number(cell->rowspan());
-            if (const auto stored = cell->colwidth())
-                for (qint64 v : *stored)
-                    shape += QLatin1Char(',') + QString::number(v);
-            shape += QLatin1Char(';');
+            const auto stored = cell->colwidth();
+            shape.insert(shape.end(), {qint64(cell->type()), cell->colspan(), cell->rowspan(),
+                                       stored ? qint64(stored->size()) : -1});
+            if (stored)
+                shape.insert(shape.end(), stored->begin(), stored->end());
         }
-        shape += QLatin1Char('|');
     }
     if (shape != m_shape)
         shapeChanged = true;
-    m_shape = shape;
+    m_shape = std::move(shape);
     if (remeasure || shapeChanged || m_lastWidths.empty() || w != m_widthsFor) {
         m_lastWidths = widthsFor(*table, layout, w);
         m_widthsFor = w;
@@ -631,7 +670,10 @@ void TableBlock::sync(bool remeasure) {
     m_grid->setRows(m_layout.rows);
     m_grid->setGutter(gutter());
     decorate();
-    m_grid->relayout();
+    // Text typed into a cell leaves the grid as it is unless the cell's height changed.
+    if (m_cellResized || m_grid->layoutPending())
+        m_grid->relayout();
+    m_cellResized = false;
     m_syncing = false;
     placeView();
 }
@@ -654,7 +696,9 @@ void TableBlock::syncCells(const BlockNode &table) {
             if (!view) {
                 view = new TableCellView(*m_scope, m_grid);
                 connect(view, &TableCellView::heightChanged, this, [this] {
-                    if (!m_syncing)
+                    if (m_syncing)
+                        m_cellResized = true;
+                    else
                         m_grid->relayout();
                 });
             }
@@ -832,6 +876,28 @@ void TableBlock::resizeEvent(QResizeEvent *event) {
     placeView();
 }
 
+void TableBlock::revealRect(const QRectF &globalRect) {
+    if (!m_overflow || m_view->width() <= 0)
+        return;
+    const double left = m_view->mapFromGlobal(globalRect.topLeft()).x();
+    const double right = left + globalRect.width();
+    const double before = left - kFade;
+    const double after = right + kFade - m_view->width();
+    int target = m_bar->value();
+    if (before < 0)
+        target += int(std::floor(before));
+    else if (after > 0)
+        target += int(std::ceil(std::min(after, before)));
+    if (target == m_bar->value())
+        return;
+    // Near an end the fade there shrinks to nothing, so the grid goes all the way to that end.
+    if (target < m_bar->minimum() + kFade)
+        target = m_bar->minimum();
+    else if (target > m_bar->maximum() - kFade)
+        target = m_bar->maximum();
+    m_bar->setValue(target);
+}
+
 void TableBlock::wheelEvent(QWheelEvent *event) {
     const QPoint delta = event->angleDelta();
     if (m_overflow && delta.x() != 0 && std::abs(delta.x()) >= std::abs(delta.y())) {
@@ -925,15 +991,18 @@ void TableBlock::decorate() {
             w->setVisible(visible);
     };
     if (shown) {
-        auto *rowHandle = static_cast<TableHandle *>(ensure(GridSlot::rowHandle, [&] {
-            auto *h = new TableHandle(*m_scope, QSize(24, 30), QRectF(6, 4, 12, 22), false, m_grid);
-            h->onTap = [self] {
-                if (self && self->m_grid->activeRow())
-                    self->rowMenu(*self->m_grid->activeRow());
+        // The row and the column handle differ only in their look and the kind of line they work on.
+        const auto lineHandle = [&](bool isRow) {
+            auto *h = isRow ? new TableHandle(*m_scope, QSize(24, 30), QRectF(6, 4, 12, 22), false, m_grid)
+                          : new TableHandle(*m_scope, QSize(34, 25), QRectF(6, (25 - 12) / 2.0 * 1.55, 22, 12), true, m_grid);
+            const auto active = [isRow](const TableBlock &t) { return isRow ? t.m_grid->activeRow() : t.m_grid->activeCol(); };
+            h->onTap = [self, isRow, active] {
+                if (self && active(*self))
+                    self->lineMenu(*active(*self), isRow);
             };
-            h->onDragStart = [self](QPointF at) {
-                if (self && self->m_grid->activeRow())
-                    self->startLine(*self->m_grid->activeRow(), at, true);
+            h->onDragStart = [self, isRow, active](QPointF at) {
+                if (self && active(*self))
+                    self->startLine(*active(*self), at, isRow);
             };
             h->onDragUpdate = [self](QPointF at) {
                 if (self)
@@ -948,34 +1017,12 @@ void TableBlock::decorate() {
                     self->endLine(false);
             };
             return h;
-        }));
+        };
+        auto *rowHandle = static_cast<TableHandle *>(ensure(GridSlot::rowHandle, [&] { return lineHandle(true); }));
         rowHandle->setObjectName(QStringLiteral("table-row-handle-") + QString::number(id));
         rowHandle->setAccessibleName(editorText(english, "Row: options and move", "Fila: opciones y mover"));
         rowHandle->setActive(rowSelected || (m_lineDrag && m_lineDrag->isRow));
-        auto *colHandle = static_cast<TableHandle *>(ensure(GridSlot::colHandle, [&] {
-            auto *h = new TableHandle(*m_scope, QSize(34, 25), QRectF(6, (25 - 12) / 2.0 * 1.55, 22, 12), true, m_grid);
-            h->onTap = [self] {
-                if (self && self->m_grid->activeCol())
-                    self->colMenu(*self->m_grid->activeCol());
-            };
-            h->onDragStart = [self](QPointF at) {
-                if (self && self->m_grid->activeCol())
-                    self->startLine(*self->m_grid->activeCol(), at, false);
-            };
-            h->onDragUpdate = [self](QPointF at) {
-                if (self)
-                    self->moveLine(at);
-            };
-            h->onDragEnd = [self] {
-                if (self)
-                    self->endLine(true);
-            };
-            h->onDragCancel = [self] {
-                if (self)
-                    self->endLine(false);
-            };
-            return h;
-        }));
+        auto *colHandle = static_cast<TableHandle *>(ensure(GridSlot::colHandle, [&] { return lineHandle(false); }));
         colHandle->setObjectName(QStringLiteral("table-col-handle-") + QString::number(id));
         colHandle->setAccessibleName(editorText(english, "Column: options and move", "Columna: opciones y mover"));
         colHandle->setActive(colSelected || (m_lineDrag && !m_lineDrag->isRow));
@@ -1192,83 +1239,67 @@ void TableBlock::tableMenu() {
     });
 }
 
-void TableBlock::colMenu(int column) {
-    NativeEditorController &c = *m_scope->controller;
-    const BlockPtr table = currentTable();
-    if (!table)
-        return;
-    const TableMap map = TableMap::of(*table);
-    if (!map.valid()) {
-        c.notify(QStringLiteral("table-malformed"));
-        return;
-    }
-    column = std::clamp(column, 0, map.width - 1);
-    const TableRect rect = map.colRect(column);
-    const auto &active = c.activeCell().value();
-    ensureCaret(active ? active->row : 0, column);
-    const qint64 id = tableId();
-    c.selectTable(id, rect, QStringLiteral("col"));
-    const LineGroup group = columnGroup(*table, column);
-    const QList<int> boundaries = columnBoundaries(*table);
-    std::optional<int> left;
-    std::optional<int> right;
-    for (int b : boundaries) {
-        if (b < group.start)
-            left = b;
-        if (b > group.end + 1 && !right)
-            right = b;
-    }
-    const bool first = column == 0;
-    const bool header = first ? headerColumnEnabled(*table) : isHeader(*table, rect);
-    const bool english = editorEnglish(this);
-    QPointer<NativeEditorController> ctrl(&c);
-    QPointer<TableBlock> self(this);
-    auto act = [ctrl, id, rect](TableOp op) {
-        return [ctrl, id, op, rect] {
-            if (ctrl)
-                ctrl->tableAction(id, op, rect);
-        };
-    };
-    QList<PopItem> items;
-    PopItem insertLeft{QStringLiteral("col-left"), 0xE594, editorText(english, "Insert column left", "Insertar columna a la izquierda")};
-    insertLeft.action = act(TableOp::addColumnBefore);
-    PopItem insertRight{QStringLiteral("col-right"), 0xE593, editorText(english, "Insert column right", "Insertar columna a la derecha")};
-    insertRight.action = act(TableOp::addColumnAfter);
-    PopItem headerItem{QStringLiteral("col-header"), 0xE12A,
-                       first ? editorText(english, "Header column", "Columna de encabezado")
-                             : editorText(english, "Mark as header", "Marcar como encabezado")};
-    headerItem.divider = true;
-    headerItem.toggle = header;
-    headerItem.action = act(first ? TableOp::toggleHeaderColumn : TableOp::toggleHeaderCell);
-    PopItem moveLeft{QStringLiteral("col-move-left"), 0xE048, editorText(english, "Move left", "Mover a la izquierda")};
-    moveLeft.divider = true;
-    if (left)
-        moveLeft.action = [ctrl, id, column, to = *left] {
-            if (ctrl)
-                ctrl->moveTableColumn(id, column, to);
-        };
-    PopItem moveRight{QStringLiteral("col-move-right"), 0xE049, editorText(english, "Move right", "Mover a la derecha")};
-    if (right)
-        moveRight.action = [ctrl, id, column, to = *right] {
-            if (ctrl)
-                ctrl->moveTableColumn(id, column, to);
-        };
-    PopItem remove{QStringLiteral("col-delete"), 0xE18E, editorText(english, "Delete column", "Eliminar columna")};
-    remove.divider = true;
-    remove.danger = true;
-    remove.action = act(TableOp::deleteColumn);
-    items << insertLeft << insertRight << headerItem << moveLeft << moveRight << remove;
-    const QString title = (english ? QStringLiteral("Column ") : QStringLiteral("Columna ")) + QString::number(column + 1);
-    PopMenu::show(this, globalRectOf(handle(GridSlot::colHandle)), items, title, [ctrl, self, id] {
-        if (!ctrl || (self && self->m_lineDrag))
-            return;
-        const auto &sel = ctrl->tableSelection().value();
-        if (sel && sel->tableId == id && sel->kind == QLatin1String("col"))
-            ctrl->clearTableSelection();
-    });
+namespace {
+
+// What tells a row's menu from a column's: names, icons, texts and the operations on its kind of line.
+struct LineMenuKind {
+    const char *kind; // the table selection's kind
+    const char *insertBeforeId;
+    char32_t insertBeforeIcon;
+    const char *insertBefore[2]; // English, Spanish
+    const char *insertAfterId;
+    char32_t insertAfterIcon;
+    const char *insertAfter[2];
+    const char *headerId;
+    char32_t headerIcon;
+    const char *firstHeader[2];
+    const char *moveBeforeId;
+    char32_t moveBeforeIcon;
+    const char *moveBefore[2];
+    const char *moveAfterId;
+    char32_t moveAfterIcon;
+    const char *moveAfter[2];
+    const char *deleteId;
+    const char *remove[2];
+    const char *title[2];
+    TableOp addBefore;
+    TableOp addAfter;
+    TableOp toggleFirstHeader;
+    TableOp deleteLine;
+};
+
+const LineMenuKind kRowMenu{"row",
+                            "row-above", 0xE592, {"Insert row above", "Insertar fila arriba"},
+                            "row-below", 0xE591, {"Insert row below", "Insertar fila abajo"},
+                            "row-header", 0xE435, {"Header row", "Fila de encabezado"},
+                            "row-up", 0xE04A, {"Move up", "Mover arriba"},
+                            "row-down", 0xE042, {"Move down", "Mover abajo"},
+                            "row-delete", {"Delete row", "Eliminar fila"},
+                            {"Row ", "Fila "},
+                            TableOp::addRowBefore, TableOp::addRowAfter, TableOp::toggleHeaderRow, TableOp::deleteRow};
+
+const LineMenuKind kColumnMenu{"col",
+                               "col-left", 0xE594, {"Insert column left", "Insertar columna a la izquierda"},
+                               "col-right", 0xE593, {"Insert column right", "Insertar columna a la derecha"},
+                               "col-header", 0xE12A, {"Header column", "Columna de encabezado"},
+                               "col-move-left", 0xE048, {"Move left", "Mover a la izquierda"},
+                               "col-move-right", 0xE049, {"Move right", "Mover a la derecha"},
+                               "col-delete", {"Delete column", "Eliminar columna"},
+                               {"Column ", "Columna "},
+                               TableOp::addColumnBefore, TableOp::addColumnAfter, TableOp::toggleHeaderColumn,
+                               TableOp::deleteColumn};
+
+bool moveTableLine(NativeEditorController &c, qint64 tableId, bool row, int from, int to) {
+    return row ? c.moveTableRow(tableId, from, to) : c.moveTableColumn(tableId, from, to);
 }
 
-void TableBlock::rowMenu(int row) {
+} // namespace
+
+void TableBlock::colMenu(int column) { lineMenu(column, false); }
+
+void TableBlock::rowMenu(int row) { lineMenu(row, true); }
+
+void TableBlock::lineMenu(int index, bool row) {
     NativeEditorController &c = *m_scope->controller;
     const BlockPtr table = currentTable();
     if (!table)
@@ -1278,25 +1309,30 @@ void TableBlock::rowMenu(int row) {
         c.notify(QStringLiteral("table-malformed"));
         return;
     }
-    row = std::clamp(row, 0, map.height - 1);
-    const TableRect rect = map.rowRect(row);
+    const LineMenuKind &k = row ? kRowMenu : kColumnMenu;
+    index = std::clamp(index, 0, (row ? map.height : map.width) - 1);
+    const TableRect rect = row ? map.rowRect(index) : map.colRect(index);
     const auto &active = c.activeCell().value();
-    ensureCaret(row, active ? active->col : 0);
+    if (row)
+        ensureCaret(index, active ? active->col : 0);
+    else
+        ensureCaret(active ? active->row : 0, index);
     const qint64 id = tableId();
-    c.selectTable(id, rect, QStringLiteral("row"));
-    const LineGroup group = rowGroup(*table, row);
-    const QList<int> boundaries = rowBoundaries(*table);
-    std::optional<int> up;
-    std::optional<int> down;
-    for (int b : boundaries) {
+    const QString kind = QLatin1String(k.kind);
+    c.selectTable(id, rect, kind);
+    const LineGroup group = row ? rowGroup(*table, index) : columnGroup(*table, index);
+    std::optional<int> before;
+    std::optional<int> after;
+    for (int b : row ? rowBoundaries(*table) : columnBoundaries(*table)) {
         if (b < group.start)
-            up = b;
-        if (b > group.end + 1 && !down)
-            down = b;
+            before = b;
+        if (b > group.end + 1 && !after)
+            after = b;
     }
-    const bool first = row == 0;
-    const bool header = first ? headerRowEnabled(*table) : isHeader(*table, rect);
+    const bool first = index == 0;
+    const bool header = first ? (row ? headerRowEnabled(*table) : headerColumnEnabled(*table)) : isHeader(*table, rect);
     const bool english = editorEnglish(this);
+    const auto text = [english](const char *const (&t)[2]) { return editorText(english, t[0], t[1]); };
     QPointer<NativeEditorController> ctrl(&c);
     QPointer<TableBlock> self(this);
     auto act = [ctrl, id, rect](TableOp op) {
@@ -1305,43 +1341,42 @@ void TableBlock::rowMenu(int row) {
                 ctrl->tableAction(id, op, rect);
         };
     };
-    QList<PopItem> items;
-    PopItem above{QStringLiteral("row-above"), 0xE592, editorText(english, "Insert row above", "Insertar fila arriba")};
-    above.action = act(TableOp::addRowBefore);
-    PopItem below{QStringLiteral("row-below"), 0xE591, editorText(english, "Insert row below", "Insertar fila abajo")};
-    below.action = act(TableOp::addRowAfter);
-    PopItem headerItem{QStringLiteral("row-header"), 0xE435,
-                       first ? editorText(english, "Header row", "Fila de encabezado")
-                             : editorText(english, "Mark as header", "Marcar como encabezado")};
+    auto move = [ctrl, id, row, index](int to) {
+        return [ctrl, id, row, index, to] {
+            if (ctrl)
+                moveTableLine(*ctrl, id, row, index, to);
+        };
+    };
+    PopItem insertBefore{QLatin1String(k.insertBeforeId), k.insertBeforeIcon, text(k.insertBefore)};
+    insertBefore.action = act(k.addBefore);
+    PopItem insertAfter{QLatin1String(k.insertAfterId), k.insertAfterIcon, text(k.insertAfter)};
+    insertAfter.action = act(k.addAfter);
+    PopItem headerItem{QLatin1String(k.headerId), k.headerIcon,
+                       first ? text(k.firstHeader) : editorText(english, "Mark as header", "Marcar como encabezado")};
     headerItem.divider = true;
     headerItem.toggle = header;
-    headerItem.action = act(first ? TableOp::toggleHeaderRow : TableOp::toggleHeaderCell);
-    PopItem moveUp{QStringLiteral("row-up"), 0xE04A, editorText(english, "Move up", "Mover arriba")};
-    moveUp.divider = true;
-    if (up)
-        moveUp.action = [ctrl, id, row, to = *up] {
-            if (ctrl)
-                ctrl->moveTableRow(id, row, to);
-        };
-    PopItem moveDown{QStringLiteral("row-down"), 0xE042, editorText(english, "Move down", "Mover abajo")};
-    if (down)
-        moveDown.action = [ctrl, id, row, to = *down] {
-            if (ctrl)
-                ctrl->moveTableRow(id, row, to);
-        };
-    PopItem remove{QStringLiteral("row-delete"), 0xE18E, editorText(english, "Delete row", "Eliminar fila")};
+    headerItem.action = act(first ? k.toggleFirstHeader : TableOp::toggleHeaderCell);
+    PopItem moveBefore{QLatin1String(k.moveBeforeId), k.moveBeforeIcon, text(k.moveBefore)};
+    moveBefore.divider = true;
+    if (before)
+        moveBefore.action = move(*before);
+    PopItem moveAfter{QLatin1String(k.moveAfterId), k.moveAfterIcon, text(k.moveAfter)};
+    if (after)
+        moveAfter.action = move(*after);
+    PopItem remove{QLatin1String(k.deleteId), 0xE18E, text(k.remove)};
     remove.divider = true;
     remove.danger = true;
-    remove.action = act(TableOp::deleteRow);
-    items << above << below << headerItem << moveUp << moveDown << remove;
-    const QString title = (english ? QStringLiteral("Row ") : QStringLiteral("Fila ")) + QString::number(row + 1);
-    PopMenu::show(this, globalRectOf(handle(GridSlot::rowHandle)), items, title, [ctrl, self, id] {
-        if (!ctrl || (self && self->m_lineDrag))
-            return;
-        const auto &sel = ctrl->tableSelection().value();
-        if (sel && sel->tableId == id && sel->kind == QLatin1String("row"))
-            ctrl->clearTableSelection();
-    });
+    remove.action = act(k.deleteLine);
+    const QList<PopItem> items{insertBefore, insertAfter, headerItem, moveBefore, moveAfter, remove};
+    const QString title = text(k.title) + QString::number(index + 1);
+    PopMenu::show(this, globalRectOf(handle(row ? GridSlot::rowHandle : GridSlot::colHandle)), items, title,
+                  [ctrl, self, id, kind] {
+                      if (!ctrl || (self && self->m_lineDrag))
+                          return;
+                      const auto &sel = ctrl->tableSelection().value();
+                      if (sel && sel->tableId == id && sel->kind == kind)
+                          ctrl->clearTableSelection();
+                  });
 }
 
 void TableBlock::startLine(int index, QPointF globalPosition, bool row) {
@@ -1508,9 +1543,7 @@ void TableBlock::endLine(bool commit) {
         return;
     NativeEditorController &c = *m_scope->controller;
     if (commit && drag.target) {
-        const bool moved = drag.isRow ? c.moveTableRow(tableId(), drag.index, *drag.target)
-                                      : c.moveTableColumn(tableId(), drag.index, *drag.target);
-        if (!moved)
+        if (!moveTableLine(c, tableId(), drag.isRow, drag.index, *drag.target))
             c.clearTableSelection();
     } else {
         c.clearTableSelection();

@@ -6,6 +6,8 @@
 #include "app/editor/native/ui/table_grid.h"
 #include "app/ui/drag/drag_kit.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMarginsF>
 #include <QPixmap>
@@ -137,6 +139,9 @@ public:
     int remeasures() const { return m_remeasures; }
     TableCellView *cellView(qint64 cellId) const { return m_cells.value(cellId); }
     QWidget *handle(GridSlot slot) const;
+    // Scrolls an overflowing grid sideways so that a rectangle (global coordinates, the caret's) is
+    // clear of the faded edges.
+    void revealRect(const QRectF &globalRect);
 
     // The handles' operations.
     void tableMenu();
@@ -178,6 +183,7 @@ private:
     void ensureCaret(int row, int column);
     qint64 tableUnit() const;
     void updateLine();
+    void lineMenu(int index, bool row);
     void startLineSession();
     void moveLineSession(QPointF globalPosition);
     void endLineSession();
@@ -199,10 +205,12 @@ private:
     QHash<int, QPointer<QWidget>> m_gutterChildren; // by GridSlot
 
     TableLayout m_layout;
-    QString m_shape;
+    // Each cell's type, spans and stored widths, for telling a change of shape from one of text.
+    std::vector<qint64> m_shape;
     std::vector<double> m_lastWidths;
     double m_widthsFor = -1;
     QHash<QString, std::pair<double, double>> m_measureCache;
+    std::optional<std::pair<QFont, QFontMetricsF>> m_metrics[2]; // plain, header
     bool m_overflow = false;
     int m_lastGridHeight = 0;
     double m_fadeLeft = 0;
@@ -219,6 +227,7 @@ private:
     QList<int> m_decorListeners;
     int m_remeasures = 0;
     bool m_syncing = false;
+    bool m_cellResized = false;
     bool m_disposed = false;
 };
 

@@ -62,7 +62,9 @@ GridLines measureGrid(const std::vector<double> &widths, int rows, const QMargin
         const GridPlacement &p = cells[i];
         if (p.slot != GridSlot::cell || p.row >= rows || p.column >= columns || p.row < 0 || p.column < 0)
             continue;
-        const double w = at(out.x, p.column + p.columnSpan) - at(out.x, p.column);
+        // The width the cell gets on screen, its edges rounded to pixels, so the height measured
+        // here is the one its layout keeps.
+        const double w = double(std::lround(at(out.x, p.column + p.columnSpan)) - std::lround(at(out.x, p.column)));
         const double h = heightOf(i, w);
         if (p.rowSpan > 1)
             spanning.push_back({p.row, std::min(p.rowSpan, rows - p.row), h});
@@ -183,45 +185,73 @@ void GridTable::setActive(std::optional<int> row, std::optional<int> column) {
     markDirty();
 }
 
+GridTable::Child *GridTable::childOf(const QWidget *child) {
+    if (const auto it = m_cellIndex.constFind(child); it != m_cellIndex.constEnd()) {
+        // A cell deleted without being removed leaves its entry; a new widget may reuse the address.
+        if (m_cells[*it].widget == child)
+            return &m_cells[*it];
+        remove(const_cast<QWidget *>(child));
+        return nullptr;
+    }
+    for (Child &c : m_gutterChildren)
+        if (c.widget == child)
+            return &c;
+    return nullptr;
+}
+
 void GridTable::place(QWidget *child, const GridPlacement &placement) {
-    for (Child &c : m_children) {
-        if (c.widget == child) {
-            if (c.placement == placement)
-                return;
-            const bool fillOnly = c.placement.slot == placement.slot && c.placement.row == placement.row &&
-                                  c.placement.column == placement.column && c.placement.rowSpan == placement.rowSpan &&
-                                  c.placement.columnSpan == placement.columnSpan;
-            c.placement = placement;
-            if (fillOnly)
+    if (Child *c = childOf(child)) {
+        if (c->placement == placement)
+            return;
+        const bool fillOnly = c->placement.slot == placement.slot && c->placement.row == placement.row &&
+                              c->placement.column == placement.column && c->placement.rowSpan == placement.rowSpan &&
+                              c->placement.columnSpan == placement.columnSpan;
+        if (c->placement.slot == placement.slot || fillOnly) {
+            c->placement = placement;
+            if (fillOnly) {
                 update();
-            else
+            } else {
+                m_placesChanged = true;
                 markDirty();
+            }
             return;
         }
+        // A child that changes between a cell and a gutter child goes to the other list.
+        remove(child);
     }
     child->setParent(this);
     Child entry{child, placement};
-    if (placement.slot == GridSlot::cell) {
-        const auto firstGutter = std::find_if(m_children.begin(), m_children.end(),
-                                              [](const Child &c) { return c.placement.slot != GridSlot::cell; });
-        m_children.insert(firstGutter, entry);
-    } else {
-        m_children.push_back(entry);
-    }
     // Stacking follows the child order: cells under the overlay, gutter children above it.
-    if (placement.slot == GridSlot::cell)
+    if (placement.slot == GridSlot::cell) {
+        m_cellIndex.insert(child, m_cells.size());
+        m_cells.push_back(entry);
         child->stackUnder(m_overlay);
-    else
+    } else {
+        m_gutterChildren.push_back(entry);
         child->raise();
+    }
     child->show();
+    m_placesChanged = true;
     markDirty();
 }
 
 void GridTable::remove(QWidget *child) {
-    const auto it = std::find_if(m_children.begin(), m_children.end(), [child](const Child &c) { return c.widget == child; });
-    if (it == m_children.end())
+    if (const auto it = m_cellIndex.constFind(child); it != m_cellIndex.constEnd()) {
+        const size_t at = *it;
+        m_cells.erase(m_cells.begin() + qsizetype(at));
+        m_cellIndex.erase(it);
+        for (auto &index : m_cellIndex)
+            if (index > at)
+                --index;
+        m_placesChanged = true;
+        markDirty();
         return;
-    m_children.erase(it);
+    }
+    const auto it = std::find_if(m_gutterChildren.begin(), m_gutterChildren.end(),
+                                 [child](const Child &c) { return c.widget == child; });
+    if (it == m_gutterChildren.end())
+        return;
+    m_gutterChildren.erase(it);
     markDirty();
 }
 
@@ -252,9 +282,10 @@ int GridTable::rowAt(double y) const { return firstBelow(m_lines.y, y); }
 GridLines GridTable::measure() const {
     std::vector<GridPlacement> cells;
     std::vector<QWidget *> widgets;
-    cells.reserve(m_children.size());
-    for (const Child &c : m_children) {
-        if (c.placement.slot != GridSlot::cell || !c.widget)
+    cells.reserve(m_cells.size());
+    widgets.reserve(m_cells.size());
+    for (const Child &c : m_cells) {
+        if (!c.widget)
             continue;
         cells.push_back(c.placement);
         widgets.push_back(c.widget);
@@ -306,31 +337,41 @@ void GridTable::relayout() {
     m_inLayout = true;
     m_posted = false;
     const QSizeF before = m_lines.y.empty() ? QSizeF(-1, -1) : sizeFor(m_lines);
-    m_lines = measure();
+    GridLines lines = measure();
+    // The frame, lines and fills follow the line positions and the cells' places only: when neither
+    // moved, the cells repaint what changed in them by themselves.
+    const bool repaint = m_placesChanged || lines.x != m_lines.x || lines.y != m_lines.y;
+    m_placesChanged = false;
+    m_lines = std::move(lines);
     const QSizeF box = sizeFor(m_lines);
     const int columns = int(m_widths.size());
-    for (const Child &c : m_children) {
+    for (const Child &c : m_cells) {
         QWidget *w = c.widget;
         if (!w)
             continue;
         const GridPlacement &p = c.placement;
-        if (p.slot == GridSlot::cell) {
-            if (p.row < m_rows && p.column < columns && p.row >= 0 && p.column >= 0) {
-                const QRectF r = slotRect(p);
-                w->setGeometry(QRect(QPoint(int(std::lround(r.left())), int(std::lround(r.top()))),
-                                     QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1)));
-            } else {
-                w->setGeometry(0, 0, 0, 0);
-            }
-            continue;
+        if (p.row < m_rows && p.column < columns && p.row >= 0 && p.column >= 0) {
+            const QRectF r = slotRect(p);
+            w->setGeometry(QRect(QPoint(int(std::lround(r.left())), int(std::lround(r.top()))),
+                                 QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1)));
+        } else {
+            w->setGeometry(0, 0, 0, 0);
         }
+    }
+    for (const Child &c : m_gutterChildren) {
+        QWidget *w = c.widget;
+        if (!w)
+            continue;
+        const GridPlacement &p = c.placement;
         const QSize hint = w->sizeHint().expandedTo(w->minimumSize());
         const QPointF at = gutterChildPosition(p.slot, QSizeF(hint), m_lines, m_gutter, m_activeRow, m_activeCol, box);
         w->setGeometry(QRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), hint));
     }
     m_overlay->setGeometry(rect());
-    m_overlay->update();
-    update();
+    if (repaint) {
+        m_overlay->update();
+        update();
+    }
     m_inLayout = false;
     if (box != before) {
         updateGeometry();
@@ -341,8 +382,8 @@ void GridTable::relayout() {
 void GridTable::resizeEvent(QResizeEvent *) {
     m_overlay->setGeometry(rect());
     m_overlay->raise();
-    for (const Child &c : m_children)
-        if (c.widget && c.placement.slot != GridSlot::cell)
+    for (const Child &c : m_gutterChildren)
+        if (c.widget)
             c.widget->raise();
 }
 
@@ -357,8 +398,8 @@ void GridTable::paintEvent(QPaintEvent *) {
     p.save();
     p.setClipPath(clip);
     const int columns = int(m_widths.size());
-    for (const Child &c : m_children)
-        if (c.placement.slot == GridSlot::cell && c.placement.fill && c.placement.row < m_rows && c.placement.column < columns)
+    for (const Child &c : m_cells)
+        if (c.placement.fill && c.placement.row < m_rows && c.placement.column < columns)
             p.fillRect(slotRect(c.placement), *c.placement.fill);
     p.restore();
 }
@@ -375,9 +416,9 @@ void GridTable::paintOverlay(QPainter &p) const {
     const double lastY = m_lines.y.back();
     const int columns = int(m_widths.size());
     p.setPen(Qt::NoPen);
-    for (const Child &c : m_children) {
+    for (const Child &c : m_cells) {
         const GridPlacement &cp = c.placement;
-        if (cp.slot != GridSlot::cell || cp.row >= m_rows || cp.column >= columns)
+        if (cp.row >= m_rows || cp.column >= columns)
             continue;
         const QRectF r = slotRect(cp);
         if (r.right() < lastX - 0.5)

@@ -3,6 +3,7 @@
 #include "app/editor/native/engine/table_map.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMarginsF>
 #include <QPointer>
 #include <QRectF>
@@ -107,6 +108,8 @@ public:
 
     // Lays the children out again (a cell's height changed).
     void relayout();
+    // Whether a change waits for the next layout.
+    bool layoutPending() const { return m_posted || m_lines.y.empty(); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -127,6 +130,7 @@ private:
     };
     class Overlay;
 
+    Child *childOf(const QWidget *child);
     GridLines measure() const;
     QSizeF sizeFor(const GridLines &lines) const;
     QRectF slotRect(const GridPlacement &p) const;
@@ -139,10 +143,14 @@ private:
     GridDecor m_decor;
     std::optional<int> m_activeRow;
     std::optional<int> m_activeCol;
-    std::vector<Child> m_children;
+    // Cells in the order they were added, then the gutter children; cells are found by widget.
+    std::vector<Child> m_cells;
+    std::vector<Child> m_gutterChildren;
+    QHash<const QWidget *, size_t> m_cellIndex;
     GridLines m_lines;
     Overlay *m_overlay = nullptr;
     bool m_posted = false;
+    bool m_placesChanged = false;
     bool m_inLayout = false;
     int m_decorRepaints = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/editor/native/ui/mention_card.h"
 #include "app/editor/native/ui/native_editor.h"
 #include "app/editor/native/ui/native_editor_scope.h"
+#include "app/editor/native/ui/table_block.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
@@ -403,13 +404,18 @@ void TextBlockField::revealCaret() {
     const TextSelection sel = selection();
     if (!hasFocus() || !sel.valid() || !isVisible())
         return;
+    const QRectF caret = caretRect(sel.extent);
+    // Tables that scroll sideways bring the caret's cell in first (the innermost table first), then
+    // the editor's view follows.
     QAbstractScrollArea *area = nullptr;
-    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget())
+    for (QWidget *w = parentWidget(); w && !area; w = w->parentWidget()) {
+        if (auto *table = qobject_cast<TableBlock *>(w))
+            table->revealRect(QRectF(mapToGlobal(caret.topLeft()), caret.size()));
         area = qobject_cast<QAbstractScrollArea *>(w);
+    }
     if (!area)
         return;
     QWidget *viewport = area->viewport();
-    const QRectF caret = caretRect(sel.extent);
     const QRectF r(mapTo(viewport, caret.topLeft()), caret.size());
     // Room of 20 on the left, top and right, and 96 below so the next lines show while typing.
     const auto follow = [](QScrollBar *bar, double before, double after) {
