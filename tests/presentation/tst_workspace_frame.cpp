@@ -165,6 +165,8 @@ private slots:
         QCOMPARE(rig.frame->bottomReserve(), bottom);
         QCOMPARE(rig.frame->pageBottomInset(), bottom);
         QCOMPARE(rig.frame->topOverlay()->bar()->moreLink()->isVisibleTo(rig.frame), width >= 640);
+        // The canvas shows its own invitations button from 768 wide; below, the top bar carries it.
+        QCOMPARE(rig.frame->topOverlay()->bar()->invitationsButton()->isVisibleTo(rig.frame), width < 768);
 
         // One tab: no strip at any width; a second tab shows it from 640 wide, 40 high.
         QVERIFY(!rig.frame->tabBarVisible());

@@ -299,30 +299,40 @@ QCoro::Task<> showGroupShare(std::shared_ptr<GroupHost> host, TaskGroup group) {
     co_await std::move(show);
 }
 
+MvMenuButton *groupIconMenu(QWidget *owner, MvGlyph glyph, const QString &name, const QString &tooltip,
+                            std::function<void()> open, std::function<void(const QString &)> choose) {
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The trigger opens through `open`, so the items can be built at the moment the menu opens.
+    auto *menu = new MvMenuButton({}, [glyph, name, tooltip, open](std::function<void()>) -> QWidget * {
+        auto *button = new MvIconButton(glyph);
+        button->setObjectName(name);
+        button->setTooltip(tooltip);
+        button->setOnPressed(open);
+        return button;
+    });
+    menu->setOnSelected([choose](const QVariant &value) { choose(value.toString()); });
+    layout->addWidget(menu);
+    return menu;
+}
+
 // ---- the card's options button ----------------------------------------------------------------------
 
 GroupMenuButton::GroupMenuButton(std::shared_ptr<GroupHost> host, TaskGroup group,
                                  std::function<void(const QString &)> onCardAction, QWidget *parent)
     : QWidget(parent), m_host(std::move(host)), m_group(std::move(group)), m_onCardAction(std::move(onCardAction)) {
     setObjectName(QStringLiteral("group-menu-") + m_group.id());
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     QPointer<GroupMenuButton> self = this;
-    m_menu = new MvMenuButton({}, [self](std::function<void()>) -> QWidget * {
-        auto *button = new MvIconButton(MvGlyph{0xE0B6});
-        button->setObjectName(QStringLiteral("group-menu-button"));
-        button->setTooltip(QCoreApplication::translate("GroupMenu", "Group options"));
-        button->setOnPressed([self] {
-            if (self)
-                self->open();
-        });
-        return button;
-    });
-    m_menu->setOnSelected([self](const QVariant &value) {
-        if (self)
-            self->choose(value.toString());
-    });
-    layout->addWidget(m_menu);
+    m_menu = groupIconMenu(this, GroupGlyphs::more, QStringLiteral("group-menu-button"),
+                           QCoreApplication::translate("GroupMenu", "Group options"),
+                           [self] {
+                               if (self)
+                                   self->open();
+                           },
+                           [self](const QString &value) {
+                               if (self)
+                                   self->choose(value);
+                           });
 }
 
 void GroupMenuButton::setGroup(TaskGroup group) { m_group = std::move(group); }

@@ -54,6 +54,11 @@ struct GroupBulkOutcome {
 // The toast text and tone of an outcome (`complete` true for "complete all", false for "clear").
 std::pair<QString, MvTone> groupBulkToast(const GroupBulkOutcome &outcome, bool complete);
 
+// An icon button inside `owner` (laid out to fill it) that opens a menu: `open` builds and opens it,
+// `choose` receives the chosen value.
+MvMenuButton *groupIconMenu(QWidget *owner, MvGlyph glyph, const QString &name, const QString &tooltip,
+                            std::function<void()> open, std::function<void(const QString &)> choose);
+
 // The card's options button: opens the card menu built at the moment it opens. While the canvas is
 // inline busy every choice does nothing; card values go to `onCardAction`, the others to runGroupMenu.
 class GroupMenuButton : public QWidget {

@@ -36,4 +36,5 @@ inline constexpr MvGlyph document{0xE0CC};
 inline constexpr MvGlyph star{0xE176};
 inline constexpr MvGlyph expand{0xE06D};
 inline constexpr MvGlyph retry{0xE145};
+inline constexpr MvGlyph more{0xE0B6};
 } // namespace zidurez::GroupGlyphs

@@ -240,24 +240,17 @@ QCoro::Task<> groupFormDialog(std::shared_ptr<GroupHost> host, TaskGroup group, 
 GroupSettingsButton::GroupSettingsButton(std::shared_ptr<GroupHost> host, std::optional<TaskGroup> group, QWidget *parent)
     : QWidget(parent), m_host(std::move(host)), m_group(std::move(group)) {
     setObjectName(QStringLiteral("focus-settings"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     QPointer<GroupSettingsButton> self = this;
-    m_menu = new MvMenuButton({}, [self](std::function<void()>) -> QWidget * {
-        auto *button = new MvIconButton(GroupGlyphs::settings);
-        button->setObjectName(QStringLiteral("focus-settings-button"));
-        button->setTooltip(QCoreApplication::translate("GroupSettings", "Settings"));
-        button->setOnPressed([self] {
-            if (self)
-                self->open();
-        });
-        return button;
-    });
-    m_menu->setOnSelected([self](const QVariant &value) {
-        if (self)
-            self->choose(value.toString());
-    });
-    layout->addWidget(m_menu);
+    m_menu = groupIconMenu(this, GroupGlyphs::settings, QStringLiteral("focus-settings-button"),
+                           QCoreApplication::translate("GroupSettings", "Settings"),
+                           [self] {
+                               if (self)
+                                   self->open();
+                           },
+                           [self](const QString &value) {
+                               if (self)
+                                   self->choose(value);
+                           });
 }
 
 void GroupSettingsButton::setGroup(std::optional<TaskGroup> group) { m_group = std::move(group); }

@@ -1,6 +1,8 @@
 #include "app/presentation/zidurez_app/top_bar.h"
 
 #include "app/core/detach.h"
+#include "app/presentation/groups/group_host.h"
+#include "app/presentation/groups/invitations.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/presentation/zidurez_app/shared_views.h"
@@ -228,6 +230,7 @@ TopBar::TopBar(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent), m_fram
 
     m_actionsPanel = new GlassPanel(12, this);
     m_tutorials = new TutorialsHubButton(frame && frame->context() ? &frame->context()->guidedTour() : nullptr, m_actionsPanel);
+    m_invitations = new InvitationsButton(frameGroupHost(frame), m_actionsPanel);
     m_searchField = new SearchField(m_actionsPanel);
     m_searchField->setOnTap([this] {
         if (m_frame) detach(m_frame->openQuick());
@@ -337,12 +340,14 @@ void TopBar::layoutBar()
     const int actionPad = w >= 1100 ? 4 : 2;
     const bool onCanvas = m_frame->currentView() == WorkspaceView::canvas;
     m_tutorials->setVisible(!onCanvas || w < 768);
+    m_invitations->setVisible(onCanvas && w < 768);
     const bool searchShown = w >= 640;
     const bool wideSearch = w >= 1100;
     m_searchField->setVisible(searchShown && wideSearch);
     m_searchIcon->setVisible(searchShown && !wideSearch);
     QList<QWidget *> actions;
     if (m_tutorials->isVisibleTo(m_actionsPanel) && m_tutorials->sizeHint().width() > 0) actions << m_tutorials;
+    if (m_invitations->isVisibleTo(m_actionsPanel)) actions << m_invitations;
     if (searchShown) actions << (wideSearch ? static_cast<QWidget *>(m_searchField) : m_searchIcon);
     actions << m_syncButton << m_avatar;
     int actionsW = actionPad;

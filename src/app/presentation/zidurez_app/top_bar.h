@@ -105,6 +105,8 @@ public:
     MvIconButton *syncButton() const { return m_syncButton; }
     QWidget *searchControl() const;
     AccountAvatar *avatar() const { return m_avatar; }
+    // The invitations button, shown on the canvas below 768 wide (wider, the canvas shows its own).
+    QWidget *invitationsButton() const { return m_invitations; }
     double barHeight() const;
 
 protected:
@@ -124,6 +126,7 @@ private:
     SyncIndicator *m_sync = nullptr;
     GlassPanel *m_actionsPanel = nullptr;
     QWidget *m_tutorials = nullptr;
+    QWidget *m_invitations = nullptr;
     SearchField *m_searchField = nullptr;
     MvIconButton *m_searchIcon = nullptr;
     MvIconButton *m_syncButton = nullptr;
