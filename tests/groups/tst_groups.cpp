@@ -15,6 +15,8 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -381,6 +383,37 @@ private slots:
         QCOMPARE(groupDocumentTagsLabel(choice), QStringLiteral("draft, Ops"));
         GroupDocumentTagsMenu empty(GroupDocumentTagsChoice{{}, {}, {}});
         QVERIFY(empty.findChild<QLabel *>(QStringLiteral("group-document-tags-none")));
+    }
+
+    void tagsSource() {
+        GroupsRig rig;
+        RepositoryGroupDocumentTags &tags = rig.host->tags;
+        QCOMPARE(tags.view(QStringLiteral("group-1")).source, QStringLiteral("none"));
+        tags.load(QStringLiteral("group-1"));
+        rig.env.settle();
+        GroupDocumentTagsView view = tags.view(QStringLiteral("group-1"));
+        QVERIFY(!view.refreshing && !view.error);
+        QCOMPARE(view.source, QStringLiteral("server"));
+
+        // A selected tag that a later list no longer holds leaves the selection.
+        const FocusTag kept(QStringLiteral("k"), QStringLiteral("Kept"), QStringLiteral("#111111"), QStringLiteral("u"));
+        const FocusTag gone(QStringLiteral("g"), QStringLiteral("Gone"), QStringLiteral("#222222"), QStringLiteral("u"));
+        tags.publish(QStringLiteral("group-2"), {kept, gone}, QStringLiteral("server"));
+        tags.select(QStringLiteral("group-2"), kept, true);
+        tags.select(QStringLiteral("group-2"), gone, true);
+        tags.publish(QStringLiteral("group-2"), {kept}, QStringLiteral("server"));
+        QVERIFY(tags.selected(QStringLiteral("group-2"), kept));
+        QVERIFY(!tags.selected(QStringLiteral("group-2"), gone));
+        QCOMPARE(tags.view(QStringLiteral("group-2")).selected.size(), 1);
+    }
+
+    void copyForAi() {
+        GroupsRig rig;
+        const TaskGroup group = rig.group(QStringLiteral("group-2"));
+        auto run = runGroupMenu(rig.host, QStringLiteral("ai"), group);
+        QVERIFY(run.isReady());
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("# ") + group.title()));
+        QCOMPARE(rig.toast(), QStringLiteral("Copied for AI"));
     }
 
     void gridColumns_data() {
