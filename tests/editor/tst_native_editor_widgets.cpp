@@ -98,6 +98,22 @@ private slots:
         QCOMPARE(rig.ctrl->document().blocks().at(1)->plainText(), QStringLiteral("ParXagraph 1"));
     }
 
+    void closingRightAfterScrollingPastATable() {
+        // The table's row is dropped by the scroll and waits for its deferred deletion when the
+        // editor goes: its cells' fields must leave the field registry while it still exists.
+        EditorRig rig;
+        Blocks blocks{rig.b.table({{{"x"}, {"y"}}})};
+        blocks << paragraphs(rig.b, 200);
+        rig.open(blocks);
+        QVERIFY(rig.sliver().rowOf(rig.id(0)));
+        rig.bar()->setValue(rig.bar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.sliver().rowOf(rig.id(0)));
+        delete rig.editor;
+        rig.editor = nullptr;
+        QVERIFY(!rig.ctrl->document().blocks().isEmpty());
+    }
+
     void tapBelowTheLastRow() {
         EditorRig rig;
         rig.open({rig.b.p("a"), rig.b.table({{{"x"}, {"y"}}})});

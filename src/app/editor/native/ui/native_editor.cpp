@@ -173,6 +173,9 @@ NativeEditorSliver::~NativeEditorSliver() {
     if (m_options.lookupTick)
         m_options.lookupTick->removeListener(m_tickListener);
     detachController();
+    // Rows dropped earlier may still wait for their deferred deletion; they go now, while the field
+    // registry their tables' cells unregister from still exists.
+    qDeleteAll(findChildren<EditorRow *>(Qt::FindDirectChildrenOnly));
 }
 
 void NativeEditorSliver::attach() {
