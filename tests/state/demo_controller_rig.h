@@ -1,6 +1,7 @@
 #pragma once
 // A controller signed in to the demo repository with the demo workspace's tasks and groups in hand,
-// without a full start-up: for the demo road of one write.
+// without a full start-up: for the demo road of one write. `C` may be a test's own controller that
+// overrides some virtual members.
 
 #include "struct_rig.h"
 
@@ -8,16 +9,17 @@
 
 namespace zidurez::test {
 
-struct DemoControllerRig {
+template <typename C = OpenController>
+struct DemoControllerRigOf {
     FakeClock clock;
     std::shared_ptr<FixtureZidurezRepository> repo = std::make_shared<FixtureZidurezRepository>(&clock);
-    std::unique_ptr<OpenController> controller;
+    std::unique_ptr<C> controller;
 
-    DemoControllerRig() {
+    DemoControllerRigOf() {
         const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
         ZidurezController::Options options;
         options.clock = &clock;
-        controller = std::make_unique<OpenController>(repo, options);
+        controller = std::make_unique<C>(repo, options);
         controller->m_session.user = user;
         controller->m_session.phase = ZidurezPhase::ready;
         const Workspace workspace = waitResult(repo->loadWorkspace());
@@ -25,9 +27,11 @@ struct DemoControllerRig {
         controller->m_data.groups = workspace.groups();
         controller->m_columns.confirmedGroups = workspace.groups();
     }
-    ~DemoControllerRig() {
+    ~DemoControllerRigOf() {
         if (!controller->disposed()) controller->dispose();
     }
 };
+
+using DemoControllerRig = DemoControllerRigOf<>;
 
 } // namespace zidurez::test

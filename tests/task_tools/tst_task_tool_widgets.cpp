@@ -40,21 +40,7 @@ public:
     }
 };
 
-struct SlowRig {
-    FakeClock clock;
-    std::shared_ptr<FixtureZidurezRepository> repo = std::make_shared<FixtureZidurezRepository>(&clock);
-    std::unique_ptr<SlowDraftController> controller;
-    SlowRig() {
-        const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
-        ZidurezController::Options options;
-        options.clock = &clock;
-        controller = std::make_unique<SlowDraftController>(repo, options);
-        controller->m_session.user = user;
-        controller->m_session.phase = ZidurezPhase::ready;
-        TaskPeek::apply(*controller, waitResult(repo->loadWorkspace()));
-    }
-    ~SlowRig() { controller->dispose(); }
-};
+using SlowRig = DemoToolsRigOf<SlowDraftController>;
 
 QString storedDay(ZidurezController &c) {
     auto read = c.getEntityFormDraftOrThrow(QStringLiteral("task-schedule"), QStringLiteral("task-1"));

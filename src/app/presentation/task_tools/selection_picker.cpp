@@ -267,6 +267,35 @@ void SelectionPicker::retry() {
     _loadIfAllowed();
 }
 
+MvTone SelectionPicker::statusTone() const {
+    const std::optional<PendingOperation> op = operation();
+    if ((m_editor && m_editor->error()) ||
+        (op && (op->phase() == PendingPhase::conflict || op->phase() == PendingPhase::denied)))
+        return MvTone::warning;
+    return MvTone::neutral;
+}
+
+MvRowStatus *SelectionPicker::_makeStatus(QWidget *parent, const QString &objectName, const QString &title) {
+    m_status = new MvRowStatus(parent);
+    m_status->setObjectName(objectName);
+    m_status->setTitle(title);
+    m_status->setDelay(std::chrono::milliseconds(300));
+    return m_status;
+}
+
+void SelectionPicker::_refreshStatus(const QString &loadingLabel, const QString &savingLabel,
+                                     std::optional<QString> message, QList<MvRowStatusAction> actions) {
+    if (!m_status || !m_editor)
+        return;
+    const bool loading = m_editor->loading();
+    m_status->setBusy(m_busy || loading);
+    m_status->setBusyLabel(loading ? loadingLabel : savingLabel);
+    m_status->setTone(statusTone());
+    m_status->setMessage(std::move(message));
+    actions.append(recoveryActions(m_editor->error().has_value()));
+    m_status->setActions(actions);
+}
+
 } // namespace zidurez
 
 namespace zidurez {

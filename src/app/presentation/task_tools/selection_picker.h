@@ -77,6 +77,8 @@ public:
     void retry();
     // "Retry" and "Discard changes" as the status slot offers them now.
     QList<MvRowStatusAction> recoveryActions(bool hasError) const;
+    // Warning while the editor holds an error or the task's write is in conflict or denied.
+    MvTone statusTone() const;
 
 protected:
     SelectionPicker(ZidurezController *controller, QString taskId, std::function<void(bool)> onBusyChanged,
@@ -92,6 +94,13 @@ protected:
     // Extra conditions of a change (the tag picker's `enabled`).
     virtual bool _mayChange() const { return true; }
     virtual void _refresh() = 0;
+
+    // The status slot of the picker's row.
+    MvRowStatus *_makeStatus(QWidget *parent, const QString &objectName, const QString &title);
+    // Shows the editor's state in the status slot: the busy line, the tone, `message`, then the
+    // picker's own `actions` before the recovery ones.
+    void _refreshStatus(const QString &loadingLabel, const QString &savingLabel, std::optional<QString> message,
+                        QList<MvRowStatusAction> actions = {});
 
     void _loadIfAllowed();
     QCoro::Task<> _load();

@@ -121,11 +121,7 @@ TaskAssigneePicker::TaskAssigneePicker(ZidurezController *controller, QString ta
     });
     layout->addWidget(m_trigger, 1);
 
-    m_status = new MvRowStatus(this);
-    m_status->setObjectName(QStringLiteral("assignees-status"));
-    m_status->setTitle(tr("Assignees"));
-    m_status->setDelay(std::chrono::milliseconds(300));
-    layout->addWidget(m_status, 0, Qt::AlignVCenter);
+    layout->addWidget(_makeStatus(this, QStringLiteral("assignees-status"), tr("Assignees")), 0, Qt::AlignVCenter);
 
     m_editor = new TaskAssigneesController(controller, std::move(taskId), this);
     bindEditor(m_editor);
@@ -251,13 +247,6 @@ std::optional<QString> TaskAssigneePicker::statusMessage() const {
     if (phase)
         lines << *phase;
     return lines.join(QLatin1Char('\n'));
-}
-
-MvTone TaskAssigneePicker::statusTone() const {
-    const std::optional<PendingOperation> op = operation();
-    if (m_editor->error() || (op && (op->phase() == PendingPhase::conflict || op->phase() == PendingPhase::denied)))
-        return MvTone::warning;
-    return MvTone::neutral;
 }
 
 bool TaskAssigneePicker::isMenuOpen() const { return m_menu && !m_menu->isPopped(); }
@@ -442,14 +431,7 @@ void TaskAssigneePicker::_refresh() {
     if (isMenuOpen())
         _rebuildMenu();
 
-    const bool loading = m_editor->loading();
-    m_status->setBusy(busy() || loading);
-    m_status->setBusyLabel(loading ? tr("Loading assignees") : tr("Saving assignees"));
-    m_status->setTone(statusTone());
-    m_status->setMessage(statusMessage());
-    QList<MvRowStatusAction> actions;
-    actions.append(recoveryActions(m_editor->error().has_value()));
-    m_status->setActions(actions);
+    _refreshStatus(tr("Loading assignees"), tr("Saving assignees"), statusMessage());
 }
 
 } // namespace zidurez

@@ -50,7 +50,6 @@ public:
     QList<Row> rows() const;
     QString header() const;
     std::optional<QString> statusMessage() const;
-    MvTone statusTone() const;
 
     MvPressable *trigger() const { return m_trigger; }
     bool isMenuOpen() const;

@@ -95,11 +95,7 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
     m_field->setMinimumHeight(int(kFieldHeight));
     new MvWrapLayout(m_field, 4, 4);
     rowLayout->addWidget(m_field, 1);
-    m_status = new MvRowStatus(m_row);
-    m_status->setObjectName(QStringLiteral("tags-status"));
-    m_status->setTitle(tr("Tags"));
-    m_status->setDelay(std::chrono::milliseconds(300));
-    rowLayout->addWidget(m_status, 0, Qt::AlignVCenter);
+    rowLayout->addWidget(_makeStatus(m_row, QStringLiteral("tags-status"), tr("Tags")), 0, Qt::AlignVCenter);
     layout->addWidget(m_row);
 
     MvTextFieldOptions options;
@@ -364,13 +360,6 @@ std::optional<QString> TaskTagPicker::statusMessage() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-MvTone TaskTagPicker::statusTone() const {
-    const std::optional<PendingOperation> op = operation();
-    if (m_editor->error() || (op && (op->phase() == PendingPhase::conflict || op->phase() == PendingPhase::denied)))
-        return MvTone::warning;
-    return MvTone::neutral;
-}
-
 void TaskTagPicker::setListOpen(bool open) {
     open = open && interactive();
     if (m_open == open)
@@ -409,7 +398,7 @@ void TaskTagPicker::_refresh() {
         m_open = false;
     _rebuildField();
     _rebuildList();
-    _refreshStatus();
+    _refreshTagStatus();
 }
 
 void TaskTagPicker::_rebuildField() {
@@ -554,12 +543,7 @@ void TaskTagPicker::_rebuildList() {
     m_list->show();
 }
 
-void TaskTagPicker::_refreshStatus() {
-    const bool loading = m_editor->loading();
-    m_status->setBusy(busy() || loading);
-    m_status->setBusyLabel(loading ? tr("Loading tags") : tr("Saving tags"));
-    m_status->setTone(statusTone());
-    m_status->setMessage(statusMessage());
+void TaskTagPicker::_refreshTagStatus() {
     QList<MvRowStatusAction> actions;
     QPointer<TaskTagPicker> self(this);
     if (m_editor->hasConfirmedTagPending() && authorized() && !busy()) {
@@ -568,8 +552,7 @@ void TaskTagPicker::_refreshStatus() {
                                 detach(self->recoverCreatedTag());
                         }});
     }
-    actions.append(recoveryActions(m_editor->error().has_value()));
-    m_status->setActions(actions);
+    _refreshStatus(tr("Loading tags"), tr("Saving tags"), statusMessage(), actions);
 }
 
 } // namespace zidurez

@@ -46,7 +46,6 @@ public:
     QStringList unavailableIds() const;
     QStringList listedUnavailable() const;
     std::optional<QString> statusMessage() const;
-    MvTone statusTone() const;
 
     bool isListOpen() const { return m_open; }
     void setListOpen(bool open);
@@ -72,7 +71,7 @@ private:
     bool _createAllowed() const;
     void _rebuildField();
     void _rebuildList();
-    void _refreshStatus();
+    void _refreshTagStatus();
 
     TaskTagsController *m_editor = nullptr;
     bool m_enabled = true;

@@ -127,8 +127,7 @@ QCoro::Task<bool> DraftedSelection::load() {
         if (!self)
             co_return false;
         if (!_sameScope(groupId, sprintId)) {
-            m_loading = false;
-            _notifyIfCurrent();
+            _endLoad();
             co_return false;
         }
         auto read = controller()->getEntityFormDraftOrThrow(m_kind, taskId());
@@ -136,8 +135,7 @@ QCoro::Task<bool> DraftedSelection::load() {
         if (!self)
             co_return false;
         if (!_sameScope(groupId, sprintId)) {
-            m_loading = false;
-            _notifyIfCurrent();
+            _endLoad();
             co_return false;
         }
         _adoptFetched(*_task());
@@ -149,22 +147,14 @@ QCoro::Task<bool> DraftedSelection::load() {
         const bool ok = co_await std::move(after);
         if (!self)
             co_return false;
-        m_loading = false;
-        _notifyIfCurrent();
+        _endLoad();
         co_return ok;
-    } catch (const ZidurezException &e) {
-        if (!self)
-            co_return false;
-        if (_current())
-            _failed(Phase::load, &e);
     } catch (...) {
         if (!self)
             co_return false;
-        if (_current())
-            _failed(Phase::load, nullptr);
+        _recordFailure(Phase::load, std::current_exception());
     }
-    m_loading = false;
-    _notifyIfCurrent();
+    _endLoad();
     co_return false;
 }
 
@@ -186,6 +176,23 @@ QCoro::Task<bool> DraftedSelection::saveDraft(QStringList ids) {
         co_return false;
     }
     co_return _editable();
+}
+
+void DraftedSelection::_recordFailure(Phase phase, std::exception_ptr error) {
+    if (!_current())
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ZidurezException &e) {
+        _failed(phase, &e);
+    } catch (...) {
+        _failed(phase, nullptr);
+    }
+}
+
+void DraftedSelection::_endLoad() {
+    m_loading = false;
+    _notifyIfCurrent();
 }
 
 void DraftedSelection::_endSave(QPointer<DraftedSelection> self) {
@@ -270,16 +277,10 @@ QCoro::Task<bool> DraftedSelection::save() {
         }
         _endSave(self);
         co_return ok && _current();
-    } catch (const ZidurezException &e) {
-        if (!self)
-            co_return false;
-        if (_current())
-            _failed(Phase::save, &e);
     } catch (...) {
         if (!self)
             co_return false;
-        if (_current())
-            _failed(Phase::save, nullptr);
+        _recordFailure(Phase::save, std::current_exception());
     }
     _endSave(self);
     co_return false;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 namespace zidurez {
@@ -87,7 +88,10 @@ protected:
 
 private:
     bool _sameScope(const std::optional<QString> &groupId, const std::optional<QString> &sprintId) const;
+    void _endLoad();
     void _endSave(QPointer<DraftedSelection> self);
+    // Hands a failure of a load or a save to `_failed` while the holder is current.
+    void _recordFailure(Phase phase, std::exception_ptr error);
 
     QString m_kind;
     QString m_field;

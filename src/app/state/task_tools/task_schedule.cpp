@@ -26,9 +26,6 @@ struct Failed {
 struct Stopped {};
 
 bool sameJson(const Json &a, const Json &b) { return jsonText(a) == jsonText(b); }
-bool sameJson(const std::optional<Json> &a, const std::optional<Json> &b) {
-    return a.has_value() == b.has_value() && (!a || sameJson(*a, *b));
-}
 
 const Json *objectAt(const Json &map, const char *key) {
     if (!map.is_object())
@@ -246,6 +243,22 @@ void TaskScheduleController::_setMessage(const QString &text) {
         m_message = text;
 }
 
+bool TaskScheduleController::_lostAccess(const Guard &g, const ZidurezException &e) {
+    if (e.status() != 403 && e.status() != 404)
+        return false;
+    if (g.holds())
+        controller()->invalidateFocusTaskAccess(taskId(), e.status() == 404);
+    return true;
+}
+
+void TaskScheduleController::_endFailed(bool &busy, const std::optional<QString> &failure) {
+    if (failure)
+        _setMessage(*failure);
+    busy = false;
+    if (current())
+        notifyListeners();
+}
+
 QString TaskScheduleController::_path() const {
     return QStringLiteral("/api/tasks/") + encodeUriComponent(taskId()) + QStringLiteral("/schedule");
 }
@@ -344,11 +357,8 @@ QCoro::Task<bool> TaskScheduleController::load(std::optional<QString> initialDay
             } catch (const ZidurezException &e) {
                 if (!g.alive())
                     co_return false;
-                if (e.status() == 403 || e.status() == 404) {
-                    if (g.holds())
-                        c->invalidateFocusTaskAccess(taskId(), e.status() == 404);
+                if (_lostAccess(g, e))
                     throw Failed{tr("Couldn't read the schedule draft.")};
-                }
                 readFailed = true;
             }
             if (!g.alive())
@@ -439,11 +449,7 @@ QCoro::Task<bool> TaskScheduleController::load(std::optional<QString> initialDay
     }
     if (!g.alive())
         co_return false;
-    if (failure)
-        _setMessage(*failure);
-    m_loading = false;
-    if (current())
-        notifyListeners();
+    _endFailed(m_loading, failure);
     co_return false;
 }
 
@@ -611,8 +617,7 @@ QCoro::Task<bool> TaskScheduleController::saveSchedule() {
         failure = f.message;
     } catch (const Stopped &) {
     } catch (const ZidurezException &e) {
-        if (g.holds() && (e.status() == 403 || e.status() == 404))
-            c->invalidateFocusTaskAccess(taskId(), e.status() == 404);
+        _lostAccess(g, e);
         failure = e.outcomeUnknown() ? tr("Uncertain result. Check the schedule before trying again.") : e.message();
     } catch (...) {
         failure = tr("Couldn't save the schedule.");
@@ -620,11 +625,7 @@ QCoro::Task<bool> TaskScheduleController::saveSchedule() {
     if (!g.alive())
         co_return false;
     mark.end();
-    if (failure)
-        _setMessage(*failure);
-    m_saving = false;
-    if (current())
-        notifyListeners();
+    _endFailed(m_saving, failure);
     co_return false;
 }
 
@@ -711,18 +712,16 @@ QCoro::Task<bool> TaskScheduleController::review() {
         co_return true;
     } catch (const Stopped &) {
     } catch (const ZidurezException &e) {
-        if (g.holds() && (e.status() == 403 || e.status() == 404))
-            c->invalidateFocusTaskAccess(taskId(), e.status() == 404);
-        _setMessage(e.message());
+        _lostAccess(g, e);
+        if (g.alive())
+            _setMessage(e.message());
     } catch (...) {
         if (g.alive())
             _setMessage(tr("Couldn't review the schedule."));
     }
     if (!g.alive())
         co_return false;
-    m_loading = false;
-    if (current())
-        notifyListeners();
+    _endFailed(m_loading, std::nullopt);
     co_return false;
 }
 
@@ -803,19 +802,14 @@ QCoro::Task<bool> TaskScheduleController::resolve(QString expectedUpdatedAt, QSt
         failure = f.message;
     } catch (const Stopped &) {
     } catch (const ZidurezException &e) {
-        if (g.holds() && (e.status() == 403 || e.status() == 404))
-            c->invalidateFocusTaskAccess(taskId(), e.status() == 404);
+        _lostAccess(g, e);
         failure = e.message();
     } catch (...) {
         failure = tr("Couldn't confirm the review.");
     }
     if (!g.alive())
         co_return false;
-    if (failure)
-        _setMessage(*failure);
-    m_saving = false;
-    if (current())
-        notifyListeners();
+    _endFailed(m_saving, failure);
     co_return false;
 }
 
@@ -844,10 +838,7 @@ QCoro::Task<bool> TaskScheduleController::archiveReview() {
     }
     if (!g.alive())
         co_return false;
-    _setMessage(tr("Couldn't archive the local review."));
-    m_saving = false;
-    if (current())
-        notifyListeners();
+    _endFailed(m_saving, tr("Couldn't archive the local review."));
     co_return false;
 }
 

@@ -14,6 +14,7 @@
 namespace zidurez {
 
 class ZidurezController;
+class ZidurezException;
 
 // Applies the stored schedule confirmations of a task to the local copy, removes the form draft
 // each one carried (when it is still the stored one) and consumes them, in queue order, while
@@ -88,6 +89,10 @@ private:
     void _takeForm(const Json &values);
     bool _editable(const QString &ownerId) const;
     void _setMessage(const QString &text);
+    // A refused or missing task: the controller forgets its access (while current); true for those.
+    bool _lostAccess(const Guard &g, const ZidurezException &e);
+    // The end of a failed step: the message (while current), the busy flag down, listeners told.
+    void _endFailed(bool &busy, const std::optional<QString> &failure);
     QString _path() const;
     QCoro::Task<Json> _readRemote(TaskItem task);
     QCoro::Task<bool> _recoverReceipts();
