@@ -1817,6 +1817,310 @@
     </message>
 </context>
 <context>
+    <name>TaskBulkMenu</name>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>1 task selected</source>
+        <translation>1 tarea seleccionada</translation>
+    </message>
+    <message>
+        <source>%1 tasks selected</source>
+        <translation>%1 tareas seleccionadas</translation>
+    </message>
+    <message>
+        <source>Tasks only · </source>
+        <translation>Solo tareas · </translation>
+    </message>
+    <message>
+        <source>1 other item left unchanged</source>
+        <translation>1 elemento más sin cambios</translation>
+    </message>
+    <message>
+        <source>%1 other items left unchanged</source>
+        <translation>%1 elementos más sin cambios</translation>
+    </message>
+    <message>
+        <source>Copied for AI: </source>
+        <translation>Copiado para IA: </translation>
+    </message>
+    <message>
+        <source>1 task</source>
+        <translation>1 tarea</translation>
+    </message>
+    <message>
+        <source>%1 tasks</source>
+        <translation>%1 tareas</translation>
+    </message>
+    <message>
+        <source> (tasks only)</source>
+        <translation> (solo tareas)</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <comment>one task</comment>
+        <translation>completada</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <comment>several tasks</comment>
+        <translation>completadas</translation>
+    </message>
+    <message>
+        <source>reopened</source>
+        <comment>one task</comment>
+        <translation>reabierta</translation>
+    </message>
+    <message>
+        <source>reopened</source>
+        <comment>several tasks</comment>
+        <translation>reabiertas</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <comment>one task</comment>
+        <translation>actualizada</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <comment>several tasks</comment>
+        <translation>actualizadas</translation>
+    </message>
+    <message>
+        <source>duplicated</source>
+        <comment>one task</comment>
+        <translation>duplicada</translation>
+    </message>
+    <message>
+        <source>duplicated</source>
+        <comment>several tasks</comment>
+        <translation>duplicadas</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <comment>one task</comment>
+        <translation>movida</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <comment>several tasks</comment>
+        <translation>movidas</translation>
+    </message>
+    <message>
+        <source>moved to trash</source>
+        <comment>one task</comment>
+        <translation>enviada a la papelera</translation>
+    </message>
+    <message>
+        <source>moved to trash</source>
+        <comment>several tasks</comment>
+        <translation>enviadas a la papelera</translation>
+    </message>
+    <message>
+        <source>reverted</source>
+        <comment>one task</comment>
+        <translation>revertida</translation>
+    </message>
+    <message>
+        <source>reverted</source>
+        <comment>several tasks</comment>
+        <translation>revertidas</translation>
+    </message>
+    <message>
+        <source>Reopen</source>
+        <translation>Reabrir</translation>
+    </message>
+    <message>
+        <source>Complete</source>
+        <translation>Completar</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Set date…</source>
+        <translation>Asignar fecha…</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicar</translation>
+    </message>
+    <message>
+        <source>Position in group</source>
+        <translation>Posición en el grupo</translation>
+    </message>
+    <message>
+        <source>Add note</source>
+        <translation>Agregar nota</translation>
+    </message>
+    <message>
+        <source>Copy for AI</source>
+        <translation>Copiar para IA</translation>
+    </message>
+    <message>
+        <source>Remove from selection</source>
+        <translation>Quitar de la selección</translation>
+    </message>
+    <message>
+        <source>Move to trash</source>
+        <translation>Enviar a papelera</translation>
+    </message>
+    <message>
+        <source>Set date</source>
+        <translation>Asignar fecha</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Move to top</source>
+        <translation>Colocar de primeras</translation>
+    </message>
+    <message>
+        <source>Move to bottom</source>
+        <translation>Mandar de últimas</translation>
+    </message>
+</context>
+<context>
+    <name>TaskContextMenu</name>
+    <message>
+        <source>New task</source>
+        <translation>Nueva tarea</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the task</source>
+        <translation>No se pudo crear la tarea</translation>
+    </message>
+    <message>
+        <source>Task duplicated</source>
+        <translation>Tarea duplicada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t duplicate the task</source>
+        <translation>No se pudo duplicar la tarea</translation>
+    </message>
+    <message>
+        <source>Copied for AI</source>
+        <translation>Copiado para IA</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Moved to trash</source>
+        <translation>Enviada a la papelera</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t move to trash</source>
+        <translation>No se pudo enviar a la papelera</translation>
+    </message>
+    <message>
+        <source>Open in new tab</source>
+        <translation>Abrir en pestaña nueva</translation>
+    </message>
+    <message>
+        <source>Open in new window</source>
+        <translation>Abrir en ventana nueva</translation>
+    </message>
+    <message>
+        <source>Reopen</source>
+        <translation>Reabrir</translation>
+    </message>
+    <message>
+        <source>Complete</source>
+        <translation>Completar</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Set date…</source>
+        <translation>Asignar fecha…</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplicar</translation>
+    </message>
+    <message>
+        <source>Position in group</source>
+        <translation>Posición en el grupo</translation>
+    </message>
+    <message>
+        <source>Go to Focus</source>
+        <translation>Ir a Focus</translation>
+    </message>
+    <message>
+        <source>Add note</source>
+        <translation>Agregar nota</translation>
+    </message>
+    <message>
+        <source>Copy for AI</source>
+        <translation>Copiar para IA</translation>
+    </message>
+    <message>
+        <source>Remove from selection</source>
+        <translation>Quitar de la selección</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Seleccionar</translation>
+    </message>
+    <message>
+        <source>Move to trash</source>
+        <translation>Enviar a papelera</translation>
+    </message>
+    <message>
+        <source>Move to top</source>
+        <translation>Colocar de primera</translation>
+    </message>
+    <message>
+        <source>Move to bottom</source>
+        <translation>Mandar de último</translation>
+    </message>
+    <message>
+        <source>Add task above</source>
+        <translation>Crear tarea arriba</translation>
+    </message>
+    <message>
+        <source>Add task below</source>
+        <translation>Crear tarea abajo</translation>
+    </message>
+</context>
+<context>
     <name>TaskDateDialog</name>
     <message>
         <source>Today</source>
