@@ -29,11 +29,6 @@ constexpr Duration kFailedToast = std::chrono::seconds(12);
 constexpr Duration kBulkToast = std::chrono::seconds(8);
 constexpr Duration kRevertedToast = std::chrono::seconds(4);
 
-MvMenuItem entry(TaskMenuAct act, const QString &label, char32_t icon, bool enabled,
-                 MvTone tone = MvTone::neutral) {
-    return taskMenuEntry(act, label, icon, enabled, tone);
-}
-
 MvMenuItem submenu(TaskMenuAct act, const QString &label, char32_t icon, bool enabled) {
     return taskMenuEntry(act, label, icon, enabled, MvTone::neutral, true);
 }
@@ -143,10 +138,10 @@ QList<MvMenuItem> taskBulkMenuItems(ZidurezController &controller, const TaskBul
         items << MvMenuItem::heading(othersHeading(selection.others));
     const bool allCompleted = !tasks.empty() && std::all_of(tasks.begin(), tasks.end(), completed);
     if (allCompleted) {
-        items << entry(TaskMenuAct::reopen, BulkMenuTexts::tr("Reopen"), 57668,
+        items << taskMenuEntry(TaskMenuAct::reopen, BulkMenuTexts::tr("Reopen"), 57668,
                        idle && some(tasks, [&](const TaskItem &t) { return bulk.canSetStatus(t, QStringLiteral("pending"), none); }));
     } else {
-        items << entry(TaskMenuAct::complete, BulkMenuTexts::tr("Complete"), 57452,
+        items << taskMenuEntry(TaskMenuAct::complete, BulkMenuTexts::tr("Complete"), 57452,
                        idle && some(tasks,
                                     [&](const TaskItem &t) {
                                         return !completed(t) && bulk.canSetStatus(t, QStringLiteral("completed"), none);
@@ -156,20 +151,20 @@ QList<MvMenuItem> taskBulkMenuItems(ZidurezController &controller, const TaskBul
     const bool editable = some(tasks, [&](const TaskItem &t) { return bulk.canEdit(t); });
     items << submenu(TaskMenuAct::status, BulkMenuTexts::tr("Status"), 57462, idle && editable);
     items << submenu(TaskMenuAct::urgency, BulkMenuTexts::tr("Urgency"), 57780, idle && editable);
-    items << entry(TaskMenuAct::date, BulkMenuTexts::tr("Set date…"), 57443,
+    items << taskMenuEntry(TaskMenuAct::date, BulkMenuTexts::tr("Set date…"), 57443,
                    idle && some(tasks, [&](const TaskItem &t) { return bulk.canSetDate(t); }));
     items << mvMenuDivider();
-    items << entry(TaskMenuAct::duplicate, BulkMenuTexts::tr("Duplicate"), 57502,
+    items << taskMenuEntry(TaskMenuAct::duplicate, BulkMenuTexts::tr("Duplicate"), 57502,
                    idle && some(tasks, [&](const TaskItem &t) { return bulk.canDuplicate(t); }));
     items << submenu(TaskMenuAct::position, BulkMenuTexts::tr("Position in group"), 57418,
                      idle && some(tasks, [&](const TaskItem &t) { return bulk.canPosition(t); }));
-    items << entry(TaskMenuAct::note, BulkMenuTexts::tr("Add note"), 57622, tasks.size() == 1);
-    items << entry(TaskMenuAct::ai, BulkMenuTexts::tr("Copy for AI"), 57787, true);
+    items << taskMenuEntry(TaskMenuAct::note, BulkMenuTexts::tr("Add note"), 57622, tasks.size() == 1);
+    items << taskMenuEntry(TaskMenuAct::ai, BulkMenuTexts::tr("Copy for AI"), 57787, true);
     if (canToggleSelect)
-        items << entry(TaskMenuAct::select, BulkMenuTexts::tr("Remove from selection"), 58713, true);
+        items << taskMenuEntry(TaskMenuAct::select, BulkMenuTexts::tr("Remove from selection"), 58713, true);
     items << taskMenuExtraItems(selection.extras);
     items << mvMenuDivider();
-    items << entry(TaskMenuAct::trash, BulkMenuTexts::tr("Move to trash"), 57742,
+    items << taskMenuEntry(TaskMenuAct::trash, BulkMenuTexts::tr("Move to trash"), 57742,
                    idle && some(tasks, [&](const TaskItem &t) { return bulk.canTrash(t); }), MvTone::danger);
     return items;
 }
@@ -315,8 +310,8 @@ QCoro::Task<> showTaskBulkMenu(QWidget *context, ZidurezController *controller, 
         break;
     }
     case TaskMenuAct::position: {
-        QList<MvMenuItem> moves{entry(TaskMenuAct::moveFirst, BulkMenuTexts::tr("Move to top"), 57418, true),
-                                entry(TaskMenuAct::moveLast, BulkMenuTexts::tr("Move to bottom"), 57410, true)};
+        QList<MvMenuItem> moves{taskMenuEntry(TaskMenuAct::moveFirst, BulkMenuTexts::tr("Move to top"), 57418, true),
+                                taskMenuEntry(TaskMenuAct::moveLast, BulkMenuTexts::tr("Move to bottom"), 57410, true)};
         auto pick = openTaskMenuAt(anchor.target(), std::move(moves), 220);
         const std::optional<int> where = co_await std::move(pick);
         if (!where || !mounted || !owner)

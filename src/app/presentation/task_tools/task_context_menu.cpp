@@ -27,11 +27,6 @@ struct TaskMenuTexts {
 constexpr Duration kLongPress = std::chrono::milliseconds(500);
 constexpr int kLongPressSlop = 10;
 
-MvMenuItem entry(TaskMenuAct act, const QString &label, char32_t icon, bool enabled,
-                 MvTone tone = MvTone::neutral) {
-    return taskMenuEntry(act, label, icon, enabled, tone);
-}
-
 MvMenuItem submenu(TaskMenuAct act, const QString &label, char32_t icon, bool enabled) {
     return taskMenuEntry(act, label, icon, enabled, MvTone::neutral, true);
 }
@@ -243,38 +238,38 @@ QList<MvMenuItem> taskContextMenuItems(const ZidurezController &controller, cons
                                        bool canToggleSelect) {
     QList<MvMenuItem> items;
     if (options.onOpenInTab) {
-        MvMenuItem tab = entry(TaskMenuAct::openTab, TaskMenuTexts::tr("Open in new tab"), 57619, true);
+        MvMenuItem tab = taskMenuEntry(TaskMenuAct::openTab, TaskMenuTexts::tr("Open in new tab"), 57619, true);
         tab.shortcut = (options.tabNeedsAlt ? QStringLiteral("⌥") : QString()) + QStringLiteral("⌘clic");
         items << tab;
     }
     if (options.onOpenInWindow) {
-        MvMenuItem window = entry(TaskMenuAct::openWindow, TaskMenuTexts::tr("Open in new window"), 58406, true);
+        MvMenuItem window = taskMenuEntry(TaskMenuAct::openWindow, TaskMenuTexts::tr("Open in new window"), 58406, true);
         window.shortcut = QStringLiteral("⇧⌘clic");
         items << window;
     }
     if (options.onOpenInTab || options.onOpenInWindow)
         items << mvMenuDivider();
     if (completed(task)) {
-        items << entry(TaskMenuAct::reopen, TaskMenuTexts::tr("Reopen"), 57668,
+        items << taskMenuEntry(TaskMenuAct::reopen, TaskMenuTexts::tr("Reopen"), 57668,
                        facts.editable && task.allows(QStringLiteral("pending"), std::nullopt));
     } else {
-        items << entry(TaskMenuAct::complete, TaskMenuTexts::tr("Complete"), 57452,
+        items << taskMenuEntry(TaskMenuAct::complete, TaskMenuTexts::tr("Complete"), 57452,
                        facts.editable && task.allows(QStringLiteral("completed"), std::nullopt), MvTone::success);
     }
     items << submenu(TaskMenuAct::status, TaskMenuTexts::tr("Status"), 57462, facts.editable);
     items << submenu(TaskMenuAct::urgency, TaskMenuTexts::tr("Urgency"), 57780, facts.editable);
-    items << entry(TaskMenuAct::date, TaskMenuTexts::tr("Set date…"), 57443,
+    items << taskMenuEntry(TaskMenuAct::date, TaskMenuTexts::tr("Set date…"), 57443,
                    facts.editable && !controller.scheduleTaskBlocked(task.id()));
     items << mvMenuDivider();
-    items << entry(TaskMenuAct::duplicate, TaskMenuTexts::tr("Duplicate"), 57502, facts.canCreate);
+    items << taskMenuEntry(TaskMenuAct::duplicate, TaskMenuTexts::tr("Duplicate"), 57502, facts.canCreate);
     if (task.groupId()) {
         items << submenu(TaskMenuAct::position, TaskMenuTexts::tr("Position in group"), 57418, facts.positionable);
-        items << entry(TaskMenuAct::focus, TaskMenuTexts::tr("Go to Focus"), 58014, true);
+        items << taskMenuEntry(TaskMenuAct::focus, TaskMenuTexts::tr("Go to Focus"), 58014, true);
     }
-    items << entry(TaskMenuAct::note, TaskMenuTexts::tr("Add note"), 57622, true);
-    items << entry(TaskMenuAct::ai, TaskMenuTexts::tr("Copy for AI"), 57787, true);
+    items << taskMenuEntry(TaskMenuAct::note, TaskMenuTexts::tr("Add note"), 57622, true);
+    items << taskMenuEntry(TaskMenuAct::ai, TaskMenuTexts::tr("Copy for AI"), 57787, true);
     if (canToggleSelect) {
-        MvMenuItem select = entry(TaskMenuAct::select,
+        MvMenuItem select = taskMenuEntry(TaskMenuAct::select,
                                   options.selected ? TaskMenuTexts::tr("Remove from selection") : TaskMenuTexts::tr("Select"),
                                   58713, true);
         select.shortcut = QStringLiteral("⌘clic");
@@ -282,17 +277,17 @@ QList<MvMenuItem> taskContextMenuItems(const ZidurezController &controller, cons
     }
     items << taskMenuExtraItems(options.extras);
     items << mvMenuDivider();
-    items << entry(TaskMenuAct::trash, TaskMenuTexts::tr("Move to trash"), 57742,
+    items << taskMenuEntry(TaskMenuAct::trash, TaskMenuTexts::tr("Move to trash"), 57742,
                    controller.canTrashTask(task) && !facts.busy, MvTone::danger);
     return items;
 }
 
 QList<MvMenuItem> taskPositionMenuItems(const TaskMenuFacts &facts) {
     return {
-        entry(TaskMenuAct::moveFirst, TaskMenuTexts::tr("Move to top"), 57418, facts.index > 0),
-        entry(TaskMenuAct::moveLast, TaskMenuTexts::tr("Move to bottom"), 57410, facts.index < facts.orderedCount - 1),
-        entry(TaskMenuAct::createAbove, TaskMenuTexts::tr("Add task above"), 57456, facts.canCreate),
-        entry(TaskMenuAct::createBelow, TaskMenuTexts::tr("Add task below"), 57453, facts.canCreate),
+        taskMenuEntry(TaskMenuAct::moveFirst, TaskMenuTexts::tr("Move to top"), 57418, facts.index > 0),
+        taskMenuEntry(TaskMenuAct::moveLast, TaskMenuTexts::tr("Move to bottom"), 57410, facts.index < facts.orderedCount - 1),
+        taskMenuEntry(TaskMenuAct::createAbove, TaskMenuTexts::tr("Add task above"), 57456, facts.canCreate),
+        taskMenuEntry(TaskMenuAct::createBelow, TaskMenuTexts::tr("Add task below"), 57453, facts.canCreate),
     };
 }
 
