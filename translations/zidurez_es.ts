@@ -634,6 +634,435 @@
     </message>
 </context>
 <context>
+    <name>FocusBoardTexts</name>
+    <message>
+        <source>Project view</source>
+        <translation>Vista del proyecto</translation>
+    </message>
+    <message>
+        <source>Projects and sprints</source>
+        <translation>Proyectos y sprints</translation>
+    </message>
+    <message>
+        <source>Show sidebar</source>
+        <translation>Mostrar barra lateral</translation>
+    </message>
+    <message>
+        <source>Share group</source>
+        <translation>Compartir grupo</translation>
+    </message>
+    <message>
+        <source>Sync data</source>
+        <translation>Sincronizar datos</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Nueva tarea</translation>
+    </message>
+    <message>
+        <source>Your whole project</source>
+        <translation>Todo tu proyecto</translation>
+    </message>
+    <message>
+        <source>Select a project</source>
+        <translation>Selecciona un proyecto</translation>
+    </message>
+    <message>
+        <source>Tags unavailable</source>
+        <translation>Etiquetas no disponibles</translation>
+    </message>
+    <message>
+        <source>Couldn’t load Flow</source>
+        <translation>No se pudo cargar el flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>No sprint</source>
+        <translation>Sin sprint</translation>
+    </message>
+    <message>
+        <source>Move to sprint…</source>
+        <translation>Mover a sprint…</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>“%1” is no longer available: it was deleted or you no longer have access. Ask whoever shared it for access, or go back.</source>
+        <translation>«%1» ya no está disponible: lo eliminaron o ya no tienes acceso. Pide acceso a quien lo comparte o vuelve atrás.</translation>
+    </message>
+    <message>
+        <source>Checking your access to this group…</source>
+        <translation>Comprobando tu acceso a este grupo…</translation>
+    </message>
+    <message>
+        <source>Choose a group to see its tasks.</source>
+        <translation>Elige un grupo para ver sus tareas.</translation>
+    </message>
+</context>
+<context>
+    <name>FocusCardTexts</name>
+    <message>
+        <source>Blocked</source>
+        <translation>Bloqueada</translation>
+    </message>
+    <message>
+        <source>In Flow</source>
+        <translation>En flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>Status: </source>
+        <translation>Estado: </translation>
+    </message>
+</context>
+<context>
+    <name>FocusColumnTexts</name>
+    <message>
+        <source>No tasks in this status</source>
+        <translation>Sin tareas en este estado</translation>
+    </message>
+    <message>
+        <source>Add task…</source>
+        <translation>Añadir tarea…</translation>
+    </message>
+</context>
+<context>
+    <name>FocusModelTexts</name>
+    <message>
+        <source>Completed</source>
+        <translation>Completadas</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendientes</translation>
+    </message>
+    <message>
+        <source>%1 of %2 completed</source>
+        <translation>%1 de %2 completadas</translation>
+    </message>
+    <message>
+        <source>AI</source>
+        <translation>IA</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>1 selected</source>
+        <translation>1 seleccionada</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 seleccionadas</translation>
+    </message>
+    <message>
+        <source>no sprint</source>
+        <translation>sin sprint</translation>
+    </message>
+    <message>
+        <source>the sprint</source>
+        <translation>el sprint</translation>
+    </message>
+    <message>
+        <source>1 task moved</source>
+        <translation>1 tarea movida</translation>
+    </message>
+    <message>
+        <source>%1 tasks moved</source>
+        <translation>%1 tareas movidas</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 a %2</translation>
+    </message>
+</context>
+<context>
+    <name>FocusOptionsTexts</name>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Search name or email</source>
+        <translation>Buscar nombre o correo</translation>
+    </message>
+    <message>
+        <source>Search tag</source>
+        <translation>Buscar etiqueta</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+</context>
+<context>
+    <name>FocusSidebarTexts</name>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>All tasks</source>
+        <translation>Todas las tareas</translation>
+    </message>
+    <message>
+        <source>Sprints</source>
+        <translation>Sprints</translation>
+    </message>
+    <message>
+        <source>Create sprint</source>
+        <translation>Crear sprint</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Proyecto</translation>
+    </message>
+    <message>
+        <source>Close panel</source>
+        <translation>Cerrar panel</translation>
+    </message>
+    <message>
+        <source>Collapse sidebar</source>
+        <translation>Plegar barra lateral</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>Todos los grupos</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Project progress</source>
+        <translation>Avance del proyecto</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tasks completed</source>
+        <translation>%1 de %2 tareas completadas</translation>
+    </message>
+    <message>
+        <source>Moved to %1</source>
+        <translation>Movida a %1</translation>
+    </message>
+    <message>
+        <source>Couldn’t move the task</source>
+        <translation>No se pudo mover la tarea</translation>
+    </message>
+    <message>
+        <source>Options for %1</source>
+        <translation>Opciones de %1</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Add to Flow</source>
+        <translation>Agregar al flujo</translation>
+    </message>
+    <message>
+        <source>Edit sprint</source>
+        <translation>Editar sprint</translation>
+    </message>
+    <message>
+        <source>Change icon</source>
+        <translation>Cambiar icono</translation>
+    </message>
+    <message>
+        <source>Move sprint up</source>
+        <translation>Subir sprint</translation>
+    </message>
+    <message>
+        <source>Move sprint down</source>
+        <translation>Bajar sprint</translation>
+    </message>
+    <message>
+        <source>Delete sprint</source>
+        <translation>Eliminar sprint</translation>
+    </message>
+    <message>
+        <source>Bolt</source>
+        <translation>Rayo</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Objetivo</translation>
+    </message>
+    <message>
+        <source>Flag</source>
+        <translation>Bandera</translation>
+    </message>
+    <message>
+        <source>Star</source>
+        <translation>Estrella</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Carpeta</translation>
+    </message>
+    <message>
+        <source>Remove icon</source>
+        <translation>Quitar icono</translation>
+    </message>
+    <message>
+        <source>Couldn’t change the icon.</source>
+        <translation>No se pudo cambiar el icono.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>This resource is no longer available.</source>
+        <translation>Este recurso ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Delete group</source>
+        <translation>Eliminar grupo</translation>
+    </message>
+    <message>
+        <source>The group “%1” and its roadmaps will be deleted, and it will be removed from portals.</source>
+        <translation>Se eliminará el grupo «%1» y sus roadmaps, y se retirará de los portales.</translation>
+    </message>
+    <message>
+        <source>The sprint “%1” will be deleted.</source>
+        <translation>Se eliminará el sprint «%1».</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Couldn’t complete the action.</source>
+        <translation>No se pudo completar la acción.</translation>
+    </message>
+    <message>
+        <source>New sprint</source>
+        <translation>Nuevo sprint</translation>
+    </message>
+    <message>
+        <source>Sprint name</source>
+        <translation>Nombre del sprint</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>FocusToolbarTexts</name>
+    <message>
+        <source>Mine</source>
+        <translation>Para mí</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Sin responsable</translation>
+    </message>
+    <message>
+        <source>Assigned</source>
+        <translation>Con responsable</translation>
+    </message>
+    <message>
+        <source>Everyone</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>With date</source>
+        <translation>Con fecha</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>All dates</source>
+        <translation>Todas las fechas</translation>
+    </message>
+    <message>
+        <source>In Flow</source>
+        <translation>En flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>Not in Flow</source>
+        <translation>Fuera del flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>All Flow</source>
+        <translation>Todo el flujo</translation>
+    </message>
+    <message>
+        <source>Search this project...</source>
+        <translation>Buscar en este proyecto...</translation>
+    </message>
+    <message>
+        <source>More filters</source>
+        <translation>Más filtros</translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation>Alcance</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Fechas</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Tags (%1)</source>
+        <translation>Etiquetas (%1)</translation>
+    </message>
+    <message>
+        <source>All people</source>
+        <translation>Todas las personas</translation>
+    </message>
+    <message>
+        <source>People (%1)</source>
+        <translation>Personas (%1)</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>Tablero</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
+    </message>
+</context>
+<context>
     <name>GroupDialogs</name>
     <message>
         <source>Group settings</source>

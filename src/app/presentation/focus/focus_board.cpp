@@ -1,0 +1,866 @@
+#include "app/presentation/focus/focus_board.h"
+
+#include "app/core/clock.h"
+#include "app/core/detach.h"
+#include "app/l10n/app_localizations.h"
+#include "app/presentation/focus/focus_column.h"
+#include "app/presentation/focus/focus_options_dialog.h"
+#include "app/presentation/focus/focus_scroll.h"
+#include "app/presentation/focus/focus_sidebar.h"
+#include "app/presentation/focus/focus_toolbar.h"
+#include "app/presentation/focus/focus_widgets.h"
+#include "app/presentation/task_tools/task_drag.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/presentation/zidurez_app/shared_views.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/state/sprint_order.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_page.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+
+struct FocusBoardTexts {
+    Q_DECLARE_TR_FUNCTIONS(FocusBoardTexts)
+};
+
+constexpr MvGlyph kInfoGlyph{0xE0F9};
+
+MvIconButton *iconButton(const QString &icon, const QString &tooltip, std::function<void()> onPressed, QWidget *parent) {
+    auto *button = new MvIconButton(MvGlyph{}, parent);
+    button->setChild(new ZidurezIcon(icon, 18, std::nullopt, {}, button));
+    button->setTooltip(tooltip);
+    button->setOnPressed(std::move(onPressed));
+    return button;
+}
+
+QString todayText(const QWidget *context) {
+    if (MvEnvironment *env = MvEnvironment::of(context)) return env->clock().now().toLocal().date().toString(Qt::ISODate);
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+bool isTextInput(const QWidget *widget) {
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget);
+}
+
+} // namespace
+
+FocusBoard::FocusBoard(ZidurezController &controller, FocusBoardHost &host, QWidget *parent)
+    : QWidget(parent), m_controller(&controller), m_host(host), m_scroll(std::make_unique<FocusBoardScrollController>()) {
+    setObjectName(QStringLiteral("focus-board-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_root = new QVBoxLayout(this);
+    m_root->setSpacing(12);
+
+    m_topBar = new QWidget(this);
+    m_topBar->setObjectName(QStringLiteral("focus-top-bar"));
+    new QHBoxLayout(m_topBar);
+    m_root->addWidget(m_topBar);
+
+    auto *row = new QHBoxLayout();
+    row->setSpacing(20);
+    m_sidebarSlot = new QWidget(this);
+    m_sidebarSlot->setFixedWidth(int(kFocusSidebarWidth));
+    auto *slotLayout = new QVBoxLayout(m_sidebarSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_sidebarSlot);
+
+    m_pageArea = new QScrollArea(this);
+    m_pageArea->setObjectName(QStringLiteral("focus-page-scroll"));
+    m_pageArea->setFrameShape(QFrame::NoFrame);
+    m_pageArea->setWidgetResizable(true);
+    m_pageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageArea->viewport()->setAutoFillBackground(false);
+    new TaskDragEdgeScroll(m_pageArea);
+    m_content = new QWidget();
+    m_content->setAutoFillBackground(false);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(12);
+    m_pageArea->setWidget(m_content);
+    row->addWidget(m_pageArea, 1);
+    m_root->addLayout(row, 1);
+
+    m_header = new MvPageHeader(FocusBoardTexts::tr("Project view"), m_content);
+    m_contentLayout->addWidget(m_header);
+    m_progress = new FocusProgressBar(0, m_content);
+    m_progress->setObjectName(QStringLiteral("focus-progress"));
+    m_contentLayout->addWidget(m_progress);
+
+    FocusToolbarActions actions;
+    actions.onSearch = [this](const QString &text) {
+        m_host.focusState().focusQuery = text;
+        rebuild();
+    };
+    actions.onFlowScope = [this](FocusWorkflowScope scope) {
+        m_host.focusState().focusFlowScope = scope;
+        rebuild();
+    };
+    actions.onDateScope = [this](FocusDateScope scope) {
+        m_host.focusState().focusDateScope = scope;
+        rebuild();
+    };
+    actions.onTaskScope = [this](FocusTaskScope scope) {
+        if (m_controller) detach(m_controller->setFocusScope(scope));
+    };
+    actions.onTags = [this] { detach(selectOptions(false)); };
+    actions.onPeople = [this] { detach(selectOptions(true)); };
+    actions.onLayout = [this](int layout) {
+        m_host.focusState().focusLayout = std::clamp(layout, 0, 2);
+        rebuild();
+    };
+    m_toolbar = new FocusToolbar(std::move(actions), m_content);
+    m_contentLayout->addWidget(m_toolbar);
+    m_toolbar->searchField()->installEventFilter(this);
+    if (QLineEdit *line = m_toolbar->searchField()->lineEdit()) line->installEventFilter(this);
+
+    m_notices = new QWidget(m_content);
+    new QVBoxLayout(m_notices);
+    m_notices->layout()->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->addWidget(m_notices);
+    m_selectionBar = new QWidget(m_content);
+    m_selectionBar->setObjectName(QStringLiteral("focus-selection-bar"));
+    m_contentLayout->addWidget(m_selectionBar);
+    m_body = new QWidget(m_content);
+    m_contentLayout->addWidget(m_body, 1);
+
+    // Later subsystems fill these: the group's focus timer bar and the sprint drawer over the page.
+    m_timerSlot = new QWidget(this);
+    m_timerSlot->hide();
+    m_drawer = new FocusDrawer(*this, this);
+
+    connect(&controller, &ZidurezController::changed, this, &FocusBoard::scheduleRebuild);
+    rebuild();
+}
+
+FocusBoard::~FocusBoard() = default;
+
+bool FocusBoard::compact() const { return m_host.windowWidth() < kFocusCompactWidth; }
+
+bool FocusBoard::wide() const { return m_host.windowWidth() >= kFocusWideWidth; }
+
+bool FocusBoard::sidebarShown() const { return wide() && !m_sidebarHidden; }
+
+FocusColumn *FocusBoard::column(const QString &key) const { return m_columns.value(key); }
+
+void FocusBoard::scheduleRebuild() {
+    if (m_scheduled) return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        rebuild();
+    });
+}
+
+void FocusBoard::setCompactColumn(int index) {
+    m_compactColumn = index;
+    rebuild();
+}
+
+void FocusBoard::setSidebarHidden(bool hidden) {
+    m_sidebarHidden = hidden;
+    rebuild();
+}
+
+bool FocusBoard::drawerOpen() const { return m_host.focusState().focusDrawerOpen; }
+
+void FocusBoard::setDrawerOpen(bool open) {
+    if (open && wide()) open = false;
+    m_host.focusState().focusDrawerOpen = open;
+    rebuild();
+}
+
+void FocusBoard::selectSprint(std::optional<QString> sprintId) {
+    m_host.focusState().focusSprintId = std::move(sprintId);
+    m_host.focusState().focusDrawerOpen = false;
+    rebuild();
+}
+
+void FocusBoard::chooseGroup(const QString &groupId) {
+    WorkspaceViewState &state = m_host.focusState();
+    state.focusGroupId = groupId.isEmpty() ? std::nullopt : std::optional<QString>(groupId);
+    if (!groupId.isEmpty()) m_host.retargetFocusTab(groupId);
+    state.focusSprintId.reset();
+    state.focusTags.clear();
+    state.focusPeople.clear();
+    m_selection.clear();
+    state.focusSelection.clear();
+    rebuild();
+}
+
+// ---- selection ----------------------------------------------------------------------------------
+
+void FocusBoard::toggleSelection(const TaskItem &task) {
+    if (m_selection.contains(task.id())) {
+        m_selection.removeAll(task.id());
+    } else {
+        m_selection << task.id();
+    }
+    m_host.focusState().focusSelection = QSet<QString>(m_selection.begin(), m_selection.end());
+    rebuild();
+}
+
+void FocusBoard::clearSelection() {
+    m_selection.clear();
+    m_host.focusState().focusSelection.clear();
+    rebuild();
+}
+
+void FocusBoard::syncSelection() {
+    // The tabs clear the shared set when another tab's view is loaded; ids added elsewhere join at the end.
+    const QSet<QString> &shared = m_host.focusState().focusSelection;
+    QStringList next;
+    for (const QString &id : m_selection) {
+        if (shared.contains(id)) next << id;
+    }
+    for (const QString &id : shared) {
+        if (!next.contains(id)) next << id;
+    }
+    // Ids that no longer name a task of the focused group leave.
+    QSet<QString> groupTasks;
+    if (m_group && m_controller) {
+        for (const TaskItem &task : m_controller->tasks()) {
+            if (task.groupId() == m_group->id()) groupTasks.insert(task.id());
+        }
+    }
+    next.erase(std::remove_if(next.begin(), next.end(), [&](const QString &id) { return !groupTasks.contains(id); }),
+               next.end());
+    m_selection = next;
+    m_host.focusState().focusSelection = QSet<QString>(next.begin(), next.end());
+}
+
+QCoro::Task<> FocusBoard::moveSelectedToSprint(std::optional<QString> sprintId) {
+    return runMove(QPointer<FocusBoard>(this), std::move(sprintId));
+}
+
+QCoro::Task<> FocusBoard::runMove(QPointer<FocusBoard> self, std::optional<QString> sprintId) {
+    if (!self || !self->m_controller) co_return;
+    QPointer<ZidurezController> controller = self->m_controller;
+    const QStringList ids = self->m_selection;
+    const auto unselect = [self](const QString &id) {
+        if (!self) return;
+        self->m_selection.removeAll(id);
+        self->m_host.focusState().focusSelection.remove(id);
+    };
+    QCoro::Task<FocusMoveOutcome> move = focusMoveToSprint(controller, ids, sprintId, unselect);
+    const FocusMoveOutcome outcome = co_await std::move(move);
+    if (!self || !controller) co_return;
+    self->rebuild();
+    MvToastOptions options;
+    options.tone = outcome.failed.isEmpty() ? MvTone::success : MvTone::danger;
+    MvToast::show(self, focusMoveMessage(*controller, outcome, sprintId, *focusL10n(self)), options);
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+bool FocusBoard::focusKey(QKeyEvent *event) {
+    if (event->type() != QEvent::KeyPress || event->key() != Qt::Key_Escape) return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && isTextInput(focused) && isAncestorOf(focused)) {
+        focused->clearFocus();
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    focusBack();
+    return true;
+}
+
+void FocusBoard::keyPressEvent(QKeyEvent *event) {
+    if (focusKey(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FocusBoard::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) return focusKey(key);
+    }
+    if (event->type() == QEvent::Wheel && m_boardArea && watched == m_boardArea->viewport()) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->pixelDelta().isNull() && !wheel->angleDelta().isNull()) {
+            const QPoint angle = wheel->angleDelta();
+            const int steps = angle.x() != 0 ? angle.x() : angle.y();
+            m_scroll->pointerScroll(-steps / 120.0 * 100.0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusBoard::focusBack() {
+    if (drawerOpen()) {
+        setDrawerOpen(false);
+        return;
+    }
+    m_host.leaveBoard();
+}
+
+void FocusBoard::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void FocusBoard::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    scheduleRebuild();
+}
+
+// ---- filters ------------------------------------------------------------------------------------
+
+QCoro::Task<> FocusBoard::selectOptions(bool people) { return runOptions(QPointer<FocusBoard>(this), people); }
+
+QCoro::Task<> FocusBoard::runOptions(QPointer<FocusBoard> self, bool people) {
+    if (!self || !self->m_group || !self->m_controller) co_return;
+    QList<FocusOption> options;
+    if (people) {
+        for (const FocusAssignee &a : self->m_controller->focusAssigneeOptions(self->m_group->id()))
+            options << FocusOption{a.id(), !a.name().isEmpty() ? a.name() : a.email(), a.email()};
+    } else {
+        for (const FocusTag &tag : self->m_controller->focusTagOptions(self->m_group->id()))
+            options << FocusOption{tag.id(), tag.name(), QString()};
+    }
+    FocusOptionsAccess access;
+    access.selected = [self, people]() -> QSet<QString> {
+        if (!self) return {};
+        return people ? self->m_host.focusState().focusPeople : self->m_host.focusState().focusTags;
+    };
+    access.setSelected = [self, people](const QSet<QString> &ids) {
+        if (!self) return;
+        (people ? self->m_host.focusState().focusPeople : self->m_host.focusState().focusTags) = ids;
+        self->rebuild();
+    };
+    QCoro::Task<> dialog = showFocusOptions(QPointer<QWidget>(self.data()), people, options, access);
+    co_await std::move(dialog);
+}
+
+// ---- build --------------------------------------------------------------------------------------
+
+void FocusBoard::applyFilters() {
+    m_group.reset();
+    m_filtered.clear();
+    const WorkspaceViewState &state = m_host.focusState();
+    if (!m_controller || !state.focusGroupId) return;
+    for (const TaskGroup &group : m_controller->groups()) {
+        if (group.id() == *state.focusGroupId) {
+            m_group = group;
+            break;
+        }
+    }
+    if (!m_group) return;
+    FocusFilters filters;
+    filters.taskScope = m_controller->focusTaskScope();
+    filters.dateScope = state.focusDateScope;
+    filters.workflowScope = state.focusFlowScope;
+    filters.assigneeIds = QStringList(state.focusPeople.begin(), state.focusPeople.end());
+    filters.tagIds = QStringList(state.focusTags.begin(), state.focusTags.end());
+    filters.sprintId = state.focusSprintId;
+    filters.query = state.focusQuery;
+    m_filtered = m_controller->filterFocusTasks(m_group->id(), filters);
+}
+
+void FocusBoard::rebuild() {
+    if (!m_controller) return;
+    ++m_builds;
+    if (wide()) m_host.focusState().focusDrawerOpen = false;
+    applyFilters();
+    m_cols = m_group ? focusCols(*m_controller, ZidurezPalette::of(this), m_group) : std::vector<FocusCol>{};
+    if (!m_cols.empty()) m_compactColumn = std::clamp(m_compactColumn, 0, int(m_cols.size()) - 1);
+    syncSelection();
+
+    const double margin = focusSideMargin(m_host.windowWidth());
+    // Under the frame's translucent top bar the page starts below it.
+    if (MvTopInset *inset = MvTopInset::find(this); inset && !m_insetWatched) {
+        m_insetWatched = true;
+        connect(inset, &MvTopInset::changed, this, &FocusBoard::scheduleRebuild);
+    }
+    m_root->setContentsMargins(int(margin), int(12 + MvTopInset::of(this)), int(margin), 0);
+    buildTopBar();
+    m_sidebarSlot->setVisible(sidebarShown());
+    if (sidebarShown()) {
+        if (!m_sidebar) {
+            m_sidebar = new FocusSidebar(*this, false, m_sidebarSlot);
+            m_sidebarSlot->layout()->addWidget(m_sidebar);
+        }
+        m_sidebar->refresh();
+    }
+    buildHeader();
+    buildNotices();
+    buildSelectionBar();
+    buildBody();
+    // The group's focus timer bar comes with the timer screens; its place keeps the bar's key.
+    m_timerSlot->setObjectName(m_group && !compact() ? QStringLiteral("focus-timer-") + m_group->id() : QString());
+    m_drawer->refresh();
+    ensureNotes();
+}
+
+void FocusBoard::buildTopBar() {
+    auto *row = static_cast<QHBoxLayout *>(m_topBar->layout());
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const double width = m_host.windowWidth();
+    const QString origin = m_host.originLabel();
+    QWidget *back = nullptr;
+    if (width >= 400) {
+        auto *button = new MvButton(origin, m_topBar);
+        button->setVariant(MvButtonVariant::ghost);
+        button->setLeading(new ZidurezIcon(QStringLiteral("arrow-left"), 16, std::nullopt, {}, button));
+        button->setOnPressed([this] { focusBack(); });
+        back = button;
+    } else {
+        back = iconButton(QStringLiteral("arrow-left"), origin, [this] { focusBack(); }, m_topBar);
+    }
+    back->setObjectName(QStringLiteral("focus-back"));
+    row->addWidget(back);
+    if (!wide()) {
+        auto *drawer = iconButton(QStringLiteral("menu"), FocusBoardTexts::tr("Projects and sprints"),
+                                  [this] { setDrawerOpen(true); }, m_topBar);
+        drawer->setObjectName(QStringLiteral("focus-open-drawer"));
+        row->addWidget(drawer);
+    } else if (m_sidebarHidden) {
+        auto *show = iconButton(QStringLiteral("panel-left"), FocusBoardTexts::tr("Show sidebar"),
+                                [this] { setSidebarHidden(false); }, m_topBar);
+        show->setObjectName(QStringLiteral("focus-show-sidebar"));
+        row->addWidget(show);
+    }
+    row->addStretch(1);
+    if (m_group && !compact()) {
+        // The group's share dialog belongs to the group menu's screens; the button waits for them.
+        auto *share = iconButton(QStringLiteral("users"), FocusBoardTexts::tr("Share group"), {}, m_topBar);
+        share->setObjectName(QStringLiteral("focus-share"));
+        row->addWidget(share);
+    }
+    if (compact()) {
+        if (m_group) {
+            if (QWidget *state = m_host.entityStateControl(QStringLiteral("group"), m_group->id(), m_group->title(), false))
+                row->addWidget(state);
+        }
+        row->addWidget(iconButton(QStringLiteral("rotate-cw"), FocusBoardTexts::tr("Sync data"), [this] { m_host.syncNow(); },
+                                  m_topBar));
+        const bool canCreate = m_group && m_controller->canCreateTaskIn(m_group->id(), m_host.focusState().focusSprintId) &&
+                               !m_controller->guardedActionRunning();
+        auto *create = iconButton(QStringLiteral("plus"), FocusBoardTexts::tr("New task"), {}, m_topBar);
+        create->setObjectName(QStringLiteral("focus-new-task"));
+        if (canCreate) {
+            create->setOnPressed([this] {
+                m_host.createTask({m_group ? std::optional<QString>(m_group->id()) : std::nullopt,
+                                   m_host.focusState().focusSprintId, std::nullopt, std::nullopt});
+            });
+        }
+        create->setActionEnabled(canCreate);
+        row->addWidget(create);
+    }
+}
+
+void FocusBoard::buildHeader() {
+    const std::optional<QString> sprint = m_host.focusState().focusSprintId;
+    m_header->setOverline(m_group ? FocusBoardTexts::tr("Your whole project") : FocusBoardTexts::tr("Select a project"));
+    const QString line = focusHeaderLine(*m_controller, m_group, sprint);
+    m_header->setSubtitle(line.isEmpty() ? std::nullopt : std::optional<QString>(line));
+    QList<QWidget *> actions;
+    if (!compact()) {
+        actions << iconButton(QStringLiteral("rotate-cw"), FocusBoardTexts::tr("Sync data"), [this] { m_host.syncNow(); },
+                              m_header);
+        if (!wide() && m_group) {
+            if (QWidget *state = m_host.entityStateControl(QStringLiteral("group"), m_group->id(), m_group->title(), false))
+                actions << state;
+        }
+        auto *create = new MvButton(FocusBoardTexts::tr("New task"), m_header);
+        create->setObjectName(QStringLiteral("focus-new-task"));
+        create->setVariant(MvButtonVariant::primary);
+        create->setLeading(new ZidurezIcon(QStringLiteral("plus"), 16, std::nullopt, {}, create));
+        const bool canCreate = m_group && m_controller->canCreateTaskIn(m_group->id(), sprint) &&
+                               !m_controller->guardedActionRunning();
+        if (canCreate) {
+            create->setOnPressed([this] {
+                m_host.createTask({m_group ? std::optional<QString>(m_group->id()) : std::nullopt,
+                                   m_host.focusState().focusSprintId, std::nullopt, std::nullopt});
+            });
+        }
+        create->setEnabled(canCreate);
+        actions << create;
+    }
+    m_header->setActions(actions);
+
+    const FocusProgress progress = focusProgress(m_group ? focusGroupTasks(*m_controller, m_group->id()) : std::vector<TaskItem>{});
+    static_cast<FocusProgressBar *>(m_progress)->setRatio(progress.ratio());
+    m_progress->setVisible(compact() && m_group.has_value());
+
+    const WorkspaceViewState &state = m_host.focusState();
+    FocusToolbarState toolbar;
+    toolbar.groupFocused = m_group.has_value();
+    toolbar.compact = compact();
+    toolbar.narrow = focusToolbarNarrow(m_host.windowWidth(), sidebarShown());
+    toolbar.search = state.focusQuery;
+    toolbar.tagCount = int(state.focusTags.size());
+    toolbar.peopleCount = int(state.focusPeople.size());
+    toolbar.flowScope = state.focusFlowScope;
+    toolbar.taskScope = m_controller->focusTaskScope();
+    toolbar.dateScope = state.focusDateScope;
+    toolbar.layout = state.focusLayout;
+    m_toolbar->refresh(toolbar);
+}
+
+void FocusBoard::buildNotices() {
+    QLayout *box = m_notices->layout();
+    while (QLayoutItem *item = box->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    QStringList notices;
+    if (m_controller->tagsError() && m_controller->tags().empty()) notices << FocusBoardTexts::tr("Tags unavailable");
+    if (m_controller->workflowError() && m_controller->workflowItems().empty() &&
+        m_host.focusState().focusFlowScope != FocusWorkflowScope::all)
+        notices << FocusBoardTexts::tr("Couldn’t load Flow");
+    if (m_controller->focusScopeError()) notices << *m_controller->focusScopeError();
+    const QColor warning = MvToneColors::color(MvTone::warning);
+    for (const QString &text : notices) {
+        auto *notice = new FocusPill(text, warning, mvWithOpacity(warning, 0.14), m_notices);
+        notice->setObjectName(QStringLiteral("focus-notice"));
+        notice->setIconName(QStringLiteral("alert-triangle"));
+        box->addWidget(notice);
+    }
+    m_notices->setVisible(!notices.isEmpty());
+}
+
+void FocusBoard::buildSelectionBar() {
+    delete m_selectionBar->layout();
+    for (QWidget *child : m_selectionBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->deleteLater();
+    const bool shown = m_group && !m_selection.isEmpty();
+    m_selectionBar->setVisible(shown);
+    if (!shown) return;
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    auto *row = new QHBoxLayout(m_selectionBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto *count = new MvTextLabel(focusSelectedCount(int(m_selection.size())), m_selectionBar);
+    count->setObjectName(QStringLiteral("focus-selection-count"));
+    count->setStyle(MvText::label(palette.text));
+    row->addWidget(count);
+
+    QList<MvMenuItem> items;
+    const std::vector<Sprint> sprints = sprintsOf(*m_controller, m_group->id());
+    for (const Sprint &sprint : sprints) {
+        MvMenuItem item = MvMenuItem::of<QString>(sprint.id(), sprint.name());
+        item.enabled = focusCanEditSprintAccess(*m_controller, sprint.id());
+        items << item;
+    }
+    if (!sprints.empty()) items << mvMenuDivider();
+    items << MvMenuItem::of<QString>(QString(), FocusBoardTexts::tr("No sprint"));
+    auto *menu = new MvMenuButton(items, [this](std::function<void()> open) {
+        auto *button = new MvButton(FocusBoardTexts::tr("Move to sprint…"), m_selectionBar);
+        button->setObjectName(QStringLiteral("focus-move-to-sprint"));
+        button->setSize(MvButtonSize::sm);
+        button->setVariant(MvButtonVariant::secondary);
+        button->setLeading(new ZidurezIcon(QStringLiteral("zap"), 14, std::nullopt, {}, button));
+        button->setOnPressed(std::move(open));
+        return button;
+    }, m_selectionBar);
+    menu->setOnSelected([this](const QVariant &value) {
+        const QString id = value.toString();
+        detach(moveSelectedToSprint(id.isEmpty() ? std::nullopt : std::optional<QString>(id)));
+    });
+    row->addWidget(menu);
+    auto *clear = new MvButton(FocusBoardTexts::tr("Clear"), m_selectionBar);
+    clear->setObjectName(QStringLiteral("focus-selection-clear"));
+    clear->setSize(MvButtonSize::sm);
+    clear->setVariant(MvButtonVariant::ghost);
+    clear->setOnPressed([this] { clearSelection(); });
+    row->addWidget(clear);
+    row->addStretch(1);
+}
+
+FocusColumnEnv FocusBoard::columnEnv() {
+    FocusColumnEnv env;
+    env.controller = m_controller;
+    env.focusedGroupId = m_group ? std::optional<QString>(m_group->id()) : std::nullopt;
+    const std::optional<QString> sprint = m_host.focusState().focusSprintId;
+    env.canAdd = m_group && m_controller->canCreateTaskIn(m_group->id(), sprint);
+    env.onAdd = [this, sprint](const FocusCol &col) {
+        m_host.createTask({m_group ? std::optional<QString>(m_group->id()) : std::nullopt, sprint, col.category,
+                           col.customStatusId});
+    };
+    FocusCardContext base;
+    base.sprintFilter = sprint;
+    base.selecting = !m_selection.isEmpty();
+    base.today = todayText(this);
+    QPointer<FocusBoard> self(this);
+    base.onClick = [self](const TaskItem &task, Qt::KeyboardModifiers modifiers) {
+        if (!self) return;
+        self->m_host.clickTask(task, [self, task] {
+            if (self) self->toggleSelection(task);
+        }, modifiers);
+    };
+    base.onToggle = [self](const TaskItem &task) {
+        if (self) self->toggleSelection(task);
+    };
+    const QSet<QString> selected(m_selection.begin(), m_selection.end());
+    env.cardContext = [base, selected](const TaskItem &task) {
+        FocusCardContext context = base;
+        context.selected = selected.contains(task.id());
+        return context;
+    };
+    env.scrollPositions = &m_columnScroll;
+    return env;
+}
+
+QString FocusBoard::bodySignature(double available) const {
+    QStringList parts;
+    const int layout = m_host.focusState().focusLayout;
+    parts << (m_group ? m_group->id() : QStringLiteral("-")) << QString::number(layout)
+          << (compact() ? QStringLiteral("c") : QStringLiteral("w"));
+    for (const FocusCol &col : m_cols) parts << col.key + col.label + col.icon + col.color.name();
+    if (m_group && layout == 0 && !compact()) {
+        const FocusBoardGeometry g = focusBoardGeometry(int(m_cols.size()), available, m_host.windowWidth());
+        parts << (g.fits ? QStringLiteral("fits") : QString::number(g.inView) + QStringLiteral("/") + QString::number(g.columnWidth));
+    }
+    if (!m_group) {
+        const std::optional<QString> id = m_host.focusState().focusGroupId;
+        parts << id.value_or(QString()) << (id ? m_controller->lostGroupTitle(*id).value_or(QString()) : QString());
+    }
+    if (compact()) parts << QString::number(m_compactColumn);
+    return parts.join(QChar(0x1F));
+}
+
+void FocusBoard::buildBody() {
+    double available = m_pageArea->viewport()->width();
+    if (available < 100) {
+        available = m_host.windowWidth() - 2 * focusSideMargin(m_host.windowWidth()) -
+                    (sidebarShown() ? kFocusSidebarWidth + 20 : 0);
+    }
+    const int layout = m_host.focusState().focusLayout;
+    const bool boardLayout = m_group && layout == 0;
+    m_pageArea->setVerticalScrollBarPolicy(boardLayout ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const QString signature = bodySignature(available);
+    if (signature == m_bodySignature && m_body) {
+        refreshColumns();
+        m_content->setMinimumHeight(boardLayout ? 0 : m_content->sizeHint().height());
+        return;
+    }
+    m_bodySignature = signature;
+    if (m_boardArea) {
+        m_scroll->detachBar(m_boardArea->horizontalScrollBar());
+        m_boardArea = nullptr;
+    }
+    m_boardStrip = nullptr;
+    const int index = m_contentLayout->indexOf(m_body);
+    m_contentLayout->removeWidget(m_body);
+    m_body->hide();
+    m_body->deleteLater();
+    m_columns.clear();
+    QWidget *body = nullptr;
+    if (!m_group) {
+        body = emptyState();
+    } else if (layout == 2) {
+        // The calendar layout's body belongs to the calendar screens.
+        body = new QWidget(m_content);
+        body->setObjectName(QStringLiteral("focus-calendar"));
+    } else if (layout == 1) {
+        body = listBody();
+    } else if (compact()) {
+        body = compactBody();
+    } else {
+        body = boardBody(available);
+    }
+    m_body = body;
+    m_contentLayout->insertWidget(index, m_body, boardLayout ? 1 : 0);
+    if (!boardLayout) m_contentLayout->setStretch(index, 0);
+    m_body->show();
+    refreshColumns();
+    // Outside the board layout the page scrolls over the whole height of its content.
+    m_content->setMinimumHeight(boardLayout ? 0 : m_content->sizeHint().height());
+}
+
+QWidget *FocusBoard::emptyState() {
+    const std::optional<QString> id = m_host.focusState().focusGroupId;
+    QString text;
+    QString key;
+    if (id && m_controller->lostGroupTitle(*id)) {
+        text = FocusBoardTexts::tr("“%1” is no longer available: it was deleted or you no longer have access. Ask whoever "
+                                   "shared it for access, or go back.")
+                   .arg(*m_controller->lostGroupTitle(*id));
+        key = QStringLiteral("focus-group-lost");
+    } else if (id) {
+        text = FocusBoardTexts::tr("Checking your access to this group…");
+        key = QStringLiteral("focus-group-checking");
+    } else {
+        text = FocusBoardTexts::tr("Choose a group to see its tasks.");
+        key = QStringLiteral("focus-no-group");
+    }
+    auto *view = new EmptyView(kInfoGlyph, text, m_content);
+    view->setObjectName(key);
+    view->setProperty("message", text);
+    return view;
+}
+
+FocusColumn *FocusBoard::columnFor(const FocusCol &col, bool listMode) {
+    auto *column = new FocusColumn(col, listMode);
+    m_columns.insert(col.key, column);
+    return column;
+}
+
+void FocusBoard::refreshColumns() {
+    const FocusColumnEnv env = columnEnv();
+    for (const FocusCol &col : m_cols) {
+        if (FocusColumn *column = m_columns.value(col.key)) column->setData(env, col, focusColTasks(m_cols, col, m_filtered));
+    }
+    if (m_boardStrip) placeBoardColumns();
+}
+
+QWidget *FocusBoard::boardBody(double available) {
+    m_geometry = focusBoardGeometry(int(m_cols.size()), available, m_host.windowWidth());
+    if (!m_geometry.fits) return scrollingBoard(available, m_geometry);
+    auto *body = new QWidget(m_content);
+    body->setObjectName(QStringLiteral("focus-board-row"));
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 60);
+    row->setSpacing(int(kFocusGap));
+    for (const FocusCol &col : m_cols) row->addWidget(columnFor(col, false), 1);
+    return body;
+}
+
+QWidget *FocusBoard::scrollingBoard(double available, const FocusBoardGeometry &geometry) {
+    auto *body = new QWidget(m_content);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 60);
+    column->setSpacing(10);
+    std::vector<int> counts;
+    for (const FocusCol &col : m_cols) counts.push_back(int(focusColTasks(m_cols, col, m_filtered).size()));
+    const FocusColumnEnv env = columnEnv();
+    const std::vector<FocusCol> cols = m_cols;
+    QPointer<FocusBoard> self(this);
+    auto *chips = new FocusVisibleColumns(
+        m_scroll.get(), int(cols.size()), geometry.step, geometry.columnWidth, available,
+        [env, cols, counts, self, geometry](QWidget *parent, std::function<bool(int)> visible) -> QWidget * {
+            return new FocusStatusChips(env, cols, counts, visible, [self, geometry](int index) {
+                if (!self) return;
+                self->m_scroll->animateTo(index * geometry.step, MvMotion::d(self));
+            }, parent);
+        },
+        body);
+    column->addWidget(chips);
+
+    m_boardArea = new QScrollArea(body);
+    m_boardArea->setObjectName(QStringLiteral("focus-board"));
+    m_boardArea->setFrameShape(QFrame::NoFrame);
+    m_boardArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_boardArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_boardArea->viewport()->setAutoFillBackground(false);
+    m_boardArea->viewport()->installEventFilter(this);
+    m_boardStrip = new QWidget();
+    m_boardStrip->setAutoFillBackground(false);
+    m_boardArea->setWidget(m_boardStrip);
+    column->addWidget(m_boardArea, 1);
+    m_scroll->attach(m_boardArea->horizontalScrollBar(), this);
+    connect(m_scroll.get(), &FocusBoardScrollController::offsetChanged, m_boardStrip, [this] { placeBoardColumns(); });
+    return body;
+}
+
+void FocusBoard::placeBoardColumns() {
+    if (!m_boardArea || !m_boardStrip) return;
+    const int n = int(m_cols.size());
+    const double step = m_geometry.step;
+    const int height = std::max(200, m_boardArea->viewport()->height());
+    m_boardStrip->setFixedSize(int(std::ceil(n * step - kFocusGap)), height);
+    const double offset = m_scroll->offset();
+    const double viewport = m_boardArea->viewport()->width() > 50 ? m_boardArea->viewport()->width()
+                                                                  : m_geometry.inView * step;
+    const FocusColumnEnv env = columnEnv();
+    for (int i = 0; i < n; ++i) {
+        const FocusCol &col = m_cols[std::size_t(i)];
+        const double start = i * step;
+        // Built while within one step of the visible part; dropped once further away.
+        const bool near = start + m_geometry.columnWidth > offset - step && start < offset + viewport + step;
+        FocusColumn *existing = m_columns.value(col.key);
+        if (!near) {
+            if (existing) {
+                existing->parentWidget()->deleteLater();
+                m_columns.remove(col.key);
+            }
+            continue;
+        }
+        if (!existing) {
+            auto *slot = new QWidget(m_boardStrip);
+            slot->setObjectName(QStringLiteral("focus-board-") + col.key);
+            auto *slotLayout = new QVBoxLayout(slot);
+            slotLayout->setContentsMargins(0, 0, 0, 0);
+            existing = columnFor(col, false);
+            slotLayout->addWidget(existing);
+            existing->setData(env, col, focusColTasks(m_cols, col, m_filtered));
+            slot->show();
+        }
+        existing->parentWidget()->setGeometry(int(start), 0, int(m_geometry.columnWidth), height);
+    }
+}
+
+QWidget *FocusBoard::compactBody() {
+    auto *body = new QWidget(m_content);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    std::vector<int> counts;
+    for (const FocusCol &col : m_cols) counts.push_back(int(focusColTasks(m_cols, col, m_filtered).size()));
+    const int active = m_compactColumn;
+    QPointer<FocusBoard> self(this);
+    column->addWidget(new FocusStatusChips(columnEnv(), m_cols, counts, [active](int i) { return i == active; },
+                                           [self](int i) {
+                                               if (self) self->setCompactColumn(i);
+                                           },
+                                           body));
+    if (!m_cols.empty()) column->addWidget(columnFor(m_cols[std::size_t(m_compactColumn)], false), 1);
+    return body;
+}
+
+QWidget *FocusBoard::listBody() {
+    auto *body = new QWidget(m_content);
+    body->setObjectName(QStringLiteral("focus-list"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, compact() ? int(std::max(12.0, m_host.floatingReserve())) : 72);
+    column->setSpacing(int(kFocusGap));
+    for (const FocusCol &col : m_cols) column->addWidget(columnFor(col, true));
+    return body;
+}
+
+void FocusBoard::ensureNotes() {
+    if (!m_group || m_host.focusState().focusLayout == 2 || m_controller->latestNotesReady()) return;
+    QPointer<FocusBoard> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && self->m_controller && !self->m_controller->latestNotesReady())
+            self->m_controller->ensureLatestNotes();
+    });
+}
+
+} // namespace zidurez

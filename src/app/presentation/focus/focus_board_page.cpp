@@ -1,0 +1,80 @@
+#include "app/presentation/focus/focus_board_page.h"
+
+#include "app/core/detach.h"
+#include "app/presentation/focus/focus_board.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/workspace_tabs.h"
+#include "app/state/zidurez_controller.h"
+
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+class FrameFocusHost : public FocusBoardHost {
+public:
+    explicit FrameFocusHost(WorkspaceFrame *frame) : m_frame(frame) {}
+
+    WorkspaceViewState &focusState() override { return m_frame->tabs().view(); }
+    double windowWidth() const override { return m_frame ? m_frame->width() : 0; }
+    QString originLabel() const override {
+        const int origin = m_frame->tabs().view().focusReturnView;
+        return navLabel(origin == WorkspaceView::focus ? WorkspaceView::canvas : origin);
+    }
+    void leaveBoard() override {
+        WorkspaceTabs &tabs = m_frame->tabs().tabs();
+        if (tabs.active().kind == WorkspaceTabKind::focus) {
+            m_frame->tabs().selectTab(tabs.home().uid);
+            return;
+        }
+        const int origin = m_frame->tabs().view().focusReturnView;
+        m_frame->setCurrentView(origin == WorkspaceView::focus ? WorkspaceView::canvas : origin);
+    }
+    void retargetFocusTab(const QString &groupId) override {
+        WorkspaceTabs &tabs = m_frame->tabs().tabs();
+        if (tabs.active().kind == WorkspaceTabKind::focus) tabs.retarget(tabs.activeUid(), groupId);
+    }
+    void clickTask(const TaskItem &task, std::function<void()> onSelect, Qt::KeyboardModifiers modifiers) override {
+        m_frame->tabs().clickTask(task, std::move(onSelect), modifiers);
+    }
+    void openTask(const TaskItem &task) override { m_frame->tabs().openTask(task); }
+    // The task form takes no preset yet: it opens blank.
+    void createTask(const FocusTaskPreset &) override { detach(m_frame->createTask()); }
+    void syncNow() override { m_frame->syncNow(); }
+    void reviewActions() override { m_frame->tabs().reviewActions(); }
+    QWidget *entityStateControl(const QString &type, const QString &id, const QString &title, bool compact) override {
+        return m_frame->entityStateControl(type, id, title, compact);
+    }
+    void showNotesThread(const QString &, const QString &) override {}
+    double floatingReserve() const override { return m_frame->floatingReserveNow(); }
+
+private:
+    WorkspaceFrame *m_frame;
+};
+
+// Owns the host and the board: the page the frame shows.
+class FocusBoardPage : public QWidget {
+public:
+    FocusBoardPage(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent), m_host(frame) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_board = new FocusBoard(*frame->controller(), m_host, this);
+        layout->addWidget(m_board);
+    }
+
+private:
+    FrameFocusHost m_host;
+    FocusBoard *m_board = nullptr;
+};
+
+} // namespace
+
+QWidget *makeFocusBoardPage(WorkspaceFrame *frame, QWidget *parent) {
+    if (!frame || !frame->controller()) return nullptr;
+    return new FocusBoardPage(frame, parent);
+}
+
+} // namespace zidurez

@@ -1,0 +1,278 @@
+#include "app/presentation/focus/focus_column.h"
+
+#include "app/presentation/task_tools/task_drag.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/drag/drag_kit.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_chip.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zidurez {
+
+namespace {
+
+struct FocusColumnTexts {
+    Q_DECLARE_TR_FUNCTIONS(FocusColumnTexts)
+};
+
+// Makes `widget` take dragged tasks by the column's rule; `hot` follows an acceptable hover.
+void makeTaskTarget(QWidget *widget, std::function<bool(const QString &)> accepts, std::function<void(const QString &)> drop,
+                    std::function<void(bool)> hot) {
+    auto *target = new DragTarget(widget);
+    target->accepts = [accepts](const DragPayload &payload, QPoint) {
+        return payload.kind == QLatin1String(kTaskDragKind) && accepts(payload.value.toString());
+    };
+    target->onMove = [hot](const DragPayload &, QPoint) { hot(true); };
+    target->onLeave = [hot](const DragPayload &) { hot(false); };
+    target->onDrop = [drop, hot](const DragPayload &payload, QPoint) {
+        hot(false);
+        drop(payload.value.toString());
+    };
+}
+
+bool canDrop(const FocusColumnEnv &env, const FocusCol &column, const QString &taskId) {
+    return env.controller && focusCanDrop(*env.controller, env.focusedGroupId, taskId, column);
+}
+
+void dropOn(QWidget *context, const FocusColumnEnv &env, const FocusCol &column, const QString &taskId) {
+    TaskDrag::of(context).clear();
+    if (env.controller) focusDropStatus(*env.controller, env.focusedGroupId, taskId, column);
+}
+
+} // namespace
+
+FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
+    : QWidget(parent), m_column(std::move(column)), m_listMode(listMode) {
+    setObjectName(QStringLiteral("focus-col-") + m_column.key);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setSpacing(8);
+
+    auto *header = new QHBoxLayout();
+    header->setSpacing(6);
+    m_icon = new ZidurezIcon(m_column.icon, 16, m_column.color, {}, this);
+    header->addWidget(m_icon);
+    m_title = new MvTextLabel(m_column.label, this);
+    m_title->setMaxLines(1);
+    header->addWidget(m_title, 1);
+    m_count = new MvTextLabel(QString(), this);
+    m_count->setObjectName(QStringLiteral("focus-col-count"));
+    header->addWidget(m_count);
+    outer->addLayout(header);
+
+    m_list = new QWidget();
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(12);
+    m_listLayout->addStretch(1);
+    if (m_listMode) {
+        outer->addWidget(m_list);
+        m_list->setParent(this);
+    } else {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("focus-col-scroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidget(m_list);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_list->setAutoFillBackground(false);
+        new TaskDragEdgeScroll(m_scroll);
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FocusColumn::scrolled);
+        outer->addWidget(m_scroll, 1);
+    }
+    m_empty = new MvTextLabel(FocusColumnTexts::tr("No tasks in this status"), this);
+    m_empty->setObjectName(QStringLiteral("focus-col-empty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_empty);
+    m_add = new MvButton(FocusColumnTexts::tr("Add task…"), this);
+    m_add->setObjectName(QStringLiteral("focus-col-add"));
+    m_add->setVariant(MvButtonVariant::ghost);
+    m_add->setSize(MvButtonSize::sm);
+    m_add->setLeading(new ZidurezIcon(QStringLiteral("plus"), 14, std::nullopt, {}, m_add));
+    outer->addWidget(m_add, 0, Qt::AlignLeft);
+
+    QPointer<FocusColumn> self(this);
+    makeTaskTarget(
+        this, [self](const QString &id) { return self && self->accepts(id); },
+        [self](const QString &id) {
+            if (self) self->drop(id);
+        },
+        [self](bool hot) {
+            if (!self || self->m_hot == hot) return;
+            self->m_hot = hot;
+            self->update();
+        });
+}
+
+bool FocusColumn::accepts(const QString &taskId) const { return canDrop(m_env, m_column, taskId); }
+
+void FocusColumn::drop(const QString &taskId) { dropOn(this, m_env, m_column, taskId); }
+
+FocusCard *FocusColumn::card(const QString &taskId) const { return m_cards.value(taskId); }
+
+void FocusColumn::setData(const FocusColumnEnv &env, FocusCol column, std::vector<TaskItem> tasks) {
+    m_env = env;
+    m_column = std::move(column);
+    m_tasks = std::move(tasks);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    m_title->setText(m_column.label);
+    m_title->setStyle(MvText::label(palette.text));
+    m_count->setText(QString::number(m_tasks.size()));
+    m_count->setStyle(MvText::caption(palette.textSecondary));
+    m_empty->setStyle(MvText::small(palette.textFaint));
+    m_empty->setVisible(m_tasks.empty());
+    if (m_scroll) m_scroll->setVisible(!m_tasks.empty());
+    m_add->setVisible(env.focusedGroupId.has_value());
+    m_add->setEnabled(env.canAdd);
+    const FocusCol shown = m_column;
+    const auto onAdd = env.onAdd;
+    m_add->setOnPressed(env.canAdd ? std::function<void()>([onAdd, shown] {
+        if (onAdd) onAdd(shown);
+    })
+                                   : std::function<void()>());
+
+    // Cards of tasks that left the column go; the others are kept and refreshed in place.
+    QSet<QString> present;
+    for (const TaskItem &task : m_tasks) present.insert(task.id());
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (!present.contains(it.key()) || !it.value()) {
+            if (it.value()) it.value()->deleteLater();
+            m_cards.remove(it.key());
+            it = m_items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    fill();
+    if (m_scroll && env.scrollPositions) {
+        const int kept = env.scrollPositions->value(m_column.key, 0);
+        if (m_scroll->verticalScrollBar()->value() != kept) m_scroll->verticalScrollBar()->setValue(kept);
+    }
+}
+
+int FocusColumn::reach() const {
+    if (m_listMode) return std::numeric_limits<int>::max();
+    const int viewport = m_scroll && m_scroll->viewport()->height() > 40 ? m_scroll->viewport()->height()
+                                                                       : std::max(height(), 600);
+    const int offset = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    // What is visible and one screen beyond it.
+    return offset + 2 * viewport;
+}
+
+void FocusColumn::fill() {
+    if (m_filling) return;
+    m_filling = true;
+    const int limit = reach();
+    int height = 0;
+    int index = 0;
+    for (const TaskItem &task : m_tasks) {
+        if (height > limit) break;
+        const FocusCardContext context = m_env.cardContext ? m_env.cardContext(task) : FocusCardContext{};
+        QPointer<FocusCard> card = m_cards.value(task.id());
+        QPointer<QWidget> item = m_items.value(task.id());
+        if (card && !(card->task() == task)) {
+            item->deleteLater();
+            card = nullptr;
+            item = nullptr;
+        }
+        if (!card) {
+            card = new FocusCard(*m_env.controller, task, context);
+            auto *draggable = new TaskDraggable(*m_env.controller, task, card, m_list);
+            draggable->setObjectName(QStringLiteral("focus-card-") + task.id());
+            item = draggable;
+            m_cards.insert(task.id(), card);
+            m_items.insert(task.id(), item);
+        } else {
+            card->setContext(context);
+        }
+        // Keep the layout in the task order.
+        if (m_listLayout->indexOf(item) != index) {
+            m_listLayout->removeWidget(item);
+            m_listLayout->insertWidget(index, item);
+        }
+        item->show();
+        height += item->sizeHint().height() + 12;
+        ++index;
+    }
+    // Cards beyond the reach that were made earlier stay; they are dropped only with their task.
+    m_filling = false;
+}
+
+void FocusColumn::scrolled(int value) {
+    if (m_env.scrollPositions) m_env.scrollPositions->insert(m_column.key, value);
+    if (int(m_cards.size()) < int(m_tasks.size())) fill();
+}
+
+void FocusColumn::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (int(m_cards.size()) < int(m_tasks.size())) fill();
+}
+
+void FocusColumn::paintEvent(QPaintEvent *) {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(m_hot ? palette.accent : palette.border, m_hot ? 2 : 1));
+    p.setBrush(palette.surface);
+    p.drawRoundedRect(box, 14, 14);
+}
+
+// ---- chips --------------------------------------------------------------------------------------
+
+FocusStatusChips::FocusStatusChips(const FocusColumnEnv &env, const std::vector<FocusCol> &columns,
+                                   const std::vector<int> &counts, std::function<bool(int)> isActive,
+                                   std::function<void(int)> onTap, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("focus-chips"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const FocusCol column = columns[i];
+        const int count = i < counts.size() ? counts[i] : 0;
+        auto *chip = new MvChip(column.label + QStringLiteral(" ") + QString::number(count), this);
+        chip->setObjectName(QStringLiteral("focus-chip-") + column.key);
+        chip->setTone(MvTone::violet);
+        chip->setDense(true);
+        const bool active = isActive && isActive(int(i));
+        chip->setSelected(active);
+        chip->setProperty("active", active);
+        const int index = int(i);
+        chip->setOnTap([onTap, index] {
+            if (onTap) onTap(index);
+        });
+        QPointer<MvChip> guard(chip);
+        makeTaskTarget(
+            chip, [env, column](const QString &id) { return canDrop(env, column, id); },
+            [guard, env, column](const QString &id) {
+                if (guard) dropOn(guard, env, column, id);
+            },
+            [guard, active](bool hot) {
+                if (!guard) return;
+                guard->setSelected(active || hot);
+            });
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+}
+
+QWidget *FocusStatusChips::chip(int index) const {
+    const QList<MvChip *> chips = findChildren<MvChip *>(QString(), Qt::FindDirectChildrenOnly);
+    return index >= 0 && index < chips.size() ? chips.at(index) : nullptr;
+}
+
+} // namespace zidurez

@@ -1,0 +1,351 @@
+// The focus board as a user meets it: the empty states in their order, Escape in the search field,
+// the selection bar, card clicks with and without keys, the filters, the move of a selection to a
+// sprint, the sidebar's progress and sprint menu, the live delete dialog and cards made lazily.
+
+#include "app/presentation/focus/focus_board.h"
+#include "app/presentation/focus/focus_card.h"
+#include "app/presentation/focus/focus_column.h"
+#include "app/presentation/focus/focus_sidebar.h"
+#include "app/presentation/focus/focus_toolbar.h"
+#include "app/presentation/focus/focus_widgets.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/mv_toggle.h"
+
+#include "state/structure_rig.h"
+#include "ui/ui_test_env.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+const QString kG = QStringLiteral("g");
+
+class PrefsPeek : public ZidurezController {
+public:
+    static DevicePrefs ZidurezController::*prefs() { return &PrefsPeek::m_prefs; }
+};
+
+TaskItem task(const QString &id, const QString &status = QStringLiteral("pending"), Json extra = Json::object()) {
+    Json row = taskRow(id, "Task " + id).toJson();
+    row["groupId"] = "g";
+    row["status"] = status.toStdString();
+    for (auto it = extra.begin(); it != extra.end(); ++it) row[it.key()] = it.value();
+    return TaskItem::fromJson(row);
+}
+
+struct FakeHost : FocusBoardHost {
+    WorkspaceViewState state;
+    double width = 1400;
+    int leaves = 0;
+    QList<QPair<QString, int>> clicks;
+    WorkspaceViewState &focusState() override { return state; }
+    double windowWidth() const override { return width; }
+    QString originLabel() const override { return QStringLiteral("Canvas"); }
+    void leaveBoard() override { ++leaves; }
+    void retargetFocusTab(const QString &) override {}
+    void clickTask(const TaskItem &task, std::function<void()> onSelect, Qt::KeyboardModifiers modifiers) override {
+        clicks.append({task.id(), int(modifiers)});
+        if ((modifiers & Qt::ControlModifier) && !(modifiers & (Qt::ShiftModifier | Qt::AltModifier)) && onSelect) onSelect();
+    }
+    void openTask(const TaskItem &) override {}
+    void createTask(const FocusTaskPreset &) override {}
+    void syncNow() override {}
+    void reviewActions() override {}
+    QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
+    void showNotesThread(const QString &, const QString &) override {}
+};
+
+struct Board {
+    StructureRig rig;
+    UiTestEnv ui{QSize(1400, 900)};
+    FakeHost host;
+    FocusBoard *board = nullptr;
+
+    Board() {
+        rig.activate();
+        rig.showGroups({groupAt(kG, 0, 0)});
+        rig.grant({kG}, {QStringLiteral("a"), QStringLiteral("b")});
+        rig.c->m_data.sprints = std::vector<Sprint>{sprintIn(QStringLiteral("a"), kG, 0), sprintIn(QStringLiteral("b"), kG, 1)};
+    }
+    void setTasks(std::vector<TaskItem> tasks) {
+        for (const TaskItem &t : tasks)
+            rig.c->m_access.taskCapabilities.insert(t.id(), Json{{"id", t.id().toStdString()}, {"canEdit", true}});
+        rig.c->m_data.tasks = std::move(tasks);
+    }
+    void open(std::optional<QString> group = kG, int width = 1400) {
+        host.state.focusGroupId = group;
+        host.width = width;
+        ui.root->resize(width, 900);
+        board = new FocusBoard(*rig.c, host, ui.root.get());
+        board->resize(width, 900);
+        QVERIFY(ui.showRoot());
+        ui.settle();
+    }
+    void notify() {
+        emit rig.c->changed();
+        ui.settle();
+    }
+    template <typename T = QWidget> T *find(const QString &name) const { return board->findChild<T *>(name); }
+    FocusCard *card(const QString &id) const {
+        for (FocusCard *c : board->findChildren<FocusCard *>()) {
+            if (c->task().id() == id) return c;
+        }
+        return nullptr;
+    }
+    QStringList shownTasks() const {
+        QStringList ids;
+        for (const TaskItem &t : board->filteredTasks()) ids << t.id();
+        return ids;
+    }
+};
+
+} // namespace
+
+class TestFocusBoard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyStatesInOrder() {
+        Board b;
+        b.open(std::nullopt);
+        QVERIFY(b.find(QStringLiteral("focus-no-group")));
+        QCOMPARE(b.find(QStringLiteral("focus-no-group"))->property("message").toString(),
+                 QStringLiteral("Choose a group to see its tasks."));
+        b.host.state.focusGroupId = QStringLiteral("gone");
+        b.board->rebuild();
+        b.ui.settle();
+        QVERIFY(b.find(QStringLiteral("focus-group-checking")));
+        b.rig.c->m_access.lostGroupTitles.insert(QStringLiteral("gone"), QStringLiteral("Launch"));
+        b.board->rebuild();
+        b.ui.settle();
+        QWidget *lost = b.find(QStringLiteral("focus-group-lost"));
+        QVERIFY(lost);
+        QVERIFY(lost->property("message").toString().startsWith(QStringLiteral("“Launch” is no longer available")));
+    }
+
+    void selectionBarNeedsAGroup() {
+        Board b;
+        b.setTasks({task(QStringLiteral("t1"))});
+        b.host.state.focusSelection = {QStringLiteral("t1")};
+        b.open(std::nullopt);
+        QVERIFY(!b.find(QStringLiteral("focus-selection-bar"))->isVisible());
+        b.host.state.focusGroupId = kG;
+        b.host.state.focusSelection = {QStringLiteral("t1")};
+        b.board->rebuild();
+        b.ui.settle();
+        QVERIFY(b.find(QStringLiteral("focus-selection-bar"))->isVisible());
+        QCOMPARE(b.find<MvTextLabel>(QStringLiteral("focus-selection-count"))->text(), QStringLiteral("1 selected"));
+    }
+
+    void escapeBlursThenGoesBack() {
+        Board b;
+        b.open();
+        b.ui.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.ui.root.get()));
+        QLineEdit *line = b.board->toolbar()->searchField()->lineEdit();
+        QVERIFY(line);
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_Escape);
+        QVERIFY(!line->hasFocus());
+        QCOMPARE(b.host.leaves, 0);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : b.board, Qt::Key_Escape);
+        QCOMPARE(b.host.leaves, 1);
+    }
+
+    // Plain click, Ctrl-click and a click while something is selected.
+    void cardClicks() {
+        Board b;
+        b.setTasks({task(QStringLiteral("t1")), task(QStringLiteral("t2")), task(QStringLiteral("t3"))});
+        b.open();
+        b.card(QStringLiteral("t1"))->click(Qt::NoModifier);
+        QCOMPARE(b.host.clicks.size(), 1);
+        QVERIFY(b.board->selection().isEmpty());
+        b.card(QStringLiteral("t1"))->click(Qt::ControlModifier);
+        QCOMPARE(b.board->selection(), QStringList{QStringLiteral("t1")});
+        b.card(QStringLiteral("t2"))->click(Qt::ControlModifier);
+        b.ui.settle();
+        const int clicks = b.host.clicks.size();
+        // With two selected, a plain click selects a third without opening it.
+        b.card(QStringLiteral("t3"))->click(Qt::NoModifier);
+        QCOMPARE(b.host.clicks.size(), clicks);
+        QCOMPARE(b.board->selection(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}));
+        QVERIFY(b.card(QStringLiteral("t3"))->selected());
+    }
+
+    void cardShowsOverflowAndNoBlankNote() {
+        Board b;
+        std::vector<FocusTag> tags;
+        for (const char *id : {"k1", "k2", "k3", "k4", "k5"}) tags.emplace_back(id, QString::fromLatin1(id), "#336699");
+        b.rig.c->m_data.tags = tags;
+        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("pending"),
+                         Json{{"tagIds", Json::array({"k1", "nope", "k2", "k3", "k4", "k5"})}})});
+        b.rig.c->m_data.workflowItems = std::vector<WorkflowItem>{WorkflowItem::fromJson(
+            Json{{"workflowType", "task"}, {"id", "t1"}, {"title", "Task"}, {"noteText", "  "}})};
+        b.open();
+        FocusCard *card = b.card(QStringLiteral("t1"));
+        QVERIFY(card);
+        QCOMPARE(card->findChildren<FocusPill *>(QStringLiteral("focus-tag-chip")).size(), 3);
+        QCOMPARE(card->findChild<FocusPill *>(QStringLiteral("focus-more-tags"))->text(), QStringLiteral("+2"));
+        QVERIFY(card->findChild<FocusPill *>(QStringLiteral("focus-flow-chip")));
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("focus-note-t1")));
+    }
+
+    void filters() {
+        Board b;
+        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("pending"), Json{{"assigneeUserIds", Json::array({"u2"})}}),
+                    task(QStringLiteral("t2"))});
+        b.open();
+        // Only spaces: nothing is filtered.
+        b.board->toolbar()->searchField()->setText(QStringLiteral("   "));
+        b.ui.settle();
+        QCOMPARE(b.shownTasks(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2")}));
+        // "Mine" for a user assigned nothing empties the board.
+        (b.rig.c->*PrefsPeek::prefs()).focusTaskScope = FocusTaskScope::mine;
+        b.notify();
+        QVERIFY(b.shownTasks().isEmpty());
+        (b.rig.c->*PrefsPeek::prefs()).focusTaskScope = FocusTaskScope::all;
+        // The Flow failed to load: a Flow scope other than all shows nothing, with a notice.
+        b.rig.c->m_data.workflowError = QStringLiteral("down");
+        b.host.state.focusFlowScope = FocusWorkflowScope::included;
+        b.notify();
+        QVERIFY(b.shownTasks().isEmpty());
+        QVERIFY(b.find<FocusPill>(QStringLiteral("focus-notice")));
+        QCOMPARE(b.find<FocusPill>(QStringLiteral("focus-notice"))->text(), QStringLiteral("Couldn’t load Flow"));
+        QCOMPARE(b.board->toolbar()->flowFilter()->label(), QStringLiteral("More filters"));
+        QVERIFY(b.board->toolbar()->flowFilter()->active());
+    }
+
+    void peopleCountAndClear() {
+        Board b;
+        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("pending"),
+                         Json{{"assigneeUserIds", Json::array({"u2", "u3", "u4"})},
+                              {"assignees", Json::array({Json{{"id", "u2"}, {"name", "Bo"}}, Json{{"id", "u3"}, {"name", "Cy"}},
+                                                         Json{{"id", "u4"}, {"name", "Di"}}})}})});
+        b.host.state.focusPeople = {QStringLiteral("u2"), QStringLiteral("u3"), QStringLiteral("u4")};
+        b.open();
+        QCOMPARE(b.board->toolbar()->peopleFilter()->label(), QStringLiteral("People (3)"));
+        auto dialog = b.board->selectOptions(true);
+        b.ui.advance(std::chrono::milliseconds(300));
+        auto *clear = b.ui.root->findChild<MvButton *>(QStringLiteral("focus-options-clear"));
+        QVERIFY(clear);
+        clear->activate();
+        b.ui.settle();
+        QCOMPARE(b.board->toolbar()->peopleFilter()->label(), QStringLiteral("All people"));
+        QVERIFY(b.host.state.focusPeople.isEmpty());
+        b.ui.root->findChild<MvButton *>(QStringLiteral("focus-options-done"))->activate();
+        b.ui.advance(std::chrono::milliseconds(400));
+        QVERIFY(dialog.isReady());
+    }
+
+    void moveWithARefusalKeepsOnlyTheRefused() {
+        Board b;
+        b.setTasks({task(QStringLiteral("t1")), task(QStringLiteral("t2"))});
+        b.rig.c->m_access.taskCapabilities.insert(QStringLiteral("t2"), Json{{"id", "t2"}, {"canEdit", false}});
+        b.host.state.focusSelection = {QStringLiteral("t1"), QStringLiteral("t2")};
+        b.open();
+        auto move = b.board->moveSelectedToSprint(QStringLiteral("b"));
+        QTRY_VERIFY(move.isReady());
+        b.ui.settle();
+        QCOMPARE(b.board->selection(), QStringList{QStringLiteral("t2")});
+        MvToast *toast = MvToast::current(b.board);
+        QVERIFY(toast);
+        QCOMPARE(toast->message(), QStringLiteral("1 moved; 1 couldn’t be moved"));
+    }
+
+    void sidebarProgressAndMenu() {
+        Board b;
+        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("completed")), task(QStringLiteral("t2")),
+                    task(QStringLiteral("t3"))});
+        b.open();
+        QVERIFY(b.board->sidebar());
+        QCOMPARE(b.find<MvTextLabel>(QStringLiteral("focus-side-percent"))->text(), QStringLiteral("33%"));
+        QCOMPARE(b.find<MvTextLabel>(QStringLiteral("focus-side-completed"))->text(), QStringLiteral("1 of 3 tasks completed"));
+        const auto enabled = [&](const Sprint &sprint, const char *value) -> std::optional<bool> {
+            for (const MvMenuItem &item : focusSprintMenuItems(*b.rig.c, sprint)) {
+                if (item.value.toString() == QLatin1String(value)) return item.enabled;
+            }
+            return std::nullopt;
+        };
+        const Sprint first = b.rig.c->sprints().at(0), last = b.rig.c->sprints().at(1);
+        QCOMPARE(enabled(first, "up"), std::optional<bool>(false));
+        QCOMPARE(enabled(first, "down"), std::optional<bool>(true));
+        QCOMPARE(enabled(last, "down"), std::optional<bool>(false));
+        QVERIFY(enabled(first, "icon").has_value());
+        QVERIFY(enabled(first, "delete").has_value());
+        // Without a readable last-update time the sprint cannot be given an icon or deleted.
+        const Sprint undated = sprintIn(QStringLiteral("a"), kG, 0, QStringLiteral("never"));
+        QVERIFY(!enabled(undated, "icon"));
+        QVERIFY(!enabled(undated, "delete"));
+    }
+
+    void deleteDialogFollowsTheWorkspace() {
+        Board b;
+        b.open();
+        auto flow = focusDeleteEntity(b.board, std::nullopt, b.rig.c->sprints().at(0));
+        b.ui.advance(std::chrono::milliseconds(300));
+        auto *dialog = b.ui.root->findChild<MvDialog *>(QStringLiteral("focus-delete-dialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QStringLiteral("Delete sprint"));
+        QVERIFY(dialog->findChild<MvButton *>(QStringLiteral("focus-delete-confirm")));
+        b.rig.c->m_data.sprints = std::vector<Sprint>{b.rig.c->sprints().at(1)};
+        b.notify();
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("mv-dialog-title"))->text(), QStringLiteral("Access unavailable"));
+        b.ui.settle();
+        QVERIFY(!dialog->findChild<MvButton *>(QStringLiteral("focus-delete-confirm")));
+        dialog->findChild<MvButton *>(QStringLiteral("focus-delete-cancel"))->activate();
+        b.ui.advance(std::chrono::milliseconds(400));
+        QVERIFY(flow.isReady());
+    }
+
+    void cardsAreMadeAsTheyComeIntoReach() {
+        Board b;
+        std::vector<TaskItem> tasks;
+        for (int i = 0; i < 300; ++i) tasks.push_back(task(QStringLiteral("t%1").arg(i)));
+        b.setTasks(tasks);
+        b.open();
+        FocusColumn *pending = b.board->column(QStringLiteral("pending"));
+        QVERIFY(pending);
+        QCOMPARE(pending->taskCount(), 300);
+        QVERIFY(pending->builtCards() > 0);
+        QVERIFY(pending->builtCards() < 60);
+    }
+
+    void narrowWindowsScrollOrShowOneColumn() {
+        Board b;
+        // At 900 the three columns need 3 × 280 + 28 = 868 of the 860 there are: the board scrolls
+        // sideways with two columns in view, and the chips of those two are marked.
+        b.open(kG, 900);
+        QVERIFY(b.board->boardArea());
+        QCOMPARE(b.board->boardArea()->objectName(), QStringLiteral("focus-board"));
+        QVERIFY(b.find(QStringLiteral("focus-chips")));
+        QVERIFY(b.find(QStringLiteral("focus-chip-pending"))->property("active").toBool());
+        QVERIFY(!b.find(QStringLiteral("focus-chip-completed"))->property("active").toBool());
+        QVERIFY(b.find(QStringLiteral("focus-board-pending")));
+        b.host.width = 600;
+        b.ui.root->resize(600, 900);
+        b.board->resize(600, 900);
+        b.board->rebuild();
+        b.ui.settle();
+        QVERIFY(b.find(QStringLiteral("focus-chips")));
+        QVERIFY(b.board->column(QStringLiteral("pending")));
+        QVERIFY(!b.board->column(QStringLiteral("completed")));
+        b.board->setCompactColumn(1);
+        b.ui.settle();
+        QVERIFY(b.board->column(QStringLiteral("in_progress")));
+    }
+};
+
+QTEST_MAIN(TestFocusBoard)
+#include "tst_focus_board.moc"
