@@ -64,6 +64,8 @@ struct FakeHost : FocusBoardHost {
     void reviewActions() override {}
     QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
     void showNotesThread(const QString &, const QString &) override {}
+    void shareGroup(const TaskGroup &group) override { shared << group.id(); }
+    QStringList shared;
 };
 
 struct Board {
@@ -132,6 +134,15 @@ private slots:
         QWidget *lost = b.find(QStringLiteral("focus-group-lost"));
         QVERIFY(lost);
         QVERIFY(lost->property("message").toString().startsWith(QStringLiteral("“Launch” is no longer available")));
+    }
+
+    void shareAsksTheWorkspace() {
+        Board b;
+        b.open();
+        auto *share = b.find<MvIconButton>(QStringLiteral("focus-share"));
+        QVERIFY(share);
+        share->activate();
+        QCOMPARE(b.host.shared, QStringList{kG});
     }
 
     void selectionBarNeedsAGroup() {

@@ -458,11 +458,13 @@ void FocusBoard::buildTopBar() {
     }
     row->addStretch(1);
     if (m_group && !compact()) {
-        // The group's share dialog belongs to the group menu's screens; the button waits for them.
-        auto *share = iconButton(QStringLiteral("users"), FocusBoardTexts::tr("Share group"), {}, m_topBar);
+        const TaskGroup group = *m_group;
+        auto *share = iconButton(QStringLiteral("users"), FocusBoardTexts::tr("Share group"),
+                                 [this, group] { m_host.shareGroup(group); }, m_topBar);
         share->setObjectName(QStringLiteral("focus-share"));
         row->addWidget(share);
     }
+    if (QWidget *settings = m_host.groupSettingsButton(m_group, m_topBar)) row->addWidget(settings);
     if (compact()) {
         if (m_group) {
             if (QWidget *state = m_host.entityStateControl(QStringLiteral("group"), m_group->id(), m_group->title(), false))

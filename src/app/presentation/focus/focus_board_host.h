@@ -4,6 +4,7 @@
 // the window's width and the navigation it asks for. The workspace frame answers it in the
 // application; tests give a small fake.
 
+#include "app/models/structure.h"
 #include "app/models/task_item.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ public:
     virtual void reviewActions() = 0;
     // The status control of a group or sprint; null when the workspace has none.
     virtual QWidget *entityStateControl(const QString &type, const QString &id, const QString &title, bool compact) = 0;
+    // The focused group's settings button (none when the workspace has none) and its share dialog.
+    virtual QWidget *groupSettingsButton(const std::optional<TaskGroup> &, QWidget *) { return nullptr; }
+    virtual void shareGroup(const TaskGroup &) {}
     // The note thread of a resource ("task", "sprint", "group").
     virtual void showNotesThread(const QString &type, const QString &id) = 0;
     // Room the floating buttons take at the bottom of compact windows.

@@ -2,6 +2,9 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/focus/focus_board.h"
+#include "app/presentation/groups/canvas_group_menu.h"
+#include "app/presentation/groups/group_host.h"
+#include "app/presentation/groups/group_settings.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -48,6 +51,10 @@ public:
     QWidget *entityStateControl(const QString &type, const QString &id, const QString &title, bool compact) override {
         return m_frame->entityStateControl(type, id, title, compact);
     }
+    QWidget *groupSettingsButton(const std::optional<TaskGroup> &group, QWidget *parent) override {
+        return new GroupSettingsButton(frameGroupHost(m_frame), group, parent);
+    }
+    void shareGroup(const TaskGroup &group) override { detach(showGroupShare(frameGroupHost(m_frame), group)); }
     void showNotesThread(const QString &, const QString &) override {}
     double floatingReserve() const override { return m_frame->floatingReserveNow(); }
 
