@@ -456,6 +456,97 @@
     </message>
 </context>
 <context>
+    <name>EntityForm</name>
+    <message>
+        <source>Form changes</source>
+        <translation>Cambios del formulario</translation>
+    </message>
+    <message>
+        <source>The draft couldn&apos;t be saved. You can keep editing or discard it.</source>
+        <translation>El borrador no se pudo guardar. Puedes continuar editando o descartarlo.</translation>
+    </message>
+    <message>
+        <source>The draft will be kept on this device.</source>
+        <translation>El borrador se conservará en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Keep editing</source>
+        <translation>Seguir editando</translation>
+    </message>
+    <message>
+        <source>Close and keep</source>
+        <translation>Cerrar y conservar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Access unavailable.</source>
+        <translation>Acceso no disponible.</translation>
+    </message>
+    <message>
+        <source>Organize a stage of the project around a clear goal. You can add tasks and pick its icon afterward.</source>
+        <translation>Organiza una etapa del proyecto con un objetivo claro. Después podrás añadir tareas y elegir su icono.</translation>
+    </message>
+    <message>
+        <source>There&apos;s a draft for another field. Open it to review it before editing.</source>
+        <translation>Hay un borrador de otro campo. Ábrelo para revisarlo antes de editar.</translation>
+    </message>
+    <message>
+        <source>Saving draft…</source>
+        <translation>Guardando borrador…</translation>
+    </message>
+    <message>
+        <source>Review the other field&apos;s draft before editing.</source>
+        <translation>Revisa el borrador del otro campo antes de editar.</translation>
+    </message>
+    <message>
+        <source>Retry reading</source>
+        <translation>Reintentar lectura</translation>
+    </message>
+    <message>
+        <source>Retry reading draft</source>
+        <translation>Reintentar lectura del borrador</translation>
+    </message>
+    <message>
+        <source>Retry saving draft</source>
+        <translation>Reintentar guardar borrador</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the local draft.</source>
+        <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+    <message>
+        <source>Review sync</source>
+        <translation>Revisar sincronización</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Guardar cambios</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Create sprint</source>
+        <translation>Crear sprint</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+</context>
+<context>
     <name>EntityState</name>
     <message>
         <source>Completed</source>
@@ -1985,6 +2076,169 @@
     </message>
 </context>
 <context>
+    <name>QuickOpen</name>
+    <message>
+        <source>All</source>
+        <translation>Todo</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Tareas</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Grupos</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documentos</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendientes</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completadas</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>RECENT</source>
+        <translation>RECIENTES</translation>
+    </message>
+    <message>
+        <source>TASKS</source>
+        <translation>TAREAS</translation>
+    </message>
+    <message>
+        <source>DOCUMENTS</source>
+        <translation>DOCUMENTOS</translation>
+    </message>
+    <message>
+        <source>GROUPS</source>
+        <translation>GRUPOS</translation>
+    </message>
+    <message>
+        <source>Search tasks, documents and groups…</source>
+        <translation>Buscar tareas, documentos y grupos…</translation>
+    </message>
+    <message>
+        <source>Create task “%1”</source>
+        <translation>Crear tarea «%1»</translation>
+    </message>
+    <message>
+        <source>Create task </source>
+        <translation>Crear tarea </translation>
+    </message>
+    <message>
+        <source>Create document </source>
+        <translation>Crear documento </translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>navigate</source>
+        <translation>navegar</translation>
+    </message>
+    <message>
+        <source>switch tab</source>
+        <translation>cambiar pestaña</translation>
+    </message>
+    <message>
+        <source>create task</source>
+        <translation>crear tarea</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>abrir</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>cerrar</translation>
+    </message>
+    <message>
+        <source>New task › Group</source>
+        <translation>Nueva tarea › Grupo</translation>
+    </message>
+    <message>
+        <source>New task › Group › Column</source>
+        <translation>Nueva tarea › Grupo › Columna</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>“%1” · “%2”</source>
+        <translation>«%1» · «%2»</translation>
+    </message>
+    <message>
+        <source>Search or create a group…</source>
+        <translation>Buscar o crear grupo…</translation>
+    </message>
+    <message>
+        <source>Choose a column…</source>
+        <translation>Elegir columna…</translation>
+    </message>
+    <message>
+        <source>No groups found</source>
+        <translation>No se encontraron grupos</translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation>elegir</translation>
+    </message>
+    <message>
+        <source>create group and task</source>
+        <translation>crear grupo y tarea</translation>
+    </message>
+    <message>
+        <source>back</source>
+        <translation>volver</translation>
+    </message>
+    <message>
+        <source>No group (Inbox)</source>
+        <translation>Sin grupo (Baúl)</translation>
+    </message>
+    <message>
+        <source>Create the task without assigning it to a group</source>
+        <translation>Crear tarea sin asignar a un grupo</translation>
+    </message>
+    <message>
+        <source>Create group </source>
+        <translation>Crear grupo </translation>
+    </message>
+    <message>
+        <source>Create a new group and assign the task to it</source>
+        <translation>Crear nuevo grupo y asignar la tarea</translation>
+    </message>
+    <message>
+        <source>Column %1</source>
+        <translation>Columna %1</translation>
+    </message>
+    <message>
+        <source>New column at the start</source>
+        <translation>Nueva columna al inicio</translation>
+    </message>
+    <message>
+        <source>1 group</source>
+        <translation>1 grupo</translation>
+    </message>
+    <message>
+        <source>%1 groups</source>
+        <translation>%1 grupos</translation>
+    </message>
+    <message>
+        <source>New column at the end</source>
+        <translation>Nueva columna al final</translation>
+    </message>
+</context>
+<context>
     <name>SelectionPicker</name>
     <message>
         <source>Editing is no longer available.</source>
@@ -2585,6 +2839,173 @@
     <message>
         <source>Drag task</source>
         <translation>Arrastrar tarea</translation>
+    </message>
+</context>
+<context>
+    <name>TaskForm</name>
+    <message>
+        <source>New task</source>
+        <translation>Nueva Tarea</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarea</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Task title</source>
+        <translation>Título de la tarea</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD</source>
+        <translation>AAAA-MM-DD</translation>
+    </message>
+    <message>
+        <source>Pick date</source>
+        <translation>Elegir fecha</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>No permission to assign</source>
+        <translation>Sin permiso para asignar</translation>
+    </message>
+    <message>
+        <source>Your access to this destination doesn&apos;t allow assigning people.</source>
+        <translation>Tu acceso a este destino no permite asignar responsables.</translation>
+    </message>
+    <message>
+        <source>Short description</source>
+        <translation>Descripción breve</translation>
+    </message>
+    <message>
+        <source>Permission to save to this destination hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para guardar en este destino.</translation>
+    </message>
+    <message>
+        <source>Review pending action</source>
+        <translation>Revisar acción pendiente</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Name or email…</source>
+        <translation>Nombre o correo…</translation>
+    </message>
+    <message>
+        <source>Loading people…</source>
+        <translation>Cargando personas…</translation>
+    </message>
+    <message>
+        <source>No one has access to this destination</source>
+        <translation>Nadie con acceso a este destino</translation>
+    </message>
+    <message>
+        <source>No assignees</source>
+        <translation>Sin responsables</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>No sprint</source>
+        <translation>Sin sprint</translation>
+    </message>
+    <message>
+        <source>Add or remove…</source>
+        <translation>Agregar o quitar…</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Create task</source>
+        <translation>Crear Tarea</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Guardar cambios</translation>
+    </message>
+    <message>
+        <source>%1 was removed: they don&apos;t have access to this destination.</source>
+        <translation>Se quitó a %1: no tiene acceso a este destino.</translation>
+    </message>
+    <message>
+        <source>%1 assignees without access to this destination were removed.</source>
+        <translation>Se quitaron %1 responsables sin acceso a este destino.</translation>
+    </message>
+    <message>
+        <source>Enter a title.</source>
+        <translation>Escribe un título.</translation>
+    </message>
+    <message>
+        <source>Use a valid date in YYYY-MM-DD format.</source>
+        <translation>Usa una fecha válida con formato AAAA-MM-DD.</translation>
     </message>
 </context>
 <context>
@@ -3689,6 +4110,29 @@
     <message>
         <source>Automatic</source>
         <translation>Automático</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::MvDateGridDialog</name>
+    <message>
+        <source>Next month</source>
+        <translation>Mes siguiente</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Previous year</source>
+        <translation>Año anterior</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Next year</source>
+        <translation>Año siguiente</translation>
     </message>
 </context>
 <context>

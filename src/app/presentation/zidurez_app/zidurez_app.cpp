@@ -1,6 +1,7 @@
 #include "app/presentation/zidurez_app/zidurez_app.h"
 
 #include "app/core/detach.h"
+#include "app/presentation/forms/frame_forms.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
@@ -122,7 +123,12 @@ void AppRoot::refresh()
         case RootPage::signIn: page = new LoginScreen(m_controller, m_demo, this); break;
         case RootPage::loading: page = new LoadingPage(this); break;
         case RootPage::error: page = new ErrorPage(m_controller, this); break;
-        case RootPage::workspace: page = new WorkspaceFrame(m_context, m_controller, m_demo, this); break;
+        case RootPage::workspace: {
+            auto *frame = new WorkspaceFrame(m_context, m_controller, m_demo, this);
+            installFrameForms(frame);
+            page = frame;
+            break;
+        }
         }
         auto *stack = static_cast<QStackedLayout *>(layout());
         if (m_current) {

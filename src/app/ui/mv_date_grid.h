@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+
+namespace zidurez {
+
+// The cells of one month in a Monday-first grid: empty cells before the first day, the days, and
+// the whole weeks they fill.
+struct MvMonthGrid {
+    int leading = 0;
+    int days = 0;
+    int cells = 0;
+};
+MvMonthGrid mvMonthGrid(QDate month);
+
+// A month grid of days between a first and a last date: month and year arrows, arrow keys that move
+// the selected day (never past the range) and Enter to choose it. Days outside the range cannot be
+// chosen.
+class MvDateGridDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QDate initial;
+        QDate first;
+        QDate last;
+        std::function<void(QDate)> onChoice;
+        std::function<void()> onClose;
+    };
+
+    explicit MvDateGridDialog(Options options, QWidget *parent = nullptr);
+
+    QDate selected() const { return m_selected; }
+    QDate month() const { return m_month; }
+    // Steps the shown month, kept within the range's months.
+    void stepMonth(int delta);
+    void moveSelection(int days);
+    // Chooses `day` when it lies in the range; true when it was taken.
+    bool choose(QDate day);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    QDate clamp(QDate day) const;
+
+    Options m_options;
+    QDate m_selected;
+    QDate m_month;
+    bool m_done = false;
+    QLabel *m_title = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QWidget *m_gridBox = nullptr;
+};
+
+// Asks for a day between `first` and `last`, starting at `initial` (clamped into the range). None when
+// the dialog was closed without a choice.
+QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, QString title, QDate initial, QDate first,
+                                                 QDate last);
+
+} // namespace zidurez
