@@ -13,7 +13,9 @@
 #include "app/presentation/zidurez_app/tab_layer.h"
 #include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/presentation/zidurez_app/top_bar.h"
+#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
+#include "app/ui/mv_page.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/external_actions.h"
 #include "app/state/shared_timer_share.h"
@@ -209,6 +211,34 @@ private slots:
         CompactNavBar *bar = rig.frame->compactOverlay()->bar();
         QVERIFY(!bar->highlightedSlot());
         QCOMPARE(bar->pillOpacity(), 0.0);
+    }
+
+    void aSuppliedPageTakesItsViewWithTheInsets()
+    {
+        FrameRig rig(1200);
+        int made = 0;
+        ViewPages::of(rig.shell.context.get())->set(WorkspaceView::canvas, [&made](WorkspaceFrame *frame, QWidget *parent) {
+            ++made;
+            auto *page = new QWidget(parent);
+            page->setObjectName(QStringLiteral("supplied-page"));
+            page->setProperty("frame", QVariant::fromValue(static_cast<QObject *>(frame)));
+            return page;
+        });
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        rig.frame->setCurrentView(WorkspaceView::canvas);
+        QWidget *page = rig.frame->page();
+        QCOMPARE(page->objectName(), QStringLiteral("supplied-page"));
+        QCOMPARE(page->property("frame").value<QObject *>(), static_cast<QObject *>(rig.frame));
+        QCOMPARE(MvTopInset::of(page), rig.frame->topBarHeight());
+        // Views nobody supplies keep their title page; a rebuild keeps the page it made.
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        QCOMPARE(rig.frame->page()->objectName(), QStringLiteral("view-page-1"));
+        rig.frame->setCurrentView(WorkspaceView::canvas);
+        rig.frame->rebuild();
+        QCOMPARE(made, 2);
+        rig.resize(600);
+        QCOMPARE(MvTopInset::of(rig.frame->page()), rig.frame->topBarHeight());
+        QCOMPARE(MvTopInset::bottomOf(rig.frame->page()), rig.frame->pageBottomInset());
     }
 
     void topLinkLabelsAndSearchByWidth()

@@ -15,6 +15,7 @@
 #include "app/platform/web_authenticator.h"
 #include "app/platform/web_profile_data.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/state/account_language_sync.h"
 #include "app/state/app_update_controller.h"
@@ -175,6 +176,7 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     std::unique_ptr<ZidurezController> controller = co_await std::move(create);
     if (!alive) co_return;
     context->setController(std::move(controller), demo);
+    installViewPages(context);
     // Task windows reach the main controller through the hub; the frame made below finds it.
     TaskWindowHub::Options hubOptions;
     hubOptions.clock = &context->clock();

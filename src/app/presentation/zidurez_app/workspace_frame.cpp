@@ -10,6 +10,7 @@
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
 #include "app/presentation/zidurez_app/top_bar.h"
+#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
@@ -103,7 +104,9 @@ public:
         if (m_page && m_key == key) return;
         m_key = key;
         delete m_page;
-        auto *page = new ViewPage(view, this);
+        QWidget *page = nullptr;
+        if (ViewPages *pages = ViewPages::of(m_frame->context())) page = pages->make(view, m_frame, this);
+        if (!page) page = new ViewPage(view, this);
         m_page = page;
         auto *effect = new QGraphicsOpacityEffect(page);
         page->setGraphicsEffect(effect);
@@ -115,7 +118,8 @@ public:
 
     void setInsets(double top, double bottom)
     {
-        if (auto *page = static_cast<ViewPage *>(m_page.data())) page->setInsets(top, bottom);
+        if (auto *page = dynamic_cast<ViewPage *>(m_page.data())) page->setInsets(top, bottom);
+        else if (m_page) MvTopInset::attach(m_page, top, bottom);
     }
 
     void placePage()
@@ -237,6 +241,10 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
 WorkspaceFrame::~WorkspaceFrame()
 {
     m_mounted = false;
+    // The page of the view goes while the frame it asks is still whole.
+    ViewStack *stack = m_stack;
+    m_stack = nullptr;
+    delete stack;
     if (m_context && !isViewWindow()) {
         if (TaskWindowHub *hub = TaskWindowHub::of(m_context->engine())) hub->setOpenInMain({});
     }
@@ -331,7 +339,7 @@ QCoro::Task<> WorkspaceFrame::flushAutosavers()
     co_await std::move(flush);
 }
 
-QWidget *WorkspaceFrame::page() const { return m_stack->page(); }
+QWidget *WorkspaceFrame::page() const { return m_stack ? m_stack->page() : nullptr; }
 
 QString WorkspaceFrame::windowTitleText() const
 {
@@ -515,7 +523,7 @@ void WorkspaceFrame::onAgentsFeature()
 
 void WorkspaceFrame::rebuild()
 {
-    if (!m_nav) return;
+    if (!m_nav || !m_stack) return;
     keepFocusSelectionValid();
     const double w = width();
     const bool isWide = w >= kWide;
@@ -562,7 +570,7 @@ void WorkspaceFrame::rebuild()
 
 void WorkspaceFrame::layoutChildren()
 {
-    if (!m_nav) return;
+    if (!m_nav || !m_stack) return;
     const bool tabsWide = width() >= kTabsWide;
     const bool focusBoard = currentView() == WorkspaceView::focus;
     const int stripHeight = int(std::lround(m_stripHeight.value()));

@@ -1,0 +1,32 @@
+#include "app/presentation/zidurez_app/view_pages.h"
+
+#include "app/presentation/zidurez_app/app_context.h"
+
+namespace zidurez {
+
+ViewPages *ViewPages::of(AppContext *context)
+{
+    if (!context) return nullptr;
+    if (auto *found = context->findChild<ViewPages *>(QString(), Qt::FindDirectChildrenOnly)) return found;
+    return new ViewPages(context);
+}
+
+void ViewPages::set(int view, Maker maker)
+{
+    if (maker) m_makers[view] = std::move(maker);
+    else m_makers.erase(view);
+}
+
+QWidget *ViewPages::make(int view, WorkspaceFrame *frame, QWidget *parent) const
+{
+    const auto it = m_makers.find(view);
+    if (it == m_makers.end()) return nullptr;
+    return it->second(frame, parent);
+}
+
+void installViewPages(AppContext *context)
+{
+    (void)ViewPages::of(context);
+}
+
+} // namespace zidurez
