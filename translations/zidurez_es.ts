@@ -370,6 +370,269 @@
     </message>
 </context>
 <context>
+    <name>Canvas</name>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+    <message>
+        <source>Create Task Group</source>
+        <translation>Crear Grupo de Tareas</translation>
+    </message>
+    <message>
+        <source>Organize your tasks by creating a new group</source>
+        <translation>Organiza tus tareas creando un nuevo grupo</translation>
+    </message>
+    <message>
+        <source>New Task Group</source>
+        <translation>Nuevo Grupo de Tareas</translation>
+    </message>
+    <message>
+        <source>Group name</source>
+        <translation>Nombre del grupo</translation>
+    </message>
+    <message>
+        <source>Shared with me</source>
+        <translation>Compartidos conmigo</translation>
+    </message>
+    <message>
+        <source>Other people&apos;s groups. Position is read-only.</source>
+        <translation>Grupos de otras personas. Solo lectura de posición.</translation>
+    </message>
+</context>
+<context>
+    <name>CanvasCard</name>
+    <message>
+        <source>Group description</source>
+        <translation>Descripción del grupo</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Blocked</source>
+        <translation>Bloqueada</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>another user</source>
+        <translation>otro usuario</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>Editar descripción</translation>
+    </message>
+    <message>
+        <source>Edit title</source>
+        <translation>Editar título</translation>
+    </message>
+    <message>
+        <source>Group title</source>
+        <translation>Título del grupo</translation>
+    </message>
+    <message>
+        <source>Delete group</source>
+        <translation>Eliminar grupo</translation>
+    </message>
+    <message>
+        <source>Couldn’t delete the group.</source>
+        <translation>No se pudo eliminar el grupo.</translation>
+    </message>
+    <message>
+        <source>Couldn’t verify the group creation.</source>
+        <translation>No se pudo revisar la creación del grupo.</translation>
+    </message>
+    <message>
+        <source>Review the group’s changes before continuing.</source>
+        <translation>Revisa los cambios del grupo antes de continuar.</translation>
+    </message>
+    <message>
+        <source>New Group</source>
+        <translation>Nuevo Grupo</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Couldn’t create the group.</source>
+        <translation>No se pudo crear el grupo.</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <comment>one</comment>
+        <translation>activa</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <comment>many</comment>
+        <translation>activas</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <comment>one</comment>
+        <translation>completada</translation>
+    </message>
+    <message>
+        <source>completed</source>
+        <comment>many</comment>
+        <translation>completadas</translation>
+    </message>
+    <message>
+        <source>blocked</source>
+        <comment>one</comment>
+        <translation>bloqueada</translation>
+    </message>
+    <message>
+        <source>blocked</source>
+        <comment>many</comment>
+        <translation>bloqueadas</translation>
+    </message>
+    <message>
+        <source>Group progress</source>
+        <translation>Avance del grupo</translation>
+    </message>
+    <message>
+        <source>Status: </source>
+        <translation>Estado: </translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Create to the right</source>
+        <translation>Crear a la derecha</translation>
+    </message>
+    <message>
+        <source>Create below</source>
+        <translation>Crear debajo</translation>
+    </message>
+    <message>
+        <source>Create child group</source>
+        <translation>Crear grupo hijo</translation>
+    </message>
+    <message>
+        <source>Shared</source>
+        <translation>Compartido</translation>
+    </message>
+    <message>
+        <source>Group from: </source>
+        <translation>Grupo de: </translation>
+    </message>
+    <message>
+        <source>+ Description</source>
+        <translation>+ Descripción</translation>
+    </message>
+    <message>
+        <source>Go to Focus</source>
+        <translation>Ir a Focus</translation>
+    </message>
+    <message>
+        <source>In Flow</source>
+        <translation>En flujo</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Flujo</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Compartir</translation>
+    </message>
+    <message>
+        <source>Roadmap</source>
+        <translation>Roadmap</translation>
+    </message>
+    <message>
+        <source>Roadmap is available on Zidurez web</source>
+        <translation>Roadmap está disponible en Zidurez web</translation>
+    </message>
+    <message>
+        <source>Documents  </source>
+        <translation>Documentos  </translation>
+    </message>
+    <message>
+        <source>Documents, count unknown</source>
+        <translation>Documentos, cantidad desconocida</translation>
+    </message>
+    <message>
+        <source>Documents, </source>
+        <translation>Documentos, </translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>Ver menos</translation>
+    </message>
+    <message>
+        <source>Show all </source>
+        <translation>Ver las </translation>
+    </message>
+    <message>
+        <source> tasks</source>
+        <translation> tareas</translation>
+    </message>
+    <message>
+        <source>Add task</source>
+        <translation>Agregar tarea</translation>
+    </message>
+</context>
+<context>
+    <name>CanvasColumns</name>
+    <message>
+        <source>Add a title</source>
+        <translation>Escribir título</translation>
+    </message>
+    <message>
+        <source>Add a description</source>
+        <translation>Escribir descripción</translation>
+    </message>
+    <message>
+        <source>Delete column</source>
+        <translation>Eliminar columna</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Which column should the groups move to?</source>
+        <translation>¿A qué columna quieres mover los grupos?</translation>
+    </message>
+    <message>
+        <source>There are no other columns. A column can only be deleted if it has no groups.</source>
+        <translation>No hay otras columnas. Solo se puede eliminar si no tiene grupos.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Move and delete</source>
+        <translation>Mover y eliminar</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>New column</source>
+        <translation>Nueva columna</translation>
+    </message>
+    <message>
+        <source>Drop here</source>
+        <translation>Suelta aquí</translation>
+    </message>
+</context>
+<context>
     <name>CompactNav</name>
     <message>
         <source>More</source>

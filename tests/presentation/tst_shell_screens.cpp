@@ -3,6 +3,7 @@
 // docs/gallery.md); the checks make sure each step showed what it should.
 
 #include "shell_rig.h"
+#include "support/gallery_output.h"
 
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
@@ -13,31 +14,11 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_label.h"
 
-#include <QDir>
 #include <QTest>
 
 using namespace zidurez;
 using namespace zidurez::test;
 
-namespace {
-
-QString outputDir()
-{
-    const QByteArray custom = qgetenv("ZIDUREZ_GALLERY_DIR");
-    const QString dir = custom.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/gallery")
-                                         : QString::fromLocal8Bit(custom);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void save(QWidget *widget, const QString &name)
-{
-    const QImage image = widget->grab().toImage();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(QDir(outputDir()).filePath(name + QStringLiteral(".png")), "PNG"));
-}
-
-} // namespace
 
 class TestShellScreens : public QObject {
     Q_OBJECT
@@ -74,7 +55,7 @@ private slots:
         auto *submit = login->findChild<MvPressable *>(QStringLiteral("login-submit"));
         QVERIFY(submit);
         QCOMPARE(submit->semanticsLabel().isEmpty() ? enter : submit->semanticsLabel(), enter);
-        save(&app, QStringLiteral("shell-sign-in-%1-%2").arg(language).arg(width));
+        saveToGallery(&app, QStringLiteral("shell-sign-in-%1-%2").arg(language).arg(width));
 
         QTest::mouseClick(submit, Qt::LeftButton);
         for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
@@ -91,13 +72,13 @@ private slots:
             tabs.openTaskTab(controller.tasks().at(0));
             rig.advance(std::chrono::milliseconds(500));
             QVERIFY(frame->entityTabShown());
-            save(&app, QStringLiteral("shell-task-tab-%1-%2").arg(language).arg(width));
+            saveToGallery(&app, QStringLiteral("shell-task-tab-%1-%2").arg(language).arg(width));
             tabs.selectTab(tabs.tabs().home().uid);
             rig.advance(std::chrono::milliseconds(500));
             QVERIFY(frame->tabBarVisible());
             QCOMPARE(frame->tabs().tabBar()->items().size(), 3);
         }
-        save(&app, QStringLiteral("shell-frame-%1-%2").arg(language).arg(width));
+        saveToGallery(&app, QStringLiteral("shell-frame-%1-%2").arg(language).arg(width));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 
+#include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/zidurez_app/app_context.h"
 
 namespace zidurez {
@@ -26,7 +27,7 @@ QWidget *ViewPages::make(int view, WorkspaceFrame *frame, QWidget *parent) const
 
 void installViewPages(AppContext *context)
 {
-    (void)ViewPages::of(context);
+    installCanvasPage(context);
 }
 
 } // namespace zidurez

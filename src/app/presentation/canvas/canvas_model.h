@@ -1,0 +1,147 @@
+#pragma once
+
+// What the canvas computes from the controller on every change, apart from any widget: the groups
+// split into own and shared, the per-group lookup tables, the columns, the navigation dots of the
+// narrow pager, the slots of a group drag and the per-card view models that decide which cards are
+// built again.
+
+#include "app/models/structure.h"
+#include "app/models/task_document.h"
+#include "app/models/task_item.h"
+#include "app/models/workflow_item.h"
+#include "app/l10n/localization.h"
+#include "app/state/canvas_group_progress.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace zidurez {
+
+class ZidurezController;
+
+// The canvas's lookup tables of one build.
+struct CanvasTables {
+    // Not archived, not shared with the user / not archived and shared; the controller's order.
+    std::vector<TaskGroup> own;
+    std::vector<TaskGroup> shared;
+    // The group's tasks in the controller's order, then in the group's stored order.
+    QHash<QString, std::vector<TaskItem>> tasksByGroup;
+    QHash<QString, std::vector<TaskDocument>> documentsByGroup;
+    QSet<QString> groupsInFlow;
+};
+
+CanvasTables buildCanvasTables(const std::vector<TaskGroup> &groups, const std::vector<TaskItem> &tasks,
+                               const std::vector<TaskDocument> &documents, const std::vector<WorkflowItem> &flow);
+
+// The column indexes shown: those of the column records and of the own groups, ascending; the
+// single column 0 when there are none.
+QList<qint64> canvasColumnList(const std::vector<CanvasColumn> &columns, const std::vector<TaskGroup> &own);
+// The own groups of a column, by position (an absent column or position counts as 0).
+std::vector<TaskGroup> canvasGroupsOfColumn(const std::vector<TaskGroup> &own, qint64 column);
+
+// The narrow pager's dots for `count` pages on page `page`: the pages shown and where each dot leads.
+struct CanvasDots {
+    int start = 0;
+    int shown = 0;
+    // The page a tap on dot i (0-based within the shown window) moves to.
+    int targetOf(int dot, int count) const;
+};
+CanvasDots canvasDots(int count, int page);
+// Diameter and opacity of a dot `distance` pages away from the current one.
+double canvasDotDiameter(int distance);
+double canvasDotOpacity(int distance);
+// A stored page at or beyond the page count opens on the last page.
+int canvasClampPage(int stored, int count);
+
+// Wide layout from 768 on.
+inline constexpr int kCanvasWideFrom = 768;
+inline constexpr int kCanvasColumnWidth = 320;
+
+// The drop slot of a pointer at global y over cards whose global vertical midpoints are given in
+// display order (none: a card without a laid-out box): the first card below the pointer, else the end.
+int canvasDropSlot(const std::vector<std::optional<double>> &midpoints, double pointerY);
+// Whether the drop bar shows at `slot` while a group from index `from` of this column (none: from
+// elsewhere) hovers: never at its own place or just under it.
+bool canvasDropBarShown(int slot, std::optional<int> from);
+
+// Overdue: not completed, and the first ten characters of the due date sort before `today`
+// ("YYYY-MM-DD").
+bool canvasTaskOverdue(const TaskItem &task, const QString &today);
+// "Completed", "In progress", "Blocked", else "Pending", in the current language.
+QString canvasStatusLabel(const QString &status);
+
+// Where a group created next to `group` goes: the column to the right (`where` "right") or its own
+// column ("below"), after the largest position among the user's own groups there.
+struct CanvasCreateTarget {
+    qint64 column = 0;
+    qint64 position = 0;
+};
+CanvasCreateTarget canvasRelativeTarget(const std::vector<TaskGroup> &groups, const TaskGroup &group,
+                                        const QString &where);
+
+// "another user" unless the owner has a name or an e-mail (trimmed).
+QString canvasOwnerLabel(const std::optional<ShareOwner> &owner);
+
+// Everything a group card shows; a card is built again only when its model changes.
+struct GroupCardModel {
+    TaskGroup group{TaskGroup::Fields{}};
+    std::vector<TaskItem> tasks;
+    int completed = 0;
+    int blocked = 0;
+    CanvasGroupProgress progress;
+    int documentCount = 0;
+    bool documentsFailed = false;
+    bool inFlow = false;
+    bool mayChangeFlow = false;
+    bool mayOpenForm = false;
+    bool mayEdit = false;
+    bool mayCreateRelative = false;
+    // The create-relative anchor reacts: groups may be created and nothing else is under way.
+    bool relativeEnabled = false;
+    bool mayDelete = false;
+    bool mayAddTask = false;
+    bool mayMove = false;
+    bool expanded = false;
+    bool documentsShown = false;
+    // The inline form of this card: none, the title (false) or the description (true).
+    std::optional<bool> inlineEdit;
+    // Another card holds an inline form: this one ignores the pointer.
+    bool locked = false;
+    QString today;
+    Language language = Language::spanish;
+
+    int open() const { return int(tasks.size()) - completed; }
+    friend bool operator==(const GroupCardModel &, const GroupCardModel &) = default;
+};
+
+// Shared facts of one build for every card.
+struct CanvasCardContext {
+    bool canCreateGroup = false;
+    bool busy = false; // guarded action running or actions awaiting review
+    bool flowBusy = false;
+    bool canMutateFlow = false;
+    bool inlineBusy = false;
+    bool relativeInFlight = false;
+    bool documentsFailed = false;
+    bool demo = false;
+    QString today;
+    Language language = Language::spanish;
+    std::optional<QString> inlineGroupId;
+    bool inlineDescription = false;
+    QSet<QString> expanded;
+    QSet<QString> documentsShown;
+};
+
+GroupCardModel buildGroupCardModel(const ZidurezController &controller, const CanvasTables &tables,
+                                   const CanvasCardContext &context, const TaskGroup &group);
+
+// Whether a group may be deleted from its card: the controller allows it, and in a server workspace
+// the group's last update parses (the delete carries it).
+bool canvasCanDeleteGroup(const ZidurezController &controller, const TaskGroup &group, bool demo);
+
+} // namespace zidurez

@@ -1,0 +1,1091 @@
+#include "app/presentation/canvas/canvas_view.h"
+
+#include "app/core/clock.h"
+#include "app/core/date_time.h"
+#include "app/core/detach.h"
+#include "app/l10n/localization.h"
+#include "app/presentation/canvas/canvas_columns.h"
+#include "app/presentation/canvas/canvas_links.h"
+#include "app/presentation/canvas/canvas_state.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/shared_views.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/task_tools/task_drag.h"
+#include "app/state/workflow_order.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/guided_tour.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_motion.h"
+#include "app/ui/mv_page.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+namespace zidurez {
+
+namespace {
+
+constexpr MvGlyph kCreateGlyph{0xE13D};
+constexpr MvGlyph kShareGlyph{0xE1A4};
+constexpr MvGlyph kChevronLeft{0xE06E};
+constexpr MvGlyph kChevronRight{0xE06F};
+
+
+QString createKey(qint64 column) { return QStringLiteral("create:column:%1").arg(column); }
+
+std::optional<TaskGroup> groupById(const ZidurezController *controller, const QString &id)
+{
+    if (!controller) return std::nullopt;
+    for (const TaskGroup &group : controller->groups())
+        if (group.id() == id) return group;
+    return std::nullopt;
+}
+
+QScrollArea *bareScroll(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    area->setAutoFillBackground(false);
+    if (orientation == Qt::Horizontal) {
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    return area;
+}
+
+// The create-group control of a column: the large button, or the form while the canvas's create
+// column is this control's column.
+class CreateGroupControl : public QWidget {
+public:
+    explicit CreateGroupControl(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("canvas-create-group"));
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+    qint64 column() const { return m_column; }
+    qint64 position() const { return m_position; }
+    void setPlace(qint64 column, qint64 position)
+    {
+        m_column = column;
+        m_position = position;
+    }
+    // Shows `form` when given, else the button with its action.
+    void show(QWidget *form, std::function<void()> onCreate)
+    {
+        if (form) {
+            if (m_button) {
+                delete m_button;
+                m_button = nullptr;
+            }
+            if (form->parentWidget() != this) {
+                form->setParent(this);
+                m_layout->addWidget(form);
+                form->QWidget::show();
+            }
+            return;
+        }
+        if (!m_button) {
+            m_button = new CanvasBigButton(QCoreApplication::translate("Canvas", "Create Task Group"), QCoreApplication::translate("Canvas", "Organize your tasks by creating a new group"), this);
+            m_button->setObjectName(QStringLiteral("canvas-create-group-button"));
+            m_layout->addWidget(new GuidedTourAnchor(TourTarget::createGroup, m_button, nullptr, std::nullopt, true, this));
+        }
+        m_button->setOnPressed(std::move(onCreate));
+    }
+    CanvasBigButton *button() const { return m_button; }
+
+private:
+    QVBoxLayout *m_layout;
+    CanvasBigButton *m_button = nullptr;
+    qint64 m_column = 0;
+    qint64 m_position = 0;
+};
+
+} // namespace
+
+// ---- CanvasBigButton ----------------------------------------------------------------------------
+
+CanvasBigButton::CanvasBigButton(QString label, QString line, QWidget *parent)
+    : QWidget(parent), m_pressable(new MvPressable(this)), m_label(std::move(label)), m_line(std::move(line))
+{
+    setMinimumHeight(96);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pressable->setSemanticsLabel(m_label);
+    MvPressable *pressable = m_pressable;
+    const QString title = m_label;
+    const QString sub = m_line;
+    m_pressable->setBuilder([pressable, title, sub](QPainter &p, const QRectF &rect, const MvPressState &state) {
+        const ZidurezPalette palette = ZidurezPalette::of(pressable);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool active = pressable->isActive();
+        p.setOpacity(active ? 1.0 : 0.5);
+        const bool hovered = active && state.hovered;
+        mvPaintOutlinedBox(p, rect.adjusted(0.5, 0.5, -0.5, -0.5), hovered ? palette.borderStrong() : palette.border,
+                           hovered ? QBrush(palette.hover) : QBrush(mvWithOpacity(palette.surface, 0.6)), 12);
+        mvFocusRing(p, rect, 12, state.focusVisible);
+        paintGlyph(p, QRectF(rect.left(), rect.top() + 16, rect.width(), 22), kCreateGlyph, 20, palette.accent);
+        QFont font = pressable->font();
+        font.setPixelSize(14);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(palette.text);
+        p.drawText(QRectF(rect.left() + 8, rect.top() + 42, rect.width() - 16, 20), Qt::AlignCenter, title);
+        font.setPixelSize(12);
+        font.setWeight(QFont::Normal);
+        p.setFont(font);
+        p.setPen(palette.textSecondary);
+        p.drawText(QRectF(rect.left() + 8, rect.top() + 62, rect.width() - 16, 20), Qt::AlignCenter,
+                   QFontMetrics(font).elidedText(sub, Qt::ElideRight, int(rect.width() - 16)));
+    });
+}
+
+void CanvasBigButton::setOnPressed(std::function<void()> onPressed)
+{
+    m_pressable->setOnTap(onPressed ? std::move(onPressed) : std::function<void()>());
+    m_pressable->setActionEnabled(m_pressable->hasOnTap());
+    m_pressable->update();
+}
+
+bool CanvasBigButton::isButtonEnabled() const { return m_pressable->isActive(); }
+
+void CanvasBigButton::press()
+{
+    if (isButtonEnabled()) m_pressable->activate();
+}
+
+QSize CanvasBigButton::sizeHint() const { return QSize(320, 96); }
+
+void CanvasBigButton::resizeEvent(QResizeEvent *) { m_pressable->setGeometry(rect()); }
+
+// ---- CanvasDotsBar ------------------------------------------------------------------------------
+
+CanvasDotsBar::CanvasDotsBar(std::function<void(int)> goTo, QWidget *parent) : QWidget(parent), m_goTo(std::move(goTo))
+{
+    setObjectName(QStringLiteral("canvas-dots"));
+    m_previous = new MvIconButton(kChevronLeft, this);
+    m_previous->setObjectName(QStringLiteral("canvas-dots-previous"));
+    m_previous->setButtonSize(28);
+    m_next = new MvIconButton(kChevronRight, this);
+    m_next->setObjectName(QStringLiteral("canvas-dots-next"));
+    m_next->setButtonSize(28);
+}
+
+void CanvasDotsBar::setPages(int count, int page)
+{
+    m_count = count;
+    m_page = page;
+    QPointer<CanvasDotsBar> self(this);
+    auto go = [self](int target) {
+        if (self && self->m_goTo) self->m_goTo(target);
+    };
+    m_previous->setOnPressed(previousEnabled() ? std::function<void()>([go, page] { go(page - 1); }) : std::function<void()>());
+    m_next->setOnPressed(nextEnabled() ? std::function<void()>([go, page] { go(page + 1); }) : std::function<void()>());
+    const QSize hint = sizeHint();
+    m_previous->setGeometry(0, (hint.height() - 28) / 2, 28, 28);
+    m_next->setGeometry(hint.width() - 28, (hint.height() - 28) / 2, 28, 28);
+    resize(hint);
+    update();
+}
+
+QList<int> CanvasDotsBar::shownPages() const
+{
+    const CanvasDots dots = canvasDots(m_count, m_page);
+    QList<int> pages;
+    for (int i = 0; i < dots.shown; ++i) pages << dots.start + i;
+    return pages;
+}
+
+void CanvasDotsBar::tapDot(int dot)
+{
+    const CanvasDots dots = canvasDots(m_count, m_page);
+    if (dot < 0 || dot >= dots.shown || !m_goTo) return;
+    m_goTo(dots.targetOf(dot, m_count));
+}
+
+bool CanvasDotsBar::previousEnabled() const { return m_page > 0; }
+bool CanvasDotsBar::nextEnabled() const { return m_page < m_count - 1; }
+
+QSize CanvasDotsBar::sizeHint() const
+{
+    const int shown = canvasDots(m_count, m_page).shown;
+    return QSize(28 + 8 + shown * 20 + 8 + 28, 32);
+}
+
+QRectF CanvasDotsBar::dotBox(int dot) const { return QRectF(28 + 8 + dot * 20, 6, 20, 20); }
+
+void CanvasDotsBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mvWithOpacity(palette.surface, 0.9));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const CanvasDots dots = canvasDots(m_count, m_page);
+    for (int i = 0; i < dots.shown; ++i) {
+        const int distance = std::abs(dots.start + i - m_page);
+        const double d = canvasDotDiameter(distance);
+        const QColor color = distance == 0 ? MvToneColors::color(MvTone::violet)
+                                           : mvWithOpacity(palette.textSecondary, canvasDotOpacity(distance));
+        p.setBrush(color);
+        const QPointF c = dotBox(i).center();
+        p.drawEllipse(c, d / 2, d / 2);
+    }
+}
+
+void CanvasDotsBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    const CanvasDots dots = canvasDots(m_count, m_page);
+    for (int i = 0; i < dots.shown; ++i)
+        if (dotBox(i).contains(event->position())) tapDot(i);
+}
+
+// ---- CanvasView ---------------------------------------------------------------------------------
+
+CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
+    : QWidget(parent), m_frame(frame), m_controller(frame ? frame->controller() : nullptr), m_state(CanvasState::of(frame))
+{
+    setObjectName(QStringLiteral("canvas-view"));
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName(QStringLiteral("canvas-toolbar"));
+    auto *toolbarLayout = new QHBoxLayout(m_toolbar);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarLayout->setSpacing(8);
+    if (frame && frame->context()) toolbarLayout->addWidget(new TutorialsHubButton(&frame->context()->guidedTour(), m_toolbar));
+    if (QWidget *invitations = canvasInvitationsButton(frame, m_toolbar)) toolbarLayout->addWidget(invitations);
+    m_toolbar->hide();
+    m_pageAnim = new QVariantAnimation(this);
+    connect(m_pageAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pageOffset = value.toDouble();
+        placePages();
+    });
+    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::refresh);
+    if (m_state) connect(m_state, &CanvasState::changed, this, &CanvasView::refresh);
+    if (frame && frame->context())
+        connect(&frame->context()->localization(), &Localization::changed, this, [this] {
+            for (const QPointer<CanvasColumnGroups> &column : std::as_const(m_columns))
+                if (column) column->header()->refresh();
+            delete m_shared;
+            refresh();
+        });
+    if (MvTopInset *inset = MvTopInset::find(parent)) connect(inset, &MvTopInset::changed, this, &CanvasView::placeOverlays);
+}
+
+CanvasView::~CanvasView()
+{
+    // The forms go with the page; their drafts are stored, so the frame must not stay busy.
+    if (m_busyReported && m_frame && m_frame->isMounted()) m_frame->setInlineFormBusy(false);
+}
+
+ZidurezController *CanvasView::cardController() const { return m_controller; }
+
+WorkspaceFrame *CanvasView::cardFrame() const { return m_frame; }
+
+CanvasColumnGroups *CanvasView::column(qint64 index) const { return m_columns.value(index); }
+
+double CanvasView::topInset() const { return MvTopInset::of(this); }
+double CanvasView::bottomInset() const { return MvTopInset::bottomOf(this); }
+
+int CanvasView::page() const { return m_state ? m_state->page : 0; }
+
+QStringList CanvasView::sharedCardIds() const { return m_sharedIds; }
+
+void CanvasView::resizeEvent(QResizeEvent *)
+{
+    const bool wide = width() >= kCanvasWideFrom;
+    if ((m_mode == Mode::wide && !wide) || (m_mode == Mode::narrow && wide)) refresh();
+    if (m_body) m_body->setGeometry(rect());
+    placePages();
+    placeOverlays();
+}
+
+void CanvasView::clearBody()
+{
+    // Cards and the create control outlive the layouts they were shown in.
+    for (const QPointer<GroupCard> &card : std::as_const(m_cards))
+        if (card) {
+            card->hide();
+            card->setParent(this);
+        }
+    if (m_create) {
+        m_create->hide();
+        m_create->setParent(this);
+    }
+    delete m_body;
+    m_body = nullptr;
+    m_strip = nullptr;
+    m_stripInner = nullptr;
+    m_pager = nullptr;
+    m_pages.clear();
+    m_dots = nullptr;
+    m_newColumn = nullptr;
+    m_columns.clear();
+    m_shared = nullptr;
+    m_sharedIds.clear();
+}
+
+void CanvasView::setMode(Mode mode)
+{
+    if (m_mode == mode && m_body) return;
+    clearBody();
+    m_mode = mode;
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("canvas-body"));
+    m_body->setGeometry(rect());
+    m_body->show();
+    m_toolbar->raise();
+    if (m_stale) m_stale->raise();
+}
+
+void CanvasView::refresh()
+{
+    if (m_refreshing || !m_controller) return;
+    m_refreshing = true;
+    m_lastBuilt = 0;
+    ZidurezController &controller = *m_controller;
+    if (controller.columnsError() && !controller.columnsLoaded()) {
+        setMode(Mode::error);
+        auto *layout = new QVBoxLayout(m_body);
+        QPointer<ZidurezController> c = m_controller;
+        layout->addWidget(new ErrorView(controller.columnsError(), [c] {
+            if (c) detach(c->refresh());
+        }, m_body));
+        for (const QPointer<GroupCard> &card : std::as_const(m_cards)) delete card;
+        m_cards.clear();
+        dropOrphanForms(false);
+        placeOverlays();
+        m_refreshing = false;
+        return;
+    }
+    const CanvasTables tables = buildCanvasTables(controller.groups(), controller.tasks(), controller.documents(),
+                                                  controller.workflowItems());
+    if (tables.own.empty() && tables.shared.empty()) {
+        if (m_mode != Mode::empty) setMode(Mode::empty);
+        for (const QPointer<GroupCard> &card : std::as_const(m_cards)) delete card;
+        m_cards.clear();
+        m_columnList.clear();
+        QWidget *control = createGroupControl(0, 0);
+        control->setParent(m_body);
+        control->setFixedWidth(320);
+        control->adjustSize();
+        control->move((width() - 320) / 2, std::max(int(topInset()), (height() - control->height()) / 2));
+        control->show();
+        dropOrphanForms(true);
+        placeOverlays();
+        m_refreshing = false;
+        return;
+    }
+    m_columnList = canvasColumnList(controller.canvasColumns(), tables.own);
+    reconcileCards(tables);
+    if (width() >= kCanvasWideFrom) layoutWide(tables);
+    else layoutNarrow(tables);
+    dropOrphanForms(true);
+    placeOverlays();
+    m_refreshing = false;
+}
+
+void CanvasView::reconcileCards(const CanvasTables &tables)
+{
+    ZidurezController &controller = *m_controller;
+    CanvasCardContext context;
+    context.canCreateGroup = controller.canCreateGroup();
+    context.busy = controller.guardedActionRunning() || !controller.uncertainActions().empty();
+    context.flowBusy = controller.workflowBusy();
+    context.canMutateFlow = controller.canMutateWorkflow();
+    context.inlineBusy = m_frame && m_frame->inlineFormBusy();
+    context.relativeInFlight = m_state->relativeInFlight;
+    context.documentsFailed = controller.documentsError().has_value();
+    context.demo = m_frame && m_frame->demo();
+    if (MvEnvironment *env = MvEnvironment::of(this)) context.today = env->clock().now().toLocal().date().toString(Qt::ISODate);
+    else context.today = QDate::currentDate().toString(Qt::ISODate);
+    if (m_frame && m_frame->context()) context.language = m_frame->context()->localization().language();
+    context.inlineGroupId = m_state->inlineGroupId;
+    context.inlineDescription = m_state->inlineDescription;
+    context.expanded = m_state->expanded;
+    context.documentsShown = m_state->shownDocuments();
+
+    QSet<QString> seen;
+    auto update = [&](const TaskGroup &group) {
+        seen.insert(group.id());
+        GroupCardModel model = buildGroupCardModel(controller, tables, context, group);
+        model.mayOpenForm = canvasCanOpenGroupForm(m_frame, group);
+        QPointer<GroupCard> &card = m_cards[group.id()];
+        if (!card) card = new GroupCard(this, this);
+        if (card->setModel(model)) {
+            ++m_lastBuilt;
+            ++m_cardBuilds;
+        }
+    };
+    for (const TaskGroup &group : tables.own) update(group);
+    for (const TaskGroup &group : tables.shared) update(group);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!seen.contains(it.key()) || !it.value()) {
+            if (it.value()) it.value()->deleteLater();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
+{
+    auto *control = static_cast<CreateGroupControl *>(m_create.data());
+    if (!control) {
+        control = new CreateGroupControl(this);
+        m_create = control;
+    }
+    control->setPlace(column, position);
+    QWidget *form = nullptr;
+    if (m_state->createColumn == column) {
+        const QString key = createKey(column);
+        form = m_forms.value(key);
+        if (!form) {
+            CanvasFormSpec spec;
+            spec.controller = m_controller;
+            spec.draftKey = key;
+            spec.heading = QCoreApplication::translate("Canvas", "New Task Group");
+            spec.fieldLabel = QCoreApplication::translate("Canvas", "Group name");
+            spec.card = true;
+            QPointer<CanvasView> self(this);
+            QPointer<ZidurezController> controller = m_controller;
+            spec.submit = [self, controller, key](QString value, Json) -> QCoro::Task<bool> {
+                GroupDraft draft;
+                draft.title = value.trimmed();
+                auto *control = self ? static_cast<CreateGroupControl *>(self->m_create.data()) : nullptr;
+                draft.columnIndex = control ? control->column() : 0;
+                draft.positionInColumn = control ? control->position() : 0;
+                if (!controller) return []() -> QCoro::Task<bool> { co_return false; }();
+                return controller->createGroup(std::move(draft), key);
+            };
+            spec.onReviewSync = [self] {
+                if (self && self->m_frame) self->m_frame->tabs().reviewActions();
+            };
+            spec.onClose = [self, key] {
+                if (!self || !self->m_forms.contains(key)) return;
+                self->m_state->createColumn.reset();
+                self->dropForm(key);
+                self->m_state->notify();
+            };
+            // A dropped form may still report while it goes; only a registered form counts.
+            spec.onBusy = [self, key](bool busy) {
+                if (self && self->m_forms.contains(key)) self->setBusy(busy);
+            };
+            m_forms.insert(key, QPointer<QWidget>());
+            form = canvasEntityForm(std::move(spec), control);
+            form->setObjectName(QStringLiteral("entity-form-group-") + key);
+            m_forms.insert(key, form);
+        }
+    }
+    QPointer<CanvasView> self(this);
+    std::function<void()> onCreate;
+    ZidurezController &controller = *m_controller;
+    const bool enabled = controller.canCreateGroup() && !m_state->createColumn && !controller.guardedActionRunning() &&
+                         controller.uncertainActions().empty();
+    if (enabled)
+        onCreate = [self, column] {
+            if (self) self->openCreateForm(column);
+        };
+    control->show(form, std::move(onCreate));
+    return control;
+}
+
+void CanvasView::openCreateForm(qint64 column)
+{
+    if (m_state->createColumn) return;
+    m_state->createColumn = column;
+    m_state->notify();
+}
+
+QWidget *CanvasView::sharedColumn(const std::vector<TaskGroup> &shared)
+{
+    QStringList ids;
+    for (const TaskGroup &group : shared) ids << group.id();
+    if (m_shared && ids == m_sharedIds) return m_shared;
+    auto *area = static_cast<QScrollArea *>(m_shared.data());
+    if (!area) {
+        area = bareScroll(Qt::Vertical, m_body);
+        area->setObjectName(QStringLiteral("canvas-shared-column"));
+        m_shared = area;
+    }
+    QWidget *old = area->takeWidget();
+    if (old) {
+        for (GroupCard *card : old->findChildren<GroupCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+            card->hide();
+            card->setParent(this);
+        }
+        delete old;
+    }
+    auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    auto *header = new QWidget(inner);
+    header->setObjectName(QStringLiteral("canvas-shared-header"));
+    auto *h = new QHBoxLayout(header);
+    h->setContentsMargins(4, 0, 0, 0);
+    h->setSpacing(8);
+    auto *glyph = new QWidget(header);
+    glyph->setFixedSize(20, 20);
+    h->addWidget(new ZidurezIcon(QStringLiteral("users"), 18, palette.textSecondary), 0, Qt::AlignTop);
+    delete glyph;
+    auto *texts = new QVBoxLayout;
+    auto *heading = new MvTextLabel(QCoreApplication::translate("Canvas", "Shared with me"), header);
+    heading->setStyle(MvText::title(palette.text));
+    auto *line = new MvTextLabel(QCoreApplication::translate("Canvas", "Other people's groups. Position is read-only."), header);
+    line->setStyle(MvText::small(palette.textSecondary));
+    texts->addWidget(heading);
+    texts->addWidget(line);
+    h->addLayout(texts, 1);
+    layout->addWidget(header);
+    for (const TaskGroup &group : shared) {
+        GroupCard *card = m_cards.value(group.id());
+        if (!card) continue;
+        card->setParent(inner);
+        layout->addWidget(card);
+        card->show();
+    }
+    layout->addStretch(1);
+    area->setWidget(inner);
+    m_sharedIds = ids;
+    return area;
+}
+
+QList<QWidget *> CanvasView::fillColumns(const CanvasTables &tables, QWidget *host, int bottom)
+{
+    QList<QWidget *> order;
+    bool first = true;
+    for (const qint64 index : std::as_const(m_columnList)) {
+        QPointer<CanvasColumnGroups> &column = m_columns[index];
+        if (!column) column = new CanvasColumnGroups(m_controller, index, host);
+        const std::vector<TaskGroup> groups = canvasGroupsOfColumn(tables.own, index);
+        QList<GroupCard *> cards;
+        for (const TaskGroup &group : groups)
+            if (GroupCard *card = m_cards.value(group.id())) cards << card;
+        column->setCards(cards);
+        // The first column carries the create-group control under its cards.
+        column->setFooter(first ? createGroupControl(index, qint64(groups.size())) : nullptr);
+        column->setBottomPadding(bottom);
+        column->show();
+        first = false;
+        order << column;
+    }
+    for (auto it = m_columns.begin(); it != m_columns.end();) {
+        if (!m_columnList.contains(it.key())) {
+            delete it.value();
+            it = m_columns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return order;
+}
+
+QWidget *CanvasView::placeShared(const CanvasTables &tables, QWidget *host)
+{
+    if (tables.shared.empty()) {
+        delete m_shared;
+        m_sharedIds.clear();
+        return nullptr;
+    }
+    QWidget *shared = sharedColumn(tables.shared);
+    shared->setParent(host);
+    shared->show();
+    return shared;
+}
+
+void CanvasView::layoutWide(const CanvasTables &tables)
+{
+    if (m_mode != Mode::wide || !m_body) {
+        setMode(Mode::wide);
+        m_strip = bareScroll(Qt::Horizontal, m_body);
+        m_strip->setObjectName(QStringLiteral("canvas-strip"));
+        m_stripInner = new QWidget;
+        m_stripInner->setAutoFillBackground(false);
+        auto *layout = new QHBoxLayout(m_stripInner);
+        layout->setSpacing(24);
+        m_strip->setWidget(m_stripInner);
+        m_newColumn = new CanvasNewColumnSlot(m_controller, m_stripInner);
+        m_strip->installEventFilter(this);
+    }
+    m_strip->setGeometry(m_body->rect());
+    auto *layout = static_cast<QHBoxLayout *>(m_stripInner->layout());
+    layout->setContentsMargins(24, int(topInset()) + 16, 24, 0);
+    const int bottom = std::max(96, int(bottomInset()));
+
+    QList<QWidget *> order = fillColumns(tables, m_stripInner, bottom);
+    for (QWidget *column : std::as_const(order)) column->setFixedWidth(kCanvasColumnWidth);
+    order << m_newColumn;
+    if (QWidget *shared = placeShared(tables, m_stripInner)) {
+        shared->setFixedWidth(kCanvasColumnWidth);
+        order << shared;
+    }
+    while (QLayoutItem *item = layout->takeAt(0)) delete item;
+    for (QWidget *w : std::as_const(order)) {
+        layout->addWidget(w, 0, w == m_newColumn ? Qt::AlignTop : Qt::Alignment());
+        w->show();
+    }
+    layout->addStretch(1);
+    m_pageCount = 0;
+}
+
+void CanvasView::layoutNarrow(const CanvasTables &tables)
+{
+    if (m_mode != Mode::narrow || !m_body) {
+        setMode(Mode::narrow);
+        m_pager = new QWidget(m_body);
+        m_pager->setObjectName(QStringLiteral("canvas-pager"));
+        m_pager->installEventFilter(this);
+        QPointer<CanvasView> self(this);
+        m_dots = new CanvasDotsBar([self](int page) {
+            if (self) self->goToPage(page);
+        }, m_body);
+    }
+    m_pager->setGeometry(m_body->rect());
+    const int bottom = std::max(96, int(bottomInset()));
+    m_pages = fillColumns(tables, m_pager, bottom);
+    for (QWidget *column : std::as_const(m_pages)) {
+        column->setMinimumWidth(0);
+        column->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (QWidget *shared = placeShared(tables, m_pager)) {
+        shared->setMinimumWidth(0);
+        shared->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_pages << shared;
+    }
+    m_pageCount = int(m_pages.size());
+    m_state->page = canvasClampPage(m_state->page, m_pageCount);
+    if (m_pageAnim->state() != QAbstractAnimation::Running) m_pageOffset = m_state->page;
+    m_dots->setPages(m_pageCount, m_state->page);
+    m_dots->setVisible(m_pageCount > 1);
+    placePages();
+}
+
+void CanvasView::placePages()
+{
+    if (m_mode != Mode::narrow || !m_pager) return;
+    const int w = m_pager->width();
+    const int top = int(topInset());
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setGeometry(int(std::lround((i - m_pageOffset) * w)) + 16, top + 8, std::max(0, w - 32),
+                                std::max(0, m_pager->height() - top - 8));
+    if (m_dots && m_body) {
+        const QSize hint = m_dots->sizeHint();
+        m_dots->setGeometry((m_body->width() - hint.width()) / 2, m_body->height() - 12 - hint.height(), hint.width(), hint.height());
+        m_dots->raise();
+    }
+}
+
+void CanvasView::goToPage(int page)
+{
+    if (m_pageCount <= 0) return;
+    page = canvasClampPage(page, m_pageCount);
+    m_state->page = page;
+    if (m_dots) m_dots->setPages(m_pageCount, page);
+    animateTo(page);
+}
+
+void CanvasView::animateTo(int page)
+{
+    m_pageAnim->stop();
+    const Duration duration = MvMotion::d(this, std::chrono::milliseconds(250));
+    if (duration.count() <= 0) {
+        m_pageOffset = page;
+        placePages();
+        return;
+    }
+    m_pageAnim->setStartValue(m_pageOffset);
+    m_pageAnim->setEndValue(double(page));
+    m_pageAnim->setDuration(int(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()));
+    m_pageAnim->setEasingCurve(QEasingCurve::OutCubic);
+    m_pageAnim->start();
+}
+
+bool CanvasView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pager && m_pageCount > 1) {
+        if (event->type() == QEvent::Wheel) {
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            const int dx = wheel->angleDelta().x();
+            if (std::abs(dx) >= 60 && m_pageAnim->state() != QAbstractAnimation::Running) {
+                goToPage(page() + (dx < 0 ? 1 : -1));
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_swipeFrom = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_swipeFrom) {
+            const int dx = static_cast<QMouseEvent *>(event)->globalPosition().toPoint().x() - m_swipeFrom->x();
+            m_swipeFrom.reset();
+            if (std::abs(dx) > m_pager->width() / 5) goToPage(page() + (dx < 0 ? 1 : -1));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasView::placeOverlays()
+{
+    if (m_body) m_body->setGeometry(rect());
+    if (m_strip && m_body) m_strip->setGeometry(m_body->rect());
+    const bool wide = width() >= kCanvasWideFrom;
+    m_toolbar->setVisible(wide);
+    if (wide) {
+        const QSize hint = m_toolbar->sizeHint();
+        m_toolbar->setGeometry(width() - hint.width() - 16, int(topInset()) + 8, hint.width(), hint.height());
+        m_toolbar->raise();
+    }
+    ZidurezController *controller = m_controller;
+    const bool stale = controller && controller->columnsError() && controller->columnsLoaded();
+    if (stale) {
+        auto *notice = static_cast<StaleNotice *>(m_stale);
+        if (!notice || notice->shownMessage() != *controller->columnsError()) {
+            delete m_stale;
+            QPointer<ZidurezController> c = controller;
+            notice = new StaleNotice(controller->columnsError(), [c] {
+                if (c) detach(c->refresh());
+            }, this);
+            notice->setObjectName(QStringLiteral("canvas-columns-stale"));
+            m_stale = notice;
+        }
+        const QSize hint = m_stale->sizeHint();
+        const int w = std::min(hint.width(), width() - 32);
+        m_stale->setGeometry((width() - w) / 2, height() - int(bottomInset()) - 24 - hint.height(), w, hint.height());
+        m_stale->show();
+        m_stale->raise();
+    } else if (m_stale) {
+        delete m_stale;
+        m_stale = nullptr;
+    }
+    placePages();
+}
+
+// ---- inline forms -------------------------------------------------------------------------------
+
+void CanvasView::setBusy(bool busy)
+{
+    if (busy == m_busyReported) return;
+    m_busyReported = busy;
+    if (m_frame) m_frame->setInlineFormBusy(busy);
+    QPointer<CanvasView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->refresh();
+    });
+}
+
+void CanvasView::dropForm(const QString &draftKey)
+{
+    if (QWidget *form = m_forms.take(draftKey)) {
+        form->hide();
+        form->deleteLater();
+    }
+    if (m_forms.isEmpty()) setBusy(false);
+}
+
+void CanvasView::dropOrphanForms(bool createShown)
+{
+    // A create form whose control is no longer shown for its column, or a title form whose card went
+    // away, is dropped with its busy report: its draft is already stored, and a form shown nowhere
+    // must not hold every create button and tab switch.
+    if (m_state->createColumn) {
+        const bool shown = createShown &&
+                           ((m_mode == Mode::empty && *m_state->createColumn == 0) ||
+                            (!m_columnList.isEmpty() && m_columnList.first() == *m_state->createColumn &&
+                             (m_mode == Mode::wide || m_mode == Mode::narrow)));
+        if (!shown) {
+            dropForm(createKey(*m_state->createColumn));
+            m_state->createColumn.reset();
+        }
+    }
+    if (m_state->inlineGroupId && !m_cards.value(*m_state->inlineGroupId)) {
+        dropForm(*m_state->inlineGroupId);
+        m_state->inlineGroupId.reset();
+    }
+    for (auto it = m_forms.begin(); it != m_forms.end();) {
+        if (!it.value()) it = m_forms.erase(it);
+        else ++it;
+    }
+    if (m_forms.isEmpty() && m_busyReported) setBusy(false);
+}
+
+QWidget *CanvasView::inlineForm(const TaskGroup &group, bool description)
+{
+    const QString key = group.id();
+    if (QWidget *form = m_forms.value(key)) {
+        if (form->property("description").toBool() == description) return form;
+        dropForm(key);
+    }
+    CanvasFormSpec spec;
+    spec.controller = m_controller;
+    spec.draftKey = key;
+    spec.heading = description ? QCoreApplication::translate("CanvasCard", "Edit description") : QCoreApplication::translate("CanvasCard", "Edit title");
+    spec.fieldLabel = description ? QCoreApplication::translate("CanvasCard", "Group description") : QCoreApplication::translate("CanvasCard", "Group title");
+    spec.initialValue = description ? group.description().value_or(QString()) : group.title();
+    spec.base = canvasGroupBase(group);
+    QPointer<ZidurezController> controller = m_controller;
+    spec.submit = [controller, description](QString value, Json base) -> QCoro::Task<bool> {
+        std::optional<TaskGroup> group;
+        try {
+            group = TaskGroup::fromJson(base);
+        } catch (...) {
+        }
+        if (!controller || !group) return []() -> QCoro::Task<bool> { co_return false; }();
+        GroupPatch patch;
+        if (description) patch.description = value;
+        else patch.title = value;
+        return controller->updateGroup(*group, patch);
+    };
+    QPointer<CanvasView> self(this);
+    spec.onReviewSync = [self] {
+        if (self && self->m_frame) self->m_frame->tabs().reviewActions();
+    };
+    spec.onClose = [self, key] {
+        if (!self || !self->m_forms.contains(key)) return;
+        if (self->m_state->inlineGroupId == key) self->m_state->inlineGroupId.reset();
+        self->dropForm(key);
+        self->m_state->notify();
+    };
+    spec.onBusy = [self, key](bool busy) {
+        if (self && self->m_forms.contains(key)) self->setBusy(busy);
+    };
+    m_forms.insert(key, QPointer<QWidget>());
+    QWidget *form = canvasEntityForm(std::move(spec), this);
+    form->setObjectName(QStringLiteral("group-%1-%2").arg(key, description ? QStringLiteral("true") : QStringLiteral("false")));
+    form->setProperty("description", description);
+    m_forms.insert(key, form);
+    return form;
+}
+
+void CanvasView::editGroup(const TaskGroup &group, bool description)
+{
+    if (m_frame && m_frame->inlineFormBusy()) return;
+    if (m_state->inlineGroupId && *m_state->inlineGroupId != group.id()) dropForm(*m_state->inlineGroupId);
+    m_state->inlineGroupId = group.id();
+    m_state->inlineDescription = description;
+    m_state->notify();
+}
+
+// ---- card actions -------------------------------------------------------------------------------
+
+void CanvasView::toggleExpanded(const QString &groupId)
+{
+    if (m_state->expanded.contains(groupId)) m_state->expanded.remove(groupId);
+    else m_state->expanded.insert(groupId);
+    m_state->notify();
+}
+
+void CanvasView::toggleDocuments(const QString &groupId)
+{
+    if (m_state->documentsShown(groupId)) {
+        m_state->documentsCollapsed.insert(groupId);
+    } else {
+        canvasReloadDocumentTags(m_frame, groupId);
+        m_state->documentsOpened.insert(groupId);
+        m_state->documentsCollapsed.remove(groupId);
+    }
+    m_state->notify();
+}
+
+void CanvasView::toggleFlow(const TaskGroup &group, bool inFlow) { detach(runFlow(QPointer<CanvasView>(this), group, inFlow)); }
+
+QCoro::Task<> CanvasView::runFlow(QPointer<CanvasView> self, TaskGroup group, bool inFlow)
+{
+    QPointer<ZidurezController> controller = self ? self->m_controller : nullptr;
+    if (!controller) co_return;
+    WorkflowChange change;
+    change.item = WorkflowRef(QStringLiteral("group"), group.id());
+    auto action = controller->_workflowAction(inFlow ? QStringLiteral("remove") : QStringLiteral("add"), change);
+    const bool ok = co_await std::move(action);
+    if (!ok && self && controller && controller->errorMessage())
+        MvToast::show(self, *controller->errorMessage(), MvToastOptions{.tone = MvTone::danger});
+}
+
+void CanvasView::openFocus(const QString &groupId)
+{
+    if (!m_frame || m_frame->inlineFormBusy()) return;
+    m_frame->tabs().openFocus(groupId);
+}
+
+void CanvasView::addTask(const QString &)
+{
+    if (m_frame) detach(m_frame->createTask());
+}
+
+void CanvasView::shareGroup(const TaskGroup &group) { canvasShowShare(m_frame, group); }
+
+QWidget *CanvasView::groupMenu(const TaskGroup &group, QWidget *parent)
+{
+    QPointer<CanvasView> self(this);
+    const QString id = group.id();
+    return canvasGroupMenu(m_frame, group, [self, id](const QString &value) {
+        if (!self) return;
+        if (const auto current = groupById(self->m_controller, id)) self->groupMenuChoice(*current, value);
+    }, parent);
+}
+
+QWidget *CanvasView::documentsStrip(const TaskGroup &group, const std::vector<TaskDocument> &, QWidget *parent)
+{
+    std::vector<TaskDocument> documents;
+    if (m_controller)
+        for (const TaskDocument &document : m_controller->documents())
+            if (document.linkedGroupIds().contains(group.id())) documents.push_back(document);
+    return canvasDocumentsStrip(m_frame, group, std::move(documents), parent);
+}
+
+void CanvasView::groupMenuChoice(const TaskGroup &group, const QString &value)
+{
+    if (m_frame && m_frame->inlineFormBusy()) return;
+    if (value == QLatin1String("focus")) {
+        openFocus(group.id());
+    } else if (value == QLatin1String("flow")) {
+        const bool inFlow = m_controller && std::any_of(m_controller->workflowItems().begin(), m_controller->workflowItems().end(),
+                                                        [&](const WorkflowItem &item) {
+                                                            return item.workflowType() == QLatin1String("group") && item.id() == group.id();
+                                                        });
+        toggleFlow(group, inFlow);
+    } else if (value == QLatin1String("title") || value == QLatin1String("description")) {
+        editGroup(group, value == QLatin1String("description"));
+    } else if (value == QLatin1String("notes")) {
+        canvasShowNotes(m_frame, group);
+    } else if (value == QLatin1String("color")) {
+        canvasPickColor(m_frame, group);
+    } else if (value == QLatin1String("delete")) {
+        detach(runDelete(QPointer<CanvasView>(this), group));
+    }
+}
+
+QCoro::Task<> CanvasView::runDelete(QPointer<CanvasView> self, TaskGroup group)
+{
+    if (!self) co_return;
+    auto ask = showMvConfirm(self, QCoreApplication::translate("CanvasCard", "Delete group"), group.title(), QCoreApplication::translate("CanvasCard", "Delete group"),
+                             MvConfirmOptions{.cancelLabel = QCoreApplication::translate("CanvasColumns", "Cancel"), .destructive = true});
+    const bool yes = co_await std::move(ask);
+    if (!yes || !self || !self->m_controller) co_return;
+    QPointer<ZidurezController> controller = self->m_controller;
+    auto remove = controller->deleteGroup(group);
+    const bool ok = co_await std::move(remove);
+    if (!ok && self && controller)
+        MvToast::show(self, controller->errorMessage().value_or(QCoreApplication::translate("CanvasCard", "Couldn’t delete the group.")),
+                      MvToastOptions{.tone = MvTone::danger});
+}
+
+void CanvasView::createRelative(const TaskGroup &group, const QString &where)
+{
+    detach(runRelative(QPointer<CanvasView>(this), group, where));
+}
+
+QCoro::Task<> CanvasView::createRelativeGroup(TaskGroup group, QString where)
+{
+    auto run = runRelative(QPointer<CanvasView>(this), std::move(group), std::move(where));
+    co_await std::move(run);
+}
+
+QCoro::Task<> CanvasView::runRelative(QPointer<CanvasView> self, TaskGroup group, QString where)
+{
+    if (!self || !self->m_controller) co_return;
+    QPointer<ZidurezController> controller = self->m_controller;
+    CanvasState *state = self->m_state;
+    auto blocked = [&]() {
+        return !controller->canCreateGroup() || controller->guardedActionRunning() || !controller->uncertainActions().empty();
+    };
+    if (state->relativeInFlight || (self->m_frame && self->m_frame->inlineFormBusy()) || blocked() ||
+        !controller->canEditGroup(group.id()) || group.archived().value_or(false))
+        co_return;
+    const CanvasCreateTarget target = canvasRelativeTarget(controller->groups(), group, where);
+    const QString key = QStringLiteral("create:relative:%1:%2").arg(group.id(), where);
+    const qint64 epoch = controller->sessionEpoch();
+    state->relativeInFlight = true;
+    state->notify();
+    QPointer<CanvasState> stateRef(state);
+    auto finish = [&] {
+        if (self && stateRef) {
+            stateRef->relativeInFlight = false;
+            stateRef->notify();
+        }
+    };
+    std::optional<Json> draft;
+    bool readFailed = false;
+    try {
+        auto read = controller->getEntityFormDraftOrThrow(QStringLiteral("group"), key);
+        draft = co_await std::move(read);
+    } catch (...) {
+        readFailed = true;
+    }
+    if (readFailed) {
+        if (self && controller && controller->sessionEpoch() == epoch)
+            MvToast::show(self, QCoreApplication::translate("CanvasCard", "Couldn’t verify the group creation."), MvToastOptions{.tone = MvTone::danger});
+        finish();
+        co_return;
+    }
+    if (!self || !controller || controller->sessionEpoch() != epoch) {
+        finish();
+        co_return;
+    }
+    const std::optional<TaskGroup> current = groupById(controller, group.id());
+    const bool same = current && current->userId() == group.userId() &&
+                      current->columnIndex().value_or(0) == group.columnIndex().value_or(0) &&
+                      !current->archived().value_or(false);
+    const bool unchanged = same && canvasRelativeTarget(controller->groups(), *current, where).position == target.position;
+    if (draft || !unchanged || blocked() || !controller->canEditGroup(group.id())) {
+        MvToast::show(self, QCoreApplication::translate("CanvasCard", "Review the group’s changes before continuing."), MvToastOptions{.tone = MvTone::warning});
+        finish();
+        co_return;
+    }
+    GroupDraft create;
+    create.title = QCoreApplication::translate("CanvasCard", "New Group");
+    create.columnIndex = target.column;
+    create.positionInColumn = target.position;
+    auto run = controller->createGroup(std::move(create), key);
+    const bool ok = co_await std::move(run);
+    if (!ok && self && controller && controller->sessionEpoch() == epoch) {
+        MvToastOptions options;
+        options.tone = MvTone::danger;
+        if (!controller->uncertainActions().empty()) {
+            QPointer<CanvasView> view = self;
+            options.actionLabel = QCoreApplication::translate("CanvasCard", "Review");
+            options.onAction = [view] {
+                if (view && view->m_frame) view->m_frame->tabs().reviewActions();
+            };
+        }
+        MvToast::show(self, controller->errorMessage().value_or(QCoreApplication::translate("CanvasCard", "Couldn’t create the group.")), options);
+    }
+    finish();
+}
+
+// ---- registration -------------------------------------------------------------------------------
+
+void installCanvasPage(AppContext *context)
+{
+    if (ViewPages *pages = ViewPages::of(context))
+        pages->set(WorkspaceView::canvas, [](WorkspaceFrame *frame, QWidget *parent) -> QWidget * {
+            auto *view = new CanvasView(frame, parent);
+            view->setGeometry(parent->rect());
+            view->refresh();
+            return view;
+        });
+}
+
+} // namespace zidurez

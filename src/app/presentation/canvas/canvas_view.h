@@ -1,0 +1,195 @@
+#pragma once
+
+// The home canvas, view 0 of the workspace frame: the user's groups as cards in numbered columns,
+// a read-only column of the groups shared with the user, and the control that creates a group. Wide
+// windows (768 and more) show a horizontal strip of columns with the new-column slot; narrow ones a
+// pager of one column per page with navigation dots. The page follows the controller: on every
+// change it builds the lookup tables and one view model per card, and builds again only the cards
+// whose model changed.
+
+#include "app/presentation/canvas/canvas_model.h"
+#include "app/presentation/canvas/group_card.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QVariantAnimation;
+
+namespace zidurez {
+
+class CanvasColumnGroups;
+class CanvasNewColumnSlot;
+class CanvasState;
+class MvIconButton;
+class MvTextLabel;
+class WorkspaceFrame;
+class ZidurezController;
+
+// The large create button: an icon, a label and a line, centred, at least 96 high.
+class CanvasBigButton : public QWidget {
+    Q_OBJECT
+public:
+    CanvasBigButton(QString label, QString line, QWidget *parent = nullptr);
+    void setOnPressed(std::function<void()> onPressed);
+    bool isButtonEnabled() const;
+    void press();
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class MvPressable *m_pressable;
+    QString m_label;
+    QString m_line;
+};
+
+// The navigation dots of the narrow pager.
+class CanvasDotsBar : public QWidget {
+    Q_OBJECT
+public:
+    CanvasDotsBar(std::function<void(int)> goTo, QWidget *parent = nullptr);
+    void setPages(int count, int page);
+    int count() const { return m_count; }
+    int page() const { return m_page; }
+    // The pages of the dots shown, in order.
+    QList<int> shownPages() const;
+    // Taps dot i of the window (0-based).
+    void tapDot(int dot);
+    bool previousEnabled() const;
+    bool nextEnabled() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QRectF dotBox(int dot) const;
+    std::function<void(int)> m_goTo;
+    MvIconButton *m_previous = nullptr;
+    MvIconButton *m_next = nullptr;
+    int m_count = 0;
+    int m_page = 0;
+};
+
+class CanvasView : public QWidget, public CanvasCardHost {
+    Q_OBJECT
+public:
+    CanvasView(WorkspaceFrame *frame, QWidget *parent = nullptr);
+    ~CanvasView() override;
+
+    // Builds from the controller now.
+    void refresh();
+
+    // ---- what the page shows (tests, the benchmark)
+    enum class Mode { none, error, empty, wide, narrow };
+    Mode mode() const { return m_mode; }
+    QList<qint64> shownColumns() const { return m_columnList; }
+    QStringList sharedCardIds() const;
+    GroupCard *card(const QString &groupId) const { return m_cards.value(groupId); }
+    CanvasColumnGroups *column(qint64 index) const;
+    CanvasNewColumnSlot *newColumnSlot() const { return m_newColumn; }
+    CanvasDotsBar *dots() const { return m_dots; }
+    QWidget *toolbar() const { return m_toolbar; }
+    QWidget *staleNotice() const { return m_stale; }
+    QWidget *createControl() const { return m_create; }
+    int pageCount() const { return m_pageCount; }
+    int page() const;
+    void goToPage(int page);
+    // Cards built in the last refresh, and in all.
+    int lastBuiltCards() const { return m_lastBuilt; }
+    int cardBuilds() const { return m_cardBuilds; }
+    // The live inline form of a draft key, or null.
+    QWidget *form(const QString &draftKey) const { return m_forms.value(draftKey); }
+    CanvasState *state() const { return m_state; }
+
+    // ---- actions
+    void openCreateForm(qint64 column);
+    QCoro::Task<> createRelativeGroup(TaskGroup group, QString where);
+
+    // ---- CanvasCardHost
+    ZidurezController *cardController() const override;
+    WorkspaceFrame *cardFrame() const override;
+    void editGroup(const TaskGroup &group, bool description) override;
+    void createRelative(const TaskGroup &group, const QString &where) override;
+    void toggleExpanded(const QString &groupId) override;
+    void toggleDocuments(const QString &groupId) override;
+    void toggleFlow(const TaskGroup &group, bool inFlow) override;
+    void openFocus(const QString &groupId) override;
+    void addTask(const QString &groupId) override;
+    void shareGroup(const TaskGroup &group) override;
+    void groupMenuChoice(const TaskGroup &group, const QString &value) override;
+    QWidget *groupMenu(const TaskGroup &group, QWidget *parent) override;
+    QWidget *documentsStrip(const TaskGroup &group, const std::vector<TaskDocument> &documents, QWidget *parent) override;
+    QWidget *inlineForm(const TaskGroup &group, bool description) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setMode(Mode mode);
+    void clearBody();
+    QWidget *createGroupControl(qint64 column, qint64 position);
+    QWidget *sharedColumn(const std::vector<TaskGroup> &shared);
+    void reconcileCards(const CanvasTables &tables);
+    // The column lists of the column list in order, made or reused in `host`; columns gone are deleted.
+    QList<QWidget *> fillColumns(const CanvasTables &tables, QWidget *host, int bottom);
+    // The shared-with-me column in `host`, or null (deleted) when nothing is shared.
+    QWidget *placeShared(const CanvasTables &tables, QWidget *host);
+    void layoutWide(const CanvasTables &tables);
+    void layoutNarrow(const CanvasTables &tables);
+    void placeOverlays();
+    void dropForm(const QString &draftKey);
+    void setBusy(bool busy);
+    void dropOrphanForms(bool createShown);
+    void animateTo(int page);
+    void placePages();
+    double topInset() const;
+    double bottomInset() const;
+    static QCoro::Task<> runRelative(QPointer<CanvasView> self, TaskGroup group, QString where);
+    static QCoro::Task<> runFlow(QPointer<CanvasView> self, TaskGroup group, bool inFlow);
+    static QCoro::Task<> runDelete(QPointer<CanvasView> self, TaskGroup group);
+
+    QPointer<WorkspaceFrame> m_frame;
+    QPointer<ZidurezController> m_controller;
+    CanvasState *m_state = nullptr;
+    Mode m_mode = Mode::none;
+    bool m_refreshing = false;
+
+    QWidget *m_body = nullptr;          // what the mode shows
+    QScrollArea *m_strip = nullptr;     // wide
+    QWidget *m_stripInner = nullptr;
+    QWidget *m_pager = nullptr;         // narrow
+    QList<QWidget *> m_pages;
+    double m_pageOffset = 0;
+    QVariantAnimation *m_pageAnim = nullptr;
+    std::optional<QPoint> m_swipeFrom;
+    CanvasDotsBar *m_dots = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QWidget *m_stale = nullptr;
+    QPointer<QWidget> m_create;
+    QPointer<QWidget> m_shared;
+    CanvasNewColumnSlot *m_newColumn = nullptr;
+
+    QList<qint64> m_columnList;
+    QMap<qint64, QPointer<CanvasColumnGroups>> m_columns;
+    QHash<QString, QPointer<GroupCard>> m_cards;
+    QStringList m_sharedIds;
+    QHash<QString, QPointer<QWidget>> m_forms;
+    int m_pageCount = 0;
+    int m_lastBuilt = 0;
+    int m_cardBuilds = 0;
+    bool m_busyReported = false;
+};
+
+// Registers the canvas as the page of view 0.
+void installCanvasPage(class AppContext *context);
+
+} // namespace zidurez

@@ -1,0 +1,804 @@
+#include "app/presentation/canvas/group_card.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/formatting.h"
+#include "app/presentation/canvas/canvas_state.h"
+#include "app/presentation/canvas/embedded_pieces.h"
+#include "app/presentation/canvas/group_last_note.h"
+#include "app/presentation/task_tools/task_drag.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/presentation/zidurez_app/entity_state.h"
+#include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/task_order.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/drag/drag_kit.h"
+#include "app/ui/guided_tour.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_reorder.h"
+#include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace zidurez {
+
+namespace {
+
+constexpr MvGlyph kCreateGlyph{0xE13D};
+constexpr MvGlyph kGroupGlyph{0xE0FF};
+constexpr MvGlyph kShareGlyph{0xE1A4};
+constexpr MvGlyph kDateGlyph{0xE063};
+constexpr MvGlyph kDocumentGlyph{0xE0CC};
+constexpr MvGlyph kFlowGlyph{0xE28D};
+constexpr MvGlyph kExpandGlyph{0xE06D};
+constexpr MvGlyph kCollapseGlyph{0xE070};
+constexpr MvGlyph kDoneGlyph{0xE226};
+constexpr MvGlyph kProgressGlyph{0xE144};
+constexpr MvGlyph kOpenGlyph{0xE076};
+
+// The Spanish plural rule picks the word; English uses one word for one and many.
+QString activeWord(int n)
+{
+    return n == 1 ? QCoreApplication::translate("CanvasCard", "active", "one") : QCoreApplication::translate("CanvasCard", "active", "many");
+}
+QString completedWord(int n)
+{
+    return n == 1 ? QCoreApplication::translate("CanvasCard", "completed", "one")
+                  : QCoreApplication::translate("CanvasCard", "completed", "many");
+}
+QString blockedWord(int n)
+{
+    return n == 1 ? QCoreApplication::translate("CanvasCard", "blocked", "one") : QCoreApplication::translate("CanvasCard", "blocked", "many");
+}
+// A 24 × 24 chip in the group colour at 14 % with the group glyph.
+class GroupChip : public QWidget {
+public:
+    GroupChip(QColor color, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(24, 24); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mvWithOpacity(m_color, 0.14));
+        p.drawRoundedRect(rect(), 6, 6);
+        paintGlyph(p, rect(), kGroupGlyph, 13, m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+// A small pressable with an optional glyph or icon and a label, drawn in one go.
+class CardPressable : public MvPressable {
+public:
+    CardPressable(std::optional<MvGlyph> glyph, QString label, QColor color, int height, QWidget *parent,
+                  bool quiet = false)
+        : MvPressable(parent), m_glyph(glyph), m_label(std::move(label)), m_color(color), m_height(height),
+          m_quiet(quiet)
+    {
+        setSemanticsLabel(m_label);
+    }
+    void setSelected(bool selected) { m_selected = selected; update(); }
+    const QString &label() const { return m_label; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(labelFont());
+        const int text = m_label.isEmpty() ? 0 : metrics.horizontalAdvance(m_label) + 6;
+        return QSize((m_glyph ? 15 + 8 : 0) + text + 16, m_height);
+    }
+
+protected:
+    QFont labelFont() const
+    {
+        QFont font = this->font();
+        font.setPixelSize(12);
+        return font;
+    }
+    void paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) override
+    {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_quiet) {
+            p.setPen(QPen(palette.rowLine(), 1));
+            p.drawLine(rect.topLeft(), rect.topRight());
+            if (state.hovered && isActive()) p.fillRect(rect.adjusted(0, 1, 0, 0), palette.hover);
+        } else if (m_selected || (state.hovered && isActive())) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_selected ? palette.accentSoft() : palette.hover);
+            p.drawRoundedRect(rect, 8, 8);
+        }
+        mvFocusRing(p, rect, 8, state.focusVisible);
+        const QColor color = isActive() || !hasOnTap() ? m_color : mvWithOpacity(m_color, 0.5);
+        double x = rect.left() + (m_quiet ? 14 : 8);
+        if (m_glyph) {
+            paintGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_glyph, 15, color);
+            x += 15 + 6;
+        }
+        if (!m_label.isEmpty()) {
+            p.setFont(labelFont());
+            p.setPen(color);
+            const QRectF box(x, rect.top(), rect.right() - x - 4, rect.height());
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetrics(labelFont()).elidedText(m_label, Qt::ElideRight, int(box.width())));
+        }
+    }
+
+private:
+    std::optional<MvGlyph> m_glyph;
+    QString m_label;
+    QColor m_color;
+    int m_height;
+    bool m_quiet;
+    bool m_selected = false;
+};
+
+// A 34-high full-width row under a thin rule with an icon and a muted label.
+CardPressable *quietButton(MvGlyph glyph, const QString &label, std::function<void()> onTap, QWidget *parent)
+{
+    auto *button = new CardPressable(glyph, label, ZidurezPalette::of(parent).textSecondary, 34, parent, true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(34);
+    if (onTap) button->setOnTap(std::move(onTap));
+    return button;
+}
+
+// The progress bar: 4 high, in the group colour, filled to the percent.
+class ProgressBar : public QWidget {
+public:
+    ProgressBar(QColor color, int percent, QWidget *parent) : QWidget(parent), m_color(color), m_percent(percent)
+    {
+        setFixedHeight(4);
+        setAccessibleName(QCoreApplication::translate("CanvasCard", "Group progress"));
+        setAccessibleDescription(QStringLiteral("%1%").arg(percent));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mvWithOpacity(m_color, 0.16));
+        p.drawRoundedRect(rect(), 2, 2);
+        p.setBrush(m_color);
+        p.drawRoundedRect(QRectF(0, 0, width() * m_percent / 100.0, height()), 2, 2);
+    }
+
+private:
+    QColor m_color;
+    int m_percent;
+};
+
+MvTextLabel *label(const QString &text, const MvTextStyle &style, int maxLines, QWidget *parent)
+{
+    auto *l = new MvTextLabel(text, parent);
+    l->setStyle(style);
+    l->setMaxLines(maxLines);
+    return l;
+}
+
+// A label that reacts to a tap.
+class TapLabel : public MvTextLabel {
+public:
+    TapLabel(const QString &text, std::function<void()> onTap, QWidget *parent)
+        : MvTextLabel(text, parent), m_onTap(std::move(onTap))
+    {
+        if (m_onTap) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (m_onTap && event->button() == Qt::LeftButton) event->accept();
+        else MvTextLabel::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            auto tap = m_onTap;
+            tap();
+            return;
+        }
+        MvTextLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QHBoxLayout *row(QWidget *host, int spacing)
+{
+    auto *layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// The task drag payload's task, from the running drag or the controller.
+std::optional<TaskItem> draggedTask(const QWidget *context, const ZidurezController &controller, const DragPayload &payload)
+{
+    if (payload.kind != QLatin1String(kTaskDragKind)) return std::nullopt;
+    const QString id = payload.value.toString();
+    const std::optional<TaskItem> &active = TaskDrag::of(context).active();
+    if (active && active->id() == id) return active;
+    for (const TaskItem &task : controller.tasks())
+        if (task.id() == id) return task;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString canvasStatusSemantics(const QString &status)
+{
+    return QCoreApplication::translate("CanvasCard", "Status: ") + canvasStatusLabel(status);
+}
+
+std::optional<QString> canvasAssigneeInitial(const TaskItem &task)
+{
+    if (task.assignees().empty()) return std::nullopt;
+    const FocusAssignee &first = task.assignees().front();
+    QString source = first.name().trimmed();
+    if (source.isEmpty()) source = first.email().trimmed();
+    if (source.isEmpty()) return QStringLiteral("?");
+    return source.left(1).toUpper();
+}
+
+// ---- CanvasTaskRow --------------------------------------------------------------------------------
+
+CanvasTaskRow::CanvasTaskRow(ZidurezController &controller, TaskItem task, QString groupId, QString today,
+                             Language language, std::function<void(const TaskItem &)> onClick, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_task(std::move(task)), m_groupId(std::move(groupId)),
+      m_onClick(std::move(onClick))
+{
+    setObjectName(QStringLiteral("canvas-row-") + m_task.id());
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    m_overdue = canvasTaskOverdue(m_task, today);
+    if (m_task.dueDate()) m_date = formatIsoDay(*m_task.dueDate(), language, true);
+    m_initial = canvasAssigneeInitial(m_task);
+
+    const ZidurezPalette palette = ZidurezPalette::of(parent);
+    const bool done = m_task.status() == QLatin1String("completed");
+    auto *title = new MvTextLabel(m_task.title());
+    MvTextStyle style = MvText::body(done ? palette.textSecondary : palette.text);
+    style.size = 13;
+    style.weight = 400;
+    title->setStyle(style);
+    title->setMaxLines(1);
+    if (done) {
+        QFont font = title->font();
+        font.setStrikeOut(true);
+        title->setFont(font);
+    }
+    m_title = new MvAiSignalTitle(m_task.id(), title, this);
+    m_bubble = new NotesBubbleButton(&controller, QStringLiteral("task"), m_task.id(), 96, this);
+    m_handle = new TaskDragHandle(controller, m_task, 24, 34, this);
+    setAccessibleName(m_task.title());
+    setAccessibleDescription(statusSemantics());
+
+    // Rows and the card take dragged tasks; the innermost target wins, so a row takes a drop over it.
+    auto *target = new DragTarget(this);
+    QPointer<CanvasTaskRow> self(this);
+    target->accepts = [self](const DragPayload &payload, QPoint) {
+        if (!self) return false;
+        const std::optional<TaskItem> task = draggedTask(self, self->m_controller, payload);
+        return task && self->m_controller.canPlaceTask(*task, self->m_groupId);
+    };
+    target->onMove = [self](const DragPayload &, QPoint local) {
+        if (self) self->setDropAfter(local.y() > self->height() / 2.0);
+    };
+    target->onLeave = [self](const DragPayload &) {
+        if (self) self->setDropAfter(std::nullopt);
+    };
+    target->onDrop = [self](const DragPayload &payload, QPoint) {
+        if (!self) return;
+        const std::optional<bool> after = self->m_after;
+        self->setDropAfter(std::nullopt);
+        const std::optional<TaskItem> task = draggedTask(self, self->m_controller, payload);
+        TaskDrag::of(self).clear();
+        if (task) self->dropTask(*task, after);
+    };
+}
+
+QString CanvasTaskRow::statusSemantics() const { return canvasStatusSemantics(m_task.status()); }
+
+void CanvasTaskRow::setDropAfter(std::optional<bool> after)
+{
+    if (m_after == after) return;
+    m_after = after;
+    update();
+}
+
+void CanvasTaskRow::dropTask(const TaskItem &task, std::optional<bool> after)
+{
+    if (task.id() == m_task.id()) return;
+    const int index = dropIndex(m_controller.orderedTasksOf(m_groupId), task.id(), m_task.id(), after.value_or(false));
+    auto place = m_controller.placeTask(task, m_groupId, index);
+    detach(std::move(place));
+}
+
+QSize CanvasTaskRow::sizeHint() const { return QSize(240, 34); }
+
+void CanvasTaskRow::resizeEvent(QResizeEvent *) { layoutParts(); }
+
+void CanvasTaskRow::layoutParts()
+{
+    const bool handle = m_handle->isShown();
+    int x = handle ? 2 : 14;
+    m_handle->setVisible(handle);
+    if (handle) {
+        m_handle->setGeometry(x, 0, 24, 34);
+        x += 26;
+    }
+    x += 15 + 8; // status glyph
+    int right = width() - 12;
+    if (m_initial) right -= 20 + 6;
+    if (m_date) right -= QFontMetrics(font()).horizontalAdvance(*m_date) + 8;
+    const int bubble = std::min(96, m_bubble->sizeHint().width());
+    right -= bubble;
+    m_bubble->setGeometry(right, 7, bubble, 20);
+    m_title->setGeometry(x, 8, std::max(0, right - x - 4), 18);
+}
+
+void CanvasTaskRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    if (underMouse()) p.fillRect(rect(), palette.hover);
+    p.setPen(QPen(palette.rowLine(), 1));
+    p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+    const bool handle = m_handle->isShown();
+    const double x = handle ? 28 : 14;
+    const QString &status = m_task.status();
+    const MvGlyph glyph = status == QLatin1String("completed")  ? kDoneGlyph
+                          : status == QLatin1String("in_progress") ? kProgressGlyph
+                                                                    : kOpenGlyph;
+    const QColor glyphColor = status == QLatin1String("completed") ? MvToneColors::color(MvTone::success)
+                                                                    : palette.textSecondary;
+    paintGlyph(p, QRectF(x, 0, 15, 34), glyph, 15, glyphColor);
+    double right = width() - 12;
+    if (m_initial) {
+        const QRectF circle(right - 20, 7, 20, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette.accentSoft());
+        p.drawEllipse(circle);
+        QFont font = this->font();
+        font.setPixelSize(10);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(palette.accent);
+        p.drawText(circle, Qt::AlignCenter, *m_initial);
+        right -= 26;
+    }
+    if (m_date) {
+        QFont font = this->font();
+        font.setPixelSize(11);
+        p.setFont(font);
+        p.setPen(m_overdue ? MvToneColors::color(MvTone::danger) : palette.textSecondary);
+        const int w = QFontMetrics(font).horizontalAdvance(*m_date);
+        p.drawText(QRectF(right - w, 0, w, 34), Qt::AlignVCenter | Qt::AlignRight, *m_date);
+    }
+    if (m_after) {
+        p.fillRect(QRectF(0, *m_after ? height() - 2 : 0, width(), 2), palette.accent);
+    }
+}
+
+void CanvasTaskRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) event->accept();
+    else QWidget::mousePressEvent(event);
+}
+
+void CanvasTaskRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick) {
+        auto click = m_onClick;
+        const TaskItem task = m_task;
+        click(task);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ---- GroupCard ------------------------------------------------------------------------------------
+
+GroupCard::GroupCard(CanvasCardHost *host, QWidget *parent) : QWidget(parent), m_host(host)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 12, 0, 4);
+    m_layout->setSpacing(8);
+    m_formSlot = new QWidget(this);
+    m_formSlot->setObjectName(QStringLiteral("canvas-card-form-slot"));
+    auto *formLayout = new QVBoxLayout(m_formSlot);
+    formLayout->setContentsMargins(14, 0, 14, 0);
+    m_formSlot->hide();
+    m_rows = new MvAnimatedColumn(false, this);
+    m_rows->setSuppress([self = QPointer<GroupCard>(this)] {
+        return self && (TaskDrag::of(self).active().has_value() || CanvasGroupDrag::of(self).active().has_value());
+    });
+    m_layout->addWidget(m_formSlot);
+    m_layout->addWidget(m_rows);
+    // While another card holds an inline form this card ignores the pointer.
+    m_shield = new QWidget(this);
+    m_shield->setObjectName(QStringLiteral("canvas-card-shield"));
+    m_shield->hide();
+
+    auto *target = new DragTarget(this);
+    QPointer<GroupCard> self(this);
+    target->accepts = [self](const DragPayload &payload, QPoint) {
+        if (!self || !self->m_model) return false;
+        const std::optional<TaskItem> task = draggedTask(self, *self->m_host->cardController(), payload);
+        return task && self->m_host->cardController()->canPlaceTask(*task, self->m_groupId);
+    };
+    target->onMove = [self](const DragPayload &, QPoint) {
+        if (self) self->setTaskHover(true);
+    };
+    target->onLeave = [self](const DragPayload &) {
+        if (self) self->setTaskHover(false);
+    };
+    target->onDrop = [self](const DragPayload &payload, QPoint) {
+        if (!self) return;
+        self->setTaskHover(false);
+        const std::optional<TaskItem> task = draggedTask(self, *self->m_host->cardController(), payload);
+        TaskDrag::of(self).clear();
+        if (task) self->dropTask(*task);
+    };
+}
+
+GroupCard::~GroupCard() = default;
+
+void GroupCard::setTaskHover(bool hover)
+{
+    if (m_taskHover == hover) return;
+    m_taskHover = hover;
+    update();
+}
+
+void GroupCard::dropTask(const TaskItem &task)
+{
+    if (task.groupId() == m_groupId) return;
+    auto place = m_host->cardController()->placeTask(task, m_groupId, std::numeric_limits<int>::max());
+    detach(std::move(place));
+}
+
+QList<CanvasTaskRow *> GroupCard::rows() const
+{
+    QList<CanvasTaskRow *> out;
+    if (!m_model) return out;
+    const int shown = m_model->expanded ? int(m_model->tasks.size()) : std::min(3, int(m_model->tasks.size()));
+    for (int i = 0; i < shown; ++i)
+        if (CanvasTaskRow *r = m_rowCache.value(m_model->tasks[std::size_t(i)].id()).row) out << r;
+    return out;
+}
+
+bool GroupCard::setModel(const GroupCardModel &model)
+{
+    if (m_model && *m_model == model) return false;
+    m_model = model;
+    m_groupId = model.group.id();
+    setObjectName(QStringLiteral("canvas-card-") + m_groupId);
+    build();
+    return true;
+}
+
+int GroupCard::heightForWidth(int width) const { return m_layout->totalHeightForWidth(width); }
+
+QSize GroupCard::sizeHint() const { return QSize(kCanvasColumnWidth, heightForWidth(kCanvasColumnWidth)); }
+
+void GroupCard::resizeEvent(QResizeEvent *)
+{
+    m_shield->setGeometry(rect());
+    m_shield->raise();
+}
+
+void GroupCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
+    mvPaintShadows(p, box, 12, {MvShadow{mvWithOpacity(QColor(0, 0, 0), 0.06), QPointF(0, 1), 3, 0}});
+    mvPaintOutlinedBox(p, box, m_taskHover ? palette.accent : palette.border, palette.surface, 12);
+}
+
+void GroupCard::build()
+{
+    ++m_builds;
+    const GroupCardModel &model = *m_model;
+    m_shield->setVisible(model.locked);
+    m_shield->raise();
+    delete m_top;
+    delete m_middle;
+    delete m_bottom;
+    m_top = buildTop();
+    m_middle = buildMiddle();
+    m_bottom = buildBottom();
+    m_layout->insertWidget(0, m_top);
+    m_layout->insertWidget(2, m_middle);
+    m_layout->addWidget(m_bottom);
+    placeForm();
+
+    // Rows: the shown tasks, reusing a row whose task, day and language are unchanged.
+    const int shown = model.expanded ? int(model.tasks.size()) : std::min(3, int(model.tasks.size()));
+    QList<MvKeyedWidget> children;
+    QHash<QString, RowEntry> cache;
+    QPointer<GroupCard> self(this);
+    for (int i = 0; i < shown; ++i) {
+        const TaskItem &task = model.tasks[std::size_t(i)];
+        RowEntry entry = m_rowCache.value(task.id());
+        if (!entry.row || !entry.shown || !(entry.row->task() == task) || entry.row->groupId() != m_groupId ||
+            entry.today != model.today || entry.language != model.language) {
+            auto *taskRow = new CanvasTaskRow(*m_host->cardController(), task, m_groupId, model.today, model.language,
+                                              [self](const TaskItem &t) {
+                                                  if (self && self->m_host->cardFrame()) self->m_host->cardFrame()->tabs().clickTask(t);
+                                              },
+                                              m_rows);
+            auto *draggable = new TaskDraggable(*m_host->cardController(), task, taskRow, m_rows);
+            entry = RowEntry{taskRow,
+                             new GuidedTourAnchor(TourTarget::taskRow, draggable, nullptr, task.id(), true, m_rows),
+                             model.today, model.language};
+        }
+        cache.insert(task.id(), entry);
+        children << MvKeyedWidget{QStringLiteral("canvas-row-") + task.id(), entry.shown};
+    }
+    m_rowCache = cache;
+    m_rows->setChildren(children);
+    m_rows->setVisible(shown > 0);
+    m_shield->raise();
+    updateGeometry();
+    update();
+}
+
+void GroupCard::placeForm()
+{
+    const GroupCardModel &model = *m_model;
+    QLayout *layout = m_formSlot->layout();
+    if (!model.inlineEdit) {
+        m_formSlot->hide();
+        return;
+    }
+    QWidget *form = m_host->inlineForm(model.group, *model.inlineEdit);
+    if (form && form->parentWidget() != m_formSlot) {
+        while (QLayoutItem *item = layout->takeAt(0)) delete item;
+        form->setParent(m_formSlot);
+        layout->addWidget(form);
+        form->show();
+    }
+    m_formSlot->setVisible(form != nullptr);
+}
+
+QWidget *GroupCard::buildTop()
+{
+    const GroupCardModel &model = *m_model;
+    const TaskGroup &group = model.group;
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QColor color = parseColor(group.color());
+    ZidurezController *controller = m_host->cardController();
+    QPointer<GroupCard> self(this);
+    CanvasCardHost *host = m_host;
+
+    auto *top = new QWidget(this);
+    auto *column = new QVBoxLayout(top);
+    column->setContentsMargins(14, 0, 14, 0);
+    column->setSpacing(6);
+    auto *header = new QWidget(top);
+    auto *h = row(header, 6);
+    h->addWidget(new GroupChip(color, header));
+    std::function<void()> editTitle;
+    if (model.mayOpenForm) editTitle = [host, group] { host->editGroup(group, false); };
+    auto *title = new TapLabel(group.title(), editTitle, header);
+    title->setObjectName(QStringLiteral("canvas-card-title"));
+    title->setStyle(MvText::title(palette.text));
+    title->setMaxLines(1);
+    title->setVisible(model.inlineEdit != false);
+    h->addWidget(title, 1);
+    if (model.inlineEdit == false) h->addStretch(1);
+    if (group.advancedPermissions().value_or(false)) h->addWidget(new AdvancedPermissionsCrown(controller, group.id(), 14, header));
+    h->addWidget(new NotesBubbleButton(controller, QStringLiteral("group"), group.id(), 96, header));
+    if (!model.tasks.empty()) {
+        auto *count = label(QStringLiteral("%1/%2").arg(model.completed).arg(model.tasks.size()),
+                            MvText::small(palette.textSecondary), 1, header);
+        count->setObjectName(QStringLiteral("canvas-card-count"));
+        h->addWidget(count);
+    }
+    if (WorkspaceFrame *frame = m_host->cardFrame()) {
+        if (QWidget *state = frame->entityStateControl(QStringLiteral("group"), group.id(), group.title(), true)) {
+            state->setParent(header);
+            h->addWidget(state);
+        }
+    }
+    if (model.mayCreateRelative) {
+        QList<MvMenuItem> items{MvMenuItem::of(QStringLiteral("right"), QCoreApplication::translate("CanvasCard", "Create to the right")),
+                                MvMenuItem::of(QStringLiteral("below"), QCoreApplication::translate("CanvasCard", "Create below"))};
+        const bool enabled = model.relativeEnabled;
+        auto *menu = new MvMenuButton(items, [enabled, header](std::function<void()> open) -> QWidget * {
+            auto *anchor = new MvIconButton(kCreateGlyph, header);
+            anchor->setObjectName(QStringLiteral("canvas-create-relative-anchor"));
+            anchor->setTooltip(QCoreApplication::translate("CanvasCard", "Create child group"));
+            anchor->setButtonSize(24);
+            anchor->setIconSize(15);
+            if (enabled) anchor->setOnPressed(std::move(open));
+            return anchor;
+        }, header);
+        menu->setObjectName(QStringLiteral("canvas-create-relative-") + group.id());
+        menu->setOnSelected([host, group](const QVariant &value) { host->createRelative(group, value.toString()); });
+        h->addWidget(menu);
+    }
+    if (QWidget *menu = m_host->groupMenu(group, header)) h->addWidget(menu);
+    column->addWidget(header);
+
+    if (group.sharedWithMe()) {
+        auto *badgeRow = new QWidget(top);
+        auto *b = row(badgeRow, 8);
+        auto *badge = new CardPressable(kShareGlyph, QCoreApplication::translate("CanvasCard", "Shared"), palette.accent, 22, badgeRow);
+        badge->setObjectName(QStringLiteral("canvas-card-shared-badge"));
+        badge->setSelected(true);
+        b->addWidget(badge);
+        auto *owner = label(QCoreApplication::translate("CanvasCard", "Group from: ") + canvasOwnerLabel(group.owner()), MvText::small(palette.textSecondary), 1, badgeRow);
+        owner->setObjectName(QStringLiteral("canvas-card-owner"));
+        b->addWidget(owner, 1);
+        column->addWidget(badgeRow);
+    }
+    (void)self;
+    return top;
+}
+
+QWidget *GroupCard::buildMiddle()
+{
+    const GroupCardModel &model = *m_model;
+    const TaskGroup &group = model.group;
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QColor color = parseColor(group.color());
+    ZidurezController *controller = m_host->cardController();
+    CanvasCardHost *host = m_host;
+
+    auto *middle = new QWidget(this);
+    auto *column = new QVBoxLayout(middle);
+    column->setContentsMargins(14, 0, 14, 0);
+    column->setSpacing(8);
+
+    // Description.
+    if (model.inlineEdit != true) {
+        const QString description = group.description().value_or(QString());
+        std::function<void()> edit;
+        if (model.mayOpenForm) edit = [host, group] { host->editGroup(group, true); };
+        if (!description.isEmpty()) {
+            auto *text = new TapLabel(description, edit, middle);
+            text->setObjectName(QStringLiteral("canvas-card-description"));
+            MvTextStyle style = MvText::small(palette.textSecondary);
+            style.lineHeight = 1.45;
+            text->setStyle(style);
+            text->setMaxLines(6);
+            column->addWidget(text);
+        } else if (model.mayOpenForm) {
+            auto *add = new TapLabel(QCoreApplication::translate("CanvasCard", "+ Description"), edit, middle);
+            add->setObjectName(QStringLiteral("canvas-card-add-description"));
+            add->setStyle(MvText::small(palette.textFaint));
+            column->addWidget(add);
+        }
+    }
+    // Due date.
+    if (group.dueDate()) {
+        if (const std::optional<QString> day = formatIsoDay(*group.dueDate(), model.language, true)) {
+            auto *due = new CardPressable(kDateGlyph, *day, palette.textSecondary, 22, middle);
+            due->setObjectName(QStringLiteral("canvas-card-due"));
+            column->addWidget(due, 0, Qt::AlignLeft);
+        }
+    }
+    // Latest note.
+    column->addWidget(new GroupLastNote(controller, group.id(), middle));
+    // Statistics.
+    auto *stats = new MvTextLabel(QString(), middle);
+    stats->setObjectName(QStringLiteral("canvas-card-stats"));
+    stats->setStyle(MvText::small(palette.textSecondary));
+    stats->setMaxLines(2);
+    QString text = QStringLiteral("%1 %2   %3 %4").arg(model.open()).arg(activeWord(model.open())).arg(model.completed).arg(completedWord(model.completed));
+    if (model.blocked > 0) text += QStringLiteral("   %1 %2").arg(model.blocked).arg(blockedWord(model.blocked));
+    stats->setText(text);
+    column->addWidget(stats);
+    // Progress.
+    if (model.progress.total > 0) {
+        auto *progressRow = new QWidget(middle);
+        progressRow->setObjectName(QStringLiteral("canvas-card-progress"));
+        auto *p = row(progressRow, 8);
+        p->addWidget(new ProgressBar(color, model.progress.percent, progressRow), 1);
+        p->addWidget(label(QStringLiteral("%1%").arg(model.progress.percent), MvText::caption(palette.textSecondary), 1, progressRow));
+        column->addWidget(progressRow);
+    }
+    // Action row.
+    auto *actions = new QWidget(middle);
+    actions->setObjectName(QStringLiteral("canvas-card-actions"));
+    auto *a = row(actions, 2);
+    auto *focus = new MvIconButton(MvGlyph{}, actions);
+    focus->setChild(new ZidurezIcon(QStringLiteral("target"), 15, palette.textSecondary));
+    focus->setObjectName(QStringLiteral("canvas-card-focus"));
+    focus->setTooltip(QCoreApplication::translate("CanvasCard", "Go to Focus"));
+    focus->setButtonSize(28);
+    focus->setOnPressed([host, group] { host->openFocus(group.id()); });
+    a->addWidget(new GuidedTourAnchor(TourTarget::groupFocusButton, focus, nullptr, group.id()));
+    auto *flow = new MvIconButton(kFlowGlyph, actions);
+    flow->setObjectName(QStringLiteral("canvas-card-flow"));
+    flow->setTooltip(model.inFlow ? QCoreApplication::translate("CanvasCard", "In Flow") : QCoreApplication::translate("CanvasCard", "Flow"));
+    flow->setTone(model.inFlow ? MvTone::violet : MvTone::neutral);
+    flow->setActive(model.inFlow);
+    flow->setButtonSize(28);
+    flow->setIconSize(15);
+    const bool inFlow = model.inFlow;
+    if (model.mayChangeFlow) flow->setOnPressed([host, group, inFlow] { host->toggleFlow(group, inFlow); });
+    a->addWidget(flow);
+    auto *share = new MvIconButton(kShareGlyph, actions);
+    share->setObjectName(QStringLiteral("canvas-card-share"));
+    share->setTooltip(QCoreApplication::translate("CanvasCard", "Share"));
+    share->setButtonSize(28);
+    share->setIconSize(15);
+    share->setOnPressed([host, group] { host->shareGroup(group); });
+    a->addWidget(share);
+    auto *roadmap = new MvIconButton(MvGlyph{}, actions);
+    roadmap->setChild(new ZidurezIcon(QStringLiteral("git-branch"), 15, palette.textSecondary));
+    roadmap->setObjectName(QStringLiteral("canvas-card-roadmap"));
+    roadmap->setTooltip(QCoreApplication::translate("CanvasCard", "Roadmap"));
+    roadmap->setButtonSize(28);
+    QPointer<QWidget> roadmapContext(roadmap);
+    roadmap->setOnPressed([roadmapContext] {
+        if (roadmapContext) MvToast::show(roadmapContext, QCoreApplication::translate("CanvasCard", "Roadmap is available on Zidurez web"));
+    });
+    a->addWidget(roadmap);
+    a->addStretch(1);
+    const QString count = model.documentsFailed ? QStringLiteral("—") : QString::number(model.documentCount);
+    auto *documents = new CardPressable(kDocumentGlyph, QCoreApplication::translate("CanvasCard", "Documents  ") + count, palette.textSecondary, 28, actions);
+    documents->setObjectName(QStringLiteral("canvas-card-documents"));
+    documents->setSelected(model.documentsShown);
+    documents->setSemanticsLabel(model.documentsFailed ? QCoreApplication::translate("CanvasCard", "Documents, count unknown") : QCoreApplication::translate("CanvasCard", "Documents, ") + count);
+    documents->setAccessibleDescription(model.documentsShown ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    const QString groupId = group.id();
+    documents->setOnTap([host, groupId] { host->toggleDocuments(groupId); });
+    a->addWidget(documents);
+    column->addWidget(actions);
+    // Documents strip.
+    if (model.documentsShown) {
+        if (QWidget *strip = m_host->documentsStrip(group, {}, middle)) column->addWidget(strip);
+    }
+    return middle;
+}
+
+QWidget *GroupCard::buildBottom()
+{
+    const GroupCardModel &model = *m_model;
+    CanvasCardHost *host = m_host;
+    const QString groupId = model.group.id();
+    auto *bottom = new QWidget(this);
+    auto *column = new QVBoxLayout(bottom);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (model.tasks.size() > 3) {
+        auto *toggle = quietButton(model.expanded ? kCollapseGlyph : kExpandGlyph,
+                                   model.expanded ? QCoreApplication::translate("CanvasCard", "Show less")
+                                                  : QCoreApplication::translate("CanvasCard", "Show all ") + QString::number(model.tasks.size()) + QCoreApplication::translate("CanvasCard", " tasks"),
+                                   [host, groupId] { host->toggleExpanded(groupId); }, bottom);
+        toggle->setObjectName(QStringLiteral("canvas-card-show-all"));
+        column->addWidget(toggle);
+    }
+    std::function<void()> add;
+    if (model.mayAddTask) add = [host, groupId] { host->addTask(groupId); };
+    auto *addTask = quietButton(kCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"), add, bottom);
+    addTask->setObjectName(QStringLiteral("canvas-card-add-task"));
+    column->addWidget(new GuidedTourAnchor(TourTarget::groupAddTask, addTask, nullptr, groupId));
+    return bottom;
+}
+
+} // namespace zidurez

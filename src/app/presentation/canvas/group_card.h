@@ -1,0 +1,158 @@
+#pragma once
+
+// A group card of the canvas: the group's summary, the buttons that lead from it, its first task
+// rows and the menus that act on it. The card is a drop target for tasks (appended to the group)
+// and each row for a place before or after it. The card builds itself again only when its view
+// model changes; the inline title or description form sits in a slot of its own that rebuilds never
+// touch, so typing survives every change of the workspace.
+
+#include "app/presentation/canvas/canvas_model.h"
+#include "app/ui/mv_menu.h"
+
+#include <QHash>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace zidurez {
+
+class MvAnimatedColumn;
+class WorkspaceFrame;
+class ZidurezController;
+
+// What a card asks of the canvas that shows it.
+class CanvasCardHost {
+public:
+    virtual ~CanvasCardHost() = default;
+    virtual ZidurezController *cardController() const = 0;
+    virtual WorkspaceFrame *cardFrame() const = 0;
+    virtual void editGroup(const TaskGroup &group, bool description) = 0;
+    virtual void createRelative(const TaskGroup &group, const QString &where) = 0;
+    virtual void toggleExpanded(const QString &groupId) = 0;
+    virtual void toggleDocuments(const QString &groupId) = 0;
+    virtual void toggleFlow(const TaskGroup &group, bool inFlow) = 0;
+    virtual void openFocus(const QString &groupId) = 0;
+    virtual void addTask(const QString &groupId) = 0;
+    virtual void shareGroup(const TaskGroup &group) = 0;
+    // A choice of the group menu.
+    virtual void groupMenuChoice(const TaskGroup &group, const QString &value) = 0;
+    // The group menu's anchor for the card (the group menu belongs to the group actions).
+    virtual QWidget *groupMenu(const TaskGroup &group, QWidget *parent) = 0;
+    // The documents strip shown inside the card; null when none can be shown.
+    virtual QWidget *documentsStrip(const TaskGroup &group, const std::vector<TaskDocument> &documents,
+                                    QWidget *parent) = 0;
+    // The live inline form of the card (made on first use, kept by the canvas).
+    virtual QWidget *inlineForm(const TaskGroup &group, bool description) = 0;
+};
+
+// "Status: " and the label.
+QString canvasStatusSemantics(const QString &status);
+// The initial of a task's first assignee: the name's, else the e-mail's, else "?"; none without
+// assignees.
+std::optional<QString> canvasAssigneeInitial(const TaskItem &task);
+
+// One task row: status glyph, title, notes bubble, due date and the first assignee.
+class CanvasTaskRow : public QWidget {
+    Q_OBJECT
+public:
+    CanvasTaskRow(ZidurezController &controller, TaskItem task, QString groupId, QString today, Language language,
+                  std::function<void(const TaskItem &)> onClick, QWidget *parent = nullptr);
+
+    const TaskItem &task() const { return m_task; }
+    const QString &groupId() const { return m_groupId; }
+    QString statusSemantics() const;
+    bool overdue() const { return m_overdue; }
+    std::optional<QString> dateLabel() const { return m_date; }
+    // Where a hovering task would land: after (true), before (false), none.
+    std::optional<bool> dropAfter() const { return m_after; }
+    void setDropAfter(std::optional<bool> after);
+    // Takes a dropped task: places it before or after this row's task.
+    void dropTask(const TaskItem &task, std::optional<bool> after);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void layoutParts();
+
+    ZidurezController &m_controller;
+    TaskItem m_task;
+    QString m_groupId;
+    bool m_overdue = false;
+    std::optional<QString> m_date;
+    std::optional<QString> m_initial;
+    std::optional<bool> m_after;
+    std::function<void(const TaskItem &)> m_onClick;
+    class TaskDragHandle *m_handle = nullptr;
+    QWidget *m_title = nullptr;
+    QWidget *m_bubble = nullptr;
+};
+
+class GroupCard : public QWidget {
+    Q_OBJECT
+public:
+    GroupCard(CanvasCardHost *host, QWidget *parent = nullptr);
+    ~GroupCard() override;
+
+    // Builds the card again when the model differs from the shown one; true when it did.
+    bool setModel(const GroupCardModel &model);
+    const GroupCardModel &model() const { return *m_model; }
+    const QString &groupId() const { return m_groupId; }
+    // How often the card was built (tests and the benchmark read it).
+    int builds() const { return m_builds; }
+
+    // A task that may be placed in the group hovers over the card outside its rows.
+    bool taskHover() const { return m_taskHover; }
+    void setTaskHover(bool hover);
+    // Takes a task dropped on the card outside its rows: appended to the group.
+    void dropTask(const TaskItem &task);
+    QList<CanvasTaskRow *> rows() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildTop();
+    QWidget *buildMiddle();
+    QWidget *buildBottom();
+    void placeForm();
+
+    CanvasCardHost *m_host;
+    std::optional<GroupCardModel> m_model;
+    QString m_groupId;
+    int m_builds = 0;
+    bool m_taskHover = false;
+    QVBoxLayout *m_layout = nullptr;
+    QPointer<QWidget> m_top;
+    QPointer<QWidget> m_formSlot;
+    QPointer<QWidget> m_middle;
+    MvAnimatedColumn *m_rows = nullptr;
+    QPointer<QWidget> m_bottom;
+    QWidget *m_shield = nullptr;
+    // The row of a task as last built and the widget the list shows for it.
+    struct RowEntry {
+        QPointer<CanvasTaskRow> row;
+        QPointer<QWidget> shown;
+        QString today;
+        Language language = Language::spanish;
+    };
+    QHash<QString, RowEntry> m_rowCache;
+};
+
+} // namespace zidurez

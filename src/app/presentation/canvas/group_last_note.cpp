@@ -1,0 +1,102 @@
+#include "app/presentation/canvas/group_last_note.h"
+
+#include "app/core/detach.h"
+#include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+GroupNoteLoads::GroupNoteLoads(ZidurezController *controller) : QObject(controller), m_controller(controller) {}
+
+GroupNoteLoads *GroupNoteLoads::of(ZidurezController *controller)
+{
+    if (!controller) return nullptr;
+    if (auto *found = controller->findChild<GroupNoteLoads *>(QString(), Qt::FindDirectChildrenOnly)) return found;
+    return new GroupNoteLoads(controller);
+}
+
+void GroupNoteLoads::enqueue(const QString &groupId)
+{
+    m_pending << groupId;
+    if (m_running) return;
+    m_running = true;
+    detach(run(QPointer<GroupNoteLoads>(this)));
+}
+
+QCoro::Task<> GroupNoteLoads::run(QPointer<GroupNoteLoads> self)
+{
+    while (self && !self->m_pending.isEmpty()) {
+        const QString groupId = self->m_pending.takeFirst();
+        QPointer<ZidurezController> controller = self->m_controller;
+        if (!controller || controller->groupLastNoteLoaded(groupId)) continue;
+        try {
+            auto load = controller->loadGroupLastNote(groupId);
+            co_await std::move(load);
+        } catch (...) {
+            // The card shows nothing; its next creation tries again.
+        }
+    }
+    if (self) self->m_running = false;
+}
+
+GroupLastNote::GroupLastNote(ZidurezController *controller, QString groupId, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_groupId(std::move(groupId))
+{
+    setObjectName(QStringLiteral("canvas-last-note-") + m_groupId);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 6, 8, 6);
+    layout->setSpacing(2);
+    const ZidurezPalette palette = ZidurezPalette::of(parent);
+    m_authorLabel = new MvTextLabel(QString(), this);
+    m_authorLabel->setStyle(MvText::caption(palette.text, 600));
+    m_authorLabel->setMaxLines(1);
+    m_textLabel = new MvTextLabel(QString(), this);
+    m_textLabel->setStyle(MvText::small(palette.textSecondary));
+    m_textLabel->setMaxLines(2);
+    layout->addWidget(m_authorLabel);
+    layout->addWidget(m_textLabel);
+    if (controller) {
+        if (!controller->groupLastNoteLoaded(m_groupId)) GroupNoteLoads::of(controller)->enqueue(m_groupId);
+        connect(controller, &ZidurezController::changed, this, &GroupLastNote::refresh);
+    }
+    refresh();
+}
+
+void GroupLastNote::refresh()
+{
+    std::optional<WorkflowNote> note;
+    if (m_controller) note = m_controller->lastNoteForGroup(m_groupId);
+    if (!note || note->deletedAt()) {
+        m_author.clear();
+        m_text.clear();
+        hide();
+        return;
+    }
+    const QString name = note->authorName().value_or(QString());
+    const QString email = note->authorEmail().value_or(QString());
+    m_author = !name.isEmpty() ? name : !email.isEmpty() ? email : QCoreApplication::translate("CanvasCard", "Notes");
+    m_text = note->content();
+    m_authorLabel->setText(m_author);
+    m_textLabel->setText(m_text);
+    show();
+}
+
+void GroupLastNote::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette.accentSoft());
+    p.drawRoundedRect(rect(), 8, 8);
+    paintGlyph(p, QRectF(8, 6, 16, 16), MvGlyph{0xE0CC}, 13, palette.accent);
+}
+
+} // namespace zidurez

@@ -1,0 +1,427 @@
+// The home canvas: the column list, the navigation dots, drop slots and bars of a group drag, the
+// place of a group created next to another, overdue days, and the page over the demo workspace
+// (layouts by width, cards built only when their inputs change, group and task drops, column
+// headers, inline forms whose card goes away).
+
+#include "presentation/shell_rig.h"
+
+#include "app/presentation/canvas/canvas_columns.h"
+#include "app/presentation/canvas/canvas_model.h"
+#include "app/presentation/canvas/canvas_state.h"
+#include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/canvas/group_card.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/models/task_draft.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_text_field.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+TaskGroup group(const QString &id, std::optional<qint64> column, std::optional<qint64> position = std::nullopt,
+                bool shared = false)
+{
+    TaskGroup::Fields f;
+    f.id = id;
+    f.userId = shared ? QStringLiteral("someone") : QStringLiteral("me");
+    f.title = id;
+    f.columnIndex = column;
+    f.positionInColumn = position;
+    f.sharedWithMe = shared;
+    return TaskGroup(f);
+}
+
+TaskItem task(const QString &status, const std::optional<QString> &due)
+{
+    TaskItem::Fields f;
+    f.id = QStringLiteral("t");
+    f.userId = QStringLiteral("me");
+    f.title = QStringLiteral("T");
+    f.status = status;
+    f.dueDate = due;
+    return TaskItem(f);
+}
+
+// A signed-in demo frame showing the canvas.
+struct CanvasRig {
+    ShellRig shell;
+    std::unique_ptr<QWidget> window;
+    WorkspaceFrame *frame = nullptr;
+
+    explicit CanvasRig(int width)
+    {
+        ZidurezController &controller = shell.demo();
+        shell.run(controller.login(QString(), QString()));
+        installCanvasPage(shell.context.get());
+        window = std::make_unique<QWidget>();
+        shell.context->environment().install(window.get());
+        frame = new WorkspaceFrame(shell.context.get(), &controller, true, window.get());
+        resize(width);
+        window->show();
+        shell.settle();
+    }
+    ZidurezController &controller() { return *shell.context->controller(); }
+    CanvasView *view() { return qobject_cast<CanvasView *>(frame->page()); }
+    void resize(int width)
+    {
+        window->resize(width, 800);
+        frame->resize(width, 800);
+        shell.settle();
+    }
+    TaskItem taskById(const QString &id)
+    {
+        for (const TaskItem &t : controller().tasks())
+            if (t.id() == id) return t;
+        qFatal("no task");
+    }
+    TaskGroup groupById(const QString &id)
+    {
+        for (const TaskGroup &g : controller().groups())
+            if (g.id() == id) return g;
+        qFatal("no group");
+    }
+};
+
+} // namespace
+
+class TestCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnList_data()
+    {
+        QTest::addColumn<QList<qint64>>("records");
+        QTest::addColumn<QList<qint64>>("groupColumns");
+        QTest::addColumn<bool>("sharedOnly");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("records 0,1 and a group at 5") << QList<qint64>{0, 1} << QList<qint64>{0, 5} << false << QList<qint64>{0, 1, 5};
+        QTest::newRow("only shared groups, no records") << QList<qint64>{} << QList<qint64>{3} << true << QList<qint64>{0};
+        QTest::newRow("nothing at all") << QList<qint64>{} << QList<qint64>{} << false << QList<qint64>{0};
+        QTest::newRow("a record without groups stays") << QList<qint64>{4} << QList<qint64>{2} << false << QList<qint64>{2, 4};
+        QTest::newRow("an absent column counts as 0") << QList<qint64>{} << QList<qint64>{-1} << false << QList<qint64>{0};
+    }
+    void columnList()
+    {
+        QFETCH(QList<qint64>, records);
+        QFETCH(QList<qint64>, groupColumns);
+        QFETCH(bool, sharedOnly);
+        QFETCH(QList<qint64>, expected);
+        std::vector<CanvasColumn> columns;
+        for (qint64 i : records) columns.emplace_back(QStringLiteral("c%1").arg(i), QString(), i);
+        std::vector<TaskGroup> groups;
+        int n = 0;
+        for (qint64 c : groupColumns)
+            groups.push_back(group(QStringLiteral("g%1").arg(n++), c < 0 ? std::nullopt : std::optional<qint64>(c), std::nullopt, sharedOnly));
+        const CanvasTables tables = buildCanvasTables(groups, {}, {}, {});
+        QCOMPARE(canvasColumnList(columns, tables.own), expected);
+    }
+
+    void groupsOfAColumnByPosition()
+    {
+        const std::vector<TaskGroup> own{group("a", 1, 2), group("b", 1, 0), group("c", 0, 0), group("d", 1, 2), group("e", 1)};
+        QStringList ids;
+        for (const TaskGroup &g : canvasGroupsOfColumn(own, 1)) ids << g.id();
+        // Equal positions are both shown, side by side; an absent position counts as 0.
+        QCOMPARE(ids, (QStringList{"b", "e", "a", "d"}));
+    }
+
+    void dots_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("firstTarget");
+        QTest::addColumn<int>("lastTarget");
+        QTest::newRow("10 pages on page 9") << 10 << 9 << 3 << 7 << 0 << 9;
+        QTest::newRow("10 pages on page 0") << 10 << 0 << 0 << 7 << 0 << 9;
+        QTest::newRow("10 pages on page 5") << 10 << 5 << 2 << 7 << 0 << 9;
+        QTest::newRow("7 pages show all") << 7 << 6 << 0 << 7 << 0 << 6;
+        QTest::newRow("3 pages") << 3 << 1 << 0 << 3 << 0 << 2;
+    }
+    void dots()
+    {
+        QFETCH(int, count);
+        QFETCH(int, page);
+        QFETCH(int, start);
+        QFETCH(int, shown);
+        QFETCH(int, firstTarget);
+        QFETCH(int, lastTarget);
+        const CanvasDots dots = canvasDots(count, page);
+        QCOMPARE(dots.start, start);
+        QCOMPARE(dots.shown, shown);
+        QCOMPARE(dots.targetOf(0, count), firstTarget);
+        QCOMPARE(dots.targetOf(shown - 1, count), lastTarget);
+        QCOMPARE(canvasDotDiameter(0), 12.0);
+        QCOMPARE(canvasDotDiameter(1), 8.0);
+        QCOMPARE(canvasDotDiameter(3), 6.0);
+        QCOMPARE(canvasClampPage(4, 3), 2);
+    }
+
+    void dotsBarOnTheLastOfTenPages()
+    {
+        QWidget host;
+        QList<int> moves;
+        CanvasDotsBar bar([&](int page) { moves << page; }, &host);
+        bar.setPages(10, 9);
+        QCOMPARE(bar.shownPages(), (QList<int>{3, 4, 5, 6, 7, 8, 9}));
+        QVERIFY(!bar.nextEnabled());
+        QVERIFY(bar.previousEnabled());
+        bar.tapDot(0);
+        bar.tapDot(3);
+        QCOMPARE(moves, (QList<int>{0, 6}));
+    }
+
+    void dropSlotsAndBars_data()
+    {
+        QTest::addColumn<double>("pointer");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("bar");
+        // Cards with midpoints 100, 200 (no box) and 300; from -1 means another column.
+        QTest::newRow("above the first card") << 50.0 << -1 << 0 << true;
+        QTest::newRow("a card without a box is skipped") << 250.0 << -1 << 2 << true;
+        QTest::newRow("below the last card is slot n") << 350.0 << -1 << 3 << true;
+        QTest::newRow("own slot shows no bar") << 50.0 << 0 << 0 << false;
+        QTest::newRow("slot under itself shows no bar") << 250.0 << 1 << 2 << false;
+        QTest::newRow("elsewhere in its own column") << 350.0 << 0 << 3 << true;
+    }
+    void dropSlotsAndBars()
+    {
+        QFETCH(double, pointer);
+        QFETCH(int, from);
+        QFETCH(int, slot);
+        QFETCH(bool, bar);
+        const std::vector<std::optional<double>> midpoints{100.0, std::nullopt, 300.0};
+        const int found = canvasDropSlot(midpoints, pointer);
+        QCOMPARE(found, slot);
+        QCOMPARE(canvasDropBarShown(found, from < 0 ? std::nullopt : std::optional<int>(from)), bar);
+    }
+
+    void relativeCreatePositions()
+    {
+        const std::vector<TaskGroup> groups{group("a", 2, 0), group("b", 2, 1), group("c", 2, 4), group("s", 3, 7, true)};
+        const CanvasCreateTarget below = canvasRelativeTarget(groups, groups[0], QStringLiteral("below"));
+        QCOMPARE(below.column, 2);
+        QCOMPARE(below.position, 5);
+        // Column 3 holds only a group shared with the user: it counts as empty.
+        const CanvasCreateTarget right = canvasRelativeTarget(groups, groups[1], QStringLiteral("right"));
+        QCOMPARE(right.column, 3);
+        QCOMPARE(right.position, 0);
+    }
+
+    void overdue_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<bool>("overdue");
+        QTest::newRow("due today") << "pending" << "2026-03-10" << false;
+        QTest::newRow("due yesterday") << "pending" << "2026-03-09" << true;
+        QTest::newRow("with a time") << "in_progress" << "2026-03-09T23:00:00.000Z" << true;
+        QTest::newRow("yesterday but completed") << "completed" << "2026-03-09" << false;
+        QTest::newRow("too short") << "pending" << "2026-03" << false;
+        QTest::newRow("no date") << "pending" << "" << false;
+    }
+    void overdue()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, due);
+        QFETCH(bool, overdue);
+        QCOMPARE(canvasTaskOverdue(task(status, due.isEmpty() ? std::nullopt : std::optional<QString>(due)), QStringLiteral("2026-03-10")),
+                 overdue);
+    }
+
+    void statusLabelsAndInitials()
+    {
+        QCOMPARE(canvasStatusLabel(QStringLiteral("in-progress")), QStringLiteral("In progress"));
+        QCOMPARE(canvasStatusLabel(QStringLiteral("whatever")), QStringLiteral("Pending"));
+        QCOMPARE(canvasStatusSemantics(QStringLiteral("blocked")), QStringLiteral("Status: Blocked"));
+        TaskItem::Fields f = task(QStringLiteral("pending"), std::nullopt).fields();
+        f.assignees = {FocusAssignee(QStringLiteral("u1"))};
+        QCOMPARE(canvasAssigneeInitial(TaskItem(f)), std::optional<QString>(QStringLiteral("?")));
+        f.assignees = {FocusAssignee(QStringLiteral("u2"), QString(), QStringLiteral("zoe@example.com"))};
+        QCOMPARE(canvasAssigneeInitial(TaskItem(f)), std::optional<QString>(QStringLiteral("Z")));
+        QCOMPARE(canvasAssigneeInitial(task(QStringLiteral("pending"), std::nullopt)), std::nullopt);
+    }
+
+    void layoutsByWidth()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        QVERIFY(view);
+        QCOMPARE(view->mode(), CanvasView::Mode::wide);
+        QCOMPARE(view->shownColumns(), (QList<qint64>{0, 1}));
+        QCOMPARE(view->column(0)->cardIds(), QStringList{"group-1"});
+        QCOMPARE(view->column(1)->cardIds(), QStringList{"group-2"});
+        QCOMPARE(view->sharedCardIds(), QStringList{"group-shared-1"});
+        QVERIFY(view->toolbar()->isVisible());
+        QVERIFY(view->newColumnSlot()->isVisible());
+
+        rig.resize(768);
+        QCOMPARE(view->mode(), CanvasView::Mode::wide);
+        QVERIFY(view->toolbar()->isVisible());
+
+        rig.resize(767);
+        QCOMPARE(view->mode(), CanvasView::Mode::narrow);
+        QVERIFY(!view->toolbar()->isVisible());
+        QCOMPARE(view->pageCount(), 3);
+        QVERIFY(view->dots()->isVisible());
+        // The cards survived the change of layout.
+        QCOMPARE(view->column(1)->cardIds(), QStringList{"group-2"});
+        view->goToPage(9);
+        QCOMPARE(view->page(), 2);
+    }
+
+    void oneTaskChangeBuildsOneCard()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        const int before = view->card(QStringLiteral("group-2"))->builds();
+        const int changed = view->card(QStringLiteral("group-1"))->builds();
+        rig.shell.run(rig.controller().updateStatus(rig.taskById(QStringLiteral("task-1")), QStringLiteral("completed")));
+        rig.shell.settle();
+        // Only the card of the task's group was built again.
+        QCOMPARE(view->card(QStringLiteral("group-2"))->builds(), before);
+        QVERIFY(view->card(QStringLiteral("group-1"))->builds() > changed);
+        QCOMPARE(view->card(QStringLiteral("group-1"))->model().completed, 2);
+        view->refresh();
+        QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    void groupDragSlotsAndDrop()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        CanvasColumnGroups *target = view->column(1);
+        GroupCard *other = view->card(QStringLiteral("group-2"));
+        const TaskGroup dragged = rig.groupById(QStringLiteral("group-1"));
+        // Over the upper half of the card in another column: slot 0 with its bar.
+        target->hoverGroup(dragged, other->mapToGlobal(QPoint(10, 5)));
+        QCOMPARE(target->slot(), std::optional<int>(0));
+        QVERIFY(target->barShown());
+        // Over its own column at its own place: no bar.
+        CanvasColumnGroups *own = view->column(0);
+        own->hoverGroup(dragged, view->card(QStringLiteral("group-1"))->mapToGlobal(QPoint(10, 5)));
+        QVERIFY(!own->barShown());
+        own->leave();
+        // Below the last card is slot n.
+        target->dropGroup(dragged, other->mapToGlobal(QPoint(10, other->height() + 40)));
+        rig.shell.settle();
+        const TaskGroup moved = rig.groupById(QStringLiteral("group-1"));
+        QCOMPARE(moved.columnIndex(), std::optional<qint64>(1));
+        QCOMPARE(moved.positionInColumn(), std::optional<qint64>(1));
+        QCOMPARE(view->column(1)->cardIds(), (QStringList{"group-2", "group-1"}));
+        QVERIFY(!target->barShown());
+    }
+
+    void deleteDisabledForTheOnlyColumnWithGroups()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        QVERIFY(view->column(0)->header()->deleteEnabled());
+        QVERIFY(rig.shell.run(rig.controller().deleteColumn(1, 0)));
+        rig.shell.settle();
+        QCOMPARE(view->shownColumns(), QList<qint64>{0});
+        QCOMPARE(view->column(0)->cardIds(), (QStringList{"group-1", "group-2"}));
+        QVERIFY(!view->column(0)->header()->deleteEnabled());
+    }
+
+    void renameAColumnInline()
+    {
+        CanvasRig rig(1400);
+        CanvasColumnHeader *header = rig.view()->column(1)->header();
+        header->edit(false);
+        QVERIFY(header->editingTitle());
+        header->titleField()->setText(QStringLiteral("  Later  "));
+        header->save(false);
+        rig.shell.settle();
+        QVERIFY(!header->saving());
+        QCOMPARE(header->shownTitle(), QStringLiteral("Later"));
+        // Escape leaves without saving.
+        header->edit(false);
+        header->titleField()->setText(QStringLiteral("Never"));
+        QTest::keyClick(header->titleField()->editor(), Qt::Key_Escape);
+        header->save(false);
+        rig.shell.settle();
+        QCOMPARE(header->shownTitle(), QStringLiteral("Later"));
+    }
+
+    void taskDropsOnTheCard()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        GroupCard *card = view->card(QStringLiteral("group-1"));
+        // A task of the group dropped on its own card changes nothing; another group's is appended.
+        card->dropTask(rig.taskById(QStringLiteral("task-1")));
+        card->dropTask(rig.taskById(QStringLiteral("task-5")));
+        rig.shell.settle();
+        QCOMPARE(rig.taskById(QStringLiteral("task-5")).groupId(), std::optional<QString>(QStringLiteral("group-1")));
+        QCOMPARE(rig.controller().orderedTasksOf(QStringLiteral("group-1")).back().id(), QStringLiteral("task-5"));
+        QCOMPARE(card->model().tasks.size(), std::size_t(4));
+        QCOMPARE(card->rows().size(), 3);
+        QVERIFY(card->findChild<QWidget *>(QStringLiteral("canvas-card-show-all")));
+        // Dropping a row's own task on it changes nothing; on the lower half of the row above keeps the order.
+        const auto order = [&] {
+            QStringList ids;
+            for (const TaskItem &t : rig.controller().orderedTasksOf(QStringLiteral("group-1"))) ids << t.id();
+            return ids;
+        };
+        const QStringList before = order();
+        CanvasTaskRow *first = view->card(QStringLiteral("group-1"))->rows().at(0);
+        first->dropTask(first->task(), true);
+        first->dropTask(rig.taskById(before.at(1)), true);
+        rig.shell.settle();
+        QCOMPARE(order(), before);
+    }
+
+    void aFormWhoseCardVanishesFreesTheCanvas()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        const TaskGroup target = rig.groupById(QStringLiteral("group-2"));
+        view->editGroup(target, false);
+        rig.shell.settle();
+        QWidget *form = view->form(QStringLiteral("group-2"));
+        QVERIFY(form);
+        auto *field = form->findChild<MvTextField *>(QStringLiteral("entity-form-input"));
+        QVERIFY(field);
+        field->lineEdit()->setText(QStringLiteral("Renamed"));
+        rig.shell.settle();
+        QVERIFY(rig.frame->inlineFormBusy());
+        QVERIFY(rig.shell.run(rig.controller().deleteGroup(target)));
+        rig.shell.settle();
+        QVERIFY(!view->card(QStringLiteral("group-2")));
+        QVERIFY(!view->form(QStringLiteral("group-2")));
+        QVERIFY(!rig.frame->inlineFormBusy());
+        QVERIFY(!view->state()->inlineGroupId);
+    }
+
+    void createAGroupFromTheFirstColumn()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        auto *button = view->createControl()->findChild<CanvasBigButton *>(QStringLiteral("canvas-create-group-button"));
+        QVERIFY(button && button->isButtonEnabled());
+        button->press();
+        rig.shell.settle();
+        QWidget *form = view->form(QStringLiteral("create:column:0"));
+        QVERIFY(form);
+        form->findChild<MvTextField *>(QStringLiteral("entity-form-input"))->lineEdit()->setText(QStringLiteral("Launch"));
+        form->findChild<MvButton *>(QStringLiteral("entity-form-primary"))->activate();
+        rig.shell.settle();
+        QStringList titles;
+        for (GroupCard *card : view->column(0)->cards()) titles << card->model().group.title();
+        QCOMPARE(titles, (QStringList{"Proyecto ejemplo", "Launch"}));
+        QVERIFY(!view->state()->createColumn);
+        QVERIFY(!rig.frame->inlineFormBusy());
+    }
+};
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+// Where the screen tests save their pictures: ZIDUREZ_GALLERY_DIR when set, else "gallery" beside
+// the test executable (see docs/gallery.md).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+namespace zidurez::test {
+
+inline QString galleryDir()
+{
+    const QByteArray custom = qgetenv("ZIDUREZ_GALLERY_DIR");
+    const QString dir = custom.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/gallery")
+                                         : QString::fromLocal8Bit(custom);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Saves the widget as "<name>.png" in the gallery folder.
+inline void saveToGallery(QWidget *widget, const QString &name)
+{
+    const QImage image = widget->grab().toImage();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QDir(galleryDir()).filePath(name + QStringLiteral(".png")), "PNG"));
+}
+
+} // namespace zidurez::test
