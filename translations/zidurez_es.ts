@@ -2594,6 +2594,81 @@
     </message>
 </context>
 <context>
+    <name>SubtasksEditor</name>
+    <message>
+        <source>Drag to reorder</source>
+        <translation>Arrastrar para reordenar</translation>
+    </message>
+    <message>
+        <source>Delete subtask</source>
+        <translation>Eliminar subtarea</translation>
+    </message>
+    <message>
+        <source>Mark as pending</source>
+        <translation>Marcar pendiente</translation>
+    </message>
+    <message>
+        <source>Complete subtask</source>
+        <translation>Completar subtarea</translation>
+    </message>
+    <message>
+        <source>Start subtask</source>
+        <translation>Iniciar subtarea</translation>
+    </message>
+    <message>
+        <source>Add description</source>
+        <translation>Añadir descripción</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>Editar descripción</translation>
+    </message>
+    <message>
+        <source>Subtasks</source>
+        <translation>Sub-tareas</translation>
+    </message>
+    <message>
+        <source>Refresh to load subtasks.</source>
+        <translation>Actualiza para cargar subtareas.</translation>
+    </message>
+    <message>
+        <source>Add subtask</source>
+        <translation>Añadir subtarea</translation>
+    </message>
+    <message>
+        <source>Refresh to confirm the data before editing.</source>
+        <translation>Actualiza para confirmar los datos antes de editar.</translation>
+    </message>
+    <message>
+        <source>Subtask description</source>
+        <translation>Descripción de la subtarea</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Subtask deleted</source>
+        <translation>Subtarea eliminada</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Remove description</source>
+        <translation>Quitar descripción</translation>
+    </message>
+</context>
+<context>
     <name>TaskAssigneePicker</name>
     <message>
         <source>Assignees</source>
@@ -3095,6 +3170,221 @@
     <message>
         <source>No date</source>
         <translation>Sin fecha</translation>
+    </message>
+</context>
+<context>
+    <name>TaskDetail</name>
+    <message>
+        <source>Couldn’t move the task to the trash.</source>
+        <translation>No se pudo enviar la tarea a la papelera.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Task moved to trash</source>
+        <translation>Tarea enviada a la papelera</translation>
+    </message>
+    <message>
+        <source>Couldn’t update Flow.</source>
+        <translation>No se pudo actualizar el flujo.</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Not set</source>
+        <translation>Sin definir</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Open notes in the main window</source>
+        <translation>Abrir notas en la ventana principal</translation>
+    </message>
+    <message>
+        <source>Move to trash</source>
+        <translation>Enviar a papelera</translation>
+    </message>
+    <message>
+        <source>Open in tab</source>
+        <translation>Abrir en pestaña</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>Cerrar pestaña</translation>
+    </message>
+    <message>
+        <source>Task details</source>
+        <translation>Detalles de la tarea</translation>
+    </message>
+    <message>
+        <source>Couldn’t complete</source>
+        <translation>No se pudo completar</translation>
+    </message>
+    <message>
+        <source>Change status</source>
+        <translation>Cambiar estado</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Saving status</source>
+        <translation>Guardando estado</translation>
+    </message>
+    <message>
+        <source>Change urgency</source>
+        <translation>Cambiar urgencia</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Schedule date and time</source>
+        <translation>Programar fecha y hora</translation>
+    </message>
+    <message>
+        <source>Saving date</source>
+        <translation>Guardando fecha</translation>
+    </message>
+    <message>
+        <source>Repeat unavailable</source>
+        <translation>Repetición no disponible</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>Search group…</source>
+        <translation>Buscar grupo…</translation>
+    </message>
+    <message>
+        <source>No groups</source>
+        <translation>Sin grupos</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>No sprint</source>
+        <translation>Sin sprint</translation>
+    </message>
+    <message>
+        <source>Search sprint…</source>
+        <translation>Buscar sprint…</translation>
+    </message>
+    <message>
+        <source>No sprints</source>
+        <translation>Sin sprints</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Blocking</source>
+        <translation>Bloqueante</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Flujo</translation>
+    </message>
+    <message>
+        <source>Reason or impact of the block</source>
+        <translation>Motivo o impacto del bloqueo</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Referenced from</source>
+        <translation>Referenciado desde</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Contenido</translation>
+    </message>
+    <message>
+        <source>Edit in the main window</source>
+        <translation>Editar en la ventana principal</translation>
+    </message>
+    <message>
+        <source>TASK</source>
+        <translation>TAREA</translation>
+    </message>
+    <message>
+        <source>Couldn’t confirm the last change. Refresh the task to see its actual status.</source>
+        <translation>No se pudo confirmar el último cambio. Actualiza la tarea para ver su estado real.</translation>
+    </message>
+    <message>
+        <source>Refresh status</source>
+        <translation>Actualizar estado</translation>
+    </message>
+    <message>
+        <source>Date unavailable</source>
+        <translation>Fecha no disponible</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>Couldn’t save the repeat draft on this device.</source>
+        <translation>No se pudo guardar el borrador de la repetición en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Retry saving draft</source>
+        <translation>Reintentar guardar borrador</translation>
     </message>
 </context>
 <context>
@@ -3768,26 +4058,6 @@
 <context>
     <name>TaskWindow</name>
     <message>
-        <source>Completed</source>
-        <translation>Completada</translation>
-    </message>
-    <message>
-        <source>In progress</source>
-        <translation>En progreso</translation>
-    </message>
-    <message>
-        <source>Blocked</source>
-        <translation>Bloqueada</translation>
-    </message>
-    <message>
-        <source>Pending</source>
-        <translation>Pendiente</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
         <source>Your session changed. Reopen the task.</source>
         <translation>La sesión cambió; vuelve a abrir la tarea.</translation>
     </message>
@@ -3956,6 +4226,21 @@
     <message>
         <source>Full screen</source>
         <translation>Pantalla completa</translation>
+    </message>
+</context>
+<context>
+    <name>WorkflowToggle</name>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Add to Flow</source>
+        <translation>Agregar al flujo</translation>
+    </message>
+    <message>
+        <source>In Flow</source>
+        <translation>En flujo de trabajo</translation>
     </message>
 </context>
 <context>

@@ -443,10 +443,10 @@ private slots:
         const TaskItem task = rig.controller->tasks().at(0);
         QVERIFY(!rig.frame->openSignalTask(task.id() + QStringLiteral("-gone")));
         rig.shell.settle();
-        QVERIFY(!rig.window->findChild<QWidget *>(QStringLiteral("task-dialog")));
+        QVERIFY(!rig.window->findChild<QWidget *>(QStringLiteral("task-detail")));
         QVERIFY(rig.frame->openSignalTask(task.id()));
         rig.shell.advance(std::chrono::milliseconds(300));
-        QVERIFY(rig.window->findChild<QWidget *>(QStringLiteral("task-dialog")));
+        QVERIFY(rig.window->findChild<QWidget *>(QStringLiteral("task-detail")));
     }
 
     void floatingButtonsSitInTheirTourAnchors()

@@ -8,12 +8,15 @@
 #include "app/data/fixture_repository.h"
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
+#include "app/presentation/task_detail/task_detail.h"
+#include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_app.h"
 #include "app/taskwindow/task_window_hub.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/taskwindow/task_window_protocol.h"
+#include "app/ui/mv_text_field.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
@@ -21,6 +24,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -505,7 +510,9 @@ private slots:
         TaskWindowMirror *mirror = rig.mirror(w);
         QVERIFY(mirror && mirror->ready());
         QVERIFY(rig.service->window(w)->isVisible());
-        auto *title = rig.app(w)->findChild<QLabel *>(QStringLiteral("taskWindowTitle"));
+        // The window shows the task's detail; its title field follows the mirror's copy.
+        auto *title = rig.app(w)->findChild<InlineAutosaveField *>(QStringLiteral("task-detail-title"));
+        QVERIFY(title);
         QCOMPARE(title->text(), rig.mainTask(taskId)->title());
 
         QVERIFY(rig.run(mirror->updateTaskText(taskId, Json{{"title", "Renamed in its window"}})));
@@ -515,6 +522,46 @@ private slots:
         // And the other way: a change in the main window reaches the task window's copy.
         QVERIFY(rig.run(rig.controller->updateTaskText(taskId, Json{{"title", "Renamed in main"}})));
         QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), title->text() == QStringLiteral("Renamed in main")), 5000);
+    }
+
+    void detailInTaskWindowRelaysToMain()
+    {
+        EngineRig rig;
+        QStringList openedInMain;
+        rig.hub->setOpenInMain([&openedInMain](const QString &id) { openedInMain << id; });
+        const QString taskId = QStringLiteral("task-1");
+        QVERIFY(rig.run(rig.hub->open(taskId)));
+        const QString w = rig.windowOf(taskId);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), rig.app(w) && rig.app(w)->shown()), 5000);
+        TaskDetail *detail = rig.app(w)->page()->detail();
+        QVERIFY(detail && detail->inTaskWindow());
+        QVERIFY(detail->canEdit());
+        // No tab to open and nothing to close but the window.
+        QVERIFY(!detail->hasOpenInTab() && !detail->hasClose());
+
+        // The notes button and "Edit in the main window" ask the main window to show the task.
+        detail->openNotes();
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), openedInMain == QStringList{taskId}), 5000);
+
+        // A sprint made from the sprint box is created by the main window, then the task moves in.
+        QVERIFY(rig.run(detail->createSprint(QStringLiteral("  Ventana  "))));
+        std::optional<Sprint> made;
+        for (const Sprint &s : static_cast<const std::vector<Sprint> &>(rig.controller->sprints()))
+            if (s.name() == QLatin1String("Ventana")) made = s;
+        QVERIFY(made);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(made->id()).hasMatch());
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), rig.mainTask(taskId)->sprintId() == made->id()), 5000);
+
+        // Without the capability "edit" everything the user edits is read-only.
+        TaskWindowMirror *mirror = rig.mirror(w);
+        mirror->applySnapshot(Json{{"epoch", mirror->hubEpoch()}, {"user", rig.controller->user()->toJson()},
+                                   {"caps", Json{{"workflow", true}}}});
+        rig.settle(2);
+        QVERIFY(!detail->canEdit());
+        QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("task-detail-status-menu"))->isVisibleTo(detail));
+        QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("task-detail-group-box"))->isVisibleTo(detail));
+        QVERIFY(detail->findChild<InlineAutosaveField *>(QStringLiteral("task-detail-title"))->field()->lineEdit()->isReadOnly());
+        QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("task-detail-content"))->isVisibleTo(detail));
     }
 
     void quickOpensAndTemporaryIds()

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/data/bootstrap.h"
 #include "app/l10n/localization.h"
+#include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/taskwindow/task_window_mirror.h"
@@ -37,20 +38,6 @@ QCoro::Task<> nativeLife(QPointer<zengine::Engine> engine, QString method, std::
     const zengine::MethodResult result = co_await std::move(call);
     if (result.isNotImplemented() && method == u"closeNow" && engine && engine->multiWindow())
         engine->multiWindow()->hideWindow(engine->windowId());
-}
-
-QString statusText(const TaskItem &task, const std::vector<CustomStatus> &statuses)
-{
-    if (task.customStatusId()) {
-        for (const CustomStatus &status : statuses) {
-            if (status.id() == *task.customStatusId()) return status.name();
-        }
-    }
-    if (task.status() == u"completed") return QCoreApplication::translate("TaskWindow", "Completed");
-    if (task.status() == u"in_progress" || task.status() == u"in-progress")
-        return QCoreApplication::translate("TaskWindow", "In progress");
-    if (task.status() == u"blocked") return QCoreApplication::translate("TaskWindow", "Blocked");
-    return QCoreApplication::translate("TaskWindow", "Pending");
 }
 
 QCoro::Task<> endOfFrame(QPointer<zengine::Engine> engine)
@@ -118,49 +105,25 @@ TaskWindowPage::TaskWindowPage(TaskWindowMirror *mirror, QString taskId, QWidget
 {
     setObjectName(QStringLiteral("taskWindowPage"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("taskWindowTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setBold(true);
-    m_title->setFont(font);
-    m_state = new QLabel(this);
-    m_state->setObjectName(QStringLiteral("taskWindowState"));
-    m_state->setTextFormat(Qt::PlainText);
-    auto *close = new MvButton(QCoreApplication::translate("TaskWindow", "Close"), this);
-    close->setObjectName(QStringLiteral("taskWindowClose"));
-    close->setVariant(MvButtonVariant::secondary);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TaskItem::Fields fields;
+    fields.id = m_taskId;
+    // The window's own task: the detail looks it up in the mirror on every change. It has no close
+    // callback, so its Close asks this page, which closes the window.
+    m_detail = new TaskDetail(TaskItem(fields), m_mirror, {}, this);
+    layout->addWidget(m_detail);
     QPointer<TaskWindowPage> self(this);
-    close->setOnPressed([self] {
+    QObject::connect(m_detail, &TaskDetail::closeRequested, this, [self] {
         if (self) self->requestClose();
     });
-    layout->addWidget(m_title);
-    layout->addWidget(m_state);
-    layout->addStretch(1);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    if (m_mirror) QObject::connect(m_mirror.data(), &ZidurezController::changed, this, &TaskWindowPage::refresh);
-    refresh();
-}
-
-void TaskWindowPage::refresh()
-{
-    if (!m_mirror) return;
-    for (const TaskItem &task : static_cast<const std::vector<TaskItem> &>(m_mirror->tasks())) {
-        if (task.id() != m_taskId) continue;
-        m_title->setText(task.title());
-        m_state->setText(statusText(task, m_mirror->customStatuses().toVector()));
-        return;
-    }
 }
 
 bool TaskWindowPage::requestClose()
 {
-    // Closing now would drop the answer of a change still on its way to the main window.
+    // Closing now would drop the answer of a change still on its way to the main window, or work
+    // the detail still holds.
     if (m_mirror && m_mirror->callsInFlight() > 0) return false;
+    if (m_detail && !m_detail->canLeave()) return false;
     hide();
     emit closed();
     deleteLater();

@@ -23,6 +23,7 @@ class MethodChannel;
 namespace zidurez {
 
 class AppContext;
+class TaskDetail;
 class TaskWindowMirror;
 struct TaskWindowArgs;
 
@@ -38,7 +39,7 @@ void showCurrentTaskWindow(zengine::Engine *engine);
 std::unique_ptr<zengine::MethodChannel> bindTaskWindowClose(zengine::Engine *engine,
                                                             std::function<QCoro::Task<bool>()> check);
 
-// The task's page in its window: its title and state, and a control that closes it. It refuses
+// The task's page in its window: the task detail of the window's own task. It refuses
 // to close while one of the window's writes is still on its way to the main window.
 class TaskWindowPage : public QWidget {
     Q_OBJECT
@@ -49,16 +50,15 @@ public:
     // Closes the page the way a back action would; false while a write is still being saved.
     bool requestClose();
 
+    TaskDetail *detail() const { return m_detail; }
+
 signals:
     void closed();
 
 private:
-    void refresh();
-
     QPointer<TaskWindowMirror> m_mirror;
     QString m_taskId;
-    class QLabel *m_title = nullptr;
-    class QLabel *m_state = nullptr;
+    TaskDetail *m_detail = nullptr; // a child of the page
 };
 
 class TaskWindowApp : public QWidget {

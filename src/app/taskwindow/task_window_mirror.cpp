@@ -452,6 +452,20 @@ QCoro::Task<bool> TaskWindowMirror::createSprintInMain(SprintDraft draft, std::o
     co_return co_await std::move(write);
 }
 
+QCoro::Task<bool> TaskWindowMirror::openInMain()
+{
+    auto call = _rpc(QStringLiteral("openInMain"), Json::object());
+    const Json reply = co_await std::move(call);
+    co_return taskwindow::replyOk(reply);
+}
+
+QCoro::Task<bool> TaskWindowMirror::openTaskWindowFor(QString targetTaskId)
+{
+    auto call = _rpc(QStringLiteral("openTaskWindow"), Json{{"targetTaskId", targetTaskId.toStdString()}});
+    const Json reply = co_await std::move(call);
+    co_return taskwindow::replyOk(reply);
+}
+
 QCoro::Task<Json> TaskWindowMirror::performGuardedAction(QString resourceId, QString path, Json body, QString method,
                                                          std::optional<Json> receipt)
 {

@@ -87,6 +87,10 @@ public:
     QCoro::Task<bool> addTaskToWorkflow();
     QCoro::Task<bool> removeTaskFromWorkflow();
     QCoro::Task<bool> createSprintInMain(SprintDraft draft, std::optional<QString> clientKey = std::nullopt);
+    // Ask the main window to show this window's task there, or another task in its own task window.
+    // Nothing is written, so a failure only answers false.
+    QCoro::Task<bool> openInMain();
+    QCoro::Task<bool> openTaskWindowFor(QString targetTaskId);
     // Drops the in-memory recurrence draft of the task; nothing goes to the main window.
     void clearRecurrenceDraft(const QString &taskId);
 

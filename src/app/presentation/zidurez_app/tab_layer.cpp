@@ -161,7 +161,16 @@ void EntityTabLayer::sync() {
             retire(child);
             const int uid = tab.uid;
             QPointer<WorkspaceTabNavigator> navigator(&m_navigator);
-            if (found) {
+            const TaskItem *shownTask = nullptr;
+            if (found && tab.kind == WorkspaceTabKind::task && m_navigator.taskTabPageFactory()) {
+                for (const TaskItem &task : m_navigator.workspace().tasks())
+                    if (task.id() == tab.entityId) shownTask = &task;
+            }
+            if (shownTask) {
+                child = m_navigator.taskTabPageFactory()(this, *shownTask, [navigator, uid] {
+                    if (navigator) navigator->requestCloseTab(uid);
+                }, m_navigator.guard(uid));
+            } else if (found) {
                 child = new EntityTabPage(this);
             } else {
                 const QString message = tab.kind == WorkspaceTabKind::task

@@ -216,8 +216,24 @@ void WorkspaceTabNavigator::openTask(const TaskItem &task) {
     showTaskDialog(task);
 }
 
+void WorkspaceTabNavigator::setTaskPages(TaskTabPageFactory tabPage, TaskDialogPresenter dialog) {
+    m_taskTabPage = std::move(tabPage);
+    m_taskDialog = std::move(dialog);
+}
+
 void WorkspaceTabNavigator::showTaskDialog(const TaskItem &task) {
     const TaskItem copy = task;
+    if (m_taskDialog) {
+        std::function<void(TaskItem)> openInTab;
+        if (tabsEnabled()) {
+            QPointer<WorkspaceTabNavigator> self(this);
+            openInTab = [self](TaskItem target) {
+                if (self) self->openTaskTab(target);
+            };
+        }
+        m_taskDialog(copy, std::move(openInTab));
+        return;
+    }
     showEntityDialogFor(QStringLiteral("task-dialog"), task.title(), task.description().value_or(QString()),
                         [copy](WorkspaceTabNavigator &nav) { nav.openTaskTab(copy); });
 }

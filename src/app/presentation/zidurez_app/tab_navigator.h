@@ -181,6 +181,16 @@ public:
     void refreshTabBar();
     EntityTabLayer *entityLayer();
 
+    // How a task is shown once the task detail is part of the application: as the body of a tab
+    // (with the tab's close action and its guard, read only while the page is built) and in the
+    // task dialog (with the open-in-tab action only while tabs are on). Without them the stand-in
+    // pages are shown.
+    using TaskTabPageFactory =
+        std::function<QWidget *(QWidget *parent, const TaskItem &task, std::function<void()> close, EntityTabGuard *guard)>;
+    using TaskDialogPresenter = std::function<void(const TaskItem &task, std::function<void(TaskItem)> openInTab)>;
+    void setTaskPages(TaskTabPageFactory tabPage, TaskDialogPresenter dialog);
+    const TaskTabPageFactory &taskTabPageFactory() const { return m_taskTabPage; }
+
 signals:
     // The layer's pages must follow the tabs (mounted set, active tab, controller lists).
     void layerChanged();
@@ -221,6 +231,8 @@ private:
     std::optional<qint64> m_restoreEpoch;
     QPointer<WorkspaceTabBar> m_bar;
     QPointer<EntityTabLayer> m_layer;
+    TaskTabPageFactory m_taskTabPage;
+    TaskDialogPresenter m_taskDialog;
 };
 
 } // namespace zidurez

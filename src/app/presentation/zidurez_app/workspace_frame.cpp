@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 
+#include "app/presentation/task_detail/task_detail.h"
+
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/mac_updater.h"
@@ -175,6 +177,24 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     if (m_nav) {
         m_nav->tabBar()->setParent(m_stripBox);
         m_nav->entityLayer()->hide();
+        QPointer<WorkspaceFrame> self(this);
+        m_nav->setTaskPages(
+            [self](QWidget *parent, const TaskItem &task, std::function<void()> close, EntityTabGuard *guard) -> QWidget * {
+                TaskDetail::Options options;
+                options.close = std::move(close);
+                options.guard = guard;
+                if (self && self->m_nav) {
+                    QPointer<WorkspaceTabNavigator> nav(self->m_nav);
+                    options.openInTab = [nav](TaskItem target) {
+                        if (nav) nav->openTaskTab(target);
+                    };
+                }
+                return new TaskDetail(task, self ? self->m_controller.data() : nullptr, options, parent);
+            },
+            [self](const TaskItem &task, std::function<void(TaskItem)> openInTab) {
+                if (self && self->m_controller)
+                    detach(showTaskDetailDialog(self, self->m_controller, task, std::move(openInTab)));
+            });
     }
     if (m_window) {
         QPointer<WorkspaceFrame> self(this);

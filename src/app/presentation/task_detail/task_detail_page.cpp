@@ -1,0 +1,756 @@
+// The task detail's page: built once, then updated in place on every notification of the
+// controller and of the two holders, so pickers and fields keep their state and focus.
+
+#include "app/presentation/task_detail/task_detail.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/formatting.h"
+#include "app/presentation/task_detail/content_read_view.h"
+#include "app/presentation/task_detail/subtasks_editor.h"
+#include "app/presentation/task_detail/workflow_toggle.h"
+#include "app/presentation/task_tools/task_assignee_picker.h"
+#include "app/presentation/task_tools/task_inline_fields.h"
+#include "app/presentation/task_tools/task_recurrence_picker.h"
+#include "app/presentation/task_tools/task_status_visuals.h"
+#include "app/presentation/task_tools/task_tag_picker.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/presentation/zidurez_app/entity_state.h"
+#include "app/state/task_tools/task_recurrence.h"
+#include "app/state/task_tools/task_schedule.h"
+#include "app/state/zidurez_controller.h"
+#include "app/taskwindow/task_window_mirror.h"
+#include "app/ui/mv_autosave.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_combobox.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_row_status.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toggle.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+QLabel *plainLabel(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QFrame *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    setDetailTextColour(line, ZidurezPalette::of(parent).rowLine());
+    return line;
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent) {
+    QLabel *label = plainLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+Language shownLanguage() {
+    return TaskDetail::tr("Due date") == QLatin1String("Fecha límite") ? Language::spanish : Language::english;
+}
+
+QString urgencyText(const std::optional<QString> &urgency) {
+    if (!urgency) return TaskDetail::tr("Not set");
+    if (*urgency == QLatin1String("critical")) return TaskDetail::tr("Critical");
+    if (*urgency == QLatin1String("high")) return TaskDetail::tr("High");
+    if (*urgency == QLatin1String("medium")) return TaskDetail::tr("Medium");
+    return TaskDetail::tr("Low");
+}
+
+} // namespace
+
+// An icon and a label in the icon's colour: a read-only status or urgency.
+class PropValue : public QWidget {
+public:
+    explicit PropValue(QWidget *parent = nullptr) : QWidget(parent) {
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(6);
+        m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);
+        m_layout->addWidget(m_label, 1);
+    }
+    void set(const QString &icon, const QColor &color, const QString &text) {
+        if (!m_icon || m_iconName != icon || m_color != color) {
+            delete m_icon;
+            m_icon = new ZidurezIcon(icon, 14, color, {}, this);
+            m_layout->insertWidget(0, m_icon);
+            m_iconName = icon;
+            m_color = color;
+        }
+        m_label->setText(m_label->fontMetrics().elidedText(text, Qt::ElideRight, 260));
+        m_label->setToolTip(text);
+        setDetailTextColour(m_label, color);
+    }
+    QString text() const { return m_label->toolTip(); }
+
+private:
+    QHBoxLayout *m_layout;
+    QLabel *m_label;
+    ZidurezIcon *m_icon = nullptr;
+    QString m_iconName;
+    QColor m_color;
+};
+
+namespace {
+
+// The clickable face of a status or urgency menu: the value and a chevron.
+MvPressable *menuFace(PropValue **value, const QString &tooltip, std::function<void()> open, QWidget *parent) {
+    auto *face = new MvPressable(parent);
+    face->setToolTip(tooltip);
+    face->setOnTap(std::move(open));
+    auto *layout = new QHBoxLayout(face);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(4);
+    *value = new PropValue(face);
+    layout->addWidget(*value);
+    layout->addWidget(new ZidurezIcon(QStringLiteral("chevron-down"), 14, std::nullopt, {}, face));
+    layout->addStretch(1);
+    return face;
+}
+
+PropValue *faceValue(MvMenuButton *button) {
+    return button && button->trigger() ? button->trigger()->findChild<PropValue *>() : nullptr;
+}
+
+} // namespace
+
+QWidget *TaskDetail::_row(const QString &key, const QString &label, const QString &icon, QWidget *value,
+                          QWidget *status) {
+    auto *row = new QWidget(m_page);
+    row->setObjectName(key);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(8);
+    auto *head = new QWidget(row);
+    head->setFixedWidth(150);
+    auto *headLayout = new QHBoxLayout(head);
+    headLayout->setContentsMargins(0, 0, 0, 0);
+    headLayout->setSpacing(6);
+    headLayout->addWidget(new ZidurezIcon(icon, 14, ZidurezPalette::of(this).textFaint, {}, head));
+    QLabel *text = plainLabel(label, head);
+    setDetailTextColour(text, ZidurezPalette::of(this).textSecondary);
+    headLayout->addWidget(text, 1);
+    layout->addWidget(head, 0, Qt::AlignTop);
+    layout->addWidget(value, 1);
+    if (status) layout->addWidget(status, 0, Qt::AlignTop);
+    return row;
+}
+
+void TaskDetail::_buildPage() {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    // "Access unavailable": the task is gone or nobody is signed in.
+    auto *card = new MvDialog(tr("Access unavailable"), this);
+    card->setObjectName(QStringLiteral("task-detail-unavailable"));
+    card->setTone(MvTone::violet);
+    card->setBodyText(tr("This task is no longer available."));
+    auto *cardClose = new MvButton(tr("Close"));
+    cardClose->setObjectName(QStringLiteral("task-detail-unavailable-close"));
+    cardClose->setVariant(MvButtonVariant::ghost);
+    cardClose->setSize(MvButtonSize::md);
+    QPointer<TaskDetail> self(this);
+    cardClose->setOnPressed([self] {
+        if (self) self->close();
+    });
+    card->setActions({cardClose});
+    card->setMaxWidth(420);
+    m_unavailable = card;
+    outer->addWidget(m_unavailable);
+
+    m_page = new QWidget(this);
+    m_page->setObjectName(QStringLiteral("task-detail-page"));
+    outer->addWidget(m_page);
+    auto *pageLayout = new QVBoxLayout(m_page);
+    pageLayout->setContentsMargins(28, 20, 28, 12);
+    pageLayout->setSpacing(8);
+
+    // Header: overline, title and the actions.
+    auto *headerRow = new QHBoxLayout();
+    m_overline = plainLabel(QString(), m_page);
+    m_overline->setObjectName(QStringLiteral("task-detail-overline"));
+    QFont overlineFont = m_overline->font();
+    overlineFont.setPixelSize(11);
+    overlineFont.setWeight(QFont::DemiBold);
+    overlineFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    m_overline->setFont(overlineFont);
+    setDetailTextColour(m_overline, palette.textFaint);
+    headerRow->addWidget(m_overline, 1);
+    auto action = [this](const QString &key, const QString &label, const QString &icon, std::function<void()> run) {
+        auto *button = new MvButton(label, m_page);
+        button->setObjectName(key);
+        button->setVariant(MvButtonVariant::ghost);
+        button->setSize(MvButtonSize::sm);
+        button->setLeading(new ZidurezIcon(icon, 14));
+        button->setToolTip(label);
+        button->setOnPressed(std::move(run));
+        return button;
+    };
+    m_notes = action(QStringLiteral("task-detail-notes"), tr("Notes"), QStringLiteral("message-square"), [self] {
+        if (self) self->openNotes();
+    });
+    m_notes->setToolTip(tr("Open notes in the main window"));
+    m_trash = action(QStringLiteral("task-detail-trash"), tr("Move to trash"), QStringLiteral("trash-2"), [self] {
+        if (self) self->trash();
+    });
+    m_expand = action(QStringLiteral("task-detail-expand"), tr("Open in tab"), QStringLiteral("maximize"), [self] {
+        if (self) self->openInTab();
+    });
+    m_close = action(QStringLiteral("task-detail-close"), hasClose() ? tr("Close tab") : tr("Close"),
+                     QStringLiteral("x"), [self] {
+                         if (self) self->close();
+                     });
+    for (MvButton *button : {m_notes, m_trash, m_expand, m_close}) headerRow->addWidget(button);
+    pageLayout->addLayout(headerRow);
+
+    const QString id = m_boundId;
+    m_title = new InlineTaskTitle(m_task.title(), true, [self](QString text) -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        auto write = self->saveText(Json{{"title", text.toStdString()}});
+        co_return co_await std::move(write);
+    }, m_page);
+    m_title->setObjectName(QStringLiteral("task-detail-title"));
+    pageLayout->addWidget(m_title);
+
+    m_scroll = new QScrollArea(m_page);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(m_scroll);
+    body->setObjectName(QStringLiteral("task-detail-body"));
+    m_layout = new QVBoxLayout(body);
+    m_layout->setContentsMargins(0, 4, 8, 24);
+    m_layout->setSpacing(2);
+    m_scroll->setWidget(body);
+    pageLayout->addWidget(m_scroll, 1);
+    // Rows are made with the body as their parent.
+    QWidget *savedPage = m_page;
+    m_page = body;
+
+    auto *heading = new QHBoxLayout();
+    heading->addWidget(sectionTitle(tr("Task details"), body));
+    m_errorStatus = new MvRowStatus(body);
+    m_errorStatus->setObjectName(QStringLiteral("task-detail-error"));
+    m_errorStatus->setTone(MvTone::danger);
+    m_errorStatus->setTitle(tr("Couldn’t complete"));
+    m_errorStatus->setDelay(std::chrono::milliseconds(300));
+    heading->addWidget(m_errorStatus);
+    heading->addStretch(1);
+    m_layout->addLayout(heading);
+
+    // Status.
+    auto *statusValue = new QWidget(body);
+    auto *statusLayout = new QHBoxLayout(statusValue);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    m_statusMenu = new MvMenuButton({}, [statusValue](std::function<void()> open) {
+        PropValue *value = nullptr;
+        return menuFace(&value, TaskDetail::tr("Change status"), std::move(open), statusValue);
+    }, statusValue);
+    m_statusMenu->setObjectName(QStringLiteral("task-detail-status-menu"));
+    m_statusMenu->setMenuWidth(220);
+    m_statusMenu->setOnSelected([self](const QVariant &value) {
+        if (!self || !value.canConvert<TaskStatusValue>()) return;
+        const TaskStatusValue chosen = value.value<TaskStatusValue>();
+        detach(self->chooseStatus(chosen.status, chosen.customStatusId));
+    });
+    auto *statusText = new PropValue(statusValue);
+    m_statusReadOnly = statusText;
+    statusLayout->addWidget(m_statusMenu);
+    statusLayout->addWidget(m_statusReadOnly);
+    statusLayout->addStretch(1);
+    m_statusSlot = new MvRowStatus(body);
+    m_statusSlot->setObjectName(QStringLiteral("task-detail-status-slot"));
+    m_statusSlot->setTitle(tr("Status"));
+    m_statusSlot->setTone(MvTone::neutral);
+    m_statusSlot->setBusyLabel(tr("Saving status"));
+    m_statusSlot->setDelay(std::chrono::milliseconds(300));
+    m_statusRow = _row(QStringLiteral("task-detail-field-ESTADO"), tr("Status"), QStringLiteral("list-checks"),
+                       statusValue, m_statusSlot);
+    m_layout->addWidget(m_statusRow);
+
+    // Urgency.
+    auto *urgencyValue = new QWidget(body);
+    auto *urgencyLayout = new QHBoxLayout(urgencyValue);
+    urgencyLayout->setContentsMargins(0, 0, 0, 0);
+    QList<MvMenuItem> urgencies;
+    for (const QString &u : {QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("critical")}) {
+        MvMenuItem item = MvMenuItem::of(u, urgencyText(u));
+        const StatusVisual visual = urgencyVisual(palette, u);
+        item.leading = [visual] { return new ZidurezIcon(visual.icon, 14, visual.color); };
+        urgencies << item;
+    }
+    m_urgencyMenu = new MvMenuButton(urgencies, [urgencyValue](std::function<void()> open) {
+        PropValue *value = nullptr;
+        return menuFace(&value, TaskDetail::tr("Change urgency"), std::move(open), urgencyValue);
+    }, urgencyValue);
+    m_urgencyMenu->setObjectName(QStringLiteral("task-detail-urgency-menu"));
+    m_urgencyMenu->setOnSelected([self](const QVariant &value) {
+        if (self) detach(self->chooseUrgency(value.toString()));
+    });
+    m_urgencyReadOnly = new PropValue(urgencyValue);
+    urgencyLayout->addWidget(m_urgencyMenu);
+    urgencyLayout->addWidget(m_urgencyReadOnly);
+    urgencyLayout->addStretch(1);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-URGENCIA"), tr("Urgency"), QStringLiteral("flame"),
+                             urgencyValue));
+
+    // Due date.
+    auto *dateValue = new QWidget(body);
+    auto *dateLayout = new QHBoxLayout(dateValue);
+    dateLayout->setContentsMargins(0, 0, 0, 0);
+    m_dateButton = new MvButton(QString(), dateValue);
+    m_dateButton->setObjectName(QStringLiteral("task-detail-date"));
+    m_dateButton->setVariant(MvButtonVariant::ghost);
+    m_dateButton->setSize(MvButtonSize::sm);
+    m_dateButton->setOnPressed([self] {
+        if (self) detach(self->pickQuickDate());
+    });
+    m_scheduleButton = new MvButton(tr("Schedule date and time"), dateValue);
+    m_scheduleButton->setObjectName(QStringLiteral("task-detail-schedule"));
+    m_scheduleButton->setVariant(MvButtonVariant::ghost);
+    m_scheduleButton->setSize(MvButtonSize::sm);
+    m_scheduleButton->setOnPressed([self] {
+        if (self) self->openSchedule();
+    });
+    dateLayout->addWidget(m_dateButton);
+    dateLayout->addWidget(m_scheduleButton);
+    dateLayout->addStretch(1);
+    m_dateSlot = new MvRowStatus(body);
+    m_dateSlot->setObjectName(QStringLiteral("task-detail-date-slot"));
+    m_dateSlot->setTitle(tr("Due date"));
+    m_dateSlot->setTone(MvTone::warning);
+    m_dateSlot->setBusyLabel(tr("Saving date"));
+    m_dateSlot->setDelay(std::chrono::milliseconds(300));
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-FECHA LÍMITE"), tr("Due date"),
+                             QStringLiteral("calendar"), dateValue, m_dateSlot));
+
+    // Repeat.
+    auto *repeatValue = new QWidget(body);
+    auto *repeatLayout = new QVBoxLayout(repeatValue);
+    repeatLayout->setContentsMargins(0, 0, 0, 0);
+    m_repeatPicker = new TaskRecurrencePicker({}, repeatValue);
+    m_repeatPicker->setObjectName(QStringLiteral("task-detail-repeat"));
+    m_repeatUnavailable = plainLabel(tr("Repeat unavailable"), repeatValue);
+    setDetailTextColour(m_repeatUnavailable, palette.textSecondary);
+    repeatLayout->addWidget(m_repeatPicker);
+    repeatLayout->addWidget(m_repeatUnavailable);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-REPETICIÓN"), tr("Repeat"), QStringLiteral("rotate-cw"),
+                             repeatValue));
+
+    // Group and sprint.
+    auto *groupValue = new QWidget(body);
+    auto *groupLayout = new QVBoxLayout(groupValue);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    m_groupBox = new MvCombobox({}, groupValue);
+    m_groupBox->setObjectName(QStringLiteral("task-detail-group-box"));
+    m_groupBox->setHint(tr("No group"));
+    m_groupBox->setSearchHint(tr("Search group…"));
+    m_groupBox->setEmptyText(tr("No groups"));
+    m_groupBox->setOnChanged([self](const QVariant &value) {
+        if (self) detach(self->chooseGroup(value.toString()));
+    });
+    m_groupText = plainLabel(QString(), groupValue);
+    m_groupText->setObjectName(QStringLiteral("task-detail-group-text"));
+    groupLayout->addWidget(m_groupBox);
+    groupLayout->addWidget(m_groupText);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-GRUPO"), tr("Group"), QStringLiteral("folder"), groupValue));
+
+    auto *sprintValue = new QWidget(body);
+    auto *sprintLayout = new QVBoxLayout(sprintValue);
+    sprintLayout->setContentsMargins(0, 0, 0, 0);
+    m_sprintBox = new MvCombobox({}, sprintValue);
+    m_sprintBox->setObjectName(QStringLiteral("task-detail-sprint-box"));
+    m_sprintBox->setHint(tr("No sprint"));
+    m_sprintBox->setSearchHint(tr("Search sprint…"));
+    m_sprintBox->setEmptyText(tr("No sprints"));
+    m_sprintBox->setOnChanged([self](const QVariant &value) {
+        if (self) detach(self->chooseSprint(value.toString()));
+    });
+    m_sprintText = plainLabel(QString(), sprintValue);
+    m_sprintText->setObjectName(QStringLiteral("task-detail-sprint-text"));
+    sprintLayout->addWidget(m_sprintBox);
+    sprintLayout->addWidget(m_sprintText);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-SPRINT"), tr("Sprint"), QStringLiteral("zap"), sprintValue));
+
+    // Assignees and tags: the pickers decide their own rights and report when they are busy.
+    m_assignees = new TaskAssigneePicker(m_controller, id, [self](bool busy) {
+        if (self) self->setAssigneesBusy(busy);
+    }, body);
+    m_assignees->setObjectName(QStringLiteral("task-assignees-") + id);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-RESPONSABLES"), tr("Assignees"), QStringLiteral("users"),
+                             m_assignees));
+    m_tags = new TaskTagPicker(m_controller, id, [self](bool busy) {
+        if (self) self->setTagsBusy(busy);
+    }, true, body);
+    m_tags->setObjectName(QStringLiteral("task-tags-") + id);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-ETIQUETAS"), tr("Tags"), QStringLiteral("tags"), m_tags));
+
+    // Blocking and Flow.
+    auto *blockedValue = new QWidget(body);
+    auto *blockedLayout = new QHBoxLayout(blockedValue);
+    blockedLayout->setContentsMargins(0, 0, 0, 0);
+    m_blockedSwitch = new MvSwitch(false, blockedValue);
+    m_blockedSwitch->setObjectName(QStringLiteral("task-detail-blocked-switch"));
+    blockedLayout->addWidget(m_blockedSwitch);
+    blockedLayout->addStretch(1);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-BLOQUEANTE"), tr("Blocking"), QStringLiteral("lock"),
+                             blockedValue));
+    auto *flowValue = new QWidget(body);
+    auto *flowLayout = new QHBoxLayout(flowValue);
+    flowLayout->setContentsMargins(0, 0, 0, 0);
+    m_flow = new WorkflowToggle(flowValue);
+    flowLayout->addWidget(m_flow);
+    flowLayout->addStretch(1);
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-FLUJO"), tr("Flow"), QStringLiteral("workflow"), flowValue));
+
+    // Blocking reason.
+    m_reasonBlock = new QWidget(body);
+    auto *reasonLayout = new QVBoxLayout(m_reasonBlock);
+    reasonLayout->setContentsMargins(0, 8, 0, 0);
+    reasonLayout->addWidget(divider(m_reasonBlock));
+    QLabel *reasonLabel = plainLabel(tr("Reason or impact of the block"), m_reasonBlock);
+    setDetailTextColour(reasonLabel, QColor::fromRgb(0xD0443A));
+    reasonLayout->addWidget(reasonLabel);
+    m_reason = new InlineBlockingReason(QString(), [self](QString text) -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        auto write = self->saveText(Json{{"blockingReason", text.toStdString()}});
+        co_return co_await std::move(write);
+    }, m_reasonBlock);
+    m_reason->setObjectName(QStringLiteral("task-blocking-reason-") + id);
+    reasonLayout->addWidget(m_reason);
+    m_layout->addWidget(m_reasonBlock);
+
+    // Subtasks.
+    m_layout->addWidget(divider(body));
+    m_subtasks = new SubtasksEditor(shownTask().value_or(m_task), m_controller, body);
+    m_layout->addWidget(m_subtasks);
+
+    // Plain description.
+    m_descriptionBlock = new QWidget(body);
+    auto *descriptionLayout = new QVBoxLayout(m_descriptionBlock);
+    descriptionLayout->setContentsMargins(0, 8, 0, 0);
+    descriptionLayout->addWidget(divider(m_descriptionBlock));
+    descriptionLayout->addWidget(sectionTitle(tr("Description"), m_descriptionBlock));
+    m_description = new InlineTaskDescription(QString(), [self](QString text) -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        auto write = self->saveText(Json{{"description", text.toStdString()}});
+        co_return co_await std::move(write);
+    }, m_descriptionBlock);
+    m_description->setObjectName(QStringLiteral("task-description-") + id);
+    descriptionLayout->addWidget(m_description);
+    m_layout->addWidget(m_descriptionBlock);
+
+    // "Referenced from": the tasks whose content mentions this one.
+    m_backReferences = new QWidget(body);
+    m_backReferences->setObjectName(QStringLiteral("task-back-references-") + id);
+    auto *backLayout = new QVBoxLayout(m_backReferences);
+    backLayout->setContentsMargins(0, 8, 0, 0);
+    backLayout->addWidget(divider(m_backReferences));
+    backLayout->addWidget(sectionTitle(tr("Referenced from"), m_backReferences));
+    m_backReferenceRows = new QVBoxLayout();
+    backLayout->addLayout(m_backReferenceRows);
+    m_layout->addWidget(m_backReferences);
+
+    // Content: its heading row, then the stored rich text read-only.
+    m_contentSection = new QWidget(body);
+    m_contentSection->setObjectName(QStringLiteral("task-detail-content"));
+    auto *contentLayout = new QVBoxLayout(m_contentSection);
+    contentLayout->setContentsMargins(0, 8, 0, 0);
+    contentLayout->addWidget(divider(m_contentSection));
+    auto *contentHead = new QHBoxLayout();
+    contentHead->addWidget(sectionTitle(tr("Content"), m_contentSection));
+    contentHead->addStretch(1);
+    m_editContent = new MvButton(tr("Edit in the main window"), m_contentSection);
+    m_editContent->setObjectName(QStringLiteral("task-detail-edit-content"));
+    m_editContent->setVariant(MvButtonVariant::ghost);
+    m_editContent->setSize(MvButtonSize::sm);
+    m_editContent->setOnPressed([self] {
+        if (self) self->editContentElsewhere();
+    });
+    contentHead->addWidget(m_editContent);
+    contentLayout->addLayout(contentHead);
+    m_layout->addWidget(m_contentSection);
+    m_readView = new ContentReadView([self](const QString &type, const QString &refId) {
+        if (self) self->openContentReference(type, refId);
+    }, body);
+    m_layout->addWidget(m_readView);
+    m_layout->addStretch(1);
+
+    m_page = savedPage;
+    setAutoFillBackground(false);
+}
+
+void TaskDetail::_setTextField(InlineAutosaveField *field, const QString &value, bool editable) {
+    if (!field) return;
+    // A field that turns read-only while it still holds typing writes it first: nothing typed is lost.
+    if (!editable && field->saver() && field->saver()->dirty()) detach(field->saver()->flush());
+    field->setValue(value);
+    if (field->field()) field->field()->setFieldEnabled(editable);
+}
+
+void TaskDetail::_flushTexts() {
+    for (InlineAutosaveField *field : {m_title, m_reason, m_description})
+        if (field && field->saver() && field->saver()->dirty()) detach(field->saver()->flush());
+}
+
+void TaskDetail::_refresh() {
+    if (!m_page || m_refreshing) return;
+    m_refreshing = true;
+    const std::optional<TaskItem> task = shownTask();
+    m_unavailable->setVisible(!task);
+    m_page->setVisible(task.has_value());
+    if (task) {
+        _refreshHeader(*task);
+        _refreshRows(*task);
+        _refreshTexts(*task);
+        _refreshContent(*task);
+    }
+    m_refreshing = false;
+}
+
+void TaskDetail::_refreshHeader(const TaskItem &task) {
+    QString overline = tr("TASK");
+    if (task.groupId() && m_controller) {
+        for (const TaskGroup &group : m_controller->groups())
+            if (group.id() == *task.groupId() && !group.title().isEmpty()) overline += QStringLiteral("  ·  ") + group.title();
+    }
+    m_overline->setText(overline);
+    const bool leaving = !busy() && !m_contentUnpersisted;
+    m_notes->setVisible(inTaskWindow());
+    m_trash->setVisible(canTrash());
+    m_trash->setActionEnabled(leaving && !statusSaving() && !statusUncertain());
+    m_expand->setVisible(hasOpenInTab() && !hasClose());
+    m_expand->setActionEnabled(leaving);
+    m_close->setActionEnabled(leaving);
+    _setTextField(m_title, task.title(), textEditable());
+}
+
+void TaskDetail::_refreshRows(const TaskItem &task) {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const bool canEditNow = editable();
+    const bool saving = statusSaving();
+    const bool uncertain = statusUncertain();
+    if (m_controller) {
+        const std::optional<QString> &error = m_controller->errorMessage();
+        m_errorStatus->setMessage(error);
+    }
+
+    // Status.
+    const auto [statusIcon, statusColor] = taskStatusVisual(palette, *m_controller, task);
+    const QString statusName = taskStatusName(*m_controller, task);
+    if (PropValue *face = faceValue(m_statusMenu)) face->set(statusIcon, statusColor, statusName);
+    static_cast<PropValue *>(m_statusReadOnly)->set(statusIcon, statusColor, statusName);
+    if (canEditNow) {
+        m_statusMenu->setItems(taskStatusMenuItems(palette, *m_controller, task, {}));
+        m_statusMenu->setSelected(QVariant::fromValue(taskStatusMenuSelection(*m_controller, task)));
+    }
+    m_statusMenu->setVisible(canEditNow);
+    m_statusReadOnly->setVisible(!canEditNow);
+    m_statusSlot->setBusy(saving);
+    m_statusSlot->setMessage(uncertain && !saving
+                                 ? std::optional<QString>(tr("Couldn’t confirm the last change. Refresh the task to see its actual status."))
+                                 : std::nullopt);
+    QPointer<TaskDetail> self(this);
+    m_statusSlot->setActions(uncertain && !saving ? QList<MvRowStatusAction>{{tr("Refresh status"), [self] {
+                                                        if (self) self->refreshStatus();
+                                                    }}}
+                                                  : QList<MvRowStatusAction>{});
+
+    // Urgency.
+    const StatusVisual urgency = urgencyVisual(palette, task.urgency());
+    if (PropValue *face = faceValue(m_urgencyMenu)) face->set(urgency.icon, urgency.color, urgencyText(task.urgency()));
+    static_cast<PropValue *>(m_urgencyReadOnly)->set(urgency.icon, urgency.color, urgencyText(task.urgency()));
+    m_urgencyMenu->setSelected(task.urgency() ? QVariant(*task.urgency()) : QVariant());
+    m_urgencyMenu->setVisible(canEditNow);
+    m_urgencyReadOnly->setVisible(!canEditNow);
+
+    // Due date.
+    const bool holderSaving = m_schedule && m_schedule->saving();
+    QString dateText;
+    if (!task.dueDateKnown()) dateText = tr("Date unavailable");
+    else if (!task.dueDate()) dateText = tr("No date");
+    else dateText = formatIsoDay(*task.dueDate(), shownLanguage(), true).value_or(*task.dueDate());
+    m_dateButton->setLabel(dateText);
+    m_dateButton->setActionEnabled(m_schedule && m_schedule->canEdit() && task.dueDateKnown() && !holderSaving
+                                   && !m_dateSaving && !m_schedule->uncertain());
+    m_scheduleButton->setActionEnabled(m_schedule && m_schedule->canEdit() && !holderSaving);
+    m_dateSlot->setBusy(holderSaving || m_dateSaving);
+    m_dateSlot->setMessage(m_schedule ? m_schedule->message() : std::nullopt);
+
+    // Repeat.
+    m_repeatPicker->setVisible(task.recurrenceKnown());
+    m_repeatUnavailable->setVisible(!task.recurrenceKnown());
+    if (task.recurrenceKnown() && m_recurrence) {
+        TaskRecurrencePicker::Params params;
+        const bool repeatEditable = m_recurrence->canEdit();
+        params.value = repeatEditable ? m_recurrence->recurrence() : task.recurrence();
+        params.onChanged = [self](std::optional<RecurrenceRule> rule) {
+            if (self) detach(self->changeRecurrence(std::move(rule)));
+        };
+        params.enabled = repeatEditable;
+        params.loading = m_recurrence->loading();
+        params.saving = m_recurrenceSaving;
+        const bool failed = m_recurrenceDraftFailed && !m_recurrenceSaving;
+        if (m_recurrence->error()) params.error = m_recurrence->error();
+        else if (failed) params.error = tr("Couldn’t save the repeat draft on this device.");
+        if (failed)
+            params.statusActions = {{tr("Retry saving draft"), [self] {
+                                         if (self) detach(self->retryRecurrenceDraft());
+                                     }}};
+        params.nextAt = task.recurrenceNextAt();
+        params.history = task.recurrenceHistory().value_or(std::vector<Json>{});
+        m_repeatPicker->setParams(std::move(params));
+    }
+
+    // Group.
+    const std::optional<QStringList> choices = sprintChoices();
+    QString groupTitle;
+    QList<MvMenuItem> groupItems{MvMenuItem::of(QString(), tr("No group"))};
+    for (const TaskGroup &group : m_controller->groups()) {
+        const bool own = sameGroup(task, group.id());
+        if (own) groupTitle = group.title();
+        if (group.archived().value_or(false) && !own) continue;
+        MvMenuItem item = MvMenuItem::of(group.id(), group.title());
+        const QColor dot = groupColor(group.color());
+        item.leading = [dot] { return mvComboDot(dot); };
+        groupItems << item;
+    }
+    const bool groupEditable = canEditNow && !choices;
+    m_groupBox->setItems(groupItems);
+    m_groupBox->setValue(task.groupId().value_or(QString()));
+    m_groupBox->setVisible(groupEditable);
+    m_groupText->setText(task.groupId() && !groupTitle.isEmpty() ? groupTitle : tr("No group"));
+    m_groupText->setVisible(!groupEditable);
+
+    // Sprint.
+    QString sprintName;
+    QList<MvMenuItem> sprintItems{MvMenuItem::of(QString(), tr("No sprint"))};
+    for (const Sprint &sprint : groupSprints()) sprintItems << MvMenuItem::of(sprint.id(), sprint.name());
+    for (const Sprint &sprint : m_controller->sprints())
+        if (task.sprintId() && sprint.id() == *task.sprintId()) sprintName = sprint.name();
+    const bool sprintEditable = canEditNow && (!choices || !choices->isEmpty());
+    m_sprintBox->setItems(sprintItems);
+    m_sprintBox->setValue(task.sprintId().value_or(QString()));
+    bool mayCreate = false;
+    if (task.groupId()) {
+        if (TaskWindowMirror *mirror = _mirror()) mayCreate = mirror->_cap(QStringLiteral("editGroup"));
+        else mayCreate = m_controller->canEditGroup(*task.groupId());
+    }
+    if (mayCreate)
+        m_sprintBox->setOnCreate([self](const QString &name) {
+            if (self) detach(self->createSprint(name));
+        });
+    else
+        m_sprintBox->setOnCreate({});
+    m_sprintBox->setVisible(sprintEditable);
+    m_sprintText->setText(sprintName.isEmpty() ? tr("No sprint") : sprintName);
+    m_sprintText->setVisible(!sprintEditable);
+
+    // Pickers: one at a time.
+    m_assignees->setAttribute(Qt::WA_TransparentForMouseEvents, m_tagsBusy);
+    m_tags->setEditingEnabled(!m_assigneesBusy);
+
+    // Blocking and Flow.
+    m_blockedSwitch->setValue(task.isBlocked());
+    if (canEditNow)
+        m_blockedSwitch->setOnChanged([self](bool value) {
+            if (self) detach(self->setBlocked(value));
+        });
+    else
+        m_blockedSwitch->setOnChanged({});
+    bool flowAllowed = false;
+    if (TaskWindowMirror *mirror = _mirror()) flowAllowed = mirror->_cap(QStringLiteral("workflow"));
+    else flowAllowed = m_controller->canMutateWorkflow();
+    flowAllowed = flowAllowed && !m_controller->workflowBusy() && m_controller->uncertainActions().empty();
+    m_flow->setState(inFlow(), flowAllowed ? std::function<void()>([self] {
+        if (self) detach(self->toggleWorkflow());
+    })
+                                           : std::function<void()>());
+}
+
+bool TaskDetail::sameGroup(const TaskItem &task, const QString &groupId) {
+    return task.groupId() && *task.groupId() == groupId;
+}
+
+void TaskDetail::_refreshTexts(const TaskItem &task) {
+    const bool editableText = textEditable();
+    const bool edit = canEdit();
+    const QString reason = task.blockingReason().value_or(QString());
+    m_reasonBlock->setVisible(task.isBlocked() && (edit || !reason.isEmpty()));
+    _setTextField(m_reason, reason, editableText);
+    m_subtasks->setTask(task);
+    const QString description = task.description().value_or(QString());
+    const bool html = isHtmlDescription(task.description());
+    m_descriptionBlock->setVisible(!html && (edit || !description.isEmpty()));
+    _setTextField(m_description, html ? QString() : description, editableText);
+
+    // Tasks whose stored content mentions this one.
+    while (QLayoutItem *item = m_backReferenceRows->takeAt(0)) {
+        if (QWidget *w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const QString needle = QStringLiteral("data-id=\"%1\"").arg(task.id());
+    QPointer<TaskDetail> self(this);
+    int count = 0;
+    for (const TaskItem &other : m_controller->tasks()) {
+        if (other.id() == task.id() || other.status() == QLatin1String("trash")) continue;
+        if (!other.content() || !other.content()->contains(needle)) continue;
+        auto *entry = new MvButton(other.title(), m_backReferences);
+        entry->setObjectName(QStringLiteral("task-back-reference-") + other.id());
+        entry->setVariant(MvButtonVariant::ghost);
+        entry->setSize(MvButtonSize::sm);
+        const QString otherId = other.id();
+        entry->setOnPressed([self, otherId] {
+            if (self) self->openContentReference(QStringLiteral("task"), otherId);
+        });
+        m_backReferenceRows->addWidget(entry, 0, Qt::AlignLeft);
+        ++count;
+    }
+    m_backReferences->setVisible(count > 0);
+}
+
+void TaskDetail::_refreshContent(const TaskItem &task) {
+    m_contentSection->setVisible(contentSectionShown());
+    // Content is edited in the main window; a task window sends the user there.
+    m_editContent->setVisible(inTaskWindow());
+    const QString content = task.content().value_or(QString());
+    const bool html = isHtmlDescription(task.description());
+    const bool richBody = html || !content.isEmpty();
+    m_readView->setVisible(richBody);
+    if (richBody) m_readView->setHtml(!content.isEmpty() ? content : task.description().value_or(QString()));
+}
+
+void TaskDetail::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    if (hasClose() || !m_page->isVisible()) {
+        if (hasClose()) painter.fillRect(rect(), palette.surface);
+        return;
+    }
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+} // namespace zidurez

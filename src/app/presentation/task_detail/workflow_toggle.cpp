@@ -1,0 +1,67 @@
+#include "app/presentation/task_detail/workflow_toggle.h"
+
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace zidurez {
+
+namespace {
+
+QFont pillFont(const QWidget *widget) {
+    QFont font = widget->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+WorkflowToggle::WorkflowToggle(QWidget *parent) : MvPressable(parent) {
+    setObjectName(QStringLiteral("task-detail-workflow-toggle"));
+    setState(false, {});
+}
+
+void WorkflowToggle::setState(bool inFlow, std::function<void()> onTap) {
+    m_inFlow = inFlow;
+    m_tappable = bool(onTap);
+    setOnTap(std::move(onTap));
+    setActionEnabled(m_tappable);
+    setToolTip(inFlow ? tr("Remove from Flow") : tr("Add to Flow"));
+    setSemanticsLabel(label());
+    updateGeometry();
+    update();
+}
+
+QString WorkflowToggle::label() const { return m_inFlow ? tr("In Flow") : tr("Add to Flow"); }
+
+QSize WorkflowToggle::sizeHint() const {
+    const QFontMetricsF metrics(pillFont(this));
+    return {int(10 + 14 + 6 + metrics.horizontalAdvance(label()) + 12), 26};
+}
+
+void WorkflowToggle::paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &) {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_tappable) painter.setOpacity(0.5);
+    QColor border = m_inFlow ? palette.accent : palette.border;
+    if (m_inFlow) border.setAlphaF(0.35);
+    const QColor ink = m_inFlow ? palette.accent : palette.textSecondary;
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(m_inFlow ? palette.accentSoft() : QColor(Qt::transparent));
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QImage icon = ZidurezIcon::render(m_inFlow ? QStringLiteral("workflow") : QStringLiteral("plus"),
+                                            QSize(14, 14) * devicePixelRatioF(), ink);
+    painter.drawImage(QRectF(box.left() + 10, box.center().y() - 7, 14, 14), icon);
+    painter.setPen(ink);
+    painter.setFont(pillFont(this));
+    painter.drawText(QRectF(box.left() + 30, box.top(), box.width() - 36, box.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, label());
+    painter.restore();
+}
+
+} // namespace zidurez

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/ui/mv_pressable.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace zidurez {
+
+// The small pill that tells whether a task is in the Flow and adds or removes it. Without a tap
+// action it is drawn faded and does nothing.
+class WorkflowToggle : public MvPressable {
+    Q_OBJECT
+
+public:
+    explicit WorkflowToggle(QWidget *parent = nullptr);
+    void setState(bool inFlow, std::function<void()> onTap);
+    bool inFlow() const { return m_inFlow; }
+    bool tappable() const { return m_tappable; }
+    QString label() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+
+private:
+    bool m_inFlow = false;
+    bool m_tappable = false;
+};
+
+} // namespace zidurez
