@@ -4136,6 +4136,14 @@
         <source>Retry</source>
         <translation>Reintentar</translation>
     </message>
+    <message>
+        <source>Open in new window</source>
+        <translation>Abrir en ventana nueva</translation>
+    </message>
+    <message>
+        <source>click</source>
+        <translation>clic</translation>
+    </message>
 </context>
 <context>
     <name>UiZoomDock</name>
@@ -4315,6 +4323,10 @@
     <message>
         <source>Drop to open in a new window</source>
         <translation>Suelta para abrir en una ventana nueva</translation>
+    </message>
+    <message>
+        <source>You can&apos;t open more windows.</source>
+        <translation>No se pueden abrir más ventanas.</translation>
     </message>
 </context>
 <context>

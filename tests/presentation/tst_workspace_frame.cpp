@@ -17,6 +17,7 @@
 #include "app/presentation/zidurez_app/views.h"
 #include "app/ui/mv_page.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/external_actions.h"
 #include "app/state/shared_timer_share.h"
 #include "app/state/unsaved_work.h"
@@ -453,6 +454,41 @@ private slots:
         QTEST(slot.timer, "timer");
         QCOMPARE(slot.side, 16.0);
         QTEST(floatingReserve(slot, true, ai, urgent), "reserve");
+    }
+
+    void zenModeHoldsOnlyOnTheFlowsHomeTab()
+    {
+        FrameRig rig(1200);
+        rig.openGroupTab();
+        rig.frame->tabs().selectTab(rig.frame->tabs().tabs().home().uid);
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        QVERIFY(rig.frame->tabBarVisible());
+        rig.frame->setZenMode(true);
+        QVERIFY(rig.frame->zenActive());
+        QVERIFY(!rig.frame->tabBarVisible());
+        QCOMPARE(rig.frame->topBarHeight(), 0.0);
+        QVERIFY(!rig.frame->topOverlay()->isVisible());
+        // The zen preference decides whether the timer keeps its place.
+        QVERIFY(rig.frame->floatingSlotNow().timer);
+        rig.shell.context->workflowZen().setShowTimer(false);
+        QVERIFY(!rig.frame->floatingSlotNow().timer);
+
+        // Another view takes zen out of force and keeps the mode for the way back.
+        rig.frame->setCurrentView(WorkspaceView::calendar);
+        QVERIFY(!rig.frame->zenActive());
+        QVERIFY(rig.frame->topBarHeight() > 0);
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        QVERIFY(rig.frame->zenActive());
+
+        // Escape first clears the Flow's selection, then leaves zen mode.
+        bool selected = true;
+        rig.frame->setZenSelectionClearer([&selected] { return std::exchange(selected, false); });
+        QTest::keyClick(rig.frame, Qt::Key_Escape);
+        QVERIFY(!selected);
+        QVERIFY(rig.frame->zenMode());
+        QTest::keyClick(rig.frame, Qt::Key_Escape);
+        QVERIFY(!rig.frame->zenMode());
+        QVERIFY(rig.frame->tabBarVisible());
     }
 
     void floatingColumnInTheFrame()

@@ -11,6 +11,8 @@
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/ui/mv_environment.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_app.h"
 #include "app/taskwindow/task_window_hub.h"
@@ -21,6 +23,7 @@
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
 #include "support/task_result.h"
+#include "taskwindow/window_engines.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -183,75 +186,38 @@ struct HubRig {
 
 // ---- engines side by side ------------------------------------------------------------------------
 
-FakeClock *g_clock = nullptr;
-QString g_prefs;
-
-void taskWindowEntry(zengine::Engine *engine)
-{
-    const std::optional<TaskWindowArgs> args = parseTaskWindowArgs(engine->arguments());
-    if (!args) return;
-    AppContext::Options options;
-    options.clock = g_clock;
-    options.prefsRoot = g_prefs;
-    options.systemLanguages = {QStringLiteral("en")};
-    auto *context = new AppContext(engine, options);
-    detach(runTaskWindowApplication(context, *args));
-}
-
+// The windows' engines beside a main engine whose controller runs the demo workspace.
 struct EngineRig {
     QTemporaryDir dir;
     FakeClock clock;
-    std::unique_ptr<zengine::MultiWindowService> service;
-    std::unique_ptr<zengine::Engine> main;
+    WindowEngines engines{clock, dir.path()};
+    zengine::MultiWindowService *service = engines.service.get();
     AppContext *context = nullptr;
     MainController *controller = nullptr;
     TaskWindowHub *hub = nullptr;
 
     EngineRig()
     {
-        g_clock = &clock;
-        g_prefs = dir.path();
-        service = std::make_unique<zengine::MultiWindowService>(&taskWindowEntry);
-        main = std::make_unique<zengine::Engine>(zengine::Engine::Options{{}, {}, service.get()});
         AppContext::Options options;
         options.clock = &clock;
         options.prefsRoot = dir.path();
         options.systemLanguages = {QStringLiteral("en")};
-        context = new AppContext(main.get(), options);
+        context = new AppContext(engines.main.get(), options);
         ZidurezController::Options controllerOptions;
         controllerOptions.clock = &clock;
         auto owned = std::make_unique<MainController>(std::make_shared<FixtureZidurezRepository>(&clock), controllerOptions);
         controller = owned.get();
         context->setController(std::move(owned), true);
         run(controller->login(QStringLiteral("demo"), QStringLiteral("demo")));
-        TaskWindowHub::Options hubOptions;
-        hubOptions.clock = &clock;
-        hubOptions.localePrefs = context->localePrefs();
-        hub = installTaskWindowHub(main.get(), controller, hubOptions);
-    }
-    ~EngineRig()
-    {
-        service.reset();
-        main.reset();
-        g_clock = nullptr;
+        hub = engines.installHub(controller, context->localePrefs());
     }
 
-    // Runs the event loop and the clock until the task finishes.
     template <typename T>
     T run(QCoro::Task<T> task)
     {
-        for (int i = 0; i < 4000 && !task.isReady(); ++i) settle(1);
-        return takeResult(task);
+        return engines.run(std::move(task));
     }
-
-    void settle(int rounds = 20)
-    {
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            clock.advance(std::chrono::milliseconds(5));
-        }
-    }
+    void settle(int rounds = 20) { engines.settle(rounds); }
 
     QString firstTaskId() const { return static_cast<const std::vector<TaskItem> &>(controller->tasks()).front().id(); }
     std::optional<TaskItem> mainTask(const QString &id) const
@@ -260,22 +226,9 @@ struct EngineRig {
             if (task.id() == id) return task;
         return std::nullopt;
     }
-    QString windowOf(const QString &taskId) const
-    {
-        for (const QString &id : hub->windowIds())
-            if (hub->windowTask(id) == taskId) return id;
-        return {};
-    }
-    TaskWindowMirror *mirror(const QString &windowId) const
-    {
-        AppContext *taskContext = AppContext::of(service->engine(windowId));
-        return taskContext ? static_cast<TaskWindowMirror *>(taskContext->controller()) : nullptr;
-    }
-    TaskWindowApp *app(const QString &windowId) const
-    {
-        zengine::Engine *engine = service->engine(windowId);
-        return engine ? engine->implicitView()->findChild<TaskWindowApp *>() : nullptr;
-    }
+    QString windowOf(const QString &taskId) const { return engines.windowOf(taskId); }
+    TaskWindowMirror *mirror(const QString &windowId) const { return engines.mirror(windowId); }
+    TaskWindowApp *app(const QString &windowId) const { return engines.app(windowId); }
 };
 
 // Remembers whether a widget was ever shown.
@@ -562,6 +515,37 @@ private slots:
         QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("task-detail-group-box"))->isVisibleTo(detail));
         QVERIFY(detail->findChild<InlineAutosaveField *>(QStringLiteral("task-detail-title"))->field()->lineEdit()->isReadOnly());
         QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("task-detail-content"))->isVisibleTo(detail));
+    }
+
+    void frameOpensTasksInTheirOwnWindow()
+    {
+        EngineRig rig;
+        // A workspace without view windows: a task asked for "in a window" gets a task window.
+        auto window = std::make_unique<QWidget>();
+        rig.context->environment().install(window.get());
+        auto *frame = new WorkspaceFrame(rig.context, rig.controller, true, window.get());
+        window->resize(1000, 700);
+        frame->resize(1000, 700);
+        QVERIFY(!frame->windowsEnabled());
+        const TaskItem task = *rig.mainTask(rig.firstTaskId());
+        frame->tabs().clickTask(task, {}, Qt::ControlModifier | Qt::ShiftModifier);
+        TaskWindowMirror *mirror = rig.engines.shownMirror(task.id());
+        QVERIFY(mirror);
+        QCOMPARE(mirror->taskId(), task.id());
+        QCOMPARE(rig.service->windowIds().size(), 1);
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("task-dialog")));
+        // The task menus' action does the same, and a second open brings the same window forward.
+        frame->tabs().taskWindowAction(task)();
+        rig.settle();
+        QCOMPARE(rig.service->windowIds().size(), 1);
+
+        // A task whose creation is not confirmed has no window: it shows in the dialog instead.
+        std::vector<TaskItem> tasks = rig.controller->tasks().toVector();
+        tasks.push_back(makeTask(QStringLiteral("tmp_new"), QStringLiteral("Fresh")));
+        rig.controller->m_data.tasks = tasks;
+        frame->tabs().clickTask(tasks.back(), {}, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), window->findChild<QWidget *>(QStringLiteral("task-dialog")) != nullptr), 5000);
+        QCOMPARE(rig.service->windowIds().size(), 1);
     }
 
     void quickOpensAndTemporaryIds()

@@ -3,6 +3,8 @@
 #include "app/core/prefs_file.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/ui/mv_autosave.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_toast.h"
 #include "app/windows/app_window_manager.h"
 #include "app/windows/app_window_scope.h"
 #include "app/windows/app_windows.h"
@@ -492,6 +494,42 @@ private slots:
     }
 
     // ---- the windows root ----------------------------------------------------------------------
+
+    void viewOpensInANewWindowUntilTheLimitIsTold()
+    {
+        ManagerRig rig;
+        ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, nullptr);
+        // Toasts go to the top window's overlay, which carries the design kit as in FrameRig.
+        rig.shell.context->environment().install(root.mainScope()->window());
+        root.mainScope()->window()->show();
+        rig.shell.settle();
+        auto *frame = root.mainScope()->findChild<WorkspaceFrame *>();
+        QVERIFY(frame);
+        frame->resize(1200, 800);
+        // The focus board and the views without a link stay in their window.
+        QVERIFY(frame->tabs().canOpenViewInWindow(3));
+        QVERIFY(!frame->tabs().canOpenViewInWindow(2));
+        QVERIFY(!frame->tabs().canOpenViewInWindow(10));
+
+        frame->tabs().openViewInWindow(3);
+        rig.shell.settle();
+        QCOMPARE(rig.manager->state().windows().size(), size_t(1));
+        QCOMPARE(rig.manager->state().windows().front().seed.page, std::optional<int>(3));
+        QVERIFY(!MvToast::current(frame));
+
+        while (rig.manager->canOpen()) QVERIFY(rig.open());
+        frame->tabs().openViewInWindow(1);
+        rig.shell.settle();
+        QCOMPARE(int(rig.manager->state().windows().size()), AppWindowsState::kMaxWindows);
+        MvToast *toast = MvToast::current(frame);
+        QVERIFY(toast);
+        QCOMPARE(toast->message(), QStringLiteral("You can't open more windows."));
+        // The windows and their workspaces go while the engine's context still holds their parts.
+        QStringList keys;
+        for (const WindowRecord &record : rig.manager->state().windows()) keys << record.key;
+        for (const QString &key : keys) rig.shell.run(rig.manager->requestClose(key));
+        rig.shell.settle();
+    }
 
     void rootGivesEachWindowItsWorkspace()
     {

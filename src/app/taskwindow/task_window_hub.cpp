@@ -9,6 +9,8 @@
 #include "app/data/zidurez_exception.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/models/workspace.h"
+#include "app/state/task_tools/task_schedule.h"
+#include "app/state/task_tools/task_tags.h"
 #include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_protocol.h"
@@ -346,15 +348,17 @@ QCoro::Task<Json> TaskWindowHub::_dispatch(QString method, Json message, QString
         const bool allowed = path == u"/api/tags" || path == taskPath(taskId) ||
                              path == QStringLiteral("/api/shares/assignees?taskId=") + queryComponent(taskId);
         if (!client || !allowed) co_return taskwindow::refusedReply(taskwindow::readRefusedText());
+        QPointer<TaskWindowHub> self(this);
         auto read = client->request(QStringLiteral("GET"), path);
         Json data = co_await std::move(read);
+        if (self && path == u"/api/tags") self->_confirmTagCatalog(taskId, data);
         co_return Json{{"ok", true}, {"data", std::move(data)}};
     }
     if (method == u"guardedAction") {
         const QString path = textOf(message, "path").value_or(QString());
         const QString verb = textOf(message, "method").value_or(QString());
-        const bool allowed = (path == taskPath(taskId) + QStringLiteral("/schedule") && verb == u"PUT") ||
-                             (path == u"/api/tags" && verb == u"POST");
+        const bool schedule = path == taskPath(taskId) + QStringLiteral("/schedule") && verb == u"PUT";
+        const bool allowed = schedule || (path == u"/api/tags" && verb == u"POST");
         if (!allowed) co_return taskwindow::refusedReply(taskwindow::actionRefusedText());
         const QString resourceId = textOf(message, "resourceId").value_or(QString());
         const auto body = message.find("body");
@@ -364,12 +368,44 @@ QCoro::Task<Json> TaskWindowHub::_dispatch(QString method, Json message, QString
         Json bodyCopy = body != message.end() ? *body : Json(nullptr);
         auto action = controller->performGuardedAction(resourceId, path, std::move(bodyCopy), verb, receiptCopy);
         Json data = co_await std::move(action);
+        if (schedule) {
+            // The window's save left its confirmation in this window's queue, where it would hold
+            // every other write of the task until a schedule editor here happened to load it.
+            auto recover = _recoverSchedule(controller, taskId);
+            co_await std::move(recover);
+        }
         co_return Json{{"ok", true}, {"data", std::move(data)}};
     }
     const std::optional<TaskItem> task = _task(taskId);
     if (!task) co_return taskwindow::goneReply();
     auto write = _dispatchTaskWrite(method, std::move(message), *task);
     co_return co_await std::move(write);
+}
+
+void TaskWindowHub::_confirmTagCatalog(const QString &taskId, const Json &data)
+{
+    // The window's tag editor read the catalog through this window; the task's tags are written
+    // here, and that needs the same confirmation a tag editor of this window would have given.
+    ZidurezController *controller = m_controller;
+    const std::optional<TaskItem> task = _task(taskId);
+    if (!controller || !controller->user() || !task) return;
+    try {
+        controller->confirmTaskTagCatalog(*task, TaskTagsController::readCatalog(data, controller->user()->id()));
+    } catch (const std::exception &) {
+        // A catalog the window's editor refuses as well confirms nothing.
+    }
+}
+
+QCoro::Task<> TaskWindowHub::_recoverSchedule(QPointer<ZidurezController> controller, QString taskId)
+{
+    // The save itself succeeded; a recovery that fails leaves the confirmation for the next
+    // schedule editor of the task to apply, as before.
+    try {
+        auto recover = recoverScheduleReceipts(controller, taskId);
+        co_await std::move(recover);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Task window: schedule confirmation kept for later:") << error.what();
+    }
 }
 
 QCoro::Task<Json> TaskWindowHub::_dispatchTaskWrite(QString method, Json message, TaskItem task)

@@ -117,6 +117,8 @@ private:
     QCoro::Task<Json> _dispatch(QString method, Json message, QString windowId, QString taskId);
     QCoro::Task<Json> _dispatchTaskWrite(QString method, Json message, TaskItem task);
     QCoro::Task<bool> _create(QString taskId);
+    static QCoro::Task<> _recoverSchedule(QPointer<ZidurezController> controller, QString taskId);
+    void _confirmTagCatalog(const QString &taskId, const Json &data);
     QCoro::Task<> _sendSnapshot(QString windowId, QString text);
     void _push(const QString &windowId);
     void _pushAll();

@@ -94,6 +94,10 @@ public:
     // Drops the in-memory recurrence draft of the task; nothing goes to the main window.
     void clearRecurrenceDraft(const QString &taskId);
 
+    // One message to the main window with the window's envelope, answered with the hub's reply map;
+    // a failed call reads as {"ok": false} with the main window not responding. The task's page sends
+    // "openInMain" {} and "openTaskWindow" {"targetTaskId"} this way.
+    QCoro::Task<Json> _rpc(QString method, Json body);
     // Reads relayed to the hub: its data, or a ZidurezException with the hub's text.
     QCoro::Task<Json> _relayGet(QString path);
 
@@ -106,8 +110,6 @@ private:
     Json _envelope(Json body) const;
     // The hub's reply, or none when the call failed.
     QCoro::Task<std::optional<Json>> _call(QString method, Json body);
-    // The hub's reply; a failed call reads as the main window not responding.
-    QCoro::Task<Json> _rpc(QString method, Json body);
     QCoro::Task<bool> _write(QString method, Json body);
     QCoro::Task<bool> _workflowWrite(QString method);
     QCoro::Task<std::optional<bool>> _answerHub(QString method, Json body);

@@ -166,8 +166,10 @@ QCoro::Task<> AppWindowManager::flushSave()
 bool AppWindowManager::canOpen() const
 {
     return !m_disposed && controller() && controller()->user() &&
-           int(m_state.windows().size()) < AppWindowsState::kMaxWindows && !m_loading;
+           !atWindowLimit() && !m_loading;
 }
+
+bool AppWindowManager::atWindowLimit() const { return int(m_state.windows().size()) >= AppWindowsState::kMaxWindows; }
 
 QCoro::Task<bool> AppWindowManager::open(WindowSeed seed, bool atMouse)
 {

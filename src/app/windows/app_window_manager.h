@@ -86,6 +86,8 @@ public:
     bool savePending() const { return m_saveTimer && m_saveTimer->isActive(); }
 
     bool canOpen() const;
+    // The layout holds as many windows as it may.
+    bool atWindowLimit() const;
     QCoro::Task<bool> open(WindowSeed seed, bool atMouse = false);
     QCoro::Task<bool> requestClose(QString key);
     // The window menu's Close Window for the window of `viewId` (none or 0: the main window).

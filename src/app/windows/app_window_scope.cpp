@@ -2,7 +2,9 @@
 
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_mac_title_strip.h"
+#include "app/taskwindow/task_window_hub.h"
 #include "app/windows/app_window_manager.h"
+#include "engine/engine.h"
 
 #include <QVariant>
 
@@ -10,6 +12,7 @@ namespace zidurez {
 
 namespace {
 constexpr const char *kScopeProperty = "zidurezAppWindowScope";
+QCoro::Task<bool> runFalse() { co_return false; }
 }
 
 QCoro::Task<bool> openEntityWindow(QPointer<AppWindowManager> manager, WorkspaceTabKind kind, QString id, bool atMouse)
@@ -105,9 +108,18 @@ QCoro::Task<bool> AppWindowScope::openViewWindow(WorkspaceTabKind kind, QString 
     return openEntityWindow(m_manager, kind, std::move(id), atMouse);
 }
 
+QCoro::Task<bool> AppWindowScope::openPageWindow(int page)
+{
+    if (!m_manager) return runFalse();
+    return m_manager->open(WindowSeed::view(page), false);
+}
+
+bool AppWindowScope::atWindowLimit() const { return m_manager && m_manager->atWindowLimit(); }
+
 QCoro::Task<bool> AppWindowScope::openTaskWindow(QString taskId)
 {
-    return openEntityWindow(m_manager, WorkspaceTabKind::task, std::move(taskId), false);
+    // Every window of the engine shares the engine's one task-window hub.
+    return zidurez::openTaskWindow(zengine::Engine::of(this), std::move(taskId));
 }
 
 } // namespace zidurez

@@ -52,8 +52,10 @@ public:
     bool hasViewWindows() const override { return m_manager != nullptr; }
     bool canOpenViewWindow() const override;
     QCoro::Task<bool> openViewWindow(WorkspaceTabKind kind, QString id, bool atMouse) override;
-    // With view windows a task opens in a view window of its own.
+    // A separate task window through the engine's task-window hub.
     QCoro::Task<bool> openTaskWindow(QString taskId) override;
+    QCoro::Task<bool> openPageWindow(int page) override;
+    bool atWindowLimit() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -282,10 +282,34 @@ void WorkspaceTabNavigator::openWindowFor(WorkspaceTabKind kind, const QString &
     EntityWindows *windows = m_host.windows();
     if (!windows)
         return;
-    // The manager's answer is not shown: at its window limit nothing happens.
     auto open = windows->openViewWindow(kind, id, false);
-    detach(std::move(open));
+    detach(openInNewWindow(QPointer<WorkspaceTabNavigator>(this), std::move(open)));
 }
+
+bool WorkspaceTabNavigator::canOpenViewInWindow(int view) const {
+    static const QSet<int> windowViews = {0, 1, 3, 4, 5, 6, 7, 8, 9};
+    EntityWindows *windows = m_host.windows();
+    return tabsEnabled() && windows && windows->hasViewWindows() && windowViews.contains(view);
+}
+
+void WorkspaceTabNavigator::openViewInWindow(int view) {
+    if (!canOpenViewInWindow(view))
+        return;
+    auto open = m_host.windows()->openPageWindow(view);
+    detach(openInNewWindow(QPointer<WorkspaceTabNavigator>(this), std::move(open)));
+}
+
+QCoro::Task<> WorkspaceTabNavigator::openInNewWindow(QPointer<WorkspaceTabNavigator> self, QCoro::Task<bool> open) {
+    const bool opened = co_await std::move(open);
+    if (opened || !self || !self->m_host.isMounted() || !self->m_frame)
+        co_return;
+    // Other refusals (signed out, the layout still loading) pass silently.
+    EntityWindows *windows = self->m_host.windows();
+    if (windows && windows->atWindowLimit())
+        MvToast::show(self->m_frame, QCoreApplication::translate("WorkspaceTabs", "You can't open more windows."));
+}
+
+QCoro::Task<bool> EntityWindows::openPageWindow(int) { co_return false; }
 
 void WorkspaceTabNavigator::clickDocument(const TaskDocument &document,
                                           std::optional<Qt::KeyboardModifiers> modifiers) {

@@ -41,6 +41,10 @@ public:
     virtual QCoro::Task<bool> openViewWindow(WorkspaceTabKind kind, QString id, bool atMouse) = 0;
     // A separate task window with its own engine; false when refused or when it failed.
     virtual QCoro::Task<bool> openTaskWindow(QString taskId) = 0;
+    // Opens a view window on one view of the home tab; false when refused.
+    virtual QCoro::Task<bool> openPageWindow(int page);
+    // No further view window may open: the layout holds as many as it can.
+    virtual bool atWindowLimit() const { return false; }
 };
 
 // What the workspace frame tells its tabs.
@@ -169,6 +173,9 @@ public:
     // A window may close when no inline form is busy and every tab guard agrees.
     bool canCloseWindow();
     void moveTabToWindow(int uid, bool atMouse = false);
+    // Whether a view can open in a window of its own now, and opening it there.
+    bool canOpenViewInWindow(int view) const;
+    void openViewInWindow(int view);
 
     // ---- keys and widgets ------------------------------------------------------------------------
     // The tab shortcuts; true when the key was consumed.
@@ -212,6 +219,8 @@ private:
     // A sprint and the default filters, search and layout of the focus board.
     void resetFocusBoard(const std::optional<QString> &sprint);
     void warnUnsaved();
+    // Waits for a new window; when the window limit refused it, the user is told.
+    static QCoro::Task<> openInNewWindow(QPointer<WorkspaceTabNavigator> self, QCoro::Task<bool> open);
     void openWindowFor(WorkspaceTabKind kind, const QString &id);
     const TaskItem *findTask(const QString &id) const;
     const TaskDocument *findDocument(const QString &id) const;

@@ -8,6 +8,7 @@
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/entity_open.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
@@ -15,6 +16,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -47,6 +49,16 @@ QCoro::Task<> pickView(QPointer<WorkspaceFrame> frame, QPointer<QWidget> anchor,
     if (chosen && frame) frame->setCurrentView(*chosen);
 }
 
+static QCoro::Task<> offerViewWindow(QPointer<WorkspaceFrame> frame, QPointer<QWidget> anchor, int view)
+{
+    if (!anchor) co_return;
+    MvMenuItem item = MvMenuItem::of(true, QCoreApplication::translate("TopBar", "Open in new window"), MvGlyph{0xE426});
+    item.shortcut = entityShortcut(QCoreApplication::translate("TopBar", "click"), false, true);
+    auto menu = showMvMenu<bool>(anchor.data(), QList<MvMenuItem>{item});
+    const std::optional<bool> chosen = co_await std::move(menu);
+    if (chosen && *chosen && frame && frame->isMounted()) frame->tabs().openViewInWindow(view);
+}
+
 // ---- TopLink ------------------------------------------------------------------------------------
 
 TopLink::TopLink(QWidget *parent) : MvPressable(parent) { setFixedHeight(36); }
@@ -62,6 +74,16 @@ void TopLink::set(const QString &label, int view, std::optional<MvGlyph> icon, b
     setToolTip(showLabel ? QString() : label);
     setFixedWidth(sizeHint().width());
     update();
+}
+
+void TopLink::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_onSecondary) {
+        MvPressable::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    m_onSecondary();
 }
 
 QSize TopLink::sizeHint() const
@@ -220,11 +242,13 @@ TopBar::TopBar(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent), m_fram
         link->setObjectName(QStringLiteral("nav-link-%1").arg(entry.view));
         const int view = entry.view;
         link->setOnTap([this, view] { pressLink(view); });
+        link->setOnSecondary([this, link] { offerWindow(link); });
         m_links << link;
     }
     m_more = new TopLink(m_linksPanel);
     m_more->setObjectName(QStringLiteral("nav-more"));
     m_more->setOnTap([this] { pressMore(); });
+    m_more->setOnSecondary([this] { offerWindow(m_more); });
 
     m_sync = new SyncIndicator(this);
 
@@ -268,7 +292,18 @@ QWidget *TopBar::searchControl() const
 void TopBar::pressLink(int view)
 {
     if (!m_frame) return;
+    if (currentEntityOpenTarget() == EntityOpenTarget::window && m_frame->tabs().canOpenViewInWindow(view)) {
+        m_frame->tabs().openViewInWindow(view);
+        return;
+    }
     m_frame->setCurrentView(view);
+}
+
+void TopBar::offerWindow(TopLink *link)
+{
+    // The "More" link stands for a secondary view only while that view is current.
+    if (!m_frame || !link || !m_frame->tabs().canOpenViewInWindow(link->view())) return;
+    detach(offerViewWindow(m_frame, link, link->view()));
 }
 
 void TopBar::pressMore()

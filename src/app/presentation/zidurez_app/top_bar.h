@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace zidurez {
@@ -36,11 +37,15 @@ public:
     bool labelShown() const { return m_showLabel; }
     QString label() const { return m_label; }
     QSize sizeHint() const override;
+    // What a secondary (right) click does; none ignores it.
+    void setOnSecondary(std::function<void()> action) { m_onSecondary = std::move(action); }
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    std::function<void()> m_onSecondary;
     QString m_label;
     int m_view = 0;
     std::optional<MvGlyph> m_icon;
@@ -116,6 +121,8 @@ private:
     void layoutBar();
     void pressLink(int view);
     void pressMore();
+    // The menu of a link's secondary click: "Open in new window" for its view.
+    void offerWindow(TopLink *link);
 
     QPointer<WorkspaceFrame> m_frame;
     GlassPanel *m_logoPanel = nullptr;

@@ -18,6 +18,7 @@
 #include "app/state/external_actions.h"
 #include "app/state/recent_items.h"
 #include "app/state/shared_timer_share.h"
+#include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/workspace_tab_store.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_app.h"
@@ -153,6 +154,26 @@ private:
     MvValueAnim m_enter{this, 1};
 };
 
+// ---- single-window mode --------------------------------------------------------------------------
+
+namespace {
+
+// Without view windows a task opened "in a window" gets a task window of its own, run by the
+// engine's task-window hub.
+class TaskWindowsOnly final : public EntityWindows {
+public:
+    explicit TaskWindowsOnly(zengine::Engine *engine) : m_engine(engine) {}
+    bool hasViewWindows() const override { return false; }
+    bool canOpenViewWindow() const override { return false; }
+    QCoro::Task<bool> openViewWindow(WorkspaceTabKind, QString, bool) override { co_return false; }
+    QCoro::Task<bool> openTaskWindow(QString taskId) override { return zidurez::openTaskWindow(m_engine, std::move(taskId)); }
+
+private:
+    QPointer<zengine::Engine> m_engine;
+};
+
+} // namespace
+
 // ---- WorkspaceFrame -----------------------------------------------------------------------------
 
 WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent)
@@ -162,6 +183,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     setFocusPolicy(Qt::StrongFocus);
     // The window is read once: a frame never moves between windows.
     m_window = FrameWindow::of(parent);
+    if (!m_window && context) m_taskWindows = std::make_unique<TaskWindowsOnly>(context->engine());
     std::shared_ptr<WorkspaceTabsStore> store = m_window ? m_window->tabsStore() : nullptr;
     if (!store && context) store = std::make_shared<FileWorkspaceTabsStore>(context->prefsFolder());
     // The tabs hold the view state, so they come first; their own account sync waits until the
@@ -204,6 +226,8 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
 
     if (context) connect(&context->agents(), &AgentsFeature::changed, this, &WorkspaceFrame::onAgentsFeature);
+    // The zen timer preference moves the floating column.
+    if (context) connect(&context->workflowZen(), &WorkflowZenPrefs::changed, this, &WorkspaceFrame::rebuild);
 
     // The account menu offers the update check only once the host's updater says it is there.
     if (context && context->engine()) {
@@ -315,6 +339,27 @@ void WorkspaceFrame::setInlineFormBusy(bool busy)
     rebuild();
 }
 
+bool WorkspaceFrame::zenActive() const
+{
+    return m_zenMode && m_nav && currentView() == WorkspaceView::flow && !m_nav->tabs().active().isEntity();
+}
+
+void WorkspaceFrame::setZenMode(bool on)
+{
+    if (m_zenMode == on) return;
+    m_zenMode = on;
+    rebuild();
+}
+
+bool WorkspaceFrame::onZenEscape(const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier) return false;
+    if (!m_mounted || !zenActive() || workspaceCovered()) return false;
+    if (m_zenClearSelection && m_zenClearSelection()) return true;
+    exitZen();
+    return true;
+}
+
 bool WorkspaceFrame::tabBarVisible() const { return tabsEnabled() && m_nav && m_nav->tabs().count() >= 2 && !zenActive(); }
 
 void WorkspaceFrame::openFromTaskWindow(const QString &taskId)
@@ -340,7 +385,7 @@ bool WorkspaceFrame::isKeyWindow() const { return !m_window || m_window->isKey()
 
 bool WorkspaceFrame::isViewWindow() const { return m_window && m_window->isViewWindow(); }
 
-EntityWindows *WorkspaceFrame::windows() { return m_window ? m_window->entityWindows() : nullptr; }
+EntityWindows *WorkspaceFrame::windows() { return m_window ? m_window->entityWindows() : m_taskWindows.get(); }
 
 RecentItems *WorkspaceFrame::recentItems() { return m_context ? &m_context->recentItems() : nullptr; }
 
@@ -406,8 +451,9 @@ bool WorkspaceFrame::closeActiveTabFromMenu() { return m_nav && m_nav->closeActi
 
 FloatingSlot WorkspaceFrame::floatingSlotNow() const
 {
-    // Zen mode belongs to Flow's screen; outside it the timer always has its place.
-    return floatingSlot(tabsEnabled(), currentView(), zenActive(), true);
+    // In zen mode the timer stays only when the zen preferences keep it.
+    const bool zenTimer = !m_context || m_context->workflowZen().showTimer();
+    return floatingSlot(tabsEnabled(), currentView(), zenActive(), zenTimer);
 }
 
 double WorkspaceFrame::floatingReserveNow() const
@@ -603,13 +649,14 @@ void WorkspaceFrame::layoutChildren()
     // The view stack stays built under a task or document tab, so its page keeps its state.
     m_stack->setGeometry(content);
     m_stack->setVisible(!m_entityShown);
-    m_top->setVisible(!focusBoard && !m_entityShown);
+    const bool zen = zenActive();
+    m_top->setVisible(!focusBoard && !m_entityShown && !zen);
     if (!focusBoard) {
         m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight) + 12));
         m_top->raise();
     }
     const bool compact = !tabsWide && !focusBoard;
-    m_compact->setVisible(compact && !m_entityShown);
+    m_compact->setVisible(compact && !m_entityShown && !zen);
     if (compact) {
         const int h = 120;
         m_compact->setGeometry(0, height() - h, width(), h);
@@ -647,6 +694,7 @@ bool WorkspaceFrame::handleKey(QKeyEvent *event)
 {
     if (!isKeyWindow()) return false;
     if (m_nav && m_nav->handleTabKey(*event)) return true;
+    if (onZenEscape(*event)) return true;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool command = mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier);
     if (command && !mods.testFlag(Qt::AltModifier) && event->key() == Qt::Key_O) {

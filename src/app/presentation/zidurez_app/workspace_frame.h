@@ -64,7 +64,15 @@ public:
     bool tabsEnabled() const { return width() >= kTabsWide; }
     // At least 640 wide, two tabs or more, zen mode off.
     bool tabBarVisible() const;
-    bool zenActive() const { return false; }
+    // Zen mode is in force: it is on, the Flow view is current and no task or document tab is active.
+    bool zenActive() const;
+    // The Flow's zen mode, off with every new frame and never stored; the Flow toolbar turns it on.
+    bool zenMode() const { return m_zenMode; }
+    void setZenMode(bool on);
+    void exitZen() { setZenMode(false); }
+    // What Escape does first in zen mode: clears the Flow's selection and answers whether there was
+    // one. The Flow screen sets it.
+    void setZenSelectionClearer(std::function<bool()> clear) { m_zenClearSelection = std::move(clear); }
     // A task or document tab is shown (tabs-wide only).
     bool entityTabShown() const { return m_entityShown; }
     double topBarHeight() const { return m_topBarHeight; }
@@ -171,6 +179,7 @@ protected:
 private:
     // The window's keyboard shortcuts; true when the key was used.
     bool handleKey(QKeyEvent *event);
+    bool onZenEscape(const QKeyEvent &event);
     void keepFocusSelectionValid();
     void reconcileTempIds();
     void syncFabFlags();
@@ -185,9 +194,13 @@ private:
     bool m_demo = false;
 
     FrameWindow *m_window = nullptr;
+    // What opens task windows when there is no frame window (single-window mode).
+    std::unique_ptr<EntityWindows> m_taskWindows;
     WorkspaceTabNavigator *m_nav = nullptr;
     bool m_mounted = false;
     bool m_inlineFormBusy = false;
+    bool m_zenMode = false;
+    std::function<bool()> m_zenClearSelection;
     bool m_entityShown = false;
     bool m_homeScheduled = false;
     bool m_reportScheduled = false;
