@@ -22,7 +22,8 @@ def lupdate(ts_path):
     if not LUPDATE:
         sys.exit("lupdate not found (install qt6-l10n-tools)")
     subprocess.run([LUPDATE, "-silent", "-locations", "none", "-no-obsolete", "-no-ui-lines",
-                    "-extensions", "cpp,h", os.path.join(ROOT, "src"), "-ts", ts_path],
+                    "-extensions", "cpp,h", "-I", os.path.join(ROOT, "src"), os.path.join(ROOT, "src"),
+                    "-ts", ts_path],
                    check=True, stdout=subprocess.DEVNULL)
 
 

@@ -674,13 +674,6 @@
     </message>
 </context>
 <context>
-    <name>DraftedSelection</name>
-    <message>
-        <source>Couldn&apos;t save the local draft.</source>
-        <translation>No se pudo guardar el borrador local.</translation>
-    </message>
-</context>
-<context>
     <name>DurableQueue</name>
     <message>
         <source>Your session changed.</source>
@@ -716,97 +709,6 @@
     <message>
         <source>Discard</source>
         <translation>Descartar</translation>
-    </message>
-</context>
-<context>
-    <name>EntityForm</name>
-    <message>
-        <source>Form changes</source>
-        <translation>Cambios del formulario</translation>
-    </message>
-    <message>
-        <source>The draft couldn&apos;t be saved. You can keep editing or discard it.</source>
-        <translation>El borrador no se pudo guardar. Puedes continuar editando o descartarlo.</translation>
-    </message>
-    <message>
-        <source>The draft will be kept on this device.</source>
-        <translation>El borrador se conservará en este dispositivo.</translation>
-    </message>
-    <message>
-        <source>Keep editing</source>
-        <translation>Seguir editando</translation>
-    </message>
-    <message>
-        <source>Close and keep</source>
-        <translation>Cerrar y conservar</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Descartar</translation>
-    </message>
-    <message>
-        <source>Access unavailable.</source>
-        <translation>Acceso no disponible.</translation>
-    </message>
-    <message>
-        <source>Organize a stage of the project around a clear goal. You can add tasks and pick its icon afterward.</source>
-        <translation>Organiza una etapa del proyecto con un objetivo claro. Después podrás añadir tareas y elegir su icono.</translation>
-    </message>
-    <message>
-        <source>There&apos;s a draft for another field. Open it to review it before editing.</source>
-        <translation>Hay un borrador de otro campo. Ábrelo para revisarlo antes de editar.</translation>
-    </message>
-    <message>
-        <source>Saving draft…</source>
-        <translation>Guardando borrador…</translation>
-    </message>
-    <message>
-        <source>Review the other field&apos;s draft before editing.</source>
-        <translation>Revisa el borrador del otro campo antes de editar.</translation>
-    </message>
-    <message>
-        <source>Retry reading</source>
-        <translation>Reintentar lectura</translation>
-    </message>
-    <message>
-        <source>Retry reading draft</source>
-        <translation>Reintentar lectura del borrador</translation>
-    </message>
-    <message>
-        <source>Retry saving draft</source>
-        <translation>Reintentar guardar borrador</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the local draft.</source>
-        <translation>No se pudo guardar el borrador local.</translation>
-    </message>
-    <message>
-        <source>Review sync</source>
-        <translation>Revisar sincronización</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Save changes</source>
-        <translation>Guardar cambios</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-    <message>
-        <source>Saving…</source>
-        <translation>Guardando…</translation>
-    </message>
-    <message>
-        <source>Create sprint</source>
-        <translation>Crear sprint</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Crear</translation>
     </message>
 </context>
 <context>
@@ -1982,57 +1884,6 @@
     </message>
 </context>
 <context>
-    <name>InlineAutosaveField</name>
-    <message>
-        <source>Retry</source>
-        <translation>Reintentar</translation>
-    </message>
-    <message>
-        <source>Enter a title.</source>
-        <translation>Escribe un título.</translation>
-    </message>
-</context>
-<context>
-    <name>InlineBlockingReason</name>
-    <message>
-        <source>Couldn&apos;t save the reason.</source>
-        <translation>No se pudo guardar el motivo.</translation>
-    </message>
-    <message>
-        <source>E.g. Waiting for client approval…</source>
-        <translation>Ej. Esperando aprobación del cliente…</translation>
-    </message>
-</context>
-<context>
-    <name>InlineDocumentTitle</name>
-    <message>
-        <source>Couldn&apos;t save the title.</source>
-        <translation>No se pudo guardar el título.</translation>
-    </message>
-    <message>
-        <source>Document title</source>
-        <translation>Título del documento</translation>
-    </message>
-</context>
-<context>
-    <name>InlineTaskDescription</name>
-    <message>
-        <source>Couldn&apos;t save the description.</source>
-        <translation>No se pudo guardar la descripción.</translation>
-    </message>
-    <message>
-        <source>Add a description…</source>
-        <translation>Añade una descripción…</translation>
-    </message>
-</context>
-<context>
-    <name>InlineTaskTitle</name>
-    <message>
-        <source>Couldn&apos;t save the title.</source>
-        <translation>No se pudo guardar el título.</translation>
-    </message>
-</context>
-<context>
     <name>Invitations</name>
     <message>
         <source>another user</source>
@@ -2339,188 +2190,6 @@
     </message>
 </context>
 <context>
-    <name>QuickOpen</name>
-    <message>
-        <source>All</source>
-        <translation>Todo</translation>
-    </message>
-    <message>
-        <source>Tasks</source>
-        <translation>Tareas</translation>
-    </message>
-    <message>
-        <source>Groups</source>
-        <translation>Grupos</translation>
-    </message>
-    <message>
-        <source>Documents</source>
-        <translation>Documentos</translation>
-    </message>
-    <message>
-        <source>Pending</source>
-        <translation>Pendientes</translation>
-    </message>
-    <message>
-        <source>Completed</source>
-        <translation>Completadas</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Sin título</translation>
-    </message>
-    <message>
-        <source>RECENT</source>
-        <translation>RECIENTES</translation>
-    </message>
-    <message>
-        <source>TASKS</source>
-        <translation>TAREAS</translation>
-    </message>
-    <message>
-        <source>DOCUMENTS</source>
-        <translation>DOCUMENTOS</translation>
-    </message>
-    <message>
-        <source>GROUPS</source>
-        <translation>GRUPOS</translation>
-    </message>
-    <message>
-        <source>Search tasks, documents and groups…</source>
-        <translation>Buscar tareas, documentos y grupos…</translation>
-    </message>
-    <message>
-        <source>Create task “%1”</source>
-        <translation>Crear tarea «%1»</translation>
-    </message>
-    <message>
-        <source>Create task </source>
-        <translation>Crear tarea </translation>
-    </message>
-    <message>
-        <source>Create document </source>
-        <translation>Crear documento </translation>
-    </message>
-    <message>
-        <source>No results</source>
-        <translation>Sin resultados</translation>
-    </message>
-    <message>
-        <source>navigate</source>
-        <translation>navegar</translation>
-    </message>
-    <message>
-        <source>switch tab</source>
-        <translation>cambiar pestaña</translation>
-    </message>
-    <message>
-        <source>create task</source>
-        <translation>crear tarea</translation>
-    </message>
-    <message>
-        <source>open</source>
-        <translation>abrir</translation>
-    </message>
-    <message>
-        <source>close</source>
-        <translation>cerrar</translation>
-    </message>
-    <message>
-        <source>New task › Group</source>
-        <translation>Nueva tarea › Grupo</translation>
-    </message>
-    <message>
-        <source>New task › Group › Column</source>
-        <translation>Nueva tarea › Grupo › Columna</translation>
-    </message>
-    <message>
-        <source>“%1”</source>
-        <translation>«%1»</translation>
-    </message>
-    <message>
-        <source>“%1” · “%2”</source>
-        <translation>«%1» · «%2»</translation>
-    </message>
-    <message>
-        <source>Search or create a group…</source>
-        <translation>Buscar o crear grupo…</translation>
-    </message>
-    <message>
-        <source>Choose a column…</source>
-        <translation>Elegir columna…</translation>
-    </message>
-    <message>
-        <source>No groups found</source>
-        <translation>No se encontraron grupos</translation>
-    </message>
-    <message>
-        <source>select</source>
-        <translation>elegir</translation>
-    </message>
-    <message>
-        <source>create group and task</source>
-        <translation>crear grupo y tarea</translation>
-    </message>
-    <message>
-        <source>back</source>
-        <translation>volver</translation>
-    </message>
-    <message>
-        <source>No group (Inbox)</source>
-        <translation>Sin grupo (Baúl)</translation>
-    </message>
-    <message>
-        <source>Create the task without assigning it to a group</source>
-        <translation>Crear tarea sin asignar a un grupo</translation>
-    </message>
-    <message>
-        <source>Create group </source>
-        <translation>Crear grupo </translation>
-    </message>
-    <message>
-        <source>Create a new group and assign the task to it</source>
-        <translation>Crear nuevo grupo y asignar la tarea</translation>
-    </message>
-    <message>
-        <source>Column %1</source>
-        <translation>Columna %1</translation>
-    </message>
-    <message>
-        <source>New column at the start</source>
-        <translation>Nueva columna al inicio</translation>
-    </message>
-    <message>
-        <source>1 group</source>
-        <translation>1 grupo</translation>
-    </message>
-    <message>
-        <source>%1 groups</source>
-        <translation>%1 grupos</translation>
-    </message>
-    <message>
-        <source>New column at the end</source>
-        <translation>Nueva columna al final</translation>
-    </message>
-</context>
-<context>
-    <name>SelectionPicker</name>
-    <message>
-        <source>Editing is no longer available.</source>
-        <translation>La edición ya no está disponible.</translation>
-    </message>
-    <message>
-        <source>Result needs review in Sync.</source>
-        <translation>Resultado por revisar en Sincronización.</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Reintentar</translation>
-    </message>
-    <message>
-        <source>Discard changes</source>
-        <translation>Descartar cambios</translation>
-    </message>
-</context>
-<context>
     <name>ServerOAuth</name>
     <message>
         <source>Provider not available.</source>
@@ -2584,214 +2253,6 @@
     <message>
         <source>Retry</source>
         <translation>Reintentar</translation>
-    </message>
-</context>
-<context>
-    <name>SprintDragHandle</name>
-    <message>
-        <source>Sort %1</source>
-        <translation>Ordenar %1</translation>
-    </message>
-</context>
-<context>
-    <name>SubtasksEditor</name>
-    <message>
-        <source>Drag to reorder</source>
-        <translation>Arrastrar para reordenar</translation>
-    </message>
-    <message>
-        <source>Delete subtask</source>
-        <translation>Eliminar subtarea</translation>
-    </message>
-    <message>
-        <source>Mark as pending</source>
-        <translation>Marcar pendiente</translation>
-    </message>
-    <message>
-        <source>Complete subtask</source>
-        <translation>Completar subtarea</translation>
-    </message>
-    <message>
-        <source>Start subtask</source>
-        <translation>Iniciar subtarea</translation>
-    </message>
-    <message>
-        <source>Add description</source>
-        <translation>Añadir descripción</translation>
-    </message>
-    <message>
-        <source>Edit description</source>
-        <translation>Editar descripción</translation>
-    </message>
-    <message>
-        <source>Subtasks</source>
-        <translation>Sub-tareas</translation>
-    </message>
-    <message>
-        <source>Refresh to load subtasks.</source>
-        <translation>Actualiza para cargar subtareas.</translation>
-    </message>
-    <message>
-        <source>Add subtask</source>
-        <translation>Añadir subtarea</translation>
-    </message>
-    <message>
-        <source>Refresh to confirm the data before editing.</source>
-        <translation>Actualiza para confirmar los datos antes de editar.</translation>
-    </message>
-    <message>
-        <source>Subtask description</source>
-        <translation>Descripción de la subtarea</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Deshacer</translation>
-    </message>
-    <message>
-        <source>Subtask deleted</source>
-        <translation>Subtarea eliminada</translation>
-    </message>
-    <message>
-        <source>Pending</source>
-        <translation>Pendiente</translation>
-    </message>
-    <message>
-        <source>In progress</source>
-        <translation>En progreso</translation>
-    </message>
-    <message>
-        <source>Completed</source>
-        <translation>Completada</translation>
-    </message>
-    <message>
-        <source>Remove description</source>
-        <translation>Quitar descripción</translation>
-    </message>
-</context>
-<context>
-    <name>TaskAssigneePicker</name>
-    <message>
-        <source>Assignees</source>
-        <translation>Responsables</translation>
-    </message>
-    <message>
-        <source>No assignee</source>
-        <translation>Sin responsable</translation>
-    </message>
-    <message>
-        <source>1 assignee</source>
-        <translation>1 responsable</translation>
-    </message>
-    <message>
-        <source>%1 assignees</source>
-        <translation>%1 responsables</translation>
-    </message>
-    <message>
-        <source>Select assignees</source>
-        <translation>Seleccionar responsables</translation>
-    </message>
-    <message>
-        <source>Assignment unavailable</source>
-        <translation>Asignación no disponible</translation>
-    </message>
-    <message>
-        <source>Assignee unavailable</source>
-        <translation>Responsable no disponible</translation>
-    </message>
-    <message>
-        <source>Remove to save the assignment</source>
-        <translation>Quitar para guardar la asignación</translation>
-    </message>
-    <message>
-        <source>1 selected</source>
-        <translation>1 seleccionado</translation>
-    </message>
-    <message>
-        <source>%1 selected</source>
-        <translation>%1 seleccionados</translation>
-    </message>
-    <message>
-        <source>1 assignee with no profile available</source>
-        <translation>1 responsable sin perfil disponible</translation>
-    </message>
-    <message>
-        <source>%1 assignees with no profile available</source>
-        <translation>%1 responsables sin perfil disponible</translation>
-    </message>
-    <message>
-        <source>1 with no profile available</source>
-        <translation>1 sin perfil disponible</translation>
-    </message>
-    <message>
-        <source>%1 with no profile available</source>
-        <translation>%1 sin perfil disponible</translation>
-    </message>
-    <message>
-        <source>There is a conflict. Check Sync.</source>
-        <translation>Hay un conflicto. Revisa Sincronización.</translation>
-    </message>
-    <message>
-        <source>Result needs review. Refresh the task.</source>
-        <translation>Resultado por revisar. Actualiza la tarea.</translation>
-    </message>
-    <message>
-        <source>There are unsaved assignee changes.</source>
-        <translation>Hay cambios de responsables sin guardar.</translation>
-    </message>
-    <message>
-        <source>Current task assignment: </source>
-        <translation>Asignación actual de la tarea: </translation>
-    </message>
-    <message>
-        <source>Close menu</source>
-        <translation>Cerrar menú</translation>
-    </message>
-    <message>
-        <source>Name or email…</source>
-        <translation>Nombre o correo…</translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>Limpiar</translation>
-    </message>
-    <message>
-        <source>No results</source>
-        <translation>Sin resultados</translation>
-    </message>
-    <message>
-        <source>Loading assignees</source>
-        <translation>Cargando responsables</translation>
-    </message>
-    <message>
-        <source>Saving assignees</source>
-        <translation>Guardando responsables</translation>
-    </message>
-</context>
-<context>
-    <name>TaskAssigneesController</name>
-    <message>
-        <source>Service unavailable.</source>
-        <translation>Servicio no disponible.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t load assignees or the draft.</source>
-        <translation>No se pudo cargar responsables o el borrador.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t check the assignee directory.</source>
-        <translation>No se pudo comprobar el directorio de responsables.</translation>
-    </message>
-    <message>
-        <source>The assignment changed. Review it before saving.</source>
-        <translation>La asignación cambió; revisa antes de guardar.</translation>
-    </message>
-    <message>
-        <source>Some assignees no longer have access. Remove them from the selection to save.</source>
-        <translation>Hay responsables que ya no tienen acceso. Quítalos de la selección para guardar.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the assignment.</source>
-        <translation>No se pudo guardar la asignación.</translation>
     </message>
 </context>
 <context>
@@ -3142,714 +2603,6 @@
     </message>
 </context>
 <context>
-    <name>TaskDateDialog</name>
-    <message>
-        <source>Today</source>
-        <translation>Hoy</translation>
-    </message>
-    <message>
-        <source>Due date</source>
-        <translation>Fecha límite</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Previous month</source>
-        <translation>Mes anterior</translation>
-    </message>
-    <message>
-        <source>Next month</source>
-        <translation>Mes siguiente</translation>
-    </message>
-    <message>
-        <source>Tomorrow</source>
-        <translation>Mañana</translation>
-    </message>
-    <message>
-        <source>No date</source>
-        <translation>Sin fecha</translation>
-    </message>
-</context>
-<context>
-    <name>TaskDetail</name>
-    <message>
-        <source>Couldn’t move the task to the trash.</source>
-        <translation>No se pudo enviar la tarea a la papelera.</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Deshacer</translation>
-    </message>
-    <message>
-        <source>Task moved to trash</source>
-        <translation>Tarea enviada a la papelera</translation>
-    </message>
-    <message>
-        <source>Couldn’t update Flow.</source>
-        <translation>No se pudo actualizar el flujo.</translation>
-    </message>
-    <message>
-        <source>Due date</source>
-        <translation>Fecha límite</translation>
-    </message>
-    <message>
-        <source>Not set</source>
-        <translation>Sin definir</translation>
-    </message>
-    <message>
-        <source>Critical</source>
-        <translation>Crítica</translation>
-    </message>
-    <message>
-        <source>High</source>
-        <translation>Alta</translation>
-    </message>
-    <message>
-        <source>Medium</source>
-        <translation>Media</translation>
-    </message>
-    <message>
-        <source>Low</source>
-        <translation>Baja</translation>
-    </message>
-    <message>
-        <source>Access unavailable</source>
-        <translation>Acceso no disponible</translation>
-    </message>
-    <message>
-        <source>This task is no longer available.</source>
-        <translation>Esta tarea ya no está disponible.</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Notes</source>
-        <translation>Notas</translation>
-    </message>
-    <message>
-        <source>Open notes in the main window</source>
-        <translation>Abrir notas en la ventana principal</translation>
-    </message>
-    <message>
-        <source>Move to trash</source>
-        <translation>Enviar a papelera</translation>
-    </message>
-    <message>
-        <source>Open in tab</source>
-        <translation>Abrir en pestaña</translation>
-    </message>
-    <message>
-        <source>Close tab</source>
-        <translation>Cerrar pestaña</translation>
-    </message>
-    <message>
-        <source>Task details</source>
-        <translation>Detalles de la tarea</translation>
-    </message>
-    <message>
-        <source>Couldn’t complete</source>
-        <translation>No se pudo completar</translation>
-    </message>
-    <message>
-        <source>Change status</source>
-        <translation>Cambiar estado</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Estado</translation>
-    </message>
-    <message>
-        <source>Saving status</source>
-        <translation>Guardando estado</translation>
-    </message>
-    <message>
-        <source>Change urgency</source>
-        <translation>Cambiar urgencia</translation>
-    </message>
-    <message>
-        <source>Urgency</source>
-        <translation>Urgencia</translation>
-    </message>
-    <message>
-        <source>Schedule date and time</source>
-        <translation>Programar fecha y hora</translation>
-    </message>
-    <message>
-        <source>Saving date</source>
-        <translation>Guardando fecha</translation>
-    </message>
-    <message>
-        <source>Repeat unavailable</source>
-        <translation>Repetición no disponible</translation>
-    </message>
-    <message>
-        <source>Repeat</source>
-        <translation>Repetición</translation>
-    </message>
-    <message>
-        <source>No group</source>
-        <translation>Sin grupo</translation>
-    </message>
-    <message>
-        <source>Search group…</source>
-        <translation>Buscar grupo…</translation>
-    </message>
-    <message>
-        <source>No groups</source>
-        <translation>Sin grupos</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Grupo</translation>
-    </message>
-    <message>
-        <source>No sprint</source>
-        <translation>Sin sprint</translation>
-    </message>
-    <message>
-        <source>Search sprint…</source>
-        <translation>Buscar sprint…</translation>
-    </message>
-    <message>
-        <source>No sprints</source>
-        <translation>Sin sprints</translation>
-    </message>
-    <message>
-        <source>Sprint</source>
-        <translation>Sprint</translation>
-    </message>
-    <message>
-        <source>Assignees</source>
-        <translation>Responsables</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>Etiquetas</translation>
-    </message>
-    <message>
-        <source>Blocking</source>
-        <translation>Bloqueante</translation>
-    </message>
-    <message>
-        <source>Flow</source>
-        <translation>Flujo</translation>
-    </message>
-    <message>
-        <source>Reason or impact of the block</source>
-        <translation>Motivo o impacto del bloqueo</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>Descripción</translation>
-    </message>
-    <message>
-        <source>Referenced from</source>
-        <translation>Referenciado desde</translation>
-    </message>
-    <message>
-        <source>Content</source>
-        <translation>Contenido</translation>
-    </message>
-    <message>
-        <source>Edit in the main window</source>
-        <translation>Editar en la ventana principal</translation>
-    </message>
-    <message>
-        <source>TASK</source>
-        <translation>TAREA</translation>
-    </message>
-    <message>
-        <source>Couldn’t confirm the last change. Refresh the task to see its actual status.</source>
-        <translation>No se pudo confirmar el último cambio. Actualiza la tarea para ver su estado real.</translation>
-    </message>
-    <message>
-        <source>Refresh status</source>
-        <translation>Actualizar estado</translation>
-    </message>
-    <message>
-        <source>Date unavailable</source>
-        <translation>Fecha no disponible</translation>
-    </message>
-    <message>
-        <source>No date</source>
-        <translation>Sin fecha</translation>
-    </message>
-    <message>
-        <source>Couldn’t save the repeat draft on this device.</source>
-        <translation>No se pudo guardar el borrador de la repetición en este dispositivo.</translation>
-    </message>
-    <message>
-        <source>Retry saving draft</source>
-        <translation>Reintentar guardar borrador</translation>
-    </message>
-</context>
-<context>
-    <name>TaskDragHandle</name>
-    <message>
-        <source>Drag task</source>
-        <translation>Arrastrar tarea</translation>
-    </message>
-</context>
-<context>
-    <name>TaskForm</name>
-    <message>
-        <source>New task</source>
-        <translation>Nueva Tarea</translation>
-    </message>
-    <message>
-        <source>Edit task</source>
-        <translation>Editar tarea</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Task title</source>
-        <translation>Título de la tarea</translation>
-    </message>
-    <message>
-        <source>Pending</source>
-        <translation>Pendiente</translation>
-    </message>
-    <message>
-        <source>In progress</source>
-        <translation>En progreso</translation>
-    </message>
-    <message>
-        <source>Completed</source>
-        <translation>Completada</translation>
-    </message>
-    <message>
-        <source>Status</source>
-        <translation>Estado</translation>
-    </message>
-    <message>
-        <source>Low</source>
-        <translation>Baja</translation>
-    </message>
-    <message>
-        <source>Medium</source>
-        <translation>Media</translation>
-    </message>
-    <message>
-        <source>High</source>
-        <translation>Alta</translation>
-    </message>
-    <message>
-        <source>Critical</source>
-        <translation>Crítica</translation>
-    </message>
-    <message>
-        <source>Urgency</source>
-        <translation>Urgencia</translation>
-    </message>
-    <message>
-        <source>Due date</source>
-        <translation>Fecha límite</translation>
-    </message>
-    <message>
-        <source>YYYY-MM-DD</source>
-        <translation>AAAA-MM-DD</translation>
-    </message>
-    <message>
-        <source>Pick date</source>
-        <translation>Elegir fecha</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Grupo</translation>
-    </message>
-    <message>
-        <source>Sprint</source>
-        <translation>Sprint</translation>
-    </message>
-    <message>
-        <source>Assignees</source>
-        <translation>Responsables</translation>
-    </message>
-    <message>
-        <source>No permission to assign</source>
-        <translation>Sin permiso para asignar</translation>
-    </message>
-    <message>
-        <source>Your access to this destination doesn&apos;t allow assigning people.</source>
-        <translation>Tu acceso a este destino no permite asignar responsables.</translation>
-    </message>
-    <message>
-        <source>Short description</source>
-        <translation>Descripción breve</translation>
-    </message>
-    <message>
-        <source>Permission to save to this destination hasn&apos;t been confirmed.</source>
-        <translation>No hay permiso confirmado para guardar en este destino.</translation>
-    </message>
-    <message>
-        <source>Review pending action</source>
-        <translation>Revisar acción pendiente</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-    <message>
-        <source>Access unavailable</source>
-        <translation>Acceso no disponible</translation>
-    </message>
-    <message>
-        <source>This task is no longer available.</source>
-        <translation>Esta tarea ya no está disponible.</translation>
-    </message>
-    <message>
-        <source>Name or email…</source>
-        <translation>Nombre o correo…</translation>
-    </message>
-    <message>
-        <source>Loading people…</source>
-        <translation>Cargando personas…</translation>
-    </message>
-    <message>
-        <source>No one has access to this destination</source>
-        <translation>Nadie con acceso a este destino</translation>
-    </message>
-    <message>
-        <source>No assignees</source>
-        <translation>Sin responsables</translation>
-    </message>
-    <message>
-        <source>No group</source>
-        <translation>Sin grupo</translation>
-    </message>
-    <message>
-        <source>No sprint</source>
-        <translation>Sin sprint</translation>
-    </message>
-    <message>
-        <source>Add or remove…</source>
-        <translation>Agregar o quitar…</translation>
-    </message>
-    <message>
-        <source>Saving…</source>
-        <translation>Guardando…</translation>
-    </message>
-    <message>
-        <source>Create task</source>
-        <translation>Crear Tarea</translation>
-    </message>
-    <message>
-        <source>Save changes</source>
-        <translation>Guardar cambios</translation>
-    </message>
-    <message>
-        <source>%1 was removed: they don&apos;t have access to this destination.</source>
-        <translation>Se quitó a %1: no tiene acceso a este destino.</translation>
-    </message>
-    <message>
-        <source>%1 assignees without access to this destination were removed.</source>
-        <translation>Se quitaron %1 responsables sin acceso a este destino.</translation>
-    </message>
-    <message>
-        <source>Enter a title.</source>
-        <translation>Escribe un título.</translation>
-    </message>
-    <message>
-        <source>Use a valid date in YYYY-MM-DD format.</source>
-        <translation>Usa una fecha válida con formato AAAA-MM-DD.</translation>
-    </message>
-</context>
-<context>
-    <name>TaskRecurrenceController</name>
-    <message>
-        <source>Couldn&apos;t read the recurrence draft.</source>
-        <translation>No se pudo leer el borrador de repetición.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the recurrence on this device.</source>
-        <translation>No se pudo guardar la repetición en el dispositivo.</translation>
-    </message>
-</context>
-<context>
-    <name>TaskRecurrencePicker</name>
-    <message>
-        <source>Repeat</source>
-        <translation>Repetición</translation>
-    </message>
-    <message>
-        <source>weeks</source>
-        <translation>semanas</translation>
-    </message>
-    <message>
-        <source>months</source>
-        <translation>meses</translation>
-    </message>
-    <message>
-        <source>days</source>
-        <translation>días</translation>
-    </message>
-    <message>
-        <source>Every</source>
-        <translation>Cada</translation>
-    </message>
-    <message>
-        <source>Repeat interval</source>
-        <translation>Intervalo de repetición</translation>
-    </message>
-    <message>
-        <source>Also reset subtasks</source>
-        <translation>Reiniciar también las subtareas</translation>
-    </message>
-    <message>
-        <source>Counts from when you complete it. The same task reopens, and the next date becomes its due date. It does not change the editor content or checklists.</source>
-        <translation>Cuenta desde que la completes. Se reabre la misma tarea; la siguiente fecha será su fecha límite. No modifica el contenido ni las checklists del editor.</translation>
-    </message>
-    <message>
-        <source>Does not repeat</source>
-        <translation>No se repite</translation>
-    </message>
-    <message>
-        <source>Every X days</source>
-        <translation>Cada X días</translation>
-    </message>
-    <message>
-        <source>Every X weeks</source>
-        <translation>Cada X semanas</translation>
-    </message>
-    <message>
-        <source>Every X months</source>
-        <translation>Cada X meses</translation>
-    </message>
-    <message>
-        <source>Loading recurrence</source>
-        <translation>Cargando recurrencia</translation>
-    </message>
-    <message>
-        <source>Saving recurrence</source>
-        <translation>Guardando recurrencia</translation>
-    </message>
-    <message>
-        <source>Next reopening: </source>
-        <translation>Próxima apertura: </translation>
-    </message>
-    <message>
-        <source>Recent cycles (%1)</source>
-        <translation>Últimos ciclos (%1)</translation>
-    </message>
-    <message>
-        <source>Reopened: </source>
-        <translation>Reabierta: </translation>
-    </message>
-    <message>
-        <source>Author not recorded</source>
-        <translation>Autor no registrado</translation>
-    </message>
-    <message>
-        <source>Completed: </source>
-        <translation>Completada: </translation>
-    </message>
-    <message>
-        <source>Date unavailable</source>
-        <translation>Fecha no disponible</translation>
-    </message>
-</context>
-<context>
-    <name>TaskScheduleController</name>
-    <message>
-        <source>Service unavailable.</source>
-        <translation>Servicio no disponible.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t check the task version.</source>
-        <translation>No se pudo comprobar la versión de la tarea.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t read the schedule draft.</source>
-        <translation>No se pudo leer el borrador de horario.</translation>
-    </message>
-    <message>
-        <source>Go online and refresh before saving the schedule.</source>
-        <translation>Conéctate y actualiza antes de guardar el horario.</translation>
-    </message>
-    <message>
-        <source>Review the pending action before changing the date.</source>
-        <translation>Revisa la acción pendiente antes de cambiar la fecha.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t recover the pending draft.</source>
-        <translation>No se pudo recuperar el borrador pendiente.</translation>
-    </message>
-    <message>
-        <source>Choose a valid date.</source>
-        <translation>Selecciona una fecha válida.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the proposed date. Review the draft.</source>
-        <translation>No se pudo guardar la fecha propuesta; revisa el borrador.</translation>
-    </message>
-    <message>
-        <source>The task changed. Reopen the form.</source>
-        <translation>La tarea cambió; vuelve a abrir el formulario.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the schedule draft.</source>
-        <translation>No se pudo guardar el borrador de horario.</translation>
-    </message>
-    <message>
-        <source>Recover the saved confirmation before trying again.</source>
-        <translation>Recupera la confirmación guardada antes de repetir.</translation>
-    </message>
-    <message>
-        <source>Check the date, time, time zone and duration.</source>
-        <translation>Revisa fecha, hora, zona y duración.</translation>
-    </message>
-    <message>
-        <source>Wait for or review this task&apos;s pending changes.</source>
-        <translation>Espera o revisa los cambios pendientes de esta tarea.</translation>
-    </message>
-    <message>
-        <source>The draft changed. Review it again.</source>
-        <translation>El borrador cambió; vuelve a revisarlo.</translation>
-    </message>
-    <message>
-        <source>The schedule changed. Review the current version.</source>
-        <translation>El horario cambió; revisa la versión actual.</translation>
-    </message>
-    <message>
-        <source>Uncertain result. Check the schedule before trying again.</source>
-        <translation>Resultado incierto: revisa el horario antes de repetir.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the schedule.</source>
-        <translation>No se pudo guardar el horario.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t review the schedule.</source>
-        <translation>No se pudo revisar el horario.</translation>
-    </message>
-    <message>
-        <source>The schedule changed. Review it again.</source>
-        <translation>El horario cambió; vuelve a revisarlo.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t confirm the review.</source>
-        <translation>No se pudo confirmar la revisión.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t archive the local review.</source>
-        <translation>No se pudo archivar la revisión local.</translation>
-    </message>
-</context>
-<context>
-    <name>TaskScheduleDialog</name>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>This task is no longer available.</source>
-        <translation>Esta tarea ya no está disponible.</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Reintentar</translation>
-    </message>
-    <message>
-        <source>The due date and time set the start of the Google Calendar event when the task is assigned to you and your account is connected.</source>
-        <translation>La fecha y hora de entrega marcan el inicio del evento en Google Calendar cuando tienes la tarea asignada y conectaste tu cuenta.</translation>
-    </message>
-    <message>
-        <source>Choose date</source>
-        <translation>Elegir fecha</translation>
-    </message>
-    <message>
-        <source>Choose time</source>
-        <translation>Elegir hora</translation>
-    </message>
-    <message>
-        <source>Due date</source>
-        <translation>Fecha de entrega</translation>
-    </message>
-    <message>
-        <source>Due time</source>
-        <translation>Hora de entrega</translation>
-    </message>
-    <message>
-        <source>Time zone</source>
-        <translation>Zona horaria</translation>
-    </message>
-    <message>
-        <source>Google Calendar duration (minutes)</source>
-        <translation>Duración en Google Calendar (minutos)</translation>
-    </message>
-    <message>
-        <source>Leave the time empty for an all-day event. Dragging a task only changes its schedule, not its status or assignment.</source>
-        <translation>Deja la hora vacía para un evento de día completo. Arrastrar una tarea solo cambia su programación, no su estado ni su asignación.</translation>
-    </message>
-    <message>
-        <source>Retry saving draft</source>
-        <translation>Reintentar guardar borrador</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-    <message>
-        <source>Reload version</source>
-        <translation>Recargar versión</translation>
-    </message>
-    <message>
-        <source>Use current version</source>
-        <translation>Usar versión actual</translation>
-    </message>
-    <message>
-        <source>Save schedule</source>
-        <translation>Guardar programación</translation>
-    </message>
-    <message>
-        <source>Schedule: </source>
-        <translation>Programar: </translation>
-    </message>
-    <message>
-        <source>Access unavailable</source>
-        <translation>Acceso no disponible</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t load the schedule.</source>
-        <translation>No se pudo cargar la programación.</translation>
-    </message>
-    <message>
-        <source>Current version in Zidurez: </source>
-        <translation>Versión actual en Zidurez: </translation>
-    </message>
-    <message>
-        <source>No date</source>
-        <translation>Sin fecha</translation>
-    </message>
-    <message>
-        <source>All day</source>
-        <translation>Todo el día</translation>
-    </message>
-    <message>
-        <source>Saving…</source>
-        <translation>Guardando…</translation>
-    </message>
-    <message>
-        <source>Apply my schedule</source>
-        <translation>Aplicar mi programación</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the draft.</source>
-        <translation>No se pudo guardar el borrador.</translation>
-    </message>
-    <message>
-        <source>Check the details and save the draft before closing.</source>
-        <translation>Revisa los datos y guarda el borrador antes de cerrar.</translation>
-    </message>
-</context>
-<context>
     <name>TaskSignalGroup</name>
     <message>
         <source>Needs you</source>
@@ -3927,132 +2680,6 @@
     <message>
         <source>Pending</source>
         <translation>Pendiente</translation>
-    </message>
-</context>
-<context>
-    <name>TaskTagPicker</name>
-    <message>
-        <source>Tags unavailable</source>
-        <translation>Etiquetas no disponibles</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>Etiquetas</translation>
-    </message>
-    <message>
-        <source>Search…</source>
-        <translation>Buscar…</translation>
-    </message>
-    <message>
-        <source>Tag unavailable</source>
-        <translation>Etiqueta no disponible</translation>
-    </message>
-    <message>
-        <source>Current tags: </source>
-        <translation>Etiquetas actuales: </translation>
-    </message>
-    <message>
-        <source>No tags</source>
-        <translation>Sin etiquetas</translation>
-    </message>
-    <message>
-        <source>1 selected</source>
-        <translation>1 seleccionada</translation>
-    </message>
-    <message>
-        <source>%1 selected</source>
-        <translation>%1 seleccionadas</translation>
-    </message>
-    <message>
-        <source>Task change in conflict. Check Sync.</source>
-        <translation>Cambio de tarea en conflicto. Revisa Sincronización.</translation>
-    </message>
-    <message>
-        <source>Tag creation needs review in Sync.</source>
-        <translation>Creación de etiqueta por revisar en Sincronización.</translation>
-    </message>
-    <message>
-        <source>A tag was created but isn&apos;t applied to the task yet.</source>
-        <translation>Se creó una etiqueta que aún no está aplicada a la tarea.</translation>
-    </message>
-    <message>
-        <source>There are unsaved tag changes.</source>
-        <translation>Hay cambios de etiquetas sin guardar.</translation>
-    </message>
-    <message>
-        <source>Remove tag </source>
-        <translation>Quitar etiqueta </translation>
-    </message>
-    <message>
-        <source>Clear tags</source>
-        <translation>Limpiar etiquetas</translation>
-    </message>
-    <message>
-        <source>Create “%1”</source>
-        <translation>Crear «%1»</translation>
-    </message>
-    <message>
-        <source>No results</source>
-        <translation>Sin resultados</translation>
-    </message>
-    <message>
-        <source>Loading tags</source>
-        <translation>Cargando etiquetas</translation>
-    </message>
-    <message>
-        <source>Saving tags</source>
-        <translation>Guardando etiquetas</translation>
-    </message>
-    <message>
-        <source>Recover created tag</source>
-        <translation>Recuperar etiqueta creada</translation>
-    </message>
-</context>
-<context>
-    <name>TaskTagsController</name>
-    <message>
-        <source>Service unavailable.</source>
-        <translation>Servicio no disponible.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t load the catalog or the draft.</source>
-        <translation>No se pudo cargar el catálogo o el borrador.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t check the tag catalog.</source>
-        <translation>No se pudo comprobar el catálogo de etiquetas.</translation>
-    </message>
-    <message>
-        <source>The tags changed. Review them before saving.</source>
-        <translation>Las etiquetas cambiaron; revisa antes de guardar.</translation>
-    </message>
-    <message>
-        <source>Some tags are no longer available. Remove them from the selection to save.</source>
-        <translation>Hay etiquetas no disponibles. Quítalas de la selección para guardar.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the tags.</source>
-        <translation>No se pudo guardar las etiquetas.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t keep the new tag. Reopen the form.</source>
-        <translation>No se pudo conservar la etiqueta creada; vuelve a abrir el formulario.</translation>
-    </message>
-    <message>
-        <source>Recover the tag you just created before creating another.</source>
-        <translation>Recupera la etiqueta creada antes de intentar otra creación.</translation>
-    </message>
-    <message>
-        <source>Tag created, but the selection couldn&apos;t be kept on this device.</source>
-        <translation>Etiqueta creada; no se pudo conservar la selección en el dispositivo.</translation>
-    </message>
-    <message>
-        <source>Creation pending review. Check the catalog before continuing.</source>
-        <translation>Creación pendiente de revisión. Comprueba el catálogo antes de continuar.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t create the tag.</source>
-        <translation>No se pudo crear la etiqueta.</translation>
     </message>
 </context>
 <context>
@@ -4234,21 +2861,6 @@
     <message>
         <source>Full screen</source>
         <translation>Pantalla completa</translation>
-    </message>
-</context>
-<context>
-    <name>WorkflowToggle</name>
-    <message>
-        <source>Remove from Flow</source>
-        <translation>Quitar del flujo</translation>
-    </message>
-    <message>
-        <source>Add to Flow</source>
-        <translation>Agregar al flujo</translation>
-    </message>
-    <message>
-        <source>In Flow</source>
-        <translation>En flujo de trabajo</translation>
     </message>
 </context>
 <context>
@@ -4647,6 +3259,13 @@
     </message>
 </context>
 <context>
+    <name>zidurez::DraftedSelection</name>
+    <message>
+        <source>Couldn&apos;t save the local draft.</source>
+        <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::EditorQuarantinePanel</name>
     <message>
         <source>Private draft recovered</source>
@@ -4663,6 +3282,148 @@
     <message>
         <source>Discard draft</source>
         <translation>Descartar borrador</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::EntityForm</name>
+    <message>
+        <source>Form changes</source>
+        <translation>Cambios del formulario</translation>
+    </message>
+    <message>
+        <source>The draft couldn&apos;t be saved. You can keep editing or discard it.</source>
+        <translation>El borrador no se pudo guardar. Puedes continuar editando o descartarlo.</translation>
+    </message>
+    <message>
+        <source>The draft will be kept on this device.</source>
+        <translation>El borrador se conservará en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Keep editing</source>
+        <translation>Seguir editando</translation>
+    </message>
+    <message>
+        <source>Close and keep</source>
+        <translation>Cerrar y conservar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Access unavailable.</source>
+        <translation>Acceso no disponible.</translation>
+    </message>
+    <message>
+        <source>Organize a stage of the project around a clear goal. You can add tasks and pick its icon afterward.</source>
+        <translation>Organiza una etapa del proyecto con un objetivo claro. Después podrás añadir tareas y elegir su icono.</translation>
+    </message>
+    <message>
+        <source>There&apos;s a draft for another field. Open it to review it before editing.</source>
+        <translation>Hay un borrador de otro campo. Ábrelo para revisarlo antes de editar.</translation>
+    </message>
+    <message>
+        <source>Saving draft…</source>
+        <translation>Guardando borrador…</translation>
+    </message>
+    <message>
+        <source>Review the other field&apos;s draft before editing.</source>
+        <translation>Revisa el borrador del otro campo antes de editar.</translation>
+    </message>
+    <message>
+        <source>Retry reading</source>
+        <translation>Reintentar lectura</translation>
+    </message>
+    <message>
+        <source>Retry reading draft</source>
+        <translation>Reintentar lectura del borrador</translation>
+    </message>
+    <message>
+        <source>Retry saving draft</source>
+        <translation>Reintentar guardar borrador</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the local draft.</source>
+        <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+    <message>
+        <source>Review sync</source>
+        <translation>Revisar sincronización</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Guardar cambios</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Create sprint</source>
+        <translation>Crear sprint</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::InlineAutosaveField</name>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Enter a title.</source>
+        <translation>Escribe un título.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::InlineBlockingReason</name>
+    <message>
+        <source>Couldn&apos;t save the reason.</source>
+        <translation>No se pudo guardar el motivo.</translation>
+    </message>
+    <message>
+        <source>E.g. Waiting for client approval…</source>
+        <translation>Ej. Esperando aprobación del cliente…</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::InlineDocumentTitle</name>
+    <message>
+        <source>Couldn&apos;t save the title.</source>
+        <translation>No se pudo guardar el título.</translation>
+    </message>
+    <message>
+        <source>Document title</source>
+        <translation>Título del documento</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::InlineTaskDescription</name>
+    <message>
+        <source>Couldn&apos;t save the description.</source>
+        <translation>No se pudo guardar la descripción.</translation>
+    </message>
+    <message>
+        <source>Add a description…</source>
+        <translation>Añade una descripción…</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::InlineTaskTitle</name>
+    <message>
+        <source>Couldn&apos;t save the title.</source>
+        <translation>No se pudo guardar el título.</translation>
     </message>
 </context>
 <context>
@@ -4693,6 +3454,1245 @@
     <message>
         <source>Next year</source>
         <translation>Año siguiente</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::QuickOpen</name>
+    <message>
+        <source>All</source>
+        <translation>Todo</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Tareas</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Grupos</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documentos</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendientes</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completadas</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>RECENT</source>
+        <translation>RECIENTES</translation>
+    </message>
+    <message>
+        <source>TASKS</source>
+        <translation>TAREAS</translation>
+    </message>
+    <message>
+        <source>DOCUMENTS</source>
+        <translation>DOCUMENTOS</translation>
+    </message>
+    <message>
+        <source>GROUPS</source>
+        <translation>GRUPOS</translation>
+    </message>
+    <message>
+        <source>Search tasks, documents and groups…</source>
+        <translation>Buscar tareas, documentos y grupos…</translation>
+    </message>
+    <message>
+        <source>Create task “%1”</source>
+        <translation>Crear tarea «%1»</translation>
+    </message>
+    <message>
+        <source>Create task </source>
+        <translation>Crear tarea </translation>
+    </message>
+    <message>
+        <source>Create document </source>
+        <translation>Crear documento </translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>navigate</source>
+        <translation>navegar</translation>
+    </message>
+    <message>
+        <source>switch tab</source>
+        <translation>cambiar pestaña</translation>
+    </message>
+    <message>
+        <source>create task</source>
+        <translation>crear tarea</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>abrir</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>cerrar</translation>
+    </message>
+    <message>
+        <source>New task › Group</source>
+        <translation>Nueva tarea › Grupo</translation>
+    </message>
+    <message>
+        <source>New task › Group › Column</source>
+        <translation>Nueva tarea › Grupo › Columna</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>“%1” · “%2”</source>
+        <translation>«%1» · «%2»</translation>
+    </message>
+    <message>
+        <source>Search or create a group…</source>
+        <translation>Buscar o crear grupo…</translation>
+    </message>
+    <message>
+        <source>Choose a column…</source>
+        <translation>Elegir columna…</translation>
+    </message>
+    <message>
+        <source>No groups found</source>
+        <translation>No se encontraron grupos</translation>
+    </message>
+    <message>
+        <source>select</source>
+        <translation>elegir</translation>
+    </message>
+    <message>
+        <source>create group and task</source>
+        <translation>crear grupo y tarea</translation>
+    </message>
+    <message>
+        <source>back</source>
+        <translation>volver</translation>
+    </message>
+    <message>
+        <source>No group (Inbox)</source>
+        <translation>Sin grupo (Baúl)</translation>
+    </message>
+    <message>
+        <source>Create the task without assigning it to a group</source>
+        <translation>Crear tarea sin asignar a un grupo</translation>
+    </message>
+    <message>
+        <source>Create group </source>
+        <translation>Crear grupo </translation>
+    </message>
+    <message>
+        <source>Create a new group and assign the task to it</source>
+        <translation>Crear nuevo grupo y asignar la tarea</translation>
+    </message>
+    <message>
+        <source>Column %1</source>
+        <translation>Columna %1</translation>
+    </message>
+    <message>
+        <source>New column at the start</source>
+        <translation>Nueva columna al inicio</translation>
+    </message>
+    <message>
+        <source>1 group</source>
+        <translation>1 grupo</translation>
+    </message>
+    <message>
+        <source>%1 groups</source>
+        <translation>%1 grupos</translation>
+    </message>
+    <message>
+        <source>New column at the end</source>
+        <translation>Nueva columna al final</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::SelectionPicker</name>
+    <message>
+        <source>Editing is no longer available.</source>
+        <translation>La edición ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Result needs review in Sync.</source>
+        <translation>Resultado por revisar en Sincronización.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Descartar cambios</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::SprintDragHandle</name>
+    <message>
+        <source>Sort %1</source>
+        <translation>Ordenar %1</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::SubtasksEditor</name>
+    <message>
+        <source>Drag to reorder</source>
+        <translation>Arrastrar para reordenar</translation>
+    </message>
+    <message>
+        <source>Delete subtask</source>
+        <translation>Eliminar subtarea</translation>
+    </message>
+    <message>
+        <source>Mark as pending</source>
+        <translation>Marcar pendiente</translation>
+    </message>
+    <message>
+        <source>Complete subtask</source>
+        <translation>Completar subtarea</translation>
+    </message>
+    <message>
+        <source>Start subtask</source>
+        <translation>Iniciar subtarea</translation>
+    </message>
+    <message>
+        <source>Add description</source>
+        <translation>Añadir descripción</translation>
+    </message>
+    <message>
+        <source>Edit description</source>
+        <translation>Editar descripción</translation>
+    </message>
+    <message>
+        <source>Subtasks</source>
+        <translation>Sub-tareas</translation>
+    </message>
+    <message>
+        <source>Refresh to load subtasks.</source>
+        <translation>Actualiza para cargar subtareas.</translation>
+    </message>
+    <message>
+        <source>Add subtask</source>
+        <translation>Añadir subtarea</translation>
+    </message>
+    <message>
+        <source>Refresh to confirm the data before editing.</source>
+        <translation>Actualiza para confirmar los datos antes de editar.</translation>
+    </message>
+    <message>
+        <source>Subtask description</source>
+        <translation>Descripción de la subtarea</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Subtask deleted</source>
+        <translation>Subtarea eliminada</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Remove description</source>
+        <translation>Quitar descripción</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskAssigneePicker</name>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>No assignee</source>
+        <translation>Sin responsable</translation>
+    </message>
+    <message>
+        <source>1 assignee</source>
+        <translation>1 responsable</translation>
+    </message>
+    <message>
+        <source>%1 assignees</source>
+        <translation>%1 responsables</translation>
+    </message>
+    <message>
+        <source>Select assignees</source>
+        <translation>Seleccionar responsables</translation>
+    </message>
+    <message>
+        <source>Assignment unavailable</source>
+        <translation>Asignación no disponible</translation>
+    </message>
+    <message>
+        <source>Assignee unavailable</source>
+        <translation>Responsable no disponible</translation>
+    </message>
+    <message>
+        <source>Remove to save the assignment</source>
+        <translation>Quitar para guardar la asignación</translation>
+    </message>
+    <message>
+        <source>1 selected</source>
+        <translation>1 seleccionado</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 seleccionados</translation>
+    </message>
+    <message>
+        <source>1 assignee with no profile available</source>
+        <translation>1 responsable sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>%1 assignees with no profile available</source>
+        <translation>%1 responsables sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>1 with no profile available</source>
+        <translation>1 sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>%1 with no profile available</source>
+        <translation>%1 sin perfil disponible</translation>
+    </message>
+    <message>
+        <source>There is a conflict. Check Sync.</source>
+        <translation>Hay un conflicto. Revisa Sincronización.</translation>
+    </message>
+    <message>
+        <source>Result needs review. Refresh the task.</source>
+        <translation>Resultado por revisar. Actualiza la tarea.</translation>
+    </message>
+    <message>
+        <source>There are unsaved assignee changes.</source>
+        <translation>Hay cambios de responsables sin guardar.</translation>
+    </message>
+    <message>
+        <source>Current task assignment: </source>
+        <translation>Asignación actual de la tarea: </translation>
+    </message>
+    <message>
+        <source>Close menu</source>
+        <translation>Cerrar menú</translation>
+    </message>
+    <message>
+        <source>Name or email…</source>
+        <translation>Nombre o correo…</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Loading assignees</source>
+        <translation>Cargando responsables</translation>
+    </message>
+    <message>
+        <source>Saving assignees</source>
+        <translation>Guardando responsables</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskAssigneesController</name>
+    <message>
+        <source>Service unavailable.</source>
+        <translation>Servicio no disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load assignees or the draft.</source>
+        <translation>No se pudo cargar responsables o el borrador.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the assignee directory.</source>
+        <translation>No se pudo comprobar el directorio de responsables.</translation>
+    </message>
+    <message>
+        <source>The assignment changed. Review it before saving.</source>
+        <translation>La asignación cambió; revisa antes de guardar.</translation>
+    </message>
+    <message>
+        <source>Some assignees no longer have access. Remove them from the selection to save.</source>
+        <translation>Hay responsables que ya no tienen acceso. Quítalos de la selección para guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the assignment.</source>
+        <translation>No se pudo guardar la asignación.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskDateDialog</name>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Mes siguiente</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Mañana</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskDetail</name>
+    <message>
+        <source>Couldn’t move the task to the trash.</source>
+        <translation>No se pudo enviar la tarea a la papelera.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Task moved to trash</source>
+        <translation>Tarea enviada a la papelera</translation>
+    </message>
+    <message>
+        <source>Couldn’t update Flow.</source>
+        <translation>No se pudo actualizar el flujo.</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Not set</source>
+        <translation>Sin definir</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Open notes in the main window</source>
+        <translation>Abrir notas en la ventana principal</translation>
+    </message>
+    <message>
+        <source>Move to trash</source>
+        <translation>Enviar a papelera</translation>
+    </message>
+    <message>
+        <source>Open in tab</source>
+        <translation>Abrir en pestaña</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>Cerrar pestaña</translation>
+    </message>
+    <message>
+        <source>Task details</source>
+        <translation>Detalles de la tarea</translation>
+    </message>
+    <message>
+        <source>Couldn’t complete</source>
+        <translation>No se pudo completar</translation>
+    </message>
+    <message>
+        <source>Change status</source>
+        <translation>Cambiar estado</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Saving status</source>
+        <translation>Guardando estado</translation>
+    </message>
+    <message>
+        <source>Change urgency</source>
+        <translation>Cambiar urgencia</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Schedule date and time</source>
+        <translation>Programar fecha y hora</translation>
+    </message>
+    <message>
+        <source>Saving date</source>
+        <translation>Guardando fecha</translation>
+    </message>
+    <message>
+        <source>Repeat unavailable</source>
+        <translation>Repetición no disponible</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>Search group…</source>
+        <translation>Buscar grupo…</translation>
+    </message>
+    <message>
+        <source>No groups</source>
+        <translation>Sin grupos</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>No sprint</source>
+        <translation>Sin sprint</translation>
+    </message>
+    <message>
+        <source>Search sprint…</source>
+        <translation>Buscar sprint…</translation>
+    </message>
+    <message>
+        <source>No sprints</source>
+        <translation>Sin sprints</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Blocking</source>
+        <translation>Bloqueante</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Flujo</translation>
+    </message>
+    <message>
+        <source>Reason or impact of the block</source>
+        <translation>Motivo o impacto del bloqueo</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Referenced from</source>
+        <translation>Referenciado desde</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Contenido</translation>
+    </message>
+    <message>
+        <source>Edit in the main window</source>
+        <translation>Editar en la ventana principal</translation>
+    </message>
+    <message>
+        <source>TASK</source>
+        <translation>TAREA</translation>
+    </message>
+    <message>
+        <source>Couldn’t confirm the last change. Refresh the task to see its actual status.</source>
+        <translation>No se pudo confirmar el último cambio. Actualiza la tarea para ver su estado real.</translation>
+    </message>
+    <message>
+        <source>Refresh status</source>
+        <translation>Actualizar estado</translation>
+    </message>
+    <message>
+        <source>Date unavailable</source>
+        <translation>Fecha no disponible</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>Couldn’t save the repeat draft on this device.</source>
+        <translation>No se pudo guardar el borrador de la repetición en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Retry saving draft</source>
+        <translation>Reintentar guardar borrador</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskDragHandle</name>
+    <message>
+        <source>Drag task</source>
+        <translation>Arrastrar tarea</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskForm</name>
+    <message>
+        <source>New task</source>
+        <translation>Nueva Tarea</translation>
+    </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarea</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Task title</source>
+        <translation>Título de la tarea</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD</source>
+        <translation>AAAA-MM-DD</translation>
+    </message>
+    <message>
+        <source>Pick date</source>
+        <translation>Elegir fecha</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>No permission to assign</source>
+        <translation>Sin permiso para asignar</translation>
+    </message>
+    <message>
+        <source>Your access to this destination doesn&apos;t allow assigning people.</source>
+        <translation>Tu acceso a este destino no permite asignar responsables.</translation>
+    </message>
+    <message>
+        <source>Short description</source>
+        <translation>Descripción breve</translation>
+    </message>
+    <message>
+        <source>Permission to save to this destination hasn&apos;t been confirmed.</source>
+        <translation>No hay permiso confirmado para guardar en este destino.</translation>
+    </message>
+    <message>
+        <source>Review pending action</source>
+        <translation>Revisar acción pendiente</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Name or email…</source>
+        <translation>Nombre o correo…</translation>
+    </message>
+    <message>
+        <source>Loading people…</source>
+        <translation>Cargando personas…</translation>
+    </message>
+    <message>
+        <source>No one has access to this destination</source>
+        <translation>Nadie con acceso a este destino</translation>
+    </message>
+    <message>
+        <source>No assignees</source>
+        <translation>Sin responsables</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>No sprint</source>
+        <translation>Sin sprint</translation>
+    </message>
+    <message>
+        <source>Add or remove…</source>
+        <translation>Agregar o quitar…</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Create task</source>
+        <translation>Crear Tarea</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Guardar cambios</translation>
+    </message>
+    <message>
+        <source>%1 was removed: they don&apos;t have access to this destination.</source>
+        <translation>Se quitó a %1: no tiene acceso a este destino.</translation>
+    </message>
+    <message>
+        <source>%1 assignees without access to this destination were removed.</source>
+        <translation>Se quitaron %1 responsables sin acceso a este destino.</translation>
+    </message>
+    <message>
+        <source>Enter a title.</source>
+        <translation>Escribe un título.</translation>
+    </message>
+    <message>
+        <source>Use a valid date in YYYY-MM-DD format.</source>
+        <translation>Usa una fecha válida con formato AAAA-MM-DD.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskRecurrenceController</name>
+    <message>
+        <source>Couldn&apos;t read the recurrence draft.</source>
+        <translation>No se pudo leer el borrador de repetición.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the recurrence on this device.</source>
+        <translation>No se pudo guardar la repetición en el dispositivo.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskRecurrencePicker</name>
+    <message>
+        <source>Repeat</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>weeks</source>
+        <translation>semanas</translation>
+    </message>
+    <message>
+        <source>months</source>
+        <translation>meses</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>días</translation>
+    </message>
+    <message>
+        <source>Every</source>
+        <translation>Cada</translation>
+    </message>
+    <message>
+        <source>Repeat interval</source>
+        <translation>Intervalo de repetición</translation>
+    </message>
+    <message>
+        <source>Also reset subtasks</source>
+        <translation>Reiniciar también las subtareas</translation>
+    </message>
+    <message>
+        <source>Counts from when you complete it. The same task reopens, and the next date becomes its due date. It does not change the editor content or checklists.</source>
+        <translation>Cuenta desde que la completes. Se reabre la misma tarea; la siguiente fecha será su fecha límite. No modifica el contenido ni las checklists del editor.</translation>
+    </message>
+    <message>
+        <source>Does not repeat</source>
+        <translation>No se repite</translation>
+    </message>
+    <message>
+        <source>Every X days</source>
+        <translation>Cada X días</translation>
+    </message>
+    <message>
+        <source>Every X weeks</source>
+        <translation>Cada X semanas</translation>
+    </message>
+    <message>
+        <source>Every X months</source>
+        <translation>Cada X meses</translation>
+    </message>
+    <message>
+        <source>Loading recurrence</source>
+        <translation>Cargando recurrencia</translation>
+    </message>
+    <message>
+        <source>Saving recurrence</source>
+        <translation>Guardando recurrencia</translation>
+    </message>
+    <message>
+        <source>Next reopening: </source>
+        <translation>Próxima apertura: </translation>
+    </message>
+    <message>
+        <source>Recent cycles (%1)</source>
+        <translation>Últimos ciclos (%1)</translation>
+    </message>
+    <message>
+        <source>Reopened: </source>
+        <translation>Reabierta: </translation>
+    </message>
+    <message>
+        <source>Author not recorded</source>
+        <translation>Autor no registrado</translation>
+    </message>
+    <message>
+        <source>Completed: </source>
+        <translation>Completada: </translation>
+    </message>
+    <message>
+        <source>Date unavailable</source>
+        <translation>Fecha no disponible</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskScheduleController</name>
+    <message>
+        <source>Service unavailable.</source>
+        <translation>Servicio no disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the task version.</source>
+        <translation>No se pudo comprobar la versión de la tarea.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the schedule draft.</source>
+        <translation>No se pudo leer el borrador de horario.</translation>
+    </message>
+    <message>
+        <source>Go online and refresh before saving the schedule.</source>
+        <translation>Conéctate y actualiza antes de guardar el horario.</translation>
+    </message>
+    <message>
+        <source>Review the pending action before changing the date.</source>
+        <translation>Revisa la acción pendiente antes de cambiar la fecha.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recover the pending draft.</source>
+        <translation>No se pudo recuperar el borrador pendiente.</translation>
+    </message>
+    <message>
+        <source>Choose a valid date.</source>
+        <translation>Selecciona una fecha válida.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the proposed date. Review the draft.</source>
+        <translation>No se pudo guardar la fecha propuesta; revisa el borrador.</translation>
+    </message>
+    <message>
+        <source>The task changed. Reopen the form.</source>
+        <translation>La tarea cambió; vuelve a abrir el formulario.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the schedule draft.</source>
+        <translation>No se pudo guardar el borrador de horario.</translation>
+    </message>
+    <message>
+        <source>Recover the saved confirmation before trying again.</source>
+        <translation>Recupera la confirmación guardada antes de repetir.</translation>
+    </message>
+    <message>
+        <source>Check the date, time, time zone and duration.</source>
+        <translation>Revisa fecha, hora, zona y duración.</translation>
+    </message>
+    <message>
+        <source>Wait for or review this task&apos;s pending changes.</source>
+        <translation>Espera o revisa los cambios pendientes de esta tarea.</translation>
+    </message>
+    <message>
+        <source>The draft changed. Review it again.</source>
+        <translation>El borrador cambió; vuelve a revisarlo.</translation>
+    </message>
+    <message>
+        <source>The schedule changed. Review the current version.</source>
+        <translation>El horario cambió; revisa la versión actual.</translation>
+    </message>
+    <message>
+        <source>Uncertain result. Check the schedule before trying again.</source>
+        <translation>Resultado incierto: revisa el horario antes de repetir.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the schedule.</source>
+        <translation>No se pudo guardar el horario.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t review the schedule.</source>
+        <translation>No se pudo revisar el horario.</translation>
+    </message>
+    <message>
+        <source>The schedule changed. Review it again.</source>
+        <translation>El horario cambió; vuelve a revisarlo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the review.</source>
+        <translation>No se pudo confirmar la revisión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t archive the local review.</source>
+        <translation>No se pudo archivar la revisión local.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskScheduleDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>This task is no longer available.</source>
+        <translation>Esta tarea ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>The due date and time set the start of the Google Calendar event when the task is assigned to you and your account is connected.</source>
+        <translation>La fecha y hora de entrega marcan el inicio del evento en Google Calendar cuando tienes la tarea asignada y conectaste tu cuenta.</translation>
+    </message>
+    <message>
+        <source>Choose date</source>
+        <translation>Elegir fecha</translation>
+    </message>
+    <message>
+        <source>Choose time</source>
+        <translation>Elegir hora</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha de entrega</translation>
+    </message>
+    <message>
+        <source>Due time</source>
+        <translation>Hora de entrega</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zona horaria</translation>
+    </message>
+    <message>
+        <source>Google Calendar duration (minutes)</source>
+        <translation>Duración en Google Calendar (minutos)</translation>
+    </message>
+    <message>
+        <source>Leave the time empty for an all-day event. Dragging a task only changes its schedule, not its status or assignment.</source>
+        <translation>Deja la hora vacía para un evento de día completo. Arrastrar una tarea solo cambia su programación, no su estado ni su asignación.</translation>
+    </message>
+    <message>
+        <source>Retry saving draft</source>
+        <translation>Reintentar guardar borrador</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Reload version</source>
+        <translation>Recargar versión</translation>
+    </message>
+    <message>
+        <source>Use current version</source>
+        <translation>Usar versión actual</translation>
+    </message>
+    <message>
+        <source>Save schedule</source>
+        <translation>Guardar programación</translation>
+    </message>
+    <message>
+        <source>Schedule: </source>
+        <translation>Programar: </translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the schedule.</source>
+        <translation>No se pudo cargar la programación.</translation>
+    </message>
+    <message>
+        <source>Current version in Zidurez: </source>
+        <translation>Versión actual en Zidurez: </translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>All day</source>
+        <translation>Todo el día</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Apply my schedule</source>
+        <translation>Aplicar mi programación</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the draft.</source>
+        <translation>No se pudo guardar el borrador.</translation>
+    </message>
+    <message>
+        <source>Check the details and save the draft before closing.</source>
+        <translation>Revisa los datos y guarda el borrador antes de cerrar.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskTagPicker</name>
+    <message>
+        <source>Tags unavailable</source>
+        <translation>Etiquetas no disponibles</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Search…</source>
+        <translation>Buscar…</translation>
+    </message>
+    <message>
+        <source>Tag unavailable</source>
+        <translation>Etiqueta no disponible</translation>
+    </message>
+    <message>
+        <source>Current tags: </source>
+        <translation>Etiquetas actuales: </translation>
+    </message>
+    <message>
+        <source>No tags</source>
+        <translation>Sin etiquetas</translation>
+    </message>
+    <message>
+        <source>1 selected</source>
+        <translation>1 seleccionada</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 seleccionadas</translation>
+    </message>
+    <message>
+        <source>Task change in conflict. Check Sync.</source>
+        <translation>Cambio de tarea en conflicto. Revisa Sincronización.</translation>
+    </message>
+    <message>
+        <source>Tag creation needs review in Sync.</source>
+        <translation>Creación de etiqueta por revisar en Sincronización.</translation>
+    </message>
+    <message>
+        <source>A tag was created but isn&apos;t applied to the task yet.</source>
+        <translation>Se creó una etiqueta que aún no está aplicada a la tarea.</translation>
+    </message>
+    <message>
+        <source>There are unsaved tag changes.</source>
+        <translation>Hay cambios de etiquetas sin guardar.</translation>
+    </message>
+    <message>
+        <source>Remove tag </source>
+        <translation>Quitar etiqueta </translation>
+    </message>
+    <message>
+        <source>Clear tags</source>
+        <translation>Limpiar etiquetas</translation>
+    </message>
+    <message>
+        <source>Create “%1”</source>
+        <translation>Crear «%1»</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Loading tags</source>
+        <translation>Cargando etiquetas</translation>
+    </message>
+    <message>
+        <source>Saving tags</source>
+        <translation>Guardando etiquetas</translation>
+    </message>
+    <message>
+        <source>Recover created tag</source>
+        <translation>Recuperar etiqueta creada</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskTagsController</name>
+    <message>
+        <source>Service unavailable.</source>
+        <translation>Servicio no disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the catalog or the draft.</source>
+        <translation>No se pudo cargar el catálogo o el borrador.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the tag catalog.</source>
+        <translation>No se pudo comprobar el catálogo de etiquetas.</translation>
+    </message>
+    <message>
+        <source>The tags changed. Review them before saving.</source>
+        <translation>Las etiquetas cambiaron; revisa antes de guardar.</translation>
+    </message>
+    <message>
+        <source>Some tags are no longer available. Remove them from the selection to save.</source>
+        <translation>Hay etiquetas no disponibles. Quítalas de la selección para guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the tags.</source>
+        <translation>No se pudo guardar las etiquetas.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t keep the new tag. Reopen the form.</source>
+        <translation>No se pudo conservar la etiqueta creada; vuelve a abrir el formulario.</translation>
+    </message>
+    <message>
+        <source>Recover the tag you just created before creating another.</source>
+        <translation>Recupera la etiqueta creada antes de intentar otra creación.</translation>
+    </message>
+    <message>
+        <source>Tag created, but the selection couldn&apos;t be kept on this device.</source>
+        <translation>Etiqueta creada; no se pudo conservar la selección en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>Creation pending review. Check the catalog before continuing.</source>
+        <translation>Creación pendiente de revisión. Comprueba el catálogo antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the tag.</source>
+        <translation>No se pudo crear la etiqueta.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::WorkflowToggle</name>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Add to Flow</source>
+        <translation>Agregar al flujo</translation>
+    </message>
+    <message>
+        <source>In Flow</source>
+        <translation>En flujo de trabajo</translation>
     </message>
 </context>
 <context>

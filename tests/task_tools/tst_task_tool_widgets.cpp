@@ -5,6 +5,7 @@
 #include "ui/ui_test_env.h"
 
 #include "app/core/shared_completion.h"
+#include "app/l10n/localization.h"
 #include "app/presentation/task_tools/task_date_picker.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
@@ -80,6 +81,14 @@ void key(QWidget *target, int code) {
 class TestTaskToolWidgets : public QObject {
     Q_OBJECT
 private slots:
+    // Classes that translate through their own tr() look their texts up under their namespaced name.
+    void ownTextsShowInSpanish() {
+        Localization l10n(QStringList{QStringLiteral("es")});
+        QVERIFY(l10n.apply());
+        QCOMPARE(TaskDateDialog::tr("Today"), QStringLiteral("Hoy"));
+        QCOMPARE(TaskDateDialog::tr("Due date"), QStringLiteral("Fecha límite"));
+    }
+
     void monthGrid_data() {
         QTest::addColumn<QDate>("month");
         QTest::addColumn<int>("leading");

@@ -1,7 +1,9 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 
 #include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/views.h"
 
 namespace zidurez {
 
@@ -28,6 +30,7 @@ QWidget *ViewPages::make(int view, WorkspaceFrame *frame, QWidget *parent) const
 void installViewPages(AppContext *context)
 {
     installCanvasPage(context);
+    if (ViewPages *pages = ViewPages::of(context)) pages->set(WorkspaceView::focus, makeFocusBoardPage);
 }
 
 } // namespace zidurez
