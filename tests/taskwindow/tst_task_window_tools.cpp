@@ -62,7 +62,12 @@ struct WindowRig {
     std::optional<Json> windowDraft(const char *kind) {
         return run(mirror->getEntityFormDraftOrThrow(QString::fromLatin1(kind), QStringLiteral("t1")));
     }
-    void answer(const char *method, const char *path, const Json &data) { s.rig.server.enqueueFor(method, path, ok(data)); }
+    // The window's task page reads the same lists as the holders under test, so each read is
+    // answered a few times over.
+    void answer(const char *method, const char *path, const Json &data) {
+        for (int i = 0; i < 4; ++i)
+            s.rig.server.enqueueFor(method, path, ok(data));
+    }
 };
 
 const char *kAssigneesPath = "/api/shares/assignees";

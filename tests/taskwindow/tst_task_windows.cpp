@@ -527,13 +527,18 @@ private slots:
         window->resize(1000, 700);
         frame->resize(1000, 700);
         QVERIFY(!frame->windowsEnabled());
+        // The task dialog shows the task's page.
+        const auto dialogShown = [&window] {
+            return window->findChild<QWidget *>(QStringLiteral("task-detail-page")) != nullptr ||
+                   window->findChild<QWidget *>(QStringLiteral("task-dialog")) != nullptr;
+        };
         const TaskItem task = *rig.mainTask(rig.firstTaskId());
         frame->tabs().clickTask(task, {}, Qt::ControlModifier | Qt::ShiftModifier);
         TaskWindowMirror *mirror = rig.engines.shownMirror(task.id());
         QVERIFY(mirror);
         QCOMPARE(mirror->taskId(), task.id());
         QCOMPARE(rig.service->windowIds().size(), 1);
-        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("task-dialog")));
+        QVERIFY(!dialogShown());
         // The task menus' action does the same, and a second open brings the same window forward.
         frame->tabs().taskWindowAction(task)();
         rig.settle();
@@ -544,7 +549,7 @@ private slots:
         tasks.push_back(makeTask(QStringLiteral("tmp_new"), QStringLiteral("Fresh")));
         rig.controller->m_data.tasks = tasks;
         frame->tabs().clickTask(tasks.back(), {}, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), window->findChild<QWidget *>(QStringLiteral("task-dialog")) != nullptr), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), dialogShown()), 5000);
         QCOMPARE(rig.service->windowIds().size(), 1);
     }
 
