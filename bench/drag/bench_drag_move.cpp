@@ -7,6 +7,7 @@
 #include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_environment.h"
 
+#include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -117,18 +118,12 @@ BENCHMARK(BM_PlainMouseMove)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MvEnvironment::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.times;
-    const char* drag = "BM_DragMoveWithEdgeScroll/iterations:2000";
-    const char* plain = "BM_PlainMouseMove/iterations:2000";
-    zidurez::bench::printRatio(t, "ratio", drag, plain);
-    if (t.count(drag))
-        std::printf("drag move with edge scroll: %.1f us (goal: at most 1000 us)\n", t.at(drag));
-    benchmark::Shutdown();
-    return 0;
+    return zidurez::bench::runOffscreenReporting(argc, argv, [](const zidurez::bench::RatioReporter& reporter) {
+        const auto& t = reporter.times;
+        const char* drag = "BM_DragMoveWithEdgeScroll/iterations:2000";
+        const char* plain = "BM_PlainMouseMove/iterations:2000";
+        zidurez::bench::printRatio(t, "ratio", drag, plain);
+        if (t.count(drag))
+            std::printf("drag move with edge scroll: %.1f us (goal: at most 1000 us)\n", t.at(drag));
+    });
 }

@@ -12,6 +12,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_text_field.h"
 
+#include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -147,20 +148,15 @@ BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMicrosecond)->Iterations(200);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MvEnvironment::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto &t = reporter.times;
-    const char *keystroke = "BM_SearchKeystroke/iterations:200";
-    const char *filter = "BM_FilterOnly/iterations:200";
-    zidurez::bench::printRatio(t, "ratio", keystroke, filter);
-    if (t.count(keystroke)) std::printf("search keystroke to settled layout: %.1f us (goal: at most 16000 us)\n", t.at(keystroke));
-    std::printf("cards built: %d of 2000 tasks (goal: at most %d, the view plus one screen)\n", scene()->builtCards(),
-                scene()->reach());
-    benchmark::Shutdown();
-    delete scene();
-    return 0;
+    const int result = zidurez::bench::runOffscreenReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        const auto &t = reporter.times;
+        const char *keystroke = "BM_SearchKeystroke/iterations:200";
+        const char *filter = "BM_FilterOnly/iterations:200";
+        zidurez::bench::printRatio(t, "ratio", keystroke, filter);
+        if (t.count(keystroke)) std::printf("search keystroke to settled layout: %.1f us (goal: at most 16000 us)\n", t.at(keystroke));
+        std::printf("cards built: %d of 2000 tasks (goal: at most %d, the view plus one screen)\n", scene()->builtCards(),
+                    scene()->reach());
+        delete scene();
+    });
+    return result;
 }
