@@ -165,9 +165,6 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     setObjectName(QStringLiteral("zidurezRoot"));
     setWindowTitle(QStringLiteral("Zidurez"));
     if (context) context->environment().install(this);
-    QFont family = font();
-    family.setFamily(QLatin1String(ZidurezTheme::kFontFamily));
-    setFont(family);
     applyTheme(false);
 
     // Built inside this widget so that a workspace shown at once already finds the window around it.

@@ -29,10 +29,7 @@ QString buildStyleSheet(const ZidurezTheme &t)
 {
     const ZidurezPalette &p = t.palette;
     QString css;
-    // The family reaches ordinary widgets through the root's font; only the stock pop-ups, which are
-    // windows of their own and inherit no font, take it from here. A rule for every widget would make
-    // each one resolve its font through the style sheet, which dominated start-up.
-    css += QStringLiteral("QToolTip,QMenu{font-family:\"%1\";}").arg(QLatin1String(ZidurezTheme::kFontFamily));
+    css += QStringLiteral("QWidget{font-family:\"%1\";}").arg(QLatin1String(ZidurezTheme::kFontFamily));
     css += QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:6px 14px;}")
                .arg(rgba(t.filledButton), rgba(t.filledButtonText))
                .arg(t.filledButtonRadius);
