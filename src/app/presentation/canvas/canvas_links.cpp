@@ -33,26 +33,26 @@ namespace {
 // field alone (inline look: Enter submits, Escape closes).
 class CanvasForm : public QWidget {
 public:
-    CanvasForm(CanvasFormSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+    CanvasForm(CanvasFormSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
     {
         const ZidurezPalette palette = ZidurezPalette::of(parent);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(m_spec.card ? 14 : 0, m_spec.card ? 12 : 0, m_spec.card ? 14 : 0, m_spec.card ? 12 : 0);
+        layout->setContentsMargins(m_setup.card ? 14 : 0, m_setup.card ? 12 : 0, m_setup.card ? 14 : 0, m_setup.card ? 12 : 0);
         layout->setSpacing(8);
-        if (m_spec.card) {
-            auto *heading = new MvTextLabel(m_spec.heading, this);
+        if (m_setup.card) {
+            auto *heading = new MvTextLabel(m_setup.heading, this);
             heading->setStyle(MvText::title(palette.text));
             layout->addWidget(heading);
         }
         MvTextFieldOptions options;
-        options.hint = m_spec.fieldLabel;
-        options.initialValue = m_spec.initialValue;
+        options.hint = m_setup.fieldLabel;
+        options.initialValue = m_setup.initialValue;
         options.onChanged = [this](const QString &) { report(true); };
         options.onSubmitted = [this](const QString &) { submit(); };
         m_field = new MvTextField(options, this);
         m_field->setObjectName(QStringLiteral("entity-form-input"));
         layout->addWidget(m_field);
-        if (m_spec.card) {
+        if (m_setup.card) {
             auto *buttons = new QHBoxLayout;
             auto *cancel = new MvButton(QCoreApplication::translate("CanvasColumns", "Cancel"), this);
             cancel->setObjectName(QStringLiteral("entity-form-cancel"));
@@ -72,18 +72,18 @@ public:
     void submit()
     {
         const QString value = m_field->text().trimmed();
-        if (value.isEmpty() && !m_spec.fieldLabel.contains(QCoreApplication::translate("CanvasCard", "Group description"))) return;
-        if (m_saving || !m_spec.submit) return;
+        if (value.isEmpty() && !m_setup.allowEmpty) return;
+        if (m_saving || !m_setup.submit) return;
         m_saving = true;
         report(true);
-        detach(run(QPointer<CanvasForm>(this), m_spec.submit(value, m_spec.base)));
+        detach(run(QPointer<CanvasForm>(this), m_setup.submit(value, m_setup.base)));
     }
 
     void close()
     {
         report(false);
-        if (m_spec.onClose) {
-            auto onClose = m_spec.onClose;
+        if (m_setup.onClose) {
+            auto onClose = m_setup.onClose;
             onClose();
         }
     }
@@ -99,7 +99,7 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_spec.card) return;
+        if (!m_setup.card) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
@@ -122,13 +122,13 @@ private:
     }
     void report(bool busy)
     {
-        if (m_busy == busy || !m_spec.onBusy) return;
+        if (m_busy == busy || !m_setup.onBusy) return;
         m_busy = busy;
-        auto onBusy = m_spec.onBusy;
+        auto onBusy = m_setup.onBusy;
         onBusy(busy);
     }
 
-    CanvasFormSpec m_spec;
+    CanvasFormSetup m_setup;
     MvTextField *m_field = nullptr;
     MvButton *m_primary = nullptr;
     bool m_saving = false;
@@ -187,6 +187,6 @@ bool canvasCanOpenGroupForm(WorkspaceFrame *frame, const TaskGroup &group)
 
 Json canvasGroupBase(const TaskGroup &group) { return groupBase(group); }
 
-QWidget *canvasEntityForm(CanvasFormSpec spec, QWidget *parent) { return new CanvasForm(std::move(spec), parent); }
+QWidget *canvasEntityForm(CanvasFormSetup setup, QWidget *parent) { return new CanvasForm(std::move(setup), parent); }
 
 } // namespace zidurez

@@ -42,12 +42,14 @@ bool canvasCanOpenGroupForm(WorkspaceFrame *frame, const TaskGroup &group);
 Json canvasGroupBase(const TaskGroup &group);
 
 // An entity form of kind "group" as the canvas shows it.
-struct CanvasFormSpec {
+struct CanvasFormSetup {
     ZidurezController *controller = nullptr;
     QString draftKey;
     QString heading;
     QString fieldLabel;
     QString initialValue;
+    // A description may be cleared; a name or title may not.
+    bool allowEmpty = false;
     Json base = Json::object();
     std::function<QCoro::Task<bool>(QString value, Json base)> submit;
     std::function<void()> onReviewSync;
@@ -56,6 +58,6 @@ struct CanvasFormSpec {
     std::function<void()> onClose;
     std::function<void(bool)> onBusy;
 };
-QWidget *canvasEntityForm(CanvasFormSpec spec, QWidget *parent);
+QWidget *canvasEntityForm(CanvasFormSetup setup, QWidget *parent);
 
 } // namespace zidurez

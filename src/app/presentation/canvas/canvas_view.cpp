@@ -464,15 +464,15 @@ QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
         const QString key = createKey(column);
         form = m_forms.value(key);
         if (!form) {
-            CanvasFormSpec spec;
-            spec.controller = m_controller;
-            spec.draftKey = key;
-            spec.heading = QCoreApplication::translate("Canvas", "New Task Group");
-            spec.fieldLabel = QCoreApplication::translate("Canvas", "Group name");
-            spec.card = true;
+            CanvasFormSetup setup;
+            setup.controller = m_controller;
+            setup.draftKey = key;
+            setup.heading = QCoreApplication::translate("Canvas", "New Task Group");
+            setup.fieldLabel = QCoreApplication::translate("Canvas", "Group name");
+            setup.card = true;
             QPointer<CanvasView> self(this);
             QPointer<ZidurezController> controller = m_controller;
-            spec.submit = [self, controller, key](QString value, Json) -> QCoro::Task<bool> {
+            setup.submit = [self, controller, key](QString value, Json) -> QCoro::Task<bool> {
                 GroupDraft draft;
                 draft.title = value.trimmed();
                 auto *control = self ? static_cast<CreateGroupControl *>(self->m_create.data()) : nullptr;
@@ -481,21 +481,21 @@ QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
                 if (!controller) return []() -> QCoro::Task<bool> { co_return false; }();
                 return controller->createGroup(std::move(draft), key);
             };
-            spec.onReviewSync = [self] {
+            setup.onReviewSync = [self] {
                 if (self && self->m_frame) self->m_frame->tabs().reviewActions();
             };
-            spec.onClose = [self, key] {
+            setup.onClose = [self, key] {
                 if (!self || !self->m_forms.contains(key)) return;
                 self->m_state->createColumn.reset();
                 self->dropForm(key);
                 self->m_state->notify();
             };
             // A dropped form may still report while it goes; only a registered form counts.
-            spec.onBusy = [self, key](bool busy) {
+            setup.onBusy = [self, key](bool busy) {
                 if (self && self->m_forms.contains(key)) self->setBusy(busy);
             };
             m_forms.insert(key, QPointer<QWidget>());
-            form = canvasEntityForm(std::move(spec), control);
+            form = canvasEntityForm(std::move(setup), control);
             form->setObjectName(QStringLiteral("entity-form-group-") + key);
             m_forms.insert(key, form);
         }
@@ -838,15 +838,16 @@ QWidget *CanvasView::inlineForm(const TaskGroup &group, bool description)
         if (form->property("description").toBool() == description) return form;
         dropForm(key);
     }
-    CanvasFormSpec spec;
-    spec.controller = m_controller;
-    spec.draftKey = key;
-    spec.heading = description ? QCoreApplication::translate("CanvasCard", "Edit description") : QCoreApplication::translate("CanvasCard", "Edit title");
-    spec.fieldLabel = description ? QCoreApplication::translate("CanvasCard", "Group description") : QCoreApplication::translate("CanvasCard", "Group title");
-    spec.initialValue = description ? group.description().value_or(QString()) : group.title();
-    spec.base = canvasGroupBase(group);
+    CanvasFormSetup setup;
+    setup.controller = m_controller;
+    setup.draftKey = key;
+    setup.heading = description ? QCoreApplication::translate("CanvasCard", "Edit description") : QCoreApplication::translate("CanvasCard", "Edit title");
+    setup.fieldLabel = description ? QCoreApplication::translate("CanvasCard", "Group description") : QCoreApplication::translate("CanvasCard", "Group title");
+    setup.initialValue = description ? group.description().value_or(QString()) : group.title();
+    setup.base = canvasGroupBase(group);
+    setup.allowEmpty = description;
     QPointer<ZidurezController> controller = m_controller;
-    spec.submit = [controller, description](QString value, Json base) -> QCoro::Task<bool> {
+    setup.submit = [controller, description](QString value, Json base) -> QCoro::Task<bool> {
         std::optional<TaskGroup> group;
         try {
             group = TaskGroup::fromJson(base);
@@ -859,20 +860,20 @@ QWidget *CanvasView::inlineForm(const TaskGroup &group, bool description)
         return controller->updateGroup(*group, patch);
     };
     QPointer<CanvasView> self(this);
-    spec.onReviewSync = [self] {
+    setup.onReviewSync = [self] {
         if (self && self->m_frame) self->m_frame->tabs().reviewActions();
     };
-    spec.onClose = [self, key] {
+    setup.onClose = [self, key] {
         if (!self || !self->m_forms.contains(key)) return;
         if (self->m_state->inlineGroupId == key) self->m_state->inlineGroupId.reset();
         self->dropForm(key);
         self->m_state->notify();
     };
-    spec.onBusy = [self, key](bool busy) {
+    setup.onBusy = [self, key](bool busy) {
         if (self && self->m_forms.contains(key)) self->setBusy(busy);
     };
     m_forms.insert(key, QPointer<QWidget>());
-    QWidget *form = canvasEntityForm(std::move(spec), this);
+    QWidget *form = canvasEntityForm(std::move(setup), this);
     form->setObjectName(QStringLiteral("group-%1-%2").arg(key, description ? QStringLiteral("true") : QStringLiteral("false")));
     form->setProperty("description", description);
     m_forms.insert(key, form);
