@@ -1,3 +1,4 @@
+#include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_tokens.h"
@@ -5,6 +6,8 @@
 
 #include "app/core/fake_clock.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 using namespace zidurez;
@@ -12,6 +15,32 @@ using namespace zidurez;
 class TestMvPalette : public QObject {
     Q_OBJECT
 private slots:
+    // The grid's dots sit every 22 px from (11, 11), whether the tile is repeated (whole-pixel scales)
+    // or the dots are drawn one by one, and a theme fade's many shades never leave a stale tile.
+    void dotGridPlacesEveryDot_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("tiled") << 1.0;
+        QTest::newRow("drawn one by one") << 1.25;
+    }
+    void dotGridPlacesEveryDot() {
+        QFETCH(double, scale);
+        for (int shade = 0; shade < 40; ++shade) {
+            const QColor dot(200, shade * 6, 40);
+            QImage image(int(100 * scale), int(60 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::black);
+            {
+                QPainter p(&image);
+                mvPaintDotGrid(p, QRect(0, 0, 100, 60), dot, 4);
+            }
+            for (const QPoint centre : {QPoint(11, 11), QPoint(33, 11), QPoint(77, 33)}) {
+                const QColor seen = image.pixelColor(int(centre.x() * scale), int(centre.y() * scale));
+                QCOMPARE(seen.green(), dot.green());
+            }
+            QCOMPARE(image.pixelColor(int(22 * scale), int(22 * scale)), QColor(Qt::black));
+        }
+    }
+
     void tableOrder() {
         QStringList ids;
         for (const auto& p : zidurezPalettes()) ids << p.id;

@@ -14,7 +14,10 @@ namespace {
 
 using TileKey = std::tuple<QRgb, int, int, int>;
 
-// Tiles are few (a colour per theme, a size per grid and screen), so they are kept for good.
+// Tiles are few in steady use (a colour per theme, a size per grid and screen), but a theme change
+// fades the dot colour through many in-between shades; past a handful the cache starts afresh.
+constexpr std::size_t kMaxTiles = 16;
+
 std::map<TileKey, QPixmap> &tiles()
 {
     static std::map<TileKey, QPixmap> cache;
@@ -50,6 +53,7 @@ void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, d
     }
     const TileKey key{color.rgba(), int(std::lround(diameter * 100)), int(std::lround(spacing * 100)),
                       int(std::lround(dpr * 100))};
+    if (tiles().size() >= kMaxTiles && !tiles().count(key)) tiles().clear();
     QPixmap &tile = tiles()[key];
     if (tile.isNull()) {
         const int side = int(std::lround(tileSide));
