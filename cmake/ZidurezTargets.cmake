@@ -1,8 +1,9 @@
 # Build conventions shared by every target.
 #
-# The application library is made of one OBJECT library per area (core, models, data, ...), so a test
-# links only the areas it exercises and a half-written file in another area never breaks its build.
-# `App` is the union of all areas.
+# The application library is made of one OBJECT library per area (core, models, data, ...); `App`,
+# the shared library the host loads, is the union of all areas. Tests and benchmarks link `App`
+# rather than the areas' objects: a sanitizer build of ~150 executables that each carried a copy of
+# the application filled tens of gigabytes.
 
 add_library(zid_common INTERFACE)
 target_include_directories(zid_common INTERFACE
@@ -96,10 +97,18 @@ function(zid_link_areas target)
   endforeach()
 endfunction()
 
-# zid_test(<name> SOURCES <file>... AREAS <area>... [SUPPORT])
+# zid_link_app(<target>): a test or benchmark executable over the application library. Changes inside
+# the library do not relink the executables that only call into it.
+function(zid_link_app target)
+  target_link_libraries(${target} PRIVATE zid_common zengine App)
+  target_precompile_headers(${target} REUSE_FROM zid_pch)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
+endfunction()
+
+# zid_test(<name> SOURCES <file>... [SUPPORT] [TIMEOUT <seconds>])
 # A Qt Test executable registered with CTest, run offscreen.
 function(zid_test name)
-  cmake_parse_arguments(T "SUPPORT" "TIMEOUT" "SOURCES;AREAS" ${ARGN})
+  cmake_parse_arguments(T "SUPPORT" "TIMEOUT" "SOURCES" ${ARGN})
   # A test whose sources are not all there yet (work in progress in a shared tree) is left out with a
   # warning instead of breaking the configuration for everyone.
   foreach(src IN LISTS T_SOURCES)
@@ -112,9 +121,8 @@ function(zid_test name)
     endif()
   endforeach()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE zid_common zengine Qt6::Test)
-  target_precompile_headers(${name} REUSE_FROM zid_pch)
-  zid_link_areas(${name} core ${T_AREAS})
+  zid_link_app(${name})
+  target_link_libraries(${name} PRIVATE Qt6::Test)
   if(T_SUPPORT)
     target_link_libraries(${name} PRIVATE zid_testsupport)
   endif()

@@ -1,1 +1,1 @@
-zid_bench(bench_store SOURCES bench_store.cpp AREAS data)
+zid_bench(bench_store SOURCES bench_store.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_drag_move SOURCES bench_drag_move.cpp AREAS ui)
+zid_bench(bench_drag_move SOURCES bench_drag_move.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_table_block SOURCES bench_table_block.cpp AREAS editor)
+zid_bench(bench_table_block SOURCES bench_table_block.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_cold_start SOURCES bench_cold_start.cpp AREAS presentation)
+zid_bench(bench_cold_start SOURCES bench_cold_start.cpp)

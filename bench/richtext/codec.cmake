@@ -1,1 +1,1 @@
-zid_bench(bench_richtext_codec SOURCES bench_richtext_codec.cpp AREAS richtext)
+zid_bench(bench_richtext_codec SOURCES bench_richtext_codec.cpp)

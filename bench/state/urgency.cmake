@@ -1,1 +1,1 @@
-zid_bench(bench_urgency SOURCES bench_urgency.cpp AREAS state)
+zid_bench(bench_urgency SOURCES bench_urgency.cpp)

@@ -1,1 +1,1 @@
-zid_test(tst_clients_crm_crypto SOURCES tst_crm_crypto.cpp AREAS data SUPPORT TIMEOUT 600)
+zid_test(tst_clients_crm_crypto SOURCES tst_crm_crypto.cpp SUPPORT TIMEOUT 600)

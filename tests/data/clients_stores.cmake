@@ -1,1 +1,1 @@
-zid_test(tst_clients_stores SOURCES tst_clients_stores.cpp AREAS data SUPPORT)
+zid_test(tst_clients_stores SOURCES tst_clients_stores.cpp SUPPORT)

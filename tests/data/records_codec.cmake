@@ -1,2 +1,2 @@
-zid_test(tst_records_workspace_codec SOURCES tst_records_workspace_codec.cpp AREAS data)
-zid_test(tst_records_sync_merge SOURCES tst_records_sync_merge.cpp AREAS data)
+zid_test(tst_records_workspace_codec SOURCES tst_records_workspace_codec.cpp)
+zid_test(tst_records_sync_merge SOURCES tst_records_sync_merge.cpp)

@@ -1,1 +1,1 @@
-zid_test(tst_editor_quarantine_panel SOURCES tst_editor_quarantine_panel.cpp ../ui/ui_test_env.h AREAS editor)
+zid_test(tst_editor_quarantine_panel SOURCES tst_editor_quarantine_panel.cpp ../ui/ui_test_env.h)

@@ -1,1 +1,1 @@
-zid_test(tst_note_body SOURCES tst_note_body.cpp AREAS models)
+zid_test(tst_note_body SOURCES tst_note_body.cpp)

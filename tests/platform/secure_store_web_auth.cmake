@@ -1,1 +1,1 @@
-zid_test(tst_platform_services SOURCES tst_platform_services.cpp AREAS platform SUPPORT)
+zid_test(tst_platform_services SOURCES tst_platform_services.cpp SUPPORT)

@@ -1,1 +1,1 @@
-zid_test(tst_window_bridge SOURCES tst_window_bridge.cpp AREAS platform SUPPORT)
+zid_test(tst_window_bridge SOURCES tst_window_bridge.cpp SUPPORT)

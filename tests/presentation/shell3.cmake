@@ -1,6 +1,6 @@
 # The application shell's start-up, root, sign-in screen and workspace frame.
-zid_test(tst_startup SOURCES tst_startup.cpp shell_rig.h AREAS presentation SUPPORT)
-zid_test(tst_app_root SOURCES tst_app_root.cpp shell_rig.h AREAS presentation SUPPORT)
-zid_test(tst_sign_in_screen SOURCES tst_sign_in_screen.cpp shell_rig.h AREAS presentation SUPPORT)
-zid_test(tst_workspace_frame SOURCES tst_workspace_frame.cpp shell_rig.h AREAS presentation SUPPORT)
-zid_test(tst_shell_screens SOURCES tst_shell_screens.cpp shell_rig.h AREAS presentation SUPPORT)
+zid_test(tst_startup SOURCES tst_startup.cpp shell_rig.h SUPPORT)
+zid_test(tst_app_root SOURCES tst_app_root.cpp shell_rig.h SUPPORT)
+zid_test(tst_sign_in_screen SOURCES tst_sign_in_screen.cpp shell_rig.h SUPPORT)
+zid_test(tst_workspace_frame SOURCES tst_workspace_frame.cpp shell_rig.h SUPPORT)
+zid_test(tst_shell_screens SOURCES tst_shell_screens.cpp shell_rig.h SUPPORT)

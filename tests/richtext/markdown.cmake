@@ -1,1 +1,1 @@
-zid_test(tst_markdown_paste SOURCES tst_markdown_paste.cpp AREAS richtext)
+zid_test(tst_markdown_paste SOURCES tst_markdown_paste.cpp)

@@ -1,1 +1,1 @@
-zid_test(tst_column_ops SOURCES tst_column_ops.cpp AREAS state)
+zid_test(tst_column_ops SOURCES tst_column_ops.cpp)

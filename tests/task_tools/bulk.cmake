@@ -1,1 +1,1 @@
-zid_test(tst_task_bulk SOURCES tst_task_bulk.cpp task_tools_rig.h AREAS state SUPPORT)
+zid_test(tst_task_bulk SOURCES tst_task_bulk.cpp task_tools_rig.h SUPPORT)

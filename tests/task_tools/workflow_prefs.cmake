@@ -1,1 +1,1 @@
-zid_test(tst_workflow_prefs SOURCES tst_workflow_prefs.cpp AREAS state SUPPORT)
+zid_test(tst_workflow_prefs SOURCES tst_workflow_prefs.cpp SUPPORT)

@@ -1,5 +1,5 @@
 # Task windows: the protocol, the hub, the mirror and the task-window application, with a main
 # engine and task-window engines side by side in one process.
-zid_test(tst_task_windows SOURCES tst_task_windows.cpp window_engines.h AREAS taskwindow presentation SUPPORT)
+zid_test(tst_task_windows SOURCES tst_task_windows.cpp window_engines.h SUPPORT)
 # The task tools in a real task window over a main controller with a queue and the fake server.
-zid_test(tst_task_window_tools SOURCES tst_task_window_tools.cpp window_engines.h AREAS taskwindow presentation state SUPPORT)
+zid_test(tst_task_window_tools SOURCES tst_task_window_tools.cpp window_engines.h SUPPORT)

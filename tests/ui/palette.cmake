@@ -1,1 +1,1 @@
-zid_test(tst_mv_palette SOURCES tst_mv_palette.cpp AREAS ui)
+zid_test(tst_mv_palette SOURCES tst_mv_palette.cpp)

@@ -1,1 +1,1 @@
-zid_test(tst_mv_zoom_dock SOURCES tst_mv_zoom_dock.cpp ui_test_env.h AREAS ui)
+zid_test(tst_mv_zoom_dock SOURCES tst_mv_zoom_dock.cpp ui_test_env.h)

@@ -1,2 +1,2 @@
 # View windows: layout records and file, the manager over a scripted host, the windows root.
-zid_test(tst_view_windows SOURCES tst_view_windows.cpp AREAS windows SUPPORT)
+zid_test(tst_view_windows SOURCES tst_view_windows.cpp SUPPORT)
