@@ -14,6 +14,7 @@
 #include "app/models/task_draft.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -276,6 +277,32 @@ private slots:
         QCOMPARE(view->column(1)->cardIds(), QStringList{"group-2"});
         view->goToPage(9);
         QCOMPARE(view->page(), 2);
+    }
+
+    void theFrameShowsAroundTheColumns()
+    {
+        // Below the new-column slot and inside a column under its cards nothing of the canvas paints:
+        // the frame's background and dot grid show there, never the window's stock fill.
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        const QImage shot = rig.frame->grab().toImage();
+        const QColor stock = view->palette().color(QPalette::Window);
+        const QColor background = ZidurezPalette::of(view).background;
+        QVERIFY(stock != background);
+        const QList<QPair<QWidget *, QPoint>> places{
+            {view->newColumnSlot(), QPoint(10, view->newColumnSlot()->height() + 200)},
+            {view->column(1), QPoint(10, view->column(1)->height() - 60)}};
+        for (const auto &[place, at] : places) {
+            const QPoint corner = place->mapTo(rig.frame, at);
+            bool frameSeen = false;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const QColor seen = shot.pixelColor(corner + QPoint(x, y));
+                    QVERIFY2(seen != stock, qPrintable(place->objectName()));
+                    frameSeen = frameSeen || seen == background;
+                }
+            QVERIFY(frameSeen);
+        }
     }
 
     void oneTaskChangeBuildsOneCard()

@@ -304,6 +304,12 @@ QCoro::Task<> CanvasColumnHeader::runDelete(QPointer<CanvasColumnHeader> self)
     }
 }
 
+void setCanvasScrollContent(QScrollArea *area, QWidget *content)
+{
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+}
+
 // ---- CanvasColumnGroups -------------------------------------------------------------------------
 
 CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 index, QWidget *parent)
@@ -317,7 +323,6 @@ CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 ind
     viewport()->setAutoFillBackground(false);
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("canvas-column-body"));
-    m_body->setAutoFillBackground(false);
     m_layout = new QVBoxLayout(m_body);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(kCardGap);
@@ -337,7 +342,7 @@ CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 ind
     m_layout->addWidget(m_footerSlot);
     m_layout->addWidget(m_tail);
     m_layout->addStretch(1);
-    setWidget(m_body);
+    setCanvasScrollContent(this, m_body);
     m_bar = new QWidget(m_body);
     m_bar->setObjectName(QStringLiteral("canvas-drop-bar"));
     m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);

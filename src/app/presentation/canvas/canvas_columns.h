@@ -30,6 +30,9 @@ class ZidurezController;
 
 // Paints the rounded rectangle of a widget (radius 12): the fill, then dashes 4 long every 8.
 void paintDashedRRect(class QPainter &painter, const QRectF &box, const QColor &stroke, const std::optional<QColor> &fill);
+// Puts `content` in `area` without a background of its own, so the page behind shows through: a
+// scroll area turns the fill of its content on when it takes it.
+void setCanvasScrollContent(QScrollArea *area, QWidget *content);
 
 class CanvasColumnHeader : public QWidget {
     Q_OBJECT

@@ -540,7 +540,6 @@ QWidget *CanvasView::sharedColumn(const std::vector<TaskGroup> &shared)
         delete old;
     }
     auto *inner = new QWidget;
-    inner->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(inner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(24);
@@ -571,7 +570,7 @@ QWidget *CanvasView::sharedColumn(const std::vector<TaskGroup> &shared)
         card->show();
     }
     layout->addStretch(1);
-    area->setWidget(inner);
+    setCanvasScrollContent(area, inner);
     m_sharedIds = ids;
     return area;
 }
@@ -626,10 +625,9 @@ void CanvasView::layoutWide(const CanvasTables &tables)
         m_strip = bareScroll(Qt::Horizontal, m_body);
         m_strip->setObjectName(QStringLiteral("canvas-strip"));
         m_stripInner = new QWidget;
-        m_stripInner->setAutoFillBackground(false);
         auto *layout = new QHBoxLayout(m_stripInner);
         layout->setSpacing(24);
-        m_strip->setWidget(m_stripInner);
+        setCanvasScrollContent(m_strip, m_stripInner);
         m_newColumn = new CanvasNewColumnSlot(m_controller, m_stripInner);
         m_strip->installEventFilter(this);
     }
