@@ -41,14 +41,6 @@ constexpr int kCardGap = 16;
 constexpr int kTail = 120;
 
 
-std::optional<TaskGroup> groupById(const ZidurezController *controller, const QString &id)
-{
-    if (!controller) return std::nullopt;
-    for (const TaskGroup &group : controller->groups())
-        if (group.id() == id) return group;
-    return std::nullopt;
-}
-
 // The column list a widget sits in.
 CanvasColumnGroups *columnOf(QWidget *widget)
 {
@@ -356,12 +348,12 @@ CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 ind
     QPointer<CanvasColumnGroups> self(this);
     target->accepts = [self](const DragPayload &payload, QPoint) {
         if (!self || payload.kind != QLatin1String(kCanvasGroupDragKind) || !self->m_controller) return false;
-        const std::optional<TaskGroup> group = groupById(self->m_controller, payload.value.toString());
+        const std::optional<TaskGroup> group = canvasGroupById(self->m_controller, payload.value.toString());
         return group && self->m_controller->canMoveGroup(*group);
     };
     target->onMove = [self](const DragPayload &payload, QPoint local) {
         if (!self) return;
-        if (const auto group = groupById(self->m_controller, payload.value.toString()))
+        if (const auto group = canvasGroupById(self->m_controller, payload.value.toString()))
             self->hoverGroup(*group, self->m_body->mapToGlobal(local));
     };
     target->onLeave = [self](const DragPayload &) {
@@ -369,7 +361,7 @@ CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 ind
     };
     target->onDrop = [self](const DragPayload &payload, QPoint local) {
         if (!self) return;
-        if (const auto group = groupById(self->m_controller, payload.value.toString()))
+        if (const auto group = canvasGroupById(self->m_controller, payload.value.toString()))
             self->dropGroup(*group, self->m_body->mapToGlobal(local));
     };
 
@@ -628,7 +620,7 @@ CanvasNewColumnSlot::CanvasNewColumnSlot(ZidurezController *controller, QWidget 
     auto *target = new DragTarget(this);
     target->accepts = [self](const DragPayload &payload, QPoint) {
         if (!self || payload.kind != QLatin1String(kCanvasGroupDragKind) || !self->m_controller) return false;
-        const std::optional<TaskGroup> group = groupById(self->m_controller, payload.value.toString());
+        const std::optional<TaskGroup> group = canvasGroupById(self->m_controller, payload.value.toString());
         return group && self->m_controller->canMoveGroup(*group);
     };
     target->onMove = [self](const DragPayload &, QPoint) {
@@ -647,7 +639,7 @@ CanvasNewColumnSlot::CanvasNewColumnSlot(ZidurezController *controller, QWidget 
         if (!self) return;
         self->m_hover = false;
         self->update();
-        if (const auto group = groupById(self->m_controller, payload.value.toString()))
+        if (const auto group = canvasGroupById(self->m_controller, payload.value.toString()))
             detach(self->m_controller->moveGroupToNewColumn(*group));
     };
     if (controller) connect(controller, &ZidurezController::changed, this, &CanvasNewColumnSlot::refresh);

@@ -149,6 +149,14 @@ QString canvasOwnerLabel(const std::optional<ShareOwner> &owner)
     return QCoreApplication::translate("CanvasCard", "another user");
 }
 
+std::optional<TaskGroup> canvasGroupById(const ZidurezController *controller, const QString &id)
+{
+    if (!controller) return std::nullopt;
+    for (const TaskGroup &group : controller->groups())
+        if (group.id() == id) return group;
+    return std::nullopt;
+}
+
 bool canvasCanDeleteGroup(const ZidurezController &controller, const TaskGroup &group, bool demo)
 {
     if (!controller.canDeleteGroup(group.id())) return false;

@@ -140,6 +140,9 @@ struct CanvasCardContext {
 GroupCardModel buildGroupCardModel(const ZidurezController &controller, const CanvasTables &tables,
                                    const CanvasCardContext &context, const TaskGroup &group);
 
+// The controller's group with this id, if it still has one.
+std::optional<TaskGroup> canvasGroupById(const ZidurezController *controller, const QString &id);
+
 // Whether a group may be deleted from its card: the controller allows it, and in a server workspace
 // the group's last update parses (the delete carries it).
 bool canvasCanDeleteGroup(const ZidurezController &controller, const TaskGroup &group, bool demo);

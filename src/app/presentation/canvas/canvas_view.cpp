@@ -52,14 +52,6 @@ constexpr MvGlyph kChevronRight{0xE06F};
 
 QString createKey(qint64 column) { return QStringLiteral("create:column:%1").arg(column); }
 
-std::optional<TaskGroup> groupById(const ZidurezController *controller, const QString &id)
-{
-    if (!controller) return std::nullopt;
-    for (const TaskGroup &group : controller->groups())
-        if (group.id() == id) return group;
-    return std::nullopt;
-}
-
 QScrollArea *bareScroll(Qt::Orientation orientation, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
@@ -941,7 +933,7 @@ QWidget *CanvasView::groupMenu(const TaskGroup &group, QWidget *parent)
     const QString id = group.id();
     return canvasGroupMenu(m_frame, group, [self, id](const QString &value) {
         if (!self) return;
-        if (const auto current = groupById(self->m_controller, id)) self->groupMenuChoice(*current, value);
+        if (const auto current = canvasGroupById(self->m_controller, id)) self->groupMenuChoice(*current, value);
     }, parent);
 }
 
@@ -1043,7 +1035,7 @@ QCoro::Task<> CanvasView::runRelative(QPointer<CanvasView> self, TaskGroup group
         finish();
         co_return;
     }
-    const std::optional<TaskGroup> current = groupById(controller, group.id());
+    const std::optional<TaskGroup> current = canvasGroupById(controller, group.id());
     const bool same = current && current->userId() == group.userId() &&
                       current->columnIndex().value_or(0) == group.columnIndex().value_or(0) &&
                       !current->archived().value_or(false);
