@@ -1,0 +1,229 @@
+// The canvas over a large demo workspace (150 groups in 6 columns holding 2,000 tasks, seeded through
+// the demo repository's own writes before sign-in): one task's status changed through the controller
+// until the canvas is laid out again, against building the canvas's view models alone; how many cards
+// that change built again; and the first build of the whole canvas.
+
+#include "app/core/detach.h"
+#include "app/core/fake_clock.h"
+#include "app/data/fixture_repository.h"
+#include "app/presentation/canvas/canvas_model.h"
+#include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/startup.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_environment.h"
+
+#include "support/offscreen_main.h"
+#include "support/ratio_reporter.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace zidurez;
+
+namespace {
+
+constexpr int kGroups = 150;
+constexpr int kColumns = 6;
+constexpr int kTasks = 2000;
+
+template <typename T>
+QCoro::Task<> finishInto(QCoro::Task<T> task, std::shared_ptr<bool> done)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    *done = true;
+}
+
+struct Scene {
+    QTemporaryDir prefs;
+    FakeClock clock;
+    std::unique_ptr<AppContext> context;
+    ZidurezController *controller = nullptr;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    WorkspaceFrame *frame = nullptr;
+    QString changedTask;
+
+    Scene()
+    {
+        AppContext::Options options;
+        options.prefsRoot = prefs.path();
+        options.clock = &clock;
+        options.systemLanguages = {QStringLiteral("en")};
+        context = std::make_unique<AppContext>(nullptr, options);
+        StartupOptions start;
+        context->setController(take(createZidurezController(context.get(), start)), true);
+        controller = context->controller();
+        seed();
+        drive(controller->login(QString(), QString()));
+        installCanvasPage(context.get());
+        context->environment().install(window.get());
+        window->resize(1400, 900);
+        window->show();
+        frame = makeFrame();
+        for (const TaskItem &task : controller->tasks())
+            if (task.groupId() && groupTitle(*task.groupId()).startsWith(QLatin1String("Group "))) {
+                changedTask = task.id();
+                break;
+            }
+    }
+    ~Scene()
+    {
+        delete frame;
+        window.reset();
+        settle();
+    }
+
+    // The groups and tasks go in through the demo repository's writes, as the demo's own screens
+    // would have made them, before the controller loads the workspace.
+    void seed()
+    {
+        FixtureZidurezRepository *repo = controller->repository().fixtureRepository();
+        drive(repo->login(QString(), QString()));
+        for (int i = 0; i < kGroups; ++i) {
+            GroupDraft draft;
+            draft.title = QStringLiteral("Group %1").arg(i);
+            draft.columnIndex = i % kColumns;
+            draft.positionInColumn = i / kColumns;
+            drive(repo->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
+        }
+        std::vector<QString> ids;
+        for (const TaskGroup &group : take(repo->loadWorkspace()).groups())
+            if (group.title().startsWith(QLatin1String("Group "))) ids.push_back(group.id());
+        const char *statuses[] = {"pending", "in_progress", "completed"};
+        for (int i = 0; i < kTasks; ++i) {
+            TaskDraft task;
+            task.title = QStringLiteral("Task number %1").arg(i);
+            task.status = QString::fromLatin1(statuses[i % 3]);
+            task.groupId = ids.at(size_t(i) % ids.size());
+            drive(repo->createTask(std::move(task)));
+        }
+        drive(repo->logout());
+    }
+
+    WorkspaceFrame *makeFrame()
+    {
+        auto *made = new WorkspaceFrame(context.get(), controller, true, window.get());
+        made->resize(1400, 900);
+        made->show();
+        settle();
+        return made;
+    }
+    QString groupTitle(const QString &id) const
+    {
+        for (const TaskGroup &group : controller->groups())
+            if (group.id() == id) return group.title();
+        return {};
+    }
+    CanvasView *view() const { return qobject_cast<CanvasView *>(frame->page()); }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            clock.runDue();
+        }
+    }
+    template <typename T>
+    void drive(QCoro::Task<T> task)
+    {
+        auto done = std::make_shared<bool>(false);
+        detach(finishInto(std::move(task), done));
+        for (int i = 0; i < 10000 && !*done; ++i) {
+            clock.advance(std::chrono::milliseconds(10));
+            settle();
+        }
+    }
+    template <typename T>
+    T take(QCoro::Task<T> task)
+    {
+        std::optional<T> out;
+        auto done = std::make_shared<bool>(false);
+        auto keep = [](QCoro::Task<T> t, std::optional<T> *into, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+            *into = co_await std::move(t);
+            *flag = true;
+        };
+        detach(keep(std::move(task), &out, done));
+        for (int i = 0; i < 10000 && !*done; ++i) {
+            clock.advance(std::chrono::milliseconds(10));
+            settle();
+        }
+        return std::move(*out);
+    }
+};
+
+Scene *scene()
+{
+    static Scene *shared = new Scene();
+    return shared;
+}
+
+int statusChangeBuilds = -1;
+
+void BM_StatusChange(benchmark::State &state)
+{
+    Scene &s = *scene();
+    int step = 0;
+    for (auto _ : state) {
+        TaskItem task = TaskItem::fromJson(Json::object());
+        for (const TaskItem &t : s.controller->tasks())
+            if (t.id() == s.changedTask) task = t;
+        s.drive(s.controller->updateStatus(task, step % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
+        ++step;
+    }
+    if (CanvasView *view = s.view()) statusChangeBuilds = view->lastBuiltCards();
+}
+BENCHMARK(BM_StatusChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_ViewModelsOnly(benchmark::State &state)
+{
+    Scene &s = *scene();
+    const ZidurezController &c = *s.controller;
+    CanvasCardContext context;
+    for (auto _ : state) {
+        const CanvasTables tables = buildCanvasTables(c.groups(), c.tasks(), c.documents(), c.workflowItems());
+        for (const TaskGroup &group : tables.own)
+            benchmark::DoNotOptimize(buildGroupCardModel(c, tables, context, group));
+    }
+}
+BENCHMARK(BM_ViewModelsOnly)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_ColdCanvas(benchmark::State &state)
+{
+    Scene &s = *scene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        delete s.frame;
+        s.frame = nullptr;
+        s.settle();
+        state.ResumeTiming();
+        s.frame = s.makeFrame();
+    }
+}
+BENCHMARK(BM_ColdCanvas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    return zidurez::bench::runOffscreenReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        const auto &t = reporter.times;
+        const char *change = "BM_StatusChange/iterations:40";
+        zidurez::bench::printRatio(t, "ratio", change, "BM_ViewModelsOnly/iterations:40");
+        if (t.count(change)) std::printf("status change to settled canvas: %.2f ms (goal: under 16 ms)\n", t.at(change));
+        std::printf("cards built by the status change: %d (goal: 1)\n", statusChangeBuilds);
+        std::printf("groups %zu, tasks %zu\n", scene()->controller->groups().size(), scene()->controller->tasks().size());
+        delete scene();
+    });
+}
