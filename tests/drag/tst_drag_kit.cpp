@@ -6,6 +6,8 @@
 
 #include "../ui/ui_test_env.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -66,6 +68,17 @@ struct DragRig {
     // Moves the held pointer to a point of `widget`.
     void moveTo(QWidget* widget, QPoint at) { QTest::mouseMove(widget, at); }
     void releaseOn(QWidget* widget, QPoint at) { QTest::mouseRelease(widget, Qt::LeftButton, {}, at); }
+};
+
+// Gathers the regions a widget repaints.
+struct PaintWatch : QObject {
+    PaintWatch(QWidget* widget, QRegion& painted) : m_painted(painted) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion& m_painted;
 };
 
 } // namespace
@@ -156,6 +169,34 @@ private slots:
         QCOMPARE(rig.log.last(), QStringLiteral("drop inner 42"));
         rig.ui.settle();
         QVERIFY(!source);
+    }
+
+    void decorationRefreshRepaintsWhereItWasAndIs() {
+        DragRig rig;
+        QVERIFY(rig.ui.showRoot());
+        DragSession* session = rig.startDrag();
+        QVERIFY(session && session->overlay());
+        QRegion painted;
+        PaintWatch watch(session->overlay(), painted);
+        QRectF box(10, 10, 20, 3);
+        const auto paint = [&box](QPainter& p) { p.fillRect(box, Qt::red); };
+        session->setDecoration(paint, [&box] { return paintedArea(box); });
+        QCoreApplication::processEvents();
+        const QRect before = paintedArea(box);
+        box.moveTop(60.5);
+        painted = QRegion();
+        session->refreshOverlay();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted, QRegion(before) + paintedArea(box));
+
+        // Without bounds the whole overlay is repainted.
+        session->setDecoration(paint);
+        QCoreApplication::processEvents();
+        painted = QRegion();
+        session->refreshOverlay();
+        QCoreApplication::processEvents();
+        QCOMPARE(painted, QRegion(session->overlay()->rect()));
+        session->cancel();
     }
 
     void twoEnginesKeepTheirOwnKit() {

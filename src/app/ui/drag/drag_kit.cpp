@@ -70,6 +70,17 @@ public:
             update(now.united(m_painted));
     }
 
+    // Repaints where the decoration was and where it is now; all of it when its owner gave no bounds.
+    void decorationChanged() {
+        if (!m_session || !m_session->decorationArea()) {
+            update();
+            return;
+        }
+        const QRect now = m_session->decorationArea()();
+        update(now);
+        update(m_decorated);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent() && event->type() == QEvent::Resize)
@@ -90,6 +101,7 @@ protected:
             painter.drawPixmap(m_painted.topLeft(), m_session->preview().picture);
             painter.restore();
         }
+        m_decorated = m_session->decorationArea() ? m_session->decorationArea()() : QRect();
         if (m_session->decoration())
             m_session->decoration()(painter);
     }
@@ -97,7 +109,12 @@ protected:
 private:
     QPointer<DragSession> m_session;
     QRect m_painted;
+    QRect m_decorated;
 };
+
+QRect paintedArea(const QRectF& box) {
+    return box.isEmpty() ? QRect() : box.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
 
 // ---- session ---------------------------------------------------------------------------------------
 
@@ -122,15 +139,16 @@ void DragSession::setPreview(DragPreview preview) {
         m_overlay->update();
 }
 
-void DragSession::setDecoration(std::function<void(QPainter&)> paint) {
+void DragSession::setDecoration(std::function<void(QPainter&)> paint, std::function<QRect()> area) {
     m_decoration = std::move(paint);
+    m_decorationArea = std::move(area);
     if (m_overlay)
         m_overlay->update();
 }
 
 void DragSession::refreshOverlay() {
     if (m_overlay)
-        m_overlay->update();
+        m_overlay->decorationChanged();
 }
 
 void DragSession::move(QPoint global) {

@@ -71,6 +71,10 @@ private:
 
 class DragOverlay;
 
+// The pixels that an antialiased drawing of `box`, a hairline pen included, can touch; empty for an
+// empty box. Owners of a decoration give it as the decoration's area.
+QRect paintedArea(const QRectF& box);
+
 // One running drag. Owned by the kit; deleted (later) once it has finished.
 class DragSession : public QObject {
     Q_OBJECT
@@ -93,9 +97,12 @@ public:
     void setPreview(DragPreview preview);
     const DragPreview& preview() const { return m_preview; }
     // Extra painting above the preview's layer (drop lines), in the coordinates of the overlay, which
-    // covers the window. Call refreshOverlay() when what it paints changes.
-    void setDecoration(std::function<void(QPainter&)> paint);
+    // covers the window. Call refreshOverlay() when what it paints changes. `area`, when given, bounds
+    // what `paint` draws now; the refresh then repaints only where the decoration was and where it is,
+    // instead of the whole window.
+    void setDecoration(std::function<void(QPainter&)> paint, std::function<QRect()> area = {});
     const std::function<void(QPainter&)>& decoration() const { return m_decoration; }
+    const std::function<QRect()>& decorationArea() const { return m_decorationArea; }
     void refreshOverlay();
     // The transparent layer over the window that draws the preview and the decoration.
     QWidget* overlay() const;
@@ -129,6 +136,7 @@ private:
     QPointer<DragTarget> m_target;
     DragPreview m_preview;
     std::function<void(QPainter&)> m_decoration;
+    std::function<QRect()> m_decorationArea;
     QPointer<DragOverlay> m_overlay;
     bool m_sourceRemoved = false;
     bool m_deleteDeferred = false;

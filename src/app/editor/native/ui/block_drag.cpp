@@ -106,10 +106,12 @@ void BlockDrag::start(qint64 unitId, QPointF pointer) {
     m_session = session;
     if (session) {
         QPointer<BlockDrag> self(this);
-        session->setDecoration([self](QPainter &p) {
-            if (self)
-                self->paintLine(p);
-        });
+        session->setDecoration(
+            [self](QPainter &p) {
+                if (self)
+                    self->paintLine(p);
+            },
+            [self] { return self ? paintedArea(self->lineBox()) : QRect(); });
         connect(session, &DragSession::moved, this, [this](QPoint global) { update(QPointF(global)); });
         connect(session, &DragSession::finished, this, [this](DragEnd how) {
             if (m_ending)
@@ -291,17 +293,22 @@ QPixmap BlockDrag::previewPicture() const {
     return out;
 }
 
-void BlockDrag::paintLine(QPainter &p) const {
+QRectF BlockDrag::lineBox() const {
     if (!m_line || !m_session || !m_session->overlay() || !m_sliver)
+        return {};
+    const QPointF at = m_session->overlay()->mapFromGlobal(QPointF(m_line->left, m_line->y - 1.5));
+    return {at, QSizeF(std::max(m_line->right - m_line->left, 24.0), 3)};
+}
+
+void BlockDrag::paintLine(QPainter &p) const {
+    const QRectF box = lineBox();
+    if (box.isEmpty())
         return;
-    const QWidget *overlay = m_session->overlay();
-    const QPointF at = overlay->mapFromGlobal(QPointF(m_line->left, m_line->y - 1.5));
-    const double width = std::max(m_line->right - m_line->left, 24.0);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(m_sliver->scope().theme.palette().accent);
-    p.drawRoundedRect(QRectF(at, QSizeF(width, 3)), 2, 2);
+    p.drawRoundedRect(box, 2, 2);
     p.restore();
 }
 

@@ -63,6 +63,8 @@ private:
     void cleanup();
     QPixmap previewPicture() const;
     void paintLine(QPainter &painter) const;
+    // Where the drop line sits on the drag overlay; empty while there is none.
+    QRectF lineBox() const;
 
     BlockDragHub *m_hub;
     QPointer<NativeEditorSliver> m_sliver;

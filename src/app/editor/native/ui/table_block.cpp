@@ -1508,17 +1508,23 @@ void TableBlock::endLineSession() {
     m_lineImage = QPixmap();
 }
 
-void TableBlock::paintLinePreview(QPainter &p) const {
+QRectF TableBlock::linePreviewBox() const {
     if (!m_lineDrag || m_lineImage.isNull() || !m_lineSession || !m_lineSession->overlay())
-        return;
+        return {};
     QPointF moved = m_lineDrag->current - m_lineDrag->start;
     if (m_lineDrag->isRow)
         moved.setX(0);
     else
         moved.setY(0);
     const QPointF at = m_lineSession->overlay()->mapFromGlobal(m_lineDrag->gridOrigin + m_lineDrag->band.topLeft() + moved);
+    return {at, m_lineDrag->band.size()};
+}
+
+void TableBlock::paintLinePreview(QPainter &p) const {
+    const QRectF box = linePreviewBox();
+    if (box.isEmpty())
+        return;
     const ZidurezPalette &pal = m_scope->theme.palette();
-    const QRectF box(at, m_lineDrag->band.size());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(0.9);

@@ -188,6 +188,8 @@ private:
     void moveLineSession(QPointF globalPosition);
     void endLineSession();
     void paintLinePreview(QPainter &painter) const;
+    // Where the moved band's preview sits on the drag overlay; empty while there is none.
+    QRectF linePreviewBox() const;
     QColor headerFill() const;
     double gridHeight() const;
 
