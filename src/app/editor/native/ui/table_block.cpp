@@ -1241,26 +1241,22 @@ void TableBlock::tableMenu() {
 
 namespace {
 
-// What tells a row's menu from a column's: names, icons, texts and the operations on its kind of line.
+// One entry of a row's or a column's menu: its name, icon and English and Spanish texts.
+struct LineMenuEntry {
+    const char *id;
+    char32_t icon;
+    const char *text[2];
+};
+
+// What tells a row's menu from a column's: its entries, title and the operations on its kind of line.
 struct LineMenuKind {
     const char *kind; // the table selection's kind
-    const char *insertBeforeId;
-    char32_t insertBeforeIcon;
-    const char *insertBefore[2]; // English, Spanish
-    const char *insertAfterId;
-    char32_t insertAfterIcon;
-    const char *insertAfter[2];
-    const char *headerId;
-    char32_t headerIcon;
-    const char *firstHeader[2];
-    const char *moveBeforeId;
-    char32_t moveBeforeIcon;
-    const char *moveBefore[2];
-    const char *moveAfterId;
-    char32_t moveAfterIcon;
-    const char *moveAfter[2];
-    const char *deleteId;
-    const char *remove[2];
+    LineMenuEntry insertBefore;
+    LineMenuEntry insertAfter;
+    LineMenuEntry firstHeader;
+    LineMenuEntry moveBefore;
+    LineMenuEntry moveAfter;
+    LineMenuEntry remove;
     const char *title[2];
     TableOp addBefore;
     TableOp addAfter;
@@ -1269,22 +1265,22 @@ struct LineMenuKind {
 };
 
 const LineMenuKind kRowMenu{"row",
-                            "row-above", 0xE592, {"Insert row above", "Insertar fila arriba"},
-                            "row-below", 0xE591, {"Insert row below", "Insertar fila abajo"},
-                            "row-header", 0xE435, {"Header row", "Fila de encabezado"},
-                            "row-up", 0xE04A, {"Move up", "Mover arriba"},
-                            "row-down", 0xE042, {"Move down", "Mover abajo"},
-                            "row-delete", {"Delete row", "Eliminar fila"},
+                            {"row-above", 0xE592, {"Insert row above", "Insertar fila arriba"}},
+                            {"row-below", 0xE591, {"Insert row below", "Insertar fila abajo"}},
+                            {"row-header", 0xE435, {"Header row", "Fila de encabezado"}},
+                            {"row-up", 0xE04A, {"Move up", "Mover arriba"}},
+                            {"row-down", 0xE042, {"Move down", "Mover abajo"}},
+                            {"row-delete", 0xE18E, {"Delete row", "Eliminar fila"}},
                             {"Row ", "Fila "},
                             TableOp::addRowBefore, TableOp::addRowAfter, TableOp::toggleHeaderRow, TableOp::deleteRow};
 
 const LineMenuKind kColumnMenu{"col",
-                               "col-left", 0xE594, {"Insert column left", "Insertar columna a la izquierda"},
-                               "col-right", 0xE593, {"Insert column right", "Insertar columna a la derecha"},
-                               "col-header", 0xE12A, {"Header column", "Columna de encabezado"},
-                               "col-move-left", 0xE048, {"Move left", "Mover a la izquierda"},
-                               "col-move-right", 0xE049, {"Move right", "Mover a la derecha"},
-                               "col-delete", {"Delete column", "Eliminar columna"},
+                               {"col-left", 0xE594, {"Insert column left", "Insertar columna a la izquierda"}},
+                               {"col-right", 0xE593, {"Insert column right", "Insertar columna a la derecha"}},
+                               {"col-header", 0xE12A, {"Header column", "Columna de encabezado"}},
+                               {"col-move-left", 0xE048, {"Move left", "Mover a la izquierda"}},
+                               {"col-move-right", 0xE049, {"Move right", "Mover a la derecha"}},
+                               {"col-delete", 0xE18E, {"Delete column", "Eliminar columna"}},
                                {"Column ", "Columna "},
                                TableOp::addColumnBefore, TableOp::addColumnAfter, TableOp::toggleHeaderColumn,
                                TableOp::deleteColumn};
@@ -1332,7 +1328,6 @@ void TableBlock::lineMenu(int index, bool row) {
     const bool first = index == 0;
     const bool header = first ? (row ? headerRowEnabled(*table) : headerColumnEnabled(*table)) : isHeader(*table, rect);
     const bool english = editorEnglish(this);
-    const auto text = [english](const char *const (&t)[2]) { return editorText(english, t[0], t[1]); };
     QPointer<NativeEditorController> ctrl(&c);
     QPointer<TableBlock> self(this);
     auto act = [ctrl, id, rect](TableOp op) {
@@ -1347,28 +1342,26 @@ void TableBlock::lineMenu(int index, bool row) {
                 moveTableLine(*ctrl, id, row, index, to);
         };
     };
-    PopItem insertBefore{QLatin1String(k.insertBeforeId), k.insertBeforeIcon, text(k.insertBefore)};
-    insertBefore.action = act(k.addBefore);
-    PopItem insertAfter{QLatin1String(k.insertAfterId), k.insertAfterIcon, text(k.insertAfter)};
-    insertAfter.action = act(k.addAfter);
-    PopItem headerItem{QLatin1String(k.headerId), k.headerIcon,
-                       first ? text(k.firstHeader) : editorText(english, "Mark as header", "Marcar como encabezado")};
+    const auto entry = [english](const LineMenuEntry &e, std::function<void()> action) {
+        PopItem item{QLatin1String(e.id), e.icon, editorText(english, e.text[0], e.text[1])};
+        item.action = std::move(action);
+        return item;
+    };
+    PopItem insertBefore = entry(k.insertBefore, act(k.addBefore));
+    PopItem insertAfter = entry(k.insertAfter, act(k.addAfter));
+    PopItem headerItem = entry(k.firstHeader, act(first ? k.toggleFirstHeader : TableOp::toggleHeaderCell));
+    if (!first)
+        headerItem.label = editorText(english, "Mark as header", "Marcar como encabezado");
     headerItem.divider = true;
     headerItem.toggle = header;
-    headerItem.action = act(first ? k.toggleFirstHeader : TableOp::toggleHeaderCell);
-    PopItem moveBefore{QLatin1String(k.moveBeforeId), k.moveBeforeIcon, text(k.moveBefore)};
+    PopItem moveBefore = entry(k.moveBefore, before ? move(*before) : std::function<void()>());
     moveBefore.divider = true;
-    if (before)
-        moveBefore.action = move(*before);
-    PopItem moveAfter{QLatin1String(k.moveAfterId), k.moveAfterIcon, text(k.moveAfter)};
-    if (after)
-        moveAfter.action = move(*after);
-    PopItem remove{QLatin1String(k.deleteId), 0xE18E, text(k.remove)};
+    PopItem moveAfter = entry(k.moveAfter, after ? move(*after) : std::function<void()>());
+    PopItem remove = entry(k.remove, act(k.deleteLine));
     remove.divider = true;
     remove.danger = true;
-    remove.action = act(k.deleteLine);
     const QList<PopItem> items{insertBefore, insertAfter, headerItem, moveBefore, moveAfter, remove};
-    const QString title = text(k.title) + QString::number(index + 1);
+    const QString title = editorText(english, k.title[0], k.title[1]) + QString::number(index + 1);
     PopMenu::show(this, globalRectOf(handle(row ? GridSlot::rowHandle : GridSlot::colHandle)), items, title,
                   [ctrl, self, id, kind] {
                       if (!ctrl || (self && self->m_lineDrag))
@@ -1454,10 +1447,12 @@ void TableBlock::startLineSession() {
     m_lineSession = session;
     if (session) {
         QPointer<TableBlock> self(this);
-        session->setDecoration([self](QPainter &p) {
-            if (self)
-                self->paintLinePreview(p);
-        });
+        session->setDecoration(
+            [self](QPainter &p) {
+                if (self)
+                    self->paintLinePreview(p);
+            },
+            [self] { return self ? paintedArea(self->linePreviewBox()) : QRect(); });
         connect(session, &DragSession::moved, this, [this](QPoint global) { moveLine(QPointF(global)); });
         connect(session, &DragSession::finished, this, [this](DragEnd how) { endLine(how != DragEnd::cancelled); });
     }
