@@ -460,12 +460,28 @@ QCoro::Task<> EntityForm::runSubmit() {
 }
 
 void EntityForm::requestClose() {
-    if (m_saving || m_loading || m_closing)
-        return;
-    detach(runClose());
+    startClose(false);
 }
 
-QCoro::Task<> EntityForm::runClose() {
+void EntityForm::closeInline() {
+    startClose(true);
+}
+
+void EntityForm::startClose(bool inlineClose) {
+    if (m_saving || m_loading || m_closing)
+        return;
+    detach(runClose(inlineClose));
+}
+
+void EntityForm::stayOpen() {
+    m_closing = false;
+    refresh();
+}
+
+// Both roads wait for the queued draft saves first, so the checks below see their outcome. The
+// inline form keeps its draft without asking and stays open only while the draft is not safe; the
+// other looks ask what to do with unsaved changes.
+QCoro::Task<> EntityForm::runClose(bool inlineClose) {
     QPointer<EntityForm> self(this);
     m_closing = true;
     refresh();
@@ -473,14 +489,18 @@ QCoro::Task<> EntityForm::runClose() {
     co_await std::move(settled);
     if (!self)
         co_return;
-    if (hasAccess() && (m_dirty || m_draftSaveFailed)) {
+    if (inlineClose) {
+        if (hasAccess() && (m_draftSaveFailed || m_readFailed)) {
+            stayOpen();
+            co_return;
+        }
+    } else if (hasAccess() && (m_dirty || m_draftSaveFailed)) {
         auto ask = askFormChanges(this, m_draftSaveFailed);
         const QString answer = co_await std::move(ask);
         if (!self)
             co_return;
         if (answer == closeAnswerStay()) {
-            m_closing = false;
-            refresh();
+            stayOpen();
             co_return;
         }
         if (answer == closeAnswerDiscard()) {
@@ -492,34 +512,10 @@ QCoro::Task<> EntityForm::runClose() {
             if (!self)
                 co_return;
             if (!discarded) {
-                m_closing = false;
-                refresh();
+                stayOpen();
                 co_return;
             }
         }
-    }
-    reportActive(false);
-    finish();
-}
-
-void EntityForm::closeInline() {
-    if (m_saving || m_loading || m_closing)
-        return;
-    detach(runCloseInline());
-}
-
-QCoro::Task<> EntityForm::runCloseInline() {
-    QPointer<EntityForm> self(this);
-    m_closing = true;
-    refresh();
-    auto settled = m_saves.settled();
-    co_await std::move(settled);
-    if (!self)
-        co_return;
-    if (hasAccess() && (m_draftSaveFailed || m_readFailed)) {
-        m_closing = false;
-        refresh();
-        co_return;
     }
     reportActive(false);
     finish();

@@ -104,8 +104,9 @@ private:
     QCoro::Task<> restore();
     QCoro::Task<> saveDraft(QString value);
     QCoro::Task<> runSubmit();
-    QCoro::Task<> runClose();
-    QCoro::Task<> runCloseInline();
+    void startClose(bool inlineClose);
+    void stayOpen();
+    QCoro::Task<> runClose(bool inlineClose);
 
     EntityFormOptions m_options;
     QPointer<ZidurezController> m_controller;
