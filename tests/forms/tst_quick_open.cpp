@@ -32,6 +32,15 @@ TaskGroup group(const QString &id, const QString &title, int minute, bool archiv
     return TaskGroup(f);
 }
 
+// A palette over the rig's controller, filling the test window.
+QuickOpen *openPalette(FormsRig &rig, QuickOpenOptions options = {}) {
+    options.controller = rig.controller.get();
+    auto *palette = new QuickOpen(std::move(options), rig.env.root.get());
+    palette->resize(rig.env.root->size());
+    palette->show();
+    return palette;
+}
+
 QStringList ids(const QuickItems &items) {
     QStringList out;
     for (const QuickItem &item : items.items)
@@ -128,11 +137,7 @@ private slots:
         std::vector<TaskItem> tasks = rig.controller->m_data.tasks.toVector();
         tasks.push_back(task(QStringLiteral("t-notes"), QStringLiteral(" Release notes "), std::nullopt, 1));
         rig.controller->m_data.tasks = tasks;
-        QuickOpenOptions options;
-        options.controller = rig.controller.get();
-        auto *palette = new QuickOpen(options, rig.env.root.get());
-        palette->resize(rig.env.root->size());
-        palette->show();
+        auto *palette = openPalette(rig);
         palette->setTab(QuickTab(tab));
         palette->setInputText(input);
         if (arrows) {
@@ -149,11 +154,8 @@ private slots:
         FormsRig rig;
         std::vector<TaskItem> opened;
         QuickOpenOptions options;
-        options.controller = rig.controller.get();
         options.onOpenTask = [&opened](const TaskItem &t) { opened.push_back(t); };
-        auto *palette = new QuickOpen(options, rig.env.root.get());
-        palette->resize(rig.env.root->size());
-        palette->show();
+        auto *palette = openPalette(rig, std::move(options));
         palette->setInputText(QStringLiteral("Call the bank"));
         key(palette->input(), Qt::Key_Return);
         QCOMPARE(palette->step(), QuickStep::group);
@@ -175,18 +177,14 @@ private slots:
     // deletes.
     void backspaceGoesBackAStep() {
         FormsRig rig;
-        QuickOpenOptions options;
-        options.controller = rig.controller.get();
-        auto *palette = new QuickOpen(options, rig.env.root.get());
-        palette->resize(rig.env.root->size());
-        palette->show();
+        auto *palette = openPalette(rig);
         palette->setInputText(QStringLiteral("Write report"));
         palette->startCreate();
         palette->setInputText(QStringLiteral("Fresh group name"));
-        const std::vector<QuickStepOption> options2 = palette->stepOptions();
-        QVERIFY(!options2.empty());
-        QCOMPARE(options2.back().id, QStringLiteral("#new"));
-        palette->activateStep(int(options2.size()) - 1);
+        const std::vector<QuickStepOption> steps = palette->stepOptions();
+        QVERIFY(!steps.empty());
+        QCOMPARE(steps.back().id, QStringLiteral("#new"));
+        palette->activateStep(int(steps.size()) - 1);
         QCOMPARE(palette->step(), QuickStep::column);
         QCOMPARE(palette->stepOptions().front().id, QStringLiteral("#start"));
         QCOMPARE(palette->stepOptions().back().id, QStringLiteral("#end"));
@@ -208,11 +206,7 @@ private slots:
     // Typing an existing group's name (any case, surrounding spaces) offers no "Create group".
     void existingGroupNameOffersNoCreate() {
         FormsRig rig;
-        QuickOpenOptions options;
-        options.controller = rig.controller.get();
-        auto *palette = new QuickOpen(options, rig.env.root.get());
-        palette->resize(rig.env.root->size());
-        palette->show();
+        auto *palette = openPalette(rig);
         palette->setInputText(QStringLiteral("Task"));
         palette->startCreate();
         const QString existing = rig.controller->groups()[0].title();
