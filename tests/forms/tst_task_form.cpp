@@ -59,30 +59,13 @@ public:
     }
 };
 
-struct TaskFormRig {
-    FakeClock clock;
-    std::shared_ptr<FixtureZidurezRepository> repo = std::make_shared<FixtureZidurezRepository>(&clock);
-    std::unique_ptr<RecordingController> controller;
+struct TaskFormRig : DemoControllerRigOf<RecordingController> {
     UiTestEnv env{QSize(900, 760)};
 
     TaskFormRig() {
-        const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
-        ZidurezController::Options options;
-        options.clock = &clock;
-        controller = std::make_unique<RecordingController>(repo, options);
-        controller->m_session.user = user;
-        controller->m_session.phase = ZidurezPhase::ready;
-        const Workspace workspace = waitResult(repo->loadWorkspace());
-        controller->m_data.tasks = workspace.tasks();
-        controller->m_data.groups = workspace.groups();
-        controller->m_data.sprints = workspace.sprints();
-        controller->m_columns.confirmedGroups = workspace.groups();
+        controller->m_data.sprints = waitResult(repo->loadWorkspace()).sprints();
         if (!env.showRoot())
             throw std::runtime_error("the test window never showed");
-    }
-    ~TaskFormRig() {
-        if (!controller->disposed())
-            controller->dispose();
     }
 
     // Adds the task as one of the signed-in user's own.
