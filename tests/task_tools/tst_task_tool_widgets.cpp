@@ -101,7 +101,7 @@ private slots:
         QFETCH(QDate, month);
         QFETCH(int, leading);
         QFETCH(int, cells);
-        const TaskDateGrid grid = taskDateGrid(month);
+        const MvMonthGrid grid = mvMonthGrid(month);
         QCOMPARE(grid.leading, leading);
         QCOMPARE(grid.cells, cells);
     }

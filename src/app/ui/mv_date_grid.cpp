@@ -56,6 +56,99 @@ MvMonthGrid mvMonthGrid(QDate month) {
     return grid;
 }
 
+QString mvDayText(QDate day) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<int> mvArrowDays(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Right:
+        return 1;
+    case Qt::Key_Up:
+        return -7;
+    case Qt::Key_Down:
+        return 7;
+    default:
+        return std::nullopt;
+    }
+}
+
+void mvFillMonthGrid(QGridLayout *grid, QWidget *box, const MvMonthCells &cells) {
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const ZidurezPalette palette = ZidurezPalette::of(box);
+    const QLocale locale(cells.spanish ? QStringLiteral("es") : QStringLiteral("en"));
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        auto *name = new QLabel(locale.standaloneDayName(weekday, QLocale::NarrowFormat), box);
+        name->setAlignment(Qt::AlignCenter);
+        QPalette pal = name->palette();
+        pal.setColor(QPalette::WindowText, palette.textSecondary);
+        name->setPalette(pal);
+        grid->addWidget(name, 0, weekday - 1);
+    }
+    const QDate month = cells.month;
+    const MvMonthGrid shape = mvMonthGrid(month);
+    for (int i = 0; i < shape.cells; ++i) {
+        const int dayNumber = i - shape.leading + 1;
+        QWidget *cell = nullptr;
+        if (dayNumber < 1 || dayNumber > shape.days) {
+            cell = new QWidget(box);
+        } else {
+            const QDate date(month.year(), month.month(), dayNumber);
+            const bool inRange = (!cells.first.isValid() || date >= cells.first) &&
+                                 (!cells.last.isValid() || date <= cells.last);
+            const bool selected = date == cells.selected;
+            auto *day = new MvPressable(box);
+            day->setObjectName(cells.namePrefix + QString::number(dayNumber));
+            day->setSemanticsLabel(mvDayText(date));
+            day->setProperty("selectedDay", selected);
+            day->setFocusPolicy(Qt::NoFocus);
+            const QString text = QString::number(dayNumber);
+            day->setBuilder([palette, selected, inRange, text](QPainter &p, const QRectF &r, const MvPressState &state) {
+                p.setRenderHint(QPainter::Antialiasing);
+                const double side = std::min(r.width(), r.height()) - 2;
+                const QRectF circle(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+                p.setPen(Qt::NoPen);
+                p.setBrush(selected ? palette.accent : state.hovered && inRange ? palette.hover : QColor(Qt::transparent));
+                p.drawEllipse(circle);
+                p.setPen(selected ? QColor(Qt::white) : inRange ? palette.text : palette.textFaint);
+                p.drawText(r, Qt::AlignCenter, text);
+            });
+            if (inRange && cells.onTap)
+                day->setOnTap([onTap = cells.onTap, date] { onTap(date); });
+            day->setActionEnabled(inRange);
+            cell = day;
+        }
+        cell->setMinimumSize(32, 32);
+        grid->addWidget(cell, 1 + i / 7, i % 7);
+    }
+}
+
+int mvMonthGridHeight(QDate month, int width) {
+    const int rows = mvMonthGrid(month).cells / 7 + 1;
+    const int cell = std::max(32, (width - 32) / 7);
+    return rows * (cell + 2);
+}
+
+void mvPaintDateCard(QWidget *widget) {
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(widget);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    painter.fillPath(path, palette.surface);
+    painter.setPen(palette.border);
+    painter.drawPath(path);
+}
+
 MvDateGridDialog::MvDateGridDialog(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("mv-date-grid"));
     setFocusPolicy(Qt::StrongFocus);
@@ -137,73 +230,28 @@ bool MvDateGridDialog::choose(QDate day) {
 }
 
 void MvDateGridDialog::rebuild() {
-    m_title->setText(formatMonthYear(DateTime::local(m_month.year(), m_month.month(), 1), shownLanguage()));
-    while (QLayoutItem *item = m_grid->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    const QLocale locale(shownLanguage() == Language::spanish ? QStringLiteral("es") : QStringLiteral("en"));
-    for (int weekday = 1; weekday <= 7; ++weekday) {
-        auto *name = new QLabel(locale.standaloneDayName(weekday, QLocale::NarrowFormat), m_gridBox);
-        name->setAlignment(Qt::AlignCenter);
-        QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, palette.textSecondary);
-        name->setPalette(pal);
-        m_grid->addWidget(name, 0, weekday - 1);
-    }
-    const MvMonthGrid grid = mvMonthGrid(m_month);
-    for (int i = 0; i < grid.cells; ++i) {
-        const int dayNumber = i - grid.leading + 1;
-        QWidget *cell = nullptr;
-        const QDate date(m_month.year(), m_month.month(), std::max(1, dayNumber));
-        if (dayNumber < 1 || dayNumber > grid.days) {
-            cell = new QWidget(m_gridBox);
-        } else {
-            const bool inRange = date >= m_options.first && date <= m_options.last;
-            const bool selected = date == m_selected;
-            auto *day = new MvPressable(m_gridBox);
-            day->setObjectName(QStringLiteral("mv-date-grid-day-%1").arg(dayNumber));
-            day->setSemanticsLabel(QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")));
-            day->setFocusPolicy(Qt::NoFocus);
-            const QString text = QString::number(dayNumber);
-            day->setBuilder([palette, selected, inRange, text](QPainter &p, const QRectF &r, const MvPressState &state) {
-                p.setRenderHint(QPainter::Antialiasing);
-                const double side = std::min(r.width(), r.height()) - 2;
-                const QRectF circle(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-                p.setPen(Qt::NoPen);
-                p.setBrush(selected ? palette.accent : state.hovered && inRange ? palette.hover : QColor(Qt::transparent));
-                p.drawEllipse(circle);
-                p.setPen(selected ? QColor(Qt::white) : inRange ? palette.text : palette.textFaint);
-                p.drawText(r, Qt::AlignCenter, text);
-            });
-            if (inRange)
-                day->setOnTap([this, date] { choose(date); });
-            day->setActionEnabled(inRange);
-            cell = day;
-        }
-        cell->setMinimumSize(32, 32);
-        m_grid->addWidget(cell, 1 + i / 7, i % 7);
-    }
+    const Language language = shownLanguage();
+    m_title->setText(formatMonthYear(DateTime::local(m_month.year(), m_month.month(), 1), language));
+    MvMonthCells cells;
+    cells.month = m_month;
+    cells.selected = m_selected;
+    cells.first = m_options.first;
+    cells.last = m_options.last;
+    cells.spanish = language == Language::spanish;
+    cells.namePrefix = QStringLiteral("mv-date-grid-day-");
+    cells.onTap = [this](QDate date) { choose(date); };
+    mvFillMonthGrid(m_grid, m_gridBox, cells);
     updateGeometry();
     update();
 }
 
 void MvDateGridDialog::keyPressEvent(QKeyEvent *event) {
+    if (const std::optional<int> days = mvArrowDays(event->key())) {
+        moveSelection(*days);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Left:
-        moveSelection(-1);
-        break;
-    case Qt::Key_Right:
-        moveSelection(1);
-        break;
-    case Qt::Key_Up:
-        moveSelection(-7);
-        break;
-    case Qt::Key_Down:
-        moveSelection(7);
-        break;
     case Qt::Key_PageUp:
         stepMonth(-1);
         break;
@@ -230,21 +278,10 @@ void MvDateGridDialog::showEvent(QShowEvent *event) {
 QSize MvDateGridDialog::sizeHint() const { return {kWidth, heightForWidth(kWidth)}; }
 
 int MvDateGridDialog::heightForWidth(int width) const {
-    const int rows = mvMonthGrid(m_month).cells / 7 + 1;
-    const int cell = std::max(32, (width - 32) / 7);
-    return 14 + 36 + 10 + 36 + 10 + rows * (cell + 2) + 16;
+    return 14 + 36 + 10 + 36 + 10 + mvMonthGridHeight(m_month, width) + 16;
 }
 
-void MvDateGridDialog::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    painter.fillPath(path, palette.surface);
-    painter.setPen(palette.border);
-    painter.drawPath(path);
-}
+void MvDateGridDialog::paintEvent(QPaintEvent *) { mvPaintDateCard(this); }
 
 QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, QString title, QDate initial, QDate first,
                                                  QDate last) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +22,31 @@ struct MvMonthGrid {
     int cells = 0;
 };
 MvMonthGrid mvMonthGrid(QDate month);
+
+// A day as the date dialogs name it: four-digit year, two-digit month and day ("2025-03-05").
+QString mvDayText(QDate day);
+
+// The days an arrow key moves a grid's selection (left, right, up, down); none for other keys.
+std::optional<int> mvArrowDays(int key);
+
+// What one month's grid shows: the weekday names, then a cell per day named `namePrefix` plus the
+// day's number. Days outside `first`..`last` (when given) are faint and cannot be tapped.
+struct MvMonthCells {
+    QDate month;
+    QDate selected;
+    QDate first;
+    QDate last;
+    // Weekday names in Spanish rather than English.
+    bool spanish = false;
+    QString namePrefix;
+    std::function<void(QDate)> onTap;
+};
+// Replaces what `grid` (laid out on `box`) holds with the month's cells.
+void mvFillMonthGrid(QGridLayout *grid, QWidget *box, const MvMonthCells &cells);
+// The grid's height at `width`: the weekday row and the month's weeks.
+int mvMonthGridHeight(QDate month, int width);
+// Paints a date dialog's rounded card over the whole of `widget`.
+void mvPaintDateCard(QWidget *widget);
 
 // A month grid of days between a first and a last date: month and year arrows, arrow keys that move
 // the selected day (never past the range) and Enter to choose it. Days outside the range cannot be

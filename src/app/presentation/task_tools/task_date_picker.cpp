@@ -50,22 +50,6 @@ MvIconButton *iconButton(const QString &icon, const QString &tooltip, const QStr
 
 } // namespace
 
-TaskDateGrid taskDateGrid(QDate month) {
-    const QDate first(month.year(), month.month(), 1);
-    TaskDateGrid grid;
-    grid.leading = first.dayOfWeek() - 1;
-    grid.days = first.daysInMonth();
-    grid.cells = (first.dayOfWeek() + grid.days + 5) / 7 * 7;
-    return grid;
-}
-
-QString taskDayText(QDate day) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
-}
-
 TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbacks, QWidget *parent)
     : QWidget(parent), m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("task-date-dialog"));
@@ -144,7 +128,7 @@ QString TaskDateDialog::monthTitle() const {
 }
 
 QList<int> TaskDateDialog::cellDays() const {
-    const TaskDateGrid grid = taskDateGrid(m_month);
+    const MvMonthGrid grid = mvMonthGrid(m_month);
     QList<int> cells;
     for (int i = 0; i < grid.cells; ++i) {
         const int day = i - grid.leading + 1;
@@ -174,74 +158,24 @@ void TaskDateDialog::choose(QString day) {
 
 void TaskDateDialog::rebuild() {
     m_title->setText(monthTitle());
-    while (QLayoutItem *item = m_grid->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    const QLocale locale(shownLanguage() == Language::spanish ? QStringLiteral("es") : QStringLiteral("en"));
-    for (int weekday = 1; weekday <= 7; ++weekday) {
-        auto *name = new QLabel(locale.standaloneDayName(weekday, QLocale::NarrowFormat), m_gridBox);
-        name->setAlignment(Qt::AlignCenter);
-        QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, palette.textSecondary);
-        name->setPalette(pal);
-        m_grid->addWidget(name, 0, weekday - 1);
-    }
-    const QList<int> cells = cellDays();
-    for (int i = 0; i < cells.size(); ++i) {
-        QWidget *cell = nullptr;
-        if (cells[i] == 0) {
-            cell = new QWidget(m_gridBox);
-        } else {
-            const QDate date(m_month.year(), m_month.month(), cells[i]);
-            const bool selected = date == m_selected;
-            auto *day = new MvPressable(m_gridBox);
-            day->setObjectName(QStringLiteral("task-date-day-%1").arg(cells[i]));
-            day->setSemanticsLabel(taskDayText(date));
-            day->setProperty("selectedDay", selected);
-            day->setFocusPolicy(Qt::NoFocus);
-            const QString text = QString::number(cells[i]);
-            day->setBuilder([palette, selected, text](QPainter &p, const QRectF &r, const MvPressState &state) {
-                p.setRenderHint(QPainter::Antialiasing);
-                const double side = std::min(r.width(), r.height()) - 2;
-                const QRectF circle(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-                if (selected)
-                    p.setBrush(palette.accent);
-                else if (state.hovered)
-                    p.setBrush(palette.hover);
-                else
-                    p.setBrush(Qt::NoBrush);
-                p.setPen(Qt::NoPen);
-                p.drawEllipse(circle);
-                p.setPen(selected ? QColor(Qt::white) : palette.text);
-                p.drawText(r, Qt::AlignCenter, text);
-            });
-            day->setOnTap([this, date] { choose(taskDayText(date)); });
-            cell = day;
-        }
-        cell->setMinimumSize(32, 32);
-        m_grid->addWidget(cell, 1 + i / 7, i % 7);
-    }
+    MvMonthCells cells;
+    cells.month = m_month;
+    cells.selected = m_selected;
+    cells.spanish = shownLanguage() == Language::spanish;
+    cells.namePrefix = QStringLiteral("task-date-day-");
+    cells.onTap = [this](QDate date) { choose(taskDayText(date)); };
+    mvFillMonthGrid(m_grid, m_gridBox, cells);
     updateGeometry();
     update();
 }
 
 void TaskDateDialog::keyPressEvent(QKeyEvent *event) {
+    if (const std::optional<int> days = mvArrowDays(event->key())) {
+        moveSelection(*days);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Left:
-        moveSelection(-1);
-        break;
-    case Qt::Key_Right:
-        moveSelection(1);
-        break;
-    case Qt::Key_Up:
-        moveSelection(-7);
-        break;
-    case Qt::Key_Down:
-        moveSelection(7);
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -262,21 +196,10 @@ void TaskDateDialog::showEvent(QShowEvent *event) {
 QSize TaskDateDialog::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
 
 int TaskDateDialog::heightForWidth(int width) const {
-    const int rows = taskDateGrid(m_month).cells / 7 + 1;
-    const int cell = std::max(32, (width - 32) / 7);
-    return 14 + 40 + 11 + 44 + rows * (cell + 2) + 10 + 40 + 16;
+    return 14 + 40 + 11 + 44 + mvMonthGridHeight(m_month, width) + 10 + 40 + 16;
 }
 
-void TaskDateDialog::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    painter.fillPath(path, palette.surface);
-    painter.setPen(palette.border);
-    painter.drawPath(path);
-}
+void TaskDateDialog::paintEvent(QPaintEvent *) { mvPaintDateCard(this); }
 
 QCoro::Task<std::optional<QString>> showTaskDatePicker(QWidget *context, std::optional<QString> dueDate,
                                                        std::function<QDate()> today) {

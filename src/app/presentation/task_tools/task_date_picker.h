@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include "app/ui/mv_date_grid.h"
+
 #include <functional>
 #include <optional>
 
@@ -14,17 +16,8 @@ class QLabel;
 
 namespace zidurez {
 
-// The cells of one month in a Monday-first grid: empty cells before the first day, the days, and
-// the whole weeks they fill.
-struct TaskDateGrid {
-    int leading = 0;
-    int days = 0;
-    int cells = 0;
-};
-TaskDateGrid taskDateGrid(QDate month);
-
 // A day as the task tools write it: four-digit year, two-digit month and day ("2025-03-05").
-QString taskDayText(QDate day);
+inline QString taskDayText(QDate day) { return mvDayText(day); }
 
 // The day picker's card: a month grid with month buttons, arrow keys that move the selected day
 // across months and years, and the shortcuts "Today", "Tomorrow" and "No date". It reports one
