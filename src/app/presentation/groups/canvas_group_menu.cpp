@@ -322,17 +322,8 @@ GroupMenuButton::GroupMenuButton(std::shared_ptr<GroupHost> host, TaskGroup grou
                                  std::function<void(const QString &)> onCardAction, QWidget *parent)
     : QWidget(parent), m_host(std::move(host)), m_group(std::move(group)), m_onCardAction(std::move(onCardAction)) {
     setObjectName(QStringLiteral("group-menu-") + m_group.id());
-    QPointer<GroupMenuButton> self = this;
-    m_menu = groupIconMenu(this, GroupGlyphs::more, QStringLiteral("group-menu-button"),
-                           QCoreApplication::translate("GroupMenu", "Group options"),
-                           [self] {
-                               if (self)
-                                   self->open();
-                           },
-                           [self](const QString &value) {
-                               if (self)
-                                   self->choose(value);
-                           });
+    m_menu = groupIconMenuFor(this, GroupGlyphs::more, QStringLiteral("group-menu-button"),
+                              QCoreApplication::translate("GroupMenu", "Group options"));
 }
 
 void GroupMenuButton::setGroup(TaskGroup group) { m_group = std::move(group); }

@@ -8,6 +8,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_tokens.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -58,6 +59,21 @@ std::pair<QString, MvTone> groupBulkToast(const GroupBulkOutcome &outcome, bool 
 // `choose` receives the chosen value.
 MvMenuButton *groupIconMenu(QWidget *owner, MvGlyph glyph, const QString &name, const QString &tooltip,
                             std::function<void()> open, std::function<void(const QString &)> choose);
+// The same for an owner that opens the menu with open() and carries out a value with choose().
+template <typename Owner>
+MvMenuButton *groupIconMenuFor(Owner *owner, MvGlyph glyph, const QString &name, const QString &tooltip) {
+    QPointer<Owner> self = owner;
+    return groupIconMenu(
+        owner, glyph, name, tooltip,
+        [self] {
+            if (self)
+                self->open();
+        },
+        [self](const QString &value) {
+            if (self)
+                self->choose(value);
+        });
+}
 
 // The card's options button: opens the card menu built at the moment it opens. While the canvas is
 // inline busy every choice does nothing; card values go to `onCardAction`, the others to runGroupMenu.

@@ -240,17 +240,8 @@ QCoro::Task<> groupFormDialog(std::shared_ptr<GroupHost> host, TaskGroup group, 
 GroupSettingsButton::GroupSettingsButton(std::shared_ptr<GroupHost> host, std::optional<TaskGroup> group, QWidget *parent)
     : QWidget(parent), m_host(std::move(host)), m_group(std::move(group)) {
     setObjectName(QStringLiteral("focus-settings"));
-    QPointer<GroupSettingsButton> self = this;
-    m_menu = groupIconMenu(this, GroupGlyphs::settings, QStringLiteral("focus-settings-button"),
-                           QCoreApplication::translate("GroupSettings", "Settings"),
-                           [self] {
-                               if (self)
-                                   self->open();
-                           },
-                           [self](const QString &value) {
-                               if (self)
-                                   self->choose(value);
-                           });
+    m_menu = groupIconMenuFor(this, GroupGlyphs::settings, QStringLiteral("focus-settings-button"),
+                              QCoreApplication::translate("GroupSettings", "Settings"));
 }
 
 void GroupSettingsButton::setGroup(std::optional<TaskGroup> group) { m_group = std::move(group); }
