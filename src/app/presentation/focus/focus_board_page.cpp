@@ -5,6 +5,7 @@
 #include "app/presentation/groups/canvas_group_menu.h"
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/groups/group_settings.h"
+#include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -55,7 +56,9 @@ public:
         return new GroupSettingsButton(frameGroupHost(m_frame), group, parent);
     }
     void shareGroup(const TaskGroup &group) override { detach(showGroupShare(frameGroupHost(m_frame), group)); }
-    void showNotesThread(const QString &, const QString &) override {}
+    void showNotesThread(const QString &type, const QString &id) override {
+        detach(zidurez::showNotesThread(m_frame, m_frame->controller(), type, id));
+    }
     double floatingReserve() const override { return m_frame->floatingReserveNow(); }
 
 private:

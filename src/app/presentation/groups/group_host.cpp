@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/presentation/groups/group_document_tags.h"
 #include "app/presentation/groups/group_documents_strip.h"
+#include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 
@@ -49,8 +50,11 @@ public:
         if (m_frame)
             m_frame->tabs().reviewActions();
     }
-    // The note threads belong to the notes feature, which the frame does not show yet.
-    void showNotesThread(const QString &, const QString &, const std::optional<QString> &) override {}
+    void showNotesThread(const QString &resourceType, const QString &resourceId,
+                         const std::optional<QString> &noteId) override {
+        if (m_frame)
+            detach(zidurez::showNotesThread(m_frame, m_frame->controller(), resourceType, resourceId, noteId));
+    }
     void showSharedWithMe() override {
         if (m_frame)
             m_frame->setCurrentView(WorkspaceView::shared);
