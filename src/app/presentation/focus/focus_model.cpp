@@ -7,6 +7,7 @@
 #include "app/models/task_draft.h"
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_note.h"
+#include "app/presentation/forms/controller_reads.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
@@ -343,9 +344,6 @@ public:
         return (c.*(&FocusRights::_canEditSprintAccess))(id);
     }
     static bool demo(const ZidurezController &c) { return (c.*(&FocusRights::_demoMode))(); }
-    static bool draftAccess(const ZidurezController &c, const QString &kind, const QString &key) {
-        return (c.*(&FocusRights::_entityDraftAccess))(kind, key);
-    }
 
 private:
     FocusRights() = delete;
@@ -372,7 +370,7 @@ bool focusCanDeleteSprint(const ZidurezController &controller, const Sprint &spr
 
 bool focusCanOpenSprintForm(const ZidurezController &controller, const Sprint &sprint) {
     if (focusCanEditSprint(controller, sprint)) return true;
-    return controller.offline() && FocusRights::draftAccess(controller, QStringLiteral("sprint"), sprint.id());
+    return controller.offline() && ControllerReads::entityDraftAccess(controller, QStringLiteral("sprint"), sprint.id());
 }
 
 bool focusDemo(const ZidurezController &controller) { return FocusRights::demo(controller); }
