@@ -1226,10 +1226,6 @@
         <source>Sprint name</source>
         <translation>Nombre del sprint</translation>
     </message>
-    <message>
-        <source>Save</source>
-        <translation>Guardar</translation>
-    </message>
 </context>
 <context>
     <name>FocusToolbarTexts</name>

@@ -7,6 +7,7 @@
 #include "app/presentation/focus/focus_board.h"
 #include "app/presentation/focus/focus_model.h"
 #include "app/presentation/focus/focus_widgets.h"
+#include "app/presentation/forms/entity_form.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -18,7 +19,6 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pickers.h"
 #include "app/ui/mv_select.h"
-#include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_tokens.h"
@@ -586,70 +586,47 @@ QCoro::Task<> focusDeleteEntity(QPointer<FocusBoard> board, std::optional<TaskGr
     if (!ok && board) failureToast(board, FocusSidebarTexts::tr("Couldn’t complete the action."));
 }
 
+// A new sprint goes to the main controller or through a task window's relay; a new name carries the
+// last update of the sprint the form started from.
+static QCoro::Task<bool> saveSprintName(QPointer<ZidurezController> controller, QString groupId, bool create,
+                                        QString name, Json base) {
+    if (!controller) co_return false;
+    if (create) {
+        SprintDraft draft{groupId, name};
+        if (auto *mirror = qobject_cast<TaskWindowMirror *>(controller.data())) {
+            QCoro::Task<bool> write = mirror->createSprintInMain(draft, std::nullopt);
+            co_return co_await std::move(write);
+        }
+        QCoro::Task<bool> write = controller->_createSprint(draft);
+        co_return co_await std::move(write);
+    }
+    SprintPatch patch;
+    patch.name = name;
+    QCoro::Task<bool> write = controller->updateSprint(Sprint::fromJson(base), patch);
+    co_return co_await std::move(write);
+}
+
 QCoro::Task<> focusSprintForm(QPointer<FocusBoard> board, TaskGroup group, std::optional<Sprint> sprint) {
     if (!board) co_return;
     QPointer<ZidurezController> controller(&board->controller());
-    const QString title = sprint ? FocusSidebarTexts::tr("Edit sprint") : FocusSidebarTexts::tr("New sprint");
-    const QString initial = sprint ? sprint->name() : QString();
+    EntityFormOptions options;
+    options.controller = controller;
+    options.kind = QStringLiteral("sprint");
+    options.entityKey = sprint ? sprint->id() : QStringLiteral("create:") + group.id();
+    options.heading = sprint ? FocusSidebarTexts::tr("Edit sprint") : FocusSidebarTexts::tr("New sprint");
+    options.label = FocusSidebarTexts::tr("Sprint name");
+    options.initialValue = sprint ? sprint->name() : QString();
+    if (sprint) options.base = sprint->toJson();
     const QString groupId = group.id();
-    // The save: a new sprint on the main controller or through a task window's relay; a new name with
-    // the last-update time the form started from.
-    auto save = std::make_shared<std::function<QCoro::Task<bool>(QString)>>();
-    MvDialogRoute::Builder builder = [title, initial](MvDialogRoute &route) -> QWidget * {
-        auto *dialog = new MvDialog(title);
-        dialog->setObjectName(QStringLiteral("focus-sprint-form"));
-        dialog->setMaxWidth(420);
-        MvTextFieldOptions options;
-        options.label = FocusSidebarTexts::tr("Sprint name");
-        options.initialValue = initial;
-        options.autofocus = true;
-        auto *field = new MvTextField(options);
-        field->setObjectName(QStringLiteral("focus-sprint-name"));
-        dialog->setBody(field);
-        auto *saveButton = new MvButton(FocusSidebarTexts::tr("Save"));
-        saveButton->setObjectName(QStringLiteral("focus-sprint-save"));
-        saveButton->setVariant(MvButtonVariant::primary);
-        QPointer<MvDialogRoute> guard(&route);
-        QPointer<MvTextField> input(field);
-        saveButton->setOnPressed([guard, input] {
-            if (guard && input && !input->text().trimmed().isEmpty()) guard->pop(QVariant(input->text().trimmed()));
-        });
-        auto *cancel = new MvButton(FocusSidebarTexts::tr("Cancel"));
-        cancel->setVariant(MvButtonVariant::ghost);
-        cancel->setOnPressed([guard] {
-            if (guard) guard->pop();
-        });
-        dialog->setActions({cancel, saveButton});
-        return dialog;
+    const bool create = !sprint;
+    options.onSubmit = [controller, groupId, create](QString name, Json base) {
+        return saveSprintName(controller, groupId, create, std::move(name), std::move(base));
     };
-    while (board && controller) {
-        QCoro::Task<std::optional<QString>> dialog = showMvDialog<QString>(board, builder, false);
-        const std::optional<QString> name = co_await std::move(dialog);
-        if (!name || !board || !controller) co_return;
-        if (controller->offline() || !controller->uncertainActions().empty()) {
-            failureToast(board, FocusSidebarTexts::tr("Couldn’t complete the action."));
-            co_return;
-        }
-        bool ok = false;
-        if (!sprint) {
-            SprintDraft draft{groupId, *name};
-            if (auto *mirror = qobject_cast<TaskWindowMirror *>(controller.data())) {
-                QCoro::Task<bool> write = mirror->createSprintInMain(draft, std::nullopt);
-                ok = co_await std::move(write);
-            } else {
-                QCoro::Task<bool> write = controller->_createSprint(draft);
-                ok = co_await std::move(write);
-            }
-        } else {
-            SprintPatch patch;
-            patch.name = *name;
-            QCoro::Task<bool> write = controller->updateSprint(*sprint, patch);
-            ok = co_await std::move(write);
-        }
-        if (ok || !board) co_return;
-        failureToast(board, FocusSidebarTexts::tr("Couldn’t complete the action."));
-        co_return;
-    }
+    options.onReviewSync = [board] {
+        if (board) board->host().reviewActions();
+    };
+    QCoro::Task<> dialog = showEntityFormDialog(board, std::move(options));
+    co_await std::move(dialog);
 }
 
 // ---- drawer -------------------------------------------------------------------------------------
