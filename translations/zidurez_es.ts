@@ -3876,18 +3876,6 @@
 <context>
     <name>zidurez::TaskDetail</name>
     <message>
-        <source>Couldn’t move the task to the trash.</source>
-        <translation>No se pudo enviar la tarea a la papelera.</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Deshacer</translation>
-    </message>
-    <message>
-        <source>Task moved to trash</source>
-        <translation>Tarea enviada a la papelera</translation>
-    </message>
-    <message>
         <source>Couldn’t update Flow.</source>
         <translation>No se pudo actualizar el flujo.</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
+#include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/task_tools/task_date_picker.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/presentation/task_tools/task_status_button.h"
@@ -29,33 +30,6 @@ namespace {
 bool sameText(const std::optional<QString> &a, const QString &b) { return a.value_or(QString()) == b; }
 
 Json textOrNull(const QString &value) { return value.isEmpty() ? Json(nullptr) : Json(value.toStdString()); }
-
-// Moves a task to the trash and offers to bring it back; the outcome is told in a toast on the
-// window, which outlives the detail that asked.
-QCoro::Task<> trashWithUndo(QPointer<QWidget> context, QPointer<ZidurezController> controller, TaskItem task) {
-    if (!controller) co_return;
-    const bool taskWindow = TaskWriteState::taskWindow(*controller);
-    auto write = controller->trashTask(task);
-    const bool ok = co_await std::move(write);
-    if (!context || !controller) co_return;
-    if (!ok) {
-        MvToastOptions options;
-        options.tone = MvTone::danger;
-        MvToast::show(context, controller->errorMessage().value_or(
-                                   TaskDetail::tr("Couldn’t move the task to the trash.")),
-                      options);
-        co_return;
-    }
-    MvToastOptions options;
-    if (!taskWindow) {
-        options.actionLabel = TaskDetail::tr("Undo");
-        options.duration = MvToast::longDuration;
-        options.onAction = [controller, task] {
-            if (controller) detach(controller->restoreTask(task));
-        };
-    }
-    MvToast::show(context, TaskDetail::tr("Task moved to trash"), options);
-}
 
 } // namespace
 
@@ -491,7 +465,7 @@ void TaskDetail::editContentElsewhere() {
 void TaskDetail::trash() {
     const std::optional<TaskItem> captured = shownTask();
     if (!captured) return;
-    detach(trashWithUndo(QPointer<QWidget>(window()), m_controller, *captured));
+    detach(trashTaskWithUndo(this, m_controller, *captured));
     // The detail closes at once; the outcome and its undo come in the toast.
     close();
 }

@@ -178,16 +178,20 @@ QCoro::Task<> trashTaskWithUndo(QWidget *context, ZidurezController *controller,
         co_return;
     const ToastTarget target = ToastTarget::of(context);
     const QPointer<ZidurezController> owner(controller);
+    // A task window relays the trash to the main window but has no way to bring the task back.
+    const bool mayRestore = !TaskWriteState::taskWindow(*controller);
     auto trash = controller->trashTask(task);
     const bool ok = co_await std::move(trash);
     MvToastOptions options;
     if (ok) {
         options.tone = MvTone::neutral;
-        options.actionLabel = TaskMenuTexts::tr("Undo");
-        options.onAction = [owner, task] {
-            if (owner)
-                detach(owner->restoreTask(task));
-        };
+        if (mayRestore) {
+            options.actionLabel = TaskMenuTexts::tr("Undo");
+            options.onAction = [owner, task] {
+                if (owner)
+                    detach(owner->restoreTask(task));
+            };
+        }
         target.show(TaskMenuTexts::tr("Moved to trash"), std::move(options));
         co_return;
     }
