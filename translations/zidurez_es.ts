@@ -3888,22 +3888,6 @@
         <translation>Sin definir</translation>
     </message>
     <message>
-        <source>Critical</source>
-        <translation>Crítica</translation>
-    </message>
-    <message>
-        <source>High</source>
-        <translation>Alta</translation>
-    </message>
-    <message>
-        <source>Medium</source>
-        <translation>Media</translation>
-    </message>
-    <message>
-        <source>Low</source>
-        <translation>Baja</translation>
-    </message>
-    <message>
         <source>Access unavailable</source>
         <translation>Acceso no disponible</translation>
     </message>

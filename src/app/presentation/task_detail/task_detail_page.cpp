@@ -9,6 +9,7 @@
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/task_tools/task_assignee_picker.h"
+#include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/task_tools/task_recurrence_picker.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
@@ -70,10 +71,11 @@ Language shownLanguage() {
 
 QString urgencyText(const std::optional<QString> &urgency) {
     if (!urgency) return TaskDetail::tr("Not set");
-    if (*urgency == QLatin1String("critical")) return TaskDetail::tr("Critical");
-    if (*urgency == QLatin1String("high")) return TaskDetail::tr("High");
-    if (*urgency == QLatin1String("medium")) return TaskDetail::tr("Medium");
-    return TaskDetail::tr("Low");
+    const std::vector<TaskUrgencyOption> options = taskUrgencyOptions();
+    for (const TaskUrgencyOption &option : options)
+        if (option.value == *urgency) return option.label;
+    // A value this client does not know reads as the lowest urgency.
+    return options.front().label;
 }
 
 } // namespace
@@ -293,9 +295,9 @@ void TaskDetail::_buildPage() {
     auto *urgencyLayout = new QHBoxLayout(urgencyValue);
     urgencyLayout->setContentsMargins(0, 0, 0, 0);
     QList<MvMenuItem> urgencies;
-    for (const QString &u : {QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("critical")}) {
-        MvMenuItem item = MvMenuItem::of(u, urgencyText(u));
-        const StatusVisual visual = urgencyVisual(palette, u);
+    for (const TaskUrgencyOption &option : taskUrgencyOptions()) {
+        MvMenuItem item = MvMenuItem::of(option.value, option.label);
+        const StatusVisual visual = urgencyVisual(palette, option.value);
         item.leading = [visual] { return new ZidurezIcon(visual.icon, 14, visual.color); };
         urgencies << item;
     }
