@@ -409,12 +409,9 @@ std::optional<Subtask> SubtasksEditor::visibleById(const TaskItem &task, const Q
 QCoro::Task<bool> SubtasksEditor::save(TaskItem task, std::vector<Subtask> list, std::optional<Json> changed) {
     QPointer<ZidurezController> controller = m_controller;
     if (!controller) co_return false;
-    const TaskPatch patch(Json{{"subtasks", writeBody(task, list, changed)}});
-    if (auto *mirror = qobject_cast<TaskWindowMirror *>(controller.data())) {
-        auto write = mirror->_sendTaskUpdate(task, patch);
-        co_return co_await std::move(write);
-    }
-    auto write = controller->updateTask(task, patch);
+    // A task window's mirror relays the write to the main window through its own updateTask.
+    TaskPatch patch(Json{{"subtasks", writeBody(task, list, changed)}});
+    auto write = controller->updateTask(std::move(task), std::move(patch));
     co_return co_await std::move(write);
 }
 

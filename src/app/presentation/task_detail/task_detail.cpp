@@ -273,12 +273,8 @@ namespace {
 
 QCoro::Task<bool> writePatch(QPointer<ZidurezController> controller, TaskItem task, Json fields) {
     if (!controller) co_return false;
-    const TaskPatch patch(std::move(fields));
-    if (auto *mirror = qobject_cast<TaskWindowMirror *>(controller.data())) {
-        auto write = mirror->_sendTaskUpdate(task, patch);
-        co_return co_await std::move(write);
-    }
-    auto write = controller->updateTask(task, patch);
+    // A task window's mirror relays the write to the main window through its own updateTask.
+    auto write = controller->updateTask(std::move(task), TaskPatch(std::move(fields)));
     co_return co_await std::move(write);
 }
 
