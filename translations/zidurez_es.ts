@@ -4059,6 +4059,10 @@
         <source>Retry saving draft</source>
         <translation>Reintentar guardar borrador</translation>
     </message>
+    <message>
+        <source>Edit task</source>
+        <translation>Editar tarea</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::TaskDragHandle</name>

@@ -6,6 +6,7 @@
 #include "../ui/ui_test_env.h"
 
 #include "app/core/shared_completion.h"
+#include "app/presentation/forms/task_form.h"
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/task_detail.h"
@@ -343,6 +344,9 @@ private slots:
         QCOMPARE(slot->message().has_value(), refreshOffered);
         QCOMPARE(detail->findChild<MvButton *>(QStringLiteral("task-detail-trash"))->isButtonEnabled(),
                  !saving && !uncertain);
+        QVERIFY(shown("task-detail-edit"));
+        QCOMPARE(detail->findChild<MvButton *>(QStringLiteral("task-detail-edit"))->isButtonEnabled(),
+                 !saving && !uncertain);
     }
 
     void groupColourFromTheLowBits_data() {
@@ -487,6 +491,21 @@ private slots:
         detail->trash();
         QCOMPARE(closes, 1);
         rig.env.settle();
+    }
+
+    void editOpensTheTaskFormForTheShownTask() {
+        Rig rig;
+        rig.env.showRoot();
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        detail->findChild<MvButton *>(QStringLiteral("task-detail-edit"))->activate();
+        rig.env.settle();
+        auto *route = rig.env.root->findChild<MvDialogRoute *>();
+        QVERIFY(route);
+        auto *form = route->findChild<TaskForm *>();
+        QVERIFY(form && !form->isCreating());
+        QCOMPARE(form->currentTask()->id(), QStringLiteral("task-1"));
+        form->close();
+        rig.env.advanceMs(400);
     }
 
     void linkedTaskOpensInADialog() {

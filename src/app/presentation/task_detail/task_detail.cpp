@@ -4,6 +4,7 @@
 #include "app/core/secure_random.h"
 #include "app/models/task_draft.h"
 #include "app/models/workflow_ref.h"
+#include "app/presentation/forms/task_form.h"
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
@@ -456,6 +457,15 @@ void TaskDetail::openNotes() {
 
 void TaskDetail::editContentElsewhere() {
     if (TaskWindowMirror *mirror = _mirror()) detach(mirror->openInMain());
+}
+
+void TaskDetail::editTask() {
+    const std::optional<TaskItem> captured = shownTask();
+    if (!captured || !m_controller) return;
+    TaskFormOptions options;
+    options.controller = m_controller;
+    options.task = *captured;
+    detach(showTaskForm(this, std::move(options)));
 }
 
 void TaskDetail::trash() {

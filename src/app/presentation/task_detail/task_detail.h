@@ -131,6 +131,8 @@ public:
     void refreshStatus();
     void openNotes();
     void editContentElsewhere();
+    // Opens the task form over the detail for the task as shown now.
+    void editTask();
     void trash();
     void openInTab();
     // Leaves the detail: the close callback, else the enclosing dialog route, else `closeRequested`.
@@ -202,6 +204,7 @@ private:
     QLabel *m_overline = nullptr;
     InlineAutosaveField *m_title = nullptr;
     MvButton *m_notes = nullptr;
+    MvButton *m_edit = nullptr;
     MvButton *m_trash = nullptr;
     MvButton *m_expand = nullptr;
     MvButton *m_close = nullptr;

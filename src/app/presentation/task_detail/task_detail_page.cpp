@@ -213,6 +213,9 @@ void TaskDetail::_buildPage() {
         if (self) self->openNotes();
     });
     m_notes->setToolTip(tr("Open notes in the main window"));
+    m_edit = action(QStringLiteral("task-detail-edit"), tr("Edit task"), QStringLiteral("edit"), [self] {
+        if (self) self->editTask();
+    });
     m_trash = action(QStringLiteral("task-detail-trash"), tr("Move to trash"), QStringLiteral("trash-2"), [self] {
         if (self) self->trash();
     });
@@ -223,7 +226,7 @@ void TaskDetail::_buildPage() {
                      QStringLiteral("x"), [self] {
                          if (self) self->close();
                      });
-    for (MvButton *button : {m_notes, m_trash, m_expand, m_close}) headerRow->addWidget(button);
+    for (MvButton *button : {m_notes, m_edit, m_trash, m_expand, m_close}) headerRow->addWidget(button);
     pageLayout->addLayout(headerRow);
 
     const QString id = m_boundId;
@@ -539,6 +542,8 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
     m_overline->setText(overline);
     const bool leaving = !busy() && !m_contentUnpersisted;
     m_notes->setVisible(inTaskWindow());
+    m_edit->setVisible(canEdit());
+    m_edit->setActionEnabled(!statusSaving() && !statusUncertain());
     m_trash->setVisible(canTrash());
     m_trash->setActionEnabled(leaving && !statusSaving() && !statusUncertain());
     m_expand->setVisible(hasOpenInTab() && !hasClose());
