@@ -4063,6 +4063,10 @@
         <source>Edit task</source>
         <translation>Editar tarea</translation>
     </message>
+    <message>
+        <source>Task notes</source>
+        <translation>Notas de la tarea</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::TaskDragHandle</name>

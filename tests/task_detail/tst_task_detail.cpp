@@ -10,6 +10,7 @@
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/task_detail.h"
+#include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/task_tools/task_recurrence.h"
@@ -506,6 +507,24 @@ private slots:
         QCOMPARE(form->currentTask()->id(), QStringLiteral("task-1"));
         form->close();
         rig.env.advanceMs(400);
+    }
+
+    void notesOpenTheTaskThread() {
+        Rig rig;
+        QStringList opened;
+        setNotesThreadOpener(rig.env.env, [&opened](QWidget *, ZidurezController *, QString type, QString id,
+                                                    std::optional<QString>) -> QCoro::Task<> {
+            opened << type + QLatin1Char(':') + id;
+            co_return;
+        });
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        auto *notes = detail->findChild<MvButton *>(QStringLiteral("task-detail-notes"));
+        QVERIFY(notes->isVisibleTo(detail.get()));
+        QCOMPARE(notes->toolTip(), QStringLiteral("Task notes"));
+        notes->activate();
+        rig.env.settle();
+        QCOMPARE(opened, QStringList{QStringLiteral("task:task-1")});
+        setNotesThreadOpener(rig.env.env, {});
     }
 
     void linkedTaskOpensInADialog() {

@@ -452,7 +452,12 @@ void TaskDetail::refreshStatus() {
 }
 
 void TaskDetail::openNotes() {
-    if (TaskWindowMirror *mirror = _mirror()) detach(mirror->openInMain());
+    if (TaskWindowMirror *mirror = _mirror()) {
+        detach(mirror->openInMain());
+        return;
+    }
+    const std::optional<TaskItem> shown = shownTask();
+    if (shown) detach(showTaskNotes(this, m_controller, *shown));
 }
 
 void TaskDetail::editContentElsewhere() {

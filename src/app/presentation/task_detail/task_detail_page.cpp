@@ -212,7 +212,6 @@ void TaskDetail::_buildPage() {
     m_notes = action(QStringLiteral("task-detail-notes"), tr("Notes"), QStringLiteral("message-square"), [self] {
         if (self) self->openNotes();
     });
-    m_notes->setToolTip(tr("Open notes in the main window"));
     m_edit = action(QStringLiteral("task-detail-edit"), tr("Edit task"), QStringLiteral("edit"), [self] {
         if (self) self->editTask();
     });
@@ -541,7 +540,7 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
     }
     m_overline->setText(overline);
     const bool leaving = !busy() && !m_contentUnpersisted;
-    m_notes->setVisible(inTaskWindow());
+    m_notes->setToolTip(inTaskWindow() ? tr("Open notes in the main window") : tr("Task notes"));
     m_edit->setVisible(canEdit());
     m_edit->setActionEnabled(!statusSaving() && !statusUncertain());
     m_trash->setVisible(canTrash());
