@@ -32,13 +32,13 @@ public:
     using OpenController::OpenController;
     QString refuse;
 
-    QCoro::Task<> updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId) override {
+    QCoro::Task<bool> updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId) override {
         if (task.id() == refuse) {
             m_session.errorMessage = QStringLiteral("The server refused the change.");
-            co_return;
+            co_return false;
         }
         auto write = ZidurezController::updateStatus(std::move(task), std::move(status), std::move(customStatusId));
-        co_await std::move(write);
+        co_return co_await std::move(write);
     }
 };
 

@@ -123,28 +123,28 @@ private slots:
         // A direct write in flight: nothing happens, not even a notification.
         c.m_sync.pendingTaskIds.insert(task.id());
         QSignalSpy changed(&c, &ZidurezController::changed);
-        waitResult(c.updateStatus(task, QStringLiteral("completed")));
+        QVERIFY(!waitResult(c.updateStatus(task, QStringLiteral("completed"))));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!c.errorMessage());
         c.m_sync.pendingTaskIds.clear();
 
         c.m_sync.uncertainTaskIds.insert(task.id());
-        waitResult(c.updateStatus(task, QStringLiteral("completed")));
+        QVERIFY(!waitResult(c.updateStatus(task, QStringLiteral("completed"))));
         QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("Refresh the list and check the status before trying again."));
         c.m_sync.uncertainTaskIds.clear();
 
         c.m_sync.guardedActionRunning = true;
-        waitResult(c.updateStatus(task, QStringLiteral("completed")));
+        QVERIFY(!waitResult(c.updateStatus(task, QStringLiteral("completed"))));
         QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("Wait for the update to finish."));
         c.m_sync.guardedActionRunning = false;
 
         const TaskItem limited = withFields(task, Json{{"stateCapabilities", {{"enabled", true}, {"allowed", {"pending"}}}}});
-        waitResult(c.updateStatus(limited, QStringLiteral("completed")));
+        QVERIFY(!waitResult(c.updateStatus(limited, QStringLiteral("completed"))));
         QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("This status change isn't allowed."));
         QVERIFY(c.queue()->operations().empty());
 
         // Without state capabilities every status is allowed; the custom status goes out even as null.
-        waitResult(c.updateStatus(task, QStringLiteral("completed")));
+        QVERIFY(waitResult(c.updateStatus(task, QStringLiteral("completed"))));
         const std::vector<PendingOperation> ops = taskOps(c);
         QCOMPARE(ops.size(), size_t(1));
         QCOMPARE(jt(ops[0].patch()), QStringLiteral(R"({"status":"completed","customStatusId":null})"));

@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(mirror.hubEpoch(), qint64(3));
 
         // Nobody answers: the write fails with the text that says so, and reads raise it.
-        waitResult(mirror.updateStatus(own, QStringLiteral("completed")));
+        QVERIFY(!waitResult(mirror.updateStatus(own, QStringLiteral("completed"))));
         QCOMPARE(mirror.errorMessage().value_or(QString()), QStringLiteral("The main window isn’t responding. The change wasn’t saved."));
         QVERIFY_THROWS_EXCEPTION(ZidurezException, waitResult(mirror._relayGet(QStringLiteral("/api/tags"))));
         QVERIFY_THROWS_EXCEPTION(ZidurezException, waitResult(mirror.repository().updateTask(own, TaskPatch())));

@@ -571,8 +571,9 @@ public:
 
     // Updates. A task window relays them to its main window.
     virtual QCoro::Task<bool> updateTask(TaskItem task, TaskPatch patch);
-    virtual QCoro::Task<> updateStatus(TaskItem task, QString status,
-                                       std::optional<QString> customStatusId = std::nullopt);
+    // True once the change is made or queued; false on a refusal or failure (the text in errorMessage()).
+    virtual QCoro::Task<bool> updateStatus(TaskItem task, QString status,
+                                           std::optional<QString> customStatusId = std::nullopt);
     virtual QCoro::Task<bool> updateSubtaskStatus(TaskItem task, Subtask subtask, QString status);
     // Text fields of one task, batched: one write per task at a time; each caller learns the outcome
     // of the write that carried its fields.

@@ -161,32 +161,32 @@ QCoro::Task<bool> ZidurezController::updateTask(TaskItem task, TaskPatch patch) 
 
 // ---- updateStatus ---------------------------------------------------------------------------------
 
-QCoro::Task<> ZidurezController::updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId) {
+QCoro::Task<bool> ZidurezController::updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId) {
     auto refuse = [this](const QString &message) {
         m_session.errorMessage = message;
         _notify();
     };
     if (scheduleTaskBlocked(task.id())) {
         refuse(tr("Review the pending schedule before editing this task."));
-        co_return;
+        co_return false;
     }
     if (!canEditTask(task)) {
         refuse(tr("Edit permission for this task hasn't been confirmed."));
-        co_return;
+        co_return false;
     }
     if (_taskWritesBusy()) {
         refuse(tr("Wait for the update to finish."));
-        co_return;
+        co_return false;
     }
     if (m_sync.pendingTaskIds.contains(task.id()))
-        co_return;
+        co_return false;
     if (m_sync.uncertainTaskIds.contains(task.id())) {
         refuse(tr("Refresh the list and check the status before trying again."));
-        co_return;
+        co_return false;
     }
     if (!task.allows(status, customStatusId)) {
         refuse(tr("This status change isn't allowed."));
-        co_return;
+        co_return false;
     }
 
     if (_apiClient()) {
@@ -194,8 +194,7 @@ QCoro::Task<> ZidurezController::updateStatus(TaskItem task, QString status, std
         const Json expected = {{"status", task.status().toStdString()},
                                {"customStatusId", optionalJson(task.customStatusId())}};
         auto enqueue = _enqueueTask(task, change, expected);
-        co_await std::move(enqueue);
-        co_return;
+        co_return co_await std::move(enqueue);
     }
 
     QPointer<ZidurezController> self(this);
@@ -209,7 +208,7 @@ QCoro::Task<> ZidurezController::updateStatus(TaskItem task, QString status, std
         auto write = m_repository->updateStatus(task, status, customStatusId);
         const TaskItem written = co_await std::move(write);
         if (!_alive(self, epoch))
-            co_return;
+            co_return false;
         ++m_data.localRevision;
         m_data.tasks = withTaskReplaced(m_data.tasks, written);
         // The calendar keeps what a status change cannot touch: owner, time of day, zone, edit right.
@@ -249,7 +248,7 @@ QCoro::Task<> ZidurezController::updateStatus(TaskItem task, QString status, std
         error = std::current_exception();
     }
     if (!_alive(self, epoch))
-        co_return;
+        co_return false;
     if (error) {
         if (hasStatus(error, 403))
             _revokeTaskEdit(id);
@@ -259,7 +258,7 @@ QCoro::Task<> ZidurezController::updateStatus(TaskItem task, QString status, std
             auto report = _writeFailure(error);
             co_await std::move(report);
             if (!_alive(self, epoch))
-                co_return;
+                co_return false;
         } else {
             _failure(error);
         }
@@ -267,6 +266,7 @@ QCoro::Task<> ZidurezController::updateStatus(TaskItem task, QString status, std
     m_sync.pendingTaskIds.remove(id);
     _notify();
     _runDeferredRefresh(epoch);
+    co_return !error;
 }
 
 // ---- updateSubtaskStatus --------------------------------------------------------------------------

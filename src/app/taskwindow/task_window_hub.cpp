@@ -450,14 +450,8 @@ QCoro::Task<Json> TaskWindowHub::_dispatchTaskWrite(QString method, Json message
         if (!statusMatches || !sameOptionalText(customValue, task.customStatusId())) co_return taskwindow::conflictReply();
         const QString status = textOf(message, "status").value_or(QString());
         const std::optional<QString> customStatusId = textOf(message, "customStatusId");
-        // The write shows at once when it is made, so the task as it stands afterwards tells whether
-        // it was; a refusal repeated with the same text is still a refusal.
-        QPointer<TaskWindowHub> self(this);
         auto write = controller->updateStatus(task, status, customStatusId);
-        co_await std::move(write);
-        if (!self) co_return taskwindow::failedReply(std::nullopt);
-        const std::optional<TaskItem> after = self->_task(task.id());
-        const bool ok = after && after->status() == status && after->customStatusId() == customStatusId;
+        const bool ok = co_await std::move(write);
         co_return withError(ok, ok ? std::nullopt : errorText());
     }
     if (method == u"updateSubtaskStatus") {

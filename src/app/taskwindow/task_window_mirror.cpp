@@ -392,7 +392,7 @@ QCoro::Task<bool> TaskWindowMirror::updateTaskText(QString taskId, Json fields)
     co_return ok;
 }
 
-QCoro::Task<> TaskWindowMirror::updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId)
+QCoro::Task<bool> TaskWindowMirror::updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId)
 {
     Json message = Json::object();
     message["status"] = status.toStdString();
@@ -401,7 +401,7 @@ QCoro::Task<> TaskWindowMirror::updateStatus(TaskItem task, QString status, std:
     message["expectedCustomStatusId"] = task.customStatusId() ? Json(task.customStatusId()->toStdString()) : Json(nullptr);
     // A refusal shows as the error text.
     auto write = _write(QStringLiteral("updateStatus"), std::move(message));
-    co_await std::move(write);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> TaskWindowMirror::updateSubtaskStatus(TaskItem task, Subtask subtask, QString status)

@@ -66,8 +66,8 @@ public:
     bool scheduleTaskBlocked(const QString &taskId) const override;
     QCoro::Task<bool> updateTask(TaskItem task, TaskPatch patch) override;
     QCoro::Task<bool> updateTaskText(QString taskId, Json fields) override;
-    QCoro::Task<> updateStatus(TaskItem task, QString status,
-                               std::optional<QString> customStatusId = std::nullopt) override;
+    QCoro::Task<bool> updateStatus(TaskItem task, QString status,
+                                   std::optional<QString> customStatusId = std::nullopt) override;
     QCoro::Task<bool> updateSubtaskStatus(TaskItem task, Subtask subtask, QString status) override;
     QCoro::Task<bool> trashTask(TaskItem task) override;
     QCoro::Task<Json> performGuardedAction(QString resourceId, QString path, Json body,

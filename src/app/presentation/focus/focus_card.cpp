@@ -65,7 +65,7 @@ QCoro::Task<> pickStatus(QPointer<QWidget> anchor, QPointer<ZidurezController> c
     QCoro::Task<std::optional<TaskStatusValue>> menu = showTaskStatusMenu(anchor, controller, task);
     const std::optional<TaskStatusValue> chosen = co_await std::move(menu);
     if (!chosen || !controller) co_return;
-    QCoro::Task<> write = controller->updateStatus(task, chosen->status, chosen->customStatusId);
+    QCoro::Task<bool> write = controller->updateStatus(task, chosen->status, chosen->customStatusId);
     co_await std::move(write);
 }
 
