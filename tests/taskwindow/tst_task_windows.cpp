@@ -442,6 +442,18 @@ private slots:
         QVERIFY(!mirror.canEditTask(other));
         QCOMPARE(mirror.hubEpoch(), qint64(3));
 
+        mirror.applySnapshot(Json{{"epoch", 3}, {"caps", Json{{"writeTags", true}}}});
+        QVERIFY(mirror.canWriteTaskTags(own));
+        QVERIFY(!mirror.canWriteTaskTags(other));
+
+        // Flow changes other than the window's own task in or out stay in the main window.
+        WorkflowChange foreign;
+        foreign.item = WorkflowRef(QStringLiteral("task"), other.id());
+        QVERIFY(!waitResult(mirror._workflowAction(QStringLiteral("add"), foreign)));
+        QVERIFY(!waitResult(mirror._workflowAction(QStringLiteral("clear"))));
+        QCOMPARE(mirror.workflowActionError().value_or(QString()), taskwindow::mainWindowOnlyText());
+        QCOMPARE(mirror.callsInFlight(), 0);
+
         // Nobody answers: the write fails with the text that says so, and reads raise it.
         QVERIFY(!waitResult(mirror.updateStatus(own, QStringLiteral("completed"))));
         QCOMPARE(mirror.errorMessage().value_or(QString()), QStringLiteral("The main window isn’t responding. The change wasn’t saved."));

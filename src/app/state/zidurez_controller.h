@@ -400,10 +400,10 @@ public:
     // Settles a conflict with "reload" or "reapply", after checking the version the user reviewed.
     QCoro::Task<bool> resolveConflict(QString operationId, Json version, QString choice);
     // Task writes.
-    bool canWriteTaskTags(const TaskItem &task) const;
+    virtual bool canWriteTaskTags(const TaskItem &task) const;
     // `recurrence` none stops repeating; `formDraft` is {"fields", "base"} of the recurrence form.
     QCoro::Task<bool> enqueueRecurrenceInput(QString taskId, std::optional<Json> recurrence, Json formDraft);
-    QCoro::Task<> clearRecurrenceDraftReceipt(QString taskId, Json draft);
+    virtual QCoro::Task<> clearRecurrenceDraftReceipt(QString taskId, Json draft);
     // ---- end of task writes, lifecycle, receipts, schedule blocks ----
 
     // ---- documents, notes, Flow copies, drafts, task permissions ----
@@ -508,7 +508,7 @@ public:
     std::vector<TaskItem> tasksOfGroup(const QString &groupId) const;
     QString groupAiCopy(const TaskGroup &group) const;
     // Creates a sprint under `clientKey` (a new random key when none); the task detail calls it too.
-    QCoro::Task<bool> _createSprint(SprintDraft draft, std::optional<QString> clientKey = std::nullopt);
+    virtual QCoro::Task<bool> _createSprint(SprintDraft draft, std::optional<QString> clientKey = std::nullopt);
     QCoro::Task<bool> updateSprint(Sprint sprint, SprintPatch patch);
     QCoro::Task<bool> deleteSprint(Sprint sprint);
     bool canEditSprint(const QString &sprintId) const;
@@ -604,7 +604,7 @@ public:
     bool workflowBusy() const { return m_flow.workflowActionRunning; }
     const std::optional<QString> &workflowActionError() const { return m_flow.workflowActionError; }
     bool workflowWatchSupported() const;
-    QCoro::Task<bool> _workflowAction(QString action, WorkflowChange change = {});
+    virtual QCoro::Task<bool> _workflowAction(QString action, WorkflowChange change = {});
     QCoro::Task<bool> moveWorkflow(QList<WorkflowRef> refs, WorkflowRef target, bool after);
     QCoro::Task<bool> moveWorkflowToSection(QList<WorkflowRef> refs, QString section);
     QCoro::Task<bool> clearWorkflow();

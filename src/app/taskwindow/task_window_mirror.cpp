@@ -154,6 +154,10 @@ bool TaskWindowMirror::canEditTaskTags(const TaskItem &task) const
 {
     return task.id() == m_taskId && _cap(QStringLiteral("editTags"));
 }
+bool TaskWindowMirror::canWriteTaskTags(const TaskItem &task) const
+{
+    return task.id() == m_taskId && _cap(QStringLiteral("writeTags"));
+}
 bool TaskWindowMirror::canTrashTask(const TaskItem &task) const { return task.id() == m_taskId && _cap(QStringLiteral("trash")); }
 bool TaskWindowMirror::canEditGroup(const QString &) const { return _cap(QStringLiteral("editGroup")); }
 bool TaskWindowMirror::canMutateWorkflow() const { return _cap(QStringLiteral("workflow")); }
@@ -272,11 +276,6 @@ void TaskWindowMirror::applySnapshot(const Json &snapshot)
     m_sync.uncertainTaskIds = flag("uncertain") ? QSet<QString>{m_taskId} : QSet<QString>{};
     const auto caps = snapshot.find("caps");
     m_caps = caps != snapshot.end() && caps->is_object() ? *caps : Json::object();
-    // The main window decided whether the task's tags can be written now; the inherited check
-    // reads that as a confirmed tag catalog.
-    m_data.tagsError.reset();
-    m_access.confirmedTagCatalogTasks =
-        _cap(QStringLiteral("writeTags")) ? QSet<QString>{m_taskId} : QSet<QString>{};
     if (const auto workspace = snapshot.find("workspace"); workspace != snapshot.end() && workspace->is_object()) {
         try {
             const Workspace decoded = decodeWorkspace(*workspace);
@@ -431,19 +430,25 @@ QCoro::Task<bool> TaskWindowMirror::_workflowWrite(QString method)
     co_return ok;
 }
 
-QCoro::Task<bool> TaskWindowMirror::addTaskToWorkflow()
+QCoro::Task<bool> TaskWindowMirror::_workflowAction(QString action, WorkflowChange change)
 {
-    auto write = _workflowWrite(QStringLiteral("addWorkflow"));
+    const WorkflowRef own(QStringLiteral("task"), m_taskId);
+    QString method;
+    if (action == u"add" && change.item == own && change.items.isEmpty())
+        method = QStringLiteral("addWorkflow");
+    else if (action == u"remove" && !change.item && change.items == QList<WorkflowRef>{own})
+        method = QStringLiteral("removeWorkflow");
+    if (method.isEmpty()) {
+        // Any other Flow change belongs to the main window's Flow view.
+        m_flow.workflowActionError = taskwindow::mainWindowOnlyText();
+        _notify();
+        co_return false;
+    }
+    auto write = _workflowWrite(std::move(method));
     co_return co_await std::move(write);
 }
 
-QCoro::Task<bool> TaskWindowMirror::removeTaskFromWorkflow()
-{
-    auto write = _workflowWrite(QStringLiteral("removeWorkflow"));
-    co_return co_await std::move(write);
-}
-
-QCoro::Task<bool> TaskWindowMirror::createSprintInMain(SprintDraft draft, std::optional<QString> clientKey)
+QCoro::Task<bool> TaskWindowMirror::_createSprint(SprintDraft draft, std::optional<QString> clientKey)
 {
     auto write = _write(QStringLiteral("createSprint"),
                         Json{{"groupId", draft.groupId.toStdString()},
@@ -534,9 +539,11 @@ QCoro::Task<> TaskWindowMirror::clearScheduleDraftReceipt(QString taskId, std::o
     co_return;
 }
 
-void TaskWindowMirror::clearRecurrenceDraft(const QString &taskId)
+QCoro::Task<> TaskWindowMirror::clearRecurrenceDraftReceipt(QString taskId, Json draft)
 {
+    Q_UNUSED(draft);
     m_formDrafts.remove(draftKey(QStringLiteral("task-recurrence"), taskId));
+    co_return;
 }
 
 } // namespace zidurez

@@ -60,6 +60,7 @@ public:
     bool canEditTask(const TaskItem &task) const override;
     bool canAssignTask(const TaskItem &task) const override;
     bool canEditTaskTags(const TaskItem &task) const override;
+    bool canWriteTaskTags(const TaskItem &task) const override;
     bool canTrashTask(const TaskItem &task) const override;
     bool canEditGroup(const QString &groupId) const override;
     bool canMutateWorkflow() const override;
@@ -80,19 +81,16 @@ public:
     QCoro::Task<bool> compareAndSaveEntityFormDraft(QString taskId, Json base, std::optional<Json> expected,
                                                     Json fields) override;
     QCoro::Task<> clearScheduleDraftReceipt(QString taskId, std::optional<Json> draft) override;
-
-    // The window's task into the Flow (first) or out of it, and a sprint of the task's group: the
-    // main window carries them out. False on refusal, with the text in workflowActionError() or
-    // errorMessage().
-    QCoro::Task<bool> addTaskToWorkflow();
-    QCoro::Task<bool> removeTaskFromWorkflow();
-    QCoro::Task<bool> createSprintInMain(SprintDraft draft, std::optional<QString> clientKey = std::nullopt);
+    QCoro::Task<> clearRecurrenceDraftReceipt(QString taskId, Json draft) override;
+    // Only the window's own task goes into the Flow (first) or out of it, and a sprint only in the
+    // task's group: the main window carries them out. False on refusal, with the text in
+    // workflowActionError() or errorMessage().
+    QCoro::Task<bool> _workflowAction(QString action, WorkflowChange change = {}) override;
+    QCoro::Task<bool> _createSprint(SprintDraft draft, std::optional<QString> clientKey = std::nullopt) override;
     // Ask the main window to show this window's task there, or another task in its own task window.
     // Nothing is written, so a failure only answers false.
     QCoro::Task<bool> openInMain();
     QCoro::Task<bool> openTaskWindowFor(QString targetTaskId);
-    // Drops the in-memory recurrence draft of the task; nothing goes to the main window.
-    void clearRecurrenceDraft(const QString &taskId);
 
     // One message to the main window with the window's envelope, answered with the hub's reply map;
     // a failed call reads as {"ok": false} with the main window not responding. The task's page sends

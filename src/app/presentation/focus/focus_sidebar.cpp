@@ -586,17 +586,13 @@ QCoro::Task<> focusDeleteEntity(QPointer<FocusBoard> board, std::optional<TaskGr
     if (!ok && board) failureToast(board, FocusSidebarTexts::tr("Couldn’t complete the action."));
 }
 
-// A new sprint goes to the main controller or through a task window's relay; a new name carries the
-// last update of the sprint the form started from.
+// A new sprint goes to the controller (a task window's relays it to the main window); a new name
+// carries the last update of the sprint the form started from.
 static QCoro::Task<bool> saveSprintName(QPointer<ZidurezController> controller, QString groupId, bool create,
                                         QString name, Json base) {
     if (!controller) co_return false;
     if (create) {
         SprintDraft draft{groupId, name};
-        if (auto *mirror = qobject_cast<TaskWindowMirror *>(controller.data())) {
-            QCoro::Task<bool> write = mirror->createSprintInMain(draft, std::nullopt);
-            co_return co_await std::move(write);
-        }
         QCoro::Task<bool> write = controller->_createSprint(draft);
         co_return co_await std::move(write);
     }

@@ -333,14 +333,8 @@ QCoro::Task<bool> TaskDetail::createSprint(QString name) {
     const QString clientId = secureRandomHex(6);
     const SprintDraft draft{*captured->groupId(), trimmed};
     QPointer<TaskDetail> self(this);
-    bool created = false;
-    if (TaskWindowMirror *mirror = _mirror()) {
-        auto write = mirror->createSprintInMain(draft, clientId);
-        created = co_await std::move(write);
-    } else {
-        auto write = m_controller->_createSprint(draft, clientId);
-        created = co_await std::move(write);
-    }
+    auto write = m_controller->_createSprint(draft, clientId);
+    const bool created = co_await std::move(write);
     if (!created || !self) co_return false;
     auto move = writePatch(self->m_controller, self->_current(*captured), Json{{"sprintId", clientId.toStdString()}});
     co_return co_await std::move(move);
@@ -423,19 +417,14 @@ QCoro::Task<> TaskDetail::toggleWorkflow() {
     QPointer<QWidget> context(window());
     if (!controller) co_return;
     const bool wasIn = inFlow();
-    bool ok = false;
-    if (TaskWindowMirror *mirror = _mirror()) {
-        auto write = wasIn ? mirror->removeTaskFromWorkflow() : mirror->addTaskToWorkflow();
-        ok = co_await std::move(write);
-    } else {
-        if (!controller->canMutateWorkflow()) co_return;
-        const WorkflowRef ref(QStringLiteral("task"), m_boundId);
-        WorkflowChange change;
-        if (wasIn) change.items = {ref};
-        else change.item = ref;
-        auto write = controller->_workflowAction(wasIn ? QStringLiteral("remove") : QStringLiteral("add"), change);
-        ok = co_await std::move(write);
-    }
+    // A task window asks its main window, which checks the Flow right itself.
+    if (!_mirror() && !controller->canMutateWorkflow()) co_return;
+    const WorkflowRef ref(QStringLiteral("task"), m_boundId);
+    WorkflowChange change;
+    if (wasIn) change.items = {ref};
+    else change.item = ref;
+    auto write = controller->_workflowAction(wasIn ? QStringLiteral("remove") : QStringLiteral("add"), change);
+    const bool ok = co_await std::move(write);
     if (ok || !controller || !context) co_return;
     MvToastOptions options;
     options.tone = MvTone::danger;
