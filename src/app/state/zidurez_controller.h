@@ -401,6 +401,11 @@ public:
     QCoro::Task<bool> resolveConflict(QString operationId, Json version, QString choice);
     // Task writes.
     virtual bool canWriteTaskTags(const TaskItem &task) const;
+    // Tasks whose direct write is being sent, and those whose direct write has an unknown outcome.
+    const QSet<QString> &pendingTaskWrites() const { return m_sync.pendingTaskIds; }
+    const QSet<QString> &uncertainTaskWrites() const { return m_sync.uncertainTaskIds; }
+    // Whether a form draft of that entity may be kept for the signed-in user: the rule the forms follow.
+    bool entityDraftAllowed(const QString &kind, const QString &key) const { return _entityDraftAccess(kind, key); }
     // `recurrence` none stops repeating; `formDraft` is {"fields", "base"} of the recurrence form.
     QCoro::Task<bool> enqueueRecurrenceInput(QString taskId, std::optional<Json> recurrence, Json formDraft);
     virtual QCoro::Task<> clearRecurrenceDraftReceipt(QString taskId, Json draft);
@@ -512,6 +517,8 @@ public:
     QCoro::Task<bool> updateSprint(Sprint sprint, SprintPatch patch);
     QCoro::Task<bool> deleteSprint(Sprint sprint);
     bool canEditSprint(const QString &sprintId) const;
+    // The per-sprint edit right that sprint writes and reorders check before they are sent.
+    bool canEditSprintAccess(const QString &sprintId) const { return _canEditSprintAccess(sprintId); }
     bool canDeleteSprint(const QString &sprintId) const;
     // ---- end of structure, columns, group operations ----
 

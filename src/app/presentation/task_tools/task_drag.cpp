@@ -38,14 +38,6 @@ const TaskItem* currentTask(const ZidurezController& controller, const QString& 
     return nullptr;
 }
 
-// The controller keeps the per-sprint right protected; the sprint list asks the same question the
-// reorder itself asks before it writes.
-struct SprintAccess : ZidurezController {
-    static bool canEdit(const ZidurezController& controller, const QString& sprintId) {
-        return (controller.*(&SprintAccess::_canEditSprintAccess))(sprintId);
-    }
-};
-
 // Shows a widget faded in its place while it is dragged, without disturbing an effect it has of its
 // own.
 class InPlaceFade {
@@ -404,7 +396,7 @@ bool SprintRowDrop::acceptsSprint(const QString& sprintId) const {
             dragged = &sprint;
     }
     return dragged && dragged->groupId() == m_sprint.groupId() && m_controller.canEditGroup(m_sprint.groupId()) &&
-           SprintAccess::canEdit(m_controller, sprintId);
+           m_controller.canEditSprintAccess(sprintId);
 }
 
 bool SprintRowDrop::acceptsTask(const QString& taskId) const {
