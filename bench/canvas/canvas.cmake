@@ -1,1 +1,1 @@
-zid_bench(bench_canvas SOURCES bench_canvas.cpp AREAS presentation)
+zid_bench(bench_canvas SOURCES bench_canvas.cpp)
