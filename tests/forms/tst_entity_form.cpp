@@ -1,5 +1,6 @@
 #include "forms_rig.h"
 
+#include "app/l10n/localization.h"
 #include "app/presentation/forms/entity_form.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
@@ -202,6 +203,47 @@ private slots:
         rig.env.advanceMs(400);
         QVERIFY(showing.isReady());
         QCOMPARE(storedDraft(rig).has_value(), draftKept);
+        QCOMPARE(submitted->calls, 0);
+    }
+
+    // A dialog form typed in Spanish and torn down without being closed (its window went away)
+    // keeps what was typed: the same form opened in English finds the draft.
+    void dialogDraftSurvivesTeardownAcrossLanguages_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("existing group") << kGroup << "Old";
+        QTest::newRow("new group") << "create" << "";
+    }
+    void dialogDraftSurvivesTeardownAcrossLanguages() {
+        QFETCH(QString, key);
+        QFETCH(QString, initial);
+        FormsRig rig;
+        auto submitted = std::make_shared<Submitted>();
+        const auto open = [&](const QString &label) {
+            EntityFormOptions options = groupOptions(rig.controller.get(), label, initial, submitted);
+            options.entityKey = key;
+            auto showing = showEntityFormDialog(rig.env.root.get(), std::move(options));
+            rig.env.advanceMs(400);
+            return rig.find<EntityForm>(QStringLiteral("entity-form"));
+        };
+        {
+            Localization spanish(QStringList{QStringLiteral("es")});
+            QVERIFY(spanish.apply());
+            EntityForm *form = open(QStringLiteral("Título del grupo"));
+            QVERIFY(form);
+            type(form, QStringLiteral("Escrito"));
+            rig.env.settle();
+            delete MvDialogRoute::of(form);
+            rig.env.settle();
+            QVERIFY(!rig.find<EntityForm>(QStringLiteral("entity-form")));
+        }
+        Localization english(QStringList{QStringLiteral("en")});
+        QVERIFY(english.apply());
+        EntityForm *again = open(QStringLiteral("Group title"));
+        QVERIFY(again);
+        rig.env.settle();
+        QCOMPARE(again->text(), QStringLiteral("Escrito"));
+        QVERIFY(again->isDirty());
         QCOMPARE(submitted->calls, 0);
     }
 
