@@ -134,6 +134,19 @@ bool TaskWindowPage::requestClose()
 
 namespace {
 
+// The window's last words to the hub: its relayed writes settled first, then goodbye.
+QCoro::Task<> leaveHub(QPointer<TaskWindowMirror> mirror)
+{
+    if (mirror) {
+        auto quiet = mirror->quiesce();
+        co_await std::move(quiet);
+    }
+    if (mirror) {
+        auto bye = mirror->sayGoodbye();
+        co_await std::move(bye);
+    }
+}
+
 QCoro::Task<bool> closeFromHost(QPointer<TaskWindowApp> app)
 {
     if (!app) co_return true;
@@ -270,14 +283,8 @@ QCoro::Task<> TaskWindowApp::_finish()
     QPointer<TaskWindowApp> self(this);
     QPointer<TaskWindowMirror> mirror = m_mirror;
     QPointer<zengine::Engine> engine = m_engine;
-    if (mirror) {
-        auto quiet = mirror->quiesce();
-        co_await std::move(quiet);
-    }
-    if (mirror) {
-        auto bye = mirror->sayGoodbye();
-        co_await std::move(bye);
-    }
+    auto leave = leaveHub(mirror);
+    co_await std::move(leave);
     auto close = closeCurrentWindowNow(engine);
     co_await std::move(close);
 }
@@ -341,14 +348,8 @@ QCoro::Task<bool> TaskWindowApp::_runCloseCheck()
         if (!self) co_return true;
     }
     QPointer<TaskWindowMirror> mirror = self->m_mirror;
-    if (mirror) {
-        auto quiet = mirror->quiesce();
-        co_await std::move(quiet);
-    }
-    if (mirror) {
-        auto bye = mirror->sayGoodbye();
-        co_await std::move(bye);
-    }
+    auto leave = leaveHub(mirror);
+    co_await std::move(leave);
     co_return true;
 }
 

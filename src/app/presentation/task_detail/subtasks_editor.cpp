@@ -52,6 +52,16 @@ bool commitChord(const QKeyEvent *key) {
     return enter && (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
+// A wrapped plain-text line of a row; its clicks reach the editor, which starts editing it.
+QLabel *textLabel(QWidget *parent, const QString &objectName, QObject *clicks) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->installEventFilter(clicks);
+    return label;
+}
+
 } // namespace
 
 // One subtask: grip, status button, title (or the shared title editor), description button,
@@ -101,11 +111,7 @@ public:
         titleBox = new QWidget(this);
         titleLayout = new QVBoxLayout(titleBox);
         titleLayout->setContentsMargins(0, 0, 0, 0);
-        title = new QLabel(titleBox);
-        title->setObjectName(QStringLiteral("subtask-title-") + id);
-        title->setTextFormat(Qt::PlainText);
-        title->setWordWrap(true);
-        title->installEventFilter(editor);
+        title = textLabel(titleBox, QStringLiteral("subtask-title-") + id, editor);
         titleLayout->addWidget(title);
         line->addWidget(titleBox, 1);
 
@@ -133,11 +139,7 @@ public:
         second = new QWidget(this);
         secondLayout = new QVBoxLayout(second);
         secondLayout->setContentsMargins(int(MvTokens::hMd(editor)) + 15 + 12, 0, 0, 0);
-        description = new QLabel(second);
-        description->setObjectName(QStringLiteral("subtask-desc-") + id);
-        description->setTextFormat(Qt::PlainText);
-        description->setWordWrap(true);
-        description->installEventFilter(editor);
+        description = textLabel(second, QStringLiteral("subtask-desc-") + id, editor);
         secondLayout->addWidget(description);
         outer->addWidget(second);
     }

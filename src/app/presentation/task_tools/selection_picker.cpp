@@ -193,6 +193,14 @@ void SelectionPicker::_changed() {
     _refresh();
 }
 
+void SelectionPicker::toggleIn(QStringList shown, const QString &id) {
+    if (shown.contains(id))
+        shown.removeAll(id);
+    else
+        shown << id;
+    detach(select(shown));
+}
+
 QCoro::Task<> SelectionPicker::select(QStringList ids) {
     if (!m_editor || m_busy || pending() || !_editorAllows() || !_mayChange())
         co_return;

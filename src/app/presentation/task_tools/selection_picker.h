@@ -72,6 +72,8 @@ public:
 
     // The single way a choice reaches the task: stored as the draft, written, then loaded again.
     QCoro::Task<> select(QStringList ids);
+    // Selects `shown` with `id` taken out when it is in, added when it is not.
+    void toggleIn(QStringList shown, const QString &id);
     QCoro::Task<> discard();
     // Saves the held choice again when one is unsaved, else loads again.
     void retry();

@@ -254,14 +254,8 @@ bool TaskAssigneePicker::isMenuOpen() const { return m_menu && !m_menu->isPopped
 QWidget *TaskAssigneePicker::menuPage() const { return isMenuOpen() ? m_menu->page() : nullptr; }
 
 void TaskAssigneePicker::tapRow(const QString &id) {
-    if (!interactive())
-        return;
-    QStringList ids = shownIds();
-    if (ids.contains(id))
-        ids.removeAll(id);
-    else
-        ids << id;
-    detach(select(ids));
+    if (interactive())
+        toggleIn(shownIds(), id);
 }
 
 void TaskAssigneePicker::clear() {

@@ -239,14 +239,7 @@ bool TaskTagPicker::_createAllowed() const {
     return interactive() && !createReview() && controller() && !controller()->guardedActionRunning();
 }
 
-void TaskTagPicker::toggle(const QString &id) {
-    QStringList ids = shownIds();
-    if (ids.contains(id))
-        ids.removeAll(id);
-    else
-        ids << id;
-    detach(select(ids));
-}
+void TaskTagPicker::toggle(const QString &id) { toggleIn(shownIds(), id); }
 
 void TaskTagPicker::submitSearch() {
     const QString text = search()->text().trimmed();
