@@ -109,17 +109,6 @@ endfunction()
 # A Qt Test executable registered with CTest, run offscreen.
 function(zid_test name)
   cmake_parse_arguments(T "SUPPORT" "TIMEOUT" "SOURCES" ${ARGN})
-  # A test whose sources are not all there yet (work in progress in a shared tree) is left out with a
-  # warning instead of breaking the configuration for everyone.
-  foreach(src IN LISTS T_SOURCES)
-    if(NOT IS_ABSOLUTE "${src}")
-      set(src "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
-    endif()
-    if(NOT EXISTS "${src}")
-      message(WARNING "Test ${name} left out: ${src} is missing")
-      return()
-    endif()
-  endforeach()
   add_executable(${name} ${T_SOURCES})
   zid_link_app(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test)

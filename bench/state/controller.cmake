@@ -1,10 +1,1 @@
-# Links only once every controller area file is in the tree.
-set(_controller_complete TRUE)
-foreach(part IN ITEMS capabilities queue columns settings tags)
-  if(NOT EXISTS "${PROJECT_SOURCE_DIR}/src/app/state/zidurez_controller_${part}.cpp")
-    set(_controller_complete FALSE)
-  endif()
-endforeach()
-if(_controller_complete)
-  zid_bench(bench_controller SOURCES bench_controller.cpp)
-endif()
+zid_bench(bench_controller SOURCES bench_controller.cpp)
