@@ -98,7 +98,7 @@ void TestHtmlTree::exactOffsets() {
 
 void TestHtmlTree::fallbackOffsetsAreUtf16() {
     const QString html = QString::fromUtf8("<p>\xC3\xA9\xF0\x9F\x98\x80<font>x</font><br></p><p>y<!--\xE2\x82\xAC-->");
-    const HFragment f = parseSpecHtml(html, true);
+    const HFragment f = parseStandardHtml(html, true);
     QCOMPARE(f.nodes.size(), size_t(2));
     const auto *p = static_cast<const HElement *>(f.nodes[0].get());
     QVERIFY(!p->exact);
@@ -114,7 +114,7 @@ void TestHtmlTree::fallbackOffsetsAreUtf16() {
     const auto *comment = static_cast<const HComment *>(second->nodes[1].get());
     QCOMPARE(html.mid(comment->start, comment->end - comment->start), QString::fromUtf8("<!--\xE2\x82\xAC-->"));
     // Without spans nothing is known.
-    const HFragment plain = parseSpecHtml(html, false);
+    const HFragment plain = parseStandardHtml(html, false);
     QCOMPARE(static_cast<const HElement *>(plain.nodes[0].get())->start, -1);
 }
 
@@ -147,7 +147,7 @@ void TestHtmlTree::fallbackMatchesFastParser() {
     QFETCH(QString, html);
     const auto fast = parseFastHtml(html);
     QVERIFY(fast);
-    QCOMPARE(shape(parseSpecHtml(html, true).nodes), shape(fast->nodes));
+    QCOMPARE(shape(parseStandardHtml(html, true).nodes), shape(fast->nodes));
 }
 
 void TestHtmlTree::accessorsAndSerialisation() {

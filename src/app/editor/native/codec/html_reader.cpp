@@ -490,7 +490,7 @@ private:
 EditorDocument HtmlReaderImpl::read() {
     std::optional<HFragment> fragment = parseFastHtml(r.m_source);
     if (!fragment)
-        fragment = parseSpecHtml(r.m_source, true);
+        fragment = parseStandardHtml(r.m_source, true);
     removeWhitespaces(fragment->nodes, r.m_removed);
     std::sort(r.m_removed.begin(), r.m_removed.end());
     // The HTML5 parser reads CR LF as one line feed and places the text at the line feed; the
@@ -511,7 +511,7 @@ QString HtmlReaderImpl::sourceOf(const HElement &e) {
         const QString slice = src.mid(e.start, e.end - e.start);
         const QString context = e.parent ? e.parent->tag : QStringLiteral("body");
         const HFragment parsed =
-            parseSpecHtml(slice + QStringLiteral("<!--zidurez-codec-end-->"), false, context.isEmpty() ? QStringLiteral("body") : context);
+            parseStandardHtml(slice + QStringLiteral("<!--zidurez-codec-end-->"), false, context.isEmpty() ? QStringLiteral("body") : context);
         if (parsed.nodes.size() == 2) {
             const HElement *first = asElement(parsed.nodes[0].get());
             const HNode *second = parsed.nodes[1].get();

@@ -1254,7 +1254,7 @@ bool builtAsWritten(const GumboNode *root, std::vector<unsigned> &impliedItemEnd
 
 } // namespace
 
-HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag) {
+HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag) {
     const QByteArray utf8 = html.toUtf8();
     HNodeArena parserMemory(size_t(utf8.size()));
     GumboOptions options = fragmentOptions(contextTagOf(contextTag), parserMemory);

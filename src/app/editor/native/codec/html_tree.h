@@ -112,7 +112,7 @@ std::optional<HFragment> parseFastHtml(const QString &html);
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
 // elements read exactly as written are marked `wholeSpan`.
-HFragment parseSpecHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
+HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
 
 // Frees a detached subtree without recursing once per level (trees may be very deep).
 void destroyNodes(HNodes &nodes);

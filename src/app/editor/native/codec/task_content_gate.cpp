@@ -223,7 +223,7 @@ QStringList inspectTaskContent(const QString &html, bool nativeEditorEnabled, Bl
         return TiptapHtmlCodec().decode(ids, html).issues;
     if (html.isEmpty())
         return {};
-    const HFragment fragment = parseSpecHtml(html, false, QStringLiteral("div"));
+    const HFragment fragment = parseStandardHtml(html, false, QStringLiteral("div"));
     Inspector inspector;
     // Every element in document order, without recursion.
     std::vector<std::pair<const HNodes *, size_t>> stack;
