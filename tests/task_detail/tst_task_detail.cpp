@@ -511,6 +511,11 @@ private slots:
 
     void notesOpenTheTaskThread() {
         Rig rig;
+        {
+            // Without a notes screen the main window offers no Notes action that would do nothing.
+            auto bare = rig.detail(QStringLiteral("task-1"));
+            QVERIFY(!bare->findChild<MvButton *>(QStringLiteral("task-detail-notes"))->isVisibleTo(bare.get()));
+        }
         QStringList opened;
         setNotesThreadOpener(rig.env.env, [&opened](QWidget *, ZidurezController *, QString type, QString id,
                                                     std::optional<QString>) -> QCoro::Task<> {

@@ -8,6 +8,7 @@
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
+#include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/task_tools/task_assignee_picker.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
@@ -540,6 +541,8 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
     }
     m_overline->setText(overline);
     const bool leaving = !busy() && !m_contentUnpersisted;
+    // Offered in the main window only once a notes screen is plugged in: until then it would do nothing.
+    m_notes->setVisible(inTaskWindow() || hasNotesThreadOpener(this));
     m_notes->setToolTip(inTaskWindow() ? tr("Open notes in the main window") : tr("Task notes"));
     m_edit->setVisible(canEdit());
     m_edit->setActionEnabled(!statusSaving() && !statusUncertain());
