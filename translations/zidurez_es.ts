@@ -372,10 +372,6 @@
 <context>
     <name>Canvas</name>
     <message>
-        <source>Create</source>
-        <translation>Crear</translation>
-    </message>
-    <message>
         <source>Create Task Group</source>
         <translation>Crear Grupo de Tareas</translation>
     </message>
@@ -403,10 +399,6 @@
 <context>
     <name>CanvasCard</name>
     <message>
-        <source>Group description</source>
-        <translation>Descripción del grupo</translation>
-    </message>
-    <message>
         <source>Completed</source>
         <translation>Completada</translation>
     </message>
@@ -425,18 +417,6 @@
     <message>
         <source>another user</source>
         <translation>otro usuario</translation>
-    </message>
-    <message>
-        <source>Edit description</source>
-        <translation>Editar descripción</translation>
-    </message>
-    <message>
-        <source>Edit title</source>
-        <translation>Editar título</translation>
-    </message>
-    <message>
-        <source>Group title</source>
-        <translation>Título del grupo</translation>
     </message>
     <message>
         <source>Delete group</source>
@@ -1690,30 +1670,6 @@
     <message>
         <source>Group title</source>
         <translation>Título del grupo</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Guardar</translation>
-    </message>
-    <message>
-        <source>The title can&apos;t be empty.</source>
-        <translation>El título no puede estar vacío.</translation>
-    </message>
-    <message>
-        <source>You&apos;re offline: connect to save this change.</source>
-        <translation>Estás sin conexión: conéctate para guardar este cambio.</translation>
-    </message>
-    <message>
-        <source>Review the pending actions before saving.</source>
-        <translation>Revisa las acciones pendientes antes de guardar.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the changes.</source>
-        <translation>No se pudieron guardar los cambios.</translation>
     </message>
     <message>
         <source>Remove color</source>

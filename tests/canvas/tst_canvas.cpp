@@ -11,6 +11,7 @@
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/data/fixture_repository.h"
 #include "app/models/task_draft.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_text_field.h"
@@ -49,15 +50,31 @@ TaskItem task(const QString &status, const std::optional<QString> &due)
     return TaskItem(f);
 }
 
+// The demo controller with a local draft store that refuses every save: a form typed into keeps
+// holding its work.
+class DraftlessController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    QCoro::Task<bool> saveEntityFormDraft(QString, QString, Json, Json) override { co_return false; }
+};
+
 // A signed-in demo frame showing the canvas.
 struct CanvasRig {
     ShellRig shell;
     std::unique_ptr<QWidget> window;
     WorkspaceFrame *frame = nullptr;
 
-    explicit CanvasRig(int width)
+    explicit CanvasRig(int width, bool draftless = false)
     {
-        ZidurezController &controller = shell.demo();
+        if (draftless) {
+            ZidurezController::Options options;
+            options.clock = &shell.context->clock();
+            options.agents = &shell.context->agents();
+            options.services.recentItems = shell.context->sharedRecentItems();
+            auto repository = std::make_shared<FixtureZidurezRepository>(&shell.context->clock());
+            shell.context->setController(std::make_unique<DraftlessController>(std::move(repository), std::move(options)), true);
+        }
+        ZidurezController &controller = draftless ? *shell.context->controller() : shell.demo();
         shell.run(controller.login(QString(), QString()));
         installCanvasPage(shell.context.get());
         window = std::make_unique<QWidget>();
@@ -407,9 +424,10 @@ private slots:
         QCOMPARE(order(), before);
     }
 
+    // The form holds work (its draft could not be stored) when its card goes away.
     void aFormWhoseCardVanishesFreesTheCanvas()
     {
-        CanvasRig rig(1400);
+        CanvasRig rig(1400, true);
         CanvasView *view = rig.view();
         const TaskGroup target = rig.groupById(QStringLiteral("group-2"));
         view->editGroup(target, false);
@@ -429,15 +447,55 @@ private slots:
         QVERIFY(!view->state()->inlineGroupId);
     }
 
+    // An inline title closed with Escape keeps what was typed as the group's draft, and the next edit
+    // of the title starts from it.
+    void anInlineTitleComesBackFromItsDraft()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        const TaskGroup target = rig.groupById(QStringLiteral("group-2"));
+        const auto field = [&]() -> MvTextField * {
+            QWidget *form = view->form(QStringLiteral("group-2"));
+            return form ? form->findChild<MvTextField *>(QStringLiteral("entity-form-input")) : nullptr;
+        };
+        view->editGroup(target, false);
+        rig.shell.settle();
+        QVERIFY(field());
+        field()->lineEdit()->setText(QStringLiteral("Half a name"));
+        rig.shell.settle();
+        QTest::keyClick(field()->editor(), Qt::Key_Escape);
+        rig.shell.settle();
+        QVERIFY(!view->form(QStringLiteral("group-2")));
+        QVERIFY(!view->state()->inlineGroupId);
+        QVERIFY(!rig.frame->inlineFormBusy());
+        QCOMPARE(rig.groupById(QStringLiteral("group-2")).title(), target.title());
+
+        view->editGroup(rig.groupById(QStringLiteral("group-2")), false);
+        rig.shell.settle();
+        QVERIFY(field());
+        QCOMPARE(field()->text(), QStringLiteral("Half a name"));
+    }
+
     void createAGroupFromTheFirstColumn()
     {
         CanvasRig rig(1400);
         CanvasView *view = rig.view();
         auto *button = view->createControl()->findChild<CanvasBigButton *>(QStringLiteral("canvas-create-group-button"));
         QVERIFY(button && button->isButtonEnabled());
+        // Escape in the untouched card closes it.
         button->press();
         rig.shell.settle();
         QWidget *form = view->form(QStringLiteral("create:column:0"));
+        QVERIFY(form);
+        QTest::keyClick(form->findChild<MvTextField *>(QStringLiteral("entity-form-input"))->editor(), Qt::Key_Escape);
+        rig.shell.settle();
+        QVERIFY(!view->form(QStringLiteral("create:column:0")));
+        QVERIFY(!view->state()->createColumn);
+        button = view->createControl()->findChild<CanvasBigButton *>(QStringLiteral("canvas-create-group-button"));
+        QVERIFY(button && button->isButtonEnabled());
+        button->press();
+        rig.shell.settle();
+        form = view->form(QStringLiteral("create:column:0"));
         QVERIFY(form);
         form->findChild<MvTextField *>(QStringLiteral("entity-form-input"))->lineEdit()->setText(QStringLiteral("Launch"));
         form->findChild<MvButton *>(QStringLiteral("entity-form-primary"))->activate();

@@ -294,6 +294,12 @@ private slots:
         again->show();
         rig.env.settle();
         QCOMPARE(again->text(), QStringLiteral("Inline"));
+        // The window losing its activation (it closes, another application comes up) is not leaving
+        // the field and writes nothing.
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(editorOf(again), &away);
+        rig.env.settle();
+        QCOMPARE(submitted->calls, 0);
         // Leaving the field (focus going elsewhere) submits it.
         QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(editorOf(again), &leave);

@@ -4,6 +4,7 @@
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
 
+#include "app/presentation/forms/entity_form.h"
 #include "app/presentation/groups/canvas_group_menu.h"
 #include "app/presentation/groups/group_document_tags.h"
 #include "app/presentation/groups/group_documents_strip.h"
@@ -226,32 +227,57 @@ private slots:
         QVERIFY(base.contains("updatedAt") && base.contains("positionInColumn"));
     }
 
+    // The title and description forms keep the group's local draft: a title of spaces is not sent,
+    // a typed title kept on dismissal comes back on reopening and is then saved, and an empty
+    // description clears it.
     void groupForm() {
         GroupsRig rig;
         const TaskGroup group = rig.group(QStringLiteral("group-1"));
-        // An empty title is never sent: the form says why and stays open.
-        auto title = groupFormDialog(rig.host, group, false);
-        rig.env.settle();
-        MvTextField *field = rig.find<MvTextField>(QStringLiteral("group-form-field"));
+        const auto open = [&rig](const TaskGroup &shown, bool description) {
+            auto showing = groupFormDialog(rig.host, shown, description);
+            rig.env.advance(std::chrono::milliseconds(400));
+            return showing;
+        };
+        const auto press = [&rig](const QString &name) {
+            auto *button = rig.find<MvButton>(name);
+            QVERIFY2(button && button->isButtonEnabled(), qPrintable(name));
+            button->activate();
+            rig.env.advance(std::chrono::milliseconds(400));
+        };
+        auto title = open(group, false);
+        QVERIFY(rig.find<QWidget>(QStringLiteral("focus-group-form-group-1-false")));
+        MvTextField *field = rig.find<MvTextField>(QStringLiteral("entity-form-input"));
         QCOMPARE(field->text(), group.title());
         field->lineEdit()->setText(QStringLiteral("   "));
-        rig.find<MvButton>(QStringLiteral("group-form-save"))->activate();
+        rig.env.settle();
+        QVERIFY(!rig.find<MvButton>(QStringLiteral("entity-form-primary"))->isButtonEnabled());
+        rig.find<EntityForm>(QStringLiteral("entity-form"))->submit();
         rig.env.advance(std::chrono::seconds(1));
         QVERIFY(!title.isReady());
         QCOMPARE(rig.group(QStringLiteral("group-1")).title(), group.title());
-        QVERIFY(field->messageLabel() && !field->messageLabel()->text().isEmpty());
-        rig.find<MvButton>(QStringLiteral("group-form-cancel"))->activate();
-        rig.env.advance(std::chrono::seconds(1));
-        QVERIFY(title.isReady());
 
-        // An empty description clears it, and the form closes once written.
-        auto description = groupFormDialog(rig.host, GroupsRig::with(group, {{"description", "Old words"}}), true);
+        field->lineEdit()->setText(QStringLiteral("Fresh title"));
         rig.env.settle();
-        field = rig.find<MvTextField>(QStringLiteral("group-form-field"));
+        press(QStringLiteral("entity-form-cancel"));
+        press(QStringLiteral("entity-form-changes-keep"));
+        QVERIFY(title.isReady());
+        QCOMPARE(rig.group(QStringLiteral("group-1")).title(), group.title());
+
+        auto again = open(group, false);
+        field = rig.find<MvTextField>(QStringLiteral("entity-form-input"));
+        QCOMPARE(field->text(), QStringLiteral("Fresh title"));
+        press(QStringLiteral("entity-form-primary"));
+        QVERIFY(again.isReady());
+        QCOMPARE(rig.group(QStringLiteral("group-1")).title(), QStringLiteral("Fresh title"));
+
+        // The written title took its draft along, so the description form opens free.
+        auto description = open(GroupsRig::with(rig.group(QStringLiteral("group-1")), {{"description", "Old words"}}), true);
+        QVERIFY(rig.find<QWidget>(QStringLiteral("focus-group-form-group-1-true")));
+        field = rig.find<MvTextField>(QStringLiteral("entity-form-input"));
         QCOMPARE(field->text(), QStringLiteral("Old words"));
         field->textEdit()->setPlainText(QString());
-        rig.find<MvButton>(QStringLiteral("group-form-save"))->activate();
-        rig.env.advance(std::chrono::seconds(2));
+        rig.env.settle();
+        press(QStringLiteral("entity-form-primary"));
         QVERIFY(description.isReady());
         QCOMPARE(rig.group(QStringLiteral("group-1")).description().value_or(QStringLiteral("none")), QString());
     }

@@ -2,10 +2,9 @@
 
 // The canvas's ties to widgets and flows that belong to the group actions and the forms: the group
 // menu of a card, its documents strip, the invitations button, the share dialog, the colour choice,
-// the rights of the group form and the entity form that creates and renames groups. Kept in one
-// place so the canvas itself does not depend on how those screens are built.
+// and the rights of the group form. Kept in one place so the canvas itself does not depend on how
+// those screens are built.
 
-#include "app/core/json.h"
 #include "app/models/structure.h"
 #include "app/models/task_document.h"
 
@@ -13,12 +12,12 @@
 
 #include <functional>
 #include <vector>
-#include <qcoro/qcorotask.h>
 
 class QWidget;
 
 namespace zidurez {
 
+struct EntityFormOptions;
 class WorkspaceFrame;
 class ZidurezController;
 
@@ -39,25 +38,7 @@ void canvasShowNotes(WorkspaceFrame *frame, const TaskGroup &group);
 void canvasPickColor(WorkspaceFrame *frame, const TaskGroup &group);
 // Title and description may be edited (or a usable offline draft exists).
 bool canvasCanOpenGroupForm(WorkspaceFrame *frame, const TaskGroup &group);
-Json canvasGroupBase(const TaskGroup &group);
-
-// An entity form of kind "group" as the canvas shows it.
-struct CanvasFormSetup {
-    ZidurezController *controller = nullptr;
-    QString draftKey;
-    QString heading;
-    QString fieldLabel;
-    QString initialValue;
-    // A description may be cleared; a name or title may not.
-    bool allowEmpty = false;
-    Json base = Json::object();
-    std::function<QCoro::Task<bool>(QString value, Json base)> submit;
-    std::function<void()> onReviewSync;
-    // The boxed card (create) or the inline look (title and description).
-    bool card = false;
-    std::function<void()> onClose;
-    std::function<void(bool)> onBusy;
-};
-QWidget *canvasEntityForm(CanvasFormSetup setup, QWidget *parent);
+// The form of the group's title (`description` false) or description, without its look and hooks.
+EntityFormOptions canvasGroupFieldForm(ZidurezController *controller, const TaskGroup &group, bool description);
 
 } // namespace zidurez

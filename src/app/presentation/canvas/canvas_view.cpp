@@ -7,6 +7,7 @@
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_links.h"
 #include "app/presentation/canvas/canvas_state.h"
+#include "app/presentation/forms/entity_form.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
@@ -456,15 +457,16 @@ QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
         const QString key = createKey(column);
         form = m_forms.value(key);
         if (!form) {
-            CanvasFormSetup setup;
-            setup.controller = m_controller;
-            setup.draftKey = key;
-            setup.heading = QCoreApplication::translate("Canvas", "New Task Group");
-            setup.fieldLabel = QCoreApplication::translate("Canvas", "Group name");
-            setup.card = true;
+            EntityFormOptions options;
+            options.controller = m_controller;
+            options.kind = QStringLiteral("group");
+            options.entityKey = key;
+            options.heading = QCoreApplication::translate("Canvas", "New Task Group");
+            options.label = QCoreApplication::translate("Canvas", "Group name");
+            options.card = true;
             QPointer<CanvasView> self(this);
             QPointer<ZidurezController> controller = m_controller;
-            setup.submit = [self, controller, key](QString value, Json) -> QCoro::Task<bool> {
+            options.onSubmit = [self, controller, key](QString value, Json) -> QCoro::Task<bool> {
                 GroupDraft draft;
                 draft.title = value.trimmed();
                 auto *control = self ? static_cast<CreateGroupControl *>(self->m_create.data()) : nullptr;
@@ -473,23 +475,7 @@ QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
                 if (!controller) return []() -> QCoro::Task<bool> { co_return false; }();
                 return controller->createGroup(std::move(draft), key);
             };
-            setup.onReviewSync = [self] {
-                if (self && self->m_frame) self->m_frame->tabs().reviewActions();
-            };
-            setup.onClose = [self, key] {
-                if (!self || !self->m_forms.contains(key)) return;
-                self->m_state->createColumn.reset();
-                self->dropForm(key);
-                self->m_state->notify();
-            };
-            // A dropped form may still report while it goes; only a registered form counts.
-            setup.onBusy = [self, key](bool busy) {
-                if (self && self->m_forms.contains(key)) self->setBusy(busy);
-            };
-            m_forms.insert(key, QPointer<QWidget>());
-            form = canvasEntityForm(std::move(setup), control);
-            form->setObjectName(QStringLiteral("entity-form-group-") + key);
-            m_forms.insert(key, form);
+            form = addForm(std::move(options), control, QStringLiteral("entity-form-group-") + key);
         }
     }
     QPointer<CanvasView> self(this);
@@ -828,44 +814,38 @@ QWidget *CanvasView::inlineForm(const TaskGroup &group, bool description)
         if (form->property("description").toBool() == description) return form;
         dropForm(key);
     }
-    CanvasFormSetup setup;
-    setup.controller = m_controller;
-    setup.draftKey = key;
-    setup.heading = description ? QCoreApplication::translate("CanvasCard", "Edit description") : QCoreApplication::translate("CanvasCard", "Edit title");
-    setup.fieldLabel = description ? QCoreApplication::translate("CanvasCard", "Group description") : QCoreApplication::translate("CanvasCard", "Group title");
-    setup.initialValue = description ? group.description().value_or(QString()) : group.title();
-    setup.base = canvasGroupBase(group);
-    setup.allowEmpty = description;
-    QPointer<ZidurezController> controller = m_controller;
-    setup.submit = [controller, description](QString value, Json base) -> QCoro::Task<bool> {
-        std::optional<TaskGroup> group;
-        try {
-            group = TaskGroup::fromJson(base);
-        } catch (...) {
-        }
-        if (!controller || !group) return []() -> QCoro::Task<bool> { co_return false; }();
-        GroupPatch patch;
-        if (description) patch.description = value;
-        else patch.title = value;
-        return controller->updateGroup(*group, patch);
-    };
+    EntityFormOptions options = canvasGroupFieldForm(m_controller, group, description);
+    options.inlineLook = true;
+    QWidget *form = addForm(std::move(options), this,
+                            QStringLiteral("group-%1-%2").arg(key, description ? QStringLiteral("true") : QStringLiteral("false")));
+    form->setProperty("description", description);
+    return form;
+}
+
+// Both forms of the canvas open the review of queued actions, and their close and busy reports count
+// only while the form is still registered under its draft key (a dropped form may still report while
+// it goes).
+QWidget *CanvasView::addForm(EntityFormOptions options, QWidget *parent, const QString &name)
+{
+    const QString key = options.entityKey;
     QPointer<CanvasView> self(this);
-    setup.onReviewSync = [self] {
+    options.onReviewSync = [self] {
         if (self && self->m_frame) self->m_frame->tabs().reviewActions();
     };
-    setup.onClose = [self, key] {
+    options.onClose = [self, key] {
         if (!self || !self->m_forms.contains(key)) return;
-        if (self->m_state->inlineGroupId == key) self->m_state->inlineGroupId.reset();
+        CanvasState &state = *self->m_state;
+        if (state.createColumn && createKey(*state.createColumn) == key) state.createColumn.reset();
+        if (state.inlineGroupId == key) state.inlineGroupId.reset();
         self->dropForm(key);
-        self->m_state->notify();
+        state.notify();
     };
-    setup.onBusy = [self, key](bool busy) {
+    options.onActiveChanged = [self, key](bool busy) {
         if (self && self->m_forms.contains(key)) self->setBusy(busy);
     };
     m_forms.insert(key, QPointer<QWidget>());
-    QWidget *form = canvasEntityForm(std::move(setup), this);
-    form->setObjectName(QStringLiteral("group-%1-%2").arg(key, description ? QStringLiteral("true") : QStringLiteral("false")));
-    form->setProperty("description", description);
+    auto *form = new EntityForm(std::move(options), parent);
+    form->setObjectName(name);
     m_forms.insert(key, form);
     return form;
 }

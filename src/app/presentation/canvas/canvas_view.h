@@ -25,6 +25,7 @@ namespace zidurez {
 class CanvasColumnGroups;
 class CanvasNewColumnSlot;
 class CanvasState;
+struct EntityFormOptions;
 class MvIconButton;
 class MvTextLabel;
 class WorkspaceFrame;
@@ -146,6 +147,8 @@ private:
     void layoutWide(const CanvasTables &tables);
     void layoutNarrow(const CanvasTables &tables);
     void placeOverlays();
+    // Makes the form and registers it under its draft key.
+    QWidget *addForm(EntityFormOptions options, QWidget *parent, const QString &name);
     void dropForm(const QString &draftKey);
     void setBusy(bool busy);
     void dropOrphanForms(bool createShown);

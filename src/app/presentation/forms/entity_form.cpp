@@ -13,6 +13,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -554,6 +555,12 @@ void EntityForm::retryRead() {
 void EntityForm::retrySave() { changed(m_input->text()); }
 
 bool EntityForm::eventFilter(QObject *watched, QEvent *event) {
+    // A card has no close icon: Escape in its field is its Cancel.
+    if (m_options.card && watched == m_input->editor() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        requestClose();
+        return true;
+    }
     if (m_options.inlineLook && watched == m_input->editor()) {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
@@ -562,7 +569,11 @@ bool EntityForm::eventFilter(QObject *watched, QEvent *event) {
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            if (m_dirty && !m_closing && !m_saving && !m_loading && m_controller && !m_controller->offline() &&
+            // The window losing its activation (another application, the window closing) or a popup
+            // opening over the field is not the user leaving the field: that writes nothing.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+            if (left && m_dirty && !m_closing && !m_saving && !m_loading && m_controller && !m_controller->offline() &&
                 !hasUncertainActions())
                 submit();
         }
@@ -593,7 +604,7 @@ namespace {
 class EntityFormDialogPage : public QWidget {
 public:
     EntityFormDialogPage(EntityFormOptions options, MvDialogRoute &route) {
-        setObjectName(QStringLiteral("entity-form-dialog"));
+        setObjectName(options.dialogKey.isEmpty() ? QStringLiteral("entity-form-dialog") : options.dialogKey);
         setAttribute(Qt::WA_NoMousePropagation);
         m_sprint = options.kind == QLatin1String("sprint");
         m_card = new QWidget(this);

@@ -44,6 +44,8 @@ struct EntityFormOptions {
     std::function<void()> onClose;
     // Whether the form holds work in progress (hosts keep an inline editor or a new-group card open).
     std::function<void(bool)> onActiveChanged;
+    // The dialog look's object name, when the host keys its dialog; else "entity-form-dialog".
+    QString dialogKey;
 };
 
 // The form of one text field of a group or a sprint. Every change is kept at once as a local draft

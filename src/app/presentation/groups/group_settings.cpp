@@ -7,10 +7,8 @@
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/zidurez_app/entity_state.h"
 #include "app/state/zidurez_controller.h"
-#include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pickers.h"
-#include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 
 #include <QHBoxLayout>
@@ -66,87 +64,24 @@ MvMenuItem item(const QString &value, const QString &label, MvGlyph icon) {
     return MvMenuItem::of(value, label, icon);
 }
 
-// The title or description form: one field, Cancel and Save; it closes on a successful save.
-class GroupForm : public QObject {
-public:
-    static QWidget *build(MvDialogRoute &route, std::shared_ptr<GroupHost> host, TaskGroup group, bool description) {
-        auto *dialog = new MvDialog(description ? QCoreApplication::translate("GroupSettings", "Edit description") : QCoreApplication::translate("GroupSettings", "Edit title"));
-        dialog->setObjectName(QStringLiteral("focus-group-form-%1-%2").arg(group.id(), description ? QStringLiteral("true")
-                                                                                                 : QStringLiteral("false")));
-        dialog->setIcon(description ? GroupGlyphs::description : GroupGlyphs::edit);
-        dialog->setMaxWidth(460);
-        dialog->setParent(&route);
-
-        MvTextFieldOptions options;
-        options.label = description ? QCoreApplication::translate("GroupSettings", "Group description") : QCoreApplication::translate("GroupSettings", "Group title");
-        options.initialValue = description ? group.description().value_or(QString()) : group.title();
-        options.autofocus = true;
-        if (description) {
-            options.minLines = 3;
-            options.maxLines = 8;
-        }
-        auto *field = new MvTextField(options);
-        field->setObjectName(QStringLiteral("group-form-field"));
-        dialog->setBody(field);
-
-        QPointer<MvDialogRoute> r = &route;
-        auto *cancel = new MvButton(QCoreApplication::translate("GroupSettings", "Cancel"));
-        cancel->setObjectName(QStringLiteral("group-form-cancel"));
-        cancel->setVariant(MvButtonVariant::secondary);
-        cancel->setOnPressed([r] {
-            if (r)
-                r->pop();
-        });
-        auto *save = new MvButton(QCoreApplication::translate("GroupSettings", "Save"));
-        save->setObjectName(QStringLiteral("group-form-save"));
-        const Json base = groupBase(group);
-        QPointer<MvTextField> f = field;
-        QPointer<MvButton> s = save;
-        save->setOnPressed([r, f, s, host, base, description] { detach(submit(r, f, s, host, base, description)); });
-        dialog->setActions({cancel, save});
-        return dialog;
+// Writes the text on the group as the form first saw it, so the write carries that last update.
+QCoro::Task<bool> writeGroupField(QPointer<ZidurezController> controller, bool description, QString value, Json base) {
+    std::optional<TaskGroup> group;
+    try {
+        group = TaskGroup::fromJson(base);
+    } catch (...) {
+        group.reset();
     }
-
-    static QCoro::Task<> submit(QPointer<MvDialogRoute> route, QPointer<MvTextField> field, QPointer<MvButton> save,
-                                std::shared_ptr<GroupHost> host, Json base, bool description) {
-        if (!route || !field || !save || save->isBusy())
-            co_return;
-        ZidurezController *controller = host->controller();
-        if (!controller)
-            co_return;
-        const QString value = field->text().trimmed();
-        if (!description && value.isEmpty()) {
-            field->setError(QCoreApplication::translate("GroupSettings", "The title can't be empty."));
-            co_return;
-        }
-        if (controller->offline()) {
-            field->setError(QCoreApplication::translate("GroupSettings", "You're offline: connect to save this change."));
-            co_return;
-        }
-        if (!controller->uncertainActions().empty()) {
-            field->setError(QCoreApplication::translate("GroupSettings", "Review the pending actions before saving."));
-            co_return;
-        }
-        field->setError(std::nullopt);
-        save->setBusy(true);
-        GroupPatch patch;
-        if (description)
-            patch.description = value;
-        else
-            patch.title = value;
-        QPointer<ZidurezController> guard(controller);
-        auto write = controller->updateGroup(TaskGroup::fromJson(base), patch);
-        const bool ok = co_await std::move(write);
-        if (!route || !field || !save)
-            co_return;
-        save->setBusy(false);
-        if (ok) {
-            route->pop(QVariant(true));
-            co_return;
-        }
-        field->setError(guard && guard->errorMessage() ? *guard->errorMessage() : QCoreApplication::translate("GroupSettings", "Couldn't save the changes."));
-    }
-};
+    if (!controller || !group)
+        co_return false;
+    GroupPatch patch;
+    if (description)
+        patch.description = value;
+    else
+        patch.title = value;
+    auto write = controller->updateGroup(*group, patch);
+    co_return co_await std::move(write);
+}
 
 } // namespace
 
@@ -223,15 +158,37 @@ QCoro::Task<> pickGroupColor(std::shared_ptr<GroupHost> host, TaskGroup group) {
     MvToast::show(host->context(), guard->errorMessage().value_or(QCoreApplication::translate("GroupSettings", "Couldn’t change the color.")), options);
 }
 
+EntityFormOptions groupFieldForm(ZidurezController *controller, const TaskGroup &group, bool description) {
+    EntityFormOptions options;
+    options.controller = controller;
+    options.kind = QStringLiteral("group");
+    options.entityKey = group.id();
+    options.heading = description ? QCoreApplication::translate("GroupSettings", "Edit description")
+                                  : QCoreApplication::translate("GroupSettings", "Edit title");
+    options.label = description ? QCoreApplication::translate("GroupSettings", "Group description")
+                                : QCoreApplication::translate("GroupSettings", "Group title");
+    options.initialValue = description ? group.description().value_or(QString()) : group.title();
+    options.base = groupBase(group);
+    QPointer<ZidurezController> guard(controller);
+    options.onSubmit = [guard, description](QString value, Json base) {
+        return writeGroupField(guard, description, std::move(value), std::move(base));
+    };
+    return options;
+}
+
 QCoro::Task<> groupFormDialog(std::shared_ptr<GroupHost> host, TaskGroup group, bool description) {
     QWidget *context = host->context();
     if (!context)
         co_return;
-    MvDialogRoute::Builder builder = [host, group, description](MvDialogRoute &route) {
-        return GroupForm::build(route, host, group, description);
+    EntityFormOptions options = groupFieldForm(host->controller(), group, description);
+    options.dialogKey = QStringLiteral("focus-group-form-%1-%2")
+                            .arg(group.id(), description ? QStringLiteral("true") : QStringLiteral("false"));
+    std::weak_ptr<GroupHost> weak = host;
+    options.onReviewSync = [weak] {
+        if (auto h = weak.lock(); h && h->shown())
+            h->reviewActions();
     };
-    // A tap outside does not close the form: typed text is not thrown away by a stray click.
-    auto dialog = showMvDialog<bool>(context, std::move(builder), false);
+    auto dialog = showEntityFormDialog(context, std::move(options));
     co_await std::move(dialog);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // The focus board's settings button of a group, the rights that decide who may change a group's
-// title, description and colour, the dialog that edits the title or description, and the colour
+// title, description and colour, the form that edits the title or description, and the colour
 // choice. Every write goes through ZidurezController::updateGroup.
 
 #include "app/core/json.h"
 #include "app/models/structure.h"
+#include "app/presentation/forms/entity_form.h"
 #include "app/ui/mv_menu.h"
 
 #include <QWidget>
@@ -30,7 +31,10 @@ Json groupBase(const TaskGroup &group);
 QList<MvMenuItem> groupColorChoices();
 // Asks for a colour and writes it; a failure shows a toast (with "Review" when actions await review).
 QCoro::Task<> pickGroupColor(std::shared_ptr<GroupHost> host, TaskGroup group);
-// The form of the group's title (`description` false) or description; completes when it closes.
+// The entity form of the group's title (`description` false) or description: the group's draft, the
+// texts, the base and the write; hosts add the look and the review of queued actions.
+EntityFormOptions groupFieldForm(ZidurezController *controller, const TaskGroup &group, bool description);
+// The form of the group's title or description in a dialog; completes when it closes.
 QCoro::Task<> groupFormDialog(std::shared_ptr<GroupHost> host, TaskGroup group, bool description);
 
 // The settings button of the focus board ("focus-settings"): the group's settings, sharing, notes,
