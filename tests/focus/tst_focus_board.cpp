@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -111,6 +112,27 @@ struct Board {
         return ids;
     }
 };
+
+// Why the cards a board column made are not exactly those from its top that reach into its view or
+// the screen below it, read from where the layout put them; empty when they are.
+QString reachFault(const FocusColumn *column) {
+    const QScrollArea *area = column->scrollArea();
+    const int bottom = area->verticalScrollBar()->value() + 2 * area->viewport()->height();
+    int made = 0;
+    QRect last;
+    for (int i = 0; i < column->taskCount(); ++i) {
+        const FocusCard *card = column->card(QStringLiteral("t%1").arg(i));
+        if (!card) break;
+        last = card->parentWidget()->geometry();
+        ++made;
+    }
+    if (made != column->builtCards()) return QStringLiteral("cards made out of order");
+    if (made == 0 || last.top() >= bottom) return QStringLiteral("a card made below the reach, at %1 of %2").arg(last.top()).arg(bottom);
+    if (made < column->taskCount() && last.bottom() + 1 + 12 < bottom)
+        return QStringLiteral("the cards end at %1, short of %2").arg(last.bottom() + 1).arg(bottom);
+    if (column->cardsInReach() != made) return QStringLiteral("the column counts %1 cards in reach, not %2").arg(column->cardsInReach()).arg(made);
+    return {};
+}
 
 } // namespace
 
@@ -320,6 +342,9 @@ private slots:
         QVERIFY(flow.isReady());
     }
 
+    // A column makes, from its top, the cards that reach into its view or the screen below it and not
+    // one more, measured on the laid-out cards; it makes more as it is scrolled, trims what a shorter
+    // view no longer reaches, and a column made anew goes back to where its key was left.
     void cardsAreMadeAsTheyComeIntoReach() {
         Board b;
         std::vector<TaskItem> tasks;
@@ -331,6 +356,41 @@ private slots:
         QCOMPARE(pending->taskCount(), 300);
         QVERIFY(pending->builtCards() > 0);
         QVERIFY(pending->builtCards() < 60);
+        QString fault = reachFault(pending);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const int atTop = pending->builtCards();
+
+        b.board->resize(1400, 600);
+        b.ui.settle();
+        fault = reachFault(pending);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(pending->builtCards() < atTop);
+
+        QScrollBar *bar = pending->scrollArea()->verticalScrollBar();
+        for (int round = 0; round < 3; ++round) {
+            const int before = pending->builtCards();
+            bar->setValue(bar->maximum());
+            b.ui.settle();
+            fault = reachFault(pending);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QVERIFY(pending->builtCards() > before);
+        }
+        const int offset = bar->value();
+        const int made = pending->builtCards();
+
+        // The list layout makes every card; back on the board, the new column returns to its place.
+        b.host.state.focusLayout = 1;
+        b.board->rebuild();
+        b.ui.settle();
+        QCOMPARE(b.board->column(QStringLiteral("pending"))->builtCards(), 300);
+        b.host.state.focusLayout = 0;
+        b.board->rebuild();
+        b.ui.settle();
+        pending = b.board->column(QStringLiteral("pending"));
+        QCOMPARE(pending->scrollArea()->verticalScrollBar()->value(), offset);
+        QCOMPARE(pending->builtCards(), made);
+        fault = reachFault(pending);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void narrowWindowsScrollOrShowOneColumn() {

@@ -2,10 +2,14 @@
 // and what a drop sends, the board's width arithmetic, progress, the values of a card, the move of a
 // selection to a sprint, and the scrolling of a board too wide for its window.
 
+#include "app/core/fake_clock.h"
+#include "app/data/workspace_codec.h"
 #include "app/l10n/app_localizations.h"
+#include "app/models/workspace.h"
 #include "app/presentation/focus/focus_model.h"
 #include "app/presentation/focus/focus_scroll.h"
 #include "app/state/task_tools/task_write_state.h"
+#include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -166,6 +170,38 @@ private slots:
         pending.insert(QStringLiteral("t1"));
         QVERIFY(!focusCanDrop(rig.c(), kG, QStringLiteral("t1"), done));
         pending.remove(QStringLiteral("t1"));
+    }
+
+    // In a task window a column takes only the window's own task, and only with the right to edit it.
+    void dropRuleInATaskWindow_data() {
+        QTest::addColumn<QString>("taskId");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own task") << "t1" << true << true;
+        QTest::newRow("another task of the group") << "t2" << true << false;
+        QTest::newRow("own task without the edit right") << "t1" << false << false;
+    }
+    void dropRuleInATaskWindow() {
+        QFETCH(QString, taskId);
+        QFETCH(bool, edit);
+        QFETCH(bool, accepted);
+        FakeClock clock;
+        TaskWindowMirror::Parts parts;
+        parts.taskId = QStringLiteral("t1");
+        parts.windowId = QStringLiteral("1");
+        parts.clock = &clock;
+        TaskWindowMirror mirror(std::move(parts));
+        Workspace::Fields fields;
+        fields.tasks = {task(QStringLiteral("t1"), QStringLiteral("pending")), task(QStringLiteral("t2"), QStringLiteral("pending"))};
+        fields.groups = {groupAt(kG, 0, 0)};
+        mirror.applySnapshot(Json{{"epoch", 1},
+                                  {"user", Json{{"id", "u1"}, {"name", "Ana"}}},
+                                  {"caps", Json{{"edit", edit}}},
+                                  {"workspace", encodeWorkspace(Workspace(std::move(fields)))}});
+        QCOMPARE(int(mirror.tasks().size()), 2);
+        const std::vector<FocusCol> cols = focusCols(mirror, ZidurezPalette{}, mirror.groups().at(0));
+        QCOMPARE(focusCanDrop(mirror, kG, taskId, cols.back()), accepted);
+        mirror.dispose();
     }
 
     void boardWidth() {

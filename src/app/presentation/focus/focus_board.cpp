@@ -683,6 +683,12 @@ void FocusBoard::buildBody() {
     m_body->hide();
     m_body->deleteLater();
     m_columns.clear();
+    if (boardLayout && m_content->minimumHeight() > 0) {
+        // A page grown for the list layout would first lay the new columns out at its whole height
+        // and have them make cards for it.
+        m_content->setMinimumHeight(0);
+        m_content->resize(m_content->width(), m_pageArea->viewport()->height());
+    }
     QWidget *body = nullptr;
     if (!m_group) {
         body = emptyState();

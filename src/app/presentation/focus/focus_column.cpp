@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace zidurez {
 
@@ -26,6 +28,24 @@ namespace {
 struct FocusColumnTexts {
     Q_DECLARE_TR_FUNCTIONS(FocusColumnTexts)
 };
+
+// The space below each card.
+constexpr int kCardGap = 12;
+
+// The height the column's layout gives `item` at `width`.
+int laidHeight(const QWidget *item, int width) {
+    return item->hasHeightForWidth() ? std::max(item->heightForWidth(width), item->minimumSizeHint().height())
+                                     : item->sizeHint().height();
+}
+
+// Takes `item` out of the column at once: a card waiting for deletion must not hold a place in the
+// layout meanwhile.
+void discard(QVBoxLayout *layout, QWidget *item) {
+    if (!item) return;
+    layout->removeWidget(item);
+    item->hide();
+    item->deleteLater();
+}
 
 // Makes `widget` take dragged tasks by the column's rule; `hot` follows an acceptable hover.
 void makeTaskTarget(QWidget *widget, std::function<bool(const QString &)> accepts, std::function<void(const QString &)> drop,
@@ -75,7 +95,7 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     m_list = new QWidget();
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(12);
+    m_listLayout->setSpacing(kCardGap);
     m_listLayout->addStretch(1);
     if (m_listMode) {
         outer->addWidget(m_list);
@@ -91,6 +111,9 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
         m_list->setAutoFillBackground(false);
         new TaskDragEdgeScroll(m_scroll);
         connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FocusColumn::scrolled);
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FocusColumn::restoreScroll);
+        // The cards within reach depend on the view's size: it is known once the view is laid out.
+        m_scroll->viewport()->installEventFilter(this);
         outer->addWidget(m_scroll, 1);
     }
     m_empty = new MvTextLabel(FocusColumnTexts::tr("No tasks in this status"), this);
@@ -124,6 +147,8 @@ void FocusColumn::drop(const QString &taskId) { dropOn(this, m_env, m_column, ta
 FocusCard *FocusColumn::card(const QString &taskId) const { return m_cards.value(taskId); }
 
 void FocusColumn::setData(const FocusColumnEnv &env, FocusCol column, std::vector<TaskItem> tasks) {
+    const bool sameTasks = std::equal(m_tasks.begin(), m_tasks.end(), tasks.begin(), tasks.end(),
+                                      [](const TaskItem &a, const TaskItem &b) { return a.id() == b.id(); });
     m_env = env;
     m_column = std::move(column);
     m_tasks = std::move(tasks);
@@ -149,42 +174,52 @@ void FocusColumn::setData(const FocusColumnEnv &env, FocusCol column, std::vecto
     for (const TaskItem &task : m_tasks) present.insert(task.id());
     for (auto it = m_items.begin(); it != m_items.end();) {
         if (!present.contains(it.key()) || !it.value()) {
-            if (it.value()) it.value()->deleteLater();
+            discard(m_listLayout, it.value());
             m_cards.remove(it.key());
             it = m_items.erase(it);
         } else {
             ++it;
         }
     }
-    fill();
-    if (m_scroll && env.scrollPositions) {
-        const int kept = env.scrollPositions->value(m_column.key, 0);
-        if (m_scroll->verticalScrollBar()->value() != kept) m_scroll->verticalScrollBar()->setValue(kept);
+    if (m_scroll) {
+        const int offset = m_scroll->verticalScrollBar()->value();
+        // Cards scrolled past stay made while the tasks stay the same; other tasks start afresh.
+        if (!sameTasks) m_furthest = offset;
+        // A column made anew goes back to where its key was left: the cards down to there are made
+        // first, and the bar follows once they are laid out.
+        const int kept = env.scrollPositions ? env.scrollPositions->value(m_column.key, 0) : offset;
+        if (kept != offset) {
+            m_restore = kept;
+            m_furthest = std::max(m_furthest, kept);
+        }
     }
+    fill();
+    restoreScroll();
 }
 
 int FocusColumn::reach() const {
     if (m_listMode) return std::numeric_limits<int>::max();
-    const int viewport = m_scroll && m_scroll->viewport()->height() > 40 ? m_scroll->viewport()->height()
-                                                                       : std::max(height(), 600);
-    const int offset = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    // What is visible and one screen beyond it.
-    return offset + 2 * viewport;
+    const QWidget *view = m_scroll->viewport();
+    // A view not laid out yet has no height worth counting: its cards wait for it.
+    if (!view->isVisible()) return 0;
+    // What is visible and one screen below it, from the furthest point reached.
+    return std::max(m_furthest, m_scroll->verticalScrollBar()->value()) + 2 * view->height();
 }
 
 void FocusColumn::fill() {
-    if (m_filling) return;
+    if (m_filling || !m_env.controller) return;
     m_filling = true;
     const int limit = reach();
-    int height = 0;
-    int index = 0;
-    for (const TaskItem &task : m_tasks) {
-        if (height > limit) break;
+    const int width = m_scroll ? m_scroll->viewport()->width() : m_list->width();
+    int top = 0;
+    std::size_t index = 0;
+    for (; index < m_tasks.size() && top < limit; ++index) {
+        const TaskItem &task = m_tasks[index];
         const FocusCardContext context = m_env.cardContext ? m_env.cardContext(task) : FocusCardContext{};
         QPointer<FocusCard> card = m_cards.value(task.id());
         QPointer<QWidget> item = m_items.value(task.id());
         if (card && !(card->task() == task)) {
-            item->deleteLater();
+            discard(m_listLayout, item);
             card = nullptr;
             item = nullptr;
         }
@@ -199,26 +234,64 @@ void FocusColumn::fill() {
             card->setContext(context);
         }
         // Keep the layout in the task order.
-        if (m_listLayout->indexOf(item) != index) {
+        if (m_listLayout->indexOf(item) != int(index)) {
             m_listLayout->removeWidget(item);
-            m_listLayout->insertWidget(index, item);
+            m_listLayout->insertWidget(int(index), item);
         }
         item->show();
-        height += item->sizeHint().height() + 12;
-        ++index;
+        top += laidHeight(item, width) + kCardGap;
     }
-    // Cards beyond the reach that were made earlier stay; they are dropped only with their task.
+    // Cards made for an earlier, longer reach (a taller view, narrower cards above them, other tasks)
+    // go, except one being dragged.
+    for (; index < m_tasks.size(); ++index) {
+        const QString &id = m_tasks[index].id();
+        QWidget *item = m_items.value(id);
+        if (auto *draggable = qobject_cast<TaskDraggable *>(item); draggable && draggable->dragging()) continue;
+        discard(m_listLayout, item);
+        m_items.remove(id);
+        m_cards.remove(id);
+    }
     m_filling = false;
 }
 
-void FocusColumn::scrolled(int value) {
-    if (m_env.scrollPositions) m_env.scrollPositions->insert(m_column.key, value);
-    if (int(m_cards.size()) < int(m_tasks.size())) fill();
+int FocusColumn::cardsInReach() const {
+    if (!m_scroll) return taskCount();
+    const int bottom = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
+    int needed = 0;
+    int end = 0;
+    for (const TaskItem &task : m_tasks) {
+        const QWidget *item = m_items.value(task.id());
+        if (!item || item->y() >= bottom) break;
+        end = item->geometry().bottom() + 1;
+        ++needed;
+    }
+    if (needed < taskCount() && !m_items.value(m_tasks[std::size_t(needed)].id()) && end + kCardGap < bottom) ++needed;
+    return needed;
 }
 
-void FocusColumn::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (int(m_cards.size()) < int(m_tasks.size())) fill();
+void FocusColumn::scrolled(int value) {
+    // Moves of the bar before a kept position is restored are the layout's, not the user's.
+    if (m_env.scrollPositions && !m_restore) m_env.scrollPositions->insert(m_column.key, value);
+    if (value <= m_furthest) return;
+    m_furthest = value;
+    fill();
+}
+
+void FocusColumn::restoreScroll() {
+    if (!m_restore || !m_scroll) return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // The bar reaches the kept position once the cards down to it are made and laid out, unless the
+    // column holds less than that now.
+    if (bar->maximum() < *m_restore && (builtCards() < taskCount() || m_list->height() < laidHeight(m_list, m_list->width())))
+        return;
+    const int target = *std::exchange(m_restore, std::nullopt);
+    bar->setValue(target);
+}
+
+bool FocusColumn::eventFilter(QObject *watched, QEvent *event) {
+    if (m_scroll && watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fill();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FocusColumn::paintEvent(QPaintEvent *) {

@@ -46,8 +46,13 @@ public:
     void setData(const FocusColumnEnv &env, FocusCol column, std::vector<TaskItem> tasks);
 
     int taskCount() const { return int(m_tasks.size()); }
-    // Cards made so far (board columns make them as they come within a screen of the view).
+    // Cards made so far. A board column makes, from its top, the cards that reach into its view or
+    // the screen below it, and more as it is scrolled further down.
     int builtCards() const { return int(m_cards.size()); }
+    // How many cards the column needs now, measured on the laid-out cards rather than reckoned: those
+    // whose top lies above the bottom of the screen below the view, plus one when the made cards end
+    // short of it while tasks remain. The task count in the list layout, which makes every card.
+    int cardsInReach() const;
     FocusCard *card(const QString &taskId) const;
     QScrollArea *scrollArea() const { return m_scroll; }
     bool hot() const { return m_hot; }
@@ -58,12 +63,13 @@ public:
     void drop(const QString &taskId);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fill();
     void scrolled(int value);
+    void restoreScroll();
     int reach() const;
 
     FocusCol m_column;
@@ -82,6 +88,10 @@ private:
     MvButton *m_add = nullptr;
     bool m_hot = false;
     bool m_filling = false;
+    // The furthest the column has been scrolled since its tasks last changed.
+    int m_furthest = 0;
+    // A kept scroll position waiting for enough cards to be laid out to scroll there.
+    std::optional<int> m_restore;
 };
 
 // The chips of the columns: label and count; active when the caller says so or while an acceptable
