@@ -558,7 +558,7 @@ private slots:
             closeQuick = gate;
             co_await *gate;
         });
-        rig.frame->setTaskFormPresenter([&](WorkspaceFrame *) -> QCoro::Task<> {
+        rig.frame->setTaskFormPresenter([&](WorkspaceFrame *, NewTaskPreset) -> QCoro::Task<> {
             ++forms;
             co_return;
         });

@@ -900,9 +900,12 @@ void CanvasView::openFocus(const QString &groupId)
     m_frame->tabs().openFocus(groupId);
 }
 
-void CanvasView::addTask(const QString &)
+void CanvasView::addTask(const QString &groupId)
 {
-    if (m_frame) detach(m_frame->createTask());
+    if (!m_frame) return;
+    NewTaskPreset preset;
+    preset.groupId = groupId;
+    detach(m_frame->createTask(std::move(preset)));
 }
 
 void CanvasView::shareGroup(const TaskGroup &group) { canvasShowShare(m_frame, group); }

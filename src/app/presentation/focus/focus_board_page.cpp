@@ -45,8 +45,14 @@ public:
         m_frame->tabs().clickTask(task, std::move(onSelect), modifiers);
     }
     void openTask(const TaskItem &task) override { m_frame->tabs().openTask(task); }
-    // The task form takes no preset yet: it opens blank.
-    void createTask(const FocusTaskPreset &) override { detach(m_frame->createTask()); }
+    void createTask(const FocusTaskPreset &from) override {
+        NewTaskPreset preset;
+        preset.status = from.status.value_or(preset.status);
+        preset.customStatusId = from.customStatusId;
+        preset.groupId = from.groupId;
+        preset.sprintId = from.sprintId;
+        detach(m_frame->createTask(std::move(preset)));
+    }
     void syncNow() override { m_frame->syncNow(); }
     void reviewActions() override { m_frame->tabs().reviewActions(); }
     QWidget *entityStateControl(const QString &type, const QString &id, const QString &title, bool compact) override {

@@ -31,11 +31,16 @@ QCoro::Task<> presentQuickOpen(QPointer<WorkspaceFrame> frame, std::optional<QSt
     co_await std::move(show);
 }
 
-QCoro::Task<> presentTaskForm(QPointer<WorkspaceFrame> frame) {
+QCoro::Task<> presentTaskForm(QPointer<WorkspaceFrame> frame, NewTaskPreset preset) {
     if (!frame)
         co_return;
     TaskFormOptions options;
     options.controller = frame->controller();
+    options.title = std::move(preset.title);
+    options.status = std::move(preset.status);
+    options.customStatusId = std::move(preset.customStatusId);
+    options.groupId = std::move(preset.groupId);
+    options.sprintId = std::move(preset.sprintId);
     options.onCreated = [frame](const TaskItem &task) {
         if (frame)
             frame->tabs().openTask(task);
@@ -56,8 +61,9 @@ void installFrameForms(WorkspaceFrame *frame) {
     frame->setQuickOpenPresenter([](WorkspaceFrame *target, std::optional<QString> initialText) {
         return presentQuickOpen(QPointer<WorkspaceFrame>(target), std::move(initialText));
     });
-    frame->setTaskFormPresenter(
-        [](WorkspaceFrame *target) { return presentTaskForm(QPointer<WorkspaceFrame>(target)); });
+    frame->setTaskFormPresenter([](WorkspaceFrame *target, NewTaskPreset preset) {
+        return presentTaskForm(QPointer<WorkspaceFrame>(target), std::move(preset));
+    });
 }
 
 } // namespace zidurez

@@ -778,10 +778,10 @@ QCoro::Task<> WorkspaceFrame::runQuick(QPointer<WorkspaceFrame> self, std::optio
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<> WorkspaceFrame::createTask()
+QCoro::Task<> WorkspaceFrame::createTask(NewTaskPreset preset)
 {
     if (!m_taskForm) co_return;
-    auto show = m_taskForm(this);
+    auto show = m_taskForm(this, std::move(preset));
     co_await std::move(show);
 }
 

@@ -31,6 +31,16 @@ class TopOverlay;
 class ViewStack;
 class ZidurezController;
 
+// What the new-task form opens with: a title, a status and where the task goes. What is not given
+// is left to the form (no group, no sprint).
+struct NewTaskPreset {
+    std::optional<QString> title;
+    QString status = QStringLiteral("pending");
+    std::optional<QString> customStatusId;
+    std::optional<QString> groupId;
+    std::optional<QString> sprintId;
+};
+
 class WorkspaceFrame : public QWidget, public TabFrameHost {
     Q_OBJECT
 public:
@@ -137,11 +147,12 @@ public:
     // How quick open and the task form are shown; the screens that own those dialogs set them. Without
     // one the request completes at once.
     using QuickOpenPresenter = std::function<QCoro::Task<>(WorkspaceFrame *, std::optional<QString>)>;
-    using TaskFormPresenter = std::function<QCoro::Task<>(WorkspaceFrame *)>;
+    using TaskFormPresenter = std::function<QCoro::Task<>(WorkspaceFrame *, NewTaskPreset)>;
     void setQuickOpenPresenter(QuickOpenPresenter presenter) { m_quickOpen = std::move(presenter); }
     void setTaskFormPresenter(TaskFormPresenter presenter) { m_taskForm = std::move(presenter); }
     QCoro::Task<> openQuick(std::optional<QString> initialText = std::nullopt);
-    QCoro::Task<> createTask();
+    // Opens the new-task form with `preset` and completes when it closes.
+    QCoro::Task<> createTask(NewTaskPreset preset = {});
     void scheduleDrain();
     void drainExternal();
 
