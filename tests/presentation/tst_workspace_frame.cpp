@@ -1,6 +1,7 @@
 // The workspace frame: widths against the bars and the tab strip, insets, the view table, the top
 // links and the compact navigation, the tabs in the frame, the window reports and guards, the
-// floating buttons, the drain of outside actions, the shared-timer share and unsaved work.
+// floating buttons, the drain of outside actions, the new-task form preset by the page that asks,
+// the shared-timer share and unsaved work.
 
 #include "shell_rig.h"
 
@@ -8,6 +9,11 @@
 #include "app/data/realtime_stream.h"
 #include "engine/encodable_value.h"
 #include "features/agents/agents_feature.h"
+#include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/canvas/group_card.h"
+#include "app/presentation/focus/focus_column.h"
+#include "app/presentation/forms/frame_forms.h"
+#include "app/presentation/forms/task_form.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
@@ -15,7 +21,12 @@
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_page.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_select.h"
+#include "app/ui/mv_text_field.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/external_actions.h"
@@ -602,6 +613,77 @@ private slots:
         QCOMPARE(quickOpens.size(), 4);
         QCOMPARE(quickOpens.at(3), std::nullopt);
         closeQuick->complete();
+        rig.shell.settle();
+    }
+
+    // A page that asks for a new task opens the form with its destination already chosen (and the
+    // status of a board column), and the task created from it lands there.
+    void newTaskFormStartsFromThePage_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("sprint");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("group card") << "card" << "group-2" << "" << "pending";
+        QTest::newRow("focus board header") << "board" << "group-1" << "sprint-1" << "pending";
+        QTest::newRow("focus board column") << "column" << "group-1" << "sprint-1" << "in_progress";
+    }
+    void newTaskFormStartsFromThePage()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, group);
+        QFETCH(QString, sprint);
+        QFETCH(QString, status);
+        const auto optional = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+        FrameRig rig(1400);
+        installViewPages(rig.shell.context.get());
+        rig.rebuildFrame();
+        installFrameForms(rig.frame);
+        QWidget *button = nullptr;
+        // A board column hands over its own custom status when the group's owner has them.
+        std::optional<QString> customStatus;
+        if (from == QLatin1String("card")) {
+            auto *view = qobject_cast<CanvasView *>(rig.frame->page());
+            QVERIFY(view && view->card(group));
+            button = view->card(group)->findChild<MvPressable *>(QStringLiteral("canvas-card-add-task"));
+        } else {
+            rig.frame->tabs().openFocus(group, optional(sprint), true);
+            rig.shell.settle();
+            if (from == QLatin1String("board")) {
+                button = rig.frame->page()->findChild<MvButton *>(QStringLiteral("focus-new-task"));
+            } else {
+                for (FocusColumn *column : rig.frame->page()->findChildren<FocusColumn *>()) {
+                    if (button || column->column().category != status) continue;
+                    button = column->findChild<MvButton *>(QStringLiteral("focus-col-add"));
+                    customStatus = column->column().customStatusId;
+                }
+            }
+        }
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        rig.shell.settle();
+
+        auto *form = rig.window->findChild<TaskForm *>();
+        QVERIFY(form && form->isCreating());
+        QCOMPARE(form->groupId(), optional(group));
+        QCOMPARE(form->sprintId(), optional(sprint));
+        QCOMPARE(form->findChild<MvSelect *>(QStringLiteral("task-form-group"))->value().toString(), group);
+        QCOMPARE(form->findChild<MvSelect *>(QStringLiteral("task-form-status"))->value().toString(), status);
+        form->findChild<MvTextField *>(QStringLiteral("task-form-title"))->setText(QStringLiteral("From the page"));
+        form->save();
+        rig.shell.settle();
+        std::optional<TaskItem> created;
+        for (const TaskItem &task : rig.controller().tasks())
+            if (task.title() == QLatin1String("From the page")) created = task;
+        QVERIFY(created);
+        QCOMPARE(created->groupId(), optional(group));
+        QCOMPARE(created->sprintId(), optional(sprint));
+        QCOMPARE(created->status(), status);
+        QCOMPARE(created->customStatusId(), customStatus);
+        // The new task opened at once in its dialog; the user closes it.
+        const QList<MvDialogRoute *> routes = rig.window->findChildren<MvDialogRoute *>();
+        QVERIFY(!routes.isEmpty());
+        for (MvDialogRoute *route : routes) route->pop();
         rig.shell.settle();
     }
 
