@@ -228,8 +228,8 @@ private slots:
     }
 
     // The title and description forms keep the group's local draft: a title of spaces is not sent,
-    // a typed title kept on dismissal comes back on reopening and is then saved, and an empty
-    // description clears it.
+    // a typed title kept on dismissal comes back on reopening (offline too, without a write) and is
+    // then saved, and an empty description clears it.
     void groupForm() {
         GroupsRig rig;
         const TaskGroup group = rig.group(QStringLiteral("group-1"));
@@ -262,6 +262,17 @@ private slots:
         press(QStringLiteral("entity-form-changes-keep"));
         QVERIFY(title.isReady());
         QCOMPARE(rig.group(QStringLiteral("group-1")).title(), group.title());
+
+        // Offline the form still opens on that draft, and nothing can be written.
+        rig.controller->m_sync.offline = true;
+        QVERIFY(canOpenGroupForm(*rig.host, group));
+        auto offline = open(group, false);
+        QCOMPARE(rig.find<MvTextField>(QStringLiteral("entity-form-input"))->text(), QStringLiteral("Fresh title"));
+        QVERIFY(!rig.find<MvButton>(QStringLiteral("entity-form-primary"))->isButtonEnabled());
+        press(QStringLiteral("entity-form-cancel"));
+        press(QStringLiteral("entity-form-changes-keep"));
+        QVERIFY(offline.isReady());
+        rig.controller->m_sync.offline = false;
 
         auto again = open(group, false);
         field = rig.find<MvTextField>(QStringLiteral("entity-form-input"));

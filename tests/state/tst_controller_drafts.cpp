@@ -228,6 +228,9 @@ private slots:
         QVERIFY(waitResult(save));
         auto read = c.getEntityFormDraftOrThrow(QStringLiteral("group"), QStringLiteral("create"));
         QVERIFY(waitResult(read));
+        // A read leaves the draft where it was.
+        auto again = c.getEntityFormDraftOrThrow(QStringLiteral("group"), QStringLiteral("create"));
+        QVERIFY(waitResult(again));
         c.m_session.user = ZidurezUser::fromJson(Json{{"id", "u2"}, {"name", "Bo"}, {"email", "bo@example.com"}});
         auto other = c.getEntityFormDraftOrThrow(QStringLiteral("group"), QStringLiteral("create"));
         QVERIFY(!waitResult(other));

@@ -88,8 +88,9 @@ QCoro::Task<Json> ZidurezController::_readEntityDraftMap(qint64 epoch) {
         }
         co_return Json::object();
     }
+    // A copy: co_return would move out of the map itself and leave the demo without its drafts.
     if (!_apiClient())
-        co_return _demoEntityDrafts();
+        co_return Json(_demoEntityDrafts());
     throw StateError(noSecureStorage());
 }
 
