@@ -97,7 +97,8 @@ struct Scene {
             drive(repo->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
         }
         std::vector<QString> ids;
-        for (const TaskGroup &group : take(repo->loadWorkspace()).groups())
+        const auto workspace = take(repo->loadWorkspace());
+        for (const TaskGroup &group : workspace.groups())
             if (group.title().startsWith(QLatin1String("Group "))) ids.push_back(group.id());
         const char *statuses[] = {"pending", "in_progress", "completed"};
         for (int i = 0; i < kTasks; ++i) {
@@ -175,10 +176,14 @@ void BM_StatusChange(benchmark::State &state)
     Scene &s = *scene();
     int step = 0;
     for (auto _ : state) {
-        TaskItem task = TaskItem::fromJson(Json::object());
+        std::optional<TaskItem> task;
         for (const TaskItem &t : s.controller->tasks())
             if (t.id() == s.changedTask) task = t;
-        s.drive(s.controller->updateStatus(task, step % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
+        if (!task) {
+            state.SkipWithError("the changed task is not in the workspace");
+            break;
+        }
+        s.drive(s.controller->updateStatus(*task, step % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
         ++step;
     }
     if (CanvasView *view = s.view()) statusChangeBuilds = view->lastBuiltCards();
