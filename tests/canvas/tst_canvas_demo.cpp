@@ -1,6 +1,6 @@
 // The canvas in the demo as a new user meets it, headless: "Enter the demo", a new column, a group
-// created in it, a task dragged to another group, a column renamed; in English and Spanish, 600 and
-// 1400 wide. The canvas of each run is saved as a PNG (see docs/gallery.md).
+// created in it, a task added from quick open, a task dragged to another group, a column renamed; in
+// English and Spanish, 600 and 1400 wide. The canvas of each run is saved as a PNG (see docs/gallery.md).
 
 #include "presentation/shell_rig.h"
 #include "support/gallery_output.h"
@@ -9,12 +9,14 @@
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/presentation/quick_open/quick_open.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/drag/drag_kit.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
@@ -37,16 +39,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("newColumn");
-        QTest::newRow("en-1400") << "en" << 1400 << "New column";
-        QTest::newRow("es-1400") << "es" << 1400 << "Nueva columna";
-        QTest::newRow("en-600") << "en" << 600 << "New column";
-        QTest::newRow("es-600") << "es" << 600 << "Nueva columna";
+        QTest::addColumn<QString>("taskTitle");
+        QTest::newRow("en-1400") << "en" << 1400 << "New column" << "Draft the agenda";
+        QTest::newRow("es-1400") << "es" << 1400 << "Nueva columna" << "Preparar la agenda";
+        QTest::newRow("en-600") << "en" << 600 << "New column" << "Draft the agenda";
+        QTest::newRow("es-600") << "es" << 600 << "Nueva columna" << "Preparar la agenda";
     }
     void aNewUserOnTheCanvas()
     {
         QFETCH(QString, language);
         QFETCH(int, width);
         QFETCH(QString, newColumn);
+        QFETCH(QString, taskTitle);
         ShellRig rig;
         rig.context->localePrefs()->setLanguage(language == QLatin1String("es") ? AppLanguage::spanish : AppLanguage::english);
         ZidurezController &controller = rig.demo();
@@ -64,6 +68,8 @@ private slots:
         auto *view = qobject_cast<CanvasView *>(frame->page());
         QVERIFY(view);
 
+        // Narrow windows add the quick-open task to "Personal"; wide ones to a group made first.
+        QString target = QStringLiteral("group-2");
         if (width >= 768) {
             // A new column at the end of the strip, then a group created to the right of the last one.
             auto *button = view->newColumnSlot()->findChild<MvPressable *>(QStringLiteral("canvas-new-column-button"));
@@ -76,7 +82,47 @@ private slots:
             rig.run(view->createRelativeGroup(view->card(QStringLiteral("group-2"))->model().group, QStringLiteral("right")));
             rig.advance(std::chrono::milliseconds(300));
             QCOMPARE(view->column(2)->cards().size(), 1);
-            const QString created = view->column(2)->cards().at(0)->groupId();
+            target = view->column(2)->cards().at(0)->groupId();
+        }
+
+        // A task added from quick open: its shortcut, a title, Enter on the create-task row, then the
+        // group searched by its title and chosen. The palette closes and the new task opens.
+        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+        rig.advance(std::chrono::milliseconds(300));
+        auto *palette = app.findChild<QuickOpen *>();
+        QVERIFY(palette);
+        QTest::keyClicks(palette->input(), taskTitle);
+        QVERIFY(palette->enterCreates());
+        QTest::keyClick(palette->input(), Qt::Key_Return);
+        QCOMPARE(palette->step(), QuickStep::group);
+        QString groupTitle;
+        for (const TaskGroup &group : controller.groups())
+            if (group.id() == target) groupTitle = group.title();
+        QTest::keyClicks(palette->input(), groupTitle);
+        const std::vector<QuickStepOption> options = palette->stepOptions();
+        const auto option = std::find_if(options.begin(), options.end(), [&](const QuickStepOption &o) { return o.id == target; });
+        QVERIFY(option != options.end());
+        for (auto it = options.begin(); it != option; ++it) QTest::keyClick(palette->input(), Qt::Key_Down);
+        QTest::keyClick(palette->input(), Qt::Key_Return);
+        rig.settle();
+        QVERIFY(!frame->quickOpenShowing());
+        std::optional<TaskItem> added;
+        for (const TaskItem &task : controller.tasks())
+            if (task.title() == taskTitle) added = task;
+        QVERIFY(added);
+        QCOMPARE(added->groupId(), std::optional<QString>(target));
+        const QList<MvDialogRoute *> opened = app.findChildren<MvDialogRoute *>();
+        QVERIFY(!opened.isEmpty());
+        for (MvDialogRoute *route : opened) route->pop();
+        rig.advance(std::chrono::milliseconds(300));
+        GroupCard *card = view->card(target);
+        QVERIFY(card);
+        bool shown = false;
+        for (CanvasTaskRow *row : card->rows()) shown = shown || row->task().id() == added->id();
+        QVERIFY(shown);
+
+        if (width >= 768) {
+            const QString created = target;
 
             // A task dragged from "Personal" onto the new group.
             CanvasTaskRow *row = view->card(QStringLiteral("group-2"))->rows().at(0);
