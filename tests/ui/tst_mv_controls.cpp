@@ -324,6 +324,41 @@ private slots:
         QCOMPARE(controller.text(), QStringLiteral("from caller!"));
     }
 
+    // The lines a label shows around the width its text needs: whole when it fits, wrapped or cut
+    // with an ellipsis when it does not, the same whichever widths were asked before.
+    void textLabelLinesAroundItsNaturalWidth_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<QStringList>("lines");
+        const QString words = QStringLiteral("Organize your tasks");
+        QTest::newRow("one line, fits") << words << 1 << 2 << QStringList{words};
+        QTest::newRow("one line, inner spaces folded") << QStringLiteral(" Organize   your tasks ") << 1 << 2 << QStringList{words};
+        QTest::newRow("one line, cut") << words << 1 << -20 << QStringList{};
+        QTest::newRow("wrapping, fits") << words << 3 << 2 << QStringList{words};
+        QTest::newRow("wrapping, breaks") << words << 3 << -20 << QStringList{QStringLiteral("Organize your"), QStringLiteral("tasks")};
+        QTest::newRow("hard break") << QStringLiteral("Organize\nyour tasks") << 1 << 200 << QStringList{words};
+    }
+    void textLabelLinesAroundItsNaturalWidth() {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, extra);
+        QFETCH(QStringList, lines);
+        auto* label = add(new MvTextLabel(text), "label");
+        label->setMaxLines(maxLines);
+        const int natural = label->sizeHint().width() - 1;
+        label->setFixedWidth(natural + extra + 400);
+        (void)label->heightForWidth(natural + extra + 200);
+        label->setFixedWidth(std::max(1, natural + extra));
+        const QStringList shown = label->visibleLines();
+        if (lines.isEmpty()) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown.first().endsWith(QChar(0x2026)));
+        } else {
+            QCOMPARE(shown, lines);
+        }
+    }
+
     void pagePadding() {
         t->root->resize(640, 500);
         MvTopInset::attach(t->root.get(), 40, 10);

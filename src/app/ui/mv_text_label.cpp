@@ -14,6 +14,26 @@ MvTextLabel::MvTextLabel(const QString& text, QWidget* parent) : QWidget(parent)
 
 void MvTextLabel::forgetLines() {
     for (CachedLines& cached : m_cached) cached.width = -1;
+    m_natural.width = -1;
+}
+
+namespace {
+
+// Text whose line breaks a plain advance cannot tell: hard breaks, tabs and length variants.
+bool breaksOnItsOwn(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0x9C || u == 0x2028 || u == 0x2029) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double MvTextLabel::naturalWidth(const QFont& font, const QString& text) const {
+    if (m_natural.width < 0 || m_natural.font != font)
+        m_natural = Natural{QFontMetricsF(font).horizontalAdvance(text), font};
+    return m_natural.width;
 }
 
 void MvTextLabel::setText(const QString& text) {
@@ -62,6 +82,17 @@ QStringList MvTextLabel::computeLines(const QFont& font, double width) const {
     const QFontMetricsF fm(font);
     QStringList lines;
     if (m_text.isEmpty()) return lines;
+    const double lineWidth = std::max(1.0, width);
+    if (!breaksOnItsOwn(m_text)) {
+        // Most labels fit their width: the advance of the text, measured once for the font, answers
+        // every width the layout asks about without shaping the text again.
+        if (m_maxLines == 1) {
+            const QString line = m_text.simplified();
+            if (naturalWidth(font, line) <= lineWidth) return {line};
+            return {fm.elidedText(line, Qt::ElideRight, lineWidth)};
+        }
+        if (naturalWidth(font, m_text) + 1 < lineWidth) return {m_text.trimmed()};
+    }
     QTextLayout layout(m_text, font);
     QTextOption option;
     option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -50,6 +50,13 @@ private:
         QStringList lines;
     };
     mutable CachedLines m_cached[2];
+    // The advance of the whole text on one line, for the font it was measured with.
+    struct Natural {
+        double width = -1;
+        QFont font;
+    };
+    double naturalWidth(const QFont& font, const QString& text) const;
+    mutable Natural m_natural;
 };
 
 } // namespace zidurez
