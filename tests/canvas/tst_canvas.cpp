@@ -396,6 +396,23 @@ private slots:
         QCOMPARE(header->shownTitle(), QStringLiteral("Later"));
     }
 
+    // A task added to a card that already shows rows makes the card taller: the new row is not clipped.
+    void aCardGrowsWithItsNewRow()
+    {
+        CanvasRig rig(1400);
+        GroupCard *card = rig.view()->card(QStringLiteral("group-2"));
+        const int before = card->height();
+        card->dropTask(rig.taskById(QStringLiteral("task-1")));
+        rig.shell.advance(std::chrono::milliseconds(1000));
+        const QList<CanvasTaskRow *> rows = card->rows();
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(card->height() > before);
+        for (CanvasTaskRow *row : rows) {
+            const QRect box(row->mapTo(card, QPoint(0, 0)), row->size());
+            QVERIFY2(card->rect().contains(box), qPrintable(row->objectName()));
+        }
+    }
+
     void taskDropsOnTheCard()
     {
         CanvasRig rig(1400);

@@ -87,6 +87,25 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
+    // A column inside a layout grows its place there as a row grows in (a card showing one more task).
+    void columnGrowsItsPlaceInTheParentLayout() {
+        auto* box = new QWidget(t->root.get());
+        box->setGeometry(0, 0, 300, 500);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* c = new MvAnimatedColumn(false);
+        layout->addWidget(c);
+        layout->addStretch(1);
+        c->setChildren(rows({"a", "b"}));
+        box->show();
+        t->advanceMs(400);
+        QCOMPARE(c->height(), 80);
+        c->setChildren(rows({"a", "b", "c"}));
+        t->advanceMs(400);
+        QCOMPARE(c->height(), 120);
+        QCOMPARE(rowOf(c, "c")->geometry().bottom() + 1, 120);
+    }
+
     void swapSlidesFromOldPlaces() {
         Plain p = plain({"a", "b", "c"});
         QCOMPARE(rowY(p, "a"), 0);

@@ -513,6 +513,14 @@ int MvAnimatedChildren::heightForWidth(int width) const {
 
 void MvAnimatedChildren::resizeEvent(QResizeEvent*) { m_scope->setGeometry(rect()); }
 
+bool MvAnimatedChildren::event(QEvent* event) {
+    // The rows live in a host without a layout of ours, so a row growing in or shrinking out reaches
+    // this widget only as a layout request: pass it on, or the layout holding the list keeps its old
+    // height and clips the rows.
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+}
+
 // ---- MvAnimatedColumn ----------------------------------------------------------------------------
 
 MvAnimatedColumn::MvAnimatedColumn(bool fillHeight, QWidget* parent)

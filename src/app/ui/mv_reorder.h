@@ -189,6 +189,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
     // How a row that is removed is found (a lazily built list may not have one).
     virtual QWidget* lastWidgetFor(const QString& key) const;
