@@ -8,7 +8,6 @@
 #include "app/models/workspace.h"
 #include "app/presentation/focus/focus_model.h"
 #include "app/presentation/focus/focus_scroll.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/zidurez_palette.h"
@@ -166,7 +165,7 @@ private slots:
         QVERIFY(!focusCanDrop(rig.c(), kG, QStringLiteral("gone"), done));
         QVERIFY(!focusCanDrop(rig.c(), kG, QStringLiteral("narrow"), done));
         // A task whose write is in flight cannot be dropped.
-        auto &pending = const_cast<QSet<QString> &>(TaskWriteState::inFlight(rig.c()));
+        auto &pending = const_cast<QSet<QString> &>(rig.c().pendingTaskWrites());
         pending.insert(QStringLiteral("t1"));
         QVERIFY(!focusCanDrop(rig.c(), kG, QStringLiteral("t1"), done));
         pending.remove(QStringLiteral("t1"));

@@ -34,4 +34,34 @@ struct DemoControllerRigOf {
 
 using DemoControllerRig = DemoControllerRigOf<>;
 
+// Answers each status write as scripted and leaves the task showing the scripted status, as when
+// another change lands while the write runs; past the script, writes run as usual.
+class ScriptedStatusController : public OpenController {
+public:
+    using OpenController::OpenController;
+    struct Step {
+        bool answer;
+        QString shows;
+    };
+    QList<Step> script;
+
+    QCoro::Task<bool> updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId) override {
+        if (script.isEmpty()) {
+            auto write = ZidurezController::updateStatus(std::move(task), std::move(status), std::move(customStatusId));
+            co_return co_await std::move(write);
+        }
+        const Step step = script.takeFirst();
+        std::vector<TaskItem> tasks = m_data.tasks.toVector();
+        for (TaskItem &t : tasks) {
+            if (t.id() != task.id())
+                continue;
+            Json row = t.toJson();
+            row["status"] = step.shows.toStdString();
+            t = TaskItem::fromJson(row);
+        }
+        m_data.tasks = tasks;
+        co_return step.answer;
+    }
+};
+
 } // namespace zidurez::test

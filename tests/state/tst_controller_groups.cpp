@@ -1,5 +1,6 @@
 // Group and sprint operations: their refusals, the bodies they send and the sprint name limit.
 
+#include "demo_controller_rig.h"
 #include "structure_rig.h"
 
 #include <QtTest>
@@ -24,6 +25,8 @@ private slots:
     void createGroupNowAnswersTheTemporaryGroup();
     void deletingNeedsAConnectionEvenForTheOwner();
     void completeAllCountsOnlyTasksWritten();
+    void completeAllCountsTheWritesAnswers_data();
+    void completeAllCountsTheWritesAnswers();
 };
 
 void TestControllerGroups::sprintNames_data() {
@@ -160,6 +163,30 @@ void TestControllerGroups::completeAllCountsOnlyTasksWritten() {
     QCOMPARE(rig.c->tasks().items().at(0).status(), QStringLiteral("completed"));
     QCOMPARE(rig.c->tasks().items().at(1).status(), QStringLiteral("pending"));
     QVERIFY(!rig.c->groupBulkActionRunning());
+}
+
+void TestControllerGroups::completeAllCountsTheWritesAnswers_data() {
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<int>("count");
+    // The demo's group-1 has two open tasks; another change lands while each write runs.
+    QTest::newRow("made, then moved on by another") << true << "in_progress" << 2;
+    QTest::newRow("refused silently while another completed them") << false << "completed" << 0;
+}
+
+void TestControllerGroups::completeAllCountsTheWritesAnswers() {
+    QFETCH(bool, made);
+    QFETCH(QString, shows);
+    QFETCH(int, count);
+    DemoControllerRigOf<ScriptedStatusController> rig;
+    rig.controller->script = {{made, shows}, {made, shows}};
+    rig.controller->m_session.errorMessage = QStringLiteral("Earlier message.");
+    const TaskGroup group = rig.controller->groups().items().front();
+    QCOMPARE(group.id(), QStringLiteral("group-1"));
+    QCOMPARE(waitResult(rig.controller->completeAllInGroup(group)), count);
+    QVERIFY(rig.controller->script.isEmpty());
+    // A refusal that says nothing leaves the earlier message as it was.
+    QCOMPARE(rig.controller->errorMessage(), std::optional<QString>(QStringLiteral("Earlier message.")));
 }
 
 QTEST_GUILESS_MAIN(TestControllerGroups)

@@ -15,7 +15,6 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/task_tools/task_recurrence.h"
 #include "app/state/task_tools/task_schedule.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
@@ -107,7 +106,7 @@ struct Rig {
         return made;
     }
     void notify() {
-        TaskWriteState::notify(*controller);
+        controller->notifyListeners();
         env.settle();
     }
     void replaceTask(const QString &id, const std::function<void(TaskItem::Fields &)> &edit) {

@@ -122,6 +122,41 @@ private slots:
         QCOMPARE(rig.task("task-1").status(), QStringLiteral("pending"));
     }
 
+    // The status write's own answer counts, not what the task shows afterwards.
+    void statusOutcomeIsTheWritesAnswer_data() {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("undoMade");
+        QTest::addColumn<QString>("undoShows");
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<QString>("reverted");
+        QTest::newRow("made, then changed by another")
+            << true << "in_progress" << true << "" << "1 task updated" << "1 changed since, left untouched";
+        QTest::newRow("refused while another completed it") << false << "completed" << true << "" << "1 failed: %1" << "";
+        QTest::newRow("undo refused while another reopened it")
+            << true << "completed" << false << "pending" << "1 task updated" << "1 failed: %1";
+    }
+    void statusOutcomeIsTheWritesAnswer() {
+        QFETCH(bool, made);
+        QFETCH(QString, shows);
+        QFETCH(bool, undoMade);
+        QFETCH(QString, undoShows);
+        QFETCH(QString, applied);
+        QFETCH(QString, reverted);
+        DemoToolsRigOf<ScriptedStatusController> rig;
+        rig.controller->script = {{made, shows}, {undoMade, undoShows}};
+        const QString title = rig.task("task-1").title();
+        TaskBulkActions bulk(rig.controller.get());
+        auto complete = bulk.setStatus(rig.tasks({"task-1"}), QStringLiteral("completed"));
+        const TaskBulkResult result = waitResult(complete);
+        QCOMPARE(taskBulkMessage(kUpdated, result), applied.arg(title));
+        QCOMPARE(bool(result.undo), !reverted.isEmpty());
+        if (!result.undo)
+            return;
+        auto undo = result.undo();
+        QCOMPARE(taskBulkMessage(kReverted, waitResult(undo), true), reverted.arg(title));
+    }
+
     void moveInGroupsCountsTasks() {
         DemoToolsRig rig;
         TaskBulkActions bulk(rig.controller.get());

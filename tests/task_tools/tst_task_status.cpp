@@ -218,6 +218,29 @@ private slots:
         QCOMPARE(toast->message(), QStringLiteral("This status change isn’t allowed."));
     }
 
+    // The write's answer decides, not what the task shows once it returns.
+    void applyStatusAnswersTheWrite_data() {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("made, then moved on by another") << true << "pending";
+        QTest::newRow("refused silently while another completed it") << false << "completed";
+    }
+    void applyStatusAnswersTheWrite() {
+        QFETCH(bool, made);
+        QFETCH(QString, shows);
+        UiTestEnv env;
+        DemoToolsRigOf<ScriptedStatusController> rig;
+        auto *context = new QWidget(env.root.get());
+        rig.controller->script = {{made, shows}};
+        QCOMPARE(waitResult(applyTaskStatus(context, rig.controller.get(), rig.task(QStringLiteral("task-1")),
+                                            QStringLiteral("completed"))),
+                 made);
+        MvToast *toast = MvToast::current(context);
+        QCOMPARE(toast != nullptr, !made);
+        if (toast)
+            QCOMPARE(toast->message(), QStringLiteral("Couldn’t change the status."));
+    }
+
     void applyStatusAfterLeaving() {
         UiTestEnv env;
         DemoToolsRig rig;

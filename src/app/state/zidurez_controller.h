@@ -258,6 +258,8 @@ public:
 
     // ---- sync ------------------------------------------------------------------------------------
     const std::shared_ptr<DurableQueue> &queue() const { return m_sync.queue; }
+    // The demo workspace: no API client, the fixture repository answers every write.
+    bool demoMode() const { return _demoMode(); }
     bool offline() const { return m_sync.offline; }
     bool refreshing() const { return m_sync.refreshing; }
     bool refreshConfirmed() const { return m_sync.refreshConfirmed; }
@@ -406,6 +408,10 @@ public:
     const QSet<QString> &uncertainTaskWrites() const { return m_sync.uncertainTaskIds; }
     // Whether a form draft of that entity may be kept for the signed-in user: the rule the forms follow.
     bool entityDraftAllowed(const QString &kind, const QString &key) const { return _entityDraftAccess(kind, key); }
+    // A task window's mirror, whose writes are relayed to its main window.
+    bool isTaskWindow() const { return _isTaskWindow(); }
+    // Lets the listeners see a change made to the queue from outside the controller.
+    void notifyListeners() { _notify(); }
     // `recurrence` none stops repeating; `formDraft` is {"fields", "base"} of the recurrence form.
     QCoro::Task<bool> enqueueRecurrenceInput(QString taskId, std::optional<Json> recurrence, Json formDraft);
     virtual QCoro::Task<> clearRecurrenceDraftReceipt(QString taskId, Json draft);

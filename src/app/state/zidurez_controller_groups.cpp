@@ -308,12 +308,11 @@ QCoro::Task<int> ZidurezController::_groupBulk(TaskGroup group, bool complete) {
             const std::optional<QString> remembered = m_session.errorMessage;
             m_session.errorMessage.reset();
             auto update = updateStatus(*task, QStringLiteral("completed"));
-            co_await std::move(update);
+            const bool written = co_await std::move(update);
             if (!_alive(self, epoch))
                 break;
-            // Only a task that now shows as completed was written; a refusal leaves its message.
-            const std::optional<TaskItem> after = taskById(m_data.tasks, id);
-            if (after && after->status() == u"completed") {
+            // Only a write that was made or queued counts; a refusal that says why ends the run.
+            if (written) {
                 if (!m_session.errorMessage)
                     m_session.errorMessage = remembered;
                 ++count;

@@ -11,7 +11,6 @@
 #include "app/models/workspace.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/task_tools/task_tags.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_protocol.h"
 #include "engine/engine.h"
@@ -516,8 +515,8 @@ Json TaskWindowHub::snapshotFor(const QString &taskId) const
     snapshot["language"] = appLanguageName(m_localePrefs ? m_localePrefs->language() : AppLanguage::automatic).toStdString();
     snapshot["offline"] = c && c->offline();
     snapshot["refreshing"] = c && c->refreshing();
-    snapshot["pending"] = c && TaskWriteState::inFlight(*c).contains(taskId);
-    snapshot["uncertain"] = c && TaskWriteState::uncertain(*c).contains(taskId);
+    snapshot["pending"] = c && c->pendingTaskWrites().contains(taskId);
+    snapshot["uncertain"] = c && c->uncertainTaskWrites().contains(taskId);
     if (task && c) {
         const bool workflow = c->canMutateWorkflow() && !c->workflowBusy() && c->uncertainActions().empty();
         snapshot["caps"] = Json{{"edit", c->canEditTask(*task)},

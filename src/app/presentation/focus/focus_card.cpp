@@ -10,7 +10,6 @@
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/entity_state.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
@@ -56,7 +55,7 @@ CardStatus cardStatus(const ZidurezPalette &palette, const ZidurezController &co
 }
 
 bool pickerEnabled(const ZidurezController &controller, const TaskItem &task) {
-    return controller.canEditTask(task) && !TaskWriteState::inFlight(controller).contains(task.id()) &&
+    return controller.canEditTask(task) && !controller.pendingTaskWrites().contains(task.id()) &&
            !controller.guardedActionRunning();
 }
 

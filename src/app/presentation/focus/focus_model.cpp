@@ -7,9 +7,7 @@
 #include "app/models/task_draft.h"
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_note.h"
-#include "app/presentation/forms/controller_reads.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
@@ -158,7 +156,7 @@ bool focusCanDrop(const ZidurezController &controller, const std::optional<QStri
     if (!task || !focusedGroupId || task->groupId() != focusedGroupId) return false;
     // A task window's mirror answers true only for the window's own task with the right to edit it.
     if (!controller.canEditTask(*task)) return false;
-    if (TaskWriteState::inFlight(controller).contains(task->id())) return false;
+    if (controller.pendingTaskWrites().contains(task->id())) return false;
     return task->allows(column.category, focusColStatusId(controller, column));
 }
 
@@ -336,28 +334,15 @@ std::optional<FocusNotePreview> focusNotePreview(const ZidurezController &contro
 
 namespace {
 
-// Reads the controller's protected rights through pointers to members of a derived class, so its
-// state stays protected and no object is cast.
-class FocusRights : private ZidurezController {
-public:
-    static bool sprintAccess(const ZidurezController &c, const QString &id) {
-        return (c.*(&FocusRights::_canEditSprintAccess))(id);
-    }
-    static bool demo(const ZidurezController &c) { return (c.*(&FocusRights::_demoMode))(); }
-
-private:
-    FocusRights() = delete;
-};
-
 bool updatedAtReadable(const ZidurezController &controller, const Sprint &sprint) {
-    if (FocusRights::demo(controller)) return true;
+    if (controller.demoMode()) return true;
     return sprint.updatedAt() && DateTime::tryParse(*sprint.updatedAt()).has_value();
 }
 
 } // namespace
 
 bool focusCanEditSprintAccess(const ZidurezController &controller, const QString &sprintId) {
-    return FocusRights::sprintAccess(controller, sprintId);
+    return controller.canEditSprintAccess(sprintId);
 }
 
 bool focusCanEditSprint(const ZidurezController &controller, const Sprint &sprint) {
@@ -370,10 +355,10 @@ bool focusCanDeleteSprint(const ZidurezController &controller, const Sprint &spr
 
 bool focusCanOpenSprintForm(const ZidurezController &controller, const Sprint &sprint) {
     if (focusCanEditSprint(controller, sprint)) return true;
-    return controller.offline() && ControllerReads::entityDraftAccess(controller, QStringLiteral("sprint"), sprint.id());
+    return controller.offline() && controller.entityDraftAllowed(QStringLiteral("sprint"), sprint.id());
 }
 
-bool focusDemo(const ZidurezController &controller) { return FocusRights::demo(controller); }
+bool focusDemo(const ZidurezController &controller) { return controller.demoMode(); }
 
 // ---- selection and move to a sprint -------------------------------------------------------------
 

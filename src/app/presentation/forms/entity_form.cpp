@@ -1,7 +1,6 @@
 #include "app/presentation/forms/entity_form.h"
 
 #include "app/core/detach.h"
-#include "app/presentation/forms/controller_reads.h"
 #include "app/presentation/forms/form_parts.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
@@ -119,7 +118,7 @@ bool EntityForm::existingSprint() const { return m_options.kind == QLatin1String
 bool EntityForm::hasUncertainActions() const { return m_controller && !m_controller->uncertainActions().empty(); }
 
 bool EntityForm::hasAccess() const {
-    return m_controller && ControllerReads::entityDraftAccess(*m_controller, m_options.kind, m_options.entityKey);
+    return m_controller && m_controller->entityDraftAllowed(m_options.kind, m_options.entityKey);
 }
 
 bool EntityForm::isReady() const {

@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/models/task_draft.h"
-#include "app/presentation/forms/controller_reads.h"
 #include "app/presentation/forms/form_parts.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
@@ -153,14 +152,14 @@ bool TaskForm::uncertain() const {
     if (isCreating())
         return m_controller->uncertainCreate();
     const std::optional<TaskItem> task = currentTask();
-    return task && ControllerReads::uncertainTaskWrite(*m_controller, task->id());
+    return task && m_controller->uncertainTaskWrites().contains(task->id());
 }
 
 bool TaskForm::savingTask() const {
     if (!m_controller || isCreating())
         return false;
     const std::optional<TaskItem> task = currentTask();
-    return task && ControllerReads::taskWriteInFlight(*m_controller, task->id());
+    return task && m_controller->pendingTaskWrites().contains(task->id());
 }
 
 bool TaskForm::canSave() const {

@@ -4,7 +4,6 @@
 #include "app/core/secure_random.h"
 #include "app/models/task_draft.h"
 #include "app/presentation/ui/zidurez_icon.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
@@ -325,7 +324,7 @@ void SubtasksEditor::setTask(TaskItem task) {
     refresh();
 }
 
-bool SubtasksEditor::isTaskWindow() const { return m_controller && TaskWriteState::taskWindow(*m_controller); }
+bool SubtasksEditor::isTaskWindow() const { return m_controller && m_controller->isTaskWindow(); }
 
 std::vector<Subtask> SubtasksEditor::visible(const TaskItem &task) {
     std::vector<std::pair<double, Subtask>> keyed;
@@ -390,8 +389,8 @@ bool SubtasksEditor::confirmed() const {
 
 bool SubtasksEditor::editable() const {
     if (!m_controller || !mayEdit() || !confirmed()) return false;
-    return !TaskWriteState::inFlight(*m_controller).contains(m_task.id())
-           && !TaskWriteState::uncertain(*m_controller).contains(m_task.id());
+    return !m_controller->pendingTaskWrites().contains(m_task.id())
+           && !m_controller->uncertainTaskWrites().contains(m_task.id());
 }
 
 TaskItem SubtasksEditor::fresh() const {

@@ -15,7 +15,6 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/task_tools/task_recurrence.h"
 #include "app/state/task_tools/task_schedule.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_dialog.h"
@@ -62,7 +61,7 @@ TaskDetail::~TaskDetail() {
     _unbind();
 }
 
-bool TaskDetail::inTaskWindow() const { return m_controller && TaskWriteState::taskWindow(*m_controller); }
+bool TaskDetail::inTaskWindow() const { return m_controller && m_controller->isTaskWindow(); }
 
 TaskWindowMirror *TaskDetail::_mirror() const { return qobject_cast<TaskWindowMirror *>(m_controller.data()); }
 
@@ -196,11 +195,11 @@ void TaskDetail::close() {
 // ---- values the page computes -------------------------------------------------------------------
 
 bool TaskDetail::statusSaving() const {
-    return m_controller && TaskWriteState::inFlight(*m_controller).contains(m_boundId);
+    return m_controller && m_controller->pendingTaskWrites().contains(m_boundId);
 }
 
 bool TaskDetail::statusUncertain() const {
-    return m_controller && TaskWriteState::uncertain(*m_controller).contains(m_boundId);
+    return m_controller && m_controller->uncertainTaskWrites().contains(m_boundId);
 }
 
 bool TaskDetail::canEdit() const {

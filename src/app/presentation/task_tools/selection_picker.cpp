@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/state/task_tools/drafted_selection.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
@@ -126,8 +125,8 @@ std::optional<PendingOperation> SelectionPicker::operation() const {
 bool SelectionPicker::pending() const {
     if (!m_controller)
         return false;
-    return operation() || TaskWriteState::inFlight(*m_controller).contains(m_taskId)
-           || TaskWriteState::uncertain(*m_controller).contains(m_taskId) || m_controller->refreshing();
+    return operation() || m_controller->pendingTaskWrites().contains(m_taskId)
+           || m_controller->uncertainTaskWrites().contains(m_taskId) || m_controller->refreshing();
 }
 
 std::optional<QString> SelectionPicker::phaseMessage(const QString &conflict) const {

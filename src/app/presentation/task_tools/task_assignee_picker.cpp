@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/state/task_tools/task_assignees.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"
@@ -230,7 +229,7 @@ QString TaskAssigneePicker::_currentAssignment(const TaskItem &t) const {
 
 std::optional<QString> TaskAssigneePicker::statusMessage() const {
     std::optional<QString> phase = phaseMessage(tr("There is a conflict. Check Sync."));
-    if (!phase && controller() && TaskWriteState::uncertain(*controller()).contains(taskId()))
+    if (!phase && controller() && controller()->uncertainTaskWrites().contains(taskId()))
         phase = tr("Result needs review. Refresh the task.");
     const std::optional<QString> &error = m_editor->error();
     if (!error) {

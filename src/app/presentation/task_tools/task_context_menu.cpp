@@ -6,7 +6,6 @@
 #include "app/presentation/task_tools/task_bulk_menu.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/state/group_menu.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_environment.h"
@@ -179,7 +178,7 @@ QCoro::Task<> trashTaskWithUndo(QWidget *context, ZidurezController *controller,
     const ToastTarget target = ToastTarget::of(context);
     const QPointer<ZidurezController> owner(controller);
     // A task window relays the trash to the main window but has no way to bring the task back.
-    const bool mayRestore = !TaskWriteState::taskWindow(*controller);
+    const bool mayRestore = !controller->isTaskWindow();
     auto trash = controller->trashTask(task);
     const bool ok = co_await std::move(trash);
     MvToastOptions options;
@@ -211,7 +210,7 @@ QCoro::Task<> showTaskNotes(QWidget *context, ZidurezController *controller, Tas
 
 TaskMenuFacts taskMenuFacts(const ZidurezController &controller, const TaskItem &task) {
     TaskMenuFacts facts;
-    facts.busy = TaskWriteState::inFlight(controller).contains(task.id()) || controller.guardedActionRunning() ||
+    facts.busy = controller.pendingTaskWrites().contains(task.id()) || controller.guardedActionRunning() ||
                  DurableQueue::isTempId(task.id());
     facts.editable = controller.canEditTask(task) && !facts.busy;
     if (task.groupId()) {

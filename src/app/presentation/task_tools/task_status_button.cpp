@@ -18,14 +18,6 @@ struct TaskStatusButtonTexts {
     Q_DECLARE_TR_FUNCTIONS(TaskStatusButtonTexts)
 };
 
-std::optional<TaskItem> liveTask(const ZidurezController &controller, const QString &id) {
-    for (const TaskItem &t : controller.tasks()) {
-        if (t.id() == id)
-            return t;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QCoro::Task<std::optional<TaskStatusValue>> showTaskStatusMenu(QWidget *context, ZidurezController *controller,
@@ -54,11 +46,9 @@ QCoro::Task<bool> applyTaskStatus(QWidget *context, ZidurezController *controlle
         co_return false;
     }
     auto update = controller->updateStatus(task, status, customStatusId);
-    co_await std::move(update);
+    const bool done = co_await std::move(update);
     if (!mounted || !owner)
         co_return false;
-    const std::optional<TaskItem> now = liveTask(*owner, task.id());
-    const bool done = now && now->status() == status && now->customStatusId() == customStatusId;
     if (!done) {
         MvToastOptions toast;
         toast.tone = MvTone::danger;

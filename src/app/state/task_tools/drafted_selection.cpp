@@ -5,7 +5,6 @@
 #include "app/data/zidurez_exception.h"
 #include "app/models/json_read.h"
 #include "app/models/task_draft.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QSet>

@@ -2,7 +2,6 @@
 
 #include "app/core/clock.h"
 #include "app/data/durable_queue.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 
 #include <algorithm>
@@ -89,9 +88,8 @@ QCoro::Task<std::optional<bool>> undoStatus(QPointer<ZidurezController> controll
     if (!live || !hasStatus(*live, status, customStatusId))
         co_return std::nullopt;
     auto write = controller->updateStatus(*live, oldStatus, oldCustomStatusId);
-    co_await std::move(write);
-    const std::optional<TaskItem> after = liveTask(controller.data(), id);
-    co_return after && hasStatus(*after, oldStatus, oldCustomStatusId);
+    const bool ok = co_await std::move(write);
+    co_return ok;
 }
 
 // The queued creation of an unconfirmed copy, if it has not been sent yet.
@@ -111,7 +109,7 @@ bool hasQueuedCreate(const ZidurezController &controller, const QString &tmpId) 
 QCoro::Task<std::optional<bool>> removeCopy(QPointer<ZidurezController> controller, QString id) {
     if (!controller)
         co_return false;
-    const bool mainWindow = !TaskWriteState::taskWindow(*controller);
+    const bool mainWindow = !controller->isTaskWindow();
     auto unmapped = [&] { return DurableQueue::isTempId(id) && controller->resolveTaskId(id) == id; };
     if (mainWindow) {
         // A creation not yet sent is withdrawn, so no copy ever reaches the server.
@@ -205,8 +203,8 @@ QCoro::Task<TaskBulkResult> revertGroups(QPointer<ZidurezController> controller,
 std::optional<TaskItem> TaskBulkActions::_live(const QString &id) const { return liveTask(m_controller.data(), id); }
 
 bool TaskBulkActions::_free(const TaskItem &task) const {
-    return m_controller && !TaskWriteState::inFlight(*m_controller).contains(task.id()) &&
-           !TaskWriteState::uncertain(*m_controller).contains(task.id()) && !DurableQueue::isTempId(task.id());
+    return m_controller && !m_controller->pendingTaskWrites().contains(task.id()) &&
+           !m_controller->uncertainTaskWrites().contains(task.id()) && !DurableQueue::isTempId(task.id());
 }
 
 bool TaskBulkActions::canEdit(const TaskItem &task) const {
@@ -329,9 +327,7 @@ QCoro::Task<std::optional<UndoStep>> applyStatus(QPointer<ZidurezController> con
     const QString oldStatus = task.status();
     const std::optional<QString> oldCustom = task.customStatusId();
     auto write = controller->updateStatus(task, status, customStatusId);
-    co_await std::move(write);
-    const std::optional<TaskItem> live = liveTask(controller.data(), id);
-    if (!live || !hasStatus(*live, status, customStatusId))
+    if (!co_await std::move(write))
         co_return std::nullopt;
     co_return UndoStep([controller, id, status, customStatusId, oldStatus, oldCustom] {
         return undoStatus(controller, id, status, customStatusId, oldStatus, oldCustom);

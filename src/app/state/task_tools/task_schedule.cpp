@@ -7,7 +7,6 @@
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/models/task_draft.h"
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QRegularExpression>
@@ -775,7 +774,7 @@ QCoro::Task<bool> TaskScheduleController::resolve(QString expectedUpdatedAt, QSt
                 co_return false;
             if (!g.holds())
                 throw Stopped{};
-            TaskWriteState::notify(*c);
+            c->notifyListeners();
         }
         m_base = serverSchedule;
         if (!reapply) {
@@ -829,7 +828,7 @@ QCoro::Task<bool> TaskScheduleController::archiveReview() {
             co_return false;
         const bool ok = g.holds() && c->queue() == queue;
         if (ok)
-            TaskWriteState::notify(*c);
+            c->notifyListeners();
         m_saving = false;
         if (current())
             notifyListeners();

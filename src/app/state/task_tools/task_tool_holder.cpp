@@ -1,6 +1,5 @@
 #include "app/state/task_tools/task_tool_holder.h"
 
-#include "app/state/task_tools/task_write_state.h"
 #include "app/state/zidurez_controller.h"
 
 namespace zidurez {
@@ -32,7 +31,7 @@ std::optional<TaskItem> TaskToolHolder::task() const {
     return std::nullopt;
 }
 
-bool TaskToolHolder::taskWindow() const { return m_controller && TaskWriteState::taskWindow(*m_controller); }
+bool TaskToolHolder::taskWindow() const { return m_controller && m_controller->isTaskWindow(); }
 
 void TaskToolHolder::dispose() {
     if (m_disposed)
