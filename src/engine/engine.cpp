@@ -15,6 +15,40 @@
 
 namespace zengine {
 
+void presentErrorReport(const ErrorReport &report)
+{
+    const QByteArray context = report.context.toUtf8();
+    try {
+        if (report.exception) {
+            std::rethrow_exception(report.exception);
+        }
+        qWarning("zengine: %s.", context.constData());
+    } catch (const std::exception &error) {
+        qWarning("zengine: %s: %s", context.constData(), error.what());
+    } catch (...) {
+        qWarning("zengine: %s.", context.constData());
+    }
+}
+
+// Makes the engine's own windows: regular ones on their own, dialog ones over their opener's window.
+class Engine::DefaultWindowingOwner final : public WindowingOwner {
+public:
+    explicit DefaultWindowingOwner(Engine *engine) : m_engine(engine) {}
+
+    ViewWindow *createRegularWindow(const QSize &preferredSize, const QString &title) override
+    {
+        return m_engine ? m_engine->makeViewWindow(preferredSize, title, nullptr) : nullptr;
+    }
+
+    ViewWindow *createDialogWindow(QWidget *opener, const QSize &preferredSize, const QString &title) override
+    {
+        return m_engine && opener ? m_engine->makeViewWindow(preferredSize, title, opener) : nullptr;
+    }
+
+private:
+    QPointer<Engine> m_engine;
+};
+
 Engine::Engine(QObject *parent) : Engine(Options{}, parent) {}
 
 Engine::Engine(Options options, QObject *parent)
@@ -22,6 +56,8 @@ Engine::Engine(Options options, QObject *parent)
       m_hostMessenger(new BinaryMessenger(this))
 {
     BinaryMessenger::pair(m_messenger, m_hostMessenger);
+    m_defaultWindowingOwner = std::make_shared<DefaultWindowingOwner>(this);
+    m_windowingOwner = m_defaultWindowingOwner;
     m_implicitView = makeView(0, nullptr);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &Engine::scheduleLifecycleUpdate);
@@ -67,10 +103,8 @@ bool Engine::run(EntryPoint entry)
     scheduleLifecycleUpdate();
     try {
         entry(this);
-    } catch (const std::exception &error) {
-        qWarning("zengine: the application's entry point failed: %s", error.what());
     } catch (...) {
-        qWarning("zengine: the application's entry point failed.");
+        reportError({std::current_exception(), QStringLiteral("the application's entry point failed")});
     }
     return true;
 }
@@ -107,10 +141,10 @@ QCoro::Task<> Engine::flushPendingWork()
         try {
             QCoro::Task<> work = flush.handler();
             co_await std::move(work);
-        } catch (const std::exception &error) {
-            qWarning("zengine: flushing pending work failed: %s", error.what());
         } catch (...) {
-            qWarning("zengine: flushing pending work failed.");
+            if (self) {
+                self->reportError({std::current_exception(), QStringLiteral("flushing pending work failed")});
+            }
         }
     }
     if (self) {
@@ -155,9 +189,59 @@ ViewWindow *Engine::createViewWindow(const QSize &preferredSize, const QString &
     if (!m_multiView || m_shutDown) {
         return nullptr;
     }
+    // A copy: the owner may install another while it works.
+    const std::shared_ptr<WindowingOwner> owner = m_windowingOwner;
+    try {
+        return owner->createRegularWindow(preferredSize, title);
+    } catch (...) {
+        reportError({std::current_exception(), QStringLiteral("a window could not be made")});
+    }
+    return nullptr;
+}
+
+ViewWindow *Engine::createDialogWindow(QWidget *opener, const QSize &preferredSize, const QString &title)
+{
+    if (!m_multiView || m_shutDown) {
+        return nullptr;
+    }
+    const std::shared_ptr<WindowingOwner> owner = m_windowingOwner;
+    try {
+        return owner->createDialogWindow(opener, preferredSize, title);
+    } catch (...) {
+        reportError({std::current_exception(), QStringLiteral("a dialog window could not be made")});
+    }
+    return nullptr;
+}
+
+void Engine::setWindowingOwner(std::shared_ptr<WindowingOwner> owner)
+{
+    m_windowingOwner = owner ? std::move(owner) : m_defaultWindowingOwner;
+}
+
+void Engine::reportError(ErrorReport report) const
+{
+    if (!m_errorHandler) {
+        presentErrorReport(report);
+        return;
+    }
+    // A copy: the handler may replace itself while it runs.
+    const ErrorHandler handler = m_errorHandler;
+    try {
+        handler(report);
+    } catch (...) {
+        presentErrorReport(report);
+        presentErrorReport({std::current_exception(), QStringLiteral("the error handler failed")});
+    }
+}
+
+ViewWindow *Engine::makeViewWindow(const QSize &preferredSize, const QString &title, QWidget *opener)
+{
+    if (!m_multiView || m_shutDown) {
+        return nullptr;
+    }
     const qint64 viewId = m_nextViewId++;
     EngineView *view = makeView(viewId, nullptr);
-    auto *window = new ViewWindow(view, preferredSize, title);
+    auto *window = new ViewWindow(view, preferredSize, title, opener ? opener->window() : nullptr);
     m_viewWindows.append(window);
     watchWindowOf(view);
     emit viewAdded(viewId);

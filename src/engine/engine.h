@@ -4,6 +4,7 @@
 #include "engine/binary_messenger.h"
 #include "engine/engine_view.h"
 #include "engine/view_window.h"
+#include "engine/windowing_owner.h"
 
 #include <QList>
 #include <QMap>
@@ -14,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zengine {
@@ -75,8 +77,22 @@ public:
     // View windows exist only while multi-view is switched on.
     void setMultiViewEnabled(bool enabled) { m_multiView = enabled; }
     bool isMultiViewEnabled() const { return m_multiView; }
-    // A new hidden regular window with a view of its own, or null when multi-view is off.
+    // A new hidden regular window with a view of its own, made by the windowing owner; null when
+    // multi-view is off or the owner makes none.
     ViewWindow *createViewWindow(const QSize &preferredSize, const QString &title);
+    // A new hidden dialog window over the window of `opener`, made by the windowing owner; null
+    // when multi-view is off or the owner refuses (its refusal goes to the error reports), and the
+    // dialog is then drawn inside the opener's window.
+    ViewWindow *createDialogWindow(QWidget *opener, const QSize &preferredSize, const QString &title);
+    // Who makes the windows; setting none brings back the engine's default owner.
+    const std::shared_ptr<WindowingOwner> &windowingOwner() const { return m_windowingOwner; }
+    void setWindowingOwner(std::shared_ptr<WindowingOwner> owner);
+
+    // Failures nobody waits for (the entry point's, a flush handler's, a refused window) go to the
+    // error handler, or to the console while none is set.
+    const ErrorHandler &errorHandler() const { return m_errorHandler; }
+    void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+    void reportError(ErrorReport report) const;
 
     AppLifecycleState lifecycleState() const { return m_lifecycle; }
 
@@ -110,7 +126,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class DefaultWindowingOwner;
     EngineView *makeView(qint64 viewId, QWidget *parent);
+    ViewWindow *makeViewWindow(const QSize &preferredSize, const QString &title, QWidget *opener);
     void watchWindowOf(EngineView *view);
     void scheduleLifecycleUpdate();
     void updateLifecycle();
@@ -128,6 +146,9 @@ private:
     QPointer<EngineView> m_implicitView;
     QMap<qint64, QPointer<EngineView>> m_views;
     QList<QPointer<ViewWindow>> m_viewWindows;
+    std::shared_ptr<WindowingOwner> m_defaultWindowingOwner;
+    std::shared_ptr<WindowingOwner> m_windowingOwner;
+    ErrorHandler m_errorHandler;
     QList<QPointer<QWidget>> m_watchedWindows;
     qint64 m_nextViewId = 1;
     bool m_multiView = false;

@@ -8,8 +8,8 @@
 
 namespace zengine {
 
-ViewWindow::ViewWindow(EngineView *view, const QSize &preferredSize, const QString &title)
-    : QWidget(nullptr), m_view(view), m_viewId(view->viewId())
+ViewWindow::ViewWindow(EngineView *view, const QSize &preferredSize, const QString &title, QWidget *opener)
+    : QWidget(opener, opener ? Qt::Dialog : Qt::Window), m_view(view), m_viewId(view->viewId())
 {
     setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);

@@ -8,7 +8,8 @@ namespace zengine {
 class Engine;
 class EngineView;
 
-// A regular window that an engine opens for one of its further views. Closing it by the window
+// A window that an engine opens for one of its further views: a regular one, or a dialog over the
+// window that opened it. Closing it by the window
 // system does not close it: it asks, with closeRequested(), and the application decides by calling
 // destroyWindow(). With nobody listening, a close request destroys the window.
 class ViewWindow : public QWidget {
@@ -32,7 +33,8 @@ protected:
 
 private:
     friend class Engine;
-    ViewWindow(EngineView *view, const QSize &preferredSize, const QString &title);
+    // With an `opener`, a dialog window over it; otherwise a regular window of its own.
+    ViewWindow(EngineView *view, const QSize &preferredSize, const QString &title, QWidget *opener);
 
     QPointer<EngineView> m_view;
     qint64 m_viewId = 0;

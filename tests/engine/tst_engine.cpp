@@ -48,6 +48,21 @@ void testEntry(Engine *engine)
     engine->implicitView()->setContent(label);
 }
 
+void failingEntry(Engine *)
+{
+    throw std::runtime_error("broken");
+}
+
+// Makes no windows and refuses dialog windows.
+class RefusingOwner final : public WindowingOwner {
+public:
+    ViewWindow *createRegularWindow(const QSize &, const QString &) override { return nullptr; }
+    ViewWindow *createDialogWindow(QWidget *, const QSize &, const QString &) override
+    {
+        throw std::runtime_error("no dialog windows");
+    }
+};
+
 qint64 add(Engine &engine, int amount)
 {
     MethodChannel channel(engine.hostMessenger(), QStringLiteral("test/counter"));
@@ -225,6 +240,36 @@ private slots:
         leftOpen->show();
         engine.shutdown();
         QVERIFY(!engine.createViewWindow(QSize(), QStringLiteral("Zidurez")));
+    }
+
+    // The default owner makes dialog windows over their opener; another owner may refuse them, and
+    // failures nobody waits for reach the error handler.
+    void windowingOwnerAndErrorReports()
+    {
+        QWidget opener;
+        Engine engine;
+        QStringList reports;
+        engine.setErrorHandler([&reports](const ErrorReport &report) { reports << report.context; });
+        QVERIFY(engine.run(&failingEntry));
+        QCOMPARE(reports, QStringList{QStringLiteral("the application's entry point failed")});
+
+        QVERIFY(!engine.createDialogWindow(&opener, QSize(300, 200), QStringLiteral("Ask")));
+        engine.setMultiViewEnabled(true);
+        QPointer<ViewWindow> dialog = engine.createDialogWindow(&opener, QSize(300, 200), QStringLiteral("Ask"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), &opener);
+        QCOMPARE(dialog->windowType(), Qt::Dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Ask"));
+        QCOMPARE(engine.view(dialog->viewId()), dialog->view());
+
+        engine.setWindowingOwner(std::make_shared<RefusingOwner>());
+        QVERIFY(!engine.createDialogWindow(&opener, QSize(300, 200), QStringLiteral("Ask")));
+        QVERIFY(!engine.createViewWindow(QSize(300, 200), QStringLiteral("View")));
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports.last(), QStringLiteral("a dialog window could not be made"));
+        // No owner brings back the engine's own.
+        engine.setWindowingOwner(nullptr);
+        QVERIFY(engine.createViewWindow(QSize(300, 200), QStringLiteral("View")));
     }
 
     void flushHandlersRunInOrderBeforeShutdown()

@@ -11,6 +11,7 @@
 #include "app/windows/view_windows.h"
 #include "app/windows/window_platform.h"
 #include "app/windows/zidurez_windows_root.h"
+#include "engine/engine.h"
 #include "presentation/shell_rig.h"
 
 #include <QFile>
@@ -425,10 +426,43 @@ private slots:
         QCOMPARE(rig.platform->activated, std::vector<qint64>{0});
         QCOMPARE(rig.platform->mainClosed, 0);
         QCOMPARE(rig.flushes, 0);
+        // The host's own close of the main window asks the same guard.
+        QCOMPARE(rig.host("mainShouldClose"), Value(false));
+        QCOMPARE(rig.flushes, 0);
         busy = false;
-        QVERIFY(rig.shell.run(rig.manager->closeShortcut(std::nullopt)));
+        QCOMPARE(rig.host("mainShouldClose"), Value(true));
         QCOMPARE(rig.flushes, 1);
+        QVERIFY(rig.shell.run(rig.manager->closeShortcut(std::nullopt)));
+        QCOMPARE(rig.flushes, 2);
         QCOMPARE(rig.platform->mainClosed, 1);
+    }
+
+    void dialogsStayInsideTheirWindow()
+    {
+        zengine::Engine engine;
+        QStringList reports;
+        engine.setErrorHandler([&reports](const zengine::ErrorReport &report) { reports << report.context; });
+        QVERIFY(enableViewWindowing(&engine));
+        // Switching it on again wraps nothing twice.
+        QVERIFY(enableViewWindowing(&engine));
+        auto *owner = dynamic_cast<InWindowDialogsOwner *>(engine.windowingOwner().get());
+        QVERIFY(owner);
+        QVERIFY(owner->kept() && !dynamic_cast<InWindowDialogsOwner *>(owner->kept().get()));
+
+        // A regular window is made by the kept owner and is always titled "Zidurez".
+        QPointer<zengine::ViewWindow> window = engine.createViewWindow(QSize(500, 400), QStringLiteral("Other"));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zidurez"));
+        QCOMPARE(window->windowType(), Qt::Window);
+
+        // A dialog window is refused, and the refusal stays out of the error reports.
+        QVERIFY_THROWS_EXCEPTION(InWindowDialogsOnly, owner->createDialogWindow(window, QSize(300, 200), QString()));
+        QVERIFY(!engine.createDialogWindow(window, QSize(300, 200), QStringLiteral("Ask")));
+        QVERIFY(reports.isEmpty());
+        // Every other report still reaches the handler set before.
+        engine.reportError({std::make_exception_ptr(StateError(QStringLiteral("broken"))), QStringLiteral("other")});
+        QCOMPARE(reports, QStringList{QStringLiteral("other")});
+        window->destroyWindow();
     }
 
     void restoreKeepsWindowsAroundBadFrame()

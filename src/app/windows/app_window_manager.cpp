@@ -454,17 +454,56 @@ void AppWindowManager::afterFrame(std::function<void()> action)
 
 // ---- start-up -------------------------------------------------------------------------------------
 
+namespace {
+
+// Drops the refusals of dialog windows and passes every other report on.
+struct InWindowDialogErrorFilter {
+    zengine::ErrorHandler previous;
+
+    void operator()(const zengine::ErrorReport &report) const
+    {
+        try {
+            if (report.exception) std::rethrow_exception(report.exception);
+        } catch (const InWindowDialogsOnly &) {
+            return;
+        } catch (...) {
+        }
+        if (previous) previous(report);
+        else zengine::presentErrorReport(report);
+    }
+};
+
+} // namespace
+
+void installInWindowDialogErrorFilter(zengine::Engine *engine)
+{
+    if (!engine || engine->errorHandler().target<InWindowDialogErrorFilter>()) return;
+    engine->setErrorHandler(InWindowDialogErrorFilter{engine->errorHandler()});
+}
+
 bool enableViewWindowing(zengine::Engine *engine)
 {
-    // Dialogs, menus and sheets are overlays inside the window that opens them, so switching the
-    // engine to several windows is all it takes.
-    if (!engine || engine->isShutDown()) {
-        qDebug().noquote() << QStringLiteral("Ventanas: API no disponible (%1)")
-                                  .arg(engine ? QStringLiteral("engine shut down") : QStringLiteral("no engine"));
-        return false;
+    QString failure;
+    if (!engine) failure = QStringLiteral("no engine");
+    else if (engine->isShutDown()) failure = QStringLiteral("engine shut down");
+    if (failure.isEmpty()) {
+        engine->setMultiViewEnabled(true);
+        try {
+            // Dialogs, menus and sheets are overlays inside the window that opens them; a request for
+            // a dialog of its own is refused, quietly.
+            const std::shared_ptr<zengine::WindowingOwner> current = engine->windowingOwner();
+            if (!dynamic_cast<InWindowDialogsOwner *>(current.get()))
+                engine->setWindowingOwner(std::make_shared<InWindowDialogsOwner>(current));
+            installInWindowDialogErrorFilter(engine);
+            if (engine->isMultiViewEnabled()) return true;
+            failure = QStringLiteral("multi-view refused");
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        engine->setMultiViewEnabled(false);
     }
-    engine->setMultiViewEnabled(true);
-    return engine->isMultiViewEnabled();
+    qDebug().noquote() << QStringLiteral("Ventanas: API no disponible (%1)").arg(failure);
+    return false;
 }
 
 QCoro::Task<AppWindowManager *> installAppWindows(AppContext *context)

@@ -144,8 +144,12 @@ private:
     std::unique_ptr<TimerHandle> m_saveTimer;
 };
 
-// Switches the engine's windowing to view windows; false (with a debug line) when it cannot.
+// Switches the engine's windowing to view windows, with dialogs kept inside their window; false
+// (with a debug line) when it cannot.
 bool enableViewWindowing(zengine::Engine *engine);
+// Keeps the engine's refusals of dialog windows out of its error reports; every other report goes
+// to the handler set before. Installing it again changes nothing.
+void installInWindowDialogErrorFilter(zengine::Engine *engine);
 
 // The one manager of the context's engine, parented to the context, when the host runs several
 // views and windowing could be switched on; else none and the application runs in one window.

@@ -65,6 +65,23 @@ void ViewWindowHandle::destroy()
     if (m_controller) m_controller->destroyWindow();
 }
 
+InWindowDialogsOnly::InWindowDialogsOnly()
+    : StateError(QStringLiteral("Dialogs open inside their window while view windows are on."))
+{
+}
+
+InWindowDialogsOwner::InWindowDialogsOwner(std::shared_ptr<zengine::WindowingOwner> kept) : m_kept(std::move(kept)) {}
+
+zengine::ViewWindow *InWindowDialogsOwner::createRegularWindow(const QSize &preferredSize, const QString &)
+{
+    return m_kept ? m_kept->createRegularWindow(preferredSize, QString::fromLatin1(ViewWindowHandle::kTitle)) : nullptr;
+}
+
+zengine::ViewWindow *InWindowDialogsOwner::createDialogWindow(QWidget *, const QSize &, const QString &)
+{
+    throw InWindowDialogsOnly();
+}
+
 EngineWindowFactory::EngineWindowFactory(zengine::Engine *engine) : m_engine(engine) {}
 
 std::shared_ptr<AppNativeWindow> EngineWindowFactory::create(std::function<void()> onCloseRequested,

@@ -3,6 +3,9 @@
 // The native windows of view windows: what the manager needs of one (its view, its title, its
 // content, destroying it) and who makes them.
 
+#include "app/core/errors.h"
+#include "engine/windowing_owner.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -68,6 +71,26 @@ private:
     std::shared_ptr<Delegate> m_delegate;
     qint64 m_viewId = 0;
     bool m_destroyed = false;
+};
+
+// The refusal of a separate dialog window while view windows are on.
+class InWindowDialogsOnly : public StateError {
+public:
+    InWindowDialogsOnly();
+};
+
+// The engine's windowing owner while view windows are on: regular windows come from the owner it
+// keeps, always titled "Zidurez"; a dialog window is refused with InWindowDialogsOnly, so every
+// dialog is drawn inside the window that opens it.
+class InWindowDialogsOwner final : public zengine::WindowingOwner {
+public:
+    explicit InWindowDialogsOwner(std::shared_ptr<zengine::WindowingOwner> kept);
+    zengine::ViewWindow *createRegularWindow(const QSize &preferredSize, const QString &title) override;
+    zengine::ViewWindow *createDialogWindow(QWidget *opener, const QSize &preferredSize, const QString &title) override;
+    const std::shared_ptr<zengine::WindowingOwner> &kept() const { return m_kept; }
+
+private:
+    std::shared_ptr<zengine::WindowingOwner> m_kept;
 };
 
 // Makes the engine's view windows.
