@@ -333,6 +333,10 @@ private slots:
         QCOMPARE(second["ok"], Json(false));
         QVERIFY(taskwindow::replyError(second).has_value());
         QCOMPARE(taskwindow::replyError(second).value_or(QString()), taskwindow::replyError(first).value_or(QString()));
+        // A refusal that says nothing new (a write of the task is still being sent) is a refusal too.
+        rig.controller->m_sync.pendingTaskIds.insert(QStringLiteral("t2"));
+        QCOMPARE(rig.send(QStringLiteral("updateStatus"), change)["ok"], Json(false));
+        rig.controller->m_sync.pendingTaskIds.clear();
 
         Json stale = change;
         stale["expectedStatus"] = "completed";
