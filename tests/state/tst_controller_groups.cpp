@@ -2,6 +2,7 @@
 
 #include "demo_controller_rig.h"
 #include "structure_rig.h"
+#include "task_peek.h"
 
 #include <QtTest>
 
@@ -179,6 +180,7 @@ void TestControllerGroups::completeAllCountsTheWritesAnswers() {
     QFETCH(QString, shows);
     QFETCH(int, count);
     DemoControllerRigOf<ScriptedStatusController> rig;
+    TaskPeek::apply(*rig.controller, waitResult(rig.repo->loadWorkspace()));
     rig.controller->script = {{made, shows}, {made, shows}};
     rig.controller->m_session.errorMessage = QStringLiteral("Earlier message.");
     const TaskGroup group = rig.controller->groups().items().front();
