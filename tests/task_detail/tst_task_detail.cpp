@@ -10,6 +10,7 @@
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/task_detail.h"
+#include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -506,6 +507,24 @@ private slots:
         QCOMPARE(form->currentTask()->id(), QStringLiteral("task-1"));
         form->close();
         rig.env.advanceMs(400);
+    }
+
+    // The Flow pill shows its first state at once and eases later changes of look.
+    void flowToggleEasesItsChanges() {
+        Rig rig;
+        auto *first = new WorkflowToggle(rig.env.root.get());
+        first->setState(true, {});
+        QCOMPARE(first->lookProgress(), 1.0);
+        auto *toggle = new WorkflowToggle(rig.env.root.get());
+        toggle->show();
+        toggle->setState(false, [] {});
+        QCOMPARE(toggle->lookProgress(), 0.0);
+        toggle->setState(true, [] {});
+        rig.env.advanceMs(110);
+        QVERIFY(toggle->lookProgress() > 0.0 && toggle->lookProgress() < 1.0);
+        rig.env.advanceMs(200);
+        QCOMPARE(toggle->lookProgress(), 1.0);
+        QCOMPARE(toggle->label(), QStringLiteral("In Flow"));
     }
 
     void notesOpenTheTaskThread() {

@@ -22,9 +22,15 @@ QFont pillFont(const QWidget *widget) {
 WorkflowToggle::WorkflowToggle(QWidget *parent) : MvPressable(parent) {
     setObjectName(QStringLiteral("task-detail-workflow-toggle"));
     setState(false, {});
+    // The state its owner gives first is drawn at once.
+    m_stated = false;
 }
 
 void WorkflowToggle::setState(bool inFlow, std::function<void()> onTap) {
+    // The first state is drawn at once; later changes of look ease over the kit's motion time.
+    if (!m_stated) m_look.jumpTo(inFlow ? 1 : 0);
+    else if (inFlow != m_inFlow) m_look.animateTo(inFlow ? 1 : 0, MvMotion::d(this), MvCurve::easeInOutCubic);
+    m_stated = true;
     m_inFlow = inFlow;
     m_tappable = bool(onTap);
     setOnTap(std::move(onTap));
@@ -47,11 +53,14 @@ void WorkflowToggle::paintSurface(QPainter &painter, const QRectF &rect, const M
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_tappable) painter.setOpacity(0.5);
-    QColor border = m_inFlow ? palette.accent : palette.border;
-    if (m_inFlow) border.setAlphaF(0.35);
-    const QColor ink = m_inFlow ? palette.accent : palette.textSecondary;
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(m_inFlow ? palette.accentSoft() : QColor(Qt::transparent));
+    const double t = m_look.value();
+    QColor inBorder = palette.accent;
+    inBorder.setAlphaF(0.35);
+    QColor noFill = palette.accentSoft();
+    noFill.setAlpha(0);
+    const QColor ink = mvLerpColor(palette.textSecondary, palette.accent, t);
+    painter.setPen(QPen(mvLerpColor(palette.border, inBorder, t), 1));
+    painter.setBrush(mvLerpColor(noFill, palette.accentSoft(), t));
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QImage icon = ZidurezIcon::render(m_inFlow ? QStringLiteral("workflow") : QStringLiteral("plus"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/mv_motion.h"
 #include "app/ui/mv_pressable.h"
 
 #include <QString>
@@ -17,6 +18,8 @@ public:
     explicit WorkflowToggle(QWidget *parent = nullptr);
     void setState(bool inFlow, std::function<void()> onTap);
     bool inFlow() const { return m_inFlow; }
+    // How far the look has moved from "Add to Flow" (0) to "In Flow" (1).
+    double lookProgress() const { return m_look.value(); }
     bool tappable() const { return m_tappable; }
     QString label() const;
     QSize sizeHint() const override;
@@ -27,6 +30,8 @@ protected:
 private:
     bool m_inFlow = false;
     bool m_tappable = false;
+    bool m_stated = false;
+    MvValueAnim m_look{this, 0};
 };
 
 } // namespace zidurez
