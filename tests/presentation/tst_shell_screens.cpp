@@ -79,6 +79,13 @@ private slots:
             QCOMPARE(frame->tabs().tabBar()->items().size(), 3);
         }
         saveToGallery(&app, QStringLiteral("shell-frame-%1-%2").arg(language).arg(width));
+        if (language == QLatin1String("en") && width >= 640) {
+            // The light theme reaches the whole frame once its palette fade has run.
+            QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
+            QTRY_COMPARE(rig.context->environment().palette().id, QStringLiteral("light"));
+            rig.advance(std::chrono::milliseconds(100));
+            saveToGallery(&app, QStringLiteral("shell-frame-light-%1-%2").arg(language).arg(width));
+        }
     }
 };
 
