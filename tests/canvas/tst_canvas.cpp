@@ -10,10 +10,13 @@
 #include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/data/fixture_repository.h"
 #include "app/models/task_draft.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_popup.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -439,6 +442,45 @@ private slots:
         first->dropTask(rig.taskById(before.at(1)), true);
         rig.shell.settle();
         QCOMPARE(order(), before);
+    }
+
+    // A secondary click on a task row opens the task's menu with the frame's ways out: a tab only
+    // while the window is wide enough for tabs (as it is when the menu opens), a window, the board.
+    void aTaskRowOpensTheTaskMenu()
+    {
+        CanvasRig rig(1400);
+        const auto menuRow = [&](const QString &label) -> MvMenuRow * {
+            for (MvMenuRow *r : rig.window->findChildren<MvMenuRow *>())
+                if (r->item().label == label && r->isVisible()) return r;
+            return nullptr;
+        };
+        const auto openMenu = [&] {
+            CanvasTaskRow *row = rig.view()->card(QStringLiteral("group-1"))->rows().at(0);
+            QTest::mousePress(row, Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
+            QTest::mouseRelease(row, Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
+            rig.shell.advance(std::chrono::milliseconds(400));
+            return row->task();
+        };
+        const auto closeMenu = [&] {
+            if (auto *barrier = rig.window->findChild<MvPopupRoute *>(QStringLiteral("mv-popup-barrier"))) barrier->pop();
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+        const TaskItem task = openMenu();
+        QVERIFY(menuRow(QStringLiteral("Open in new tab")));
+        QVERIFY(menuRow(QStringLiteral("Open in new window")));
+        QVERIFY(menuRow(QStringLiteral("Complete")));
+        // The right click opened no task.
+        QVERIFY(!rig.frame->entityTabShown());
+        closeMenu();
+
+        rig.resize(600);
+        openMenu();
+        QVERIFY(!menuRow(QStringLiteral("Open in new tab")));
+        QVERIFY(menuRow(QStringLiteral("Open in new window")));
+        menuRow(QStringLiteral("Go to Focus"))->activate();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(rig.frame->currentView(), int(WorkspaceView::focus));
+        QCOMPARE(rig.frame->focusGroupId(), task.groupId());
     }
 
     // The form holds work (its draft could not be stored) when its card goes away.

@@ -11,6 +11,7 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
@@ -123,7 +124,10 @@ QString reachFault(const FocusColumn *column) {
     for (int i = 0; i < column->taskCount(); ++i) {
         const FocusCard *card = column->card(QStringLiteral("t%1").arg(i));
         if (!card) break;
-        last = card->parentWidget()->geometry();
+        // The card's place in the column is that of the list item around it (drag and menu wrappers).
+        const QWidget *item = card;
+        while (item->parentWidget() && !item->objectName().startsWith(QLatin1String("focus-card-"))) item = item->parentWidget();
+        last = item->geometry();
         ++made;
     }
     if (made != column->builtCards()) return QStringLiteral("cards made out of order");
@@ -215,6 +219,22 @@ private slots:
         QCOMPARE(b.host.clicks.size(), clicks);
         QCOMPARE(b.board->selection(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")}));
         QVERIFY(b.card(QStringLiteral("t3"))->selected());
+
+        // A secondary click opens the card's task menu; its select entry follows the card's selection.
+        const auto menuRow = [&](const QString &label) -> MvMenuRow * {
+            for (MvMenuRow *r : b.ui.root->findChildren<MvMenuRow *>())
+                if (r->item().label == label && r->isVisible()) return r;
+            return nullptr;
+        };
+        QTest::mousePress(b.card(QStringLiteral("t3")), Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
+        b.ui.advanceMs(400);
+        QVERIFY(menuRow(QStringLiteral("Remove from selection")));
+        menuRow(QStringLiteral("Remove from selection"))->activate();
+        b.ui.advanceMs(400);
+        QCOMPARE(b.board->selection(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2")}));
+        QTest::mousePress(b.card(QStringLiteral("t3")), Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
+        b.ui.advanceMs(400);
+        QVERIFY(menuRow(QStringLiteral("Select")));
     }
 
     void cardShowsOverflowAndNoBlankNote() {

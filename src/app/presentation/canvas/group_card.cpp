@@ -9,6 +9,7 @@
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/frame_task_menu.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/task_order.h"
 #include "app/state/zidurez_controller.h"
@@ -548,7 +549,9 @@ void GroupCard::build()
                                                   if (self && self->m_host->cardFrame()) self->m_host->cardFrame()->tabs().clickTask(t);
                                               },
                                               m_rows);
-            auto *draggable = new TaskDraggable(*m_host->cardController(), task, taskRow, m_rows);
+            auto *menu = new TaskContextMenuRegion(
+                task, taskRow, frameTaskMenuFields(m_host->cardFrame(), m_host->cardController()), m_rows);
+            auto *draggable = new TaskDraggable(*m_host->cardController(), task, menu, m_rows);
             entry = RowEntry{taskRow,
                              new GuidedTourAnchor(TourTarget::taskRow, draggable, nullptr, task.id(), true, m_rows),
                              model.today, model.language};

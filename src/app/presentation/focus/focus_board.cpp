@@ -636,6 +636,8 @@ FocusColumnEnv FocusBoard::columnEnv() {
         return context;
     };
     env.scrollPositions = &m_columnScroll;
+    env.menu = m_host.taskMenuFields(m_controller);
+    env.menu.tabNeedsAlt = true;
     return env;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/models/structure.h"
 #include "app/models/task_item.h"
+#include "app/presentation/task_tools/task_context_menu.h"
 
 #include <QString>
 #include <Qt>
@@ -57,6 +58,13 @@ public:
     virtual void showNotesThread(const QString &type, const QString &id) = 0;
     // Room the floating buttons take at the bottom of compact windows.
     virtual double floatingReserve() const { return 12; }
+    // The actions of the cards' task menu that lead out of the board (open the group's board, the
+    // task, a tab, a window); without a workspace the menu keeps the actions on the task itself.
+    virtual TaskContextMenuRegion::Fields taskMenuFields(ZidurezController *controller) {
+        TaskContextMenuRegion::Fields fields;
+        fields.controller = controller;
+        return fields;
+    }
     // Whether the user drags something in the workspace now (animations hold still).
     virtual bool userDragging() const { return false; }
 };

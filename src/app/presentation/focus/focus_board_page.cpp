@@ -6,6 +6,7 @@
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/groups/group_settings.h"
 #include "app/presentation/task_tools/notes_thread.h"
+#include "app/presentation/zidurez_app/frame_task_menu.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -66,6 +67,9 @@ public:
         detach(zidurez::showNotesThread(m_frame, m_frame->controller(), type, id));
     }
     double floatingReserve() const override { return m_frame->floatingReserveNow(); }
+    TaskContextMenuRegion::Fields taskMenuFields(ZidurezController *controller) override {
+        return frameTaskMenuFields(m_frame, controller);
+    }
 
 private:
     WorkspaceFrame *m_frame;

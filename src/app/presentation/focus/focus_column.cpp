@@ -225,13 +225,20 @@ void FocusColumn::fill() {
         }
         if (!card) {
             card = new FocusCard(*m_env.controller, task, context);
-            auto *draggable = new TaskDraggable(*m_env.controller, task, card, m_list);
+            auto *menu = new TaskContextMenuRegion(task, card, m_env.menu);
+            auto *draggable = new TaskDraggable(*m_env.controller, task, menu, m_list);
             draggable->setObjectName(QStringLiteral("focus-card-") + task.id());
             item = draggable;
             m_cards.insert(task.id(), card);
             m_items.insert(task.id(), item);
         } else {
             card->setContext(context);
+        }
+        if (auto *menu = qobject_cast<TaskContextMenuRegion *>(card->parentWidget())) {
+            menu->fields().selected = context.selected;
+            menu->fields().onToggleSelect = context.onToggle ? std::function<void()>([toggle = context.onToggle, task] {
+                toggle(task);
+            }) : std::function<void()>();
         }
         // Keep the layout in the task order.
         if (m_listLayout->indexOf(item) != int(index)) {

@@ -7,6 +7,7 @@
 #include "app/models/task_item.h"
 #include "app/presentation/focus/focus_card.h"
 #include "app/presentation/focus/focus_model.h"
+#include "app/presentation/task_tools/task_context_menu.h"
 
 #include <QHash>
 #include <QPointer>
@@ -32,6 +33,8 @@ struct FocusColumnEnv {
     bool canAdd = false;
     std::function<void(const FocusCol &)> onAdd;
     std::function<FocusCardContext(const TaskItem &)> cardContext;
+    // The cards' task menu; each card adds its own selection toggle and state.
+    TaskContextMenuRegion::Fields menu;
     // Column scroll positions by key, kept for the life of the board.
     QHash<QString, int> *scrollPositions = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace zidurez {
 
@@ -489,8 +490,11 @@ QCoro::Task<> showTaskContextMenu(QWidget *context, ZidurezController *controlle
 TaskContextMenuRegion::TaskContextMenuRegion(TaskItem task, QWidget *child, Fields fields, QWidget *parent)
     : QWidget(parent), m_task(std::move(task)), m_fields(std::move(fields)), m_child(child) {
     setObjectName(QStringLiteral("task-context-menu-region"));
+    // A layout, so that a card whose height follows its width keeps doing so inside the region.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     if (child) {
-        child->setParent(this);
+        layout->addWidget(child);
         child->show();
         watch(child);
     }
@@ -553,6 +557,8 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
 void TaskContextMenuRegion::openAt(QPoint globalPosition) {
     if (!m_fields.controller)
         return;
+    if (m_fields.resolve)
+        m_fields.resolve(m_fields, m_task);
     TaskContextMenuOptions options;
     options.bulk = m_fields.bulk ? m_fields.bulk() : std::nullopt;
     options.extras = m_fields.extras;
@@ -564,16 +570,6 @@ void TaskContextMenuRegion::openAt(QPoint globalPosition) {
     options.selected = m_fields.selected;
     options.tabNeedsAlt = m_fields.tabNeedsAlt;
     detach(showTaskContextMenu(this, m_fields.controller.data(), m_fields.onToggleSelect, m_task, std::move(options)));
-}
-
-QSize TaskContextMenuRegion::sizeHint() const { return m_child ? m_child->sizeHint() : QSize(); }
-
-QSize TaskContextMenuRegion::minimumSizeHint() const { return m_child ? m_child->minimumSizeHint() : QSize(); }
-
-void TaskContextMenuRegion::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (m_child)
-        m_child->setGeometry(rect());
 }
 
 } // namespace zidurez

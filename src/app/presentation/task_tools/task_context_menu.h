@@ -175,6 +175,8 @@ public:
         // The screen's multi-selection at the moment the menu opens, or none.
         std::function<std::optional<TaskBulkSelection>()> bulk;
         std::vector<TaskMenuExtra> extras;
+        // Called as the menu opens, so that what depends on the window (its width) is current then.
+        std::function<void(Fields &, const TaskItem &)> resolve;
     };
 
     TaskContextMenuRegion(TaskItem task, QWidget *child, Fields fields, QWidget *parent = nullptr);
@@ -187,12 +189,8 @@ public:
     // Opens the menu at a global position (what a secondary click and a long press do).
     void openAt(QPoint globalPosition);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void watch(QObject *object);
