@@ -11,6 +11,8 @@
 #include "app/editor/native/ui/table_block.h"
 #include "app/editor/native/ui/table_grid.h"
 
+#include <QScreen>
+
 using namespace zidurez;
 using namespace zidurez::test;
 
@@ -372,9 +374,37 @@ private slots:
         block->scrollBar()->setValue(10);
         QCOMPARE(block->fadeLeft(), 10.0);
         QCOMPARE(block->grid()->x(), x0 - 10);
+        // The right edge fades out over what lies behind the table: the frame's top line shows in full
+        // away from the edge, about half at mid-fade and hardly at the edge itself.
+        QCoreApplication::processEvents();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(block->window()->winId()).toImage();
+        const QPoint line = block->mapTo(block->window(), QPoint(0, int(block->grid()->gridRect().top())));
+        const int above = block->mapTo(block->window(), QPoint(0, 2)).y();
+        const auto ink = [&](int x) {
+            return std::abs(shot.pixelColor(line.x() + x, line.y()).lightness() -
+                            shot.pixelColor(line.x() + x, above).lightness());
+        };
+        const int full = ink(block->width() - 64);
+        QVERIFY2(full > 60, qPrintable(QString::number(full)));
+        QVERIFY2(ink(block->width() - 16) < full * 3 / 4 && ink(block->width() - 16) > full / 4,
+                 qPrintable(QString::number(ink(block->width() - 16))));
+        QVERIFY2(ink(block->width() - 1) < full / 8, qPrintable(QString::number(ink(block->width() - 1))));
         block->scrollBar()->setValue(block->scrollBar()->maximum());
         QCOMPARE(block->fadeRight(), 0.0);
         QCOMPARE(block->height(), int(std::ceil(block->grid()->measuredSize().height())) + 10);
+    }
+
+    void cellTextKeepsItsLinesAtAnyWidthThatHoldsThemAndWrapsWhenNarrower() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{Build::Cell{QStringLiteral("several short words")}}});
+        rig.open({t});
+        TextBlockField *f = rig.field(t->children()[0]->children()[0]->children()[0]->id());
+        QVERIFY(f);
+        const int oneLine = f->heightForWidth(400);
+        QCOMPARE(f->heightForWidth(399), oneLine);
+        QVERIFY(f->heightForWidth(40) > oneLine);
+        QVERIFY(f->heightForWidth(41) > oneLine);
+        QCOMPARE(f->heightForWidth(400), oneLine);
     }
 
     void caretScrollsAnOverflowingTableToItsCell() {

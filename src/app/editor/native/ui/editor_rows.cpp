@@ -538,7 +538,10 @@ void EditorRow::buildContent() {
     } else {
         m_content = new StaticBlock(*m_scope, block, this);
     }
-    m_content->show();
+    // Content made before its row shows comes up with the row; showing it by hand would first size it
+    // to its hint at a width it never gets, a text layout thrown away.
+    if (isVisible())
+        m_content->show();
     for (const Gutter &g : m_item.gutters) {
         if (g.kind == GutterKind::list && g.marker && g.listType == BlockType::taskList) {
             m_task = new TaskStateControl(*m_scope, g.marker->taskId, g.marker->state, this);

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -425,44 +424,74 @@ QRectF globalRectOf(const QWidget *w) {
 
 } // namespace
 
-// Fades the sides of a scrolled table: the content turns transparent towards an edge that can still
-// scroll.
-class TableBlock::FadeEffect : public QGraphicsEffect {
+// Fades one side of a scrolled table: the table's content turns transparent towards an edge that can
+// still scroll, over what lies behind the table. The strip lies over that edge and draws only its own
+// few pixels, so the rest of the table paints as usual instead of being rendered whole into a picture
+// for every change inside it.
+class TableBlock::FadeStrip : public QWidget {
 public:
-    explicit FadeEffect(QObject *parent) : QGraphicsEffect(parent) {}
-    void setFades(double left, double right) {
-        m_left = left;
-        m_right = right;
-        update();
+    FadeStrip(TableBlock *table, bool left) : QWidget(table), m_table(table), m_left(left) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
-    void draw(QPainter *painter) override {
-        QPoint offset;
-        QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
+    void paintEvent(QPaintEvent *event) override {
+        const QRect area = event->rect();
+        if (area.isEmpty())
             return;
-        const double w = pixmap.width() / pixmap.devicePixelRatio();
-        const double span = w > 0 ? w : 1;
-        {
-            QPainter mask(&pixmap);
-            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QLinearGradient g(0, 0, w, 0);
-            g.setColorAt(0, Qt::transparent);
-            g.setColorAt(std::clamp(m_left / span, 0.0, 1.0), Qt::black);
-            g.setColorAt(std::clamp(1 - m_right / span, 0.0, 1.0), Qt::black);
-            g.setColorAt(1, Qt::transparent);
-            mask.fillRect(QRectF(0, 0, w, pixmap.height() / pixmap.devicePixelRatio()), g);
+        const QPoint origin = mapTo(m_table, area.topLeft());
+        const QRect inTable(origin, area.size());
+        const qreal ratio = devicePixelRatioF();
+        const auto blank = [&] {
+            QPixmap pixmap(area.size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            return pixmap;
+        };
+        // What the table's ancestors paint there, from the nearest one that paints all of its area down
+        // to the table's own row.
+        QPixmap picture = blank();
+        QList<QWidget *> chain;
+        for (QWidget *w = m_table->parentWidget(); w; w = w->parentWidget()) {
+            chain.prepend(w);
+            if (w->isWindow() || w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent))
+                break;
         }
-        painter->save();
-        painter->setWorldTransform(QTransform());
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
+        for (QWidget *w : std::as_const(chain))
+            w->render(&picture, QPoint(), QRegion(QRect(m_table->mapTo(w, origin), area.size())),
+                      QWidget::DrawWindowBackground);
+        // The table's own content there, its alpha rising from 0 at the table's edge to 1 at the
+        // fade's width.
+        QPixmap layer = blank();
+        for (QWidget *w : std::initializer_list<QWidget *>{m_table->m_view, m_table->m_bar}) {
+            const QRect part = inTable.intersected(w->geometry());
+            if (!w->isVisible() || part.isEmpty())
+                continue;
+            w->render(&layer, part.topLeft() - origin, QRegion(part.translated(-w->pos())), QWidget::DrawChildren);
+        }
+        {
+            QPainter mask(&layer);
+            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            const double w = std::max(1, m_table->width());
+            const double fade = m_left ? m_table->m_fadeLeft : m_table->m_fadeRight;
+            QLinearGradient g((m_left ? 0 : w) - origin.x(), 0, (m_left ? fade : w - fade) - origin.x(), 0);
+            g.setColorAt(0, Qt::transparent);
+            g.setColorAt(1, Qt::black);
+            mask.fillRect(QRectF(QPointF(0, 0), QSizeF(area.size())), g);
+        }
+        {
+            QPainter over(&picture);
+            over.drawPixmap(0, 0, layer);
+        }
+        QPainter p(this);
+        p.drawPixmap(area.topLeft(), picture);
     }
 
 private:
-    double m_left = 0;
-    double m_right = 0;
+    TableBlock *m_table;
+    bool m_left;
 };
 
 TableBlock::TableBlock(const NativeEditorScope &scope, FlatItem item, double leading, double trailing,
@@ -796,6 +825,7 @@ void TableBlock::placeView() {
     m_overflow = overflow;
     m_lastGridHeight = gridH;
     updateFade();
+    placeFades(false);
     if (heightChange) {
         updateGeometry();
         emit heightChanged();
@@ -813,15 +843,28 @@ void TableBlock::updateFade() {
         return;
     m_fadeLeft = left;
     m_fadeRight = right;
-    if (left > 0 || right > 0) {
-        if (!m_fadeEffect) {
-            m_fadeEffect = new FadeEffect(this);
-            setGraphicsEffect(m_fadeEffect);
+    placeFades(true);
+}
+
+void TableBlock::placeFades(bool changed) {
+    const double sides[2] = {m_fadeLeft, m_fadeRight};
+    for (int i = 0; i < 2; ++i) {
+        const int w = int(std::ceil(sides[i]));
+        if (w <= 0) {
+            if (m_fades[i])
+                m_fades[i]->hide();
+            continue;
         }
-        m_fadeEffect->setFades(left, right);
-    } else if (m_fadeEffect) {
-        setGraphicsEffect(nullptr);
-        m_fadeEffect = nullptr;
+        if (!m_fades[i])
+            m_fades[i] = new FadeStrip(this, i == 0);
+        const int h = m_lastGridHeight + (m_overflow ? 10 : 0);
+        m_fades[i]->setGeometry(i == 0 ? 0 : width() - w, 0, w, h);
+        if (m_fades[i]->isHidden()) {
+            m_fades[i]->raise();
+            m_fades[i]->show();
+        } else if (changed) {
+            m_fades[i]->update();
+        }
     }
 }
 

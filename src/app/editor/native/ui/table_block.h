@@ -166,7 +166,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    class FadeEffect;
+    class FadeStrip;
 
     BlockPtr currentTable() const;
     std::vector<double> widthsFor(const BlockNode &table, const TableLayout &layout, double width);
@@ -178,6 +178,8 @@ private:
     void remeasure();
     void placeView();
     void updateFade();
+    // Puts the fade strips over the edges that fade; `changed`: the fades themselves changed.
+    void placeFades(bool changed);
     void decorate();
     void onHover(QPointF globalPosition);
     void ensureCaret(int row, int column);
@@ -202,7 +204,7 @@ private:
     QWidget *m_view = nullptr;
     GridTable *m_grid = nullptr;
     QScrollBar *m_bar = nullptr;
-    FadeEffect *m_fadeEffect = nullptr;
+    FadeStrip *m_fades[2] = {}; // left, right
     QHash<qint64, TableCellView *> m_cells;
     QHash<int, QPointer<QWidget>> m_gutterChildren; // by GridSlot
 

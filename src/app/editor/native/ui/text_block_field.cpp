@@ -187,7 +187,9 @@ bool TextBlockField::wantKeepAlive() const { return m_bound && hasFocus(); }
 void TextBlockField::invalidate() {
     m_dirty = true;
     const double before = m_height;
-    if (width() > 0) {
+    // A field never laid out has no height to compare yet: its first real width lays it out (a new
+    // field's default width would only cost a layout thrown away).
+    if (width() > 0 && m_layoutWidth >= 0) {
         ensureLayout(width());
         if (std::abs(m_height - before) > 0.01)
             emit heightChanged();
@@ -200,6 +202,12 @@ void TextBlockField::ensureLayout(double width) const {
     width = std::max(1.0, width);
     if (!m_dirty && m_layout && width == m_layoutWidth)
         return;
+    // Lines that only end at breaks of the text stay the same at any width that still holds the
+    // widest of them, so a pixel more or less (a table cell after its neighbours moved) keeps the layout.
+    if (!m_dirty && m_layout && m_unwrapped && width - 2.6 >= m_naturalWidth) {
+        m_layoutWidth = width;
+        return;
+    }
     const EditorTextStyle base = style();
     const QString text = valueText();
     const TextRange composing = m_text ? m_text->value().composing : TextRange{};
@@ -220,13 +228,18 @@ void TextBlockField::ensureLayout(double width) const {
     m_layout->setCacheEnabled(true);
     const double lh = base.lineHeightPx();
     double y = 0;
+    int lines = 0;
+    m_naturalWidth = 0;
     m_layout->beginLayout();
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
         line.setLineWidth(width - 2.6);
         line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
+        m_naturalWidth = std::max(m_naturalWidth, line.naturalTextWidth());
+        ++lines;
         y += lh;
     }
     m_layout->endLayout();
+    m_unwrapped = lines == m_styled.text.count(QChar(QChar::LineSeparator)) + 1;
     m_height = std::max(lh, y);
     m_layoutWidth = width;
     m_dirty = false;

@@ -122,6 +122,9 @@ private:
     mutable StyledText m_styled;
     mutable double m_layoutWidth = -1;
     mutable double m_height = 0;
+    // Whether every line ends at a break of the text (none wrapped), and the widest line's width.
+    mutable bool m_unwrapped = false;
+    mutable double m_naturalWidth = 0;
     mutable bool m_dirty = true;
 
     bool m_selecting = false;
