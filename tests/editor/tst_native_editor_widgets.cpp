@@ -485,6 +485,42 @@ private slots:
         QVERIFY2(top >= 19 && top <= 21, qPrintable(QString::number(top)));
     }
 
+    void rowsMovedByAnEditShowAsIfPaintedAgain() {
+        // Rows below an edit that changes heights are shifted on screen rather than painted again:
+        // what the window shows must stay what a fresh paint gives.
+        EditorRig rig;
+        Blocks blocks{rig.b.p("Top"), rig.b.p("Edited here")};
+        for (int i = 0; i < 6; ++i)
+            blocks << rig.b.ul({rig.b.li(QStringLiteral("item %1").arg(i))}) << rig.b.quote({rig.b.p("quoted")})
+                   << rig.b.table({{{"a"}, {"b"}}}) << rig.b.p(QStringLiteral("Paragraph %1").arg(i));
+        rig.open(blocks);
+        rig.focus(rig.id(1), 6);
+        const auto matches = [&rig](const char *step) {
+            rig.settle();
+            QWidget *window = rig.ui.root.get();
+            const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (shown != fresh) {
+                shown.save(QDir::temp().filePath(QStringLiteral("moved-rows-shown.png")));
+                fresh.save(QDir::temp().filePath(QStringLiteral("moved-rows-fresh.png")));
+            }
+            return shown == fresh ? QString() : QString::fromLatin1(step);
+        };
+        QCOMPARE(matches("opened"), QString());
+        rig.press(Qt::Key_Return);
+        QCOMPARE(matches("enter"), QString());
+        rig.press(Qt::Key_Backspace);
+        QCOMPARE(matches("join"), QString());
+        rig.type(QString(" and more words").repeated(8));
+        QCOMPARE(matches("wrapping"), QString());
+        for (int i = 0; i < 40; ++i)
+            rig.press(Qt::Key_Backspace);
+        QCOMPARE(matches("unwrapping"), QString());
+        rig.bar()->setValue(rig.bar()->value() + 120);
+        rig.press(Qt::Key_Return);
+        QCOMPARE(matches("enter scrolled"), QString());
+    }
+
     void popMenuFadesInAndRowsFadeTheirFill() {
         EditorRig rig;
         rig.open({rig.b.p("x")});

@@ -66,24 +66,22 @@ QString unitText(const UnitRefPtr &u) {
     return QStringLiteral("%1@%2/%3%4").arg(u->id).arg(path.join('.')).arg(u->level).arg(u->isItem ? "i" : "");
 }
 
-// The first way `got` differs from `want` (both indexes of `doc`), or an empty text.
-QString firstDifference(const EditorDocument &doc, const DocIndex &got, const DocIndex &want) {
-    if (got.items().size() != want.items().size())
-        return QStringLiteral("row count %1 vs %2").arg(got.items().size()).arg(want.items().size());
-    for (qsizetype r = 0; r < got.items().size(); ++r) {
-        const FlatItem &a = got.items()[r];
-        const FlatItem &b = want.items()[r];
-        if (a.block != b.block || a.path != b.path || a.gutters != b.gutters || a.spaceBefore != b.spaceBefore ||
-            a.topIndex != b.topIndex || a.taskState != b.taskState || a.units.size() != b.units.size())
-            return QStringLiteral("row %1").arg(r);
-        for (qsizetype k = 0; k < a.units.size(); ++k)
-            if (unitText(a.units[k]) != unitText(b.units[k]))
-                return QStringLiteral("row %1 unit %2: %3 vs %4").arg(r).arg(k).arg(unitText(a.units[k]), unitText(b.units[k]));
-    }
-    if (got.textIds() != want.textIds())
-        return QStringLiteral("text ids");
-    if (got.blockCount() != want.blockCount() || got.hasDuplicateIds() != want.hasDuplicateIds())
-        return QStringLiteral("block count or repeated ids");
+bool sameRow(const FlatItem &a, const FlatItem &b) {
+    return a.block == b.block && a.path == b.path && a.gutters == b.gutters && a.spaceBefore == b.spaceBefore &&
+           a.topIndex == b.topIndex && a.taskState == b.taskState && a.units.size() == b.units.size();
+}
+
+QString rowDifference(qsizetype r, const FlatItem &a, const FlatItem &b) {
+    if (!sameRow(a, b))
+        return QStringLiteral("row %1").arg(r);
+    for (qsizetype k = 0; k < a.units.size(); ++k)
+        if (unitText(a.units[k]) != unitText(b.units[k]))
+            return QStringLiteral("row %1 unit %2: %3 vs %4").arg(r).arg(k).arg(unitText(a.units[k]), unitText(b.units[k]));
+    return {};
+}
+
+// The first way the lookups of `got` differ from `want` (both indexes of `doc`), or an empty text.
+QString lookupDifference(const EditorDocument &doc, const DocIndex &got, const DocIndex &want) {
     QList<qint64> ids = idsOf(doc);
     ids << 424242;
     for (qint64 id : std::as_const(ids)) {
@@ -100,11 +98,40 @@ QString firstDifference(const EditorDocument &doc, const DocIndex &got, const Do
         const auto wantRows = rows == want.unitRows().constEnd() ? std::nullopt : std::optional<QPair<int, int>>(*rows);
         if (got.unitRowsOf(id) != wantRows || got.unitRows().value(id) != want.unitRows().value(id))
             return QStringLiteral("unit rows") + at;
-        if (unitText(got.unitRef(id)) != unitText(want.unitById().value(id)) ||
-            unitText(got.unitById().value(id)) != unitText(want.unitById().value(id)))
-            return QStringLiteral("unit by id") + at;
+        if (unitText(got.unitRef(id)) != unitText(want.unitById().value(id)))
+            return QStringLiteral("unit ref") + at;
     }
+    for (qint64 id : std::as_const(ids))
+        if (unitText(got.unitById().value(id)) != unitText(want.unitById().value(id)))
+            return QStringLiteral("unit by id of %1").arg(id);
     return {};
+}
+
+// The first way `got` differs from `want` (both indexes of `doc`), or an empty text. Rows after an
+// edit are brought to their place when read, so each way of reading starts from its own copy.
+QString firstDifference(const EditorDocument &doc, const DocIndex &got, const DocIndex &want) {
+    if (got.rowCount() != want.items().size())
+        return QStringLiteral("row count %1 vs %2").arg(got.rowCount()).arg(want.items().size());
+    {
+        // Single rows, from the last one back.
+        const DocIndex copy = got;
+        for (int r = copy.rowCount() - 1; r >= 0; --r)
+            if (const QString diff = rowDifference(r, copy.item(r), want.items()[r]); !diff.isEmpty())
+                return QStringLiteral("single ") + diff;
+    }
+    {
+        const DocIndex copy = got;
+        if (const QString diff = lookupDifference(doc, copy, want); !diff.isEmpty())
+            return diff;
+    }
+    for (qsizetype r = 0; r < got.items().size(); ++r)
+        if (const QString diff = rowDifference(r, got.items()[r], want.items()[r]); !diff.isEmpty())
+            return diff;
+    if (got.textIds() != want.textIds())
+        return QStringLiteral("text ids");
+    if (got.blockCount() != want.blockCount() || got.hasDuplicateIds() != want.hasDuplicateIds())
+        return QStringLiteral("block count or repeated ids");
+    return lookupDifference(doc, got, want);
 }
 
 class RandomEdits {
@@ -463,12 +490,36 @@ void TestDocIndex::incrementalMatchesRebuild() {
     RandomEdits edits(b, seed);
     EditorDocument doc = edits.document();
     DocIndex index = DocIndex::build(doc);
+    // The rows as they were some edits ago, and that revision: rows said to be unchanged since then
+    // must be the same rows, moved along at most.
+    QList<FlatItem> before = index.items();
+    quint64 since = index.revision();
     for (int step = 0; step < 300; ++step) {
         doc = edits.edit(doc);
         index = DocIndex::update(std::move(index), doc);
         const QString diff = firstDifference(doc, index, DocIndex::build(doc));
         if (!diff.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1: %2 in %3").arg(step).arg(diff, doc.debugText())));
+        const auto unchanged = index.unchangedRowsSince(since);
+        const QList<FlatItem> &rows = index.items();
+        if (unchanged) {
+            const auto [prefix, suffix] = *unchanged;
+            QVERIFY(prefix + suffix <= std::min(rows.size(), before.size()));
+            auto same = [](const FlatItem &a, const FlatItem &b) {
+                return a.block == b.block && a.gutters == b.gutters && a.spaceBefore == b.spaceBefore &&
+                       a.taskState == b.taskState;
+            };
+            for (int r = 0; r < prefix; ++r)
+                QVERIFY2(same(rows[r], before[r]), qPrintable(QStringLiteral("step %1 row %2").arg(step).arg(r)));
+            for (int r = 1; r <= suffix; ++r)
+                QVERIFY2(same(rows[rows.size() - r], before[before.size() - r]),
+                         qPrintable(QStringLiteral("step %1 row -%2").arg(step).arg(r)));
+        }
+        // Compare against the rows of a few edits ago every so often.
+        if (step % 5 == 4 || !unchanged) {
+            before = rows;
+            since = index.revision();
+        }
     }
 }
 

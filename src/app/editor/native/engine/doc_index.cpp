@@ -1,5 +1,7 @@
 #include "app/editor/native/engine/doc_index.h"
 
+#include <algorithm>
+
 namespace zidurez {
 
 Gutter Gutter::indentStep(int indent, bool task) {
@@ -180,17 +182,11 @@ void flattenOne(QList<FlatItem> &out, const BlockPtr &block, int i, const BlockP
     }
 }
 
-// Rows of a top-level block that moved by `delta` places: the same rows with their top index,
-// paths and units moved along. Rows of one block share their unit objects, and so do the copies.
-// With `owned` the old rows belong to the caller alone and are moved rather than copied.
-void appendShifted(QList<FlatItem> &out, const QList<FlatItem> &rows, QList<FlatItem> *owned, int from, int count,
-                   int delta) {
-    auto take = [&](int r) { return owned ? std::move((*owned)[r]) : rows[r]; };
-    if (delta == 0) {
-        for (int r = from; r < from + count; ++r)
-            out.append(take(r));
+// Moves rows [from, from + count) of one top-level block by `delta` places: their top index, paths
+// and units. Rows of one block share their unit objects, and so do the moved rows.
+void shiftRows(QList<FlatItem> &rows, int from, int count, int delta) {
+    if (delta == 0)
         return;
-    }
     std::vector<std::pair<const UnitRef *, UnitRefPtr>> moved;
     auto movedUnit = [&moved, delta](const UnitRefPtr &unit) {
         for (auto it = moved.rbegin(); it != moved.rend(); ++it)
@@ -203,12 +199,29 @@ void appendShifted(QList<FlatItem> &out, const QList<FlatItem> &rows, QList<Flat
         return UnitRefPtr(next);
     };
     for (int r = from; r < from + count; ++r) {
-        FlatItem item = take(r);
+        FlatItem &item = rows[r];
         item.path[0] += delta;
         item.topIndex += delta;
         for (UnitRefPtr &unit : item.units)
             unit = movedUnit(unit);
-        out.append(std::move(item));
+    }
+}
+
+// Replaces elements [from, to) of `list` with those of `with` from `skip` on; the elements after
+// move once.
+template <typename T>
+void splice(QList<T> &list, qsizetype from, qsizetype to, QList<T> &with, qsizetype skip = 0) {
+    const qsizetype had = to - from;
+    const qsizetype add = with.size() - skip;
+    const qsizetype common = std::min(had, add);
+    for (qsizetype i = 0; i < common; ++i)
+        list[from + i] = std::move(with[skip + i]);
+    if (add > had) {
+        list.insert(from + common, add - had, T{});
+        for (qsizetype i = common; i < add; ++i)
+            list[from + i] = std::move(with[skip + i]);
+    } else if (had > add) {
+        list.remove(from + common, had - add);
     }
 }
 
@@ -221,7 +234,7 @@ void DocIndex::flattenInto(QList<FlatItem> &out, const Blocks &blocks, const Blo
 }
 
 void DocIndex::appendSegment(const BlockPtr &block, int top) {
-    Segment seg{block, 0, 0, top == 0, m_items.isEmpty()};
+    Segment seg{block, 0, 0, top == 0, m_items.isEmpty(), top};
     const qsizetype rows = m_items.size();
     const qsizetype texts = m_textIds.size();
     FlattenOptions options;
@@ -296,15 +309,29 @@ DocIndex DocIndex::build(const EditorDocument &doc) {
     return index;
 }
 
+void DocIndex::recordTops() {
+    m_tops.clear();
+    m_tops.reserve(m_segments.size());
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const qint64 id = std::as_const(m_segments)[i].block->id();
+        if (!m_tops.contains(id))
+            m_tops.insert(id, i);
+    }
+    m_topDrift = 0;
+}
+
 DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
     const quint64 revision = previous.m_revision + 1;
-    if (previous.m_duplicates) {
+    auto rebuilt = [&] {
         DocIndex built = build(doc);
         built.m_revision = revision;
         return built;
-    }
+    };
+    if (previous.m_duplicates)
+        return rebuilt();
+    DocIndex &x = previous;
     const Blocks &blocks = doc.blocks();
-    const QList<Segment> &old = previous.m_segments;
+    const QList<Segment> &old = std::as_const(x.m_segments);
     const int n = int(blocks.size());
     const int m = int(old.size());
     int p = 0;
@@ -321,13 +348,11 @@ DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
     oldMiddle.reserve(m - s - p);
     for (int k = p; k < m - s; ++k)
         oldMiddle.insert(old[k].block.get(), k);
-    std::vector<int> source(size_t(n - p), -1); // old index of each new block from p on, or -1
+    std::vector<int> source(size_t(n - s - p), -1); // old index of each new block in the stretch, or -1
     std::vector<char> kept(size_t(m - s - p), 0);
-    for (int j = p; j < n; ++j) {
+    for (int j = p; j < n - s; ++j) {
         int k = -1;
-        if (j >= n - s) {
-            k = j - n + m;
-        } else if (const auto it = oldMiddle.constFind(blocks[j].get()); it != oldMiddle.constEnd()) {
+        if (const auto it = oldMiddle.constFind(blocks[j].get()); it != oldMiddle.constEnd()) {
             k = *it;
             if (kept[size_t(k - p)])
                 k = -1; // the same block twice: its ids repeat, placed below
@@ -337,71 +362,105 @@ DocIndex DocIndex::update(DocIndex previous, const EditorDocument &doc) {
         source[size_t(j - p)] = k;
     }
 
-    DocIndex next;
-    next.m_places = std::move(previous.m_places);
-    next.m_tops = std::move(previous.m_tops);
-    // Forget the blocks that left before placing the new ones: an id may move between them.
+    // Forget the blocks that left before placing the new ones: an id may move between them. The
+    // blocks at the end only move along, which the recorded top-level places allow for.
     for (int k = p; k < m - s; ++k)
         if (!kept[size_t(k - p)]) {
-            forgetBelow(next.m_places, old[k].block);
-            next.m_tops.remove(old[k].block->id());
+            forgetBelow(x.m_places, old[k].block);
+            x.m_tops.remove(old[k].block->id());
         }
-    for (int j = p; j < n; ++j) {
+    for (int j = p; j < n - s; ++j) {
         const int k = source[size_t(j - p)];
-        if (k < 0 && !next.placeIds(blocks[j])) {
-            DocIndex built = build(doc);
-            built.m_revision = revision;
-            return built;
-        }
+        if (k < 0 && !x.placeIds(blocks[j]))
+            return rebuilt();
         if (k != j)
-            next.m_tops.insert(blocks[j]->id(), j);
+            x.m_tops.insert(blocks[j]->id(), j);
     }
+    x.m_topDrift += std::abs(n - m);
 
-    if (n == m && replaceInPlace(previous, next, blocks, p, n - s, source)) {
-        previous.m_revision = revision;
-        return previous;
-    }
-
-    // Read through const access only: the old rows may be shared, and must not be copied whole.
-    const QList<FlatItem> &oldRows = previous.m_items;
-    QList<FlatItem> *owned = previous.m_items.isDetached() ? &previous.m_items : nullptr;
-    const QList<qint64> &oldTexts = previous.m_textIds;
-    const int prefixRows = previous.m_rowStart[size_t(p)];
-    const int prefixTexts = previous.m_textStart[size_t(p)];
-    next.m_items.reserve(oldRows.size() + 8);
-    next.m_textIds.reserve(oldTexts.size() + 8);
-    next.m_segments.reserve(n);
-    appendShifted(next.m_items, oldRows, owned, 0, prefixRows, 0);
-    for (int t = 0; t < prefixTexts; ++t)
-        next.m_textIds.append(oldTexts[t]);
-    QList<Segment> *ownedSegments = previous.m_segments.isDetached() ? &previous.m_segments : nullptr;
-    auto takeSegment = [&](int k) { return ownedSegments ? std::move((*ownedSegments)[k]) : old[k]; };
-    for (int k = 0; k < p; ++k)
-        next.m_segments.append(takeSegment(k));
-    for (int j = p; j < n; ++j) {
-        const int k = source[size_t(j - p)];
-        if (k >= 0 && old[k].first == (j == 0) && old[k].noRows == next.m_items.isEmpty()) {
-            appendShifted(next.m_items, oldRows, owned, previous.m_rowStart[size_t(k)], old[k].rows, j - k);
-            for (int t = previous.m_textStart[size_t(k)], end = t + old[k].texts; t < end; ++t)
-                next.m_textIds.append(oldTexts[t]);
-            next.m_segments.append(takeSegment(k));
-        } else {
-            next.appendSegment(blocks[j], j);
+    if (n == m && x.replaceInPlace(blocks, p, n - s, source)) {
+        x.m_revision = revision;
+        x.m_changes.push_back({revision, x.m_rowStart[size_t(p)], int(x.m_items.size()) - x.m_rowStart[size_t(n - s)]});
+    } else {
+        // The rows of the changed stretch: rows of blocks that only moved are taken along, the
+        // others are made. A dummy first row stands for the rows before, which the spacing reads.
+        const int rowFrom = x.m_rowStart[size_t(p)];
+        const int textFrom = x.m_textStart[size_t(p)];
+        QList<FlatItem> rows;
+        QList<qint64> texts;
+        QList<Segment> segments;
+        const qsizetype dummy = rowFrom > 0 ? 1 : 0;
+        if (dummy)
+            rows.append(FlatItem{});
+        auto reusable = [&](int k, int j) { return old[k].first == (j == 0) && old[k].noRows == rows.isEmpty(); };
+        auto take = [&](int k, int j) {
+            const Segment &o = old[k];
+            const qsizetype at = rows.size();
+            for (int r = x.m_rowStart[size_t(k)], end = r + o.rows; r < end; ++r)
+                rows.append(std::move(x.m_items[r]));
+            shiftRows(rows, int(at), o.rows, j - o.madeAt);
+            for (int t = x.m_textStart[size_t(k)], end = t + o.texts; t < end; ++t)
+                texts.append(x.m_textIds[t]);
+            Segment seg = o;
+            seg.madeAt = j;
+            segments.append(std::move(seg));
+        };
+        auto make = [&](int j) {
+            Segment seg{blocks[j], 0, 0, j == 0, rows.isEmpty(), j};
+            const qsizetype rowsBefore = rows.size();
+            const qsizetype textsBefore = texts.size();
+            FlattenOptions options;
+            options.topLevel = true;
+            flattenOne(rows, blocks[j], j, {}, options);
+            appendTextIds(blocks[j], texts);
+            seg.rows = int(rows.size() - rowsBefore);
+            seg.texts = int(texts.size() - textsBefore);
+            segments.append(std::move(seg));
+        };
+        for (int j = p; j < n - s; ++j) {
+            const int k = source[size_t(j - p)];
+            if (k >= 0 && reusable(k, j))
+                take(k, j);
+            else
+                make(j);
         }
+        // The blocks at the end keep their rows where they are, unless the spacing of a first row
+        // changes with them: blocks are looked at up to the first one with rows that keeps it, and
+        // every later one keeps it too.
+        int keepFrom = n - s;
+        while (keepFrom < n) {
+            const int k = keepFrom - n + m;
+            if (!reusable(k, keepFrom))
+                make(keepFrom);
+            else if (old[k].rows > 0)
+                break;
+            else
+                take(k, keepFrom);
+            ++keepFrom;
+        }
+        const int oldKeep = keepFrom - n + m;
+        const int rowTo = x.m_rowStart[size_t(oldKeep)];
+        const int textTo = x.m_textStart[size_t(oldKeep)];
+        splice(x.m_items, rowFrom, rowTo, rows, dummy);
+        splice(x.m_textIds, textFrom, textTo, texts);
+        splice(x.m_segments, p, oldKeep, segments);
+        if (n != m && keepFrom < n)
+            x.m_unsettled = true;
+        x.finish();
+        x.m_revision = revision;
+        x.m_changes.push_back({revision, rowFrom, int(x.m_items.size()) - x.m_rowStart[size_t(keepFrom)]});
     }
-    next.finish();
-    next.m_revision = revision;
-    return next;
+    if (x.m_changes.size() > size_t(kKeptChanges))
+        x.m_changes.erase(x.m_changes.begin());
+    if (x.m_topDrift > kMaxTopDrift)
+        x.recordTops();
+    return previous;
 }
 
 // Top-level blocks [from, to) replaced by new ones with as many rows and text ids each (the common
-// case of an edit inside one block, or ids swapped between two): when the old rows belong to this
-// index alone they are overwritten where they are, and nothing else is copied. `next` holds the
-// places already brought up to date; on success they move into `previous`.
-bool DocIndex::replaceInPlace(DocIndex &previous, DocIndex &next, const Blocks &blocks, int from, int to,
-                              const std::vector<int> &source) {
-    if (!previous.m_items.isDetached() || !previous.m_textIds.isDetached() || !previous.m_segments.isDetached())
-        return false;
+// case of an edit inside one block, or ids swapped between two): their rows and text ids are
+// overwritten where they are, and nothing else is copied.
+bool DocIndex::replaceInPlace(const Blocks &blocks, int from, int to, const std::vector<int> &source) {
     struct Made {
         QList<FlatItem> rows;
         QList<qint64> texts;
@@ -411,7 +470,7 @@ bool DocIndex::replaceInPlace(DocIndex &previous, DocIndex &next, const Blocks &
     for (int j = from; j < to; ++j) {
         if (source[size_t(j - from)] >= 0)
             return false;
-        const int firstRow = previous.m_rowStart[size_t(j)];
+        const int firstRow = m_rowStart[size_t(j)];
         Made one;
         // The spacing of a first row depends on whether any row comes before it.
         if (firstRow > 0)
@@ -422,43 +481,104 @@ bool DocIndex::replaceInPlace(DocIndex &previous, DocIndex &next, const Blocks &
         if (firstRow > 0)
             one.rows.removeFirst();
         appendTextIds(blocks[j], one.texts);
-        const Segment &old = previous.m_segments[j];
+        const Segment &old = std::as_const(m_segments)[j];
         if (one.rows.size() != old.rows || one.texts.size() != old.texts)
             return false;
         made.push_back(std::move(one));
     }
     for (int j = from; j < to; ++j) {
         Made &one = made[size_t(j - from)];
-        const int firstRow = previous.m_rowStart[size_t(j)];
+        const int firstRow = m_rowStart[size_t(j)];
         for (qsizetype r = 0; r < one.rows.size(); ++r)
-            previous.m_items[firstRow + r] = std::move(one.rows[r]);
-        const int firstText = previous.m_textStart[size_t(j)];
+            m_items[firstRow + r] = std::move(one.rows[r]);
+        const int firstText = m_textStart[size_t(j)];
         for (qsizetype t = 0; t < one.texts.size(); ++t)
-            previous.m_textIds[firstText + t] = one.texts[t];
-        previous.m_segments[j].block = blocks[j];
+            m_textIds[firstText + t] = one.texts[t];
+        m_segments[j].block = blocks[j];
+        m_segments[j].madeAt = j;
     }
-    previous.m_places = std::move(next.m_places);
-    previous.m_tops = std::move(next.m_tops);
-    previous.m_lazy = std::make_shared<Lazy>();
+    m_lazy = std::make_shared<Lazy>();
     return true;
+}
+
+std::optional<std::pair<int, int>> DocIndex::unchangedRowsSince(quint64 revision) const {
+    if (revision > m_revision)
+        return std::nullopt;
+    if (revision == m_revision)
+        return std::pair<int, int>{rowCount(), 0};
+    // One change is kept per revision; the oldest one needed must still be there.
+    if (m_changes.empty() || m_changes.front().revision > revision + 1 || m_changes.back().revision != m_revision)
+        return std::nullopt;
+    std::pair<int, int> out{rowCount(), rowCount()};
+    for (const Change &c : m_changes)
+        if (c.revision > revision) {
+            out.first = std::min(out.first, c.prefix);
+            out.second = std::min(out.second, c.suffix);
+        }
+    return out;
+}
+
+void DocIndex::settle(int top) const {
+    Segment &seg = m_segments[top];
+    if (seg.madeAt == top)
+        return;
+    shiftRows(m_items, m_rowStart[size_t(top)], seg.rows, top - seg.madeAt);
+    seg.madeAt = top;
+}
+
+const QList<FlatItem> &DocIndex::items() const {
+    if (m_unsettled) {
+        for (int k = 0; k < m_segments.size(); ++k)
+            settle(k);
+        m_unsettled = false;
+    }
+    return m_items;
+}
+
+int DocIndex::segmentOfRow(int row) const {
+    const auto it = std::upper_bound(m_rowStart.begin(), m_rowStart.end(), row);
+    return int(it - m_rowStart.begin()) - 1;
+}
+
+const FlatItem &DocIndex::item(int row) const {
+    if (m_unsettled)
+        settle(segmentOfRow(row));
+    return std::as_const(m_items)[row];
+}
+
+int DocIndex::topIndexOf(qint64 topId) const {
+    const auto it = m_tops.constFind(topId);
+    if (it == m_tops.constEnd())
+        return -1;
+    const QList<Segment> &segments = std::as_const(m_segments);
+    const int n = int(segments.size());
+    const int hint = *it;
+    for (int d = 0; d <= m_topDrift; ++d) {
+        if (const int a = hint - d; a >= 0 && a < n && segments[a].block->id() == topId)
+            return a;
+        if (const int b = hint + d; d > 0 && b >= 0 && b < n && segments[b].block->id() == topId)
+            return b;
+    }
+    return -1;
 }
 
 const DocIndex::Place *DocIndex::placeOf(qint64 id, int &top) const {
     const auto it = m_places.constFind(id);
     if (it == m_places.constEnd())
         return nullptr;
-    const auto t = m_tops.constFind(it->top);
-    if (t == m_tops.constEnd())
+    const int t = topIndexOf(it->top);
+    if (t < 0)
         return nullptr;
-    top = *t;
+    top = t;
     return &*it;
 }
 
 const QHash<qint64, QPair<int, int>> &DocIndex::unitRows() const {
     if (!m_lazy->unitRows) {
         QHash<qint64, QPair<int, int>> rows;
-        for (int r = 0; r < m_items.size(); ++r)
-            for (const UnitRefPtr &u : m_items[r].units) {
+        const QList<FlatItem> &items = std::as_const(m_items);
+        for (int r = 0; r < items.size(); ++r)
+            for (const UnitRefPtr &u : items[r].units) {
                 auto it = rows.find(u->id);
                 if (it == rows.end())
                     rows.insert(u->id, {r, r});
@@ -473,7 +593,7 @@ const QHash<qint64, QPair<int, int>> &DocIndex::unitRows() const {
 const QHash<qint64, UnitRefPtr> &DocIndex::unitById() const {
     if (!m_lazy->unitById) {
         QHash<qint64, UnitRefPtr> byId;
-        for (const FlatItem &item : m_items)
+        for (const FlatItem &item : items())
             for (const UnitRefPtr &u : item.units)
                 byId.insert(u->id, u);
         m_lazy->unitById = std::move(byId);
@@ -495,7 +615,7 @@ const QHash<qint64, int> &DocIndex::itemIndex() const {
     if (!m_lazy->itemIndex) {
         QHash<qint64, int> rows;
         for (int i = 0; i < m_items.size(); ++i)
-            rows.insert(m_items[i].block->id(), i);
+            rows.insert(blockAt(i)->id(), i);
         m_lazy->itemIndex = std::move(rows);
     }
     return *m_lazy->itemIndex;
@@ -510,7 +630,7 @@ std::optional<QPair<int, int>> DocIndex::unitRowsOf(qint64 id) const {
     }
     std::optional<QPair<int, int>> out;
     for (int r = m_rowStart[size_t(top)]; r < m_rowStart[size_t(top) + 1]; ++r)
-        for (const UnitRefPtr &u : m_items[r].units)
+        for (const UnitRefPtr &u : std::as_const(m_items)[r].units)
             if (u->id == id) {
                 if (!out)
                     out = QPair<int, int>{r, r};
@@ -525,8 +645,9 @@ UnitRefPtr DocIndex::unitRef(qint64 id) const {
     if (m_duplicates || !placeOf(id, top))
         return unitById().value(id);
     // The map keeps the last row's object for an id; rows of one unit share it.
+    settle(top);
     for (int r = m_rowStart[size_t(top) + 1] - 1; r >= m_rowStart[size_t(top)]; --r)
-        for (const UnitRefPtr &u : m_items[r].units)
+        for (const UnitRefPtr &u : std::as_const(m_items)[r].units)
             if (u->id == id)
                 return u;
     return nullptr;
@@ -543,7 +664,7 @@ std::optional<int> DocIndex::itemIndexOf(qint64 id) const {
     if (!placeOf(id, top))
         return std::nullopt;
     for (int r = m_rowStart[size_t(top)]; r < m_rowStart[size_t(top) + 1]; ++r)
-        if (m_items[r].block->id() == id)
+        if (blockAt(r)->id() == id)
             return r;
     return std::nullopt;
 }
@@ -558,11 +679,12 @@ std::optional<int> DocIndex::itemIndexContaining(qint64 id) const {
     int from = 0;
     int to = int(m_items.size());
     if (!m_duplicates && p->first() < int(m_segments.size())) {
+        settle(p->first());
         from = m_rowStart[size_t(p->first())];
         to = m_rowStart[size_t(p->first()) + 1];
     }
     for (int i = from; i < to; ++i) {
-        const BlockPath &rowPath = m_items[i].path;
+        const BlockPath &rowPath = std::as_const(m_items)[i].path;
         if (rowPath.size() <= p->size() && std::equal(rowPath.begin(), rowPath.end(), p->begin()))
             return i;
     }
@@ -571,9 +693,9 @@ std::optional<int> DocIndex::itemIndexContaining(qint64 id) const {
 
 UnitRefPtr DocIndex::unitOf(qint64 id) const {
     const auto row = itemIndexContaining(id);
-    if (!row || m_items[*row].units.isEmpty())
+    if (!row || item(*row).units.isEmpty())
         return nullptr;
-    return m_items[*row].units.last();
+    return item(*row).units.last();
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -142,6 +144,9 @@ NativeEditorSliver::NativeEditorSliver(NativeEditorController &controller, Nativ
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("native-editor-sliver"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The sliver paints nothing of its own and its rows stay where they are when it grows or
+    // shrinks with the document: a new height must not paint every visible row again.
+    setAttribute(Qt::WA_StaticContents);
     m_scope.controller = &controller;
     m_scope.fields = &m_fields;
     m_scope.sliver = this;
@@ -212,6 +217,7 @@ void NativeEditorSliver::detachController() {
         delete row;
     }
     m_rows.clear();
+    m_rowIndex.clear();
     disconnect(m_changedConnection);
     if (m_listeners.size() == 2) {
         c.notice().removeListener(m_listeners[0]);
@@ -233,6 +239,8 @@ void NativeEditorSliver::setController(NativeEditorController &controller) {
     PopMenu::closeAll(this);
     detachController();
     m_scope.controller = &controller;
+    // Row numbers and revisions of another engine say nothing about this one.
+    m_revision.reset();
     m_measured.clear();
     m_heightsValid = false;
     attach();
@@ -331,79 +339,91 @@ QSize NativeEditorSliver::sizeHint() const {
     return {680, static_cast<int>(std::ceil(m_offsets.empty() ? 0 : m_offsets.back()))};
 }
 
-const QList<FlatItem> &NativeEditorSliver::items() const { return m_scope.controller->index().items(); }
+const DocIndex &NativeEditorSliver::docIndex() const { return m_scope.controller->index(); }
 
 void NativeEditorSliver::rebuild() {
-    // Only the rows' blocks are kept between rebuilds: holding the engine's row list would make its
-    // next update copy every row instead of moving it.
-    const std::vector<BlockPtr> before = std::move(m_blocks);
-    const QList<FlatItem> &rows = items();
-    m_revision = m_scope.controller->index().revision();
-    m_blocks.clear();
-    m_blocks.reserve(size_t(rows.size()));
-    for (const FlatItem &item : rows)
-        m_blocks.push_back(item.block);
-    const int n = static_cast<int>(m_blocks.size());
-    const int m = static_cast<int>(before.size());
-    // Rows that keep their block objects at the start and the end are untouched by the change: only
-    // the rows between are looked at, and the rows after move along by the difference in length.
+    const DocIndex &index = docIndex();
+    const int n = index.rowCount();
+    const int m = static_cast<int>(m_blocks.size());
+    // With repeated block ids (now or at the last rebuild) rows are matched the long way.
+    const bool repeatedIds = m_repeatedIds || index.hasDuplicateIds();
+    m_repeatedIds = index.hasDuplicateIds();
+    // Rows unchanged at the start and the end keep their blocks, heights and estimates: only the
+    // rows between are looked at, and the rows after move along by the difference in length. The
+    // index knows which rows an edit left alone; otherwise the blocks are compared.
     int p = 0;
     int s = 0;
-    // With repeated block ids (now or at the last rebuild) rows are matched the long way.
-    const bool repeatedIds = m_repeatedIds || m_scope.controller->index().hasDuplicateIds();
-    m_repeatedIds = m_scope.controller->index().hasDuplicateIds();
     if (!repeatedIds) {
-        while (p < n && p < m && before[size_t(p)] == m_blocks[size_t(p)])
-            ++p;
-        while (s < n - p && s < m - p && before[size_t(m - 1 - s)] == m_blocks[size_t(n - 1 - s)])
-            ++s;
-    }
-    // Blocks that changed need a new estimate; unchanged ones share their objects.
-    for (int i = p; i < n - s; ++i) {
-        const BlockPtr &block = m_blocks[size_t(i)];
-        const int was = m_indexOf.value(block->id(), -1);
-        if (was < 0 || was >= m || before[size_t(was)] != block)
-            m_estimates.remove(block->id());
-    }
-    if (repeatedIds) {
-        m_indexOf.clear();
-        m_indexOf.reserve(n);
-        for (int i = 0; i < n; ++i)
-            m_indexOf.insert(m_blocks[size_t(i)]->id(), i);
-    } else {
-        for (int k = p; k < m - s; ++k) {
-            const auto it = m_indexOf.find(before[size_t(k)]->id());
-            if (it != m_indexOf.end() && *it == k)
-                m_indexOf.erase(it);
+        const auto known = m_revision ? index.unchangedRowsSince(*m_revision) : std::nullopt;
+        if (known && known->first + known->second <= std::min(n, m)) {
+            p = known->first;
+            s = known->second;
+        } else {
+            while (p < n && p < m && m_blocks[size_t(p)] == index.blockAt(p))
+                ++p;
+            while (s < n - p && s < m - p && m_blocks[size_t(m - 1 - s)] == index.blockAt(n - 1 - s))
+                ++s;
         }
-        if (n != m)
-            for (int j = n - s; j < n; ++j)
-                m_indexOf.insert(m_blocks[size_t(j)]->id(), j);
-        for (int j = p; j < n - s; ++j)
-            m_indexOf.insert(m_blocks[size_t(j)]->id(), j);
     }
+    m_revision = index.revision();
+    // Blocks that changed need a new estimate; unchanged ones share their objects.
+    QSet<const BlockNode *> leaving;
+    leaving.reserve(m - s - p);
+    for (int k = p; k < m - s; ++k)
+        leaving.insert(m_blocks[size_t(k)].get());
+    std::vector<BlockPtr> arriving;
+    arriving.reserve(size_t(n - s - p));
+    for (int i = p; i < n - s; ++i) {
+        arriving.push_back(index.blockAt(i));
+        if (!leaving.contains(arriving.back().get()))
+            m_estimates.remove(arriving.back()->id());
+    }
+    m_blocks.erase(m_blocks.begin() + p, m_blocks.begin() + (m - s));
+    m_blocks.insert(m_blocks.begin() + p, std::make_move_iterator(arriving.begin()),
+                    std::make_move_iterator(arriving.end()));
+    // Where each built row is now.
+    QHash<qint64, int> changedRows;
+    bool changedMapped = false;
+    auto newIndexOf = [&](qint64 id, int was) {
+        if (!repeatedIds && was >= 0 && was < p)
+            return was;
+        if (!repeatedIds && was >= m - s && was < m)
+            return was + n - m;
+        if (!changedMapped) {
+            // With repeated ids the last row of an id is the one found, as before.
+            const int from = repeatedIds ? 0 : p;
+            const int to = repeatedIds ? n : n - s;
+            for (int i = from; i < to; ++i)
+                changedRows.insert(m_blocks[size_t(i)]->id(), i);
+            changedMapped = true;
+        }
+        return changedRows.value(id, -1);
+    };
+    QHash<qint64, int> rowIndex;
+    rowIndex.reserve(m_rows.size());
     const auto [left, right] = insets();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        const auto found = m_indexOf.find(it.key());
-        if (found == m_indexOf.end()) {
+        const int i = newIndexOf(it.key(), m_rowIndex.value(it.key(), -1));
+        if (i < 0) {
             dropRow(it.value());
             it = m_rows.erase(it);
             continue;
         }
-        if (it.value()->setItem(rows.at(*found), left, right))
+        rowIndex.insert(it.key(), i);
+        if (it.value()->setItem(index.item(i), left, right))
             m_measured.remove(it.key());
         ++it;
     }
+    m_rowIndex = std::move(rowIndex);
     if (m_heightsValid && !repeatedIds && static_cast<int>(m_heights.size()) == m) {
         // The heights of the untouched rows stay; the rows between are looked up again.
         std::vector<double> heights;
-        heights.reserve(size_t(n));
-        heights.insert(heights.end(), m_heights.begin(), m_heights.begin() + p);
+        heights.reserve(size_t(n - s - p));
         const auto rowInsets = insets();
         for (int i = p; i < n - s; ++i)
             heights.push_back(heightOf(i, m_measuredWidth, rowInsets));
-        heights.insert(heights.end(), m_heights.end() - s, m_heights.end());
-        m_heights = std::move(heights);
+        m_heights.erase(m_heights.begin() + p, m_heights.begin() + (m - s));
+        m_heights.insert(m_heights.begin() + p, heights.begin(), heights.end());
         computeOffsets();
     } else {
         m_heightsValid = false;
@@ -519,7 +539,7 @@ double NativeEditorSliver::heightOf(int index, double width, std::pair<double, d
     // Estimates are kept per block until the block or the width changes.
     auto guess = m_estimates.constFind(id);
     if (guess == m_estimates.constEnd())
-        guess = m_estimates.insert(id, estimate(items().at(index), width, insets));
+        guess = m_estimates.insert(id, estimate(docIndex().item(index), width, insets));
     return *guess;
 }
 
@@ -539,7 +559,7 @@ int NativeEditorSliver::indexAt(double y) const {
 
 EditorRow *NativeEditorSliver::makeRow(int index) {
     const auto [left, right] = insets();
-    auto *row = new EditorRow(m_scope, items().at(index), left, right, false, this);
+    auto *row = new EditorRow(m_scope, docIndex().item(index), left, right, false, this);
     connect(row, &EditorRow::heightChanged, this, [this](EditorRow *) { relayout(); });
     return row;
 }
@@ -589,14 +609,19 @@ void NativeEditorSliver::relayout() {
         double top = 0;
         double bottom = m_offsets.empty() ? 0 : m_offsets.back();
         QScrollBar *bar = m_bar;
-        std::optional<std::pair<qint64, double>> anchor;
+        struct Anchor {
+            qint64 id = 0;
+            int index = 0;
+            double top = 0;
+        };
+        std::optional<Anchor> anchor;
         if (QWidget *vp = m_viewport) {
             const double viewTop = mapFrom(vp, QPoint(0, 0)).y();
             top = viewTop - kCacheExtent;
             bottom = viewTop + vp->height() + kCacheExtent;
             if (viewTop > 0 && n > 0) {
                 const int i = indexAt(viewTop);
-                anchor = {{m_blocks[size_t(i)]->id(), m_offsets[i]}};
+                anchor = Anchor{m_blocks[size_t(i)]->id(), i, m_offsets[i]};
             }
         }
         int first = n == 0 ? 0 : indexAt(top);
@@ -608,12 +633,15 @@ void NativeEditorSliver::relayout() {
         for (int i = first; i <= last; ++i) {
             const qint64 id = m_blocks[size_t(i)]->id();
             keep.insert(id);
-            if (!m_rows.contains(id))
+            if (!m_rows.contains(id)) {
                 m_rows.insert(id, makeRow(i));
+                m_rowIndex.insert(id, i);
+            }
         }
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             if (!keep.contains(it.key()) && !it.value()->keepAlive()) {
-                m_measured.insert(it.key(), m_heights.empty() ? 0 : m_heights[m_indexOf.value(it.key())]);
+                m_measured.insert(it.key(), m_heights.empty() ? 0 : m_heights[m_rowIndex.value(it.key())]);
+                m_rowIndex.remove(it.key());
                 dropRow(it.value());
                 it = m_rows.erase(it);
             } else {
@@ -622,7 +650,7 @@ void NativeEditorSliver::relayout() {
         }
         bool changed = false;
         for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-            const int i = m_indexOf.value(it.key(), -1);
+            const int i = m_rowIndex.value(it.key(), -1);
             if (i < 0)
                 continue;
             const double h = it.value()->heightForWidth(static_cast<int>(W));
@@ -634,15 +662,7 @@ void NativeEditorSliver::relayout() {
         }
         if (changed)
             computeOffsets();
-        for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-            const int i = m_indexOf.value(it.key(), -1);
-            if (i < 0)
-                continue;
-            it.value()->setGeometry(0, static_cast<int>(std::lround(m_offsets[i])), static_cast<int>(W),
-                                    static_cast<int>(std::lround(m_heights[i])));
-            if (!it.value()->isVisible())
-                it.value()->show();
-        }
+        placeRows(static_cast<int>(W));
         const int total = static_cast<int>(std::ceil(m_offsets.empty() ? 0 : m_offsets.back()));
         if (height() != total || minimumHeight() != total) {
             setFixedHeight(total);
@@ -651,9 +671,11 @@ void NativeEditorSliver::relayout() {
                 QCoreApplication::sendPostedEvents(m_areaContent, QEvent::LayoutRequest);
         }
         if (anchor && bar) {
-            const auto it = m_indexOf.find(anchor->first);
-            if (it != m_indexOf.end()) {
-                const double delta = m_offsets[*it] - anchor->second;
+            const int i = anchor->index < n && m_blocks[size_t(anchor->index)]->id() == anchor->id
+                              ? anchor->index
+                              : m_rowIndex.value(anchor->id, -1);
+            if (i >= 0) {
+                const double delta = m_offsets[i] - anchor->top;
                 if (std::abs(delta) >= 1)
                     bar->setValue(bar->value() + static_cast<int>(std::lround(delta)));
             }
@@ -666,9 +688,48 @@ void NativeEditorSliver::relayout() {
         m_menuLayer->refresh();
 }
 
+void NativeEditorSliver::placeRows(int width) {
+    struct Place {
+        int index;
+        EditorRow *row;
+        QRect rect;
+    };
+    std::vector<Place> places;
+    places.reserve(size_t(m_rows.size()));
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+        const int i = m_rowIndex.value(it.key(), -1);
+        if (i >= 0)
+            places.push_back({i, it.value(),
+                              QRect(0, static_cast<int>(std::lround(m_offsets[size_t(i)])), width,
+                                    static_cast<int>(std::lround(m_heights[size_t(i)])))});
+    }
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.index < b.index; });
+    // A row that only moves (an edit above it changed the height of the rows before) keeps its
+    // pixels: marked opaque for the move, it is shifted on screen as it is instead of painted again
+    // with everything beneath it. Rows moving down go from the last one up and the others from the
+    // first one down, so no row is shifted over one still in its old place.
+    auto place = [](const Place &p) {
+        EditorRow *row = p.row;
+        const bool shift = row->isVisible() && row->size() == p.rect.size() && row->pos() != p.rect.topLeft() &&
+                           !row->testAttribute(Qt::WA_OpaquePaintEvent);
+        if (shift)
+            row->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        row->setGeometry(p.rect);
+        if (shift)
+            row->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        if (!row->isVisible())
+            row->show();
+    };
+    for (auto it = places.rbegin(); it != places.rend(); ++it)
+        if (it->rect.top() > it->row->y())
+            place(*it);
+    for (const Place &p : places)
+        place(p);
+}
+
 void NativeEditorSliver::reveal(int index) {
     QAbstractScrollArea *area = scrollArea();
-    const int n = static_cast<int>(m_scope.controller->index().items().size());
+    const int n = docIndex().rowCount();
     if (!area || n == 0)
         return;
     QScrollBar *bar = area->verticalScrollBar();
@@ -685,6 +746,41 @@ double NativeEditorSliver::revealOffset(double minExtent, double maxExtent, doub
 // ---- full editor ------------------------------------------------------------------------------
 
 namespace {
+
+// The editor's vertical scroll bar paints again only when what it shows changes: a long document
+// that grows or shrinks by a row moves the handle by less than a pixel.
+class EditorScrollBar : public QScrollBar {
+public:
+    explicit EditorScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderRangeChange && m_painted && look() == *m_painted)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent *event) override {
+        m_painted = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Look {
+        QRect handle;
+        bool atStart = false;
+        bool atEnd = false;
+        bool operator==(const Look &o) const {
+            return handle == o.handle && atStart == o.atStart && atEnd == o.atEnd;
+        }
+    };
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    std::optional<Look> m_painted;
+};
 
 class BelowArea : public QWidget {
 public:
@@ -717,8 +813,11 @@ NativeEditor::NativeEditor(NativeEditorController &controller, NativeEditorOptio
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new EditorScrollBar(m_scroll));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("native-editor-content"));
+    // Like the sliver, the column it grows with paints nothing that moves when it is resized.
+    content->setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

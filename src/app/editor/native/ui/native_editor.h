@@ -102,6 +102,8 @@ private:
     double heightOf(int index, double width, std::pair<double, double> insets);
     int indexAt(double y) const;
     EditorRow *makeRow(int index);
+    // Gives every built row its place from the offsets and heights.
+    void placeRows(int width);
     void dropRow(EditorRow *row);
 
     NativeEditorScope m_scope;
@@ -115,11 +117,12 @@ private:
 
     // The engine's rows, read from its index; the blocks of the rows at the last rebuild, and the
     // index revision they came from (rows are read only while it is current).
-    const QList<FlatItem> &items() const;
+    const DocIndex &docIndex() const;
     std::vector<BlockPtr> m_blocks;
     std::optional<quint64> m_revision;
     bool m_repeatedIds = false;
-    QHash<qint64, int> m_indexOf;
+    // The row number of each built row.
+    QHash<qint64, int> m_rowIndex;
     std::vector<double> m_heights;
     std::vector<double> m_offsets;
     QHash<qint64, double> m_measured;
