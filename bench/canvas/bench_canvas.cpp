@@ -127,10 +127,14 @@ struct Scene {
     }
     CanvasView *view() const { return qobject_cast<CanvasView *>(frame->page()); }
 
+    // Until nothing is left to do: one pass of the offscreen event loop may leave posted events
+    // (queued calls, layout requests) for a later pass, which an application running its loop makes
+    // at once.
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             clock.runDue();
         }
@@ -140,6 +144,8 @@ struct Scene {
     {
         auto done = std::make_shared<bool>(false);
         detach(finishInto(std::move(task), done));
+        // A task that completes at once (the demo's writes) still leaves the page's work to the loop.
+        settle();
         for (int i = 0; i < 10000 && !*done; ++i) {
             clock.advance(std::chrono::milliseconds(10));
             settle();
@@ -169,12 +175,16 @@ Scene *scene()
     return shared;
 }
 
-int statusChangeBuilds = -1;
+double statusChangeBuilds = -1;
+double statusChangeNotifications = -1;
 
 void BM_StatusChange(benchmark::State &state)
 {
     Scene &s = *scene();
     int step = 0;
+    const int buildsBefore = s.view() ? s.view()->cardBuilds() : 0;
+    int notified = 0;
+    const QMetaObject::Connection counting = QObject::connect(s.controller, &ZidurezController::changed, [&notified] { ++notified; });
     for (auto _ : state) {
         std::optional<TaskItem> task;
         for (const TaskItem &t : s.controller->tasks())
@@ -186,7 +196,10 @@ void BM_StatusChange(benchmark::State &state)
         s.drive(s.controller->updateStatus(*task, step % 2 ? QStringLiteral("pending") : QStringLiteral("completed")));
         ++step;
     }
-    if (CanvasView *view = s.view()) statusChangeBuilds = view->lastBuiltCards();
+    // Every refresh of every change counts: a change may reach the page in more than one turn.
+    if (CanvasView *view = s.view(); view && step > 0) statusChangeBuilds = double(view->cardBuilds() - buildsBefore) / step;
+    QObject::disconnect(counting);
+    if (step > 0) statusChangeNotifications = double(notified) / step;
 }
 BENCHMARK(BM_StatusChange)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -227,7 +240,8 @@ int main(int argc, char **argv)
         const char *change = "BM_StatusChange/iterations:40";
         zidurez::bench::printRatio(t, "ratio", change, "BM_ViewModelsOnly/iterations:40");
         if (t.count(change)) std::printf("status change to settled canvas: %.2f ms (goal: under 16 ms)\n", t.at(change));
-        std::printf("cards built by the status change: %d (goal: 1)\n", statusChangeBuilds);
+        std::printf("cards built per status change: %.2f (goal: 1)\n", statusChangeBuilds);
+        std::printf("controller notifications per status change: %.2f\n", statusChangeNotifications);
         std::printf("groups %zu, tasks %zu\n", scene()->controller->groups().size(), scene()->controller->tasks().size());
         delete scene();
     });

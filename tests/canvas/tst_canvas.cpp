@@ -22,10 +22,14 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+
+#include <functional>
 #include <QTest>
 
 using namespace zidurez;
 using namespace zidurez::test;
+
+Q_DECLARE_METATYPE(std::function<void(zidurez::TaskItem::Fields &)>)
 
 namespace {
 
@@ -269,6 +273,52 @@ private slots:
         f.assignees = {FocusAssignee(QStringLiteral("u2"), QString(), QStringLiteral("zoe@example.com"))};
         QCOMPARE(canvasAssigneeInitial(TaskItem(f)), std::optional<QString>(QStringLiteral("Z")));
         QCOMPARE(canvasAssigneeInitial(task(QStringLiteral("pending"), std::nullopt)), std::nullopt);
+    }
+
+    // A card is built again when any value of one of its tasks changes: the comparison that decides
+    // it must see every field, down to a number written as a fraction in carried JSON.
+    void cardTasksCompareEveryField_data()
+    {
+        using Change = std::function<void(TaskItem::Fields &)>;
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("nothing") << Change([](TaskItem::Fields &) {}) << true;
+        QTest::newRow("title") << Change([](TaskItem::Fields &f) { f.title = QStringLiteral("T2"); }) << false;
+        QTest::newRow("status") << Change([](TaskItem::Fields &f) { f.status = QStringLiteral("completed"); }) << false;
+        QTest::newRow("due date") << Change([](TaskItem::Fields &f) { f.dueDate = QStringLiteral("2026-03-11"); }) << false;
+        QTest::newRow("due date cleared") << Change([](TaskItem::Fields &f) { f.dueDate.reset(); }) << false;
+        QTest::newRow("description") << Change([](TaskItem::Fields &f) { f.description = QStringLiteral("d"); }) << false;
+        QTest::newRow("assignee's name")
+            << Change([](TaskItem::Fields &f) { f.assignees = {FocusAssignee::fromJson(Json{{"id", "u1"}, {"name", "Bea"}})}; }) << false;
+        QTest::newRow("subtask status") << Change([](TaskItem::Fields &f) {
+            Subtask::Fields s = f.subtasks->front().fields();
+            s.status = QStringLiteral("completed");
+            f.subtasks = std::vector<Subtask>{Subtask(s)};
+        }) << false;
+        QTest::newRow("blocked") << Change([](TaskItem::Fields &f) { f.isBlocked = true; }) << false;
+        QTest::newRow("timer 5 as 5.0") << Change([](TaskItem::Fields &f) { f.timerElapsed = 5.0; }) << false;
+        QTest::newRow("lifecycle capabilities") << Change([](TaskItem::Fields &f) { f.lifecycleCapabilities = Json{{"archive", false}}; }) << false;
+    }
+    void cardTasksCompareEveryField()
+    {
+        QFETCH(std::function<void(TaskItem::Fields &)>, change);
+        QFETCH(bool, same);
+        TaskItem::Fields f = task(QStringLiteral("pending"), QStringLiteral("2026-03-10")).fields();
+        f.assignees = {FocusAssignee::fromJson(Json{{"id", "u1"}, {"name", "Ana"}})};
+        Subtask::Fields sub;
+        sub.id = QStringLiteral("s1");
+        f.subtasks = std::vector<Subtask>{Subtask(sub)};
+        f.timerElapsed = 5;
+        f.lifecycleCapabilities = Json{{"archive", true}};
+        const TaskItem before(f);
+        change(f);
+        const TaskItem after(f);
+        QCOMPARE(canvasSameTask(before, after), same);
+        GroupCardModel a;
+        a.tasks = {before};
+        GroupCardModel b = a;
+        b.tasks = {after};
+        QCOMPARE(a == b, same);
     }
 
     void layoutsByWidth()

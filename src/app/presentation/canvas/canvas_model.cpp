@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <tuple>
 #include <set>
 
 namespace zidurez {
@@ -161,6 +162,102 @@ bool canvasCanDeleteGroup(const ZidurezController &controller, const TaskGroup &
 {
     if (!controller.canDeleteGroup(group.id())) return false;
     return demo || (group.updatedAt() && DateTime::tryParse(*group.updatedAt()).has_value());
+}
+
+namespace {
+
+bool sameJson(const Json &a, const Json &b)
+{
+    if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
+    return jsonText(a) == jsonText(b);
+}
+
+template <typename T, typename Same>
+bool sameList(const std::vector<T> &a, const std::vector<T> &b, Same same)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i])) return false;
+    return true;
+}
+
+template <typename T, typename Same>
+bool sameOptional(const std::optional<T> &a, const std::optional<T> &b, Same same)
+{
+    if (!a || !b) return !a && !b;
+    return same(*a, *b);
+}
+
+bool sameSubtask(const Subtask &a, const Subtask &b)
+{
+    return a.id() == b.id() && a.title() == b.title() && a.status() == b.status() &&
+           a.parentTaskId() == b.parentTaskId() && a.description() == b.description() && a.urgency() == b.urgency() &&
+           a.dueDate() == b.dueDate() && sameJson(a.order(), b.order());
+}
+
+bool sameAssignee(const FocusAssignee &a, const FocusAssignee &b)
+{
+    return a.id() == b.id() && a.name() == b.name() && a.email() == b.email() && a.avatar() == b.avatar();
+}
+
+bool sameRule(const RecurrenceRule &a, const RecurrenceRule &b)
+{
+    return a.interval() == b.interval() && a.unit() == b.unit() && a.resetSubtasks() == b.resetSubtasks();
+}
+
+bool sameOwner(const ShareOwner &a, const ShareOwner &b)
+{
+    return a.id() == b.id() && a.name() == b.name() && a.email() == b.email() && a.avatar() == b.avatar();
+}
+
+} // namespace
+
+bool canvasSameTask(const TaskItem &x, const TaskItem &y)
+{
+    const TaskItem::Fields &a = x.fields();
+    const TaskItem::Fields &b = y.fields();
+    // The fields that change most often come first.
+    return a.id == b.id && a.status == b.status && a.updatedAt == b.updatedAt && a.title == b.title &&
+           a.customStatusId == b.customStatusId && a.completedAt == b.completedAt && a.dueDate == b.dueDate &&
+           a.groupId == b.groupId && a.userId == b.userId && a.sprintId == b.sprintId &&
+           a.description == b.description && a.content == b.content && a.urgency == b.urgency &&
+           a.dueTime == b.dueTime && a.dueTimeZone == b.dueTimeZone && a.recurrenceNextAt == b.recurrenceNextAt &&
+           a.calendarDurationMinutes == b.calendarDurationMinutes && a.recurrenceKnown == b.recurrenceKnown &&
+           a.dueDateKnown == b.dueDateKnown && a.isBlocked == b.isBlocked && a.blockingReason == b.blockingReason &&
+           a.assigneeUserIds == b.assigneeUserIds && a.tagIds == b.tagIds && a.tagIdsKnown == b.tagIdsKnown &&
+           a.stateCapabilitiesEnabled == b.stateCapabilitiesEnabled && a.allowedStatuses == b.allowedStatuses &&
+           a.sharedWithMe == b.sharedWithMe && a.sharedVia == b.sharedVia &&
+           sameOptional(a.recurrence, b.recurrence, sameRule) && sameList(a.assignees, b.assignees, sameAssignee) &&
+           sameOptional(a.subtasks, b.subtasks,
+                        [](const std::vector<Subtask> &l, const std::vector<Subtask> &r) { return sameList(l, r, sameSubtask); }) &&
+           sameOptional(a.recurrenceHistory, b.recurrenceHistory,
+                        [](const std::vector<Json> &l, const std::vector<Json> &r) { return sameList(l, r, sameJson); }) &&
+           sameJson(a.timerElapsed, b.timerElapsed) && sameJson(a.lifecycleCapabilities, b.lifecycleCapabilities);
+}
+
+bool canvasSameGroup(const TaskGroup &x, const TaskGroup &y)
+{
+    const TaskGroup::Fields &a = x.fields();
+    const TaskGroup::Fields &b = y.fields();
+    return a.id == b.id && a.updatedAt == b.updatedAt && a.title == b.title && a.userId == b.userId &&
+           a.color == b.color && a.description == b.description && a.urgency == b.urgency && a.status == b.status &&
+           a.customStatusId == b.customStatusId && a.completedAt == b.completedAt && a.dueDate == b.dueDate &&
+           a.archiveStatus == b.archiveStatus && a.sharedVia == b.sharedVia && a.completed == b.completed &&
+           a.archived == b.archived && a.focusSubcategoriesEnabled == b.focusSubcategoriesEnabled &&
+           a.advancedPermissions == b.advancedPermissions && a.columnIndex == b.columnIndex &&
+           a.positionInColumn == b.positionInColumn && a.sharedWithMe == b.sharedWithMe &&
+           sameOptional(a.owner, b.owner, sameOwner) && a.taskIds == b.taskIds;
+}
+
+bool operator==(const GroupCardModel &a, const GroupCardModel &b)
+{
+    const auto scalars = [](const GroupCardModel &m) {
+        return std::tie(m.completed, m.blocked, m.progress, m.documentCount, m.documentsFailed, m.inFlow, m.mayChangeFlow,
+                        m.mayOpenForm, m.mayEdit, m.mayCreateRelative, m.relativeEnabled, m.mayDelete, m.mayAddTask,
+                        m.mayMove, m.expanded, m.documentsShown, m.inlineEdit, m.locked, m.today, m.language);
+    };
+    return scalars(a) == scalars(b) && canvasSameGroup(a.group, b.group) &&
+           sameList(a.tasks, b.tasks, canvasSameTask);
 }
 
 GroupCardModel buildGroupCardModel(const ZidurezController &controller, const CanvasTables &tables,

@@ -116,8 +116,15 @@ struct GroupCardModel {
     Language language = Language::spanish;
 
     int open() const { return int(tasks.size()) - completed; }
-    friend bool operator==(const GroupCardModel &, const GroupCardModel &) = default;
+    // Field by field: the tasks and the group through canvasSameTask and canvasSameGroup.
+    friend bool operator==(const GroupCardModel &a, const GroupCardModel &b);
 };
+
+// Whether two tasks (groups) hold the same values, compared field by field. Every refresh compares
+// each card's tasks, and this costs a fraction of comparing their JSON texts; it never calls two
+// records the same whose texts differ (numbers in carried JSON compare by their text).
+bool canvasSameTask(const TaskItem &a, const TaskItem &b);
+bool canvasSameGroup(const TaskGroup &a, const TaskGroup &b);
 
 // Shared facts of one build for every card.
 struct CanvasCardContext {

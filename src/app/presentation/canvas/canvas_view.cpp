@@ -36,7 +36,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -275,7 +274,9 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
         m_pageOffset = value.toDouble();
         placePages();
     });
-    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::refresh);
+    // One controller action notifies several times (under way, written, confirmed): the page builds
+    // once for all of them.
+    if (m_controller) connect(m_controller, &ZidurezController::changed, this, &CanvasView::scheduleRefresh);
     if (m_state) connect(m_state, &CanvasState::changed, this, &CanvasView::refresh);
     if (frame && frame->context())
         connect(&frame->context()->localization(), &Localization::changed, this, [this] {
@@ -353,8 +354,19 @@ void CanvasView::setMode(Mode mode)
     if (m_stale) m_stale->raise();
 }
 
+void CanvasView::scheduleRefresh()
+{
+    if (m_refreshQueued) return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        // A refresh in between already built what was asked for.
+        if (m_refreshQueued) refresh();
+    }, Qt::QueuedConnection);
+}
+
 void CanvasView::refresh()
 {
+    m_refreshQueued = false;
     if (m_refreshing || !m_controller) return;
     m_refreshing = true;
     m_lastBuilt = 0;
@@ -766,10 +778,7 @@ void CanvasView::setBusy(bool busy)
     if (busy == m_busyReported) return;
     m_busyReported = busy;
     if (m_frame) m_frame->setInlineFormBusy(busy);
-    QPointer<CanvasView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->refresh();
-    });
+    scheduleRefresh();
 }
 
 void CanvasView::dropForm(const QString &draftKey)

@@ -87,6 +87,8 @@ public:
 
     // Builds from the controller now.
     void refresh();
+    // Builds once at the next turn of the event loop, however often it is asked before then.
+    void scheduleRefresh();
 
     // ---- what the page shows (tests, the benchmark)
     enum class Mode { none, error, empty, wide, narrow };
@@ -165,6 +167,7 @@ private:
     CanvasState *m_state = nullptr;
     Mode m_mode = Mode::none;
     bool m_refreshing = false;
+    bool m_refreshQueued = false;
 
     QWidget *m_body = nullptr;          // what the mode shows
     QScrollArea *m_strip = nullptr;     // wide

@@ -221,6 +221,55 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The card's column. One layout pass of the canvas asks a card's height for more than one width (its
+// size hint at the column width, its place in the column's list), and a box layout keeps the figures
+// of one width only: every pass would lay out each text of every card again. This keeps the heights
+// of the last few widths until the card's contents change.
+class CardLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    int heightForWidth(int width) const override
+    {
+        if (const Heights *known = find(width)) return known->height;
+        return remember(width).height;
+    }
+    int minimumHeightForWidth(int width) const override
+    {
+        if (const Heights *known = find(width)) return known->minimum;
+        return remember(width).minimum;
+    }
+    void invalidate() override
+    {
+        m_heights.clear();
+        QVBoxLayout::invalidate();
+    }
+
+private:
+    struct Heights {
+        int width;
+        int height;
+        int minimum;
+    };
+    const Heights *find(int width) const
+    {
+        for (const Heights &known : m_heights)
+            if (known.width == width) return &known;
+        return nullptr;
+    }
+    const Heights &remember(int width) const
+    {
+        if (m_heights.size() >= 4) m_heights.removeFirst();
+        // The base computes both figures of a width at once; its minimum asks for the height again
+        // through the virtual call, which then finds it here.
+        m_heights.append(Heights{width, QVBoxLayout::heightForWidth(width), -1});
+        m_heights.last().minimum = QVBoxLayout::minimumHeightForWidth(width);
+        return m_heights.last();
+    }
+
+    mutable QList<Heights> m_heights;
+};
+
 QHBoxLayout *row(QWidget *host, int spacing)
 {
     auto *layout = new QHBoxLayout(host);
@@ -420,7 +469,7 @@ void CanvasTaskRow::mouseReleaseEvent(QMouseEvent *event)
 
 GroupCard::GroupCard(CanvasCardHost *host, QWidget *parent) : QWidget(parent), m_host(host)
 {
-    m_layout = new QVBoxLayout(this);
+    m_layout = new CardLayout(this);
     m_layout->setContentsMargins(0, 12, 0, 4);
     m_layout->setSpacing(8);
     m_formSlot = new QWidget(this);
@@ -542,7 +591,7 @@ void GroupCard::build()
     for (int i = 0; i < shown; ++i) {
         const TaskItem &task = model.tasks[std::size_t(i)];
         RowEntry entry = m_rowCache.value(task.id());
-        if (!entry.row || !entry.shown || !(entry.row->task() == task) || entry.row->groupId() != m_groupId ||
+        if (!entry.row || !entry.shown || !canvasSameTask(entry.row->task(), task) || entry.row->groupId() != m_groupId ||
             entry.today != model.today || entry.language != model.language) {
             auto *taskRow = new CanvasTaskRow(*m_host->cardController(), task, m_groupId, model.today, model.language,
                                               [self](const TaskItem &t) {
@@ -733,7 +782,9 @@ QWidget *GroupCard::buildMiddle()
     focus->setTooltip(QCoreApplication::translate("CanvasCard", "Go to Focus"));
     focus->setButtonSize(28);
     focus->setOnPressed([host, group] { host->openFocus(group.id()); });
-    a->addWidget(new GuidedTourAnchor(TourTarget::groupFocusButton, focus, nullptr, group.id()));
+    // The anchors are made inside the card: taking a child out of the window into a parentless
+    // widget walks the whole window's focus chain.
+    a->addWidget(new GuidedTourAnchor(TourTarget::groupFocusButton, focus, nullptr, group.id(), true, actions));
     auto *flow = new MvIconButton(kFlowGlyph, actions);
     flow->setObjectName(QStringLiteral("canvas-card-flow"));
     flow->setTooltip(model.inFlow ? QCoreApplication::translate("CanvasCard", "In Flow") : QCoreApplication::translate("CanvasCard", "Flow"));
@@ -800,7 +851,7 @@ QWidget *GroupCard::buildBottom()
     if (model.mayAddTask) add = [host, groupId] { host->addTask(groupId); };
     auto *addTask = quietButton(kCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"), add, bottom);
     addTask->setObjectName(QStringLiteral("canvas-card-add-task"));
-    column->addWidget(new GuidedTourAnchor(TourTarget::groupAddTask, addTask, nullptr, groupId));
+    column->addWidget(new GuidedTourAnchor(TourTarget::groupAddTask, addTask, nullptr, groupId, true, bottom));
     return bottom;
 }
 

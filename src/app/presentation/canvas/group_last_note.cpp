@@ -27,7 +27,12 @@ void GroupNoteLoads::enqueue(const QString &groupId)
     m_pending << groupId;
     if (m_running) return;
     m_running = true;
-    detach(run(QPointer<GroupNoteLoads>(this)));
+    // The loads start at the next turn of the event loop: a load that completes at once (the demo)
+    // notifies the controller, and a card being built must not make its page build again.
+    QPointer<GroupNoteLoads> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self) detach(run(self));
+    }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> GroupNoteLoads::run(QPointer<GroupNoteLoads> self)
