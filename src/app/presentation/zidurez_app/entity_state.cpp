@@ -507,12 +507,37 @@ void EntityStateControl::setTitle(const QString &title)
     refresh();
 }
 
+namespace {
+
+// Whether two models look the same in the control: its face, its menu and its name.
+bool samePresentation(const EntityStateModel &a, const EntityStateModel &b)
+{
+    if (a.status != b.status || a.enabled != b.enabled || a.name != b.name || a.label != b.label ||
+        a.current != b.current || a.options.size() != b.options.size())
+        return false;
+    for (int i = 0; i < a.options.size(); ++i) {
+        const EntityStatusOption &x = a.options.at(i);
+        const EntityStatusOption &y = b.options.at(i);
+        if (x.category != y.category || x.customStatusId != y.customStatusId || x.label != y.label || x.icon != y.icon ||
+            x.color != y.color)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void EntityStateControl::refresh()
 {
     const std::shared_ptr<const AppLocalizations> l10n = frameLocalizations(m_frame);
-    m_model = m_controller && m_frame
+    std::optional<EntityStateModel> next = m_controller && m_frame
                   ? entityStateModel(*m_controller, m_type, m_id, m_title, m_frame->workflowLeaving(), *l10n)
                   : std::nullopt;
+    // Every change of the workspace reaches every control (a canvas holds one per card): one that
+    // would show the same keeps its widgets, and the layouts around it stay valid.
+    const bool unchanged = m_model && next && samePresentation(*m_model, *next);
+    m_model = std::move(next);
+    if (unchanged) return;
     if (!m_model) {
         // An entity no longer held shows nothing and takes no room.
         m_menu->hide();
