@@ -33,6 +33,9 @@ MvEnvironment::~MvEnvironment() {
 
 MvEnvironment* MvEnvironment::of(const QWidget* context) {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
+        // The environment is a dynamic property of its roots. Most widgets have none, and looking the
+        // name up among a widget's declared properties first costs more than the rest of the walk.
+        if (w->dynamicPropertyNames().isEmpty()) continue;
         const QVariant value = w->property(kEnvironmentProperty);
         if (value.isValid()) return qobject_cast<MvEnvironment*>(value.value<QObject*>());
     }
