@@ -364,7 +364,7 @@ private slots:
         QList<Build::Cell> row;
         for (int i = 0; i < 8; ++i)
             row << Build::Cell{QStringLiteral("column%1withalongword").arg(i)};
-        rig.open({rig.b.table({row})});
+        rig.open({rig.b.p(QStringLiteral("Before the table")), rig.b.table({row})});
         auto *block = rig.sliver().findChild<TableBlock *>();
         QVERIFY(block->overflows());
         QVERIFY(block->scrollBar()->isVisible());
@@ -374,21 +374,31 @@ private slots:
         block->scrollBar()->setValue(10);
         QCOMPARE(block->fadeLeft(), 10.0);
         QCOMPARE(block->grid()->x(), x0 - 10);
-        // The right edge fades out over what lies behind the table: the frame's top line shows in full
-        // away from the edge, about half at mid-fade and hardly at the edge itself.
+        // The right edge fades out over what lies behind the table (here the row's selection tint): the
+        // frame's top line shows in full away from the edge, about half at mid-fade and hardly at the
+        // edge, where the tint shows instead. Both the window's own painting and a grab of it.
+        rig.ctrl->selectBlocks(1, 1);
         QCoreApplication::processEvents();
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(block->window()->winId()).toImage();
-        const QPoint line = block->mapTo(block->window(), QPoint(0, int(block->grid()->gridRect().top())));
-        const int above = block->mapTo(block->window(), QPoint(0, 2)).y();
-        const auto ink = [&](int x) {
-            return std::abs(shot.pixelColor(line.x() + x, line.y()).lightness() -
-                            shot.pixelColor(line.x() + x, above).lightness());
-        };
-        const int full = ink(block->width() - 64);
-        QVERIFY2(full > 60, qPrintable(QString::number(full)));
-        QVERIFY2(ink(block->width() - 16) < full * 3 / 4 && ink(block->width() - 16) > full / 4,
-                 qPrintable(QString::number(ink(block->width() - 16))));
-        QVERIFY2(ink(block->width() - 1) < full / 8, qPrintable(QString::number(ink(block->width() - 1))));
+        for (const QImage &shot : {QGuiApplication::primaryScreen()->grabWindow(block->window()->winId()).toImage(),
+                                   block->window()->grab().toImage()}) {
+            const QPoint line = block->mapTo(block->window(), QPoint(0, int(block->grid()->gridRect().top())));
+            const int above = block->mapTo(block->window(), QPoint(0, 2)).y();
+            const auto apart = [](const QColor &a, const QColor &b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            };
+            const auto ink = [&](int x) {
+                return apart(shot.pixelColor(line.x() + x, line.y()), shot.pixelColor(line.x() + x, above));
+            };
+            const int full = ink(block->width() - 64);
+            QVERIFY2(full > 150, qPrintable(QString::number(full)));
+            QVERIFY2(ink(block->width() - 16) < full * 3 / 4 && ink(block->width() - 16) > full / 4,
+                     qPrintable(QString::number(ink(block->width() - 16))));
+            const int tinted = apart(shot.pixelColor(line.x() + block->width() - 1, above),
+                                     shot.pixelColor(line.x() + block->width() - 1, shot.height() - 1));
+            QVERIFY2(tinted > 20, qPrintable(QString::number(tinted)));
+            QVERIFY2(ink(block->width() - 1) * 2 < tinted, qPrintable(QString::number(ink(block->width() - 1))));
+        }
+        rig.ctrl->clearBlockSelection();
         block->scrollBar()->setValue(block->scrollBar()->maximum());
         QCOMPARE(block->fadeRight(), 0.0);
         QCOMPARE(block->height(), int(std::ceil(block->grid()->measuredSize().height())) + 10);

@@ -425,9 +425,10 @@ QRectF globalRectOf(const QWidget *w) {
 } // namespace
 
 // Fades one side of a scrolled table: the table's content turns transparent towards an edge that can
-// still scroll, over what lies behind the table. The strip lies over that edge and draws only its own
-// few pixels, so the rest of the table paints as usual instead of being rendered whole into a picture
-// for every change inside it.
+// still scroll, over what lies behind the table. Content of alpha a masked by m over a background B
+// gives the same pixels as B laid with alpha 1 - m over the content already painted on B, so the strip
+// keeps the table painting as usual and only lays back, over its own few pixels, the background that
+// the table block saw before its children painted.
 class TableBlock::FadeStrip : public QWidget {
 public:
     FadeStrip(TableBlock *table, bool left) : QWidget(table), m_table(table), m_left(left) {
@@ -436,23 +437,66 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    // Keeps what the painting device holds under the strip now, before the table's children paint
+    // there; `device` and `offset` are the table block's redirection while it paints.
+    void keepBehind(QPaintDevice *device, QPoint offset, const QRect &inTable) {
+        m_behind = QImage();
+        const QRect area = inTable.intersected(geometry());
+        if (area.isEmpty() || !device)
+            return;
+        const QRect inDevice = area.translated(-offset);
+        const qreal ratio = device->devicePixelRatioF();
+        const QRect pixels(inDevice.topLeft() * ratio, inDevice.size() * ratio);
+        if (device->devType() == QInternal::Image)
+            m_behind = static_cast<QImage *>(device)->copy(pixels);
+        else if (device->devType() == QInternal::Pixmap)
+            m_behind = static_cast<QPixmap *>(device)->copy(pixels).toImage();
+        if (m_behind.isNull())
+            return;
+        m_behind = m_behind.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_behind.setDevicePixelRatio(ratio);
+        m_behindRect = area.translated(-pos());
+    }
+
 protected:
     void paintEvent(QPaintEvent *event) override {
         const QRect area = event->rect();
         if (area.isEmpty())
             return;
         const QPoint origin = mapTo(m_table, area.topLeft());
-        const QRect inTable(origin, area.size());
         const qreal ratio = devicePixelRatioF();
-        const auto blank = [&] {
-            QPixmap pixmap(area.size() * ratio);
-            pixmap.setDevicePixelRatio(ratio);
-            pixmap.fill(Qt::transparent);
-            return pixmap;
-        };
-        // What the table's ancestors paint there, from the nearest one that paints all of its area down
-        // to the table's own row.
-        QPixmap picture = blank();
+        QImage behind;
+        if (!m_behind.isNull() && m_behindRect.contains(area)) {
+            const QPoint at = area.topLeft() - m_behindRect.topLeft();
+            behind = m_behind.copy(QRect(at * m_behind.devicePixelRatio(), area.size() * m_behind.devicePixelRatio()));
+            behind.setDevicePixelRatio(m_behind.devicePixelRatio());
+        } else {
+            behind = paintedBehind(area, origin, ratio);
+        }
+        m_behind = QImage();
+        {
+            // Alpha 1 at the table's edge, 0 at the fade's width.
+            QPainter mask(&behind);
+            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            const double w = std::max(1, m_table->width());
+            const double fade = m_left ? m_table->m_fadeLeft : m_table->m_fadeRight;
+            QLinearGradient g((m_left ? 0 : w) - origin.x(), 0, (m_left ? fade : w - fade) - origin.x(), 0);
+            g.setColorAt(0, Qt::black);
+            g.setColorAt(1, Qt::transparent);
+            mask.fillRect(QRectF(QPointF(0, 0), QSizeF(area.size())), g);
+        }
+        QPainter p(this);
+        p.drawImage(area.topLeft(), behind);
+    }
+
+private:
+    // What the table's ancestors paint under `area`, from the nearest one that paints all of its area
+    // down to the table's own row; for paintings that did not go through the table block (a render with
+    // a shared painter).
+    QImage paintedBehind(const QRect &area, QPoint origin, qreal ratio) const {
+        QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
         QList<QWidget *> chain;
         for (QWidget *w = m_table->parentWidget(); w; w = w->parentWidget()) {
             chain.prepend(w);
@@ -460,39 +504,26 @@ protected:
                 break;
         }
         for (QWidget *w : std::as_const(chain))
-            w->render(&picture, QPoint(), QRegion(QRect(m_table->mapTo(w, origin), area.size())),
+            w->render(&image, QPoint(), QRegion(QRect(m_table->mapTo(w, origin), area.size())),
                       QWidget::DrawWindowBackground);
-        // The table's own content there, its alpha rising from 0 at the table's edge to 1 at the
-        // fade's width.
-        QPixmap layer = blank();
-        for (QWidget *w : std::initializer_list<QWidget *>{m_table->m_view, m_table->m_bar}) {
-            const QRect part = inTable.intersected(w->geometry());
-            if (!w->isVisible() || part.isEmpty())
-                continue;
-            w->render(&layer, part.topLeft() - origin, QRegion(part.translated(-w->pos())), QWidget::DrawChildren);
-        }
-        {
-            QPainter mask(&layer);
-            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            const double w = std::max(1, m_table->width());
-            const double fade = m_left ? m_table->m_fadeLeft : m_table->m_fadeRight;
-            QLinearGradient g((m_left ? 0 : w) - origin.x(), 0, (m_left ? fade : w - fade) - origin.x(), 0);
-            g.setColorAt(0, Qt::transparent);
-            g.setColorAt(1, Qt::black);
-            mask.fillRect(QRectF(QPointF(0, 0), QSizeF(area.size())), g);
-        }
-        {
-            QPainter over(&picture);
-            over.drawPixmap(0, 0, layer);
-        }
-        QPainter p(this);
-        p.drawPixmap(area.topLeft(), picture);
+        return image;
     }
 
-private:
     TableBlock *m_table;
     bool m_left;
+    QImage m_behind;
+    QRect m_behindRect; // in the strip's coordinates
 };
+
+void TableBlock::paintEvent(QPaintEvent *event) {
+    QPoint offset;
+    // While a paint pass draws the table into the window's backing store (or a widget grab), this is
+    // that device and where the table sits in it; a render through a shared painter has none.
+    QPaintDevice *device = sharedPainter() ? nullptr : redirected(&offset);
+    for (FadeStrip *strip : m_fades)
+        if (strip && strip->isVisible())
+            strip->keepBehind(device, offset, event->rect());
+}
 
 TableBlock::TableBlock(const NativeEditorScope &scope, FlatItem item, double leading, double trailing,
                        bool withHandles, QWidget *parent)
