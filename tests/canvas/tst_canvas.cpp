@@ -417,6 +417,43 @@ private slots:
         QVERIFY(!target->barShown());
     }
 
+    // A card that changes column slides there from where it was; the cards it leaves behind close up.
+    // While a card is dragged nothing slides.
+    void aMovedCardSlidesToItsNewPlace()
+    {
+        CanvasRig rig(1400);
+        CanvasView *view = rig.view();
+        GroupCard *card = view->card(QStringLiteral("group-1"));
+        const QPoint before = card->mapTo(rig.window.get(), QPoint(0, 0));
+        const TaskGroup dragged = rig.groupById(QStringLiteral("group-1"));
+        GroupCard *other = view->card(QStringLiteral("group-2"));
+        view->column(1)->dropGroup(dragged, other->mapToGlobal(QPoint(10, other->height() + 40)));
+        // The page builds on the next turn, the slide starts at the end of that one (the clock stands).
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QCOMPARE(view->card(QStringLiteral("group-1")), card);
+        MvReorderItem *item = view->column(1)->itemFor(QStringLiteral("group-1"));
+        QVERIFY(item);
+        QCOMPARE(item->row(), card);
+        QVERIFY(item->isSliding());
+        // The slide starts where the card was seen.
+        QCOMPARE(card->mapTo(rig.window.get(), QPoint(0, 0)), before);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!item->isSliding());
+        QCOMPARE(card->geometry(), item->geometry());
+        QVERIFY(!view->column(0)->itemFor(QStringLiteral("group-1")));
+
+        // Put first in its column while a card drag is under way: it jumps to its place.
+        CanvasGroupDrag::of(view).setActive(rig.groupById(QStringLiteral("group-2")));
+        view->column(1)->dropGroup(rig.groupById(QStringLiteral("group-1")), other->mapToGlobal(QPoint(10, 5)));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QCOMPARE(view->column(1)->cardIds(), (QStringList{"group-1", "group-2"}));
+        QVERIFY(!item->isSliding());
+        QVERIFY(!view->column(1)->itemFor(QStringLiteral("group-2"))->isSliding());
+        CanvasGroupDrag::of(view).setActive(std::nullopt);
+        rig.shell.settle();
+        QCOMPARE(card->geometry(), item->geometry());
+    }
+
     void deleteDisabledForTheOnlyColumnWithGroups()
     {
         CanvasRig rig(1400);

@@ -167,6 +167,20 @@ void MvReorderItem::setRow(QWidget* row) {
     placeRow();
 }
 
+QWidget* MvReorderItem::takeRow() {
+    QWidget* row = m_row;
+    m_row = nullptr;
+    if (row) {
+        // What this item did to draw the row (a fade, a clip) goes with it.
+        if (m_effect) row->setGraphicsEffect(nullptr);
+        row->clearMask();
+        row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
+    m_slide.jumpTo(1);
+    updateGeometry();
+    return row;
+}
+
 void MvReorderItem::setUnbuiltHeight(int height) {
     m_unbuiltHeight = height;
     updateGeometry();
@@ -179,6 +193,11 @@ bool MvReorderItem::event(QEvent* event) {
 
 void MvReorderItem::attach() {
     QWidget* parent = parentWidget();
+    if (parent != m_watched) {
+        if (m_watched) m_watched->removeEventFilter(this);
+        m_watched = parent;
+        if (parent) parent->installEventFilter(this);
+    }
     if (!parent) return;
     if (m_row && m_row->parentWidget() != parent) {
         m_row->setParent(parent);
@@ -284,8 +303,20 @@ void MvReorderItem::considerSlide() {
 }
 
 int MvReorderItem::rowHeightFor(int width) const {
-    if (!m_row) return m_unbuiltHeight;
-    return widgetHeight(m_row, width);
+    const int height = m_row ? widgetHeight(m_row, width) : m_unbuiltHeight;
+    m_toldWidth = width;
+    m_toldHeight = height;
+    return height;
+}
+
+bool MvReorderItem::eventFilter(QObject* watched, QEvent* event) {
+    // The row sits beside the item, so its change of size reaches the parent's layout, which still
+    // holds the item's old size: refresh it when the row no longer has the height last told.
+    if (event->type() == QEvent::LayoutRequest && watched == m_watched && m_row && m_toldWidth >= 0) {
+        const int told = m_toldHeight;
+        if (rowHeightFor(m_toldWidth) != told) updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize MvReorderItem::sizeHint() const {

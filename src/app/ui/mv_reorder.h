@@ -96,6 +96,9 @@ public:
     QWidget* row() const { return m_row; }
     // Replaces the row (the old one is deleted).
     void setRow(QWidget* row);
+    // Gives the row up without deleting it, for a row that moves on to another owner; it stays where
+    // it is until that owner places it.
+    QWidget* takeRow();
     // The height an item without a row takes (a row not built yet).
     void setUnbuiltHeight(int height);
     bool isExiting() const { return m_exiting; }
@@ -119,6 +122,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -144,6 +148,11 @@ private:
     std::shared_ptr<MvReorderRecord> m_record;
     int m_considered = -1;
     int m_unbuiltHeight = 0;
+    // The row height last handed to the layout and the width it was for: the layout keeps what the
+    // item said until the item tells it otherwise, and a row that grows tells only the parent.
+    mutable int m_toldWidth = -1;
+    mutable int m_toldHeight = -1;
+    QPointer<QWidget> m_watched;
     QPointF m_from;
     double m_size = 1;
     double m_opacity = 1;

@@ -369,20 +369,73 @@ CanvasColumnGroups::CanvasColumnGroups(ZidurezController *controller, qint64 ind
     connect(&CanvasGroupDrag::of(this), &CanvasGroupDrag::activeChanged, this, &CanvasColumnGroups::groupDragChanged);
 }
 
-CanvasColumnGroups::~CanvasColumnGroups() { stopScroll(); }
+CanvasColumnGroups::~CanvasColumnGroups()
+{
+    stopScroll();
+    // The cards belong to the canvas: the items only place them.
+    for (const QPointer<MvReorderItem> &item : std::as_const(m_items))
+        if (item) item->takeRow();
+}
+
+namespace {
+
+// Frees a card from the reorder item that places it now, in whichever list that is.
+void releaseCard(GroupCard *card)
+{
+    QWidget *parent = card->parentWidget();
+    if (!parent) return;
+    for (MvReorderItem *item : parent->findChildren<MvReorderItem *>(Qt::FindDirectChildrenOnly))
+        if (item->row() == card) {
+            item->takeRow();
+            item->hide();
+            item->deleteLater();
+        }
+}
+
+} // namespace
 
 void CanvasColumnGroups::setCards(const QList<GroupCard *> &cards)
 {
     QList<QPointer<GroupCard>> next;
     for (GroupCard *card : cards) next << card;
-    if (next == m_cards) return;
-    for (const QPointer<GroupCard> &card : std::as_const(m_cards))
-        if (card) m_layout->removeWidget(card);
+    bool placed = next == m_cards;
+    for (GroupCard *card : cards) {
+        const MvReorderItem *item = m_items.value(card->groupId());
+        placed = placed && item && item->row() == card;
+    }
+    if (placed) return;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        MvReorderItem *item = it.value();
+        const bool kept = item && item->row() && cards.contains(static_cast<GroupCard *>(item->row()));
+        if (kept) {
+            m_layout->removeWidget(item);
+            ++it;
+            continue;
+        }
+        // A card that went elsewhere (or away) leaves its item behind.
+        if (item) {
+            item->takeRow();
+            item->hide();
+            item->deleteLater();
+        }
+        it = m_items.erase(it);
+    }
     m_cards = next;
     int at = 1;
     for (GroupCard *card : cards) {
-        if (card->parentWidget() != m_body) card->setParent(m_body);
-        m_layout->insertWidget(at++, card);
+        QPointer<MvReorderItem> &item = m_items[card->groupId()];
+        if (!item || item->row() != card) {
+            if (item) {
+                item->takeRow();
+                item->deleteLater();
+            }
+            if (card->parentWidget() != m_body) releaseCard(card);
+            // Made under the list, the item takes the card beside it and slides it from where the
+            // canvas's scope last saw it.
+            item = new MvReorderItem(QStringLiteral("canvas-item-") + card->groupId(), card, false, m_body);
+        }
+        m_layout->insertWidget(at++, item);
+        item->show();
         card->show();
         makeDraggable(card);
     }

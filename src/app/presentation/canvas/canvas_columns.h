@@ -6,7 +6,9 @@
 // lists scroll by themselves while a card or a task is dragged near their edges.
 
 #include "app/models/structure.h"
+#include "app/ui/mv_reorder.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -94,6 +96,8 @@ public:
     void setBottomPadding(int padding);
     QList<GroupCard *> cards() const;
     QStringList cardIds() const;
+    // The item that places a card in this list and slides it when it changes place.
+    MvReorderItem *itemFor(const QString &groupId) const { return m_items.value(groupId); }
 
     // The slot a dragged card would take at a global position.
     int slotFor(QPoint global) const;
@@ -134,6 +138,8 @@ private:
     QWidget *m_tail = nullptr;
     QWidget *m_bar = nullptr;
     QList<QPointer<GroupCard>> m_cards;
+    // By group id: the reorder item each card is laid out through (the card lives beside it).
+    QHash<QString, QPointer<MvReorderItem>> m_items;
     std::optional<int> m_slot;
     std::optional<QPoint> m_pointer;
     bool m_own = true;

@@ -295,4 +295,19 @@ GroupCardModel buildGroupCardModel(const ZidurezController &controller, const Ca
     return model;
 }
 
+QStringList canvasReorderKeys(const QList<qint64> &columns, const CanvasTables &tables)
+{
+    QStringList keys;
+    const auto add = [&](const TaskGroup &group) {
+        keys << QStringLiteral("canvas-item-") + group.id();
+        const auto tasks = tables.tasksByGroup.constFind(group.id());
+        if (tasks == tables.tasksByGroup.constEnd()) return;
+        for (const TaskItem &task : *tasks) keys << QStringLiteral("canvas-row-") + task.id();
+    };
+    for (const qint64 column : columns)
+        for (const TaskGroup &group : canvasGroupsOfColumn(tables.own, column)) add(group);
+    for (const TaskGroup &group : tables.shared) add(group);
+    return keys;
+}
+
 } // namespace zidurez

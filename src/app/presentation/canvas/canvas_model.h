@@ -154,4 +154,9 @@ std::optional<TaskGroup> canvasGroupById(const ZidurezController *controller, co
 // the group's last update parses (the delete carries it).
 bool canvasCanDeleteGroup(const ZidurezController &controller, const TaskGroup &group, bool demo);
 
+// The keys of everything on the canvas that slides when it changes place, in display order: for each
+// shown column and each of its groups, "canvas-item-<group>" then "canvas-row-<task>" for every task
+// of the group (shown or not); then the same for the shared groups.
+QStringList canvasReorderKeys(const QList<qint64> &columns, const CanvasTables &tables);
+
 } // namespace zidurez

@@ -1,6 +1,7 @@
 #include "app/presentation/canvas/canvas_state.h"
 
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/task_tools/task_drag.h"
 #include "app/ui/drag/drag_kit.h"
 
 namespace zidurez {
@@ -31,6 +32,11 @@ void CanvasGroupDrag::setActive(std::optional<TaskGroup> group)
     const bool same = (!group && !m_active) || (group && m_active && group->id() == m_active->id());
     m_active = std::move(group);
     if (!same) emit activeChanged();
+}
+
+bool canvasDragUnderWay(const QWidget *context)
+{
+    return context && (TaskDrag::of(context).active().has_value() || CanvasGroupDrag::of(context).active().has_value());
 }
 
 } // namespace zidurez

@@ -68,6 +68,9 @@ private:
     std::optional<TaskGroup> m_active;
 };
 
+// Whether a task or a group card is being dragged now: the canvas's lists hold still meanwhile.
+bool canvasDragUnderWay(const QWidget *context);
+
 // Payload kind of a dragged group card; the value is the group's id.
 inline constexpr const char *kCanvasGroupDragKind = "canvas-group";
 

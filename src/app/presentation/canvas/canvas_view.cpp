@@ -25,6 +25,7 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_reorder.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_tokens.h"
@@ -261,6 +262,9 @@ CanvasView::CanvasView(WorkspaceFrame *frame, QWidget *parent)
     : QWidget(parent), m_frame(frame), m_controller(frame ? frame->controller() : nullptr), m_state(CanvasState::of(frame))
 {
     setObjectName(QStringLiteral("canvas-view"));
+    m_scope = new MvReorderScope(nullptr, this);
+    m_scope->setObjectName(QStringLiteral("canvas-reorder-scope"));
+    m_scope->setSuppress([self = QPointer<CanvasView>(this)] { return canvasDragUnderWay(self); });
     m_toolbar = new QWidget(this);
     m_toolbar->setObjectName(QStringLiteral("canvas-toolbar"));
     auto *toolbarLayout = new QHBoxLayout(m_toolbar);
@@ -311,7 +315,7 @@ void CanvasView::resizeEvent(QResizeEvent *)
 {
     const bool wide = width() >= kCanvasWideFrom;
     if ((m_mode == Mode::wide && !wide) || (m_mode == Mode::narrow && wide)) refresh();
-    if (m_body) m_body->setGeometry(rect());
+    m_scope->setGeometry(rect());
     placePages();
     placeOverlays();
 }
@@ -346,10 +350,11 @@ void CanvasView::setMode(Mode mode)
     if (m_mode == mode && m_body) return;
     clearBody();
     m_mode = mode;
-    m_body = new QWidget(this);
+    m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("canvas-body"));
-    m_body->setGeometry(rect());
-    m_body->show();
+    m_scope->setGeometry(rect());
+    m_scope->setChild(m_body);
+    m_scope->show();
     m_toolbar->raise();
     if (m_stale) m_stale->raise();
 }
@@ -404,6 +409,8 @@ void CanvasView::refresh()
         return;
     }
     m_columnList = canvasColumnList(controller.canvasColumns(), tables.own);
+    // Measured before anything moves: where every card and row is seen now.
+    m_scope->setItems(canvasReorderKeys(m_columnList, tables));
     reconcileCards(tables);
     if (width() >= kCanvasWideFrom) layoutWide(tables);
     else layoutNarrow(tables);
@@ -737,7 +744,7 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
 
 void CanvasView::placeOverlays()
 {
-    if (m_body) m_body->setGeometry(rect());
+    m_scope->setGeometry(rect());
     if (m_strip && m_body) m_strip->setGeometry(m_body->rect());
     const bool wide = width() >= kCanvasWideFrom;
     m_toolbar->setVisible(wide);

@@ -22,6 +22,8 @@ class QVariantAnimation;
 
 namespace zidurez {
 
+class MvReorderScope;
+
 class CanvasColumnGroups;
 class CanvasNewColumnSlot;
 class CanvasState;
@@ -169,6 +171,8 @@ private:
     bool m_refreshing = false;
     bool m_refreshQueued = false;
 
+    // Slides cards and task rows that change place between builds, across columns too.
+    MvReorderScope *m_scope = nullptr;
     QWidget *m_body = nullptr;          // what the mode shows
     QScrollArea *m_strip = nullptr;     // wide
     QWidget *m_stripInner = nullptr;

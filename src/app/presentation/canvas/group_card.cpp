@@ -478,9 +478,7 @@ GroupCard::GroupCard(CanvasCardHost *host, QWidget *parent) : QWidget(parent), m
     formLayout->setContentsMargins(14, 0, 14, 0);
     m_formSlot->hide();
     m_rows = new MvAnimatedColumn(false, this);
-    m_rows->setSuppress([self = QPointer<GroupCard>(this)] {
-        return self && (TaskDrag::of(self).active().has_value() || CanvasGroupDrag::of(self).active().has_value());
-    });
+    m_rows->setSuppress([self = QPointer<GroupCard>(this)] { return canvasDragUnderWay(self); });
     m_layout->addWidget(m_formSlot);
     m_layout->addWidget(m_rows);
     // While another card holds an inline form this card ignores the pointer.
