@@ -5,6 +5,7 @@
 #include "app/l10n/localization.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/stock_style.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/taskwindow/task_window_protocol.h"
@@ -170,7 +171,10 @@ TaskWindowApp::TaskWindowApp(AppContext *context, TaskWindowMirror *mirror, QWid
 {
     setObjectName(QStringLiteral("zidurezRoot"));
     setWindowTitle(QStringLiteral("Zidurez"));
-    if (context) context->environment().install(this);
+    if (context) {
+        context->environment().install(this);
+        m_stockStyle = std::make_unique<StockStyleScope>(this, context->themes().stockStyle());
+    }
     applyTheme();
 
     // The empty page under the task's page, in the palette's background colour.
@@ -226,7 +230,7 @@ void TaskWindowApp::applyTheme()
     const ZidurezTheme &theme = m_context->themes().themeFor(m_mirror ? m_mirror->theme() : QString());
     if (m_context->environment().palette().id == theme.palette.id && palette() == theme.widgetPalette) return;
     setPalette(theme.widgetPalette);
-    setStyleSheet(theme.styleSheet);
+    setFont(theme.font);
     m_context->environment().setPalette(theme.palette);
 }
 

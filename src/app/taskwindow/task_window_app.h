@@ -61,6 +61,8 @@ private:
     TaskDetail *m_detail = nullptr; // a child of the page
 };
 
+class StockStyleScope;
+
 class TaskWindowApp : public QWidget {
     Q_OBJECT
 
@@ -93,6 +95,7 @@ private:
     QWidget *m_home = nullptr;
     QPointer<TaskWindowPage> m_page;
     std::unique_ptr<zengine::MethodChannel> m_closeChannel;
+    std::unique_ptr<StockStyleScope> m_stockStyle;
     std::optional<SharedCompletion<bool>> m_runningCheck;
     bool m_decided = false;
     bool m_shown = false;

@@ -1,5 +1,7 @@
 #include "app/ui/mv_bare_scroll.h"
 
+#include <QAbstractScrollArea>
+#include <QPalette>
 #include <QScrollArea>
 
 namespace zidurez {
@@ -9,8 +11,15 @@ void mvMakeBareScroll(QScrollArea* scroll, const QString& objectName) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    mvClearScrollBackground(scroll);
     scroll->viewport()->setAutoFillBackground(false);
+}
+
+void mvClearScrollBackground(QAbstractScrollArea* scroll) {
+    // The viewport and the content a scroll area makes fill themselves with the window colour.
+    QPalette palette = scroll->palette();
+    palette.setBrush(QPalette::Window, Qt::transparent);
+    scroll->setPalette(palette);
 }
 
 } // namespace zidurez

@@ -218,7 +218,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+        mvClearScrollBackground(this);
         setFocusPolicy(Qt::NoFocus);
     }
 

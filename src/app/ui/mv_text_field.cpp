@@ -1,3 +1,4 @@
+#include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_text_field.h"
 
 #include "app/ui/mv_environment.h"
@@ -206,12 +207,12 @@ void MvTextField::applyStyle() {
     const QColor textColor = style.color.isValid() ? style.color : p.text;
     // The style sheet goes first: setting one re-polishes the editor and would drop the palette.
     if (m_line)
-        m_line->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: %1px 0; "
+        mvSetLocalStyleSheet(m_line, QStringLiteral("QLineEdit { border: none; background: transparent; padding: %1px 0; "
                                              "color: %2; lineedit-password-character: 8226; }")
                                   .arg(pad)
                                   .arg(textColor.name(QColor::HexArgb)));
     else
-        m_plain->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")
+        mvSetLocalStyleSheet(m_plain, QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")
                                    .arg(textColor.name(QColor::HexArgb)));
     e->setFont(style.font(this, base));
     QPalette ep = e->palette();

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/presentation/forms/form_parts.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_button.h"
@@ -626,7 +627,7 @@ public:
         m_scroll = new QScrollArea(m_card);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        mvClearScrollBackground(m_scroll);
         auto *inner = new QWidget;
         auto *innerLayout = new QVBoxLayout(inner);
         innerLayout->setContentsMargins(20, 16, 20, 20);

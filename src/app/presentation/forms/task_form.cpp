@@ -5,6 +5,7 @@
 #include "app/presentation/forms/form_parts.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_combobox.h"
 #include "app/ui/mv_date_grid.h"
@@ -208,7 +209,7 @@ void TaskForm::build() {
     auto *scroll = new QScrollArea(m_content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    mvClearScrollBackground(scroll);
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(24, 18, 24, 18);

@@ -5,6 +5,7 @@
 #include "app/data/repository.h"
 #include "app/presentation/groups/group_glyphs.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
@@ -394,7 +395,7 @@ void GroupDocumentTagsPicker::toggleMenu() {
         panel->setObjectName(QStringLiteral("group-document-tags-panel"));
         const ZidurezPalette palette = MvTokens::palette(self);
         panel->setAttribute(Qt::WA_StyledBackground);
-        panel->setStyleSheet(QStringLiteral("#group-document-tags-panel { background: %1; border: 1px solid %2;"
+        mvSetLocalStyleSheet(panel, QStringLiteral("#group-document-tags-panel { background: %1; border: 1px solid %2;"
                                             " border-radius: 12px; }")
                                  .arg(palette.surfaceAlt.name(), palette.border.name()));
         auto *layout = new QVBoxLayout(panel);

@@ -10,6 +10,7 @@
 #include "app/presentation/zidurez_app/entity_state.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_wrap_layout.h"
@@ -193,7 +194,7 @@ QLabel *tagChip(const FocusTag &tag) {
     const QColor color = parseColor(tag.color());
     QColor soft = color;
     soft.setAlphaF(0.12);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 6px;"
+    mvSetLocalStyleSheet(chip, QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 6px;"
                                        " padding: 3px 8px; font-size: 11pt; }")
                             .arg(color.name())
                             .arg(soft.red())
@@ -340,7 +341,7 @@ void GroupDocumentsStrip::buildHeader() {
     auto *switchBox = new QWidget;
     switchBox->setObjectName(QStringLiteral("canvas-document-view-") + m_groupId);
     switchBox->setAttribute(Qt::WA_StyledBackground);
-    switchBox->setStyleSheet(QStringLiteral("#canvas-document-view-%1 { border: 1px solid %2; border-radius: 10px; }")
+    mvSetLocalStyleSheet(switchBox, QStringLiteral("#canvas-document-view-%1 { border: 1px solid %2; border-radius: 10px; }")
                                  .arg(m_groupId, palette.border.name()));
     auto *switchColumn = new QVBoxLayout;
     switchColumn->setSpacing(2);

@@ -9,6 +9,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_toast.h"
 
 #include <QHBoxLayout>
@@ -98,7 +99,7 @@ void InvitationsButton::refresh() {
     m_button->setActive(m_count > 0);
     const ZidurezPalette palette = MvTokens::palette(this);
     const QColor ink = palette.isDark ? palette.background : QColor(0xFA, 0xFA, 0xFA);
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 0 5px;"
+    mvSetLocalStyleSheet(m_badge, QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 0 5px;"
                                           " font-size: 10pt; font-weight: 600; }")
                                .arg(MvToneColors::color(MvTone::danger).name(), ink.name()));
     m_badge->setText(QString::number(m_count));

@@ -5,8 +5,10 @@
 #include "app/presentation/forms/form_parts.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_local_sheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -272,7 +274,7 @@ void QuickOpen::build() {
     QFont inputFont = m_input->font();
     inputFont.setPixelSize(16);
     m_input->setFont(inputFont);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    mvSetLocalStyleSheet(m_input, QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textChanged, this, [this] { inputChanged(); });
     inputLayout->addWidget(m_input, 1);
@@ -328,7 +330,7 @@ void QuickOpen::build() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    mvClearScrollBackground(m_scroll);
     m_list = new ResultList(this);
     m_scroll->setWidget(m_list);
     m_scroll->setFocusPolicy(Qt::NoFocus);

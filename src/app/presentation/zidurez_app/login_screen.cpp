@@ -5,6 +5,7 @@
 #include "app/data/repository.h"
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_text_field.h"
@@ -64,7 +65,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    mvClearScrollBackground(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto *centre = new QWidget(scroll);

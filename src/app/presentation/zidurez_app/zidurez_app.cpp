@@ -7,6 +7,7 @@
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/shared_views.h"
+#include "app/presentation/zidurez_app/stock_style.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/state/zidurez_controller.h"
@@ -164,7 +165,10 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
 {
     setObjectName(QStringLiteral("zidurezRoot"));
     setWindowTitle(QStringLiteral("Zidurez"));
-    if (context) context->environment().install(this);
+    if (context) {
+        context->environment().install(this);
+        m_stockStyle = std::make_unique<StockStyleScope>(this, context->themes().stockStyle());
+    }
     applyTheme(false);
 
     // Built inside this widget so that a workspace shown at once already finds the window around it.
@@ -180,9 +184,6 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     m_wrapper = content;
     m_wrapper->setParent(this);
     m_wrapper->show();
-    // The style sheet goes on last: every reparenting under a styled parent restyles the whole
-    // subtree, so setting it before the wrappers are in place styled the sign-in screen three times.
-    if (context) setStyleSheet(currentTheme().styleSheet);
 
     if (controller) connect(controller, &ZidurezController::changed, this, [this] { applyTheme(true); });
     if (context) connect(&context->localization(), &Localization::changed, this, [this] { update(); });
@@ -206,8 +207,10 @@ void ZidurezApp::applyTheme(bool animate)
     const ZidurezTheme &theme = currentTheme();
     if (theme.palette.id == m_themeId) return;
     m_themeId = theme.palette.id;
+    // Both reach every widget below that does not set its own: the stock widgets are drawn from
+    // this palette, and text takes the family from this font.
     setPalette(theme.widgetPalette);
-    if (m_wrapper) setStyleSheet(theme.styleSheet);
+    setFont(theme.font);
     MvEnvironment &environment = m_context->environment();
     const ZidurezPalette from = environment.palette();
     const ZidurezPalette to = theme.palette;

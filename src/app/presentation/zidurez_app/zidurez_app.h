@@ -16,6 +16,7 @@ namespace zidurez {
 
 class AppContext;
 class AppUpdateController;
+class StockStyleScope;
 struct ZidurezTheme;
 class ZidurezController;
 
@@ -69,6 +70,7 @@ private:
     QWidget *m_wrapper = nullptr;
     QString m_themeId;
     std::unique_ptr<class QVariantAnimation> m_themeAnimation;
+    std::unique_ptr<StockStyleScope> m_stockStyle;
 };
 
 } // namespace zidurez

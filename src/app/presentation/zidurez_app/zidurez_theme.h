@@ -1,17 +1,22 @@
 #pragma once
 
-// The theme of the toolkit's own widgets for one palette id: the widget palette and a small style
-// sheet for the few stock widgets the application shows (line edits, push buttons, tool tips,
-// scroll bars). The design-system widgets paint from the palette itself.
+// The theme of the toolkit's own widgets for one palette id: the widget palette and the font the
+// root hands down. The few stock widgets the application shows (line edits, push buttons, tool tips,
+// scroll bars) are drawn from that palette by the engine's `StockStyle`; the design-system widgets
+// paint from the palette itself.
 
 #include "app/ui/zidurez_palette.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QPalette>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QStyle;
 
 namespace zidurez {
 
@@ -49,8 +54,12 @@ struct ZidurezTheme {
     QColor highlight = Qt::transparent;
     QColor hover = Qt::transparent;
 
+    // Roles the stock style draws with: Base the input fill, Mid the input outline and scroll bar
+    // handle, Highlight the focused outline, Button and ButtonText the filled button, ToolTipBase and
+    // ToolTipText the tool tip.
     QPalette widgetPalette;
-    QString styleSheet;
+    // Only the family is set, so that a widget's own size and weight still apply.
+    QFont font;
 
     bool operator==(const ZidurezTheme &other) const;
 };
@@ -58,14 +67,20 @@ struct ZidurezTheme {
 // The theme of a palette id; an unknown id or none gives the "dark" palette's theme.
 ZidurezTheme zidurezTheme(const std::optional<QString> &themeId);
 
-// Built themes by palette id, filled on first use; one per engine (held by its application context).
+// Built themes by palette id, filled on first use, and the style of the stock widgets; one per
+// engine (held by its application context, so the style outlives the engine's windows).
 class ZidurezThemeCache {
 public:
+    ZidurezThemeCache();
+    ~ZidurezThemeCache();
     const ZidurezTheme &themeFor(const QString &themeId);
     int size() const { return int(m_themes.size()); }
+    // Made on first use.
+    QStyle *stockStyle();
 
 private:
     QHash<QString, ZidurezTheme> m_themes;
+    std::unique_ptr<QStyle> m_stockStyle;
 };
 
 } // namespace zidurez
