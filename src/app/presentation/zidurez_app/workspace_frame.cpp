@@ -71,6 +71,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { relayout(); }
+    void changeEvent(QEvent *event) override
+    {
+        // A theme switch: the title takes the new text colour.
+        if (event->type() == QEvent::PaletteChange) m_title->setStyle(MvText::heading(ZidurezPalette::of(this).text));
+        QWidget::changeEvent(event);
+    }
 
 private:
     void relayout()
