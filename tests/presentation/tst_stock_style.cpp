@@ -26,14 +26,25 @@ namespace {
 
 QColor pixel(QWidget *widget, QPoint at) { return widget->grab().toImage().pixelColor(at); }
 
-// A page of the root's current screen to put test widgets on.
-QWidget *pageOf(ZidurezApp &app)
-{
-    auto *page = new QWidget(app.root()->current());
-    page->setGeometry(0, 0, 400, 300);
-    new QVBoxLayout(page);
-    return page;
-}
+// The demo's root shown at 800 × 600 (signed in or on its sign-in screen), with a page on its
+// current screen to put test widgets on.
+struct ShownRoot {
+    explicit ShownRoot(bool signedIn)
+    {
+        app.resize(800, 600);
+        app.show();
+        if (signedIn) rig.run(rig.context->controller()->login(QString(), QString()));
+        rig.settle();
+        page = new QWidget(app.root()->current());
+        page->setGeometry(0, 0, 400, 300);
+        new QVBoxLayout(page);
+    }
+    void add(QWidget *widget) { page->layout()->addWidget(widget); }
+
+    ShellRig rig;
+    ZidurezApp app{rig.context.get(), &rig.demo(), true, nullptr};
+    QWidget *page = nullptr;
+};
 
 } // namespace
 
@@ -45,15 +56,12 @@ private slots:
 
     void stockWidgetsFollowTheTheme()
     {
-        ShellRig rig;
-        ZidurezController &controller = rig.demo();
-        ZidurezApp app(rig.context.get(), &controller, true, nullptr);
-        app.resize(800, 600);
-        app.show();
-        rig.run(controller.login(QString(), QString()));
-        rig.settle();
+        ShownRoot root(true);
+        ShellRig &rig = root.rig;
+        ZidurezController &controller = *rig.context->controller();
+        ZidurezApp &app = root.app;
         QCOMPARE(app.root()->page(), RootPage::workspace);
-        QWidget *page = pageOf(app);
+        QWidget *page = root.page;
         auto *area = new QScrollArea(page);
         auto *content = new QWidget;
         content->setMinimumSize(300, 2000);
@@ -61,9 +69,9 @@ private slots:
         auto *edit = new QLineEdit(page);
         edit->setMinimumWidth(200);
         auto *notes = new QPlainTextEdit(page);
-        page->layout()->addWidget(area);
-        page->layout()->addWidget(edit);
-        page->layout()->addWidget(notes);
+        root.add(area);
+        root.add(edit);
+        root.add(notes);
         page->show();
         rig.settle();
 
@@ -103,12 +111,9 @@ private slots:
 
     void everyTextKeepsTheKitsFamily()
     {
-        ShellRig rig;
-        ZidurezApp app(rig.context.get(), &rig.demo(), true, nullptr);
-        app.resize(800, 600);
-        app.show();
-        rig.settle();
-        QWidget *page = pageOf(app);
+        ShownRoot root(false);
+        ShellRig &rig = root.rig;
+        QWidget *page = root.page;
         const QString geist = mvTextFontFamily();
 
         // A label made with its own font, in place.
@@ -117,7 +122,7 @@ private slots:
         big.setPixelSize(22);
         big.setWeight(QFont::DemiBold);
         own->setFont(big);
-        page->layout()->addWidget(own);
+        root.add(own);
 
         // A subtree built apart and polished before it is added, one label with a local sheet.
         auto *apart = new QWidget;
@@ -128,12 +133,12 @@ private slots:
         apartLayout->addWidget(plain);
         apartLayout->addWidget(sheeted);
         apart->ensurePolished();
-        page->layout()->addWidget(apart);
+        root.add(apart);
 
         // Code text keeps its fixed-pitch font.
         auto *code = new QLabel(QStringLiteral("let x = 1"), page);
         code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        page->layout()->addWidget(code);
+        root.add(code);
         page->show();
         rig.settle();
 
@@ -148,15 +153,12 @@ private slots:
 
     void toolTipsWearTheRootsTheme()
     {
-        ShellRig rig;
-        ZidurezApp app(rig.context.get(), &rig.demo(), true, nullptr);
-        app.resize(800, 600);
-        app.show();
-        rig.settle();
-        QWidget *page = pageOf(app);
+        ShownRoot root(false);
+        ShellRig &rig = root.rig;
+        QWidget *page = root.page;
         auto *target = new QLabel(QStringLiteral("Hover"), page);
         target->setToolTip(QStringLiteral("A tip"));
-        page->layout()->addWidget(target);
+        root.add(target);
         page->show();
         rig.settle();
 
