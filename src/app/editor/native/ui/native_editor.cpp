@@ -7,6 +7,7 @@
 #include "app/editor/native/ui/editor_clipboard.h"
 #include "app/editor/native/ui/editor_menus.h"
 #include "app/editor/native/ui/editor_rows.h"
+#include "app/editor/native/ui/editor_scroll_bar.h"
 #include "app/editor/native/ui/editor_selection.h"
 #include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/mv_environment.h"
@@ -747,41 +748,6 @@ double NativeEditorSliver::revealOffset(double minExtent, double maxExtent, doub
 
 namespace {
 
-// The editor's vertical scroll bar paints again only when what it shows changes: a long document
-// that grows or shrinks by a row moves the handle by less than a pixel.
-class EditorScrollBar : public QScrollBar {
-public:
-    explicit EditorScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent) {}
-
-protected:
-    void sliderChange(SliderChange change) override {
-        if (change == SliderRangeChange && m_painted && look() == *m_painted)
-            return;
-        QScrollBar::sliderChange(change);
-    }
-    void paintEvent(QPaintEvent *event) override {
-        m_painted = look();
-        QScrollBar::paintEvent(event);
-    }
-
-private:
-    struct Look {
-        QRect handle;
-        bool atStart = false;
-        bool atEnd = false;
-        bool operator==(const Look &o) const {
-            return handle == o.handle && atStart == o.atStart && atEnd == o.atEnd;
-        }
-    };
-    Look look() const {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-                value() == minimum(), value() == maximum()};
-    }
-    std::optional<Look> m_painted;
-};
-
 class BelowArea : public QWidget {
 public:
     BelowArea(NativeEditor &editor, double height, QWidget *parent) : QWidget(parent), m_editor(&editor) {
@@ -813,7 +779,7 @@ NativeEditor::NativeEditor(NativeEditorController &controller, NativeEditorOptio
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBar(new EditorScrollBar(m_scroll));
+    m_scroll->setVerticalScrollBar(new EditorScrollBar(Qt::Vertical, m_scroll));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("native-editor-content"));
     // Like the sliver, the column it grows with paints nothing that moves when it is resized.

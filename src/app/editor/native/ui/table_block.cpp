@@ -5,6 +5,7 @@
 #include "app/editor/native/engine/structure_ops.h"
 #include "app/editor/native/ui/editor_menus.h"
 #include "app/editor/native/ui/editor_rows.h"
+#include "app/editor/native/ui/editor_scroll_bar.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/ui/drag/drag_kit.h"
@@ -440,22 +441,27 @@ public:
     // Keeps what the painting device holds under the strip now, before the table's children paint
     // there; `device` and `offset` are the table block's redirection while it paints.
     void keepBehind(QPaintDevice *device, QPoint offset, const QRect &inTable) {
-        m_behind = QImage();
+        m_behindRect = QRect();
         const QRect area = inTable.intersected(geometry());
-        if (area.isEmpty() || !device)
+        if (area.isEmpty() || !device ||
+            (device->devType() != QInternal::Image && device->devType() != QInternal::Pixmap))
             return;
-        const QRect inDevice = area.translated(-offset);
         const qreal ratio = device->devicePixelRatioF();
-        const QRect pixels(inDevice.topLeft() * ratio, inDevice.size() * ratio);
+        // One picture the strip's size, kept between paints: a new one each time costs more than the
+        // copy itself.
+        if (m_behind.size() != size() * ratio || m_behind.devicePixelRatio() != ratio) {
+            m_behind = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_behind.setDevicePixelRatio(ratio);
+        }
+        const QRect local = area.translated(-pos());
+        const QRect source((area.topLeft() - offset) * ratio, area.size() * ratio);
+        QPainter copy(&m_behind);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
         if (device->devType() == QInternal::Image)
-            m_behind = static_cast<QImage *>(device)->copy(pixels);
-        else if (device->devType() == QInternal::Pixmap)
-            m_behind = static_cast<QPixmap *>(device)->copy(pixels).toImage();
-        if (m_behind.isNull())
-            return;
-        m_behind = m_behind.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        m_behind.setDevicePixelRatio(ratio);
-        m_behindRect = area.translated(-pos());
+            copy.drawImage(QRectF(local), *static_cast<QImage *>(device), QRectF(source));
+        else
+            copy.drawPixmap(QRectF(local), *static_cast<QPixmap *>(device), QRectF(source));
+        m_behindRect = local;
     }
 
 protected:
@@ -463,30 +469,30 @@ protected:
         const QRect area = event->rect();
         if (area.isEmpty())
             return;
-        const QPoint origin = mapTo(m_table, area.topLeft());
-        const qreal ratio = devicePixelRatioF();
-        QImage behind;
-        if (!m_behind.isNull() && m_behindRect.contains(area)) {
-            const QPoint at = area.topLeft() - m_behindRect.topLeft();
-            behind = m_behind.copy(QRect(at * m_behind.devicePixelRatio(), area.size() * m_behind.devicePixelRatio()));
-            behind.setDevicePixelRatio(m_behind.devicePixelRatio());
-        } else {
-            behind = paintedBehind(area, origin, ratio);
-        }
-        m_behind = QImage();
-        {
-            // Alpha 1 at the table's edge, 0 at the fade's width.
-            QPainter mask(&behind);
+        // Alpha 1 at the table's edge, 0 at the fade's width; `at` is where the picture's origin
+        // lies in the strip.
+        const auto fade = [this](QImage &picture, const QRect &rect, QPoint at) {
+            QPainter mask(&picture);
             mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             const double w = std::max(1, m_table->width());
-            const double fade = m_left ? m_table->m_fadeLeft : m_table->m_fadeRight;
-            QLinearGradient g((m_left ? 0 : w) - origin.x(), 0, (m_left ? fade : w - fade) - origin.x(), 0);
+            const double x = mapTo(m_table, at).x();
+            const double side = m_left ? m_table->m_fadeLeft : m_table->m_fadeRight;
+            QLinearGradient g((m_left ? 0 : w) - x, 0, (m_left ? side : w - side) - x, 0);
             g.setColorAt(0, Qt::black);
             g.setColorAt(1, Qt::transparent);
-            mask.fillRect(QRectF(QPointF(0, 0), QSizeF(area.size())), g);
-        }
+            mask.fillRect(QRectF(rect), g);
+        };
         QPainter p(this);
-        p.drawImage(area.topLeft(), behind);
+        if (m_behindRect.contains(area)) {
+            fade(m_behind, area, QPoint(0, 0));
+            p.drawImage(QRectF(area), m_behind, QRectF(QRectF(area).topLeft() * m_behind.devicePixelRatio(),
+                                                       QSizeF(area.size()) * m_behind.devicePixelRatio()));
+        } else {
+            QImage behind = paintedBehind(area, mapTo(m_table, area.topLeft()), devicePixelRatioF());
+            fade(behind, QRect(QPoint(0, 0), area.size()), area.topLeft());
+            p.drawImage(area.topLeft(), behind);
+        }
+        m_behindRect = QRect();
     }
 
 private:
@@ -511,8 +517,8 @@ private:
 
     TableBlock *m_table;
     bool m_left;
-    QImage m_behind;
-    QRect m_behindRect; // in the strip's coordinates
+    QImage m_behind;    // the strip's size
+    QRect m_behindRect; // what of it holds this paint's background, in the strip's coordinates
 };
 
 void TableBlock::paintEvent(QPaintEvent *event) {
@@ -543,7 +549,7 @@ TableBlock::TableBlock(const NativeEditorScope &scope, FlatItem item, double lea
         if (!m_syncing)
             placeView();
     });
-    m_bar = new QScrollBar(Qt::Horizontal, this);
+    m_bar = new EditorScrollBar(Qt::Horizontal, this);
     m_bar->hide();
     connect(m_bar, &QScrollBar::valueChanged, this, [this] {
         placeView();
