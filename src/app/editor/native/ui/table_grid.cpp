@@ -30,6 +30,11 @@ double at(const std::vector<double> &list, int index) {
     return list[size_t(std::clamp(index, 0, int(list.size()) - 1))];
 }
 
+// A cell's on-screen width: its columns' width in whole pixels, the same wherever they start.
+int cellPixelWidth(const std::vector<double> &x, const GridPlacement &p) {
+    return int(std::lround(at(x, p.column + p.columnSpan) - at(x, p.column)));
+}
+
 int firstBelow(const std::vector<double> &positions, double v) {
     const int n = int(positions.size()) - 1;
     if (n <= 0)
@@ -62,9 +67,10 @@ GridLines measureGrid(const std::vector<double> &widths, int rows, const QMargin
         const GridPlacement &p = cells[i];
         if (p.slot != GridSlot::cell || p.row >= rows || p.column >= columns || p.row < 0 || p.column < 0)
             continue;
-        // The width the cell gets on screen, its edges rounded to pixels, so the height measured
-        // here is the one its layout keeps.
-        const double w = double(std::lround(at(out.x, p.column + p.columnSpan)) - std::lround(at(out.x, p.column)));
+        // The width the cell gets on screen (its columns' width in whole pixels, wherever the columns
+        // start), so the height measured here is the one its layout keeps, and columns that only move
+        // sideways leave their cells' size alone.
+        const double w = cellPixelWidth(out.x, p);
         const double h = heightOf(i, w);
         if (p.rowSpan > 1)
             spanning.push_back({p.row, std::min(p.rowSpan, rows - p.row), h});
@@ -352,8 +358,8 @@ void GridTable::relayout() {
         const GridPlacement &p = c.placement;
         if (p.row < m_rows && p.column < columns && p.row >= 0 && p.column >= 0) {
             const QRectF r = slotRect(p);
-            w->setGeometry(QRect(QPoint(int(std::lround(r.left())), int(std::lround(r.top()))),
-                                 QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1)));
+            const int top = int(std::lround(r.top()));
+            w->setGeometry(int(std::lround(r.left())), top, cellPixelWidth(m_lines.x, p), int(std::lround(r.bottom())) - top);
         } else {
             w->setGeometry(0, 0, 0, 0);
         }
