@@ -290,7 +290,9 @@ bool StockStyleScope::inside(const QWidget *widget) const
 
 void StockStyleScope::adopt(QWidget *widget)
 {
-    if (!m_style || widget->style() == m_style) return;
+    // Set once: under a local style sheet the widget's style is a sheet style wrapping this one,
+    // and setting it again would restyle the widget each time it moves.
+    if (!m_style || widget->testAttribute(Qt::WA_SetStyle)) return;
     widget->setStyle(m_style);
 }
 
