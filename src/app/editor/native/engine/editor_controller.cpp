@@ -305,33 +305,33 @@ void NativeEditorController::setDocument(const EditorDocument &document, bool re
     updateToolbar();
 }
 
-bool NativeEditorController::commit(const OptEdit &result) {
+bool NativeEditorController::commit(OptEdit result) {
     if (!result)
         return false;
     pushUndo();
-    applyStructural(result->document, result->focusId, result->offset);
+    applyStructural(std::move(result->document), result->focusId, result->offset);
     return true;
 }
 
-void NativeEditorController::applyStructural(const EditorDocument &document, qint64 focusId, qint64 offset) {
+void NativeEditorController::applyStructural(EditorDocument document, qint64 focusId, qint64 offset) {
     const auto kept = focusToKeep(focusId);
     m_index = DocIndex::update(std::move(m_index), document);
-    EditorDocument doc = document;
+    EditorDocument doc = std::move(document);
     qint64 target = focusId;
     if (kept) {
         const auto targetPath = m_index.pathOf(focusId);
-        if (targetPath && isTextblockType(document.nodeAt(*targetPath)->type()) &&
-            cellIdOf(document, *targetPath) == kept->cell) {
+        if (targetPath && isTextblockType(doc.nodeAt(*targetPath)->type()) &&
+            cellIdOf(doc, *targetPath) == kept->cell) {
             const auto focusedNow = m_index.pathOf(kept->id);
             const bool stillThere = focusedNow.has_value();
             // Without repeated ids both ids live in at most two top-level blocks.
             if (m_index.hasDuplicateIds()) {
-                doc = swapBlockIds(m_ids, document, focusId, kept->id, stillThere);
+                doc = swapBlockIds(m_ids, std::move(doc), focusId, kept->id, stillThere);
             } else {
                 QList<int> tops{targetPath->first()};
                 if (focusedNow)
                     tops.append(focusedNow->first());
-                doc = swapBlockIds(m_ids, document, focusId, kept->id, stillThere, tops);
+                doc = swapBlockIds(m_ids, std::move(doc), focusId, kept->id, stillThere, tops);
             }
             target = kept->id;
         }
@@ -398,7 +398,8 @@ void NativeEditorController::applyText(BlockTextController &controller, const Bl
                                        const BlockPtr &block, bool typing) {
     pushUndo(block->id(), typing);
     controller.setBlock(block);
-    setDocument(m_document.replaceAt(m_ids, path, {block}), false);
+    // Within a run of typing no snapshot holds the document's list of blocks, so it changes where it is.
+    setDocument(std::move(m_document).replaceAt(m_ids, path, {block}), false);
     if (path.size() >= 2)
         raiseTableTick(m_document, path);
 }

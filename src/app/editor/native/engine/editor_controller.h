@@ -204,8 +204,9 @@ private:
     };
 
     // commit paths
-    bool commit(const OptEdit &result);
-    void applyStructural(const EditorDocument &document, qint64 focusId, qint64 offset);
+    bool commit(OptEdit result);
+    // Takes the document by value: a document nobody else holds is finished where it is.
+    void applyStructural(EditorDocument document, qint64 focusId, qint64 offset);
     struct KeptFocus {
         qint64 id = 0;
         std::optional<qint64> cell;

@@ -79,8 +79,8 @@ std::optional<TextFieldValue> NativeEditorController::applyUserEdit(BlockTextCon
         m_document.replaceAt(m_ids, *path, {withInlines(block, replaceInlines(inlines, d.start, d.oldEnd, {}))});
     if (lines.size() == 2 && lines[0].isEmpty() && lines[1].isEmpty()) {
         pushUndo();
-        const OptEdit r = splitTextblock(m_ids, doc2, *path, d.start);
-        applyStructural(r->document, r->focusId, r->offset);
+        OptEdit r = splitTextblock(m_ids, doc2, *path, d.start);
+        applyStructural(std::move(r->document), r->focusId, r->offset);
         return std::nullopt;
     }
     Blocks paragraphs;
@@ -162,8 +162,8 @@ bool NativeEditorController::enter(bool shift) {
                         : m_document.replaceAt(m_ids, *path,
                                                {withInlines(block, replaceInlines(block->inlines(), s.start(), s.end(), {}))});
     pushUndo();
-    const OptEdit r = splitTextblock(m_ids, doc2, *path, s.start());
-    applyStructural(r->document, r->focusId, r->offset);
+    OptEdit r = splitTextblock(m_ids, doc2, *path, s.start());
+    applyStructural(std::move(r->document), r->focusId, r->offset);
     return true;
 }
 

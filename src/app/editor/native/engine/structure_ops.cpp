@@ -197,50 +197,46 @@ EditorDocument setChildren(BlockIdCounter &ids, const EditorDocument &doc, const
     return doc.replaceAt(ids, path, {withChildren(ids, doc.nodeAt(path), blocks)});
 }
 
-EditorDocument normalizeUp(BlockIdCounter &ids, const EditorDocument &docIn, BlockPath path) {
-    EditorDocument doc = docIn;
+EditorDocument normalizeUp(BlockIdCounter &ids, EditorDocument doc, BlockPath path) {
     while (!path.isEmpty()) {
         const BlockPtr b = doc.nodeAt(path);
         if (!b->children().isEmpty()) {
             if (isItemType(b->type()) && b->children().first()->type() != BlockType::paragraph) {
                 Blocks children = b->children();
                 children.prepend(emptyParagraph(ids));
-                doc = doc.replaceAt(ids, path, {withChildren(ids, b, children)});
+                doc = std::move(doc).replaceAt(ids, path, {withChildren(ids, b, children)});
             }
             return doc;
         }
         if (isCellType(b->type()))
-            return doc.replaceAt(ids, path, {withChildren(ids, b, {emptyParagraph(ids)})});
-        doc = doc.replaceAt(ids, path, {});
+            return std::move(doc).replaceAt(ids, path, {withChildren(ids, b, {emptyParagraph(ids)})});
+        doc = std::move(doc).replaceAt(ids, path, {});
         path = parentOf(path);
     }
     return doc;
 }
 
-EditorDocument removeAt(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path) {
-    const EditorDocument removed = doc.replaceAt(ids, path, {});
+EditorDocument removeAt(BlockIdCounter &ids, EditorDocument doc, const BlockPath &path) {
+    EditorDocument removed = std::move(doc).replaceAt(ids, path, {});
     if (path.size() < 2)
         return removed;
-    return normalizeUp(ids, removed, parentOf(path));
+    return normalizeUp(ids, std::move(removed), parentOf(path));
 }
 
 BlockPtr emptyParagraph(BlockIdCounter &ids) { return BlockNode::paragraph(ids); }
 
-EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap,
+EditorDocument swapBlockIds(BlockIdCounter &ids, EditorDocument doc, qint64 id, qint64 other, bool swap,
                             const QList<int> &tops) {
-    Blocks blocks = doc.blocks();
-    bool changed = false;
     for (qsizetype i = 0; i < tops.size(); ++i) {
         const int t = tops[i];
         if (tops.first(i).contains(t))
             continue; // a second pass would swap back
-        BlockPtr n = swapIn(ids, blocks[t], id, other, swap);
-        if (n != blocks[t]) {
-            blocks[t] = n;
-            changed = true;
-        }
+        const BlockPtr &was = doc.blocks()[t];
+        BlockPtr n = swapIn(ids, was, id, other, swap);
+        if (n != was)
+            doc = std::move(doc).replaceAt(ids, {t}, {n});
     }
-    return changed ? EditorDocument(ids, blocks) : doc;
+    return doc;
 }
 
 EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap) {
@@ -507,8 +503,8 @@ std::optional<BlockPath> lastTextblockPath(const BlockPtr &block, const BlockPat
 
 EditResult mergeInto(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path, const BlockPath &targetPath,
                      const BlockPtr &target, const BlockPtr &merged) {
-    const EditorDocument replaced = doc.replaceAt(ids, targetPath, {merged});
-    return EditResult{removeAt(ids, replaced, path), target->id(), target->inlineLength()};
+    EditorDocument replaced = doc.replaceAt(ids, targetPath, {merged});
+    return EditResult{removeAt(ids, std::move(replaced), path), target->id(), target->inlineLength()};
 }
 
 } // namespace

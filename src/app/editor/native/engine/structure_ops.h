@@ -49,15 +49,15 @@ BlockPtr firstTextblock(const BlockPtr &block);
 BlockPtr lastTextblock(const BlockPtr &block);
 EditorDocument setChildren(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path,
                            const Blocks &blocks);
-EditorDocument removeAt(BlockIdCounter &ids, const EditorDocument &doc, const BlockPath &path);
+EditorDocument removeAt(BlockIdCounter &ids, EditorDocument doc, const BlockPath &path);
 // Removes containers left empty upward from `path`; a cell gets an empty paragraph instead, and a
 // list item is made to start with a paragraph again.
-EditorDocument normalizeUp(BlockIdCounter &ids, const EditorDocument &doc, BlockPath path);
+EditorDocument normalizeUp(BlockIdCounter &ids, EditorDocument doc, BlockPath path);
 BlockPtr emptyParagraph(BlockIdCounter &ids);
 // The block with `id` takes `other`; with `swap`, the block with `other` takes `id`.
 EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap);
 // The same when the two ids occur only inside the top-level blocks `tops`: only those are rebuilt.
-EditorDocument swapBlockIds(BlockIdCounter &ids, const EditorDocument &doc, qint64 id, qint64 other, bool swap,
+EditorDocument swapBlockIds(BlockIdCounter &ids, EditorDocument doc, qint64 id, qint64 other, bool swap,
                             const QList<int> &tops);
 // An item of the kind a list of `listType` holds; a changed kind loses its task state.
 BlockPtr retypeItem(BlockIdCounter &ids, const BlockPtr &item, BlockType listType);

@@ -463,6 +463,11 @@ EditorDocument::EditorDocument(BlockIdCounter &ids, const Blocks &blocks) : m_bl
         m_blocks.append(BlockNode::paragraph(ids));
 }
 
+EditorDocument::EditorDocument(BlockIdCounter &ids, Blocks &&blocks) : m_blocks(std::move(blocks)) {
+    if (m_blocks.isEmpty())
+        m_blocks.append(BlockNode::paragraph(ids));
+}
+
 EditorDocument EditorDocument::empty(BlockIdCounter &ids) { return EditorDocument(ids, {}); }
 
 BlockPtr EditorDocument::nodeAt(const QList<int> &path) const {
@@ -496,8 +501,26 @@ Blocks replaceIn(BlockIdCounter &ids, const Blocks &siblings, const QList<int> &
 } // namespace
 
 EditorDocument EditorDocument::replaceAt(BlockIdCounter &ids, const QList<int> &path,
-                                         const Blocks &replacement) const {
+                                         const Blocks &replacement) const & {
     return EditorDocument(ids, replaceIn(ids, m_blocks, path, 0, replacement));
+}
+
+EditorDocument EditorDocument::replaceAt(BlockIdCounter &ids, const QList<int> &path, const Blocks &replacement) && {
+    if (!m_blocks.isDetached())
+        return std::as_const(*this).replaceAt(ids, path, replacement);
+    const int index = path.at(0);
+    if (path.size() > 1) {
+        BlockNode::Parts parts;
+        parts.children = replaceIn(ids, m_blocks.at(index)->children(), path, 1, replacement);
+        m_blocks[index] = m_blocks.at(index)->copyWith(ids, parts);
+    } else if (replacement.size() == 1) {
+        m_blocks[index] = replacement.first();
+    } else {
+        m_blocks.remove(index);
+        for (qsizetype k = 0; k < replacement.size(); ++k)
+            m_blocks.insert(index + k, replacement[k]);
+    }
+    return EditorDocument(ids, std::move(m_blocks));
 }
 
 bool EditorDocument::sameContent(const EditorDocument &other) const {

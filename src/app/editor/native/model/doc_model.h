@@ -269,11 +269,15 @@ class EditorDocument {
 public:
     // An empty list gives one empty paragraph.
     EditorDocument(BlockIdCounter &ids, const Blocks &blocks);
+    EditorDocument(BlockIdCounter &ids, Blocks &&blocks);
     static EditorDocument empty(BlockIdCounter &ids);
 
     const Blocks &blocks() const { return m_blocks; }
     BlockPtr nodeAt(const QList<int> &path) const;
-    EditorDocument replaceAt(BlockIdCounter &ids, const QList<int> &path, const Blocks &replacement) const;
+    EditorDocument replaceAt(BlockIdCounter &ids, const QList<int> &path, const Blocks &replacement) const &;
+    // The same on a document nobody else holds: its list of blocks is changed where it is instead
+    // of copied, which in a long document spares touching every block.
+    EditorDocument replaceAt(BlockIdCounter &ids, const QList<int> &path, const Blocks &replacement) &&;
     bool sameContent(const EditorDocument &other) const;
     QString debugText() const;
 
