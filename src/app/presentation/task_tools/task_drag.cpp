@@ -183,7 +183,11 @@ void TaskDrag::clearAfterFrame() {
 }
 
 bool taskDragHandleVisible(const QWidget* context, const ZidurezController& controller, const TaskItem& task) {
-    if (TaskDrag::of(context).desktop())
+    return taskDragHandleVisible(TaskDrag::of(context), controller, task);
+}
+
+bool taskDragHandleVisible(const TaskDrag& drag, const ZidurezController& controller, const TaskItem& task) {
+    if (drag.desktop())
         return false;
     return controller.canEditTask(task);
 }
@@ -203,6 +207,8 @@ bool TaskDraggable::dragging() const { return sourceDragging(m_source); }
 
 void TaskDraggable::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown again, perhaps under another window.
+    m_drag = &TaskDrag::of(this);
     refresh();
 }
 
@@ -210,7 +216,9 @@ void TaskDraggable::refresh() {
     if (!m_child)
         return;
     // Desktop rows drag as a whole; touch layouts use the handle instead.
-    const bool draggable = TaskDrag::of(this).desktop() && m_controller.canEditTask(m_task);
+    if (!m_drag)
+        m_drag = &TaskDrag::of(this);
+    const bool draggable = m_drag->desktop() && m_controller.canEditTask(m_task);
     if (draggable == m_draggable)
         return;
     if (m_source && sourceDragging(m_source))
@@ -236,11 +244,14 @@ QSize TaskDragHandle::sizeHint() const { return m_shown ? QSize(m_width, m_heigh
 
 void TaskDragHandle::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_drag = &TaskDrag::of(this);
     refresh();
 }
 
 void TaskDragHandle::refresh() {
-    const bool shown = taskDragHandleVisible(this, m_controller, m_task);
+    if (!m_drag)
+        m_drag = &TaskDrag::of(this);
+    const bool shown = taskDragHandleVisible(*m_drag, m_controller, m_task);
     if (shown == m_shown || (m_source && sourceDragging(m_source)))
         return;
     m_shown = shown;

@@ -66,6 +66,7 @@ private:
 
 // False on desktop (rows drag as a whole there); elsewhere whether the user may edit the task.
 bool taskDragHandleVisible(const QWidget* context, const ZidurezController& controller, const TaskItem& task);
+bool taskDragHandleVisible(const TaskDrag& drag, const ZidurezController& controller, const TaskItem& task);
 
 // A task row that drags as a whole on desktop when the user may edit the task; the row stays in
 // place at 40 % opacity while it is dragged. Elsewhere the row is shown unchanged.
@@ -87,6 +88,9 @@ private:
 
     ZidurezController& m_controller;
     TaskItem m_task;
+    // The drag state of the row's engine, found again when the row is shown: every change of the
+    // workspace refreshes every row, and finding it walks up the whole widget tree.
+    QPointer<TaskDrag> m_drag;
     QPointer<QWidget> m_child;
     QObject* m_source = nullptr;
     bool m_draggable = false;
@@ -113,6 +117,7 @@ private:
 
     ZidurezController& m_controller;
     TaskItem m_task;
+    QPointer<TaskDrag> m_drag; // as TaskDraggable's
     int m_width;
     int m_height;
     bool m_shown = false;
