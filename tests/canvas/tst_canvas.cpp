@@ -343,8 +343,14 @@ private slots:
         QVERIFY(!view->toolbar()->isVisible());
         QCOMPARE(view->pageCount(), 3);
         QVERIFY(view->dots()->isVisible());
-        // The cards survived the change of layout.
+        // The cards survived the change of layout, on screen.
         QCOMPARE(view->column(1)->cardIds(), QStringList{"group-2"});
+        QVERIFY(view->card(QStringLiteral("group-2"))->isVisible());
+        rig.resize(1000);
+        QCOMPARE(view->mode(), CanvasView::Mode::wide);
+        QVERIFY(view->newColumnSlot()->isVisible());
+        QVERIFY(view->card(QStringLiteral("group-2"))->isVisible());
+        rig.resize(767);
         view->goToPage(9);
         QCOMPARE(view->page(), 2);
     }

@@ -369,10 +369,21 @@ void CanvasView::scheduleRefresh()
     }, Qt::QueuedConnection);
 }
 
+void CanvasView::showEvent(QShowEvent *)
+{
+    if (!m_waitingForShow) return;
+    m_waitingForShow = false;
+    refresh();
+}
+
 void CanvasView::refresh()
 {
     m_refreshQueued = false;
     if (m_refreshing || !m_controller) return;
+    // A page made while its frame is still being put together has no width of its own yet: built now,
+    // it would lay out for a narrow window and again for the real one.
+    if (m_waitingForShow && !isVisible()) return;
+    m_waitingForShow = false;
     m_refreshing = true;
     m_lastBuilt = 0;
     ZidurezController &controller = *m_controller;
@@ -627,6 +638,9 @@ void CanvasView::layoutWide(const CanvasTables &tables)
         setCanvasScrollContent(m_strip, m_stripInner);
         m_newColumn = new CanvasNewColumnSlot(m_controller, m_stripInner);
         m_strip->installEventFilter(this);
+        // The body may be on screen already (the window crossed the wide boundary): a child made
+        // then stays hidden until shown.
+        m_strip->show();
     }
     m_strip->setGeometry(m_body->rect());
     auto *layout = static_cast<QHBoxLayout *>(m_stripInner->layout());
@@ -656,6 +670,7 @@ void CanvasView::layoutNarrow(const CanvasTables &tables)
         m_pager = new QWidget(m_body);
         m_pager->setObjectName(QStringLiteral("canvas-pager"));
         m_pager->installEventFilter(this);
+        m_pager->show();
         QPointer<CanvasView> self(this);
         m_dots = new CanvasDotsBar([self](int page) {
             if (self) self->goToPage(page);

@@ -136,6 +136,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -170,6 +171,8 @@ private:
     Mode m_mode = Mode::none;
     bool m_refreshing = false;
     bool m_refreshQueued = false;
+    // Not shown yet: the first build waits for the width the page is shown at.
+    bool m_waitingForShow = true;
 
     // Slides cards and task rows that change place between builds, across columns too.
     MvReorderScope *m_scope = nullptr;

@@ -270,6 +270,15 @@ private:
     mutable QList<Heights> m_heights;
 };
 
+// A control a tour could point at. With the tour off its anchor would be exactly the control, so the
+// control stands alone: a canvas holds hundreds of them, and every widget costs in building and in
+// showing the canvas.
+QWidget *tourAnchor(TourTarget target, QWidget *child, std::optional<QString> value, QWidget *parent)
+{
+    if constexpr (!GuidedTourFlag::enabled) return child;
+    return new GuidedTourAnchor(target, child, nullptr, std::move(value), true, parent);
+}
+
 QHBoxLayout *row(QWidget *host, int spacing)
 {
     auto *layout = new QHBoxLayout(host);
@@ -599,9 +608,7 @@ void GroupCard::build()
             auto *menu = new TaskContextMenuRegion(
                 task, taskRow, frameTaskMenuFields(m_host->cardFrame(), m_host->cardController()), m_rows);
             auto *draggable = new TaskDraggable(*m_host->cardController(), task, menu, m_rows);
-            entry = RowEntry{taskRow,
-                             new GuidedTourAnchor(TourTarget::taskRow, draggable, nullptr, task.id(), true, m_rows),
-                             model.today, model.language};
+            entry = RowEntry{taskRow, tourAnchor(TourTarget::taskRow, draggable, task.id(), m_rows), model.today, model.language};
         }
         cache.insert(task.id(), entry);
         children << MvKeyedWidget{QStringLiteral("canvas-row-") + task.id(), entry.shown};
@@ -780,9 +787,7 @@ QWidget *GroupCard::buildMiddle()
     focus->setTooltip(QCoreApplication::translate("CanvasCard", "Go to Focus"));
     focus->setButtonSize(28);
     focus->setOnPressed([host, group] { host->openFocus(group.id()); });
-    // The anchors are made inside the card: taking a child out of the window into a parentless
-    // widget walks the whole window's focus chain.
-    a->addWidget(new GuidedTourAnchor(TourTarget::groupFocusButton, focus, nullptr, group.id(), true, actions));
+    a->addWidget(tourAnchor(TourTarget::groupFocusButton, focus, group.id(), actions));
     auto *flow = new MvIconButton(kFlowGlyph, actions);
     flow->setObjectName(QStringLiteral("canvas-card-flow"));
     flow->setTooltip(model.inFlow ? QCoreApplication::translate("CanvasCard", "In Flow") : QCoreApplication::translate("CanvasCard", "Flow"));
@@ -849,7 +854,7 @@ QWidget *GroupCard::buildBottom()
     if (model.mayAddTask) add = [host, groupId] { host->addTask(groupId); };
     auto *addTask = quietButton(kCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"), add, bottom);
     addTask->setObjectName(QStringLiteral("canvas-card-add-task"));
-    column->addWidget(new GuidedTourAnchor(TourTarget::groupAddTask, addTask, nullptr, groupId, true, bottom));
+    column->addWidget(tourAnchor(TourTarget::groupAddTask, addTask, groupId, bottom));
     return bottom;
 }
 
