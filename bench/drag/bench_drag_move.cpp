@@ -1,11 +1,14 @@
 // One pointer move of a running drag over a long list of drop targets while the list scrolls by
 // itself at its edge (hit test, target change, overlay repaint, one scroll step and the re-hit after
-// it), against delivering a plain mouse move to a widget of the same window in the same run.
+// it), against delivering a plain mouse move to a widget of the same window in the same run. The
+// window's stock widgets (the list's scroll bar) are drawn by the application's stock style, as in
+// the application's windows.
 
 #include "app/core/fake_clock.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_environment.h"
+#include "app/presentation/zidurez_app/stock_style.h"
 
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
@@ -28,6 +31,7 @@ namespace {
 struct Scene {
     FakeClock clock;
     MvEnvironment env{clock};
+    StockStyle stock;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QScrollArea* area = nullptr;
     QWidget* source = nullptr;
@@ -36,6 +40,7 @@ struct Scene {
     Scene() {
         window->resize(900, 700);
         env.install(window.get());
+        new StockStyleScope(window.get(), &stock);
         auto* layout = new QVBoxLayout(window.get());
         source = new QWidget;
         source->setFixedHeight(30);

@@ -1,11 +1,13 @@
 // The editor's table block on a table of 20 rows and 30 columns, offscreen: building the block (its
 // 600 cells, the column widths and the grid) and measuring the widths again after a cell's text
 // changed. The reference is the same editor opened on a single paragraph. Each reports its median
-// and p99 in milliseconds.
+// and p99 in milliseconds. Stock widgets (the scroll bars) are drawn by the application's stock style,
+// as in the application's windows.
 
 #include "support/editor_rig.h"
 #include "support/offscreen_main.h"
 #include "app/editor/native/ui/table_block.h"
+#include "app/presentation/zidurez_app/stock_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,7 +44,17 @@ struct Rig : bench::EditorRig {
         : bench::EditorRig(QSize(1200, 900), [table](BlockIdCounter &ids) {
               return Blocks{table ? bigTable(ids) : BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("x"))})};
           }) {
+        new StockStyleScope(root.get(), stockStyle());
         root->show();
+    }
+    // One for the run, going with the application, after every window.
+    static StockStyle *stockStyle() {
+        static StockStyle *style = [] {
+            auto *s = new StockStyle;
+            s->setParent(qApp);
+            return s;
+        }();
+        return style;
     }
 };
 
