@@ -35,7 +35,8 @@ BlockPtr withColwidth(Build &b, const QString &text, QList<qint64> widths, qint6
 }
 
 std::vector<double> widthsOf(const BlockPtr &table, double available) {
-    return tableColumnWidths(*table, tableLayoutOf(*table), available, fakeMeasure);
+    return tableColumnWidths(*table, tableLayoutOf(*table), available,
+                             [](const BlockPtr &cell, bool header) { return fakeMeasure(cell->plainText(), header); });
 }
 
 void compareWidths(const std::vector<double> &actual, const std::vector<double> &expected) {

@@ -106,7 +106,7 @@ std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout 
                     if (stored->at(k) > 0)
                         fixed[size_t(c + k)] = double(stored->at(k));
             }
-            const auto [widest, word] = measure(cell.plainText(), cell.type() == BlockType::tableHeader);
+            const auto [widest, word] = measure(cells[i], cell.type() == BlockType::tableHeader);
             const double cellMin = word + 22;
             const double cellPref = widest + 22 + 24;
             if (s == 1) {
@@ -676,8 +676,19 @@ std::pair<double, double> TableBlock::measureText(const QString &text, bool head
 }
 
 std::vector<double> TableBlock::widthsFor(const BlockNode &table, const TableLayout &layout, double width) {
-    return tableColumnWidths(table, layout, avail(width),
-                             [this](const QString &text, bool header) { return measureText(text, header); });
+    // Cells are replaced, never changed, so a cell measured last time needs no new look at its text;
+    // only this table's present cells are kept.
+    QHash<const BlockNode *, std::pair<BlockPtr, std::pair<double, double>>> measured;
+    measured.reserve(m_cellMeasures.size());
+    auto widths = tableColumnWidths(table, layout, avail(width), [this, &measured](const BlockPtr &cell, bool header) {
+        const auto it = m_cellMeasures.constFind(cell.get());
+        const std::pair<double, double> result =
+            it != m_cellMeasures.constEnd() ? it->second : measureText(cell->plainText(), header);
+        measured.insert(cell.get(), {cell, result});
+        return result;
+    });
+    m_cellMeasures = std::move(measured);
+    return widths;
 }
 
 QColor TableBlock::headerFill() const {

@@ -50,8 +50,8 @@ TableLayout tableLayoutOf(const BlockNode &table);
 // The spans a cell is drawn with: its own, cut at the grid's edge, or 1 in a malformed table.
 QPoint tableCellSpan(const BlockNode &cell, const TableLayout &layout, QPoint slot); // x: columns, y: rows
 
-// The widest line and the widest word of a cell's text, for a header cell or a plain one.
-using TableTextMeasure = std::function<std::pair<double, double>(const QString &text, bool header)>;
+// The widest line and the widest word of a cell's text (its plain text), for a header cell or a plain one.
+using TableTextMeasure = std::function<std::pair<double, double>(const BlockPtr &cell, bool header)>;
 
 // Column widths for `available` pixels (the grid's two border pixels included): stored widths win,
 // text sets minimum and preferred widths, spanning cells share what they need over their columns; a
@@ -215,6 +215,8 @@ private:
     std::vector<double> m_lastWidths;
     double m_widthsFor = -1;
     QHash<QString, std::pair<double, double>> m_measureCache;
+    // The last measures by cell, which keeps those cells: an unchanged cell is not read again.
+    QHash<const BlockNode *, std::pair<BlockPtr, std::pair<double, double>>> m_cellMeasures;
     std::optional<std::pair<QFont, QFontMetricsF>> m_metrics[2]; // plain, header
     bool m_overflow = false;
     int m_lastGridHeight = 0;
