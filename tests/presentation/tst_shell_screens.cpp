@@ -13,6 +13,7 @@
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QTest>
 
@@ -82,7 +83,8 @@ private slots:
         if (language == QLatin1String("en") && width >= 640) {
             // The light theme reaches the whole frame once its palette fade has run.
             QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
-            QTRY_COMPARE(rig.context->environment().palette().id, QStringLiteral("light"));
+            // The fade runs on the wall clock: wait for its last step, not for its midpoint.
+            QTRY_VERIFY(rig.context->environment().palette() == zidurezPaletteOrDark(QStringLiteral("light")));
             rig.advance(std::chrono::milliseconds(100));
             saveToGallery(&app, QStringLiteral("shell-frame-light-%1-%2").arg(language).arg(width));
         }
