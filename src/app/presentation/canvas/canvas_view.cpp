@@ -313,6 +313,12 @@ QStringList CanvasView::sharedCardIds() const { return m_sharedIds; }
 
 void CanvasView::resizeEvent(QResizeEvent *)
 {
+    // The first size a page made off screen receives is the one it is being shown at, just before it
+    // becomes visible: building then lays the canvas out once, off screen.
+    if (m_waitingForShow) {
+        m_waitingForShow = false;
+        refresh();
+    }
     const bool wide = width() >= kCanvasWideFrom;
     if ((m_mode == Mode::wide && !wide) || (m_mode == Mode::narrow && wide)) refresh();
     m_scope->setGeometry(rect());
@@ -382,7 +388,7 @@ void CanvasView::refresh()
     if (m_refreshing || !m_controller) return;
     // A page made while its frame is still being put together has no width of its own yet: built now,
     // it would lay out for a narrow window and again for the real one.
-    if (m_waitingForShow && !isVisible()) return;
+    if (m_waitingForShow && !isVisible() && testAttribute(Qt::WA_PendingResizeEvent)) return;
     m_waitingForShow = false;
     m_refreshing = true;
     m_lastBuilt = 0;
