@@ -6,6 +6,7 @@
 #include "app/core/detach.h"
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
+#include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_model.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/zidurez_app/app_context.h"
@@ -178,9 +179,21 @@ Scene *scene()
 double statusChangeBuilds = -1;
 double statusChangeNotifications = -1;
 
+// Whether the canvas is on screen as a user sees it: a page whose columns are hidden lays out and
+// paints nothing, and its figures would mean nothing.
+bool canvasShown(Scene &s)
+{
+    CanvasView *view = s.view();
+    return view && view->mode() == CanvasView::Mode::wide && view->newColumnSlot() && view->newColumnSlot()->isVisible();
+}
+
 void BM_StatusChange(benchmark::State &state)
 {
     Scene &s = *scene();
+    if (!canvasShown(s)) {
+        state.SkipWithError("the canvas is not on screen");
+        return;
+    }
     int step = 0;
     const int buildsBefore = s.view() ? s.view()->cardBuilds() : 0;
     int notified = 0;
@@ -226,6 +239,10 @@ void BM_ColdCanvas(benchmark::State &state)
         s.settle();
         state.ResumeTiming();
         s.frame = s.makeFrame();
+        if (!canvasShown(s)) {
+            state.SkipWithError("the canvas is not on screen");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ColdCanvas)->Unit(benchmark::kMillisecond)->Iterations(5);
