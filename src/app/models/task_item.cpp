@@ -174,63 +174,63 @@ TaskItem TaskItem::fromJson(const Json &map) {
 
 Json TaskItem::toJson() const {
     Json out = Json::object();
-    out["id"] = m_f.id;
-    out["userId"] = m_f.userId;
-    out["title"] = m_f.title;
-    out["status"] = m_f.status;
-    out["customStatusId"] = textOrNull(m_f.customStatusId);
-    out["groupId"] = textOrNull(m_f.groupId);
-    out["sprintId"] = textOrNull(m_f.sprintId);
-    out["description"] = textOrNull(m_f.description);
-    out["content"] = textOrNull(m_f.content);
-    out["urgency"] = textOrNull(m_f.urgency);
-    out["dueDate"] = textOrNull(m_f.dueDate);
-    out["dueDateKnown"] = m_f.dueDateKnown;
-    out["dueTime"] = textOrNull(m_f.dueTime);
-    out["dueTimeZone"] = textOrNull(m_f.dueTimeZone);
-    out["updatedAt"] = textOrNull(m_f.updatedAt);
-    if (m_f.completedAt) out["completedAt"] = *m_f.completedAt;
-    out["calendarDurationMinutes"] = intOrNull(m_f.calendarDurationMinutes);
-    if (m_f.recurrenceKnown) out["recurrence"] = m_f.recurrence ? m_f.recurrence->toJson() : Json(nullptr);
-    out["recurrenceKnown"] = m_f.recurrenceKnown;
-    out["recurrenceNextAt"] = textOrNull(m_f.recurrenceNextAt);
-    if (m_f.recurrenceHistory) {
+    out["id"] = m_f->id;
+    out["userId"] = m_f->userId;
+    out["title"] = m_f->title;
+    out["status"] = m_f->status;
+    out["customStatusId"] = textOrNull(m_f->customStatusId);
+    out["groupId"] = textOrNull(m_f->groupId);
+    out["sprintId"] = textOrNull(m_f->sprintId);
+    out["description"] = textOrNull(m_f->description);
+    out["content"] = textOrNull(m_f->content);
+    out["urgency"] = textOrNull(m_f->urgency);
+    out["dueDate"] = textOrNull(m_f->dueDate);
+    out["dueDateKnown"] = m_f->dueDateKnown;
+    out["dueTime"] = textOrNull(m_f->dueTime);
+    out["dueTimeZone"] = textOrNull(m_f->dueTimeZone);
+    out["updatedAt"] = textOrNull(m_f->updatedAt);
+    if (m_f->completedAt) out["completedAt"] = *m_f->completedAt;
+    out["calendarDurationMinutes"] = intOrNull(m_f->calendarDurationMinutes);
+    if (m_f->recurrenceKnown) out["recurrence"] = m_f->recurrence ? m_f->recurrence->toJson() : Json(nullptr);
+    out["recurrenceKnown"] = m_f->recurrenceKnown;
+    out["recurrenceNextAt"] = textOrNull(m_f->recurrenceNextAt);
+    if (m_f->recurrenceHistory) {
         Json history = Json::array();
-        for (const auto &e : *m_f.recurrenceHistory) history.push_back(e);
+        for (const auto &e : *m_f->recurrenceHistory) history.push_back(e);
         out["recurrenceHistory"] = std::move(history);
     } else {
         out["recurrenceHistory"] = nullptr;
     }
-    out["timerElapsed"] = m_f.timerElapsed;
-    if (m_f.subtasks) {
+    out["timerElapsed"] = m_f->timerElapsed;
+    if (m_f->subtasks) {
         Json list = Json::array();
-        for (const auto &s : *m_f.subtasks) list.push_back(s.toJson());
+        for (const auto &s : *m_f->subtasks) list.push_back(s.toJson());
         out["subtasks"] = std::move(list);
     } else {
         out["subtasks"] = nullptr;
     }
-    out["isBlocked"] = m_f.isBlocked;
-    out["blockingReason"] = textOrNull(m_f.blockingReason);
-    out["assigneeUserIds"] = textList(m_f.assigneeUserIds);
+    out["isBlocked"] = m_f->isBlocked;
+    out["blockingReason"] = textOrNull(m_f->blockingReason);
+    out["assigneeUserIds"] = textList(m_f->assigneeUserIds);
     Json assignees = Json::array();
-    for (const auto &a : m_f.assignees) assignees.push_back(a.toJson());
+    for (const auto &a : m_f->assignees) assignees.push_back(a.toJson());
     out["assignees"] = std::move(assignees);
-    out["tagIds"] = textList(m_f.tagIds);
-    out["tagIdsKnown"] = m_f.tagIdsKnown;
+    out["tagIds"] = textList(m_f->tagIds);
+    out["tagIdsKnown"] = m_f->tagIdsKnown;
     Json caps = Json::object();
-    caps["enabled"] = m_f.stateCapabilitiesEnabled;
-    caps["allowed"] = textListOrNull(m_f.allowedStatuses);
+    caps["enabled"] = m_f->stateCapabilitiesEnabled;
+    caps["allowed"] = textListOrNull(m_f->allowedStatuses);
     out["stateCapabilities"] = std::move(caps);
-    out["sharedWithMe"] = m_f.sharedWithMe;
-    out["sharedVia"] = textOrNull(m_f.sharedVia);
-    if (!m_f.lifecycleCapabilities.is_null()) out["lifecycleCapabilities"] = m_f.lifecycleCapabilities;
+    out["sharedWithMe"] = m_f->sharedWithMe;
+    out["sharedVia"] = textOrNull(m_f->sharedVia);
+    if (!m_f->lifecycleCapabilities.is_null()) out["lifecycleCapabilities"] = m_f->lifecycleCapabilities;
     return out;
 }
 
 bool TaskItem::allows(const QString &status, const std::optional<QString> &customStatusId) const {
-    if (!m_f.stateCapabilitiesEnabled) return true;
-    if (!m_f.allowedStatuses) return false;
-    return m_f.allowedStatuses->contains(customStatusId ? *customStatusId : status);
+    if (!m_f->stateCapabilitiesEnabled) return true;
+    if (!m_f->allowedStatuses) return false;
+    return m_f->allowedStatuses->contains(customStatusId ? *customStatusId : status);
 }
 
 } // namespace zidurez

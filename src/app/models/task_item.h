@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,7 +94,8 @@ public:
         Json lifecycleCapabilities; // null or an object, carried unchanged
     };
 
-    explicit TaskItem(Fields f) : m_f(std::move(f)) {}
+    // A task never changes once made, so copies share one set of fields.
+    explicit TaskItem(Fields f) : m_f(std::make_shared<const Fields>(std::move(f))) {}
 
     // Reads the task map. Throws FormatError when "id" or "userId" is not text, or when a strictly
     // typed key holds a value of another type.
@@ -104,48 +106,48 @@ public:
     // Whether the task may move to `status` with `customStatusId`.
     bool allows(const QString &status, const std::optional<QString> &customStatusId) const;
 
-    const QString &id() const { return m_f.id; }
-    const QString &userId() const { return m_f.userId; }
-    const QString &title() const { return m_f.title; }
-    const QString &status() const { return m_f.status; }
-    const std::optional<QString> &customStatusId() const { return m_f.customStatusId; }
-    const std::optional<QString> &groupId() const { return m_f.groupId; }
-    const std::optional<QString> &sprintId() const { return m_f.sprintId; }
-    const std::optional<QString> &description() const { return m_f.description; }
-    const std::optional<QString> &content() const { return m_f.content; }
-    const std::optional<QString> &urgency() const { return m_f.urgency; }
-    const std::optional<QString> &dueDate() const { return m_f.dueDate; }
-    const std::optional<QString> &dueTime() const { return m_f.dueTime; }
-    const std::optional<QString> &dueTimeZone() const { return m_f.dueTimeZone; }
-    const std::optional<QString> &updatedAt() const { return m_f.updatedAt; }
-    const std::optional<QString> &recurrenceNextAt() const { return m_f.recurrenceNextAt; }
-    const std::optional<QString> &completedAt() const { return m_f.completedAt; }
-    const std::optional<qint64> &calendarDurationMinutes() const { return m_f.calendarDurationMinutes; }
-    const std::optional<RecurrenceRule> &recurrence() const { return m_f.recurrence; }
-    bool recurrenceKnown() const { return m_f.recurrenceKnown; }
-    bool dueDateKnown() const { return m_f.dueDateKnown; }
-    const std::optional<std::vector<Json>> &recurrenceHistory() const { return m_f.recurrenceHistory; }
-    const Json &timerElapsed() const { return m_f.timerElapsed; }
-    const std::optional<std::vector<Subtask>> &subtasks() const { return m_f.subtasks; }
-    bool isBlocked() const { return m_f.isBlocked; }
-    const std::optional<QString> &blockingReason() const { return m_f.blockingReason; }
-    const QStringList &assigneeUserIds() const { return m_f.assigneeUserIds; }
-    const std::vector<FocusAssignee> &assignees() const { return m_f.assignees; }
-    const QStringList &tagIds() const { return m_f.tagIds; }
-    bool tagIdsKnown() const { return m_f.tagIdsKnown; }
-    bool stateCapabilitiesEnabled() const { return m_f.stateCapabilitiesEnabled; }
-    const std::optional<QStringList> &allowedStatuses() const { return m_f.allowedStatuses; }
-    bool sharedWithMe() const { return m_f.sharedWithMe; }
-    const std::optional<QString> &sharedVia() const { return m_f.sharedVia; }
-    const Json &lifecycleCapabilities() const { return m_f.lifecycleCapabilities; }
-    const Fields &fields() const { return m_f; }
+    const QString &id() const { return m_f->id; }
+    const QString &userId() const { return m_f->userId; }
+    const QString &title() const { return m_f->title; }
+    const QString &status() const { return m_f->status; }
+    const std::optional<QString> &customStatusId() const { return m_f->customStatusId; }
+    const std::optional<QString> &groupId() const { return m_f->groupId; }
+    const std::optional<QString> &sprintId() const { return m_f->sprintId; }
+    const std::optional<QString> &description() const { return m_f->description; }
+    const std::optional<QString> &content() const { return m_f->content; }
+    const std::optional<QString> &urgency() const { return m_f->urgency; }
+    const std::optional<QString> &dueDate() const { return m_f->dueDate; }
+    const std::optional<QString> &dueTime() const { return m_f->dueTime; }
+    const std::optional<QString> &dueTimeZone() const { return m_f->dueTimeZone; }
+    const std::optional<QString> &updatedAt() const { return m_f->updatedAt; }
+    const std::optional<QString> &recurrenceNextAt() const { return m_f->recurrenceNextAt; }
+    const std::optional<QString> &completedAt() const { return m_f->completedAt; }
+    const std::optional<qint64> &calendarDurationMinutes() const { return m_f->calendarDurationMinutes; }
+    const std::optional<RecurrenceRule> &recurrence() const { return m_f->recurrence; }
+    bool recurrenceKnown() const { return m_f->recurrenceKnown; }
+    bool dueDateKnown() const { return m_f->dueDateKnown; }
+    const std::optional<std::vector<Json>> &recurrenceHistory() const { return m_f->recurrenceHistory; }
+    const Json &timerElapsed() const { return m_f->timerElapsed; }
+    const std::optional<std::vector<Subtask>> &subtasks() const { return m_f->subtasks; }
+    bool isBlocked() const { return m_f->isBlocked; }
+    const std::optional<QString> &blockingReason() const { return m_f->blockingReason; }
+    const QStringList &assigneeUserIds() const { return m_f->assigneeUserIds; }
+    const std::vector<FocusAssignee> &assignees() const { return m_f->assignees; }
+    const QStringList &tagIds() const { return m_f->tagIds; }
+    bool tagIdsKnown() const { return m_f->tagIdsKnown; }
+    bool stateCapabilitiesEnabled() const { return m_f->stateCapabilitiesEnabled; }
+    const std::optional<QStringList> &allowedStatuses() const { return m_f->allowedStatuses; }
+    bool sharedWithMe() const { return m_f->sharedWithMe; }
+    const std::optional<QString> &sharedVia() const { return m_f->sharedVia; }
+    const Json &lifecycleCapabilities() const { return m_f->lifecycleCapabilities; }
+    const Fields &fields() const { return *m_f; }
 
     friend bool operator==(const TaskItem &a, const TaskItem &b) {
-        return jsonText(a.toJson()) == jsonText(b.toJson());
+        return a.m_f == b.m_f || jsonText(a.toJson()) == jsonText(b.toJson());
     }
 
 private:
-    Fields m_f;
+    std::shared_ptr<const Fields> m_f;
 };
 
 // The assignees a task or calendar map states: "assignees" objects then "assignee", deduplicated by
