@@ -151,6 +151,10 @@ private slots:
             QCOMPARE(view->pageCount(), 3);
         }
         rig.advance(std::chrono::milliseconds(500));
+        // After all that, every card shown is as tall as what it holds (none is cut off).
+        for (GroupCard *card : app.findChildren<GroupCard *>())
+            if (card->isVisible())
+                QVERIFY2(card->height() >= card->heightForWidth(card->width()), qPrintable(card->objectName()));
         saveToGallery(&app, QStringLiteral("canvas-%1-%2").arg(language).arg(width));
     }
 };

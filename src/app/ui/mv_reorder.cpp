@@ -303,19 +303,16 @@ void MvReorderItem::considerSlide() {
 }
 
 int MvReorderItem::rowHeightFor(int width) const {
-    const int height = m_row ? widgetHeight(m_row, width) : m_unbuiltHeight;
-    m_toldWidth = width;
-    m_toldHeight = height;
-    return height;
+    if (!m_row) return m_unbuiltHeight;
+    return widgetHeight(m_row, width);
 }
 
 bool MvReorderItem::eventFilter(QObject* watched, QEvent* event) {
     // The row sits beside the item, so its change of size reaches the parent's layout, which still
-    // holds the item's old size: refresh it when the row no longer has the height last told.
-    if (event->type() == QEvent::LayoutRequest && watched == m_watched && m_row && m_toldWidth >= 0) {
-        const int told = m_toldHeight;
-        if (rowHeightFor(m_toldWidth) != told) updateGeometry();
-    }
+    // holds the item's old size: when the row no longer fits the item as laid out, refresh it.
+    if (event->type() == QEvent::LayoutRequest && watched == m_watched && m_row && isVisible() && width() > 0 &&
+        heightForWidth(width()) != height())
+        updateGeometry();
     return QWidget::eventFilter(watched, event);
 }
 

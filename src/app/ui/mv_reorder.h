@@ -148,10 +148,6 @@ private:
     std::shared_ptr<MvReorderRecord> m_record;
     int m_considered = -1;
     int m_unbuiltHeight = 0;
-    // The row height last handed to the layout and the width it was for: the layout keeps what the
-    // item said until the item tells it otherwise, and a row that grows tells only the parent.
-    mutable int m_toldWidth = -1;
-    mutable int m_toldHeight = -1;
     QPointer<QWidget> m_watched;
     QPointF m_from;
     double m_size = 1;
