@@ -204,6 +204,8 @@ QSize MvSelect::sizeHint() const {
     return QSize(m_field->sizeHint().width(), h);
 }
 
+QSize MvSelect::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
 void MvSelect::relayout() {
     int y = 0;
     if (m_label) y = static_cast<int>(std::ceil(QFontMetricsF(selectFont(this, 12.5, 500)).height())) + 6;

@@ -51,6 +51,8 @@ public:
     void open();
 
     QSize sizeHint() const override;
+    // Never shorter than its field: a crowded column scrolls rather than cutting the box off.
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
