@@ -20,7 +20,7 @@
 namespace zidurez::test {
 
 struct EditorRig {
-    explicit EditorRig(QSize size = {1000, 700}) : ui(size) {}
+    explicit EditorRig(QSize size = {1000, 700}, const QString &palette = QStringLiteral("light")) : ui(size, palette) {}
     ~EditorRig() {
         delete editor;
         ctrl.reset();

@@ -361,7 +361,8 @@ private slots:
     }
 
     void overflowScrollsAndFadesTheSideThatCanScroll() {
-        EditorRig rig({700, 600});
+        // Dark, where the frame's line stands out from what lies behind it.
+        EditorRig rig({700, 600}, QStringLiteral("dark"));
         QList<Build::Cell> row;
         for (int i = 0; i < 8; ++i)
             row << Build::Cell{QStringLiteral("column%1withalongword").arg(i)};
@@ -409,6 +410,7 @@ private slots:
         EditorRig rig;
         const BlockPtr t = rig.b.table({{Build::Cell{QStringLiteral("several short words")}}});
         rig.open({t});
+        rig.sliver().findChild<TableBlock *>()->cellView(t->children()[0]->children()[0]->id())->wake();
         TextBlockField *f = rig.field(t->children()[0]->children()[0]->children()[0]->id());
         QVERIFY(f);
         const int oneLine = f->heightForWidth(400);
@@ -416,6 +418,99 @@ private slots:
         QVERIFY(f->heightForWidth(40) > oneLine);
         QVERIFY(f->heightForWidth(41) > oneLine);
         QCOMPARE(f->heightForWidth(400), oneLine);
+    }
+
+    // Cells of plain paragraphs rest without rows or fields and paint what their fields would paint; a
+    // cell holding anything else is awake from the start.
+    void restingCellsPaintWhatTheirFieldsWould() {
+        EditorRig rig({900, 500}, QStringLiteral("dark"));
+        Build &b = rig.b;
+        const BlockPtr rich = b.node(BlockType::tableCell, {b.p({b.t("bold ", {Mark(MarkType::bold)}),
+                                                                 b.t("and a link ", {Mark::link("https://x.y")}), b.mention()})});
+        const BlockPtr two = b.node(BlockType::tableCell, {b.p("first"), b.p("a second paragraph long enough to wrap in its column")});
+        const BlockPtr list = b.node(BlockType::tableCell, {b.ul({b.li("item")})});
+        const BlockPtr t = b.node(BlockType::table, {b.node(BlockType::tableRow, {b.cell({"H:Header"}), b.cell({"H:Other"}), b.cell({"H:x"})}),
+                                                     b.node(BlockType::tableRow, {rich, two, list})});
+        rig.open({t});
+        // The editor's look changes while the cells rest: they, and the fields made later, take the new one.
+        rig.ui.env.setPalette(zidurezPaletteOrDark(QStringLiteral("light")));
+        rig.ui.advanceMs(400);
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        QVERIFY(block->cellView(rich->id())->resting());
+        QVERIFY(block->cellView(rich->id())->rows().isEmpty());
+        QVERIFY(block->cellView(two->id())->resting());
+        QVERIFY(!rig.field(two->children()[1]->id()));
+        QVERIFY(!block->cellView(list->id())->resting());
+        const GridLines lines = block->grid()->lines();
+        const QImage resting = block->grab().toImage();
+        for (const BlockPtr &row : t->children())
+            for (const BlockPtr &cell : row->children())
+                block->cellView(cell->id())->wake();
+        rig.settle();
+        QVERIFY(!block->cellView(two->id())->resting());
+        QVERIFY(rig.field(two->children()[1]->id()));
+        QCOMPARE(block->grid()->lines().x, lines.x);
+        QCOMPARE(block->grid()->lines().y, lines.y);
+        QCOMPARE(block->grab().toImage(), resting);
+    }
+
+    // A resting cell wakes where it is used: the pointer passing over it, a click (the caret lands where
+    // it was clicked), a drag that selects, the caret sent into it after its row moved.
+    void aRestingCellWakesWhereItIsUsed() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{{"alpha"}, {"beta"}, {"gamma"}}, {{"delta"}, {"epsilon"}, {"zeta"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        const auto cellAt = [&](int r, int c) { return t->children()[r]->children()[c]; };
+        const auto textOf = [&](int r, int c) { return cellAt(r, c)->children()[0]->id(); };
+        const auto textAt = [&](int r, int c) {
+            return rig.ctrl->document().blocks().first()->children()[r]->children()[c]->plainText();
+        };
+
+        // A click between "al" and "pha".
+        TableCellView *alpha = block->cellView(cellAt(0, 0)->id());
+        QVERIFY(alpha->resting());
+        QFontMetricsF metrics(textBlockStyle(rig.sliver().scope().theme, *cellAt(0, 0)->children()[0], kCellScale, false,
+                                             std::nullopt, false).font());
+        const QPoint click(10 + int(std::lround(metrics.horizontalAdvance(QStringLiteral("al")))), 6 + 10);
+        QTest::mouseClick(alpha, Qt::LeftButton, {}, click);
+        rig.settle();
+        QVERIFY(!alpha->resting());
+        QCOMPARE(rig.focused(), rig.field(textOf(0, 0)));
+        rig.type(QStringLiteral("X"));
+        QCOMPARE(textAt(0, 0), QStringLiteral("alXpha"));
+
+        // Pressing at the start of "epsilon" and dragging past its end selects it all.
+        TableCellView *epsilon = block->cellView(cellAt(1, 1)->id());
+        QVERIFY(epsilon->resting());
+        QTest::mousePress(epsilon, Qt::LeftButton, {}, QPoint(10, 16));
+        QTest::mouseMove(epsilon, QPoint(epsilon->width() - 12, 16));
+        QTest::mouseRelease(epsilon, Qt::LeftButton, {}, QPoint(epsilon->width() - 12, 16));
+        rig.settle();
+        TextBlockField *field = rig.field(textOf(1, 1));
+        QVERIFY(field);
+        QCOMPARE(rig.focused(), field);
+        const TextSelection sel = field->textController()->value().selection;
+        QCOMPARE(sel.start(), qint64(0));
+        QCOMPARE(sel.end(), qint64(7));
+
+        // The pointer passing over a cell wakes it.
+        TableCellView *zeta = block->cellView(cellAt(1, 2)->id());
+        QVERIFY(zeta->resting());
+        QTest::mouseMove(zeta, QPoint(20, 10));
+        rig.settle();
+        QVERIFY(!zeta->resting());
+
+        // A row added above moves the resting "gamma" down: the caret sent there edits it in its new place.
+        QVERIFY(block->cellView(cellAt(0, 2)->id())->resting());
+        rig.ctrl->tableAction(t->id(), TableOp::addRowBefore, TableRect{0, 0, 3, 1});
+        rig.settle();
+        QVERIFY(block->cellView(cellAt(0, 2)->id())->resting());
+        rig.focus(textOf(0, 2), 5);
+        QCOMPARE(rig.focused(), rig.field(textOf(0, 2)));
+        rig.type(QStringLiteral("!"));
+        QCOMPARE(textAt(1, 2), QStringLiteral("gamma!"));
+        QCOMPARE(textAt(0, 2), QString());
     }
 
     void caretScrollsAnOverflowingTableToItsCell() {

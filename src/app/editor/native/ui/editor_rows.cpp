@@ -91,8 +91,6 @@ void paintTaskBox(QPainter &p, const QRectF &r, const QString &state, const Zidu
 
 namespace {
 
-constexpr double kCellScale = 13.5 / 14;
-
 bool isTextType(BlockType t) {
     return t == BlockType::paragraph || t == BlockType::heading || t == BlockType::codeBlock;
 }
@@ -493,6 +491,14 @@ void EditorRow::detach() {
         f->unbind();
     delete m_chrome;
     m_chrome = nullptr;
+}
+
+void EditorRow::restyle() {
+    if (TextBlockField *f = field())
+        f->restyle();
+    else if (auto *table = qobject_cast<TableBlock *>(m_content.data()))
+        table->restyle();
+    update();
 }
 
 EditorRow::TablePlace EditorRow::tablePlace() const {

@@ -15,6 +15,9 @@ class EditorRow;
 class TextBlockField;
 struct NativeEditorScope;
 
+// Text in table cells is a little smaller than the document's.
+constexpr double kCellScale = 13.5 / 14;
+
 // Width of one gutter column left of a row.
 double gutterWidth(const Gutter &gutter);
 // The x offset, from the row's left inset, of the column of a unit at `level`.
@@ -105,6 +108,8 @@ public:
     bool setItem(FlatItem item, double left, double right);
     // Stops listening to the engine; the row is about to go away.
     void detach();
+    // Lays its text (a table's cells included) out again in the editor's current look.
+    void restyle();
 
     TextBlockField *field() const;
     QWidget *content() const { return m_content; }

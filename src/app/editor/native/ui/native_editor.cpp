@@ -167,8 +167,7 @@ void NativeEditorSliver::listenToLookupTick() {
         if (!self)
             return;
         for (EditorRow *row : self->builtRows())
-            if (TextBlockField *f = row->field())
-                f->restyle();
+            row->restyle();
         self->relayout();
     });
 }
@@ -294,11 +293,8 @@ void NativeEditorSliver::refreshTheme(bool force) {
         return;
     m_scope.theme = theme;
     m_scope.spans = std::make_shared<SpanBuilder>(theme, m_options.lookup, m_options.onOpenMention);
-    for (EditorRow *row : builtRows()) {
-        if (TextBlockField *f = row->field())
-            f->restyle();
-        row->update();
-    }
+    for (EditorRow *row : builtRows())
+        row->restyle();
     m_measured.clear();
     m_heightsValid = false;
     if (!m_blocks.empty())

@@ -190,20 +190,126 @@ TableCellView::TableCellView(const NativeEditorScope &scope, QWidget *parent) : 
 }
 
 TableCellView::~TableCellView() {
+    releaseActivators();
     for (EditorRow *row : std::as_const(m_rows))
         row->detach();
 }
 
-void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path) {
-    if (cell == m_cell && path == m_path && !m_rows.isEmpty())
-        return;
-    m_cell = cell;
-    m_path = path;
-    setObjectName(QStringLiteral("native-table-cell-") + QString::number(cell->id()));
+QList<FlatItem> TableCellView::flatItems() const {
     FlattenOptions options;
     options.atomic = true;
     QList<FlatItem> items;
-    DocIndex::flattenInto(items, cell->children(), path, options);
+    DocIndex::flattenInto(items, m_cell->children(), m_path, options);
+    return items;
+}
+
+bool TableCellView::canRest(const QList<FlatItem> &items) const {
+    // Read-only selection across blocks reaches text through the fields.
+    if (m_scope->selection)
+        return false;
+    const NativeEditorController &c = *m_scope->controller;
+    const auto &pending = c.pendingFocus();
+    for (const FlatItem &item : items) {
+        const qint64 id = item.block->id();
+        // A block that had a field keeps its text controller, whose text may be ahead of the model.
+        if (item.block->type() != BlockType::paragraph || !item.gutters.isEmpty() || c.textById(id) ||
+            c.focusedId() == id || (pending && pending->id == id))
+            return false;
+    }
+    return true;
+}
+
+void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path) {
+    if (cell == m_cell && m_resting) {
+        m_path = path;
+        return;
+    }
+    if (cell == m_cell && path == m_path && !m_rows.isEmpty())
+        return;
+    const bool first = !m_cell;
+    m_cell = cell;
+    m_path = path;
+    setObjectName(QStringLiteral("native-table-cell-") + QString::number(cell->id()));
+    QList<FlatItem> items = flatItems();
+    if ((first || m_resting) && canRest(items))
+        rest(std::move(items));
+    else
+        buildRows(std::move(items));
+}
+
+void TableCellView::rest(QList<FlatItem> items) {
+    NativeEditorController &c = *m_scope->controller;
+    std::vector<RestingText> next;
+    next.reserve(size_t(items.size()));
+    bool same = m_resting && size_t(items.size()) == m_rest.size();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        RestingText text{std::move(items[i]), {}};
+        if (m_resting && size_t(i) < m_rest.size() && m_rest[size_t(i)].item.block == text.item.block)
+            text.text = std::move(m_rest[size_t(i)].text);
+        else
+            same = false;
+        next.push_back(std::move(text));
+    }
+    releaseActivators();
+    m_rest = std::move(next);
+    m_resting = true;
+    QPointer<TableCellView> self(this);
+    for (const RestingText &text : m_rest) {
+        // The caret coming to one of the paragraphs (a click elsewhere, Tab, the arrows) wakes the cell;
+        // the field it makes takes over the entry.
+        c.activators.insert(text.item.block->id(), [self] {
+            if (self)
+                self->wake();
+        });
+    }
+    if (!same) {
+        update();
+        emit heightChanged();
+    }
+}
+
+void TableCellView::releaseActivators() {
+    if (!m_resting)
+        return;
+    NativeEditorController &c = *m_scope->controller;
+    for (const RestingText &text : m_rest) {
+        const qint64 id = text.item.block->id();
+        if (!m_scope->fields->fieldOf(id))
+            c.activators.remove(id);
+    }
+}
+
+void TableCellView::wake() {
+    if (!m_resting)
+        return;
+    const int before = width() > 0 ? heightForWidth(width()) : -1;
+    {
+        // The rows come up as high as the resting text they replace; only a difference moves the grid.
+        const QSignalBlocker quiet(this);
+        buildRows(flatItems());
+    }
+    if (before < 0 || heightForWidth(width()) != before)
+        emit heightChanged();
+    // The caret that woke the cell went into a field before the field had its place.
+    if (auto *f = qobject_cast<TextBlockField *>(QApplication::focusWidget()); f && isAncestorOf(f))
+        f->revealCaret();
+}
+
+void TableCellView::restyle() {
+    for (RestingText &text : m_rest)
+        text.text.dirty = true;
+    for (EditorRow *row : std::as_const(m_rows))
+        row->restyle();
+    if (m_resting) {
+        update();
+        emit heightChanged();
+    }
+}
+
+void TableCellView::buildRows(QList<FlatItem> items) {
+    releaseActivators();
+    m_resting = false;
+    m_rest.clear();
     QHash<qint64, EditorRow *> old;
     for (EditorRow *row : std::as_const(m_rows))
         old.insert(row->blockId(), row);
@@ -236,9 +342,24 @@ void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path) {
         emit heightChanged();
 }
 
+int TableCellView::restingRowHeight(RestingText &text, int inner) const {
+    // What the cell's editor row answers: the space above, then its field's whole-pixel height.
+    const double width = std::max(1, inner);
+    if (!text.text.holds(width)) {
+        const BlockNode &block = *text.item.block;
+        const EditorTextStyle base = textBlockStyle(m_scope->theme, block, kCellScale,
+                                                    m_cell->type() == BlockType::tableHeader, std::nullopt, false);
+        text.text.build(width, styledBlockText(*m_scope->spans, block, base, std::nullopt, {}), base);
+    }
+    const double space = text.item.spaceBefore > 0 ? text.item.spaceBefore : 0;
+    return static_cast<int>(std::ceil(space + std::ceil(text.text.height)));
+}
+
 int TableCellView::heightForWidth(int width) const {
     const int inner = std::max(0, width - 20);
     int h = 12;
+    for (RestingText &text : m_rest)
+        h += restingRowHeight(text, inner);
     for (EditorRow *row : m_rows)
         h += row->heightForWidth(inner);
     return h;
@@ -259,6 +380,88 @@ void TableCellView::placeRows() {
         row->setGeometry(10, y, inner, h);
         y += h;
     }
+}
+
+void TableCellView::paintEvent(QPaintEvent *event) {
+    if (!m_resting || m_rest.empty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int inner = std::max(0, width() - 20);
+    const QRect dirty = event->rect();
+    int y = 6;
+    for (RestingText &text : m_rest) {
+        const int h = restingRowHeight(text, inner);
+        if (y < dirty.bottom() + 1 && y + h > dirty.top()) {
+            const double space = text.item.spaceBefore > 0 ? text.item.spaceBefore : 0;
+            const EditorTextStyle base = textBlockStyle(m_scope->theme, *text.item.block, kCellScale,
+                                                        m_cell->type() == BlockType::tableHeader, std::nullopt, false);
+            p.save();
+            // Where the row would put its field: on the whole pixel at or above the space's end.
+            const double top = std::floor(space);
+            p.translate(10, y + top);
+            p.setClipRect(QRectF(0, 0, inner, h - top));
+            text.text.paint(p, *m_scope, base, {});
+            p.restore();
+        }
+        y += h;
+    }
+}
+
+void TableCellView::enterEvent(QEnterEvent *event) {
+    // The pointer over a cell is about to click, select or open a menu in it.
+    wake();
+    QWidget::enterEvent(event);
+}
+
+bool TableCellView::forward(QMouseEvent *event) {
+    QWidget *target = m_pressTarget;
+    if (!target)
+        return false;
+    QMouseEvent copy(event->type(), target->mapFrom(this, event->position()), event->scenePosition(),
+                     event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                     event->pointingDevice());
+    copy.setTimestamp(event->timestamp());
+    QApplication::sendEvent(target, &copy);
+    event->accept();
+    return true;
+}
+
+void TableCellView::mousePressEvent(QMouseEvent *event) {
+    // A press on a resting cell lands on it before its fields exist: it wakes the cell and goes on to
+    // the field under the pointer, which then gets the rest of the gesture through here.
+    if (m_resting) {
+        wake();
+        m_pressTarget = childAt(event->position().toPoint());
+        if (forward(event))
+            return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TableCellView::mouseMoveEvent(QMouseEvent *event) {
+    if (!forward(event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void TableCellView::mouseReleaseEvent(QMouseEvent *event) {
+    const bool forwarded = forward(event);
+    if (event->buttons() == Qt::NoButton)
+        m_pressTarget = nullptr;
+    if (!forwarded)
+        QWidget::mouseReleaseEvent(event);
+}
+
+void TableCellView::contextMenuEvent(QContextMenuEvent *event) {
+    wake();
+    QWidget *target = childAt(event->pos());
+    if (!target) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    QContextMenuEvent copy(event->reason(), target->mapFrom(this, event->pos()), event->globalPos(), event->modifiers());
+    QApplication::sendEvent(target, &copy);
+    event->accept();
 }
 
 // ---- handles ------------------------------------------------------------------------------------
@@ -580,6 +783,20 @@ TableBlock::~TableBlock() {
     }
 }
 
+void TableBlock::restyle() {
+    // Widths follow the text's font only; colours alone keep them.
+    const QString family = m_scope->theme.body().font().family();
+    const bool fontChanged = family != m_measuredFamily;
+    if (fontChanged) {
+        m_measureCache.clear();
+        m_cellMeasures.clear();
+        m_measuredFamily = family;
+    }
+    for (TableCellView *cell : std::as_const(m_cells))
+        cell->restyle();
+    sync(fontChanged);
+}
+
 void TableBlock::setItem(FlatItem item, double leading, double trailing, bool withHandles) {
     const bool geometry = leading != m_leading || trailing != m_trailing || withHandles != m_handles;
     const bool otherTable = item.block->id() != tableId();
@@ -654,6 +871,8 @@ std::pair<double, double> TableBlock::measureText(const QString &text, bool head
     if (it != m_measureCache.constEnd())
         return *it;
     EditorTextStyle style = m_scope->theme.body();
+    if (m_measuredFamily.isEmpty())
+        m_measuredFamily = style.font().family();
     style.size = 13.5;
     style.letterSpacing = 0;
     style.lineHeight = 1.6;

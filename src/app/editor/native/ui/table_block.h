@@ -4,6 +4,7 @@
 #include "app/editor/native/engine/editor_notifier.h"
 #include "app/editor/native/engine/table_map.h"
 #include "app/editor/native/ui/table_grid.h"
+#include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/drag/drag_kit.h"
 
 #include <QFont>
@@ -59,7 +60,10 @@ using TableTextMeasure = std::function<std::pair<double, double>(const BlockPtr 
 std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout &layout, double available,
                                       const TableTextMeasure &measure);
 
-// One cell of a table: the editor rows of its blocks, stacked with the cell's padding.
+// One cell of a table: the editor rows of its blocks, stacked with the cell's padding. A cell of
+// plain paragraphs rests until it is needed: it paints their text itself and makes its rows (their
+// text fields) once the caret, the pointer or a caller comes to it, so a large table costs one widget
+// per cell instead of three. A cell once woken stays awake.
 class TableCellView : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +73,11 @@ public:
     void setCell(const BlockPtr &cell, const BlockPath &path);
     const BlockPtr &cell() const { return m_cell; }
     QList<EditorRow *> rows() const { return m_rows; }
+    bool resting() const { return m_resting; }
+    // Makes the cell's rows; nothing when it has them already.
+    void wake();
+    // Lays its text out again in the editor's current look.
+    void restyle();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -79,14 +88,38 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A paragraph of a resting cell, laid out as its field would lay it out.
+    struct RestingText {
+        FlatItem item;
+        TextBlockLayout text;
+    };
+
+    QList<FlatItem> flatItems() const;
+    bool canRest(const QList<FlatItem> &items) const;
+    void buildRows(QList<FlatItem> items);
+    void rest(QList<FlatItem> items);
+    // The height of a resting paragraph's row for the cell's inner width, laid out at that width.
+    int restingRowHeight(RestingText &text, int inner) const;
+    void releaseActivators();
     void placeRows();
+    // Hands a pointer event that woke the cell to the row or field under it.
+    bool forward(QMouseEvent *event);
 
     const NativeEditorScope *m_scope;
     BlockPtr m_cell;
     BlockPath m_path;
     QList<EditorRow *> m_rows;
+    bool m_resting = false;
+    mutable std::vector<RestingText> m_rest;
+    QPointer<QWidget> m_pressTarget;
 };
 
 // A running move of table rows or columns by their handle.
@@ -121,6 +154,8 @@ public:
     ~TableBlock() override;
 
     void setItem(FlatItem item, double leading, double trailing, bool withHandles);
+    // Takes the editor's new look: cell text, header fills and lines, widths measured again.
+    void restyle();
     qint64 tableId() const { return m_item.block->id(); }
     bool withHandles() const { return m_handles; }
     QMarginsF gutter() const;
@@ -218,6 +253,7 @@ private:
     // The last measures by cell, which keeps those cells: an unchanged cell is not read again.
     QHash<const BlockNode *, std::pair<BlockPtr, std::pair<double, double>>> m_cellMeasures;
     std::optional<std::pair<QFont, QFontMetricsF>> m_metrics[2]; // plain, header
+    QString m_measuredFamily;
     bool m_overflow = false;
     int m_lastGridHeight = 0;
     double m_fadeLeft = 0;

@@ -45,6 +45,117 @@ bool printable(const QString &text) {
 
 } // namespace
 
+EditorTextStyle textBlockStyle(const NativeEditorTheme &theme, const BlockNode &block, double scale, bool header,
+                               const std::optional<QString> &taskState, bool quoted) {
+    EditorTextStyle s = block.type() == BlockType::heading     ? theme.heading(block.level())
+                        : block.type() == BlockType::codeBlock ? theme.code()
+                                                               : theme.body();
+    if (scale != 1 && block.type() != BlockType::codeBlock)
+        s.size = (s.size > 0 ? s.size : 14) * scale;
+    if (header) {
+        s.weight = 600;
+        s.color = theme.palette().text;
+    }
+    if (taskState == QLatin1String("completed") || taskState == QLatin1String("cancelled")) {
+        s.color = theme.palette().textFaint;
+        s.strike = true;
+        s.decorationColor = theme.palette().textFaint;
+    } else if (taskState == QLatin1String("in_progress")) {
+        s.weight = 500;
+    }
+    if (quoted && !taskState && !header)
+        s.color = theme.palette().textSecondary;
+    return s;
+}
+
+StyledText styledBlockText(const SpanBuilder &spans, const BlockNode &block, const EditorTextStyle &base,
+                           const std::optional<QString> &text, TextRange composing) {
+    StyledText styled = spans.build(block, base, composing);
+    if (text && styled.text.size() != text->size()) {
+        styled.text = *text;
+        styled.formats = {{0, static_cast<int>(text->size()), base.charFormat()}};
+        styled.chips.clear();
+    }
+    styled.text = layoutText(styled.text);
+    return styled;
+}
+
+bool TextBlockLayout::holds(double w) {
+    if (!dirty && layout && w == width)
+        return true;
+    // Lines that only end at breaks of the text stay the same at any width that still holds the
+    // widest of them, so a pixel more or less (a table cell after its neighbours moved) keeps the layout.
+    if (!dirty && layout && unwrapped && w - 2.6 >= naturalWidth) {
+        width = w;
+        return true;
+    }
+    return false;
+}
+
+void TextBlockLayout::build(double w, StyledText text, const EditorTextStyle &base) {
+    styled = std::move(text);
+    layout = std::make_unique<QTextLayout>(styled.text, base.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setFormats(styled.formats);
+    layout->setCacheEnabled(true);
+    const double lh = base.lineHeightPx();
+    double y = 0;
+    int lines = 0;
+    naturalWidth = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(w - 2.6);
+        line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
+        naturalWidth = std::max(naturalWidth, line.naturalTextWidth());
+        ++lines;
+        y += lh;
+    }
+    layout->endLayout();
+    unwrapped = lines == styled.text.count(QChar(QChar::LineSeparator)) + 1;
+    height = std::max(lh, y);
+    width = w;
+    dirty = false;
+}
+
+QRectF TextBlockLayout::caretRect(qint64 offset, double lh) const {
+    offset = std::clamp<qint64>(offset, 0, styled.text.size());
+    QTextLine line = layout->lineForTextPosition(static_cast<int>(offset));
+    if (!line.isValid())
+        line = layout->lineAt(layout->lineCount() - 1);
+    if (!line.isValid())
+        return {0, 0, 1.6, lh};
+    const double x = line.cursorToX(static_cast<int>(offset));
+    return {x, line.lineNumber() * lh, 1.6, lh};
+}
+
+void TextBlockLayout::paint(QPainter &p, const NativeEditorScope &scope, const EditorTextStyle &base,
+                            const QList<QTextLayout::FormatRange> &selections) const {
+    const NativeEditorTheme &theme = scope.theme;
+    const double lh = base.lineHeightPx();
+    layout->draw(&p, QPointF(0, 0), selections);
+    for (const ChipSlot &chip : styled.chips) {
+        const QRectF caret = caretRect(chip.offset, lh);
+        const QRectF r(caret.left(), caret.top() + (lh - chip.height) / 2, chip.width, chip.height);
+        if (chip.inlineNode->kind() == InlineKind::mention) {
+            MentionCard::paint(p, r, scope.spans->mentionView(static_cast<const MentionInline &>(*chip.inlineNode)),
+                               base.font(), theme.palette());
+        } else {
+            p.save();
+            p.setPen(QPen(theme.line(), 1));
+            p.setBrush(theme.palette().surfaceAlt);
+            p.drawRoundedRect(r.adjusted(1.5, 0.5, -1.5, -0.5), 5, 5);
+            QFont glyph = base.font();
+            glyph.setPixelSize(std::max(1, static_cast<int>(std::lround(base.size * 0.8))));
+            p.setFont(glyph);
+            p.setPen(theme.palette().textFaint);
+            p.drawText(r, Qt::AlignCenter, QString(QChar(0x25C7)));
+            p.restore();
+        }
+    }
+}
+
 TextBlockField::TextBlockField(const NativeEditorScope &scope, BlockPtr block, std::optional<QString> taskState,
                                double scale, bool header, QWidget *parent)
     : QWidget(parent), m_scope(&scope), m_block(std::move(block)), m_taskState(std::move(taskState)),
@@ -145,26 +256,7 @@ void TextBlockField::setBlock(BlockPtr block, std::optional<QString> taskState, 
 void TextBlockField::restyle() { invalidate(); }
 
 EditorTextStyle TextBlockField::style() const {
-    const NativeEditorTheme &theme = m_scope->theme;
-    EditorTextStyle s = m_block->type() == BlockType::heading     ? theme.heading(m_block->level())
-                        : m_block->type() == BlockType::codeBlock ? theme.code()
-                                                                  : theme.body();
-    if (m_scale != 1 && m_block->type() != BlockType::codeBlock)
-        s.size = (s.size > 0 ? s.size : 14) * m_scale;
-    if (m_header) {
-        s.weight = 600;
-        s.color = theme.palette().text;
-    }
-    if (m_taskState == QLatin1String("completed") || m_taskState == QLatin1String("cancelled")) {
-        s.color = theme.palette().textFaint;
-        s.strike = true;
-        s.decorationColor = theme.palette().textFaint;
-    } else if (m_taskState == QLatin1String("in_progress")) {
-        s.weight = 500;
-    }
-    if (property("quoted").toBool() && !m_taskState && !m_header)
-        s.color = theme.palette().textSecondary;
-    return s;
+    return textBlockStyle(m_scope->theme, *m_block, m_scale, m_header, m_taskState, property("quoted").toBool());
 }
 
 QString TextBlockField::valueText() const { return m_text ? m_text->value().text : m_lastText; }
@@ -185,13 +277,13 @@ bool TextBlockField::wantKeepAlive() const { return m_bound && hasFocus(); }
 // ---- layout -----------------------------------------------------------------------------------
 
 void TextBlockField::invalidate() {
-    m_dirty = true;
-    const double before = m_height;
+    m_lines.dirty = true;
+    const double before = m_lines.height;
     // A field never laid out has no height to compare yet: its first real width lays it out (a new
     // field's default width would only cost a layout thrown away).
-    if (width() > 0 && m_layoutWidth >= 0) {
+    if (width() > 0 && m_lines.width >= 0) {
         ensureLayout(width());
-        if (std::abs(m_height - before) > 0.01)
+        if (std::abs(m_lines.height - before) > 0.01)
             emit heightChanged();
     }
     updateGeometry();
@@ -200,54 +292,17 @@ void TextBlockField::invalidate() {
 
 void TextBlockField::ensureLayout(double width) const {
     width = std::max(1.0, width);
-    if (!m_dirty && m_layout && width == m_layoutWidth)
+    if (m_lines.holds(width))
         return;
-    // Lines that only end at breaks of the text stay the same at any width that still holds the
-    // widest of them, so a pixel more or less (a table cell after its neighbours moved) keeps the layout.
-    if (!m_dirty && m_layout && m_unwrapped && width - 2.6 >= m_naturalWidth) {
-        m_layoutWidth = width;
-        return;
-    }
     const EditorTextStyle base = style();
-    const QString text = valueText();
     const TextRange composing = m_text ? m_text->value().composing : TextRange{};
     const BlockPtr &current = m_text ? m_text->block() : m_block;
-    m_styled = m_scope->spans->build(*current, base, composing);
-    if (m_styled.text.size() != text.size()) {
-        // The field holds text the model has not taken (yet): show it plainly.
-        m_styled.text = text;
-        m_styled.formats = {{0, static_cast<int>(text.size()), base.charFormat()}};
-        m_styled.chips.clear();
-    }
-    m_styled.text = layoutText(m_styled.text);
-    m_layout = std::make_unique<QTextLayout>(m_styled.text, base.font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->setFormats(m_styled.formats);
-    m_layout->setCacheEnabled(true);
-    const double lh = base.lineHeightPx();
-    double y = 0;
-    int lines = 0;
-    m_naturalWidth = 0;
-    m_layout->beginLayout();
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(width - 2.6);
-        line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
-        m_naturalWidth = std::max(m_naturalWidth, line.naturalTextWidth());
-        ++lines;
-        y += lh;
-    }
-    m_layout->endLayout();
-    m_unwrapped = lines == m_styled.text.count(QChar(QChar::LineSeparator)) + 1;
-    m_height = std::max(lh, y);
-    m_layoutWidth = width;
-    m_dirty = false;
+    m_lines.build(width, styledBlockText(*m_scope->spans, *current, base, valueText(), composing), base);
 }
 
 double TextBlockField::layoutHeight(double width) const {
     ensureLayout(width);
-    return m_height;
+    return m_lines.height;
 }
 
 int TextBlockField::heightForWidth(int width) const { return static_cast<int>(std::ceil(layoutHeight(width))); }
@@ -259,47 +314,39 @@ QSize TextBlockField::sizeHint() const {
 
 int TextBlockField::lineCount() const {
     ensureLayout(width() > 0 ? width() : 600);
-    return m_layout->lineCount();
+    return m_lines.layout->lineCount();
 }
 
 QRectF TextBlockField::caretRect(qint64 offset) const {
     ensureLayout(width() > 0 ? width() : 600);
-    const double lh = style().lineHeightPx();
-    offset = std::clamp<qint64>(offset, 0, m_styled.text.size());
-    QTextLine line = m_layout->lineForTextPosition(static_cast<int>(offset));
-    if (!line.isValid())
-        line = m_layout->lineAt(m_layout->lineCount() - 1);
-    if (!line.isValid())
-        return {0, 0, 1.6, lh};
-    const double x = line.cursorToX(static_cast<int>(offset));
-    return {x, line.lineNumber() * lh, 1.6, lh};
+    return m_lines.caretRect(offset, style().lineHeightPx());
 }
 
 std::pair<qint64, qint64> TextBlockField::lineRangeAt(qint64 offset) const {
     ensureLayout(width() > 0 ? width() : 600);
-    offset = std::clamp<qint64>(offset, 0, m_styled.text.size());
-    QTextLine line = m_layout->lineForTextPosition(static_cast<int>(offset));
+    offset = std::clamp<qint64>(offset, 0, m_lines.styled.text.size());
+    QTextLine line = m_lines.layout->lineForTextPosition(static_cast<int>(offset));
     if (!line.isValid())
-        return {0, m_styled.text.size()};
+        return {0, m_lines.styled.text.size()};
     return {line.textStart(), line.textStart() + line.textLength()};
 }
 
 qint64 TextBlockField::offsetAt(QPointF point) const {
     ensureLayout(width() > 0 ? width() : 600);
     const double lh = style().lineHeightPx();
-    const int n = m_layout->lineCount();
+    const int n = m_lines.layout->lineCount();
     if (n == 0)
         return 0;
     const int i = std::clamp(static_cast<int>(std::floor(point.y() / lh)), 0, n - 1);
-    const QTextLine line = m_layout->lineAt(i);
+    const QTextLine line = m_lines.layout->lineAt(i);
     return std::clamp<qint64>(line.xToCursor(point.x()), 0, valueText().size());
 }
 
 std::optional<int> TextBlockField::chipAt(QPointF point) const {
     ensureLayout(width() > 0 ? width() : 600);
     const double lh = style().lineHeightPx();
-    for (int i = 0; i < m_styled.chips.size(); ++i) {
-        const ChipSlot &chip = m_styled.chips[i];
+    for (int i = 0; i < m_lines.styled.chips.size(); ++i) {
+        const ChipSlot &chip = m_lines.styled.chips[i];
         const QRectF caret = caretRect(chip.offset);
         const QRectF r(caret.left(), caret.top() + (lh - chip.height) / 2, chip.width, chip.height);
         if (r.contains(point))
@@ -309,9 +356,9 @@ std::optional<int> TextBlockField::chipAt(QPointF point) const {
 }
 
 void TextBlockField::resizeEvent(QResizeEvent *) {
-    const double before = m_height;
+    const double before = m_lines.height;
     ensureLayout(width());
-    if (std::abs(m_height - before) > 0.01)
+    if (std::abs(m_lines.height - before) > 0.01)
         emit heightChanged();
 }
 
@@ -339,26 +386,7 @@ void TextBlockField::paintEvent(QPaintEvent *) {
     } else if (sel.valid() && !sel.isCollapsed() && (hasFocus() || !controller().editable())) {
         selections.append({static_cast<int>(sel.start()), static_cast<int>(sel.end() - sel.start()), selected});
     }
-    m_layout->draw(&p, QPointF(0, 0), selections);
-    for (const ChipSlot &chip : m_styled.chips) {
-        const QRectF caret = caretRect(chip.offset);
-        const QRectF r(caret.left(), caret.top() + (lh - chip.height) / 2, chip.width, chip.height);
-        if (chip.inlineNode->kind() == InlineKind::mention) {
-            MentionCard::paint(p, r, m_scope->spans->mentionView(static_cast<const MentionInline &>(*chip.inlineNode)),
-                               base.font(), theme.palette());
-        } else {
-            p.save();
-            p.setPen(QPen(theme.line(), 1));
-            p.setBrush(theme.palette().surfaceAlt);
-            p.drawRoundedRect(r.adjusted(1.5, 0.5, -1.5, -0.5), 5, 5);
-            QFont glyph = base.font();
-            glyph.setPixelSize(std::max(1, static_cast<int>(std::lround(base.size * 0.8))));
-            p.setFont(glyph);
-            p.setPen(theme.palette().textFaint);
-            p.drawText(r, Qt::AlignCenter, QString(QChar(0x25C7)));
-            p.restore();
-        }
-    }
+    m_lines.paint(p, *m_scope, base, selections);
     if (m_caretOn && hasFocus() && controller().editable() && sel.valid() && m_bound) {
         const QRectF caret = caretRect(sel.extent);
         p.setPen(Qt::NoPen);
@@ -530,14 +558,14 @@ bool TextBlockField::ownEditingKey(QKeyEvent *event) {
         if (!shift && !sel.isCollapsed())
             move(sel.start());
         else
-            move(m_layout->previousCursorPosition(static_cast<int>(sel.extent),
+            move(m_lines.layout->previousCursorPosition(static_cast<int>(sel.extent),
                                                   ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
         return true;
     case Qt::Key_Right:
         if (!shift && !sel.isCollapsed())
             move(sel.end());
         else
-            move(m_layout->nextCursorPosition(static_cast<int>(sel.extent),
+            move(m_lines.layout->nextCursorPosition(static_cast<int>(sel.extent),
                                               ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
         return true;
     case Qt::Key_Up:
@@ -547,8 +575,8 @@ bool TextBlockField::ownEditingKey(QKeyEvent *event) {
         const int lineNo = static_cast<int>(caret.top() / style().lineHeightPx());
         const int target = lineNo + (event->key() == Qt::Key_Up ? -1 : 1);
         qint64 to = event->key() == Qt::Key_Up ? 0 : n;
-        if (target >= 0 && target < m_layout->lineCount())
-            to = m_layout->lineAt(target).xToCursor(x);
+        if (target >= 0 && target < m_lines.layout->lineCount())
+            to = m_lines.layout->lineAt(target).xToCursor(x);
         moveCaret(to, shift);
         m_goalX = x;
         return true;
@@ -564,7 +592,7 @@ bool TextBlockField::ownEditingKey(QKeyEvent *event) {
         const auto [a, b] = lineRangeAt(sel.extent);
         // Stop before the separator that ends a broken line.
         qint64 end = b;
-        if (end > a && end <= m_styled.text.size() && m_styled.text.at(end - 1) == QChar(QChar::LineSeparator))
+        if (end > a && end <= m_lines.styled.text.size() && m_lines.styled.text.at(end - 1) == QChar(QChar::LineSeparator))
             --end;
         move(end);
         return true;
@@ -573,7 +601,7 @@ bool TextBlockField::ownEditingKey(QKeyEvent *event) {
         if (!sel.isCollapsed()) {
             replaceSelection(QString());
         } else if (sel.extent > 0) {
-            const qint64 from = m_layout->previousCursorPosition(static_cast<int>(sel.extent),
+            const qint64 from = m_lines.layout->previousCursorPosition(static_cast<int>(sel.extent),
                                                                  ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
             edit(v.text.left(from) + v.text.mid(sel.extent), TextSelection::collapsed(from));
         }
@@ -583,7 +611,7 @@ bool TextBlockField::ownEditingKey(QKeyEvent *event) {
         if (!sel.isCollapsed()) {
             replaceSelection(QString());
         } else if (sel.extent < n) {
-            const qint64 to = m_layout->nextCursorPosition(static_cast<int>(sel.extent),
+            const qint64 to = m_lines.layout->nextCursorPosition(static_cast<int>(sel.extent),
                                                            ctrl ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
             edit(v.text.left(sel.extent) + v.text.mid(to), sel);
         }
@@ -736,7 +764,7 @@ void TextBlockField::mousePressEvent(QMouseEvent *event) {
         return;
     }
     if (const auto chip = chipAt(event->position())) {
-        const InlinePtr node = m_styled.chips[*chip].inlineNode;
+        const InlinePtr node = m_lines.styled.chips[*chip].inlineNode;
         if (node->kind() == InlineKind::mention && m_scope->spans->onOpenMention()) {
             const auto &m = static_cast<const MentionInline &>(*node);
             m_scope->spans->onOpenMention()(m.mentionType(), m.id());

@@ -18,6 +18,37 @@ class TimerHandle;
 class WidgetFocusNode;
 struct NativeEditorScope;
 
+// The look of a paragraph, heading or code block's text: `scale` shrinks all but code (table cells),
+// header cells are bold, done and cancelled tasks struck through, quoted text secondary.
+EditorTextStyle textBlockStyle(const NativeEditorTheme &theme, const BlockNode &block, double scale, bool header,
+                               const std::optional<QString> &taskState, bool quoted);
+
+// A block's styled text for a layout: `text` is what a field holds, when there is one; text the model
+// does not have (yet) is shown plainly. Line feeds become line separators, so layout offsets stay
+// model offsets.
+StyledText styledBlockText(const SpanBuilder &spans, const BlockNode &block, const EditorTextStyle &base,
+                           const std::optional<QString> &text, TextRange composing);
+
+// One block's text laid out for a width, kept while the width still holds its lines.
+struct TextBlockLayout {
+    std::unique_ptr<QTextLayout> layout;
+    StyledText styled;
+    double width = -1;
+    double height = 0;
+    // Whether every line ends at a break of the text (none wrapped), and the widest line's width.
+    bool unwrapped = false;
+    double naturalWidth = 0;
+    bool dirty = true;
+
+    // Whether the layout serves `width` as it is; a width that still holds every unwrapped line keeps it.
+    bool holds(double width);
+    void build(double width, StyledText text, const EditorTextStyle &base);
+    QRectF caretRect(qint64 offset, double lineHeight) const;
+    // The text and its chips at the painter's origin, with `selections` highlighted.
+    void paint(QPainter &painter, const NativeEditorScope &scope, const EditorTextStyle &base,
+               const QList<QTextLayout::FormatRange> &selections) const;
+};
+
 // The light, self-painted text view of one paragraph, heading or code block. It lays out the
 // block's text in one QTextLayout (marks as format ranges, chips in slots of their own width, hard
 // breaks as line separators, so layout offsets are model offsets), hands every edit to the engine as
@@ -43,7 +74,7 @@ public:
     bool wantKeepAlive() const;
 
     // ---- geometry in the field's coordinates ----
-    bool laidOut() const { return m_layoutWidth >= 0; }
+    bool laidOut() const { return m_lines.width >= 0; }
     QRectF caretRect(qint64 offset) const;
     // The start and end offsets of the visual line that holds `offset`.
     std::pair<qint64, qint64> lineRangeAt(qint64 offset) const;
@@ -60,6 +91,9 @@ public:
 
     // Re-reads the span builder (new theme or lookups).
     void restyle();
+
+    // Scrolls the enclosing view so the caret keeps room around it (more below, where text grows).
+    void revealCaret();
 
     // Whether the blinking caret is in its visible phase (always while not blinking).
     bool caretShown() const { return m_caretOn; }
@@ -99,8 +133,6 @@ private:
     std::optional<int> chipAt(QPointF point) const;
     // Shows the caret and starts its blink over; stops it while the field is not focused.
     void restartBlink();
-    // Scrolls the enclosing view so the caret keeps room around it (more below, where text grows).
-    void revealCaret();
     EditorSelectionArea *selectionArea() const;
 
     const NativeEditorScope *m_scope;
@@ -118,14 +150,7 @@ private:
     int m_imeResets = 0;
 
     // Layout cache: rebuilt when the text, the styles or the width change.
-    mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable StyledText m_styled;
-    mutable double m_layoutWidth = -1;
-    mutable double m_height = 0;
-    // Whether every line ends at a break of the text (none wrapped), and the widest line's width.
-    mutable bool m_unwrapped = false;
-    mutable double m_naturalWidth = 0;
-    mutable bool m_dirty = true;
+    mutable TextBlockLayout m_lines;
 
     bool m_selecting = false;
     std::optional<double> m_goalX;
