@@ -270,7 +270,8 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
 
     if (m_nav) {
-        std::optional<int> initial = m_window ? m_window->seedPage() : std::nullopt;
+        std::optional<int> initial;
+        if (m_window) initial = m_window->seedPage();
         if (!initial && controller) {
             const Json &config = controller->sharedConfig();
             std::optional<QString> defaultView;

@@ -188,9 +188,14 @@ BlockPtr addRow(BlockIdCounter &ids, const BlockPtr &table, int row) {
     if (map.height == 0)
         return nullptr;
     row = std::clamp(row, 0, map.height);
-    std::optional<int> ref = row > 0 ? -1 : 0;
-    if (rowIsHeader(map, *table, row + *ref))
-        ref = (row == 0 || row == map.height) ? std::nullopt : std::optional<int>(0);
+    // New cells take the type of the row they are added next to; beside a header row at the table's
+    // edge they stay plain.
+    int ref = row > 0 ? -1 : 0;
+    bool typed = true;
+    if (rowIsHeader(map, *table, row + ref)) {
+        typed = row != 0 && row != map.height;
+        ref = 0;
+    }
     TableEdits edits;
     Blocks cells;
     for (int c = 0; c < map.width; ++c) {
@@ -203,8 +208,8 @@ BlockPtr addRow(BlockIdCounter &ids, const BlockPtr &table, int row) {
             continue;
         }
         BlockType type = BlockType::tableCell;
-        if (ref) {
-            const int pos = map.at(row + *ref, c);
+        if (typed) {
+            const int pos = map.at(row + ref, c);
             if (pos != -1)
                 type = TableMap::cellOf(*table, pos)->type();
         }
@@ -221,9 +226,12 @@ BlockPtr addColumn(BlockIdCounter &ids, const BlockPtr &table, int col) {
     if (map.width == 0)
         return nullptr;
     col = std::clamp(col, 0, map.width);
-    std::optional<int> ref = col > 0 ? -1 : 0;
-    if (columnIsHeader(map, *table, col + *ref))
-        ref = (col == 0 || col == map.width) ? std::nullopt : std::optional<int>(0);
+    int ref = col > 0 ? -1 : 0;
+    bool typed = true;
+    if (columnIsHeader(map, *table, col + ref)) {
+        typed = col != 0 && col != map.width;
+        ref = 0;
+    }
     TableEdits edits;
     for (int r = 0; r < map.height; ++r) {
         const int slot = r * map.width + col;
@@ -235,8 +243,8 @@ BlockPtr addColumn(BlockIdCounter &ids, const BlockPtr &table, int col) {
             continue;
         }
         BlockType type = BlockType::tableCell;
-        if (ref) {
-            const int pos = map.at(r, col + *ref);
+        if (typed) {
+            const int pos = map.at(r, col + ref);
             if (pos != -1)
                 type = TableMap::cellOf(*table, pos)->type();
         }
