@@ -253,6 +253,36 @@ private slots:
         QCOMPARE(MvTopInset::bottomOf(rig.frame->page()), rig.frame->pageBottomInset());
     }
 
+    void aPageAskedForWhileItIsMadeIsMadeOnce()
+    {
+        FrameRig rig(1200);
+        int made = 0;
+        std::function<void(WorkspaceFrame *)> during;
+        ViewPages::of(rig.shell.context.get())->set(WorkspaceView::canvas, [&](WorkspaceFrame *frame, QWidget *parent) {
+            ++made;
+            if (during) std::exchange(during, nullptr)(frame);
+            auto *page = new QWidget(parent);
+            page->setObjectName(QStringLiteral("supplied-page"));
+            return page;
+        });
+        const auto pages = [&] { return rig.frame->findChildren<QWidget *>(QStringLiteral("supplied-page")).size(); };
+        // A notification rebuilds the frame while its page is being made: one page.
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        during = [](WorkspaceFrame *frame) { frame->rebuild(); };
+        rig.frame->setCurrentView(WorkspaceView::canvas);
+        QCOMPARE(made, 1);
+        QCOMPARE(pages(), 1);
+        QCOMPARE(rig.frame->page()->objectName(), QStringLiteral("supplied-page"));
+        // Another view asked for meanwhile wins once the page is made.
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        during = [](WorkspaceFrame *frame) { frame->setCurrentView(WorkspaceView::calendar); };
+        rig.frame->setCurrentView(WorkspaceView::canvas);
+        QCOMPARE(made, 2);
+        QCOMPARE(pages(), 0);
+        QCOMPARE(rig.frame->currentView(), WorkspaceView::calendar);
+        QCOMPARE(rig.frame->page()->objectName(), QStringLiteral("view-page-%1").arg(int(WorkspaceView::calendar)));
+    }
+
     void topLinkLabelsAndSearchByWidth()
     {
         FrameRig rig(700);

@@ -45,6 +45,9 @@
 #include <QAbstractScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 namespace zidurez {
 
 namespace {
@@ -110,11 +113,20 @@ public:
     void showPage(int view, int tabUid)
     {
         const auto key = std::make_pair(view, tabUid);
+        // Making a page can notify the frame, which asks for its page again: the last ask is served
+        // once this page is made, so no page is made twice or left behind.
+        if (m_making) {
+            m_asked = key;
+            return;
+        }
         if (m_page && m_key == key) return;
         m_key = key;
         delete m_page;
         QWidget *page = nullptr;
+        m_making = true;
+        m_asked.reset();
         if (ViewPages *pages = ViewPages::of(m_frame->context())) page = pages->make(view, m_frame, this);
+        m_making = false;
         if (!page) page = new ViewPage(view, this);
         m_page = page;
         auto *effect = new QGraphicsOpacityEffect(page);
@@ -123,6 +135,11 @@ public:
         m_enter.animateTo(1, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeOutCubic);
         page->show();
         placePage();
+        if (m_asked && *m_asked != m_key) {
+            const auto asked = *std::exchange(m_asked, std::nullopt);
+            showPage(asked.first, asked.second);
+        }
+        m_asked.reset();
     }
 
     void setInsets(double top, double bottom)
@@ -157,6 +174,8 @@ private:
     WorkspaceFrame *m_frame;
     QPointer<QWidget> m_page;
     std::pair<int, int> m_key{-1, -1};
+    bool m_making = false;
+    std::optional<std::pair<int, int>> m_asked;
     MvValueAnim m_enter{this, 1};
 };
 
