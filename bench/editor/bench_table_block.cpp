@@ -1,13 +1,14 @@
 // The editor's table block on a table of 20 rows and 30 columns, offscreen: building the block (its
 // 600 cells, the column widths and the grid) and measuring the widths again after a cell's text
-// changed. The reference is the same editor opened on a single paragraph. Each reports its median
-// and p99 in milliseconds. Stock widgets (the scroll bars) are drawn by the application's stock style,
-// as in the application's windows.
+// changed, and switching the window's theme with the table shown. The reference is the same editor
+// opened on a single paragraph. Each reports its median and p99 in milliseconds. Stock widgets (the
+// scroll bars) are drawn by the application's stock style, as in the application's windows.
 
 #include "support/editor_rig.h"
 #include "support/offscreen_main.h"
 #include "app/editor/native/ui/table_block.h"
 #include "app/presentation/zidurez_app/stock_style.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,9 +114,28 @@ void BM_TableRemeasure(benchmark::State &state) {
     report(state, ms, "remeasure");
 }
 
+// The window's theme switched between light and dark, through its whole fade, with the table shown.
+void BM_TableThemeSwitch(benchmark::State &state) {
+    Rig rig(true);
+    rig.build();
+    std::vector<double> ms;
+    bool dark = false;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        rig.mv.setPalette(zidurezPaletteOrDark(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        rig.clock.advance(std::chrono::milliseconds(400));
+        rig.settle();
+        dark = !dark;
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    report(state, ms, "switch");
+}
+
 } // namespace
 
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TableRemeasure)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_TableThemeSwitch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char **argv) { return zidurez::bench::runOffscreen(argc, argv); }

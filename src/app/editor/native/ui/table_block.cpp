@@ -792,9 +792,13 @@ void TableBlock::restyle() {
         m_cellMeasures.clear();
         m_measuredFamily = family;
     }
+    // The cells' new heights are laid out once, after all of them.
+    m_syncing = true;
     for (TableCellView *cell : std::as_const(m_cells))
         cell->restyle();
+    m_syncing = false;
     sync(fontChanged);
+    m_grid->relayout();
 }
 
 void TableBlock::setItem(FlatItem item, double leading, double trailing, bool withHandles) {
