@@ -1,7 +1,8 @@
 // The canvas over a large demo workspace (150 groups in 6 columns holding 2,000 tasks, seeded through
 // the demo repository's own writes before sign-in): one task's status changed through the controller
 // until the canvas is laid out again, against building the canvas's view models alone; how many cards
-// that change built again; and the first build of the whole canvas.
+// that change built again; one step of the theme's fade over the shown canvas; and the first build of
+// the whole canvas.
 
 #include "app/core/detach.h"
 #include "app/core/fake_clock.h"
@@ -14,6 +15,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/zidurez_palette.h"
 
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
@@ -215,6 +217,20 @@ void BM_StatusChange(benchmark::State &state)
     if (step > 0) statusChangeNotifications = double(notified) / step;
 }
 BENCHMARK(BM_StatusChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// One step of the theme's fade (dark to light over twelve steps) with the canvas shown, painted.
+void BM_ThemeFadeStep(benchmark::State &state)
+{
+    Scene &s = *scene();
+    const ZidurezPalette from = zidurezPaletteOrDark(QStringLiteral("dark"));
+    const ZidurezPalette to = zidurezPaletteOrDark(QStringLiteral("light"));
+    int step = 0;
+    for (auto _ : state) {
+        s.context->environment().setPalette(from.lerp(&to, (step++ % 12) / 12.0));
+        s.settle();
+    }
+}
+BENCHMARK(BM_ThemeFadeStep)->Unit(benchmark::kMillisecond)->Iterations(24);
 
 void BM_ViewModelsOnly(benchmark::State &state)
 {

@@ -58,7 +58,7 @@ void MvEnvironment::uninstall(QWidget* root) {
 void MvEnvironment::setPalette(const ZidurezPalette& palette) {
     if (palette == m_palette) return;
     m_palette = palette;
-    refreshRoots();
+    refreshRoots(false);
 }
 
 void MvEnvironment::setReducedMotion(bool reduced) {
@@ -70,13 +70,13 @@ void MvEnvironment::setReducedMotion(bool reduced) {
 void MvEnvironment::setDesktopPlatform(bool desktop) {
     if (desktop == m_desktop) return;
     m_desktop = desktop;
-    refreshRoots();
+    refreshRoots(true);
 }
 
-void MvEnvironment::refreshRoots() {
+void MvEnvironment::refreshRoots(bool sizes) {
     emit changed();
     for (const auto& root : std::as_const(m_roots))
-        mvRestyleTree(root);
+        mvRestyleTree(root, sizes);
 }
 
 void MvEnvironment::loadFonts() {

@@ -61,7 +61,8 @@ signals:
     void changed();
 
 private:
-    void refreshRoots();
+    // `sizes`: the change can move or resize widgets (not a palette's colours alone).
+    void refreshRoots(bool sizes);
 
     Clock& m_clock;
     ZidurezPalette m_palette;

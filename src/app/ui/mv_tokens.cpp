@@ -63,7 +63,7 @@ double MvTokens::textScale(const QWidget* context) {
     return interfaceScale(context) * UiScaleScope::textOf(context);
 }
 
-void mvRestyleTree(QWidget* root) {
+void mvRestyleTree(QWidget* root, bool sizes) {
     if (!root) return;
     QList<QWidget*> widgets{root};
     widgets += root->findChildren<QWidget*>();
@@ -71,7 +71,7 @@ void mvRestyleTree(QWidget* root) {
         // Widgets that keep palette colours or token fonts in their child labels restyle on this.
         QEvent paletteChanged(QEvent::PaletteChange);
         QCoreApplication::sendEvent(w, &paletteChanged);
-        w->updateGeometry();
+        if (sizes) w->updateGeometry();
         w->update();
     }
 }

@@ -74,8 +74,8 @@ struct MvTextStyle {
 
 // Sends the kit's restyle notice (a palette change, then a new layout and paint) to `root` and
 // every widget below it, so that widgets which keep colours, fonts or sizes taken from the palette
-// and the tokens take them again.
-void mvRestyleTree(QWidget* root);
+// and the tokens take them again. Without `sizes` (new colours alone) nothing is laid out again.
+void mvRestyleTree(QWidget* root, bool sizes = true);
 
 // The type scale.
 struct MvText {
