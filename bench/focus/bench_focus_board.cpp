@@ -67,7 +67,7 @@ struct Scene {
         std::vector<TaskItem> tasks;
         const char *statuses[] = {"pending", "in_progress", "completed"};
         for (int i = 0; i < 2000; ++i) {
-            tasks.push_back(TaskItem::fromJson(Json{{"id", "t" + std::to_string(i)},
+            tasks.push_back(TaskItem::fromJson(Json{{"id", QStringLiteral("t%1").arg(i).toStdString()},
                                                     {"userId", "u1"},
                                                     {"groupId", "g"},
                                                     {"title", "Task number " + std::to_string(i)},

@@ -162,7 +162,7 @@ private slots:
         t->settle();
         scope->setItems({"b", "tall", "a"});
         while (QLayoutItem* i = layout->takeAt(0)) delete i;
-        for (const QString& id : {"b", "tall", "a"}) layout->addWidget(items.value(id));
+        for (const char* id : {"b", "tall", "a"}) layout->addWidget(items.value(QString::fromLatin1(id)));
         layout->addStretch(1);
         t->settle();
         QCOMPARE(items["b"]->row()->y(), 0);
