@@ -2,6 +2,7 @@
 
 #include "app/core/prefs_file.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_toast.h"
@@ -533,8 +534,8 @@ private slots:
     {
         ManagerRig rig;
         ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, nullptr);
-        // Toasts go to the top window's overlay, which carries the design kit as in FrameRig.
-        rig.shell.context->environment().install(root.mainScope()->window());
+        // As in the application, the design kit sits on the workspace inside the window, not on the
+        // window: toasts still find it.
         root.mainScope()->window()->show();
         rig.shell.settle();
         auto *frame = root.mainScope()->findChild<WorkspaceFrame *>();
@@ -558,6 +559,8 @@ private slots:
         MvToast *toast = MvToast::current(frame);
         QVERIFY(toast);
         QCOMPARE(toast->message(), QStringLiteral("You can't open more windows."));
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->parentWidget(), static_cast<QWidget *>(root.mainScope()->findChild<ZidurezApp *>()));
         // The windows and their workspaces go while the engine's context still holds their parts.
         QStringList keys;
         for (const WindowRecord &record : rig.manager->state().windows()) keys << record.key;

@@ -31,15 +31,31 @@ MvEnvironment::~MvEnvironment() {
         if (root) root->setProperty(kEnvironmentProperty, QVariant());
 }
 
-MvEnvironment* MvEnvironment::of(const QWidget* context) {
+namespace {
+
+// The nearest widget, from `context` up, that carries an environment.
+const QWidget* rootWithEnvironment(const QWidget* context) {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
         // The environment is a dynamic property of its roots. Most widgets have none, and looking the
         // name up among a widget's declared properties first costs more than the rest of the walk.
         if (w->dynamicPropertyNames().isEmpty()) continue;
-        const QVariant value = w->property(kEnvironmentProperty);
-        if (value.isValid()) return qobject_cast<MvEnvironment*>(value.value<QObject*>());
+        if (w->property(kEnvironmentProperty).isValid()) return w;
     }
     return nullptr;
+}
+
+} // namespace
+
+MvEnvironment* MvEnvironment::of(const QWidget* context) {
+    const QWidget* root = rootWithEnvironment(context);
+    return root ? qobject_cast<MvEnvironment*>(root->property(kEnvironmentProperty).value<QObject*>()) : nullptr;
+}
+
+QWidget* MvEnvironment::overlayOf(QWidget* context) {
+    if (!context) return nullptr;
+    QWidget* window = context->window();
+    if (of(window)) return window;
+    return const_cast<QWidget*>(rootWithEnvironment(context));
 }
 
 void MvEnvironment::install(QWidget* root) {

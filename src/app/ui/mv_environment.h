@@ -28,6 +28,10 @@ public:
 
     // The environment of the nearest ancestor root it was installed on, or null.
     static MvEnvironment* of(const QWidget* context);
+    // Where the kit's overlays (toasts, anchors) go for a context: its window when the kit was
+    // installed there, else the nearest root it was installed on (an application hosted inside a
+    // window of the engine); null outside the kit.
+    static QWidget* overlayOf(QWidget* context);
 
     void install(QWidget* root);
     void uninstall(QWidget* root);

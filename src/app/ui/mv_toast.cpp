@@ -21,7 +21,7 @@ constexpr int kMaxWidth = 420;
 void MvToast::show(QWidget* context, const QString& message, MvToastOptions options) {
     const bool withAction = !options.actionLabel.isEmpty() && options.onAction;
     if (!withAction) options.onAction = nullptr;
-    QWidget* overlay = options.overlay ? options.overlay.data() : (context ? context->window() : nullptr);
+    QWidget* overlay = options.overlay ? options.overlay.data() : MvEnvironment::overlayOf(context);
     if (!overlay) return;
     MvEnvironment* env = MvEnvironment::of(overlay);
     if (!env) return;
@@ -48,7 +48,7 @@ void MvToast::show(QWidget* context, const QString& message, MvToastOptions opti
 }
 
 MvToast* MvToast::current(const QWidget* context) {
-    MvEnvironment* env = MvEnvironment::of(context ? context->window() : nullptr);
+    MvEnvironment* env = MvEnvironment::of(context);
     if (!env) return nullptr;
     return qobject_cast<MvToast*>(env->toastSlot().widget.data());
 }

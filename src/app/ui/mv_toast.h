@@ -19,7 +19,8 @@ struct MvToastOptions {
     std::optional<Duration> duration;
     std::optional<MvGlyph> icon;
     std::function<void()> onAction;
-    // The overlay (window) to show in, captured before an asynchronous step; else the context's.
+    // The overlay to show in, captured before an asynchronous step; else the context's (its window,
+    // or the part of it the kit was installed on).
     QPointer<QWidget> overlay;
     std::optional<ZidurezPalette> palette;
     MvTone tone = MvTone::neutral;

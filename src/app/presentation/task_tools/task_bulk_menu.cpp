@@ -41,7 +41,7 @@ bool some(const std::vector<TaskItem> &tasks, Test test) {
 }
 
 QPointer<QWidget> overlayOf(QWidget *context) {
-    return context && MvEnvironment::of(context) ? context->window() : nullptr;
+    return MvEnvironment::overlayOf(context);
 }
 
 void showOn(const QPointer<QWidget> &overlay, const QString &message, MvTone tone, Duration duration,

@@ -145,7 +145,7 @@ void TaskMenuAnchor::remove() {
 }
 
 QCoro::Task<TaskMenuAnchor> taskMenuAnchor(QWidget *context, std::optional<QPoint> globalPosition) {
-    QWidget *window = context ? context->window() : nullptr;
+    QWidget *window = MvEnvironment::overlayOf(context);
     MvEnvironment *environment = window ? MvEnvironment::of(window) : nullptr;
     if (!globalPosition || !environment || !window->isVisible() || window->size().isEmpty())
         co_return TaskMenuAnchor(context, nullptr);
