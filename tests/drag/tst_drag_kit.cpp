@@ -199,6 +199,37 @@ private slots:
         session->cancel();
     }
 
+    void aDragReachesAnotherWindowOfTheSameKit() {
+        // As in the application, the kit sits on a workspace inside each window, not on the window.
+        UiTestEnv ui(QSize(300, 300));
+        ui.env.uninstall(ui.root.get());
+        auto* home = new QWidget(ui.root.get());
+        home->setGeometry(ui.root->rect());
+        ui.env.install(home);
+        auto* source = new QWidget(home);
+        source->setGeometry(10, 10, 100, 30);
+        QWidget other;
+        other.setGeometry(400, 0, 300, 300);
+        auto* away = new QWidget(&other);
+        away->setGeometry(other.rect());
+        ui.env.install(away);
+        auto* spot = new QWidget(away);
+        spot->setGeometry(50, 50, 100, 100);
+        auto* target = new DragTarget(spot);
+        target->accepts = [](const DragPayload&, QPoint) { return true; };
+        QVERIFY(ui.showRoot());
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        DragSession* session = DragKit::of(source).begin(source, {QStringLiteral("a"), QVariant(1)}, source->mapToGlobal(QPoint(5, 5)));
+        session->move(spot->mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(session->target(), target);
+        // A window without the kit takes nothing.
+        ui.env.uninstall(away);
+        session->move(spot->mapToGlobal(QPoint(12, 12)));
+        QVERIFY(!session->target());
+        session->cancel();
+    }
+
     void twoEnginesKeepTheirOwnKit() {
         UiTestEnv first;
         UiTestEnv second;

@@ -169,8 +169,10 @@ void DragSession::retarget() {
     if (m_window && m_window->isVisible() && m_window->rect().contains(m_window->mapFromGlobal(m_pointer))) {
         window = m_window;
     } else if (QWidget* other = QApplication::topLevelAt(m_pointer)) {
-        const MvEnvironment* env = MvEnvironment::of(m_window);
-        if (env && MvEnvironment::of(other) == env)
+        // The kit may sit on a workspace inside each window rather than on the window itself.
+        const MvEnvironment* env = MvEnvironment::of(m_source ? m_source.data() : m_window.data());
+        QWidget* under = other->childAt(other->mapFromGlobal(m_pointer));
+        if (env && MvEnvironment::of(under ? under : other) == env)
             window = other;
     }
     DragTarget* chosen = nullptr;
