@@ -2,6 +2,7 @@
 
 #include "app/core/prefs_file.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/stock_style.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
@@ -16,6 +17,7 @@
 #include "presentation/shell_rig.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -534,8 +536,8 @@ private slots:
     {
         ManagerRig rig;
         ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, nullptr);
-        // As in the application, the design kit sits on the workspace inside the window, not on the
-        // window: toasts still find it.
+        // As in the application, the workspace sits inside a window of the engine: the window takes
+        // the design kit from it, and toasts lie over the whole window.
         root.mainScope()->window()->show();
         rig.shell.settle();
         auto *frame = root.mainScope()->findChild<WorkspaceFrame *>();
@@ -560,12 +562,34 @@ private slots:
         QVERIFY(toast);
         QCOMPARE(toast->message(), QStringLiteral("You can't open more windows."));
         QVERIFY(toast->isVisible());
-        QCOMPARE(toast->parentWidget(), static_cast<QWidget *>(root.mainScope()->findChild<ZidurezApp *>()));
+        QCOMPARE(toast->parentWidget(), root.mainScope()->window());
         // The windows and their workspaces go while the engine's context still holds their parts.
         QStringList keys;
         for (const WindowRecord &record : rig.manager->state().windows()) keys << record.key;
         for (const QString &key : keys) rig.shell.run(rig.manager->requestClose(key));
         rig.shell.settle();
+    }
+
+    void overlaysOverTheWindowTakeTheApplicationsLook()
+    {
+        // Menus and dialogs cover the whole window, beside the application inside it: they take its
+        // design kit, palette, font and stock widgets' style from the window.
+        ManagerRig rig;
+        ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, nullptr);
+        QWidget *window = root.mainScope()->window();
+        window->show();
+        rig.shell.settle();
+        auto *app = root.mainScope()->findChild<ZidurezApp *>();
+        QVERIFY(app && app != window);
+        auto *overlay = new QWidget(window);
+        auto *field = new QLineEdit(overlay);
+        overlay->show();
+        rig.shell.settle();
+        QCOMPARE(MvEnvironment::of(overlay), &rig.shell.context->environment());
+        QCOMPARE(overlay->palette().color(QPalette::Window), app->palette().color(QPalette::Window));
+        QCOMPARE(overlay->font().family(), app->font().family());
+        QCOMPARE(field->style(), app->findChild<QLineEdit *>() ? app->findChild<QLineEdit *>()->style() : field->style());
+        QVERIFY(qobject_cast<StockStyle *>(field->style()));
     }
 
     void rootGivesEachWindowItsWorkspace()

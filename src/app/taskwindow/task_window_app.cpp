@@ -5,7 +5,7 @@
 #include "app/l10n/localization.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/app_context.h"
-#include "app/presentation/zidurez_app/stock_style.h"
+#include "app/presentation/zidurez_app/app_root_look.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/taskwindow/task_window_protocol.h"
@@ -171,10 +171,7 @@ TaskWindowApp::TaskWindowApp(AppContext *context, TaskWindowMirror *mirror, QWid
 {
     setObjectName(QStringLiteral("zidurezRoot"));
     setWindowTitle(QStringLiteral("Zidurez"));
-    if (context) {
-        context->environment().install(this);
-        m_stockStyle = std::make_unique<StockStyleScope>(this, context->themes().stockStyle());
-    }
+    if (context) m_look = std::make_unique<AppRootLook>(this, context);
     applyTheme();
 
     // The empty page under the task's page, in the palette's background colour.
@@ -215,7 +212,6 @@ TaskWindowApp::~TaskWindowApp()
         m_mirror->setOnRequestClose({});
     }
     if (m_runningCheck && !m_runningCheck->isCompleted()) std::exchange(m_runningCheck, std::nullopt)->complete(true);
-    if (m_context) m_context->environment().uninstall(this);
 }
 
 void TaskWindowApp::resizeEvent(QResizeEvent *)
@@ -229,8 +225,7 @@ void TaskWindowApp::applyTheme()
     if (!m_context) return;
     const ZidurezTheme &theme = m_context->themes().themeFor(m_mirror ? m_mirror->theme() : QString());
     if (m_context->environment().palette().id == theme.palette.id && palette() == theme.widgetPalette) return;
-    setPalette(theme.widgetPalette);
-    setFont(theme.font);
+    m_look->setTheme(theme.widgetPalette, theme.font);
     m_context->environment().setPalette(theme.palette);
 }
 

@@ -61,7 +61,7 @@ private:
     TaskDetail *m_detail = nullptr; // a child of the page
 };
 
-class StockStyleScope;
+class AppRootLook;
 
 class TaskWindowApp : public QWidget {
     Q_OBJECT
@@ -95,7 +95,7 @@ private:
     QWidget *m_home = nullptr;
     QPointer<TaskWindowPage> m_page;
     std::unique_ptr<zengine::MethodChannel> m_closeChannel;
-    std::unique_ptr<StockStyleScope> m_stockStyle;
+    std::unique_ptr<AppRootLook> m_look;
     std::optional<SharedCompletion<bool>> m_runningCheck;
     bool m_decided = false;
     bool m_shown = false;

@@ -305,7 +305,7 @@ void StockStyleScope::adoptTree(QWidget *widget)
 
 void StockStyleScope::dressTip(QWidget *tip)
 {
-    if (!m_style) return;
+    if (!m_style || !m_root) return;
     m_tip = tip;
     QPalette palette = tip->palette();
     const QPalette source = m_root->palette();

@@ -69,7 +69,7 @@ private:
     void adoptTree(QWidget *widget);
     void dressTip(QWidget *tip);
 
-    QWidget *m_root;
+    QPointer<QWidget> m_root;
     QPointer<QStyle> m_style;
     // The widget whose tool tip is about to open, and the last tip dressed.
     QPointer<QWidget> m_tipOwner;

@@ -7,7 +7,7 @@
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/shared_views.h"
-#include "app/presentation/zidurez_app/stock_style.h"
+#include "app/presentation/zidurez_app/app_root_look.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/state/zidurez_controller.h"
@@ -165,10 +165,7 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
 {
     setObjectName(QStringLiteral("zidurezRoot"));
     setWindowTitle(QStringLiteral("Zidurez"));
-    if (context) {
-        context->environment().install(this);
-        m_stockStyle = std::make_unique<StockStyleScope>(this, context->themes().stockStyle());
-    }
+    if (context) m_look = std::make_unique<AppRootLook>(this, context);
     applyTheme(false);
 
     // Built inside this widget so that a workspace shown at once already finds the window around it.
@@ -189,10 +186,7 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     if (context) connect(&context->localization(), &Localization::changed, this, [this] { update(); });
 }
 
-ZidurezApp::~ZidurezApp()
-{
-    if (m_context) m_context->environment().uninstall(this);
-}
+ZidurezApp::~ZidurezApp() = default;
 
 void ZidurezApp::resizeEvent(QResizeEvent *) { m_wrapper->setGeometry(rect()); }
 
@@ -209,8 +203,7 @@ void ZidurezApp::applyTheme(bool animate)
     m_themeId = theme.palette.id;
     // Both reach every widget below that does not set its own: the stock widgets are drawn from
     // this palette, and text takes the family from this font.
-    setPalette(theme.widgetPalette);
-    setFont(theme.font);
+    m_look->setTheme(theme.widgetPalette, theme.font);
     MvEnvironment &environment = m_context->environment();
     const ZidurezPalette from = environment.palette();
     const ZidurezPalette to = theme.palette;

@@ -16,7 +16,7 @@ namespace zidurez {
 
 class AppContext;
 class AppUpdateController;
-class StockStyleScope;
+class AppRootLook;
 struct ZidurezTheme;
 class ZidurezController;
 
@@ -70,7 +70,7 @@ private:
     QWidget *m_wrapper = nullptr;
     QString m_themeId;
     std::unique_ptr<class QVariantAnimation> m_themeAnimation;
-    std::unique_ptr<StockStyleScope> m_stockStyle;
+    std::unique_ptr<AppRootLook> m_look;
 };
 
 } // namespace zidurez
