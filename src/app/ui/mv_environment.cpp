@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QVariant>
 
+#include <utility>
+
 namespace zidurez {
 
 namespace {
@@ -33,29 +35,27 @@ MvEnvironment::~MvEnvironment() {
 
 namespace {
 
-// The nearest widget, from `context` up, that carries an environment.
-const QWidget* rootWithEnvironment(const QWidget* context) {
+// The nearest widget, from `context` up, that carries an environment, and that environment.
+std::pair<const QWidget*, MvEnvironment*> rootWithEnvironment(const QWidget* context) {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
         // The environment is a dynamic property of its roots. Most widgets have none, and looking the
         // name up among a widget's declared properties first costs more than the rest of the walk.
         if (w->dynamicPropertyNames().isEmpty()) continue;
-        if (w->property(kEnvironmentProperty).isValid()) return w;
+        const QVariant value = w->property(kEnvironmentProperty);
+        if (value.isValid()) return {w, qobject_cast<MvEnvironment*>(value.value<QObject*>())};
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 } // namespace
 
-MvEnvironment* MvEnvironment::of(const QWidget* context) {
-    const QWidget* root = rootWithEnvironment(context);
-    return root ? qobject_cast<MvEnvironment*>(root->property(kEnvironmentProperty).value<QObject*>()) : nullptr;
-}
+MvEnvironment* MvEnvironment::of(const QWidget* context) { return rootWithEnvironment(context).second; }
 
 QWidget* MvEnvironment::overlayOf(QWidget* context) {
     if (!context) return nullptr;
     QWidget* window = context->window();
     if (of(window)) return window;
-    return const_cast<QWidget*>(rootWithEnvironment(context));
+    return const_cast<QWidget*>(rootWithEnvironment(context).first);
 }
 
 void MvEnvironment::install(QWidget* root) {
