@@ -151,6 +151,14 @@ private slots:
         QCOMPARE(d->currentPillRect().y(), 514.0);
     }
 
+    void resizingTheWindowKeepsThePillInItsCorner() {
+        UiZoomDock* d = dock();
+        QCOMPARE(d->currentPillRect(), QRectF(670, 554, 118, 34));
+        t->root->resize(1000, 700);
+        QCOMPARE(d->currentPillRect(), QRectF(870, 654, 118, 34));
+        QCOMPARE(d->pill()->geometry(), QRect(870, 654, 118, 34));
+    }
+
     void pillControls() {
         UiZoomDock* d = dock();
         auto* out = d->pill()->findChild<MvPressable*>("ui-zoom-out");

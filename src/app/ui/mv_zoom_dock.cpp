@@ -269,10 +269,10 @@ void UiZoomDock::dependenciesChanged() {
             connect(bar, &MvNumber::changed, this, [this] { place(); });
         }
     }
-    place();
+    place(false);
 }
 
-void UiZoomDock::place() {
+void UiZoomDock::place(bool glide) {
     QWidget* win = window();
     const MvWindowInsets* insets = MvWindowInsets::of(this);
     const double scale = m_scale ? m_scale->interfaceScale() : 1.0;
@@ -286,7 +286,7 @@ void UiZoomDock::place() {
         m_placed = false;
         return;
     }
-    if (!m_placed) {
+    if (!m_placed || !glide) {
         m_x.jumpTo(target.x());
         m_y.jumpTo(target.y());
         m_placed = true;
@@ -315,7 +315,9 @@ void UiZoomDock::movePill() {
 
 void UiZoomDock::resizeEvent(QResizeEvent*) {
     if (m_child) m_child->setGeometry(rect());
-    place();
+    // The pill keeps to its corner while the window is resized; it glides only when what lies at the
+    // bottom of the window changes.
+    place(false);
 }
 
 bool UiZoomDock::handleKey(const QKeyEvent* event) {
@@ -347,7 +349,7 @@ bool UiZoomDock::eventFilter(QObject* watched, QEvent* event) {
         // A handled shortcut stops here; an unhandled one is seen again, unhandled, as it propagates.
         if (handleKey(static_cast<QKeyEvent*>(event))) return true;
     }
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize) place();
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize) place(false);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -117,7 +117,8 @@ protected:
 private:
     class Pill;
     void dependenciesChanged();
-    void place();
+    // Glides the pill to its place; `glide` false puts it there at once (the window changed size).
+    void place(bool glide = true);
     void movePill();
 
     QPointer<QWidget> m_child;
