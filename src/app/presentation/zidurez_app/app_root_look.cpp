@@ -24,10 +24,11 @@ AppRootLook::~AppRootLook()
 void AppRootLook::setTheme(const QPalette &palette, const QFont &font)
 {
     m_theme.emplace(palette, font);
-    for (QWidget *w : {m_root, m_holder.data()}) {
-        if (!w) continue;
-        w->setPalette(palette);
-        w->setFont(font);
+    m_root->setPalette(palette);
+    m_root->setFont(font);
+    if (m_holder && m_holder != m_root) {
+        m_holder->setPalette(palette);
+        m_holder->setFont(font);
     }
 }
 

@@ -342,17 +342,21 @@ void TableCellView::buildRows(QList<FlatItem> items) {
         emit heightChanged();
 }
 
+EditorTextStyle TableCellView::restingStyle(const RestingText &text) const {
+    return textBlockStyle(m_scope->theme, *text.item.block, kCellScale, m_cell->type() == BlockType::tableHeader,
+                          std::nullopt, false);
+}
+
+double TableCellView::RestingText::space() const { return item.spaceBefore > 0 ? item.spaceBefore : 0; }
+
 int TableCellView::restingRowHeight(RestingText &text, int inner) const {
     // What the cell's editor row answers: the space above, then its field's whole-pixel height.
     const double width = std::max(1, inner);
     if (!text.text.holds(width)) {
-        const BlockNode &block = *text.item.block;
-        const EditorTextStyle base = textBlockStyle(m_scope->theme, block, kCellScale,
-                                                    m_cell->type() == BlockType::tableHeader, std::nullopt, false);
-        text.text.build(width, styledBlockText(*m_scope->spans, block, base, std::nullopt, {}), base);
+        const EditorTextStyle base = restingStyle(text);
+        text.text.build(width, styledBlockText(*m_scope->spans, *text.item.block, base, std::nullopt, {}), base);
     }
-    const double space = text.item.spaceBefore > 0 ? text.item.spaceBefore : 0;
-    return static_cast<int>(std::ceil(space + std::ceil(text.text.height)));
+    return static_cast<int>(std::ceil(text.space() + std::ceil(text.text.height)));
 }
 
 int TableCellView::heightForWidth(int width) const {
@@ -393,15 +397,12 @@ void TableCellView::paintEvent(QPaintEvent *event) {
     for (RestingText &text : m_rest) {
         const int h = restingRowHeight(text, inner);
         if (y < dirty.bottom() + 1 && y + h > dirty.top()) {
-            const double space = text.item.spaceBefore > 0 ? text.item.spaceBefore : 0;
-            const EditorTextStyle base = textBlockStyle(m_scope->theme, *text.item.block, kCellScale,
-                                                        m_cell->type() == BlockType::tableHeader, std::nullopt, false);
             p.save();
             // Where the row would put its field: on the whole pixel at or above the space's end.
-            const double top = std::floor(space);
+            const double top = std::floor(text.space());
             p.translate(10, y + top);
             p.setClipRect(QRectF(0, 0, inner, h - top));
-            text.text.paint(p, *m_scope, base, {});
+            text.text.paint(p, *m_scope, restingStyle(text), {});
             p.restore();
         }
         y += h;
@@ -792,13 +793,12 @@ void TableBlock::restyle() {
         m_cellMeasures.clear();
         m_measuredFamily = family;
     }
-    // The cells' new heights are laid out once, after all of them.
+    // The cells' new heights are laid out once, by the sync after all of them.
     m_syncing = true;
     for (TableCellView *cell : std::as_const(m_cells))
         cell->restyle();
     m_syncing = false;
     sync(fontChanged);
-    m_grid->relayout();
 }
 
 void TableBlock::setItem(FlatItem item, double leading, double trailing, bool withHandles) {
@@ -920,8 +920,8 @@ QColor TableBlock::headerFill() const {
 }
 
 void TableBlock::sync(bool remeasure) {
+    // A cell resized before the sync (a restyle) is laid out by it, with those it resizes.
     m_syncing = true;
-    m_cellResized = false;
     listenTick();
     const BlockPtr table = currentTable();
     if (!table) {
@@ -933,6 +933,7 @@ void TableBlock::sync(bool remeasure) {
         }
         m_cells.clear();
         m_lastWidths.clear();
+        m_cellResized = false;
         m_syncing = false;
         m_view->hide();
         m_bar->hide();

@@ -100,12 +100,15 @@ private:
     struct RestingText {
         FlatItem item;
         TextBlockLayout text;
+        // The space its row leaves above it.
+        double space() const;
     };
 
     QList<FlatItem> flatItems() const;
     bool canRest(const QList<FlatItem> &items) const;
     void buildRows(QList<FlatItem> items);
     void rest(QList<FlatItem> items);
+    EditorTextStyle restingStyle(const RestingText &text) const;
     // The height of a resting paragraph's row for the cell's inner width, laid out at that width.
     int restingRowHeight(RestingText &text, int inner) const;
     void releaseActivators();
