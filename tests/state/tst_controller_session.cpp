@@ -91,7 +91,10 @@ void TestControllerSession::unauthorizedStartupSyncEndsTheSession() {
     ControllerRig rig;
     rig.storeSession(QStringLiteral("u1"));
     rig.storeSnapshot(QStringLiteral("u1"), workspaceWith({taskNamed(QStringLiteral("t1"), QStringLiteral("Cached"))}));
-    rig.account.overrides.insert("/api/tasks", AccountServer::fail(401));
+    // The refusal comes late enough that the start-up sync is seen running even on a busy machine.
+    FakeResponse refused = AccountServer::fail(401);
+    refused.headDelayMs = 300;
+    rig.account.overrides.insert("/api/tasks", refused);
 
     auto restore = rig.controller->restoreSession();
     QVERIFY(ControllerRig::waitUntil([&] { return rig.controller->startupSyncRunning(); }));
