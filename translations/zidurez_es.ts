@@ -577,7 +577,7 @@
     </message>
     <message>
         <source>Delete column</source>
-        <translation>Eliminar columna</translation>
+        <translation>Quitar columna</translation>
     </message>
     <message>
         <source>Untitled</source>
@@ -689,6 +689,65 @@
     <message>
         <source>Discard</source>
         <translation>Descartar</translation>
+    </message>
+</context>
+<context>
+    <name>EditorToolbarBar</name>
+    <message>
+        <source>Insert block</source>
+        <translation>Insertar bloque</translation>
+    </message>
+    <message>
+        <source>Mention</source>
+        <translation>Mencionar</translation>
+    </message>
+    <message>
+        <source>Heading</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Negrita</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Cursiva</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Checklist</source>
+        <translation>Checklist</translation>
+    </message>
+    <message>
+        <source>Quote</source>
+        <translation>Cita</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tabla</translation>
+    </message>
+    <message>
+        <source>Outdent</source>
+        <translation>Quitar sangría</translation>
+    </message>
+    <message>
+        <source>Indent</source>
+        <translation>Sangría</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
     </message>
 </context>
 <context>
@@ -3218,6 +3277,24 @@
     </message>
 </context>
 <context>
+    <name>zidurez::EditorFullscreenPage</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::EditorMenuView</name>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::EditorQuarantinePanel</name>
     <message>
         <source>Private draft recovered</source>
@@ -3234,6 +3311,17 @@
     <message>
         <source>Discard draft</source>
         <translation>Descartar borrador</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::EditorToolbarBar</name>
+    <message>
+        <source>Heading %1</source>
+        <translation>Título %1</translation>
+    </message>
+    <message>
+        <source>Hide keyboard</source>
+        <translation>Ocultar teclado</translation>
     </message>
 </context>
 <context>
@@ -3406,6 +3494,69 @@
     <message>
         <source>Next year</source>
         <translation>Año siguiente</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::NativeEditorHost</name>
+    <message>
+        <source>Link</source>
+        <translation>Enlace</translation>
+    </message>
+    <message>
+        <source>Remove link</source>
+        <translation>Quitar enlace</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Subrayado</translation>
+    </message>
+    <message>
+        <source>Strikethrough</source>
+        <translation>Tachado</translation>
+    </message>
+    <message>
+        <source>Add row</source>
+        <translation>Añadir fila</translation>
+    </message>
+    <message>
+        <source>Add column</source>
+        <translation>Añadir columna</translation>
+    </message>
+    <message>
+        <source>Delete row</source>
+        <translation>Quitar fila</translation>
+    </message>
+    <message>
+        <source>Delete column</source>
+        <translation>Quitar columna</translation>
+    </message>
+    <message>
+        <source>Header row</source>
+        <translation>Fila de encabezado</translation>
+    </message>
+    <message>
+        <source>Delete table</source>
+        <translation>Borrar tabla</translation>
+    </message>
+    <message>
+        <source>Numbered list</source>
+        <translation>Lista numerada</translation>
+    </message>
+    <message>
+        <source>Divider</source>
+        <translation>Separador</translation>
+    </message>
+    <message>
+        <source>Write here, or / for commands</source>
+        <translation>Escribe aquí, o / para comandos</translation>
     </message>
 </context>
 <context>

@@ -28,10 +28,11 @@ struct SessionRig {
     std::unique_ptr<EditorSession> session;
 
     SessionRig() {
-        session = std::make_unique<EditorSession>(
-            QStringLiteral("d1"), 3, 7, QStringLiteral("<p>saved</p>"),
-            [this](qint64 epoch) { return current && epoch == 3; },
-            [this](qint64 version) { return discard(version); });
+        EditorSession::Callbacks callbacks;
+        callbacks.isCurrent = [this](qint64 epoch) { return current && epoch == 3; };
+        callbacks.discardQuarantine = [this](qint64 version) { return discard(version); };
+        session = std::make_unique<EditorSession>(QStringLiteral("d1"), 3, 7, QStringLiteral("<p>saved</p>"),
+                                                  std::move(callbacks));
     }
     QCoro::Task<bool> discard(qint64 version) {
         discardedVersions.append(version);

@@ -557,8 +557,9 @@ private slots:
         const Blocks copied{rig.b.p("copied")};
         bool current = true;
         const auto session = [&] {
-            auto made = std::make_unique<EditorSession>(QStringLiteral("doc"), 1, 0, QString(),
-                                                        [&current](qint64) { return current; }, nullptr);
+            EditorSession::Callbacks callbacks;
+            callbacks.isCurrent = [&current](qint64) { return current; };
+            auto made = std::make_unique<EditorSession>(QStringLiteral("doc"), 1, 0, QString(), std::move(callbacks));
             made->attachNativeEditor(rig.editor);
             return made;
         };

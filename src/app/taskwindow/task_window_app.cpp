@@ -16,6 +16,7 @@
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/ui_scale.h"
+#include "app/editor/native/editor_flag.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/method_channel.h"
@@ -357,6 +358,10 @@ QCoro::Task<bool> TaskWindowApp::_runCloseCheck()
 QCoro::Task<> runTaskWindowApplication(AppContext *context, TaskWindowArgs args)
 {
     QPointer<AppContext> alive(context);
+    // The editor choice is settled before the first screen shows rich text.
+    auto editorChoice = context->editorFlag().load();
+    co_await std::move(editorChoice);
+    if (!alive) co_return;
     QPointer<zengine::Engine> engine = context->engine();
     zengine::BinaryMessenger *channels =
         engine && engine->multiWindow() ? engine->multiWindow()->channelMessenger() : nullptr;

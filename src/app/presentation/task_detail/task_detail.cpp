@@ -1,5 +1,7 @@
 #include "app/presentation/task_detail/task_detail.h"
 
+#include "app/editor/editor_chrome.h"
+
 #include "app/core/detach.h"
 #include "app/core/secure_random.h"
 #include "app/models/task_draft.h"
@@ -56,6 +58,7 @@ TaskDetail::TaskDetail(TaskItem task, ZidurezController *controller, Options opt
 }
 
 TaskDetail::~TaskDetail() {
+    if (m_toolbarSlot) m_toolbarSlot->dispose();
     if (m_controller) disconnect(m_controller.data(), nullptr, this, nullptr);
     if (m_route) m_route->removeEventFilter(this);
     _unbind();

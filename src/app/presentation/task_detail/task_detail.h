@@ -43,6 +43,8 @@ class TaskTagPicker;
 class TaskWindowMirror;
 class ZidurezController;
 class ContentReadView;
+class EditorToolbarSlot;
+class NativeContentView;
 class WorkflowToggle;
 
 class TaskDetail : public QWidget {
@@ -145,6 +147,10 @@ public:
     QWidget *page() const { return m_page; }
     QWidget *unavailableCard() const { return m_unavailable; }
     SubtasksEditor *subtasks() const { return m_subtasks; }
+    // The content read-only through the native editor, once the device uses it and there is content.
+    NativeContentView *nativeContent() const { return m_nativeContent; }
+    // Where the page's editors show their toolbar (its dock sits at the page's bottom edge).
+    EditorToolbarSlot *toolbarSlot() const { return m_toolbarSlot; }
     QSize sizeHint() const override;
 
 signals:
@@ -238,6 +244,8 @@ private:
     QWidget *m_contentSection = nullptr;
     MvButton *m_editContent = nullptr;
     ContentReadView *m_readView = nullptr;
+    NativeContentView *m_nativeContent = nullptr;
+    EditorToolbarSlot *m_toolbarSlot = nullptr;
 };
 
 // Shows the detail of `task` in a modal dialog over `context`'s window (the workspace's task dialog

@@ -4,6 +4,9 @@
 #include "app/presentation/task_detail/task_detail.h"
 
 #include "app/core/detach.h"
+#include "app/editor/editor_chrome.h"
+#include "app/editor/native/editor_flag.h"
+#include "app/editor/native_content_view.h"
 #include "app/l10n/formatting.h"
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
@@ -247,7 +250,10 @@ void TaskDetail::_buildPage() {
     m_layout->setContentsMargins(0, 4, 8, 24);
     m_layout->setSpacing(2);
     m_scroll->setWidget(body);
-    pageLayout->addWidget(m_scroll, 1);
+    // Editors inside the page show their toolbar in the dock at its bottom edge.
+    m_toolbarSlot = new EditorToolbarSlot(this);
+    pageLayout->addWidget(new EditorToolbarScope(m_toolbarSlot, m_scroll, m_page), 1);
+    pageLayout->addWidget(new EditorToolbarDock(m_toolbarSlot, m_page));
     // Rows are made with the body as their parent.
     QWidget *savedPage = m_page;
     m_page = body;
@@ -745,8 +751,28 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     const QString content = task.content().value_or(QString());
     const bool html = isHtmlDescription(task.description());
     const bool richBody = html || !content.isEmpty();
-    m_readView->setVisible(richBody);
-    if (richBody) m_readView->setHtml(!content.isEmpty() ? content : task.description().value_or(QString()));
+    const QString shown = !content.isEmpty() ? content : task.description().value_or(QString());
+    // With the native editor chosen the content shows through it, mention chips and all.
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+    const bool native = flag && flag->enabled();
+    m_readView->setVisible(richBody && !native);
+    if (richBody && !native) m_readView->setHtml(shown);
+    if (richBody && native) {
+        if (!m_nativeContent) {
+            QPointer<TaskDetail> self(this);
+            m_nativeContent = new NativeContentView(
+                shown, m_controller,
+                [self](const QString &type, const QString &refId) {
+                    if (self) self->openContentReference(type, refId);
+                },
+                NativeContentMode::flow, {}, m_readView->parentWidget());
+            m_nativeContent->setObjectName(QStringLiteral("task-native-content"));
+            m_layout->insertWidget(m_layout->indexOf(m_readView) + 1, m_nativeContent);
+        } else {
+            m_nativeContent->setHtml(shown);
+        }
+    }
+    if (m_nativeContent) m_nativeContent->setVisible(richBody && native);
 }
 
 void TaskDetail::paintEvent(QPaintEvent *) {

@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/app_context.h"
 
+#include "app/editor/native/editor_flag.h"
+
 #include "app/core/prefs_file.h"
 #include "app/core/system_clock.h"
 #include "app/l10n/app_locale_prefs.h"
@@ -54,6 +56,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_externalActions = std::make_unique<ExternalActions>(messenger);
     if (messenger) m_windowBridge = std::make_unique<ChannelWindowBridge>(messenger);
     m_environment = std::make_unique<MvEnvironment>(*m_clock, m_windowBridge.get());
+    m_editorFlag = new NativeEditorFlag(m_prefsFolder, {}, std::nullopt, m_environment.get());
     m_themes = std::make_unique<ZidurezThemeCache>();
     m_timerShares = std::make_unique<SharedTimerShares>(engine);
     m_unsavedWork = std::make_unique<UnsavedWork>();

@@ -29,6 +29,7 @@ class HandednessPrefs;
 class WorkflowZenPrefs;
 class Localization;
 class MvEnvironment;
+class NativeEditorFlag;
 class PrefsFolder;
 class RecentItems;
 class SharedTimerShares;
@@ -77,6 +78,8 @@ public:
     UnsavedWork &unsavedWork() const { return *m_unsavedWork; }
     AgentsFeature &agents() const { return *m_agents; }
     GuidedTourController &guidedTour() const { return *m_guidedTour; }
+    // The device's choice of rich-text editor for this engine (it hangs on the design environment).
+    NativeEditorFlag &editorFlag() const { return *m_editorFlag; }
 
     // The engine's controller and whether it runs the demo workspace (set by the start-up).
     ZidurezController *controller() const { return m_controller.get(); }
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<UnsavedWork> m_unsavedWork;
     std::unique_ptr<AgentsFeature> m_agents;
     std::unique_ptr<GuidedTourController> m_guidedTour;
+    NativeEditorFlag *m_editorFlag = nullptr; // owned by m_environment
     std::unique_ptr<AppUpdateController> m_updateChecker;
     std::unique_ptr<ZidurezController> m_controller;
     bool m_demo = false;

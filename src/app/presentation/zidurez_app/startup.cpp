@@ -27,6 +27,7 @@
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_hub.h"
+#include "app/editor/native/editor_flag.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
@@ -192,6 +193,9 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     if (!alive) co_return;
     auto handedness = context->handedness().load();
     co_await std::move(handedness);
+    if (!alive) co_return;
+    auto editorChoice = context->editorFlag().load();
+    co_await std::move(editorChoice);
     if (!alive) co_return;
     auto zen = context->workflowZen().load();
     co_await std::move(zen);

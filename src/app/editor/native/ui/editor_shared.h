@@ -56,6 +56,9 @@ public:
     bool english = true;
     QString mentionTab = QStringLiteral("all");
 
+    // ---- the engine's block-id counter, for every document its editors open ----
+    BlockIdCounter blockIds;
+
     // ---- the one open pop-up menu and the one toast ----
     QPointer<PopMenu> openMenu;
     QPointer<QWidget> toast;
