@@ -22,6 +22,7 @@
 
 namespace zidurez {
 
+class GroupDocumentTagsController;
 class Workspace;
 class ZidurezController;
 class RecentItems;
@@ -92,6 +93,8 @@ public:
     virtual void invalidate(const std::optional<QString> &groupId = std::nullopt) = 0;
     virtual void detach() = 0;
     virtual void retire() = 0;
+    // The per-group views the canvas reads; null for a service that keeps none.
+    virtual GroupDocumentTagsController *views() { return nullptr; }
 };
 
 // The account's language preference kept in step with the server, for one session.

@@ -637,6 +637,11 @@ public:
     QCoro::Task<std::optional<TaskDocument>> createBlankDocument(std::optional<QString> title = std::nullopt);
     QCoro::Task<std::optional<TaskDocument>> createDocumentNow(DocumentDraft draft);
     QCoro::Task<bool> deleteDocument(TaskDocument document);
+    // One direct guarded write of a document's metadata (the favourite star of a document tile),
+    // not merged with the document's other field edits.
+    QCoro::Task<bool> writeDocumentMetadata(TaskDocument document, DocumentPatch patch);
+    // Whether the group document tags may count what a "group" or "document" carries.
+    bool documentTagsCanRead(const QString &kind, const QString &id) const;
     void markDocumentViewed(const QString &id);
     bool takeDocumentTitleFocus(const QString &id);
 

@@ -214,6 +214,22 @@ bool ZidurezController::canEditDocument(const QString &id) const {
     return false;
 }
 
+bool ZidurezController::documentTagsCanRead(const QString &kind, const QString &id) const {
+    if (m_realtime.accessChangePending)
+        return false;
+    const bool group = kind == u"group";
+    if (group ? m_access.revokedGroupIds.contains(id) : m_access.revokedDocumentIds.contains(id))
+        return false;
+    if (m_access.capabilitiesLoaded)
+        return group ? m_access.groupCapabilities.contains(id) : m_access.documentCapabilities.contains(id);
+    return true;
+}
+
+QCoro::Task<bool> ZidurezController::writeDocumentMetadata(TaskDocument document, DocumentPatch patch) {
+    auto write = _documentMetadataWrite(std::move(document), std::move(patch));
+    co_return co_await std::move(write);
+}
+
 QString ZidurezController::_localDocumentRole(const QString &id) const {
     const std::optional<TaskDocument> document = findDocument(m_data.documents, id);
     if (!document)

@@ -11,6 +11,15 @@ NotesBubbleButton::NotesBubbleButton(ZidurezController *, QString resourceType, 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId,
+                                     NoteBubbleStyle style, QString tooltip, bool enabled, QWidget *parent)
+    : NotesBubbleButton(controller, std::move(resourceType), std::move(resourceId), 96, parent)
+{
+    m_style = style;
+    m_enabled = enabled;
+    setToolTip(tooltip);
+}
+
 AdvancedPermissionsCrown::AdvancedPermissionsCrown(ZidurezController *, QString groupId, double, QWidget *parent)
     : QWidget(parent), m_groupId(std::move(groupId))
 {

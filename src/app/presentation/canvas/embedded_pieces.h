@@ -12,19 +12,29 @@ namespace zidurez {
 
 class ZidurezController;
 
-// The inline notes bubble of a resource ("group", "task"), at most `maxWidth` wide.
+// Where a notes bubble sits: its look follows.
+enum class NoteBubbleStyle { badge, header, inlined, tab };
+
+// The inline notes bubble of a resource ("group", "task", "document"), at most `maxWidth` wide.
 class NotesBubbleButton : public QWidget {
     Q_OBJECT
 public:
     NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId,
                       int maxWidth = 96, QWidget *parent = nullptr);
+    // A bubble of a given look; `enabled` false takes its tap away.
+    NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId, NoteBubbleStyle style,
+                      QString tooltip, bool enabled, QWidget *parent = nullptr);
     const QString &resourceType() const { return m_type; }
     const QString &resourceId() const { return m_id; }
+    NoteBubbleStyle style() const { return m_style; }
+    bool tapEnabled() const { return m_enabled; }
     QSize sizeHint() const override { return QSize(0, 0); }
 
 private:
     QString m_type;
     QString m_id;
+    NoteBubbleStyle m_style = NoteBubbleStyle::inlined;
+    bool m_enabled = true;
 };
 
 // The crown shown on a group with advanced permissions.

@@ -1,6 +1,7 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 
 #include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/features/documents_screen.h"
 #include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -30,7 +31,10 @@ QWidget *ViewPages::make(int view, WorkspaceFrame *frame, QWidget *parent) const
 void installViewPages(AppContext *context)
 {
     installCanvasPage(context);
-    if (ViewPages *pages = ViewPages::of(context)) pages->set(WorkspaceView::focus, makeFocusBoardPage);
+    if (ViewPages *pages = ViewPages::of(context)) {
+        pages->set(WorkspaceView::focus, makeFocusBoardPage);
+        pages->set(WorkspaceView::documents, makeDocumentsPage);
+    }
 }
 
 } // namespace zidurez

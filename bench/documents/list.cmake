@@ -1,0 +1,1 @@
+zid_bench(bench_document_list SOURCES bench_document_list.cpp)
