@@ -400,7 +400,7 @@
     <name>CanvasCard</name>
     <message>
         <source>Completed</source>
-        <translation>Completada</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -654,6 +654,76 @@
     </message>
 </context>
 <context>
+    <name>DocumentMetadataForm</name>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completado</translation>
+    </message>
+    <message>
+        <source>No data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Baja</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentsScreen</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Filter by «%1»</source>
+        <translation>Filtrar por «%1»</translation>
+    </message>
+    <message>
+        <source>Filter by “%1”</source>
+        <translation>Filtrar por «%1»</translation>
+    </message>
+    <message>
+        <source>Filter by tags</source>
+        <translation>Filtrar por etiquetas</translation>
+    </message>
+    <message>
+        <source>Search tags...</source>
+        <translation>Buscar etiquetas...</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documentos</translation>
+    </message>
+</context>
+<context>
     <name>DurableQueue</name>
     <message>
         <source>Your session changed.</source>
@@ -754,7 +824,7 @@
     <name>EntityState</name>
     <message>
         <source>Completed</source>
-        <translation>Completada</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -1025,7 +1095,7 @@
     <name>FocusModelTexts</name>
     <message>
         <source>Completed</source>
-        <translation>Completadas</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -1033,7 +1103,7 @@
     </message>
     <message>
         <source>Pending</source>
-        <translation>Pendientes</translation>
+        <translation>Pendiente</translation>
     </message>
     <message>
         <source>%1 of %2 completed</source>
@@ -1302,7 +1372,7 @@
     </message>
     <message>
         <source>Not in Flow</source>
-        <translation>Fuera del flujo de trabajo</translation>
+        <translation>Sin flujo</translation>
     </message>
     <message>
         <source>All Flow</source>
@@ -2682,7 +2752,7 @@
     <name>TaskStatusTexts</name>
     <message>
         <source>Completed</source>
-        <translation>Completada</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -3270,6 +3340,399 @@
     </message>
 </context>
 <context>
+    <name>zidurez::DocumentMetadataForm</name>
+    <message>
+        <source>Couldn&apos;t save the draft.</source>
+        <translation>No se pudo guardar el borrador.</translation>
+    </message>
+    <message>
+        <source>You&apos;re offline: the change wasn&apos;t saved.</source>
+        <translation>Sin conexión: el cambio no se guardó.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the document.</source>
+        <translation>No se pudo guardar el documento.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t discard the draft.</source>
+        <translation>No se pudo descartar el borrador.</translation>
+    </message>
+    <message>
+        <source>Document title</source>
+        <translation>Título del documento</translation>
+    </message>
+    <message>
+        <source>Document organization</source>
+        <translation>Organización del documento</translation>
+    </message>
+    <message>
+        <source>Categorize the document and connect related context</source>
+        <translation>Clasifica el documento y conecta el contexto relacionado</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Open notes</source>
+        <translation>Abrir notas</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Contenido</translation>
+    </message>
+    <message>
+        <source>Open the details to view the content.</source>
+        <translation>Abre el detalle para consultar el contenido.</translation>
+    </message>
+    <message>
+        <source>Document unavailable</source>
+        <translation>Documento no disponible</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Linked tasks</source>
+        <translation>Tareas vinculadas</translation>
+    </message>
+    <message>
+        <source>Linked groups</source>
+        <translation>Grupos vinculados</translation>
+    </message>
+    <message>
+        <source>Search tags...</source>
+        <translation>Buscar etiquetas...</translation>
+    </message>
+    <message>
+        <source>Search linked tasks...</source>
+        <translation>Buscar tareas vinculadas...</translation>
+    </message>
+    <message>
+        <source>Search linked groups...</source>
+        <translation>Buscar grupos vinculados...</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>No options available</source>
+        <translation>Sin opciones disponibles</translation>
+    </message>
+    <message>
+        <source>Compare the current values with the draft before continuing.</source>
+        <translation>Compara los valores actuales con el borrador antes de continuar.</translation>
+    </message>
+    <message>
+        <source> · Draft: </source>
+        <translation> · Borrador: </translation>
+    </message>
+    <message>
+        <source>Current title: </source>
+        <translation>Título actual: </translation>
+    </message>
+    <message>
+        <source>Current status: </source>
+        <translation>Estado actual: </translation>
+    </message>
+    <message>
+        <source>Current urgency: </source>
+        <translation>Urgencia actual: </translation>
+    </message>
+    <message>
+        <source>Current favorite: </source>
+        <translation>Favorito actual: </translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>sí</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Current groups: </source>
+        <translation>Grupos actuales: </translation>
+    </message>
+    <message>
+        <source>Current tags: </source>
+        <translation>Etiquetas actuales: </translation>
+    </message>
+    <message>
+        <source>Current tasks: </source>
+        <translation>Tareas actuales: </translation>
+    </message>
+    <message>
+        <source>I&apos;ve reviewed the changes</source>
+        <translation>He revisado los cambios</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Sin guardar</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard draft</source>
+        <translation>Descartar borrador</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Mark as favorite</source>
+        <translation>Marcar como favorito</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completado</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the local draft.</source>
+        <translation>No se pudo leer el borrador local.</translation>
+    </message>
+    <message>
+        <source>Review the pending actions in Settings before continuing.</source>
+        <translation>Revisa las acciones pendientes en Configuración antes de continuar.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::DocumentTile</name>
+    <message>
+        <source>Notes for </source>
+        <translation>Notas de </translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Mark as favorite</source>
+        <translation>Marcar como favorito</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Add to Flow</source>
+        <translation>Agregar al flujo</translation>
+    </message>
+    <message>
+        <source>Options for </source>
+        <translation>Opciones de </translation>
+    </message>
+    <message>
+        <source>No tasks in Flow</source>
+        <translation>Sin tareas en flujo</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::DocumentsScreen</name>
+    <message>
+        <source>Search documents...</source>
+        <translation>Buscar documentos...</translation>
+    </message>
+    <message>
+        <source>1 document</source>
+        <translation>1 documento</translation>
+    </message>
+    <message>
+        <source>%1 documents</source>
+        <translation>%1 documentos</translation>
+    </message>
+    <message>
+        <source>Open document</source>
+        <translation>Abrir documento</translation>
+    </message>
+    <message>
+        <source>Open in tab</source>
+        <translation>Abrir en pestaña</translation>
+    </message>
+    <message>
+        <source>Open in window</source>
+        <translation>Abrir en ventana</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Mark as favorite</source>
+        <translation>Marcar como favorito</translation>
+    </message>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Add to Flow</source>
+        <translation>Agregar al flujo</translation>
+    </message>
+    <message>
+        <source>Turn on Flow alert</source>
+        <translation>Activar alerta de flujo</translation>
+    </message>
+    <message>
+        <source>Mute Flow alert</source>
+        <translation>Silenciar alerta de flujo</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Compartir</translation>
+    </message>
+    <message>
+        <source>Edit details</source>
+        <translation>Editar metadatos</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this document? This can&apos;t be undone.</source>
+        <translation>¿Estás seguro de que quieres eliminar este documento? Esta acción no se puede deshacer.</translation>
+    </message>
+    <message>
+        <source>Delete document</source>
+        <translation>Eliminar documento</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documentos</translation>
+    </message>
+    <message>
+        <source>New document</source>
+        <translation>Nuevo documento</translation>
+    </message>
+    <message>
+        <source>Document actions pending review</source>
+        <translation>Acciones de documentos pendientes de revisión</translation>
+    </message>
+    <message>
+        <source>Refresh and review your documents and any duplicates before allowing another attempt.</source>
+        <translation>Actualiza y revisa los documentos y posibles duplicados antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Create document</source>
+        <translation>Crear documento</translation>
+    </message>
+    <message>
+        <source>Change document</source>
+        <translation>Cambiar documento</translation>
+    </message>
+    <message>
+        <source>I&apos;ve reviewed it; allow another attempt</source>
+        <translation>Ya revisé; permitir otro intento</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create «%1»: %2</source>
+        <translation>No se pudo crear «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create &quot;%1&quot;: %2</source>
+        <translation>No se pudo crear «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>There are actions pending review in Settings.</source>
+        <translation>Hay acciones pendientes de revisión en Configuración.</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>Todos los grupos</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Not in Flow</source>
+        <translation>Sin flujo</translation>
+    </message>
+    <message>
+        <source>Filter by tags</source>
+        <translation>Filtrar por etiquetas</translation>
+    </message>
+    <message>
+        <source>Tags (%1)</source>
+        <translation>Etiquetas (%1)</translation>
+    </message>
+    <message>
+        <source>Manage tags</source>
+        <translation>Gestionar etiquetas</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>Quitar filtros</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load documents: </source>
+        <translation>No se pudieron cargar los documentos: </translation>
+    </message>
+    <message>
+        <source>No documents match these filters.</source>
+        <translation>No hay documentos con estos filtros.</translation>
+    </message>
+    <message>
+        <source>No documents yet</source>
+        <translation>No hay documentos aún</translation>
+    </message>
+    <message>
+        <source>Try different filters or create a new document</source>
+        <translation>Prueba con otros filtros o crea un nuevo documento</translation>
+    </message>
+    <message>
+        <source>Create your first document to get started</source>
+        <translation>Crea tu primer documento para empezar</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::DraftedSelection</name>
     <message>
         <source>Couldn&apos;t save the local draft.</source>
@@ -3579,11 +4042,11 @@
     </message>
     <message>
         <source>Pending</source>
-        <translation>Pendientes</translation>
+        <translation>Pendiente</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completadas</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>Untitled</source>
@@ -3816,11 +4279,90 @@
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completada</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>Remove description</source>
         <translation>Quitar descripción</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TagManagerDialog</name>
+    <message>
+        <source>Manage tags</source>
+        <translation>Gestionar etiquetas</translation>
+    </message>
+    <message>
+        <source>New tag</source>
+        <translation>Nueva etiqueta</translation>
+    </message>
+    <message>
+        <source>Create tag</source>
+        <translation>Crear etiqueta</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>No tags yet</source>
+        <translation>No hay etiquetas aún</translation>
+    </message>
+    <message>
+        <source>Move %1 up</source>
+        <translation>Subir %1</translation>
+    </message>
+    <message>
+        <source>Move %1 down</source>
+        <translation>Bajar %1</translation>
+    </message>
+    <message>
+        <source>Edit %1</source>
+        <translation>Editar %1</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>Eliminar %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the tag.</source>
+        <translation>No se pudo crear la etiqueta.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the tag.</source>
+        <translation>No se pudo guardar la etiqueta.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t change the order.</source>
+        <translation>No se pudo cambiar el orden.</translation>
+    </message>
+    <message>
+        <source>Delete tag</source>
+        <translation>Eliminar etiqueta</translation>
+    </message>
+    <message>
+        <source>“%1” will be removed from your tasks and documents.</source>
+        <translation>Se quitará «%1» de tus tareas y documentos.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete the tag.</source>
+        <translation>No se pudo eliminar la etiqueta.</translation>
     </message>
 </context>
 <context>
@@ -4210,7 +4752,7 @@
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completada</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>Status</source>

@@ -46,9 +46,6 @@ constexpr QRgb kDanger = 0xFFD0443A;
 constexpr QRgb kWarning = 0xFFC98A1B;
 const QString kDraftKind = QStringLiteral("document");
 
-QString tr(const char *text) { return QCoreApplication::translate("DocumentMetadataForm", text); }
-
-QString untitledOr(const QString &title) { return title.isEmpty() ? tr("Untitled") : title; }
 
 Json sortedIds(QStringList ids) {
     std::sort(ids.begin(), ids.end());
@@ -102,24 +99,24 @@ bool sameIds(const QStringList &chosen, const std::optional<QStringList> &stored
 
 QString statusLabel(const QString &status) {
     if (status == u"pending")
-        return tr("Pending");
+        return QCoreApplication::translate("DocumentMetadataForm", "Pending");
     if (status == u"in_progress")
-        return tr("In progress");
+        return QCoreApplication::translate("DocumentMetadataForm", "In progress");
     if (status == u"completed")
-        return tr("Completed");
-    return tr("No data");
+        return QCoreApplication::translate("DocumentMetadataForm", "Completed");
+    return QCoreApplication::translate("DocumentMetadataForm", "No data");
 }
 
 QString urgencyLabel(const QString &urgency) {
     if (urgency == u"low")
-        return tr("Low");
+        return QCoreApplication::translate("DocumentMetadataForm", "Low");
     if (urgency == u"medium")
-        return tr("Medium");
+        return QCoreApplication::translate("DocumentMetadataForm", "Medium");
     if (urgency == u"high")
-        return tr("High");
+        return QCoreApplication::translate("DocumentMetadataForm", "High");
     if (urgency == u"critical")
-        return tr("Critical");
-    return tr("No data");
+        return QCoreApplication::translate("DocumentMetadataForm", "Critical");
+    return QCoreApplication::translate("DocumentMetadataForm", "No data");
 }
 
 MvTextLabel *textLabel(const QString &text, const MvTextStyle &style, const QString &name = {}) {
@@ -1086,7 +1083,7 @@ bool DocumentMetadataForm::eventFilter(QObject *watched, QEvent *event) {
 
 void DocumentMetadataForm::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
         rebuild();
 }
 
@@ -1109,10 +1106,13 @@ namespace {
 // most 896 by 810 with margins.
 class FormPage : public QWidget {
 public:
-    explicit FormPage(DocumentMetadataForm *form) : m_form(form) {
+    // The form is made inside the page, once the page sits in its window, so it takes the window's
+    // palette from the start.
+    FormPage(QPointer<ZidurezController> controller, const TaskDocument &document, QWidget *parent) : QWidget(parent) {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(form);
+        m_form = new DocumentMetadataForm(controller, document, this);
+        layout->addWidget(m_form);
     }
     QSize sizeHint() const override {
         const QWidget *top = window();
@@ -1129,8 +1129,8 @@ private:
 } // namespace
 
 QCoro::Task<> showDocumentMetadataForm(QWidget *context, QPointer<ZidurezController> controller, TaskDocument document) {
-    auto dialog = showMvDialog<bool>(context, [controller, document](MvDialogRoute &) -> QWidget * {
-        return new FormPage(new DocumentMetadataForm(controller, document));
+    auto dialog = showMvDialog<bool>(context, [controller, document](MvDialogRoute &route) -> QWidget * {
+        return new FormPage(controller, document, &route);
     });
     co_await std::move(dialog);
 }

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -70,18 +71,18 @@ constexpr QRgb kWarning = 0xFFC98A1B;
 constexpr double kMaxWidth = 1150;
 constexpr double kGap = 12;
 
-QString tr(const char *text) { return QCoreApplication::translate("DocumentsScreen", text); }
-
-QString untitled() { return tr("Untitled"); }
+QString untitled() { return QCoreApplication::translate("DocumentsScreen", "Untitled"); }
 
 QString shownTitle(const TaskDocument &document) {
     return document.title().isEmpty() ? untitled() : document.title();
 }
 
+// The language the texts are shown in: the engine's choice, else the catalogue now installed.
 Language languageOf(const QWidget *widget) {
     if (const AppContext *context = widget ? AppContext::of(widget) : nullptr)
         return context->localization().language();
-    return Language::english;
+    return QCoreApplication::translate("DocumentsScreen", "Documents") == QLatin1String("Documentos") ? Language::spanish
+                                                                                                    : Language::english;
 }
 
 bool isSpanish(const QWidget *widget) { return languageOf(widget) == Language::spanish; }
@@ -94,6 +95,7 @@ public:
         : QWidget(parent), m_glyph(glyph), m_size(size), m_color(std::move(color)) {
         setFixedSize(int(size + 6), int(size + 6));
     }
+    QSize sizeHint() const override { return {int(m_size + 6), int(m_size + 6)}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -163,10 +165,26 @@ MvChip *filterChip(const QString &label, const QString &name, QWidget *leading, 
     chip->setDense(true);
     chip->setTone(MvTone::neutral);
     chip->setLeading(leading);
-    chip->setToolTip(spanish ? tr("Filter by «%1»").arg(label) : tr("Filter by “%1”").arg(label));
+    chip->setToolTip(spanish ? QCoreApplication::translate("DocumentsScreen", "Filter by «%1»").arg(label) : QCoreApplication::translate("DocumentsScreen", "Filter by “%1”").arg(label));
     chip->setOnTap(std::move(onTap));
     return chip;
 }
+
+// Holds a child at a fixed width; a wrapping row asks it for its size hint.
+class FixedWidth : public QWidget {
+public:
+    FixedWidth(QWidget *child, int width) : m_width(width) {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(child);
+        setFixedWidth(width);
+    }
+    QSize sizeHint() const override { return {m_width, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int m_width;
+};
 
 QCoro::Task<> runAction(std::function<void()> action) {
     if (action)
@@ -344,8 +362,9 @@ namespace {
 // The tags to filter by, with a search; the boxes change the screen's selection in place.
 class TagFilterDialog : public MvDialog {
 public:
-    TagFilterDialog(std::vector<FocusTag> tags, QSet<QString> *selected, std::function<void()> onChanged)
-        : MvDialog(tr("Filter by tags")), m_tags(std::move(tags)), m_selected(selected),
+    TagFilterDialog(std::vector<FocusTag> tags, QSet<QString> *selected, std::function<void()> onChanged,
+                    QWidget *parent)
+        : MvDialog(QCoreApplication::translate("DocumentsScreen", "Filter by tags"), parent), m_tags(std::move(tags)), m_selected(selected),
           m_onChanged(std::move(onChanged)) {
         setObjectName(QStringLiteral("documents-tag-filter"));
         setIcon(kTagGlyph);
@@ -356,7 +375,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         MvTextFieldOptions options;
-        options.hint = tr("Search tags...");
+        options.hint = QCoreApplication::translate("DocumentsScreen", "Search tags...");
         options.prefixIcon = kSearchGlyph;
         options.autofocus = true;
         options.onChanged = [this](const QString &text) {
@@ -370,7 +389,7 @@ public:
         m_list->setSpacing(2);
         layout->addLayout(m_list);
         setBody(body);
-        auto *done = button(tr("Done"), MvButtonVariant::ghost, QStringLiteral("documents-tag-done"), [this] {
+        auto *done = button(QCoreApplication::translate("DocumentsScreen", "Done"), MvButtonVariant::ghost, QStringLiteral("documents-tag-done"), [this] {
             if (MvDialogRoute *route = MvDialogRoute::of(this))
                 route->pop();
         });
@@ -411,9 +430,10 @@ private:
             m_list->addWidget(box);
         }
         if (shown == 0)
-            m_list->addWidget(textLabel(tr("No results"), MvText::small(MvTokens::palette(this).textSecondary),
+            m_list->addWidget(textLabel(QCoreApplication::translate("DocumentsScreen", "No results"), MvText::small(MvTokens::palette(this).textSecondary),
                                         QStringLiteral("documents-tag-none")));
         updateGeometry();
+        refitDialog(this);
     }
 
     std::vector<FocusTag> m_tags;
@@ -490,13 +510,7 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
 
     if (controller)
         connect(controller, &ZidurezController::changed, this, [this] { refresh(); });
-    if (MvTopInset *inset = MvTopInset::find(this))
-        connect(inset, &MvTopInset::changed, this, [this, centre] {
-            centre->setContentsMargins(20, int(MvTopInset::of(this) > 0 ? 28 + MvTopInset::of(this) : 24), 20,
-                                       int(80 + MvTopInset::bottomOf(this)));
-        });
-    const double top = MvTopInset::of(this);
-    centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(this)));
+    m_centre = centre;
     refresh();
 }
 
@@ -688,9 +702,10 @@ QCoro::Task<> DocumentsScreen::createBlank() {
     }
     if (!self)
         co_return;
-    self->m_creating = false;
     if (created && self->m_onOpen)
         self->m_onOpen(*created);
+    if (self)
+        self->m_creating = false;
 }
 
 QCoro::Task<> DocumentsScreen::toggleFavorite(TaskDocument document) {
@@ -733,8 +748,8 @@ QCoro::Task<> DocumentsScreen::share(TaskDocument document) {
     QPointer<ZidurezController> controller = m_controller;
     const QString id = document.id();
     const QString title = shownTitle(document);
-    auto dialog = showMvDialog<bool>(this, [controller, id, title](MvDialogRoute &) -> QWidget * {
-        return new GroupShareDialog(controller, QStringLiteral("document"), id, title);
+    auto dialog = showMvDialog<bool>(this, [controller, id, title](MvDialogRoute &route) -> QWidget * {
+        return new GroupShareDialog(controller, QStringLiteral("document"), id, title, &route);
     });
     co_await std::move(dialog);
 }
@@ -795,19 +810,19 @@ QCoro::Task<> DocumentsScreen::showTagFilter() {
     std::vector<FocusTag> tags = m_controller->tags().toVector();
     QSet<QString> *selected = &m_tagIds;
     QPointer<DocumentsScreen> self(this);
-    auto dialog = showMvDialog<bool>(this, [tags, selected, self](MvDialogRoute &) -> QWidget * {
+    auto dialog = showMvDialog<bool>(this, [tags, selected, self](MvDialogRoute &route) -> QWidget * {
         return new TagFilterDialog(tags, selected, [self] {
             if (self)
                 self->refresh();
-        });
+        }, &route);
     });
     co_await std::move(dialog);
 }
 
 QCoro::Task<> DocumentsScreen::showTagManager() {
     QPointer<ZidurezController> controller = m_controller;
-    auto dialog = showMvDialog<bool>(this, [controller](MvDialogRoute &) -> QWidget * {
-        return new TagManagerDialog(controller);
+    auto dialog = showMvDialog<bool>(this, [controller](MvDialogRoute &route) -> QWidget * {
+        return new TagManagerDialog(controller, &route);
     });
     co_await std::move(dialog);
 }
@@ -817,6 +832,31 @@ void DocumentsScreen::resizeEvent(QResizeEvent *event) {
     const bool narrow = windowWidth() < 600;
     if (columns() != m_shownColumns || narrow != m_shownNarrow || tabsOffered() != m_shownTabs)
         refresh();
+}
+
+// The frame attaches its insets once the page is in place: the room of the top bar above and of the
+// floating controls below.
+void DocumentsScreen::applyInsets() {
+    if (!m_insetsWatched) {
+        if (MvTopInset *inset = MvTopInset::find(this)) {
+            m_insetsWatched = true;
+            connect(inset, &MvTopInset::changed, this, [this] { applyInsets(); });
+        }
+    }
+    const double top = MvTopInset::of(this);
+    m_centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(this)));
+}
+
+bool DocumentsScreen::event(QEvent *event) {
+    // The frame's insets arrive as a child object, not yet complete when it is added.
+    if (event->type() == QEvent::ChildAdded && !m_insetsWatched && m_centre)
+        QTimer::singleShot(0, this, [this] { applyInsets(); });
+    return QWidget::event(event);
+}
+
+void DocumentsScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    applyInsets();
 }
 
 void DocumentsScreen::changeEvent(QEvent *event) {
@@ -987,7 +1027,7 @@ void DocumentsScreen::rebuildFilterBar() {
         groups << MvMenuItem::of(group.id(), group.title().isEmpty() ? untitled() : group.title());
     auto *select = new MvSelect(groups);
     select->setObjectName(QStringLiteral("documents-group"));
-    select->setFixedWidth(220);
+    select->setExpand(true);
     select->setValue(m_groupId.value_or(QString()));
     select->setOnChanged([self](const QVariant &value) {
         if (!self)
@@ -995,7 +1035,7 @@ void DocumentsScreen::rebuildFilterBar() {
         const QString id = value.toString();
         self->setGroupId(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
-    wrap->addWidget(select);
+    wrap->addWidget(new FixedWidth(select, 220));
 
     const auto toggle = [](const QString &label, const QString &name, MvGlyph icon, bool on, std::function<void()> action) {
         return button(label, on ? MvButtonVariant::soft : MvButtonVariant::ghost, name, std::move(action), icon);
@@ -1097,7 +1137,7 @@ DocumentTile *DocumentsScreen::makeTile(const TaskDocument &document) {
         self->m_tagIds.insert(id);
         self->refresh();
     };
-    auto *tile = new DocumentTile(m_controller, std::move(inputs));
+    auto *tile = new DocumentTile(m_controller, std::move(inputs), m_gridBox);
     // The context menu anchors at the tile it was opened on.
     QPointer<QWidget> anchor(tile);
     tile->setShowActions([self, anchor, copy](QPoint position) {

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -94,6 +96,19 @@ QColor hexColor(const std::optional<QString> &text, const QColor &fallback) {
 }
 
 QColor tagColor(const QString &hex) { return hexColor(hex, QColor::fromRgba(kViolet)); }
+
+void refitDialog(QWidget *dialog) {
+    QPointer<QWidget> guard(dialog);
+    QTimer::singleShot(0, dialog, [guard] {
+        MvDialogRoute *route = guard ? MvDialogRoute::of(guard) : nullptr;
+        QWidget *window = route ? route->parentWidget() : nullptr;
+        if (!window)
+            return;
+        // The route places its page again whenever its window reports a size.
+        QResizeEvent resize(window->size(), window->size());
+        QCoreApplication::sendEvent(window, &resize);
+    });
+}
 
 const QStringList &tagSwatchColors() {
     static const QStringList colors = {QStringLiteral("#ef4444"), QStringLiteral("#f97316"), QStringLiteral("#eab308"),
@@ -179,7 +194,7 @@ std::vector<FocusTag> TagManagerDialog::ownTags() const {
 
 void TagManagerDialog::changeEvent(QEvent *event) {
     MvDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_rows)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && m_rows)
         rebuild(true);
 }
 
@@ -225,6 +240,7 @@ void TagManagerDialog::rebuild(bool force) {
     m_errorLabel->setVisible(m_error.has_value());
     refreshCreate();
     updateGeometry();
+    refitDialog(this);
 }
 
 void TagManagerDialog::refreshCreate() {

@@ -27,6 +27,9 @@ QColor tagColor(const QString &hex);
 // The eight colours offered for tags, in order.
 const QStringList &tagSwatchColors();
 
+// Lets the dialog route that holds `dialog` size it again once its contents changed.
+void refitDialog(QWidget *dialog);
+
 class TagManagerDialog : public MvDialog {
     Q_OBJECT
 public:

@@ -1,0 +1,567 @@
+// The documents library over the demo workspace: the header count and columns, failed creations,
+// filters and the tag filter, the create guard, each tile's menu and its rules, the context menu's
+// anchor, the delete re-check; the tag manager and tagColor; the metadata form's drafts, review and
+// patches; and the documents view of the demo as a user opens it, saved as pictures.
+
+#include "presentation/shell_rig.h"
+#include "support/gallery_output.h"
+#include "task_tools/task_tools_rig.h"
+#include "ui/ui_test_env.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/features/document_forms.h"
+#include "app/presentation/features/documents_screen.h"
+#include "app/presentation/features/tag_manager_dialog.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/ui/mv_autosave.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+using DocsController = OpenController;
+
+TaskDocument document(const QString &id, Json extra = Json::object()) {
+    Json map = {{"id", id.toStdString()},
+                {"userId", "demo-user"},
+                {"title", id.toStdString()},
+                {"content", "<p>Body</p>"},
+                {"status", "pending"},
+                {"urgency", "low"},
+                {"linkedGroupIds", Json::array()},
+                {"tagIds", Json::array()},
+                {"linkedTaskIds", Json::array()},
+                {"isFavorite", false},
+                {"updatedAt", "2026-10-26T12:00:00.000Z"}};
+    for (auto &[key, value] : extra.items())
+        map[key] = value;
+    return TaskDocument::fromJson(map);
+}
+
+struct ScreenRig {
+    UiTestEnv env{QSize(1200, 800)};
+    DemoToolsRigOf<DocsController> tools;
+    DocsController &controller = *tools.controller;
+    QStringList opened;
+    std::unique_ptr<DocumentsScreen> screen;
+
+    ScreenRig() {
+        // The demo's user owns the documents made here.
+        const QString user = controller.user()->id();
+        std::vector<TaskDocument> documents;
+        for (const TaskDocument &d : controller.documents())
+            documents.push_back(d);
+        for (int i = 1; i <= 4; ++i)
+            documents.push_back(document(QStringLiteral("d%1").arg(i), {{"userId", user.toStdString()}}));
+        controller.m_data.documents = documents;
+        env.showRoot();
+    }
+    ~ScreenRig() { screen.reset(); }
+
+    DocumentsScreen &make(bool withTab = true, bool withWindow = true) {
+        const auto record = [this](const QString &kind) {
+            return [this, kind](const TaskDocument &d) { opened << kind + u':' + d.id(); };
+        };
+        screen = std::make_unique<DocumentsScreen>(&controller, record(QStringLiteral("open")),
+                                                   withTab ? record(QStringLiteral("tab")) : DocumentsScreen::Open(),
+                                                   withWindow ? record(QStringLiteral("window")) : DocumentsScreen::Open(),
+                                                   env.root.get());
+        screen->resize(env.root->size());
+        screen->show();
+        env.settle();
+        return *screen;
+    }
+    template <typename T>
+    T *find(const QString &name) const {
+        return env.root->findChild<T *>(name);
+    }
+    QString text(const QString &name) const {
+        auto *label = find<MvTextLabel>(name);
+        return label ? label->text() : QString();
+    }
+    void resize(int width) {
+        env.root->resize(width, 800);
+        screen->resize(width, 800);
+        env.settle();
+        screen->refresh();
+        env.settle();
+    }
+    MvDialogRoute *route() const {
+        const QList<MvDialogRoute *> routes = env.root->findChildren<MvDialogRoute *>();
+        for (MvDialogRoute *r : routes)
+            if (r->isVisible())
+                return r;
+        return nullptr;
+    }
+};
+
+QStringList labels(const std::vector<DocumentAction> &actions) {
+    QStringList out;
+    for (const DocumentAction &a : actions)
+        out << (a.dividerBefore ? QStringLiteral("|") : QString()) + a.label;
+    return out;
+}
+
+} // namespace
+
+class TestDocumentsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { MvEnvironment::loadFonts(); }
+    void countAndColumns();
+    void filtersAndTags();
+    void failedCreation();
+    void createsOnce();
+    void menuTable();
+    void pendingCreationOffersOpenOnly();
+    void contextMenuAnchorGoes();
+    void deleteRechecksAfterConfirm();
+    void tagColorTable_data();
+    void tagColorTable();
+    void tagManager();
+    void formDrafts();
+    void formHoldsDelayedSaveInReview();
+    void formPatches();
+    void demoDocumentsView_data();
+    void demoDocumentsView();
+};
+
+void TestDocumentsScreen::countAndColumns() {
+    ScreenRig rig;
+    DocumentsScreen &screen = rig.make();
+    QCOMPARE(rig.text(QStringLiteral("documents-count")), QStringLiteral("5 documents"));
+    screen.setQuery(QStringLiteral("d1"));
+    rig.env.settle();
+    QCOMPARE(int(screen.shownDocuments().size()), 1);
+    QCOMPARE(rig.text(QStringLiteral("documents-count")), QStringLiteral("5 documents"));
+    // Spaces alone do not make filters active.
+    screen.setQuery(QStringLiteral("   "));
+    rig.env.settle();
+    QVERIFY(!screen.filtersActive());
+    QVERIFY(!rig.find<MvButton>(QStringLiteral("documents-clear-filters")));
+
+    rig.resize(1023);
+    QCOMPARE(screen.columns(), 2);
+    rig.resize(1024);
+    QCOMPARE(screen.columns(), 3);
+    screen.setListLayout(true);
+    QCOMPARE(screen.columns(), 1);
+    screen.setListLayout(false);
+    rig.resize(767);
+    QCOMPARE(screen.columns(), 1);
+
+    // Below 600 the create button sits under the header.
+    rig.resize(600);
+    auto *button = rig.find<MvButton>(QStringLiteral("documents-new"));
+    auto *count = rig.find<MvTextLabel>(QStringLiteral("documents-count"));
+    QVERIFY(button && count);
+    QVERIFY(button->mapTo(rig.env.root.get(), QPoint()).y() < count->mapTo(rig.env.root.get(), QPoint()).y() + count->height());
+    rig.resize(599);
+    button = rig.find<MvButton>(QStringLiteral("documents-new"));
+    count = rig.find<MvTextLabel>(QStringLiteral("documents-count"));
+    QVERIFY(button->mapTo(rig.env.root.get(), QPoint()).y() >= count->mapTo(rig.env.root.get(), QPoint()).y() + count->height());
+}
+
+void TestDocumentsScreen::filtersAndTags() {
+    ScreenRig rig;
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents[1] = document(QStringLiteral("d1"), {{"userId", rig.controller.user()->id().toStdString()},
+                                                   {"tagIds", {"gone", "tag-1"}}});
+    rig.controller.m_data.documents = documents;
+    DocumentsScreen &screen = rig.make();
+    // A selected tag the workspace no longer has still filters and counts, with no chip.
+    screen.tagIds().insert(QStringLiteral("gone"));
+    screen.refresh();
+    rig.env.settle();
+    QCOMPARE(int(screen.shownDocuments().size()), 1);
+    QCOMPARE(rig.find<MvButton>(QStringLiteral("documents-filter-tags"))->label(), QStringLiteral("Tags (1)"));
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-tag-chip-gone")));
+    // A tile's group chip sets the group; "All groups" (clearing) restores the list.
+    screen.setGroupId(QStringLiteral("group-1"));
+    rig.env.settle();
+    QCOMPARE(int(screen.shownDocuments().size()), 0);
+    QCOMPARE(rig.text(QStringLiteral("documents-empty-title")), QStringLiteral("No documents match these filters."));
+    QTest::mouseClick(rig.find<MvButton>(QStringLiteral("documents-clear-filters")), Qt::LeftButton);
+    rig.env.settle();
+    QVERIFY(screen.tagIds().isEmpty());
+    QVERIFY(!screen.groupId());
+    QCOMPARE(int(screen.shownDocuments().size()), 5);
+
+    // The tag filter dialog changes the screen's set in place; "Done" closes it.
+    rig.controller.m_data.tags = std::vector<FocusTag>{FocusTag(QStringLiteral("tag-1"), QStringLiteral("Alpha"),
+                                                                QStringLiteral("#22c55e"))};
+    screen.refresh();
+    rig.env.settle();
+    detach(screen.showTagFilter());
+    rig.env.advanceMs(400);
+    auto *box = rig.find<QWidget>(QStringLiteral("documents-tag-tag-1"));
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    rig.env.settle();
+    QVERIFY(screen.tagIds().contains(QStringLiteral("tag-1")));
+    QCOMPARE(int(screen.shownDocuments().size()), 1);
+    QVERIFY(rig.find<QWidget>(QStringLiteral("documents-tag-chip-tag-1")));
+}
+
+void TestDocumentsScreen::failedCreation() {
+    ScreenRig rig;
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents.push_back(document(QStringLiteral("temp_doc"), {{"title", ""}}));
+    rig.controller.m_data.documents = documents;
+    rig.controller.m_creates.createFailures.insert(QStringLiteral("temp_doc"), QString());
+    rig.make();
+    const QString message = rig.text(QStringLiteral("documents-failed-temp_doc"));
+    QVERIFY2(message.startsWith(QStringLiteral("Couldn't create \"Untitled\": ")), qPrintable(message));
+}
+
+// A second press while the first creation is still being answered creates nothing more: here it
+// comes from the open step of the first, the last moment the guard holds.
+void TestDocumentsScreen::createsOnce() {
+    ScreenRig rig;
+    int opens = 0;
+    QPointer<DocumentsScreen> screen;
+    screen = new DocumentsScreen(&rig.controller, [&](const TaskDocument &) {
+        ++opens;
+        if (screen)
+            detach(screen->createBlank());
+    }, {}, {}, rig.env.root.get());
+    screen->show();
+    rig.env.settle();
+    auto *button = rig.find<MvButton>(QStringLiteral("documents-new"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    rig.env.advanceMs(500);
+    int untitled = 0;
+    for (const TaskDocument &d : rig.controller.documents())
+        untitled += d.title() == u"Untitled" ? 1 : 0;
+    QCOMPARE(untitled, 1);
+    QCOMPARE(opens, 1);
+    delete screen;
+}
+
+void TestDocumentsScreen::menuTable() {
+    ScreenRig rig;
+    DocumentsScreen &screen = rig.make();
+    const TaskDocument d1 = rig.controller.documents()[1];
+    QVERIFY(screen.canEdit(d1));
+    const QStringList all = labels(screen.actions(d1));
+    QStringList expected = {"Open document", "Open in tab", "Open in window", "|Mark as favorite", "Add to Flow",
+                            "Mute Flow alert", "Share", "|Edit details"};
+    if (screen.canDelete(d1))
+        expected << "Delete";
+    QCOMPARE(all, expected);
+    QCOMPARE(screen.actions(d1)[1].shortcut, std::optional<QString>(QStringLiteral("⌘clic")));
+    QCOMPARE(screen.actions(d1)[2].shortcut, std::optional<QString>(QStringLiteral("⇧⌘clic")));
+
+    // Without a known favourite mark: no favourite entry and no star.
+    const TaskDocument noMark = document(QStringLiteral("d9"), {{"userId", rig.controller.user()->id().toStdString()},
+                                                                {"isFavorite", nullptr}});
+    QVERIFY(!labels(screen.actions(noMark)).join(u',').contains(QStringLiteral("favorite")));
+
+    // While an action runs that needs review no entry that writes the document is offered.
+    rig.controller.m_sync.guardedActionRunning = true;
+    const QStringList guarded = labels(screen.actions(d1));
+    QCOMPARE(guarded, (QStringList{"Open document", "Open in tab", "Open in window", "Add to Flow", "Share"}));
+    rig.controller.m_sync.guardedActionRunning = false;
+
+    // Narrow windows offer no tab; no view windows, no window entry.
+    ScreenRig narrow;
+    DocumentsScreen &small = narrow.make(false, false);
+    QCOMPARE(labels(small.actions(narrow.controller.documents()[1])).mid(0, 2),
+             (QStringList{"Open document", "|Mark as favorite"}));
+}
+
+void TestDocumentsScreen::pendingCreationOffersOpenOnly() {
+    ScreenRig rig;
+    DocumentsScreen &screen = rig.make();
+    rig.controller.m_creates.createFailures.clear();
+    const TaskDocument pending = document(QStringLiteral("temp_x"), {{"userId", rig.controller.user()->id().toStdString()}});
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents.push_back(pending);
+    rig.controller.m_data.documents = documents;
+    if (!rig.controller.isCreatePending(pending.id()))
+        QSKIP("the demo confirms creations at once");
+    QCOMPARE(labels(screen.actions(pending)), (QStringList{"Open document", "Open in tab", "Open in window"}));
+}
+
+void TestDocumentsScreen::contextMenuAnchorGoes() {
+    ScreenRig rig;
+    DocumentsScreen &screen = rig.make();
+    auto *tile = rig.find<DocumentTile>(QStringLiteral("document-tile-d1"));
+    QVERIFY(tile);
+    const QPoint at = tile->mapToGlobal(QPoint(30, 20));
+    QTest::mouseClick(tile, Qt::RightButton, {}, QPoint(30, 20));
+    rig.env.advanceMs(400);
+    QVERIFY(rig.find<QWidget>(QStringLiteral("task-menu-anchor")));
+    MvDialogRoute *menu = nullptr;
+    for (auto *route : rig.env.root->findChildren<MvRouteBarrier *>())
+        if (route->isVisible())
+            route->pop();
+    rig.env.advanceMs(400);
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("task-menu-anchor")));
+    QVERIFY(rig.opened.isEmpty());
+    Q_UNUSED(menu);
+    Q_UNUSED(at);
+    Q_UNUSED(screen);
+}
+
+void TestDocumentsScreen::deleteRechecksAfterConfirm() {
+    ScreenRig rig;
+    DocumentsScreen &screen = rig.make();
+    const TaskDocument d1 = rig.controller.documents()[1];
+    if (!screen.canDelete(d1))
+        QSKIP("the demo user may not delete here");
+    detach(screen.deleteDocument(d1));
+    rig.env.advanceMs(400);
+    rig.controller.m_sync.guardedActionRunning = true;
+    auto *confirm = rig.env.root->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+    QVERIFY(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    rig.env.advanceMs(400);
+    bool still = false;
+    for (const TaskDocument &d : rig.controller.documents())
+        still = still || d.id() == d1.id();
+    QVERIFY(still);
+}
+
+void TestDocumentsScreen::tagColorTable_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRgb>("color");
+    QTest::newRow("swatch") << "#3b82f6" << QRgb(0xFF3B82F6);
+    QTest::newRow("no hash") << "3b82f6" << QRgb(0xFF3B82F6);
+    QTest::newRow("empty") << "" << QRgb(0xFF8B5CF6);
+    QTest::newRow("not hex") << "#zzzzzz" << QRgb(0xFF8B5CF6);
+    QTest::newRow("alpha ignored") << "#803b82f6" << QRgb(0xFF3B82F6);
+    QTest::newRow("short not expanded") << "#fff" << QRgb(0xFF000FFF);
+}
+
+void TestDocumentsScreen::tagColorTable() {
+    QFETCH(QString, text);
+    QFETCH(QRgb, color);
+    QCOMPARE(tagColor(text).rgba(), color);
+}
+
+void TestDocumentsScreen::tagManager() {
+    ScreenRig rig;
+    const QString user = rig.controller.user()->id();
+    rig.controller.m_data.tags = std::vector<FocusTag>{
+        FocusTag(QStringLiteral("t1"), QStringLiteral("One"), QStringLiteral("#ef4444")),
+        FocusTag(QStringLiteral("t2"), QStringLiteral("Two"), QStringLiteral("#22c55e"), user),
+        FocusTag(QStringLiteral("t3"), QStringLiteral("Theirs"), QStringLiteral("#22c55e"), QStringLiteral("someone"))};
+    TagManagerDialog dialog(&rig.controller);
+    dialog.setParent(rig.env.root.get());
+    dialog.show();
+    rig.env.settle();
+    QCOMPARE(int(dialog.ownTags().size()), 2);
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("tag-row-t3")));
+    QVERIFY(!rig.find<MvIconButton>(QStringLiteral("tag-up-t1"))->isActive());
+    QVERIFY(!rig.find<MvIconButton>(QStringLiteral("tag-down-t2"))->isActive());
+
+    // "Create tag" stays off for spaces; two creations keep the chosen colour.
+    auto *field = rig.find<MvTextField>(QStringLiteral("tag-new-name"));
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("   "));
+    QVERIFY(!rig.find<MvButton>(QStringLiteral("tag-new-submit"))->isButtonEnabled());
+    QTest::mouseClick(rig.find<QWidget>(QStringLiteral("tag-color-#3b82f6")), Qt::LeftButton);
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("Alpha"));
+    QVERIFY(rig.find<MvButton>(QStringLiteral("tag-new-submit"))->isButtonEnabled());
+    dialog.create();
+    rig.env.advanceMs(300);
+    rig.tools.clock.advance(std::chrono::milliseconds(5));
+    QTest::keyClicks(rig.find<MvTextField>(QStringLiteral("tag-new-name"))->lineEdit(), QStringLiteral("Beta"));
+    dialog.create();
+    rig.env.advanceMs(300);
+    QStringList colors;
+    for (const FocusTag &tag : rig.controller.tags())
+        if (tag.name() == u"Alpha" || tag.name() == u"Beta")
+            colors << tag.color();
+    QCOMPARE(colors, (QStringList{"#3b82f6", "#3b82f6"}));
+
+    // Moving the second row up sends the first two swapped.
+    dialog.move(1, -1);
+    rig.env.advanceMs(300);
+    QCOMPARE(dialog.ownTags()[0].id(), QStringLiteral("t2"));
+
+    // An emptied name saves nothing and keeps the row in edit mode.
+    dialog.startEdit(QStringLiteral("t1"));
+    rig.env.settle();
+    auto *edit = rig.find<MvTextField>(QStringLiteral("tag-edit-name"));
+    edit->lineEdit()->clear();
+    dialog.saveEdit();
+    rig.env.settle();
+    QCOMPARE(dialog.editingId(), std::optional<QString>(QStringLiteral("t1")));
+    dialog.cancelEdit();
+
+    // Cancelling the delete confirmation sends nothing.
+    detach(dialog.remove(QStringLiteral("t1")));
+    rig.env.advanceMs(400);
+    auto *cancel = rig.env.root->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel"));
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    rig.env.advanceMs(400);
+    bool kept = false;
+    for (const FocusTag &tag : rig.controller.tags())
+        kept = kept || tag.id() == u"t1";
+    QVERIFY(kept);
+}
+
+void TestDocumentsScreen::formDrafts() {
+    ScreenRig rig;
+    const TaskDocument d1 = rig.controller.documents()[0];
+    // A draft made on this version is restored and saved at once.
+    Json fields = {{"title", "Renamed"}, {"status", "pending"}, {"customStatusId", nullptr}, {"urgency", "high"},
+                   {"isFavorite", false}, {"linkedGroupIds", Json::array()}, {"linkedTaskIds", Json::array()},
+                   {"tagIds", Json::array()}};
+    QVERIFY(waitResult(rig.controller.saveEntityFormDraft(QStringLiteral("document"), d1.id(), fields,
+                                                          Json{{"updatedAt", d1.updatedAt()->toStdString()}})));
+    {
+        DocumentMetadataForm form(&rig.controller, d1);
+        form.setParent(rig.env.root.get());
+        form.show();
+        rig.env.advanceMs(800);
+        QVERIFY(!form.restoring());
+        QVERIFY(!form.reviewShown());
+        QCOMPARE(form.titleText(), QStringLiteral("Renamed"));
+        const TaskDocument now = rig.controller.documents()[0];
+        QCOMPARE(now.title(), QStringLiteral("Renamed"));
+        QCOMPARE(now.urgency(), std::optional<QString>(QStringLiteral("high")));
+    }
+    // A draft of another version is restored and waits for review.
+    const TaskDocument d2 = rig.controller.documents()[0];
+    fields["title"] = "Renamed again";
+    QVERIFY(waitResult(rig.controller.saveEntityFormDraft(QStringLiteral("document"), d2.id(), fields,
+                                                          Json{{"updatedAt", "2020-01-01T00:00:00.000Z"}})));
+    DocumentMetadataForm form(&rig.controller, d2);
+    form.setParent(rig.env.root.get());
+    form.show();
+    rig.env.advanceMs(800);
+    QVERIFY(form.draftConflict());
+    QVERIFY(form.reviewShown());
+    QVERIFY(rig.find<QWidget>(QStringLiteral("document-form-review")));
+    QCOMPARE(rig.controller.documents()[0].title(), d2.title());
+    form.reviewed();
+    rig.env.advanceMs(800);
+    QVERIFY(!form.reviewShown());
+    QCOMPARE(rig.controller.documents()[0].title(), QStringLiteral("Renamed again"));
+}
+
+// A title typed just before a newer copy arrives waits in the draft; it goes out only once the user
+// confirmed the review.
+void TestDocumentsScreen::formHoldsDelayedSaveInReview() {
+    ScreenRig rig;
+    const TaskDocument d1 = rig.controller.documents()[0];
+    DocumentMetadataForm form(&rig.controller, d1);
+    form.setParent(rig.env.root.get());
+    form.show();
+    rig.env.advanceMs(300);
+    form.setTitleText(QStringLiteral("Mine"));
+    rig.env.advanceMs(100);
+    // Another user's change lands during the autosave delay.
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    Json remote = documents[0].toJson();
+    remote["title"] = "Theirs";
+    remote["updatedAt"] = "2026-11-01T00:00:00.000Z";
+    documents[0] = TaskDocument::fromJson(remote);
+    rig.controller.m_data.documents = documents;
+    rig.controller.notifyListeners();
+    rig.env.advanceMs(1500);
+    QVERIFY(form.reviewShown());
+    QCOMPARE(rig.controller.documents()[0].title(), QStringLiteral("Theirs"));
+    const std::optional<Json> draft =
+        waitResult(rig.controller.getEntityFormDraft(QStringLiteral("document"), d1.id()));
+    QVERIFY(draft);
+    QCOMPARE(QString::fromStdString((*draft)["fields"]["title"].get<std::string>()), QStringLiteral("Mine"));
+    form.reviewed();
+    rig.env.advanceMs(1000);
+    QCOMPARE(rig.controller.documents()[0].title(), QStringLiteral("Mine"));
+}
+
+void TestDocumentsScreen::formPatches() {
+    ScreenRig rig;
+    rig.controller.m_data.customStatuses = std::vector<CustomStatus>{CustomStatus::fromJson(
+        Json{{"id", "cs1"}, {"userId", rig.controller.user()->id().toStdString()}, {"name", "Review"},
+             {"category", "in_progress"}, {"color", "#ef4444"}, {"icon", "circle"}})};
+    const TaskDocument custom = document(QStringLiteral("d1"), {{"userId", rig.controller.user()->id().toStdString()},
+                                                                {"status", "in_progress"},
+                                                                {"customStatusId", "cs1"},
+                                                                {"urgency", "weird"}});
+    DocumentMetadataForm form(&rig.controller, custom);
+    form.setParent(rig.env.root.get());
+    rig.env.advanceMs(300);
+    // Back to a base status: "customStatusId": null, and the status only when it differs.
+    form.chooseStatus(QStringLiteral("base:in_progress"));
+    QCOMPARE(QString::fromStdString(jsonText(form.metadataPatch(std::nullopt).toJson())),
+             QStringLiteral(R"({"customStatusId":null})"));
+    QCOMPARE(form.urgency(), QStringLiteral("weird"));
+    // An empty title keeps the document's title in the snapshot.
+    form.setTitleText(QString());
+    QVERIFY(form.formSnapshot().contains(QStringLiteral("\"title\":\"d1\"")));
+    // Another user is not the owner: linked groups never go into the patch.
+    const TaskDocument theirs = document(QStringLiteral("d2"), {{"userId", "someone"}, {"linkedGroupIds", {"group-1"}}});
+    DocumentMetadataForm other(&rig.controller, theirs);
+    other.toggle(DocumentMetadataForm::Section::groups, QStringLiteral("group-1"));
+    QVERIFY(!other.metadataPatch(std::nullopt).linkedGroupIds);
+}
+
+void TestDocumentsScreen::demoDocumentsView_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("theme");
+    for (const char *language : {"en", "es"})
+        for (int width : {600, 1200})
+            for (const char *theme : {"light", "dark"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(language).arg(width).arg(theme)))
+                    << QString::fromLatin1(language) << width << QString::fromLatin1(theme);
+}
+
+// The demo as a user meets it: enter the demo, open the documents view from the top bar's link,
+// see the planning document, then open the tag manager. Each state is saved as a picture.
+void TestDocumentsScreen::demoDocumentsView() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(QString, theme);
+    ShellRig rig;
+    rig.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(width, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
+        rig.advance(std::chrono::milliseconds(100));
+    rig.run(controller.updateTheme(theme));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+    frame->setCurrentView(WorkspaceView::documents);
+    rig.advance(std::chrono::milliseconds(600));
+    auto *screen = qobject_cast<DocumentsScreen *>(frame->page());
+    QVERIFY(screen);
+    QVERIFY(app.findChild<DocumentTile *>(QStringLiteral("document-tile-doc-1")));
+    const QString name = QStringLiteral("documents-%1-%2-%3").arg(language).arg(width).arg(theme);
+    saveToGallery(&app, name);
+    if (controller.canManageTags()) {
+        detach(screen->showTagManager());
+        rig.advance(std::chrono::milliseconds(600));
+        saveToGallery(&app, name + QStringLiteral("-tags"));
+    }
+}
+
+QTEST_MAIN(TestDocumentsScreen)
+#include "tst_documents_screen.moc"
