@@ -1,3 +1,4 @@
+#include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/features/document_forms.h"
 
 #include "app/core/clock.h"
@@ -30,6 +31,9 @@
 #include <algorithm>
 
 namespace zidurez {
+
+using features::clearLayout;
+using features::textLabel;
 
 namespace {
 
@@ -119,32 +123,11 @@ QString urgencyLabel(const QString &urgency) {
     return QCoreApplication::translate("DocumentMetadataForm", "No data");
 }
 
-MvTextLabel *textLabel(const QString &text, const MvTextStyle &style, const QString &name = {}) {
-    auto *label = new MvTextLabel(text);
-    label->setStyle(style);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 MvButton *ghost(const QString &label, const QString &name, std::function<void()> action) {
-    auto *b = new MvButton(label);
-    b->setVariant(MvButtonVariant::ghost);
-    b->setSize(MvButtonSize::sm);
-    b->setObjectName(name);
-    b->setOnPressed(std::move(action));
-    return b;
+    return features::button(label, MvButtonVariant::ghost, name, std::move(action));
 }
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout *child = item->layout())
-            clearLayout(child);
-        delete item;
-    }
-}
 
 QCoro::Task<> flushSaver(std::shared_ptr<TextAutosaver> saver) {
     auto flush = saver->flush();

@@ -1,3 +1,4 @@
+#include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/features/documents_screen.h"
 
 #include "app/core/detach.h"
@@ -39,6 +40,10 @@
 namespace zidurez {
 
 using namespace document_list;
+
+using features::clearLayout;
+using features::textLabel;
+using features::button;
 
 namespace {
 
@@ -111,37 +116,8 @@ private:
     Color m_color;
 };
 
-MvTextLabel *textLabel(const QString &text, const MvTextStyle &style, const QString &name = {}, int maxLines = 0) {
-    auto *label = new MvTextLabel(text);
-    label->setStyle(style);
-    if (maxLines > 0)
-        label->setMaxLines(maxLines);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
-MvButton *button(const QString &label, MvButtonVariant variant, const QString &name, std::function<void()> action,
-                 std::optional<MvGlyph> icon = std::nullopt, MvButtonSize size = MvButtonSize::sm) {
-    auto *b = new MvButton(label);
-    b->setVariant(variant);
-    b->setSize(size);
-    if (!name.isEmpty())
-        b->setObjectName(name);
-    b->setIcon(icon);
-    b->setOnPressed(std::move(action));
-    return b;
-}
 
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout *child = item->layout())
-            clearLayout(child);
-        delete item;
-    }
-}
 
 QList<MvMenuItem> menuItems(const std::vector<DocumentAction> &actions) {
     QList<MvMenuItem> items;
