@@ -1,5 +1,6 @@
-#include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/features/document_forms.h"
+
+#include "app/presentation/features/feature_widgets.h"
 
 #include "app/core/clock.h"
 #include "app/core/system_clock.h"

@@ -1,5 +1,6 @@
-#include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/features/documents_screen.h"
+
+#include "app/presentation/features/feature_widgets.h"
 
 #include "app/core/detach.h"
 #include "app/data/pending_operation.h"
