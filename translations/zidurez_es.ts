@@ -1838,6 +1838,17 @@
     </message>
 </context>
 <context>
+    <name>HandednessSettings</name>
+    <message>
+        <source>Left-handed mode</source>
+        <translation>Modo zurdo</translation>
+    </message>
+    <message>
+        <source>Moves the floating buttons to the left side</source>
+        <translation>Mueve los botones flotantes al lado izquierdo</translation>
+    </message>
+</context>
+<context>
     <name>HttpZidurezRepository</name>
     <message>
         <source>Your session changed.</source>
@@ -2037,6 +2048,25 @@
     <message>
         <source>Couldn&apos;t respond to the invitation</source>
         <translation>No se pudo responder la invitación</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSettings</name>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Choose the app language. It is saved to your account and applies on all your devices.</source>
+        <translation>Elige el idioma de la app. Se guarda en tu cuenta y se aplica en todos tus dispositivos.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>Automatic uses the device language (%1). If it is neither Spanish nor English, the app is shown in Spanish.</source>
+        <translation>Automático usa el idioma del dispositivo (%1). Si no es español ni inglés, la app se muestra en español.</translation>
     </message>
 </context>
 <context>
@@ -2271,6 +2301,17 @@
     </message>
 </context>
 <context>
+    <name>NativeEditorSettings</name>
+    <message>
+        <source>Native editor (beta)</source>
+        <translation>Editor nativo (beta)</translation>
+    </message>
+    <message>
+        <source>Faster editor without a WebView. Turn it off to go back to the previous one.</source>
+        <translation>Editor más rápido, sin WebView. Apágalo para volver al anterior.</translation>
+    </message>
+</context>
+<context>
     <name>ServerOAuth</name>
     <message>
         <source>Provider not available.</source>
@@ -2323,6 +2364,384 @@
     <message>
         <source>%1 couldn’t complete sign-in. Check your account and try again.</source>
         <translation>%1 no pudo completar el acceso. Revisa tu cuenta e inténtalo otra vez.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Recordatorios</translation>
+    </message>
+    <message>
+        <source>Due dates, email and notifications at your pace.</source>
+        <translation>Vencimientos, correo y notificaciones a tu ritmo.</translation>
+    </message>
+    <message>
+        <source>Statuses</source>
+        <translation>Estados</translation>
+    </message>
+    <message>
+        <source>Connections</source>
+        <translation>Conexiones</translation>
+    </message>
+    <message>
+        <source>Connect your calendar and manage your assistants’ access.</source>
+        <translation>Conecta tu calendario y administra el acceso de tus asistentes.</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Papelera</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Datos</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>Sincronización</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Perfil</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Claro</translation>
+    </message>
+    <message>
+        <source>Warm</source>
+        <translation>Cálido</translation>
+    </message>
+    <message>
+        <source>Cool</source>
+        <translation>Frío</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Oscuro</translation>
+    </message>
+    <message>
+        <source>Dark warm</source>
+        <translation>Oscuro cálido</translation>
+    </message>
+    <message>
+        <source>GitHub Dark</source>
+        <translation>GitHub Dark</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Your space, your way.</source>
+        <translation>Tu espacio, a tu manera.</translation>
+    </message>
+    <message>
+        <source>Close settings</source>
+        <translation>Cerrar configuración</translation>
+    </message>
+    <message>
+        <source>PREFERENCES</source>
+        <translation>PREFERENCIAS</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Preferences apply as soon as you change them.</source>
+        <translation>Las preferencias se aplican al cambiarlas.</translation>
+    </message>
+    <message>
+        <source>Saving preferences…</source>
+        <translation>Guardando preferencias…</translation>
+    </message>
+    <message>
+        <source>Demo mode · sample data</source>
+        <translation>Modo demostración · datos ficticios</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message>
+        <source>Active session</source>
+        <translation>Sesión activa</translation>
+    </message>
+    <message>
+        <source>Syncing preferences…</source>
+        <translation>Sincronizando preferencias…</translation>
+    </message>
+    <message>
+        <source>Some changes are waiting to sync</source>
+        <translation>Hay cambios pendientes de sincronización</translation>
+    </message>
+    <message>
+        <source>%1 theme</source>
+        <translation>Tema %1</translation>
+    </message>
+    <message>
+        <source>Your appearance and startup preferences.</source>
+        <translation>Tu apariencia y preferencias de inicio.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apariencia</translation>
+    </message>
+    <message>
+        <source>Pick the look you like to work in.</source>
+        <translation>Elige el ambiente en el que te gusta trabajar.</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>Adjust the interface zoom and the text size.</source>
+        <translation>Ajusta el zoom de la interfaz y el tamaño del texto.</translation>
+    </message>
+    <message>
+        <source>Interface size</source>
+        <translation>Tamaño de la interfaz</translation>
+    </message>
+    <message>
+        <source>Text size</source>
+        <translation>Tamaño del texto</translation>
+    </message>
+    <message>
+        <source>When Zidurez opens</source>
+        <translation>Al abrir Zidurez</translation>
+    </message>
+    <message>
+        <source>Choose the view you want to land on.</source>
+        <translation>Selecciona la vista que quieres encontrar al entrar.</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Flujo</translation>
+    </message>
+    <message>
+        <source>Blocks</source>
+        <translation>Bloqueos</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documentos</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>Default calendar view</source>
+        <translation>Vista inicial del calendario</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Mes</translation>
+    </message>
+    <message>
+        <source>Flow layout on this device</source>
+        <translation>Flujo de trabajo en este dispositivo</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSections</name>
+    <message>
+        <source>Move %1 up</source>
+        <translation>Subir %1</translation>
+    </message>
+    <message>
+        <source>Move %1 down</source>
+        <translation>Bajar %1</translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation>Mostrar %1</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Prioridad</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Assignee</source>
+        <translation>Responsable</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tiempo</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Subtasks</source>
+        <translation>Subtareas</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>At your pace</source>
+        <translation>A tu ritmo</translation>
+    </message>
+    <message>
+        <source>Import settings</source>
+        <translation>Importar configuración</translation>
+    </message>
+    <message>
+        <source>Paste the contents of the file you exported earlier.</source>
+        <translation>Pega el contenido del archivo que exportaste antes.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importar</translation>
+    </message>
+    <message>
+        <source>Organize your focus space.</source>
+        <translation>Organiza tu espacio de concentración.</translation>
+    </message>
+    <message>
+        <source>Board organization</source>
+        <translation>Organización del tablero</translation>
+    </message>
+    <message>
+        <source>Kanban subcategories</source>
+        <translation>Subcategorías Kanban</translation>
+    </message>
+    <message>
+        <source>Default organization for your groups; each group can have its own shared preference.</source>
+        <translation>Organización predeterminada para tus grupos; cada grupo puede tener su propia preferencia compartida.</translation>
+    </message>
+    <message>
+        <source>Card information</source>
+        <translation>Información de las tarjetas</translation>
+    </message>
+    <message>
+        <source>Choose what to show and in what order. Use the arrows to move each field.</source>
+        <translation>Elige qué mostrar y en qué orden. Usa las flechas para mover cada campo.</translation>
+    </message>
+    <message>
+        <source>1 day</source>
+        <translation>1 día</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 días</translation>
+    </message>
+    <message>
+        <source>Fewer days</source>
+        <translation>Menos días</translation>
+    </message>
+    <message>
+        <source>More days</source>
+        <translation>Más días</translation>
+    </message>
+    <message>
+        <source>Urgency lead time</source>
+        <translation>Anticipación de urgencia</translation>
+    </message>
+    <message>
+        <source>How many days ahead to highlight tasks that are about to be due.</source>
+        <translation>Cuántos días antes destacar las tareas próximas a vencer.</translation>
+    </message>
+    <message>
+        <source>Personal memory</source>
+        <translation>Memoria personal</translation>
+    </message>
+    <message>
+        <source>Personal memory (Beta)</source>
+        <translation>Memoria personal (Beta)</translation>
+    </message>
+    <message>
+        <source>Turn on memory and context features.</source>
+        <translation>Activa las funciones de memoria y contexto.</translation>
+    </message>
+    <message>
+        <source>Count my AI&apos;s notes as new</source>
+        <translation>Contar las notas de mi IA como nuevas</translation>
+    </message>
+    <message>
+        <source>What your AI leaves as a record lights up the notes bubble, just like what other people write.</source>
+        <translation>Lo que tu IA deja como registro enciende la burbuja de notas, igual que lo que escriben otras personas.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t import. Paste a valid Zidurez settings file.</source>
+        <translation>No se pudo importar. Pega un archivo de configuración de Zidurez válido.</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Datos</translation>
+    </message>
+    <message>
+        <source>Take your preferences with you or restore a copy.</source>
+        <translation>Lleva tus preferencias contigo o restaura una copia.</translation>
+    </message>
+    <message>
+        <source>Export settings</source>
+        <translation>Exportar configuración</translation>
+    </message>
+    <message>
+        <source>Copy your theme and preferences as JSON.</source>
+        <translation>Copia tu tema y tus preferencias como JSON.</translation>
+    </message>
+    <message>
+        <source>Copy settings</source>
+        <translation>Copiar configuración</translation>
+    </message>
+    <message>
+        <source>Apply the preferences from a file you exported earlier.</source>
+        <translation>Aplica las preferencias de un archivo que hayas exportado antes.</translation>
+    </message>
+    <message>
+        <source>Paste settings</source>
+        <translation>Pegar configuración</translation>
+    </message>
+    <message>
+        <source>Settings copied to the clipboard.</source>
+        <translation>Configuración copiada al portapapeles.</translation>
+    </message>
+    <message>
+        <source>Settings imported. Your preferences are now applied.</source>
+        <translation>Configuración importada. Tus preferencias ya están aplicadas.</translation>
     </message>
 </context>
 <context>
@@ -2854,6 +3273,57 @@
     </message>
 </context>
 <context>
+    <name>TrashSettings</name>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Borrar definitivamente</translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <translation>Papelera</translation>
+    </message>
+    <message>
+        <source>Tasks sent to the trash can be restored or deleted forever.</source>
+        <translation>Las tareas enviadas a la papelera se pueden restaurar o borrar para siempre.</translation>
+    </message>
+    <message>
+        <source>Tasks in the trash</source>
+        <translation>Tareas en la papelera</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Cargando…</translation>
+    </message>
+    <message>
+        <source>The trash is empty.</source>
+        <translation>La papelera está vacía.</translation>
+    </message>
+    <message>
+        <source>Task restored</source>
+        <translation>Tarea restaurada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t restore the task</source>
+        <translation>No se pudo restaurar la tarea</translation>
+    </message>
+    <message>
+        <source>%1 will be deleted forever. This can&apos;t be undone.</source>
+        <translation>Se borrará %1 para siempre. Esta acción no se puede deshacer.</translation>
+    </message>
+    <message>
+        <source>Task deleted permanently</source>
+        <translation>Tarea borrada definitivamente</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete the task</source>
+        <translation>No se pudo borrar la tarea</translation>
+    </message>
+</context>
+<context>
     <name>UiZoomDock</name>
     <message>
         <source>Zoom out</source>
@@ -2984,10 +3454,6 @@
     <message>
         <source>Open in new tab</source>
         <translation>Abrir en pestaña nueva</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Ajustes</translation>
     </message>
     <message>
         <source>Wait for your changes to finish saving.</source>

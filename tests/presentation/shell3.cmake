@@ -5,3 +5,5 @@ zid_test(tst_sign_in_screen SOURCES tst_sign_in_screen.cpp shell_rig.h SUPPORT)
 zid_test(tst_workspace_frame SOURCES tst_workspace_frame.cpp shell_rig.h SUPPORT)
 zid_test(tst_shell_screens SOURCES tst_shell_screens.cpp shell_rig.h SUPPORT)
 zid_test(tst_stock_style SOURCES tst_stock_style.cpp shell_rig.h SUPPORT)
+# The settings screen and its sections.
+zid_test(tst_settings SOURCES tst_settings.cpp shell_rig.h SUPPORT)

@@ -6,6 +6,7 @@
 #include "app/data/settings_api.h"
 #include "app/data/zidurez_exception.h"
 #include "app/state/controller_errors.h"
+#include "app/state/shared_config_rules.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
@@ -68,34 +69,6 @@ std::vector<CustomStatus> revertStatusWrite(const std::vector<CustomStatus> &bef
         next.insert(next.begin() + qsizetype(std::min(i, next.size())), was);
     }
     return next;
-}
-
-bool validFieldList(const Json &value) {
-    static const QStringList fields = {
-        QStringLiteral("status"),   QStringLiteral("urgency"), QStringLiteral("tags"),
-        QStringLiteral("dueDate"),  QStringLiteral("assignee"), QStringLiteral("timer"),
-        QStringLiteral("sprint"),   QStringLiteral("subtasks"), QStringLiteral("notes")};
-    if (!value.is_array()) return false;
-    return std::all_of(value.begin(), value.end(),
-                       [](const Json &v) { return v.is_string() && fields.contains(jsonString(v)); });
-}
-
-bool validSharedSetting(const std::string &key, const Json &value) {
-    auto oneOf = [&](std::initializer_list<const char *> allowed) {
-        return value.is_string() && std::any_of(allowed.begin(), allowed.end(),
-                                                [&](const char *a) { return value.get<std::string>() == a; });
-    };
-    if (key == "defaultView") return oneOf({"canvas", "calendar", "workflow", "blocks", "documents", "archive"});
-    if (key == "defaultCalendarViewMode") return oneOf({"calendar", "agenda"});
-    if (key == "urgencyDaysThreshold") {
-        if (!value.is_number_integer()) return false;
-        if (value.is_number_unsigned()) return value.get<quint64>() >= 1 && value.get<quint64>() <= 30;
-        return value.get<qint64>() >= 1 && value.get<qint64>() <= 30;
-    }
-    if (key == "focusSubcategoriesEnabled" || key == "personalMemoryBetaEnabled" || key == "countOwnAgentNotes")
-        return value.is_boolean();
-    if (key == "focusCardFieldOrder" || key == "focusCardHiddenFields") return validFieldList(value);
-    return false;
 }
 
 // POST of a new status; a reply that is not a status fails like a refused write.
@@ -357,9 +330,7 @@ QCoro::Task<> ZidurezController::_settingStep(qint64 epoch, std::function<QCoro:
 }
 
 QCoro::Task<bool> ZidurezController::updateSharedConfig(Json changes) {
-    bool valid = changes.is_object() && !changes.empty();
-    for (auto it = changes.begin(); valid && it != changes.end(); ++it) valid = validSharedSetting(it.key(), it.value());
-    if (!valid) co_return _refuseSetting(QCoreApplication::translate("ZidurezController", "Invalid preference."));
+    if (!isValidSharedConfigChange(changes)) co_return _refuseSetting(QCoreApplication::translate("ZidurezController", "Invalid preference."));
     if (!m_repository->settingsApi()) co_return _refuseSetting(QCoreApplication::translate("ZidurezController", "Settings aren't available."));
     std::shared_ptr<ZidurezRepository> repository = m_repository;
     auto write = [repository, changes]() { return repository->settingsApi()->saveSharedConfig(changes); };
@@ -373,10 +344,7 @@ QCoro::Task<bool> ZidurezController::updateSharedConfig(Json changes) {
 }
 
 QCoro::Task<bool> ZidurezController::updateTheme(QString theme) {
-    static const QStringList themes = {QStringLiteral("light"), QStringLiteral("light-warm"),
-                                       QStringLiteral("light-cool"), QStringLiteral("dark"),
-                                       QStringLiteral("dark-warm"), QStringLiteral("dark-github")};
-    if (!themes.contains(theme)) co_return _refuseSetting(QCoreApplication::translate("ZidurezController", "Invalid theme."));
+    if (!settingsThemeIds().contains(theme)) co_return _refuseSetting(QCoreApplication::translate("ZidurezController", "Invalid theme."));
     if (!m_repository->settingsApi()) co_return _refuseSetting(QCoreApplication::translate("ZidurezController", "Settings aren't available."));
     std::shared_ptr<ZidurezRepository> repository = m_repository;
     auto write = [repository, theme]() { return repository->settingsApi()->saveTheme(theme); };

@@ -1,7 +1,10 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 
 #include "app/core/detach.h"
+#include "app/presentation/features/settings_screen.h"
+#include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/entity_open.h"
 #include "app/state/recent_items.h"
 #include "app/state/tab_shortcuts.h"
@@ -373,8 +376,19 @@ void WorkspaceTabNavigator::resetFocusBoard(const std::optional<QString> &sprint
 }
 
 QCoro::Task<> WorkspaceTabNavigator::openSettings(int initialSection) {
-    Q_UNUSED(initialSection);
-    auto shown = showEntityDialog(m_frame, QStringLiteral("settings-dialog"), QCoreApplication::translate("WorkspaceTabs", "Settings"), QString(), {});
+    // The frame's controller and demo flag; a navigator outside a frame uses its engine's.
+    ZidurezController *controller = nullptr;
+    bool demo = false;
+    AppContext *context = AppContext::of(m_frame.data());
+    if (auto *frame = qobject_cast<WorkspaceFrame *>(m_frame.data())) {
+        controller = frame->controller();
+        demo = frame->demo();
+        if (frame->context()) context = frame->context();
+    } else if (context) {
+        controller = context->controller();
+        demo = context->demo();
+    }
+    auto shown = showSettingsScreen(m_frame, controller, demo, initialSection, context);
     co_await std::move(shown);
 }
 
