@@ -275,6 +275,18 @@ void SettingsRow::place() {
     }
 }
 
+void SettingsListRow::setFirst(bool first) {
+    if (first == m_first) return;
+    m_first = first;
+    update();
+}
+
+void SettingsListRow::paintEvent(QPaintEvent *) {
+    if (m_first) return;
+    QPainter p(this);
+    p.fillRect(QRectF(0, 0, width(), 1), settingsDivider(ZidurezPalette::of(this)));
+}
+
 SettingsHeading::SettingsHeading(const QString &title, std::optional<QString> subtitle, QWidget *parent) : QWidget(parent) {
     auto *column = settingsColumn(this, 4);
     column->addWidget(new SettingsText(title, MvText::heading(QColor()), SettingsInk::text, 0, this));
@@ -284,7 +296,7 @@ SettingsHeading::SettingsHeading(const QString &title, std::optional<QString> su
 // ---- Focus ---------------------------------------------------------------------------------------
 
 // One field of "Card information": its glyph, label, the two moves and the show switch.
-class FocusFieldRow : public QWidget {
+class FocusFieldRow : public SettingsListRow {
 public:
     FocusFieldRow(FocusSettingsPanel *panel, const QString &key) : m_key(key) {
         setObjectName(QStringLiteral("focus-field-") + key);
@@ -316,25 +328,16 @@ public:
 
     void bind(int index, int count, bool hidden) {
         m_index = index;
-        m_first = index == 0;
+        setFirst(index == 0);
         m_up->setActionEnabled(index > 0);
         m_down->setActionEnabled(index < count - 1);
         m_show->setValue(!hidden);
         m_label->setInk(hidden ? SettingsInk::faint : SettingsInk::text);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (m_first) return;
-        QPainter p(this);
-        p.fillRect(QRectF(0, 0, width(), 1), settingsDivider(ZidurezPalette::of(this)));
     }
 
 private:
     QString m_key;
     int m_index = 0;
-    bool m_first = true;
     SettingsText *m_label;
     MvIconButton *m_up;
     MvIconButton *m_down;

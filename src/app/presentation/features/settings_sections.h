@@ -168,6 +168,20 @@ public:
     SettingsHeading(const QString &title, std::optional<QString> subtitle, QWidget *parent = nullptr);
 };
 
+// A row of a list inside a card: below the first row a divider runs along its top edge.
+class SettingsListRow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void setFirst(bool first);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_first = true;
+};
+
 // A panel of the settings screen. The screen builds it when its section is chosen and calls
 // refresh() on every notification of the controller; a panel updates its widgets in place, so typed
 // text, focus and open pickers survive.

@@ -22,7 +22,7 @@ namespace {
 } // namespace
 
 // One trashed task: its title, its group's name and the two actions.
-class TrashRow : public QWidget {
+class TrashRow : public SettingsListRow {
 public:
     TrashRow(TrashSettingsPanel *panel, const QString &id) {
         setObjectName(QStringLiteral("trash-row-") + id);
@@ -56,17 +56,7 @@ public:
                                            : std::function<void()>());
         m_delete->setOnPressed(canDelete ? std::function<void()>([panel, copy] { if (panel) detach(panel->remove(copy)); })
                                          : std::function<void()>());
-        if (first != m_first) {
-            m_first = first;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (m_first) return;
-        QPainter p(this);
-        p.fillRect(QRectF(0, 0, width(), 1), settingsDivider(ZidurezPalette::of(this)));
+        setFirst(first);
     }
 
 private:
@@ -74,7 +64,6 @@ private:
     SettingsRow *m_row;
     MvButton *m_restore;
     MvButton *m_delete;
-    bool m_first = true;
 };
 
 TrashSettingsPanel::TrashSettingsPanel(ZidurezController *controller, QWidget *parent)
