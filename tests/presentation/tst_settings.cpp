@@ -10,6 +10,9 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/features/handedness_settings.h"
 #include "app/presentation/features/native_editor_settings.h"
+#include "app/presentation/features/settings_catalog.h"
+#include "app/presentation/ui/zidurez_icon.h"
+#include "app/ui/mv_menu.h"
 #include "app/presentation/features/settings_screen.h"
 #include "app/presentation/features/settings_sections.h"
 #include "app/presentation/features/trash_settings.h"
@@ -113,7 +116,14 @@ private slots:
         rig.find<MvButton>(QStringLiteral("settings-done"))->activate();
         rig.shell.advance(std::chrono::milliseconds(400));
         QVERIFY(!rig.window->findChild<SettingsScreen *>());
-        detach(frame->tabs().openSettings());
+        // The account menu's "Settings".
+        detach(frame->openAccountMenu());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        MvMenuRow *settings = nullptr;
+        for (MvMenuRow *row : rig.window->findChildren<MvMenuRow *>())
+            if (row->item().value == QVariant(QStringLiteral("settings"))) settings = row;
+        QVERIFY(settings);
+        settings->activate();
         rig.shell.advance(std::chrono::milliseconds(400));
         QCOMPARE(rig.window->findChild<SettingsScreen *>()->currentSection(), SettingsScreen::kGeneral);
     }
@@ -524,6 +534,194 @@ private slots:
         QCOMPARE(panel->statusLine(), std::optional<QString>(QStringLiteral("The trash is empty.")));
     }
 
+    // ---- Statuses and the picker -----------------------------------------------------------------
+
+    void hexFallbacks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("absent");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("absent") << QString() << true << "accent";
+        QTest::newRow("upper") << "#7C3AED" << false << "#7c3aed";
+        QTest::newRow("lower") << "#34d399" << false << "#34d399";
+        QTest::newRow("no hash") << "60A5FA" << false << "#60a5fa";
+        QTest::newRow("five digits") << "#7C3AE" << false << "accent";
+        QTest::newRow("not hexadecimal") << "#7C3AZZ" << false << "accent";
+    }
+    void hexFallbacks()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, absent);
+        QFETCH(QString, color);
+        const QColor accent(0x11, 0x22, 0x33);
+        const QColor got = statusHex(absent ? std::nullopt : std::optional<QString>(text), accent);
+        QCOMPARE(got.name(), color == QLatin1String("accent") ? accent.name() : color);
+        QCOMPARE(got.alpha(), 255);
+    }
+
+    void catalogueLabels()
+    {
+        SettingsRig rig;
+        QCOMPARE(ZidurezIcon::names().size(), qsizetype(114));
+        for (const QString &name : ZidurezIcon::names()) QVERIFY2(statusIconLabel(name).has_value(), qPrintable(name));
+        QVERIFY(!statusIconLabel(QStringLiteral("unicorn")));
+        QCOMPARE(statusSwatchLabel(QStringLiteral("#7C3AED")), QStringLiteral("Purple"));
+        QCOMPARE(statusSwatchLabel(QStringLiteral("#7c3aed")), QStringLiteral("Gray"));
+        QCOMPARE(statusCategoryLabel(QStringLiteral("in_progress")), QStringLiteral("In progress"));
+        QCOMPARE(statusCategoryLabel(QStringLiteral("other")), QStringLiteral("Completed"));
+    }
+
+    void iconSearch_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << "en" << "  " << "zap" << 114;
+        QTest::newRow("idea any case") << "en" << "IDEA" << "lightbulb" << -1;
+        QTest::newRow("team in English") << "en" << "team" << "users" << -1;
+        QTest::newRow("canceled in English") << "en" << "canceled" << "x-circle" << -1;
+        QTest::newRow("arrow") << "en" << "arrow" << "arrow-up-to-line" << 8;
+        QTest::newRow("nothing") << "en" << "qqqq" << "" << 0;
+        QTest::newRow("tiempo in Spanish") << "es" << "tiempo" << "clock" << -1;
+        QTest::newRow("equipo in Spanish") << "es" << "equipo" << "users" << -1;
+        QTest::newRow("energía with its accent") << "es" << "energía" << "zap" << -1;
+        QTest::newRow("energia without") << "es" << "energia" << "zap" << -1;
+        QTest::newRow("arrow in Spanish") << "es" << "arrow" << "arrow-left" << 8;
+    }
+    void iconSearch()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, query);
+        QFETCH(QString, found);
+        QFETCH(int, count);
+        SettingsRig rig({language});
+        const QStringList matches = matchingStatusIcons(query);
+        if (!found.isEmpty()) QVERIFY(matches.contains(found));
+        if (count >= 0) QCOMPARE(matches.size(), qsizetype(count));
+    }
+
+    void pickerReportsChoices()
+    {
+        SettingsRig rig;
+        QStringList reported;
+        StatusAppearancePicker picker(QStringLiteral("#7c3aed"), QStringLiteral("unicorn"),
+                                      [&](std::optional<QString> color, std::optional<QString> icon) {
+                                          QVERIFY(color.has_value() != icon.has_value());
+                                          reported << color.value_or(icon.value_or(QString()));
+                                      },
+                                      {});
+        QCOMPARE(picker.countText(), QStringLiteral("114 of 114 icons"));
+        // The lower-case current colour still rings the Purple swatch; an unknown icon marks no tile.
+        auto *purple = picker.findChild<MvPressable *>(QStringLiteral("status-swatch-7C3AED"));
+        QVERIFY(picker.findChildren<MvPressable *>().size() > 114);
+        QVERIFY(purple);
+        picker.setSearch(QStringLiteral("qqqq"));
+        QCOMPARE(picker.countText(), QStringLiteral("0 of 114 icons"));
+        QVERIFY(!picker.findChild<QWidget *>(QStringLiteral("status-icon-none"))->isHidden());
+        picker.setSearch(QString());
+        purple->activate();
+        picker.findChild<MvPressable *>(QStringLiteral("status-icon-zap"))->activate();
+        picker.submitHex(QStringLiteral("7C3AED"));
+        picker.submitHex(QStringLiteral("#7C3AE"));
+        QCOMPARE(picker.hexField()->text(), QStringLiteral("#7c3aed"));
+        picker.submitHex(QStringLiteral("  #a1b2c3 "));
+        QCOMPARE(reported, QStringList({QStringLiteral("#7C3AED"), QStringLiteral("zap"), QStringLiteral("#a1b2c3")}));
+        // A new colour from the owner replaces the field unless it already shows it.
+        picker.setCurrent(QStringLiteral("#34D399"), QStringLiteral("zap"));
+        QCOMPARE(picker.hexField()->text(), QStringLiteral("#34D399"));
+    }
+
+    void statusesSectionCreatesOnce()
+    {
+        SettingsRig rig;
+        rig.open(SettingsScreen::kStatuses);
+        auto *panel = rig.window->findChild<StatusesSettingsPanel *>();
+        QVERIFY(panel);
+        panel->selectCategory(QStringLiteral("completed"));
+        const qsizetype before = panel->inCategory(QStringLiteral("completed")).size();
+        auto *add = rig.find<MvButton>(QStringLiteral("status-add"));
+        auto *name = rig.find<MvTextField>(QStringLiteral("status-new-name"));
+        name->lineEdit()->setText(QStringLiteral("   "));
+        QVERIFY(!add->isButtonEnabled());
+        name->lineEdit()->setText(QStringLiteral("Shipped"));
+        QVERIFY(add->isButtonEnabled());
+        panel->selectCategory(QStringLiteral("in_progress"));
+        QCOMPARE(panel->newColor(), QStringLiteral("#60A5FA"));
+        QCOMPARE(name->text(), QStringLiteral("Shipped"));
+        panel->selectCategory(QStringLiteral("completed"));
+        // Enter twice quickly: one status.
+        QTest::keyClick(name->editor(), Qt::Key_Return);
+        QTest::keyClick(name->editor(), Qt::Key_Return);
+        rig.shell.advance(std::chrono::milliseconds(200));
+        QCOMPARE(panel->inCategory(QStringLiteral("completed")).size(), before + 1);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(panel->newIcon(), QStringLiteral("circle"));
+        QCOMPARE(panel->newColor(), QStringLiteral("#34D399"));
+        QVERIFY(rig.find<SettingsCard>(QStringLiteral("status-list")));
+    }
+
+    void statusRowsRenameMoveAndKeepTypedText()
+    {
+        SettingsRig rig;
+        ZidurezController &c = rig.controller();
+        for (const char *n : {"Review", "Waiting", "Ready"}) {
+            rig.shell.advance(std::chrono::milliseconds(5)); // the demo names a status by the time
+            QVERIFY(rig.shell.run(c.createCustomStatus(QStringLiteral("pending"), QStringLiteral("#7C3AED"), QStringLiteral("eye"),
+                                                       QString::fromLatin1(n))));
+        }
+        rig.open(SettingsScreen::kStatuses);
+        auto *panel = rig.window->findChild<StatusesSettingsPanel *>();
+        const QStringList all = panel->shownIds();
+        QVERIFY(!rig.find<MvIconButton>(QStringLiteral("status-up-") + all.first())->isActive());
+        QVERIFY(!rig.find<MvIconButton>(QStringLiteral("status-down-") + all.last())->isActive());
+        const QStringList ids = all.mid(all.size() - 3); // the three made here come last
+        rig.find<MvIconButton>(QStringLiteral("status-down-") + ids.first())->activate();
+        rig.shell.advance(std::chrono::milliseconds(300));
+        QCOMPARE(panel->shownIds().mid(all.size() - 3), QStringList({ids.at(1), ids.at(0), ids.at(2)}));
+        // A cleared name goes back; a padded equal name sends nothing.
+        auto *field = rig.find<MvTextField>(QStringLiteral("status-name-") + ids.at(0));
+        field->lineEdit()->setText(QString());
+        field->editor()->setFocus();
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("Review"));
+        field->lineEdit()->setText(QStringLiteral(" Review "));
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        QVERIFY(!c.settingsError());
+        // Typed text and focus survive a notification.
+        field->lineEdit()->setText(QStringLiteral("Review pending"));
+        field->editor()->setFocus();
+        rig.shell.settle();
+        rig.write(Json{{"defaultView", "calendar"}});
+        QCOMPARE(rig.find<MvTextField>(QStringLiteral("status-name-") + ids.at(0)), field);
+        QCOMPARE(field->text(), QStringLiteral("Review pending"));
+        QVERIFY(field->hasFieldFocus());
+        // The appearance picker opens under its row and survives the notification too.
+        rig.find<MvIconButton>(QStringLiteral("status-appearance-") + ids.at(2))->activate();
+        rig.shell.advance(std::chrono::milliseconds(300));
+        QCOMPARE(panel->openPicker(), std::optional<QString>(ids.at(2)));
+        QPointer<StatusAppearancePicker> picker = rig.window->findChild<StatusAppearancePicker *>();
+        QVERIFY(picker);
+        picker->findChild<MvPressable *>(QStringLiteral("status-icon-zap"))->activate();
+        rig.shell.advance(std::chrono::milliseconds(100));
+        QVERIFY(picker);
+        QCOMPARE(*c.ownStatuses().back().icon(), QStringLiteral("zap"));
+    }
+
+    void emptyCategoryTexts()
+    {
+        SettingsRig rig({QStringLiteral("es")});
+        rig.open(SettingsScreen::kStatuses);
+        auto *panel = rig.window->findChild<StatusesSettingsPanel *>();
+        panel->selectCategory(QStringLiteral("completed"));
+        const bool empty = panel->inCategory(QStringLiteral("completed")).empty();
+        if (empty) QVERIFY(!rig.find<QWidget>(QStringLiteral("status-empty"))->isHidden());
+        QVERIFY(rig.find<MvSegmentedBase>(QStringLiteral("status-categories"))->segmentAt(0)->label().startsWith(QStringLiteral("Pendiente · ")));
+        QVERIFY(rig.shell.run(rig.controller().createCustomStatus(QStringLiteral("completed"), QStringLiteral("#34D399"),
+                                                                  QStringLiteral("check"), QStringLiteral("Hecho"))));
+        if (empty) QVERIFY(rig.find<SettingsCard>(QStringLiteral("status-list"))->findChildren<SettingsText *>().at(1)->text() == QStringLiteral("1 estado"));
+    }
+
     // ---- gallery ---------------------------------------------------------------------------------
 
     void gallery_data()
@@ -542,6 +740,14 @@ private slots:
         SettingsRig rig({language}, QSize(1100, 820));
         rig.shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
         rig.shell.run(rig.controller().updateTheme(theme));
+        ZidurezController &c = rig.controller();
+        for (const auto &[name, color, icon] : {std::tuple{"Review", "#A78BFA", "eye"}, std::tuple{"Waiting", "#F59E0B", "clock"},
+                                                std::tuple{"Blocked by client", "#EF4444", "user-x"}}) {
+            rig.shell.advance(std::chrono::milliseconds(5));
+            rig.shell.run(c.createCustomStatus(QStringLiteral("pending"), QString::fromLatin1(color), QString::fromLatin1(icon),
+                                               QString::fromLatin1(name)));
+        }
+        rig.shell.run(c.trashTask(c.tasks().at(0)));
         SettingsScreen *screen = rig.open();
         const QList<std::pair<int, QString>> pages = {{SettingsScreen::kGeneral, QStringLiteral("general")},
                                                       {SettingsScreen::kFocus, QStringLiteral("focus")},
@@ -551,6 +757,11 @@ private slots:
         for (const auto &[section, name] : pages) {
             screen->selectSection(section);
             rig.shell.advance(std::chrono::milliseconds(400));
+            if (section == SettingsScreen::kStatuses) {
+                auto *panel = rig.window->findChild<StatusesSettingsPanel *>();
+                panel->togglePicker(panel->shownIds().at(0));
+                rig.shell.advance(std::chrono::milliseconds(400));
+            }
             saveToGallery(rig.window.get(), QStringLiteral("settings-%1-%2-%3").arg(name, theme, language));
         }
         rig.window->resize(640, 760);

@@ -6,6 +6,7 @@
 #include "app/presentation/features/handedness_settings.h"
 #include "app/presentation/features/language_settings.h"
 #include "app/presentation/features/native_editor_settings.h"
+#include "app/presentation/features/settings_catalog.h"
 #include "app/presentation/features/trash_settings.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/zidurez_controller.h"
@@ -64,7 +65,7 @@ const QList<SettingsScreen::Section> &SettingsScreen::sections() {
          QT_TRANSLATE_NOOP("SettingsScreen", "Due dates, email and notifications at your pace."),
          [](SettingsScreen &s) { return headingOnly(s, kReminders); }},
         {MvGlyph{0xE1D0}, QT_TRANSLATE_NOOP("SettingsScreen", "Statuses"), nullptr,
-         [](SettingsScreen &s) { return headingOnly(s, kStatuses); }},
+         [](SettingsScreen &s) -> SettingsPanel * { return new StatusesSettingsPanel(s.controller()); }},
         {kSettingsGlyph, QT_TRANSLATE_NOOP("SettingsScreen", "Connections"),
          QT_TRANSLATE_NOOP("SettingsScreen", "Connect your calendar and manage your assistants’ access."),
          [](SettingsScreen &s) { return headingOnly(s, kConnections); }},

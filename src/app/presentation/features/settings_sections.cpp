@@ -689,7 +689,7 @@ QCoro::Task<> DataSettingsPanel::pasteSettings() {
         column->addWidget(new SettingsText(QCoreApplication::translate("SettingsSections", "Paste the contents of the file you exported earlier."),
                                            MvText::body(QColor()), SettingsInk::secondary, 0, body));
         MvTextFieldOptions options;
-        options.hint = QStringLiteral("{ \"version\": 1, ... }");
+        options.hint.emplace(QStringLiteral("{ \"version\": 1, ... }"));
         options.minLines = 4;
         options.maxLines = 8;
         options.capitalization = MvCapitalization::none;

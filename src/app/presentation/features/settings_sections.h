@@ -119,7 +119,7 @@ public:
     void setSubtitle(std::optional<QString> subtitle);
     // Stretched to the card's width; a divider goes between it and the child before it.
     void addChild(QWidget *child);
-    QVBoxLayout *children() const { return m_children; }
+    QVBoxLayout *childLayout() const { return m_children; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,1 @@
+zid_bench(bench_settings SOURCES bench_settings.cpp)
