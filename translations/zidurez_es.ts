@@ -5122,6 +5122,104 @@
     </message>
 </context>
 <context>
+    <name>zidurez::NotesBubbleButton</name>
+    <message>
+        <source>1 new</source>
+        <translation>1 nueva</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 nuevas</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 nota</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>%1 notas</translation>
+    </message>
+    <message>
+        <source>1 new note of %1</source>
+        <translation>1 nota nueva de %1</translation>
+    </message>
+    <message>
+        <source>%1 new notes of %2</source>
+        <translation>%1 notas nuevas de %2</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::NotesController</name>
+    <message>
+        <source>This item is no longer available.</source>
+        <translation>El recurso ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the notes.</source>
+        <translation>No se pudieron cargar las notas.</translation>
+    </message>
+    <message>
+        <source>Save the draft before posting.</source>
+        <translation>Guarda el borrador antes de publicar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the note.</source>
+        <translation>No se pudo crear la nota.</translation>
+    </message>
+    <message>
+        <source>The note was posted, but the local draft is still there.</source>
+        <translation>La nota se publicó; el borrador local sigue disponible.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the local draft.</source>
+        <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read the local draft.</source>
+        <translation>No se pudo leer el borrador local.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t edit the note.</source>
+        <translation>No se pudo editar la nota.</translation>
+    </message>
+    <message>
+        <source>You can&apos;t edit this AI note. Only the account the AI connected with can change it.</source>
+        <translation>No puedes editar esta nota de la IA: solo puede cambiarla la cuenta con la que se conectó la IA que la escribió.</translation>
+    </message>
+    <message>
+        <source>Only the author of the note can edit it.</source>
+        <translation>Solo quien escribió la nota puede editarla.</translation>
+    </message>
+    <message>
+        <source>This note no longer exists.</source>
+        <translation>La nota ya no existe.</translation>
+    </message>
+    <message>
+        <source>The note changed on another device. Check the current text and try again.</source>
+        <translation>La nota cambió en otro equipo. Revisa el texto actual e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t edit the note. Try again.</source>
+        <translation>No se pudo editar la nota. Inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete the note.</source>
+        <translation>No se pudo eliminar la nota.</translation>
+    </message>
+    <message>
+        <source>You can&apos;t delete this AI note. Only the account the AI connected with can delete it.</source>
+        <translation>No puedes eliminar esta nota de la IA: solo puede borrarla la cuenta con la que se conectó la IA que la escribió.</translation>
+    </message>
+    <message>
+        <source>Only the author of the note can delete it.</source>
+        <translation>Solo quien escribió la nota puede eliminarla.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t delete the note. Try again.</source>
+        <translation>No se pudo eliminar la nota. Inténtalo de nuevo.</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::QuickOpen</name>
     <message>
         <source>All</source>

@@ -128,6 +128,8 @@ public:
     // "lastNoteAt", "latest"}}}.
     Json fixtureNoteSummary(const QString &userId, bool countOwnAgentNotes) const;
     std::vector<WorkflowNote> fixtureUnreadReplies(const QString &userId, bool countOwnAgentNotes) const;
+    // The notes composers' unsent texts by resource key, kept as long as this demo lasts.
+    QHash<QString, QString> &fixtureNoteDrafts() { return m_noteDrafts; }
 
     // ---- tags and the Flow order
     // A new tag, also kept under `key` (a task id) until its task takes it.
@@ -192,6 +194,7 @@ private:
     bool m_workflowFixtureLoaded = false;
     bool m_documentTags = false;
     State m_s;
+    QHash<QString, QString> m_noteDrafts;
 };
 
 } // namespace zidurez

@@ -4,6 +4,7 @@
 // the controller holds; a collaborator that is not wired (null) is simply absent: the controller runs
 // without it and skips what it would have done.
 
+#include "app/core/date_time.h"
 #include "app/core/json.h"
 #include "app/data/realtime_stream.h"
 #include "app/data/workspace_store.h"
@@ -13,12 +14,14 @@
 #include "app/platform/web_authenticator.h"
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace zidurez {
 
@@ -26,11 +29,19 @@ class GroupDocumentTagsController;
 class Workspace;
 class ZidurezController;
 class RecentItems;
+class NoteSummaryStore;
+
+// An unread reply to one of the signed-in user's notes, with the title of its resource when known.
+struct NoteReplyNotice {
+    WorkflowNote note;
+    std::optional<QString> title;
+};
 
 // Note counts, unread replies and pending read marks of the signed-in account.
-class NotesSyncService {
+class NotesSyncService : public QObject {
+    Q_OBJECT
 public:
-    virtual ~NotesSyncService() = default;
+    ~NotesSyncService() override = default;
     virtual void reset() = 0;
     virtual void restorePending() = 0;
     virtual void dispose() = 0;
@@ -42,6 +53,24 @@ public:
     virtual void noteUpdated(const WorkflowNote & /*note*/) {}
     virtual bool noteDeleted(const Json & /*data*/) { return false; }
     virtual void noteRead(const Json & /*data*/) {}
+
+    // What screens read and do. Without a summary store nothing is counted.
+    virtual NoteSummaryStore *summary() { return nullptr; }
+    virtual std::vector<NoteReplyNotice> unreadReplies() const { return {}; }
+    // Whether the user's own AI agent notes count as new.
+    virtual bool countOwnAgentNotes() const { return true; }
+    // Marks the resource read up to `time`; a positive delay waits, and a later mark replaces it.
+    virtual void markRead(const QString & /*type*/, const QString & /*id*/, const DateTime & /*time*/,
+                          Duration /*delay*/ = Duration::zero()) {}
+    // A notes panel starts or stops showing the resource; notes arriving meanwhile are not new.
+    virtual void opened(const QString & /*type*/, const QString & /*id*/) {}
+    virtual void closed(const QString & /*type*/, const QString & /*id*/) {}
+    virtual bool isOpen(const QString & /*type*/, const QString & /*id*/) const { return false; }
+
+signals:
+    void unreadRepliesChanged();
+    // One per new reply to the user's notes, delivered once the step that found it has finished.
+    void notice(const zidurez::NoteReplyNotice &notice);
 };
 
 // AI task signals of the account.

@@ -116,6 +116,11 @@ NotesSyncService *ZidurezController::notesSync() {
     return m_notesSync.get();
 }
 
+NoteSummaryStore *ZidurezController::noteSummary() {
+    NotesSyncService *sync = notesSync();
+    return sync ? sync->summary() : nullptr;
+}
+
 TaskSignalsService *ZidurezController::taskSignals() {
     if (!m_taskSignals && m_services.makeTaskSignals)
         m_taskSignals = m_services.makeTaskSignals(*this);

@@ -167,6 +167,8 @@ public:
     QString sessionKey() const;
     // Sub-controllers, made on first use; null when their subsystem is not wired.
     NotesSyncService *notesSync();
+    // The per-resource note figures of the notes sync; null while notes are not wired.
+    NoteSummaryStore *noteSummary();
     TaskSignalsService *taskSignals();
     PresenceService *presence();
     DocumentTagsService *groupDocumentTags();
@@ -323,6 +325,8 @@ public:
     bool accessChangePending() const { return m_realtime.accessChangePending; }
     // How many policy changes of the group arrived over the link (0 when none).
     qint64 groupPolicyVersion(const QString &groupId) const { return m_realtime.groupPolicyVersions.value(groupId, 0); }
+    // Raised by every realtime note creation, update and deletion; loaded notes panels reload on it.
+    qint64 notesRevision() const { return m_realtime.noteEventGeneration; }
     // Notes that arrived over the link.
     void applyRemoteNoteCreated(const Json &data);
     void applyRemoteNoteUpdated(const Json &data);
@@ -429,7 +433,8 @@ public:
     virtual void ensureLatestNotes();
     bool latestNotesReady() const;
     void invalidateNoteSummary();
-    QCoro::Task<> postNoteRead(QString resourceType, QString resourceId, DateTime time);
+    // The server's answer (it may carry the stored "lastReadAt"); null without a server.
+    QCoro::Task<Json> postNoteRead(QString resourceType, QString resourceId, DateTime time);
     std::optional<QString> noteResourceTitle(const WorkflowNote &note) const;
     void setGroupLastNote(const QString &groupId, std::optional<WorkflowNote> note);
     std::optional<WorkflowNote> lastNoteForGroup(const QString &groupId) const;

@@ -146,15 +146,16 @@ void ZidurezController::invalidateNoteSummary() {
     });
 }
 
-QCoro::Task<> ZidurezController::postNoteRead(QString resourceType, QString resourceId, DateTime time) {
+QCoro::Task<Json> ZidurezController::postNoteRead(QString resourceType, QString resourceId, DateTime time) {
     ZidurezApiClient *client = _apiClient();
     if (!client)
-        co_return;
+        co_return Json();
     Json body = {{"resourceType", resourceType},
                  {"resourceId", resourceId},
                  {"lastReadAt", time.toUtc().toIso8601String()}};
     auto request = client->request(QStringLiteral("POST"), QStringLiteral("/api/notes/read"), std::move(body));
-    co_await std::move(request);
+    Json answer = co_await std::move(request);
+    co_return answer;
 }
 
 std::optional<QString> ZidurezController::noteResourceTitle(const WorkflowNote &note) const {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Pieces that the canvas's cards and rows embed and that belong to other parts of the application
-// still to be written: the notes bubble of a resource, the crown of a group with advanced
-// permissions and the AI-signal title of a task. They keep their final names and signatures; until
-// their screens exist they take no room and show nothing (the title shows its child unchanged).
+// Pieces that the canvas's cards and rows embed and that belong to other parts of the application:
+// the notes bubble of a resource (its figures from the notes sync), and, still to be written, the
+// crown of a group with advanced permissions and the AI-signal title of a task, which keep their
+// final names and signatures and until their screens exist take no room and show nothing (the title
+// shows its child unchanged).
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,9 @@ class ZidurezController;
 // Where a notes bubble sits: its look follows.
 enum class NoteBubbleStyle { badge, header, inlined, tab };
 
-// The inline notes bubble of a resource ("group", "task", "document"), at most `maxWidth` wide.
+// The notes bubble of a resource ("group", "task", "document"), at most `maxWidth` wide: how many
+// notes it has, or how many of them are new, in a small pill; nothing while it has none. A tap opens
+// the resource's notes thread.
 class NotesBubbleButton : public QWidget {
     Q_OBJECT
 public:
@@ -28,13 +31,35 @@ public:
     const QString &resourceId() const { return m_id; }
     NoteBubbleStyle style() const { return m_style; }
     bool tapEnabled() const { return m_enabled; }
-    QSize sizeHint() const override { return QSize(0, 0); }
+    int total() const { return m_total; }
+    int unread() const { return m_unread; }
+    // The text beside the icon: empty with no notes or when only the icon fits.
+    QString label() const;
+    QSize sizeHint() const override;
+
+signals:
+    // The figures, and with them the size, changed.
+    void contentChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
+    void follow();
+
+    QPointer<ZidurezController> m_controller;
     QString m_type;
     QString m_id;
     NoteBubbleStyle m_style = NoteBubbleStyle::inlined;
     bool m_enabled = true;
+    int m_maxWidth = 96;
+    int m_total = 0;
+    int m_unread = 0;
+    bool m_hover = false;
 };
 
 // The crown shown on a group with advanced permissions.

@@ -344,7 +344,9 @@ CanvasTaskRow::CanvasTaskRow(ZidurezController &controller, TaskItem task, QStri
         title->setFont(font);
     }
     m_title = new MvAiSignalTitle(m_task.id(), title, this);
-    m_bubble = new NotesBubbleButton(&controller, QStringLiteral("task"), m_task.id(), 96, this);
+    auto *bubble = new NotesBubbleButton(&controller, QStringLiteral("task"), m_task.id(), 96, this);
+    connect(bubble, &NotesBubbleButton::contentChanged, this, &CanvasTaskRow::layoutParts);
+    m_bubble = bubble;
     m_handle = new TaskDragHandle(controller, m_task, 24, 34, this);
     setAccessibleName(m_task.title());
     setAccessibleDescription(statusSemantics());

@@ -6,6 +6,7 @@
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/zidurez_controller.h"
 
 namespace zidurez {
 
@@ -54,6 +55,16 @@ public:
                          const std::optional<QString> &noteId) override {
         if (m_frame)
             detach(zidurez::showNotesThread(m_frame, m_frame->controller(), resourceType, resourceId, noteId));
+    }
+    std::vector<WorkflowNote> replyNotices() const override {
+        std::vector<WorkflowNote> notes;
+        ZidurezController *controller = m_frame ? m_frame->controller() : nullptr;
+        NotesSyncService *sync = controller ? controller->notesSync() : nullptr;
+        if (!sync)
+            return notes;
+        for (const NoteReplyNotice &notice : sync->unreadReplies())
+            notes.push_back(notice.note);
+        return notes;
     }
     void showSharedWithMe() override {
         if (m_frame)

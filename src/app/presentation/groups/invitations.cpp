@@ -81,8 +81,11 @@ InvitationsButton::InvitationsButton(std::shared_ptr<GroupHost> host, QWidget *p
     m_badge->setObjectName(QStringLiteral("canvas-invitations-badge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (ZidurezController *controller = m_host->controller())
+    if (ZidurezController *controller = m_host->controller()) {
         connect(controller, &ZidurezController::changed, this, &InvitationsButton::refresh);
+        if (NotesSyncService *sync = controller->notesSync())
+            connect(sync, &NotesSyncService::unreadRepliesChanged, this, &InvitationsButton::refresh);
+    }
     refresh();
 }
 
@@ -130,8 +133,11 @@ InvitationsDialog::InvitationsDialog(std::shared_ptr<GroupHost> host, std::funct
     setObjectName(QStringLiteral("invitations-dialog"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    if (ZidurezController *controller = m_host->controller())
+    if (ZidurezController *controller = m_host->controller()) {
         connect(controller, &ZidurezController::changed, this, &InvitationsDialog::rebuild);
+        if (NotesSyncService *sync = controller->notesSync())
+            connect(sync, &NotesSyncService::unreadRepliesChanged, this, &InvitationsDialog::rebuild);
+    }
     rebuild();
 }
 

@@ -21,6 +21,7 @@
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
 #include "app/state/local_account_data_cleaner.h"
+#include "app/state/notes_sync.h"
 #include "app/state/platform_sign_in.h"
 #include "app/state/recent_items.h"
 #include "app/state/shell_services.h"
@@ -88,6 +89,7 @@ ControllerServices controllerServices(AppContext *context, bool demo)
 {
     ControllerServices services;
     services.recentItems = context->sharedRecentItems();
+    services.makeNotesSync = makeNotesSync;
     if (demo) return services;
     services.makePresence = resourcePresenceFactory(false, context->engine());
     PlatformLocalAccountDataCleaner::Parts parts;

@@ -1,0 +1,1 @@
+zid_bench(bench_notes SOURCES bench_notes.cpp)

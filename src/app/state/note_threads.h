@@ -1,0 +1,64 @@
+#pragma once
+
+// The flat notes of a resource as threads (a root and its replies), the order of threads that a
+// notes panel keeps stable while it is open, and the day sections the ordered threads fall into.
+
+#include "app/core/date_time.h"
+#include "app/models/workflow_note.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace zidurez {
+
+class NoteThread {
+public:
+    NoteThread(WorkflowNote root, std::vector<WorkflowNote> replies);
+
+    const WorkflowNote &root() const { return m_root; }
+    // Oldest first; replies without a readable time keep their place among equals.
+    const std::vector<WorkflowNote> &replies() const { return m_replies; }
+    // The root followed by the replies.
+    std::vector<WorkflowNote> all() const;
+    // The newest reply time, or the live root's time when later; a deleted root with no timed
+    // reply falls back to its own creation time. None when nothing has a time.
+    const std::optional<DateTime> &lastActivity() const { return m_lastActivity; }
+
+private:
+    WorkflowNote m_root;
+    std::vector<WorkflowNote> m_replies;
+    std::optional<DateTime> m_lastActivity;
+};
+
+struct NoteDaySection {
+    std::optional<DateTime> day; // local midnight
+    std::vector<NoteThread> threads;
+};
+
+// The order in which a notes panel shows threads: a thread keeps its place once shown, new ones go
+// on top, and each keeps the day on which it was first placed.
+class NoteThreadOrder {
+public:
+    std::vector<NoteThread> apply(const std::vector<NoteThread> &threads);
+    void reset();
+    // The activity the thread had when first placed (none when it had none or was never placed).
+    std::optional<DateTime> firstActivity(const QString &rootId) const;
+    bool placed(const QString &rootId) const { return m_firstActivity.contains(rootId); }
+
+private:
+    QStringList m_ids;
+    QHash<QString, std::optional<DateTime>> m_firstActivity;
+};
+
+// Threads in the order of first appearance of their roots, then one thread for each parent id that
+// replies name but no root carries (a synthetic deleted root). Deleted roots without replies vanish.
+std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes);
+
+// Runs of neighbouring threads that fall on the same local day.
+std::vector<NoteDaySection> noteDaySections(const std::vector<NoteThread> &threads, const NoteThreadOrder &order);
+
+} // namespace zidurez
