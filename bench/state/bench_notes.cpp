@@ -14,6 +14,7 @@
 #include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -101,7 +102,12 @@ struct DraftRig {
     }
     ~DraftRig() {
         notes->dispose();
+        notes.reset();
         controller->dispose();
+        // The writes the disposal started finish before the store goes.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     template <typename T> static void wait(QCoro::Task<T> task) {
         while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -109,10 +115,10 @@ struct DraftRig {
     WorkspaceScope scope() const { return WorkspaceScope{*controller->workspaceOrigin(), controller->user()->id()}; }
 };
 
-DraftRig &draftRig() {
-    static DraftRig rig;
-    return rig;
-}
+// Made and ended by main, inside the application's lifetime.
+DraftRig *g_draftRig = nullptr;
+
+DraftRig &draftRig() { return *g_draftRig; }
 
 QCoro::Task<> writeRecords(std::shared_ptr<EncryptedWorkspaceStore> store, WorkspaceScope scope, QString key) {
     for (int i = 0; i < kDrafts; ++i) {
@@ -147,7 +153,10 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
+    auto rig = std::make_unique<DraftRig>();
+    g_draftRig = rig.get();
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    rig.reset();
     using zidurez::bench::printRatio;
     printRatio(reporter.times, "ratio", "BM_ThreadsOrderAndDays", "BM_SortNotesByTime", 3);
     printRatio(reporter.times, "ratio", "BM_SaveDraftsBackToBack", "BM_WriteAtomicRecords", 2.5);

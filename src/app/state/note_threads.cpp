@@ -1,9 +1,10 @@
 #include "app/state/note_threads.h"
 
-#include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace zidurez {
 
@@ -38,23 +39,84 @@ template <typename T, typename Less> void mergeSort(std::vector<T> &items, Less 
     }
 }
 
-// Earlier first; a reply without a time is equal to every other.
-std::vector<WorkflowNote> sortedByTime(std::vector<WorkflowNote> replies) {
-    struct Timed {
-        std::optional<DateTime> time;
-        WorkflowNote note;
-    };
-    std::vector<Timed> timed;
-    timed.reserve(replies.size());
-    for (WorkflowNote &note : replies)
-        timed.push_back(Timed{timeOf(note), std::move(note)});
-    mergeSort(timed, [](const Timed &a, const Timed &b) { return a.time && b.time && a.time->isBefore(*b.time); });
-    std::vector<WorkflowNote> out;
-    out.reserve(timed.size());
-    for (Timed &entry : timed)
-        out.push_back(std::move(entry.note));
-    return out;
+struct Timed {
+    std::optional<DateTime> time;
+    WorkflowNote note;
+};
+
+bool earlier(const std::optional<DateTime> &a, const std::optional<DateTime> &b) {
+    return a && b && a->isBefore(*b);
 }
+
+// The thread of a root and its replies sorted earlier first (a reply without a time is equal to every
+// other). Each time is read once; the usual few replies are sorted in place without allocating.
+NoteThread threadOf(WorkflowNote root, std::vector<WorkflowNote> replies) {
+    constexpr std::size_t kInPlace = 16;
+    std::optional<DateTime> latest;
+    if (replies.size() <= kInPlace) {
+        QVarLengthArray<std::optional<DateTime>, kInPlace> times;
+        for (const WorkflowNote &reply : replies)
+            times.push_back(timeOf(reply));
+        // A stable insertion sort, bounded by its index whatever the comparisons say.
+        for (std::size_t i = 1; i < replies.size(); ++i) {
+            std::size_t j = i;
+            while (j > 0 && earlier(times[qsizetype(i)], times[qsizetype(j - 1)]))
+                --j;
+            if (j == i)
+                continue;
+            std::rotate(replies.begin() + std::ptrdiff_t(j), replies.begin() + std::ptrdiff_t(i),
+                        replies.begin() + std::ptrdiff_t(i + 1));
+            std::rotate(times.begin() + j, times.begin() + i, times.begin() + i + 1);
+        }
+        for (const std::optional<DateTime> &time : times)
+            if (time && (!latest || time->isAfter(*latest)))
+                latest = time;
+    } else {
+        std::vector<Timed> timed;
+        timed.reserve(replies.size());
+        for (WorkflowNote &note : replies) {
+            std::optional<DateTime> time = timeOf(note);
+            timed.push_back(Timed{time, std::move(note)});
+        }
+        mergeSort(timed, [](const Timed &a, const Timed &b) { return earlier(a.time, b.time); });
+        replies.clear();
+        for (Timed &reply : timed) {
+            if (reply.time && (!latest || reply.time->isAfter(*latest)))
+                latest = reply.time;
+            replies.push_back(std::move(reply.note));
+        }
+    }
+    const std::optional<DateTime> rootTime = timeOf(root);
+    if (!isDeleted(root) && rootTime && (!latest || rootTime->isAfter(*latest)))
+        latest = rootTime;
+    return NoteThread(std::move(root), std::move(replies), latest ? latest : rootTime);
+}
+
+// Local midnight of the day `time` falls on. Each local day met is converted once and kept as the
+// span of instants it covers, so the threads of one day cost one lookup each.
+class LocalDays {
+public:
+    DateTime dayOf(const DateTime &time) {
+        const qint64 at = time.microsecondsSinceEpoch();
+        auto it = m_days.upper_bound(at);
+        if (it != m_days.begin()) {
+            --it;
+            if (at < it->second.end)
+                return it->second.start;
+        }
+        const DateTime start = time.toLocal().startOfDay();
+        const qint64 end = start.addCalendarDays(1).startOfDay().microsecondsSinceEpoch();
+        m_days.insert_or_assign(start.microsecondsSinceEpoch(), Day{start, end});
+        return start;
+    }
+
+private:
+    struct Day {
+        DateTime start;
+        qint64 end = 0;
+    };
+    std::map<qint64, Day> m_days;
+};
 
 // The deleted root that replies to a missing parent hang from. It always reads as deleted: a live
 // empty note would offer a reply to a note the server no longer has.
@@ -79,18 +141,6 @@ WorkflowNote syntheticRoot(const QString &parentId, const std::vector<WorkflowNo
 }
 
 } // namespace
-
-NoteThread::NoteThread(WorkflowNote root, std::vector<WorkflowNote> replies)
-    : m_root(std::move(root)), m_replies(std::move(replies)) {
-    const std::optional<DateTime> rootTime = timeOf(m_root);
-    std::optional<DateTime> latest = isDeleted(m_root) ? std::nullopt : rootTime;
-    for (const WorkflowNote &reply : m_replies) {
-        const std::optional<DateTime> time = timeOf(reply);
-        if (time && (!latest || time->isAfter(*latest)))
-            latest = time;
-    }
-    m_lastActivity = latest ? latest : rootTime;
-}
 
 std::vector<WorkflowNote> NoteThread::all() const {
     std::vector<WorkflowNote> out;
@@ -136,35 +186,43 @@ std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes)
         }
         if (isDeleted(root) && replies.empty())
             continue;
-        threads.emplace_back(std::move(root), sortedByTime(std::move(replies)));
+        threads.push_back(threadOf(std::move(root), std::move(replies)));
     }
     for (std::size_t i = 0; i < replyLists.size(); ++i) {
         if (taken[i])
             continue;
         auto &[parent, replies] = replyLists[i];
         WorkflowNote root = syntheticRoot(parent, replies);
-        threads.emplace_back(std::move(root), sortedByTime(std::move(replies)));
+        threads.push_back(threadOf(std::move(root), std::move(replies)));
     }
     return threads;
 }
 
-std::vector<NoteThread> NoteThreadOrder::apply(const std::vector<NoteThread> &threads) {
+std::vector<NoteThread> NoteThreadOrder::apply(std::vector<NoteThread> threads) {
+    // With duplicate roots the last thread wins.
     QHash<QString, std::size_t> index;
     index.reserve(qsizetype(threads.size()));
-    for (std::size_t i = 0; i < threads.size(); ++i)
-        index.insert(threads[i].root().id(), i);
-    m_ids.removeIf([&](const QString &id) { return !index.contains(id); });
-    const QSet<QString> known(m_ids.cbegin(), m_ids.cend());
-    std::vector<const NoteThread *> fresh;
-    QSet<QString> freshIds;
+    std::vector<bool> skip(threads.size(), false);
     for (std::size_t i = 0; i < threads.size(); ++i) {
-        const QString &id = threads[i].root().id();
-        // With duplicate roots the last thread wins, and it is placed once.
-        if (known.contains(id) || freshIds.contains(id) || index.value(id) != i)
+        auto it = index.find(threads[i].root().id());
+        if (it == index.end()) {
+            index.insert(threads[i].root().id(), i);
             continue;
-        freshIds.insert(id);
-        fresh.push_back(&threads[i]);
+        }
+        skip[it.value()] = true;
+        it.value() = i;
     }
+    m_ids.removeIf([&](const QString &id) {
+        const auto it = index.constFind(id);
+        if (it == index.cend())
+            return true;
+        skip[it.value()] = true; // known: it keeps its place
+        return false;
+    });
+    std::vector<const NoteThread *> fresh;
+    for (std::size_t i = 0; i < threads.size(); ++i)
+        if (!skip[i])
+            fresh.push_back(&threads[i]);
     if (!fresh.empty()) {
         mergeSort(fresh, [](const NoteThread *a, const NoteThread *b) {
             return a->lastActivity() && b->lastActivity() && a->lastActivity()->isAfter(*b->lastActivity());
@@ -181,7 +239,7 @@ std::vector<NoteThread> NoteThreadOrder::apply(const std::vector<NoteThread> &th
     std::vector<NoteThread> ordered;
     ordered.reserve(std::size_t(m_ids.size()));
     for (const QString &id : std::as_const(m_ids))
-        ordered.push_back(threads[index.value(id)]);
+        ordered.push_back(std::move(threads[index.value(id)]));
     return ordered;
 }
 
@@ -194,19 +252,20 @@ std::optional<DateTime> NoteThreadOrder::firstActivity(const QString &rootId) co
     return m_firstActivity.value(rootId, std::nullopt);
 }
 
-std::vector<NoteDaySection> noteDaySections(const std::vector<NoteThread> &threads, const NoteThreadOrder &order) {
+std::vector<NoteDaySection> noteDaySections(std::vector<NoteThread> threads, const NoteThreadOrder &order) {
     std::vector<NoteDaySection> sections;
-    for (const NoteThread &thread : threads) {
+    LocalDays days;
+    for (NoteThread &thread : threads) {
         std::optional<DateTime> time = order.firstActivity(thread.root().id());
         if (!time)
             time = thread.lastActivity();
-        const std::optional<DateTime> day =
-            time ? std::optional<DateTime>(time->toLocal().startOfDay()) : std::nullopt;
+        const std::optional<DateTime> day = time ? std::optional<DateTime>(days.dayOf(*time)) : std::nullopt;
         if (!sections.empty() && sections.back().day == day) {
-            sections.back().threads.push_back(thread);
+            sections.back().threads.push_back(std::move(thread));
             continue;
         }
-        sections.push_back(NoteDaySection{day, {thread}});
+        sections.push_back(NoteDaySection{day, {}});
+        sections.back().threads.push_back(std::move(thread));
     }
     return sections;
 }

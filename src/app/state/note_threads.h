@@ -17,7 +17,9 @@ namespace zidurez {
 
 class NoteThread {
 public:
-    NoteThread(WorkflowNote root, std::vector<WorkflowNote> replies);
+    // `lastActivity` as worked out from the notes' times (below).
+    NoteThread(WorkflowNote root, std::vector<WorkflowNote> replies, std::optional<DateTime> lastActivity)
+        : m_root(std::move(root)), m_replies(std::move(replies)), m_lastActivity(std::move(lastActivity)) {}
 
     const WorkflowNote &root() const { return m_root; }
     // Oldest first; replies without a readable time keep their place among equals.
@@ -43,7 +45,7 @@ struct NoteDaySection {
 // on top, and each keeps the day on which it was first placed.
 class NoteThreadOrder {
 public:
-    std::vector<NoteThread> apply(const std::vector<NoteThread> &threads);
+    std::vector<NoteThread> apply(std::vector<NoteThread> threads);
     void reset();
     // The activity the thread had when first placed (none when it had none or was never placed).
     std::optional<DateTime> firstActivity(const QString &rootId) const;
@@ -59,6 +61,6 @@ private:
 std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes);
 
 // Runs of neighbouring threads that fall on the same local day.
-std::vector<NoteDaySection> noteDaySections(const std::vector<NoteThread> &threads, const NoteThreadOrder &order);
+std::vector<NoteDaySection> noteDaySections(std::vector<NoteThread> threads, const NoteThreadOrder &order);
 
 } // namespace zidurez
