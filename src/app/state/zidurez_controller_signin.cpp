@@ -1,15 +1,14 @@
 // Beginning and ending sessions: password, browser and Apple sign-in, registration, sign-out,
 // account deletion, and the two failure handlers every operation uses.
 
-#include "app/core/secure_random.h"
 #include "app/data/account_api.h"
 #include "app/data/http_repository.h"
 #include "app/data/repository.h"
 #include "app/features/crm_repository.h"
+#include "app/platform/apple_nonce.h"
 #include "app/state/controller_errors.h"
 #include "app/state/zidurez_controller.h"
 
-#include <QCryptographicHash>
 
 namespace zidurez {
 
@@ -42,10 +41,6 @@ QCoro::Task<> closeVaultQuietly(std::shared_ptr<CrmRepository> crm, SharedComple
     }
     if (!done.isCompleted())
         done.complete();
-}
-
-QString base64UrlNoPadding(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 std::optional<GoogleSignInOutcome> googleOutcomeOf(std::exception_ptr error) {
@@ -268,9 +263,8 @@ QCoro::Task<> ZidurezController::loginWithApple() {
     QPointer<ZidurezController> self(this);
     m_session.appleLoginRunning = true;
     _notify();
-    const QString nonce = base64UrlNoPadding(secureRandomBytes(16));
-    const QString nonceHash =
-        QString::fromLatin1(QCryptographicHash::hash(nonce.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString nonce = newAppleNonce();
+    const QString nonceHash = appleNonceHash(nonce);
     AppleAuthorization result;
     try {
         auto authorize = authorizer->authorize(nonceHash);
