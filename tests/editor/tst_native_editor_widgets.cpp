@@ -611,6 +611,38 @@ private slots:
         const QImage shot = rig.ui.root->grab().toImage();
         QVERIFY(!shot.isNull());
         shot.save(QDir::temp().filePath("native-editor.png"));
+
+        // What the picture shows: the heading and the paragraph in ink on the page, nothing right of
+        // the text column, and the code block on a ground of its own.
+        const QColor page = shot.pixelColor(shot.width() / 2, shot.height() - 3);
+        const auto far = [&page](const QColor &c) {
+            return std::abs(c.red() - page.red()) + std::abs(c.green() - page.green()) + std::abs(c.blue() - page.blue()) > 96;
+        };
+        const auto inked = [&](const QRect &area) {
+            int n = 0;
+            const QRect r = area.intersected(shot.rect());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) n += far(shot.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto area = [&rig](QWidget *w) { return QRect(w->mapTo(rig.ui.root.get(), QPoint(0, 0)), w->size()); };
+        TextBlockField *heading = rig.field(rig.id(0));
+        TextBlockField *paragraph = rig.field(rig.id(1));
+        QVERIFY(heading && paragraph);
+        QVERIFY2(inked(area(heading)) > 150, "the heading is drawn");
+        QVERIFY2(inked(area(paragraph)) > 150, "the paragraph is drawn");
+        const QRect headingArea = area(heading);
+        const QRect rightOfColumn(headingArea.right() + 24, headingArea.top(), shot.width() - headingArea.right() - 48,
+                                  headingArea.height());
+        QVERIFY(rightOfColumn.width() > 40);
+        QCOMPARE(inked(rightOfColumn), 0);
+        if (TextBlockField *code = rig.field(rig.id(6))) {
+            // The code block's ground, sampled beside its text's first letter.
+            const QRect codeArea = area(code);
+            QVERIFY(codeArea.intersects(shot.rect()));
+            const QColor ground = shot.pixelColor(codeArea.right() - 4, codeArea.center().y());
+            QVERIFY2(ground != page, qPrintable(ground.name()));
+        }
     }
 };
 

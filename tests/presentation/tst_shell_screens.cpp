@@ -3,6 +3,8 @@
 // docs/gallery.md); the checks make sure each step showed what it should.
 
 #include "shell_rig.h"
+
+#include "app/ui/mv_button.h"
 #include "support/gallery_output.h"
 
 #include "app/l10n/app_locale_prefs.h"
@@ -53,9 +55,9 @@ private slots:
 
         auto *login = app.findChild<LoginScreen *>();
         QVERIFY(login);
-        auto *submit = login->findChild<MvPressable *>(QStringLiteral("login-submit"));
+        auto *submit = login->findChild<MvButton *>(QStringLiteral("login-submit"));
         QVERIFY(submit);
-        QCOMPARE(submit->semanticsLabel().isEmpty() ? enter : submit->semanticsLabel(), enter);
+        QCOMPARE(submit->label(), enter);
         saveToGallery(&app, QStringLiteral("shell-sign-in-%1-%2").arg(language).arg(width));
 
         QTest::mouseClick(submit, Qt::LeftButton);

@@ -156,13 +156,18 @@ private slots:
         WorkflowSuggestionsController inWindow(repository, QStringLiteral("u1"), windowContext->prefsFolder());
         const WorkflowSuggestionNotice first{QStringLiteral("g1"), QStringLiteral("One"), 3, 1};
         const WorkflowSuggestionNotice second{QStringLiteral("g2"), QStringLiteral("Two"), 4, 1};
+        const WorkflowSuggestionNotice third{QStringLiteral("g3"), QStringLiteral("Three"), 5, 1};
+        // The writes interleave: the window read the file before the main window's dismissal, so
+        // its second write keeps that dismissal only by merging with the file.
         w.run(inWindow.dismiss(first));
         w.run(inMain.dismiss(second));
+        w.run(inWindow.dismiss(third));
         QFile file(QDir(w.prefs.path()).filePath(QStringLiteral("workflow_suggestions.json")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Json stored = parseJson(QString::fromUtf8(file.readAll()));
         QCOMPARE(stored["u1"]["g1"].get<int>(), 3);
         QCOMPARE(stored["u1"]["g2"].get<int>(), 4);
+        QCOMPARE(stored["u1"]["g3"].get<int>(), 5);
     }
 };
 
