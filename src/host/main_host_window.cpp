@@ -33,9 +33,18 @@ MainHostWindow::MainHostWindow(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_frameSave.setSingleShot(true);
+    m_frameSave.setInterval(kFrameSaveDelayMs);
+    connect(&m_frameSave, &QTimer::timeout, this, &MainHostWindow::saveFrame);
 }
 
-MainHostWindow::~MainHostWindow() = default;
+MainHostWindow::~MainHostWindow()
+{
+    // A move that ended just before the window went is still kept.
+    if (m_frameSave.isActive()) {
+        saveFrame();
+    }
+}
 
 void MainHostWindow::setUpMainWindow(zengine::Engine *engine)
 {
@@ -90,6 +99,7 @@ void MainHostWindow::setFrameAutosave(const QString &settingsFile)
 
 void MainHostWindow::saveFrame()
 {
+    m_frameSave.stop();
     if (!m_autosave) {
         return;
     }
@@ -108,16 +118,16 @@ void MainHostWindow::saveFrame()
 void MainHostWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (isVisible()) {
-        saveFrame();
+    if (isVisible() && m_autosave) {
+        m_frameSave.start();
     }
 }
 
 void MainHostWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (isVisible()) {
-        saveFrame();
+    if (isVisible() && m_autosave) {
+        m_frameSave.start();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -37,7 +38,10 @@ public:
     // From now on the frame is restored from and saved to the settings file (the user's default
     // settings when empty).
     void setFrameAutosave(const QString &settingsFile);
+    // Writes the frame now (and drops a write still waiting for a move to end).
     void saveFrame();
+    // How long the frame stays still before a move or resize is written.
+    static constexpr int kFrameSaveDelayMs = 400;
 
     // A saved frame text ("x y w h", whole numbers, positive size), or none.
     static std::optional<QRect> parseSavedFrame(const QString &text);
@@ -60,6 +64,8 @@ private:
     bool m_askingGuard = false;
     bool m_autosave = false;
     QString m_settingsFile;
+    // A drag sends a move event for every step: the frame is written once it comes to rest.
+    QTimer m_frameSave;
 };
 
 } // namespace zidurez::host

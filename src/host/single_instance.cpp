@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zidurez::host {
@@ -23,13 +26,46 @@ namespace {
 
 constexpr int kTimeoutMs = 5000;
 
-QString defaultSocketPath()
+// The socket's folder when the system names no runtime folder: "zidurez-<uid>" in `base`, made
+// with mode 0700 when missing. None (and `error` says why) unless it is a folder, not a link,
+// owned by this user with mode 0700.
+std::optional<QString> privateFolderIn(const QString &base, QString *error)
+{
+    const QString folder = QDir(base).filePath(QStringLiteral("zidurez-%1").arg(::getuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    // Anyone can write to the temporary folder: a folder of this name made or swapped in by
+    // another user would let them take the launches' messages, sign-in returns included. Only a
+    // real folder of this user's that nobody else may enter is used.
+    if (::mkdir(path.constData(), 0700) == 0) {
+        ::chmod(path.constData(), 0700);
+    } else if (errno != EEXIST) {
+        if (error) {
+            *error = QStringLiteral("couldn't make the folder %1 for the launch socket").arg(folder);
+        }
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 07777) != 0700) {
+        if (error) {
+            *error = QStringLiteral("the folder %1 is not a private folder of this user (mode 0700); the launch socket "
+                                    "is not put there")
+                         .arg(folder);
+        }
+        return std::nullopt;
+    }
+    return folder;
+}
+
+QString defaultSocketPath(QString *error)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
-        folder = QDir::temp().filePath(QStringLiteral("zidurez-%1").arg(::getuid()));
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::optional<QString> fallback = privateFolderIn(QDir::tempPath(), error);
+        if (!fallback) {
+            return {};
+        }
+        folder = *fallback;
     }
     return QDir(folder).filePath(QStringLiteral("zidurez-instance"));
 }
@@ -44,8 +80,11 @@ QByteArray frame(const QByteArray &payload)
 } // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
-    : QObject(parent), m_path(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
+    : QObject(parent), m_path(std::move(socketPath))
 {
+    if (m_path.isEmpty()) {
+        m_path = defaultSocketPath(&m_error);
+    }
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -96,6 +135,9 @@ std::optional<QStringList> SingleInstance::decodeMessage(const QByteArray &messa
 
 SingleInstance::Role SingleInstance::claim(const QStringList &urls)
 {
+    if (m_path.isEmpty()) {
+        return Role::Failed;
+    }
     // One launch at a time decides who runs.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(kTimeoutMs * 2);

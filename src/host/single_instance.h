@@ -17,7 +17,8 @@ class SingleInstance : public QObject {
 public:
     enum class Role { Primary, HandedOff, Failed };
 
-    // `socketPath` empty: "zidurez-instance" in the user's runtime folder.
+    // `socketPath` empty: "zidurez-instance" in the user's runtime folder. When there is no safe
+    // folder for it, claim() fails with errorString() saying why.
     explicit SingleInstance(QString socketPath = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 

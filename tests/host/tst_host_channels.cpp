@@ -16,7 +16,11 @@
 #include "engine/view_window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +29,9 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace zidurez::host;
 using namespace std::chrono_literals;
@@ -731,6 +738,73 @@ private slots:
         QCOMPARE(SingleInstance::urlArguments({QStringLiteral("-platform"), QStringLiteral("zid.urazavuvuz.ezoduvi://auth/x"),
                                                QStringLiteral("notes.txt"), QStringLiteral("c:\\x"), QStringLiteral("https://example.org")}),
                  (QStringList{QStringLiteral("zid.urazavuvuz.ezoduvi://auth/x"), QStringLiteral("https://example.org")}));
+    }
+
+    // Without a runtime folder the launch socket goes to a folder in the shared temporary folder:
+    // only a real folder of this user's that nobody else may enter is taken.
+    void launchSocketFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("missing: made private") << "none" << true;
+        QTest::newRow("already private") << "private" << true;
+        QTest::newRow("open to the group") << "group" << false;
+        QTest::newRow("open to all") << "world" << false;
+        QTest::newRow("a link to a private folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void launchSocketFolderIsPrivate()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(bool, taken);
+        QTemporaryDir base;
+        // No runtime folder: none is named, and the one the system would make in the temporary
+        // folder is taken by a file.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", tmp);
+            if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+            else qputenv("XDG_RUNTIME_DIR", runtime);
+        });
+        qputenv("TMPDIR", QFile::encodeName(base.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+        {
+            QFile blocker(base.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name)));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty());
+
+        const QString folder = base.filePath(QStringLiteral("zidurez-%1").arg(::getuid()));
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const auto makeFolder = [&](const QString &path, QFile::Permissions permissions) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(QFile::setPermissions(path, permissions));
+        };
+        if (setUp == QLatin1String("private")) makeFolder(folder, owner);
+        if (setUp == QLatin1String("group")) makeFolder(folder, owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup);
+        if (setUp == QLatin1String("world")) makeFolder(folder, owner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        if (setUp == QLatin1String("link")) {
+            makeFolder(base.filePath(QStringLiteral("elsewhere")), owner);
+            QVERIFY(QFile::link(base.filePath(QStringLiteral("elsewhere")), folder));
+        }
+        if (setUp == QLatin1String("file")) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        SingleInstance instance;
+        const SingleInstance::Role role = instance.claim({});
+        if (!taken) {
+            QCOMPARE(role, SingleInstance::Role::Failed);
+            QVERIFY2(instance.errorString().contains(folder), qPrintable(instance.errorString()));
+            return;
+        }
+        QCOMPARE(role, SingleInstance::Role::Primary);
+        QCOMPARE(instance.socketPath(), QDir(folder).filePath(QStringLiteral("zidurez-instance")));
+        const QFileInfo info(folder);
+        QVERIFY(info.isDir() && !info.isSymLink());
+        QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), owner);
     }
 
     void badLaunchMessagesAreDropped()

@@ -231,6 +231,18 @@ private slots:
             Host host(folder.path(), options);
             host.start(&stubEntry);
             QCOMPARE(host.mainWindow()->geometry(), QRect(2100, 50, 1000, 700));
+            // A drag moves the window step by step: the frame is written once it has come to rest.
+            const auto saved = [&] {
+                return QSettings(settingsFile, QSettings::IniFormat).value(QLatin1String(MainHostWindow::FrameKey)).toString();
+            };
+            for (int x = 2000; x <= 2060; x += 20) {
+                host.mainWindow()->move(x, 50);
+                QTest::qWait(20);
+                QCOMPARE(host.mainWindow()->pos(), QPoint(x, 50));
+                QCOMPARE(saved(), QStringLiteral("2100 50 1000 700"));
+            }
+            QTRY_COMPARE(saved(), QStringLiteral("2060 50 1000 700"));
+            // A move the window's end cuts short is still kept.
             host.mainWindow()->move(1950, 60);
         }
         QCOMPARE(QSettings(settingsFile, QSettings::IniFormat).value(QLatin1String(MainHostWindow::FrameKey)).toString(),

@@ -2,6 +2,16 @@
 // the sync notices as one toast, the theme cache and the shared views.
 
 #include "shell_rig.h"
+#include "state/controller_rig.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
+#include "app/presentation/zidurez_app/top_bar.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/state/account_language_sync.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_text_label.h"
 
 #include "app/data/fixture_repository.h"
 #include "app/presentation/zidurez_app/login_screen.h"
@@ -12,6 +22,7 @@
 #include "app/state/shared_timer_share.h"
 #include "app/ui/mv_toast.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 using namespace zidurez;
@@ -79,6 +90,67 @@ private slots:
         QVERIFY(!frame);
         // The shared timer's share went with the frame.
         QCOMPARE(rig.context->timerShares().size(), 0);
+    }
+
+    // The account's language arrives right after sign-in, over a workspace already shown in the
+    // device's language: the top bar's links and tool tips and the page's title follow it.
+    void accountLanguageAfterSignInReachesTheShownTexts()
+    {
+        ShellRig rig;
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        AccountServer account;
+        FakeResponse spanish = AccountServer::ok(R"({"preferredLanguage":"es"})");
+        spanish.headDelayMs = 1500;
+        account.overrides.insert("/api/me/preferences", spanish);
+        server.setDefaultHandler([&account](const RecordedRequest &request) { return account.answer(request); });
+        ZidurezControllerOptions options;
+        options.clock = &rig.clock;
+        options.workspaceOrigin = server.url();
+        options.accountLanguagePrefs = rig.context->localePrefs();
+        options.services.makeAccountLanguage = [](AppLocalePrefs &prefs, AccountLanguageSync::Request request,
+                                                  std::function<bool()> isCurrent) {
+            return makeAccountLanguageSync(prefs, std::move(request), std::move(isCurrent));
+        };
+        ZidurezController controller(std::make_shared<HttpZidurezRepository>(server.url().toString(),
+                                                                             std::make_shared<MemorySecureSecretStore>(),
+                                                                             false, nullptr, &rig.clock),
+                                     options);
+        ZidurezApp app(rig.context.get(), &controller, false, nullptr);
+        app.resize(1200, 800);
+        app.show();
+        const auto spinUntil = [&rig](const std::function<bool()> &done) {
+            QDeadlineTimer deadline(15000);
+            while (!done() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+                rig.settle();
+            }
+            return done();
+        };
+        detach(controller.login(QStringLiteral("u1@example.com"), QStringLiteral("pw")));
+        QVERIFY(spinUntil([&] { return app.findChild<WorkspaceFrame *>() && controller.phase() == ZidurezPhase::ready; }));
+        QVERIFY(!rig.context->localization().isSpanish());
+        auto *frame = app.findChild<WorkspaceFrame *>();
+        frame->setCurrentView(WorkspaceView::calendar);
+        rig.settle();
+        const auto calendarLink = [&]() -> QString {
+            for (TopLink *link : frame->topOverlay()->bar()->links())
+                if (link->view() == WorkspaceView::calendar) return link->label();
+            return {};
+        };
+        const auto syncTip = [&] { return frame->topOverlay()->bar()->syncButton()->toolTip(); };
+        const auto pageTitle = [&] { return frame->page()->findChild<MvTextLabel *>(QStringLiteral("view-page-title"))->text(); };
+        QCOMPARE(calendarLink(), QStringLiteral("Calendar"));
+        QCOMPARE(syncTip(), QStringLiteral("Sync data"));
+        QCOMPARE(pageTitle(), QStringLiteral("Calendar"));
+
+        QVERIFY(spinUntil([&] { return rig.context->localization().isSpanish() && pageTitle() != QLatin1String("Calendar"); }));
+        QCOMPARE(frame->currentView(), WorkspaceView::calendar);
+        QCOMPARE(pageTitle(), navLabel(WorkspaceView::calendar));
+        QCOMPARE(calendarLink(), navLabel(WorkspaceView::calendar));
+        QCOMPARE(syncTip(), QCoreApplication::translate("TopBar", "Sync data"));
+        QVERIFY(syncTip() != QLatin1String("Sync data"));
+        controller.dispose();
     }
 
     void twoSyncNoticesMakeOneToast()

@@ -9,7 +9,11 @@
 #include "app/data/realtime_stream.h"
 #include "engine/encodable_value.h"
 #include "features/agents/agents_feature.h"
+#include "app/data/fixture_repository.h"
+#include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/focus/focus_board.h"
+#include "app/presentation/quick_open/quick_open.h"
 #include "app/presentation/canvas/group_card.h"
 #include "app/presentation/focus/focus_column.h"
 #include "app/presentation/forms/frame_forms.h"
@@ -23,6 +27,7 @@
 #include "app/presentation/zidurez_app/views.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_select.h"
@@ -34,6 +39,10 @@
 #include "app/state/unsaved_work.h"
 
 #include <QDir>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -148,6 +157,43 @@ public:
 private:
     QList<QString> *m_log;
 };
+
+// A page that counts the pointer events that reach it.
+class PointerLog : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    int wheels = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        event->accept();
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        ++wheels;
+        event->accept();
+    }
+};
+
+// The demo controller with the server's confirmation of an offline creation in the test's hands.
+class ConfirmingController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    void confirm(const QString &tmpId, const QString &serverId)
+    {
+        m_creates.tmpIds.insert(tmpId, serverId);
+        _notify();
+    }
+};
+
+// Types `text` as the keyboard would: through the window to whatever has its focus.
+void typeInto(QWidget *window, const QString &text)
+{
+    for (const QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
 
 } // namespace
 
@@ -714,6 +760,196 @@ private slots:
         const QList<MvDialogRoute *> routes = rig.window->findChildren<MvDialogRoute *>();
         QVERIFY(!routes.isEmpty());
         for (MvDialogRoute *route : routes) route->pop();
+        rig.shell.settle();
+    }
+
+    // Outside the bars themselves the gradients let the pointer through: a click or a wheel step
+    // over page content under either overlay reaches the page.
+    void barsLetThePointerThroughTheirGradients_data()
+    {
+        QTest::addColumn<bool>("top");
+        QTest::newRow("top overlay") << true;
+        QTest::newRow("compact overlay") << false;
+    }
+    void barsLetThePointerThroughTheirGradients()
+    {
+        QFETCH(bool, top);
+        FrameRig rig(top ? 1200 : 500);
+        PointerLog *log = nullptr;
+        ViewPages::of(rig.shell.context.get())->set(WorkspaceView::flow, [&log](WorkspaceFrame *, QWidget *parent) {
+            log = new PointerLog(parent);
+            log->setObjectName(QStringLiteral("pointer-page"));
+            return log;
+        });
+        rig.frame->setCurrentView(WorkspaceView::flow);
+        rig.shell.settle();
+        QVERIFY(log && rig.frame->page() == log);
+        QWidget *overlay = top ? static_cast<QWidget *>(rig.frame->topOverlay()) : rig.frame->compactOverlay();
+        QVERIFY(overlay->isVisible());
+        // On the gradient, clear of the bar: below the top bar, or above the compact bar.
+        const QPoint onGradient = top ? QPoint(overlay->width() / 2, overlay->height() - 4) : QPoint(overlay->width() / 2, 8);
+        const QPoint at = overlay->mapTo(rig.window.get(), onGradient);
+        QWidget *hit = rig.window->childAt(at);
+        QVERIFY2(hit == log || log->isAncestorOf(hit), qPrintable(hit ? hit->objectName() : QStringLiteral("nothing")));
+        QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(log->presses, 1);
+        QWheelEvent wheel(at, rig.window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(rig.window->windowHandle(), &wheel);
+        QCOMPARE(log->wheels, 1);
+        // The bar's own parts still take the pointer.
+        QWidget *solid = top ? rig.frame->topOverlay()->bar()->searchControl()
+                             : static_cast<QWidget *>(rig.frame->compactOverlay()->searchButton());
+        const QPoint onSolid = solid->mapTo(rig.window.get(), solid->rect().center());
+        QWidget *solidHit = rig.window->childAt(onSolid);
+        QVERIFY(solidHit == solid || solid->isAncestorOf(solidHit));
+        QCOMPARE(log->presses, 1);
+    }
+
+    // Actions from outside are for the main window: a view window leaves them waiting for it.
+    void viewWindowsLeaveOutsideActionsToTheMain()
+    {
+        FakeFrameWindow window(true);
+        FrameRig rig(1200, &window);
+        int shown = 0;
+        rig.frame->setQuickOpenPresenter([&shown](WorkspaceFrame *, std::optional<QString>) -> QCoro::Task<> {
+            ++shown;
+            co_return;
+        });
+        rig.frame->setTaskFormPresenter([&shown](WorkspaceFrame *, NewTaskPreset) -> QCoro::Task<> {
+            ++shown;
+            co_return;
+        });
+        QVERIFY(rig.submit("v1", "search", QStringLiteral("budget")));
+        QVERIFY(rig.submit("v2", "create_task"));
+        rig.shell.settle();
+        rig.frame->drainExternal();
+        rig.shell.settle();
+        QCOMPARE(shown, 0);
+        QVERIFY(rig.actions().hasPending());
+    }
+
+    // A group created offline keeps the canvas's choices about it under the id the server gives it.
+    void offlineGroupKeepsItsCanvasChoices()
+    {
+        ShellRig shell;
+        ZidurezControllerOptions options;
+        options.clock = &shell.clock;
+        auto owned = std::make_unique<ConfirmingController>(std::make_shared<FixtureZidurezRepository>(&shell.clock), options);
+        ConfirmingController *controller = owned.get();
+        shell.context->setController(std::move(owned), true);
+        shell.run(controller->login(QString(), QString()));
+        QWidget window;
+        shell.context->environment().install(&window);
+        auto *frame = new WorkspaceFrame(shell.context.get(), controller, true, &window);
+        frame->resize(1200, 800);
+        window.show();
+        shell.settle();
+        CanvasState *canvas = CanvasState::of(frame);
+        const QString tmp = QStringLiteral("tmp-group-1");
+        const QString kept = controller->groups().at(0).id();
+        canvas->expanded = {tmp, kept};
+        canvas->documentsOpened = {tmp};
+        canvas->documentsCollapsed = {tmp};
+        canvas->inlineGroupId = tmp;
+        QSignalSpy notified(canvas, &CanvasState::changed);
+        controller->confirm(tmp, QStringLiteral("g-server-1"));
+        shell.settle();
+        QCOMPARE(canvas->expanded, (QSet<QString>{QStringLiteral("g-server-1"), kept}));
+        QCOMPARE(canvas->documentsOpened, QSet<QString>{QStringLiteral("g-server-1")});
+        QCOMPARE(canvas->documentsCollapsed, QSet<QString>{QStringLiteral("g-server-1")});
+        QCOMPARE(canvas->inlineGroupId, std::optional<QString>(QStringLiteral("g-server-1")));
+        QCOMPARE(notified.count(), 1);
+    }
+
+    // While the tab strip stands at the top of the window, the window's title strip folds away.
+    void tabStripFoldsTheTitleStrip()
+    {
+        FrameRig rig(1200);
+        auto *strip = new MvMacTitleStrip(new QWidget(), rig.window.get());
+        strip->show();
+        rig.shell.settle();
+        MvFlag *embedded = rig.shell.context->environment().macWindow().embeddedBarOf(MvMacWindow::viewIdOf(rig.frame));
+        QVERIFY(!rig.frame->tabBarVisible());
+        QVERIFY(!embedded->value());
+        QCOMPARE(strip->currentStripHeight(), double(MvMacTitleStrip::stripHeight));
+        rig.openGroupTab();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(rig.frame->tabBarVisible());
+        QVERIFY(embedded->value());
+        QCOMPARE(strip->currentStripHeight(), 0.0);
+        // Gone with the frame.
+        delete rig.frame;
+        rig.frame = nullptr;
+        QVERIFY(!embedded->value());
+    }
+
+    // The focus board keeps its sideways place per group across view switches.
+    void focusBoardKeepsItsSidewaysPlace()
+    {
+        FrameRig rig(700);
+        installViewPages(rig.shell.context.get());
+        rig.rebuildFrame();
+        const QString group = rig.controller().groups().at(0).id();
+        rig.frame->tabs().openFocus(group, std::nullopt, true);
+        rig.shell.settle();
+        const auto board = [&]() -> FocusBoard * { return rig.frame->page() ? rig.frame->page()->findChild<FocusBoard *>() : nullptr; };
+        QVERIFY(board() && board()->boardArea());
+        QScrollBar *bar = board()->boardArea()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int offset = bar->value();
+        QVERIFY(offset > 0);
+        // To the home tab and back: the group's board is made again where the user left it.
+        QPointer<FocusBoard> first = board();
+        WorkspaceTabs &tabs = rig.frame->tabs().tabs();
+        const int focusTab = tabs.activeUid();
+        rig.frame->tabs().selectTab(tabs.home().uid);
+        rig.shell.settle();
+        QVERIFY(!first);
+        rig.frame->tabs().selectTab(focusTab);
+        rig.shell.settle();
+        QVERIFY(board() && board()->boardArea());
+        QCOMPARE(board()->boardArea()->horizontalScrollBar()->value(), offset);
+    }
+
+    // A field that opens with the focus takes the very next keys: the search of quick open after
+    // its shortcut, the title of a new task after the card's "Add task".
+    void typingRightAfterOpeningReachesTheField_data()
+    {
+        QTest::addColumn<bool>("quickOpen");
+        QTest::newRow("quick open") << true;
+        QTest::newRow("new task") << false;
+    }
+    void typingRightAfterOpeningReachesTheField()
+    {
+        QFETCH(bool, quickOpen);
+        FrameRig rig(1400);
+        installViewPages(rig.shell.context.get());
+        rig.rebuildFrame();
+        installFrameForms(rig.frame);
+        if (quickOpen) {
+            QTest::keyClick(rig.window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        } else {
+            auto *view = qobject_cast<CanvasView *>(rig.frame->page());
+            const QString group = rig.controller().groups().at(0).id();
+            QVERIFY(view && view->card(group));
+            auto *add = view->card(group)->findChild<MvPressable *>(QStringLiteral("canvas-card-add-task"));
+            QVERIFY(add);
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        typeInto(rig.window.get(), QStringLiteral("Plan"));
+        rig.shell.settle();
+        if (quickOpen) {
+            auto *quick = rig.window->findChild<QuickOpen *>();
+            QVERIFY(quick);
+            QCOMPARE(quick->inputText(), QStringLiteral("Plan"));
+        } else {
+            auto *form = rig.window->findChild<TaskForm *>();
+            QVERIFY(form && form->isCreating());
+            QCOMPARE(form->findChild<MvTextField *>(QStringLiteral("task-form-title"))->text(), QStringLiteral("Plan"));
+        }
+        for (MvDialogRoute *route : rig.window->findChildren<MvDialogRoute *>()) route->pop();
         rig.shell.settle();
     }
 

@@ -19,6 +19,9 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/taskwindow/task_window_protocol.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/ui_scale.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/multi_window_service.h"
@@ -26,6 +29,7 @@
 #include "taskwindow/window_engines.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -622,6 +626,49 @@ private slots:
         QCOMPARE(rig.run(app->prepareClose()), true);
         // The window said goodbye to the hub.
         QVERIFY(rig.hub->windowIds().isEmpty());
+    }
+
+    // A task window reads the device's interface scale and language as the main window does, and
+    // a later change of language reaches every text of its page.
+    void taskWindowTakesTheDevicePreferences()
+    {
+        EngineRig rig;
+        for (const auto &[name, contents] : {std::pair{QStringLiteral("ui_scale.json"), QByteArray(R"({"interface":1.25,"text":1.0})")},
+                                             std::pair{QStringLiteral("app_locale.json"), QByteArray(R"({"language":"es"})")}}) {
+            QFile file(rig.dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        // The main window has read its preferences before any task window opens.
+        rig.run(rig.context->uiScale().load());
+        rig.run(rig.context->localePrefs()->load());
+        QVERIFY(rig.context->localization().isSpanish());
+
+        const QString taskId = rig.firstTaskId();
+        QVERIFY(rig.run(rig.hub->open(taskId)));
+        const QString w = rig.windowOf(taskId);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), rig.app(w) && rig.app(w)->shown()), 5000);
+        AppContext *taskContext = AppContext::of(rig.service->engine(w));
+        QVERIFY(taskContext);
+        QCOMPARE(taskContext->uiScale().interfaceScale(), 1.25);
+        auto *scope = rig.app(w)->findChild<UiScaleScope *>();
+        QVERIFY(scope);
+        QCOMPARE(scope->interfaceFactor(), 1.25);
+        QCOMPARE(taskContext->localePrefs()->language(), AppLanguage::spanish);
+        QVERIFY(taskContext->localization().isSpanish());
+        const auto editTip = [&] {
+            auto *edit = rig.app(w)->findChild<QWidget *>(QStringLiteral("task-detail-edit"));
+            return edit ? edit->toolTip() : QString();
+        };
+        const QString spanish = editTip();
+        QVERIFY(!spanish.isEmpty());
+        QVERIFY2(spanish != QLatin1String("Edit task"), qPrintable(spanish));
+
+        // The main window changes to English: the task window's page follows, not only its paint.
+        rig.context->localePrefs()->setLanguage(AppLanguage::english);
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), !taskContext->localization().isSpanish()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT((rig.settle(), editTip()), QStringLiteral("Edit task"), 5000);
+        QVERIFY(rig.app(w)->shown() && !rig.app(w)->closing());
     }
 
     void taskGoneBeforeFirstSnapshot()

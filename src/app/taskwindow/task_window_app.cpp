@@ -6,6 +6,7 @@
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/app_root_look.h"
+#include "app/presentation/zidurez_app/startup.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/taskwindow/task_window_protocol.h"
@@ -203,6 +204,7 @@ TaskWindowApp::TaskWindowApp(AppContext *context, TaskWindowMirror *mirror, QWid
     }
     QPointer<TaskWindowApp> self(this);
     m_closeChannel = bindTaskWindowClose(m_engine, [self]() { return closeFromHost(self); });
+    if (context) connect(&context->localization(), &Localization::changed, this, &TaskWindowApp::_scheduleRetranslate);
     _maybeShowDetail();
 }
 
@@ -260,12 +262,40 @@ void TaskWindowApp::_maybeShowDetail()
 void TaskWindowApp::_openPage()
 {
     if (!m_mirror || m_closing) return;
+    if (m_context) m_shownLanguage = int(m_context->localization().language());
     showCurrentTaskWindow(m_engine);
     m_page = new TaskWindowPage(m_mirror, m_mirror->taskId(), m_home);
     m_home->layout()->addWidget(m_page);
     m_page->show();
     m_shown = true;
     QObject::connect(m_page.data(), &TaskWindowPage::closed, this, &TaskWindowApp::_pageClosed);
+}
+
+void TaskWindowApp::_scheduleRetranslate()
+{
+    if (m_retranslating || !m_page || !m_context || int(m_context->localization().language()) == m_shownLanguage) return;
+    m_retranslating = true;
+    detach(_retranslate(QPointer<TaskWindowApp>(this)));
+}
+
+QCoro::Task<> TaskWindowApp::_retranslate(QPointer<TaskWindowApp> self)
+{
+    QPointer<AppContext> context = self->m_context;
+    if (context) {
+        auto flush = context->environment().autosavers().flushAll();
+        co_await std::move(flush);
+    }
+    if (!self) co_return;
+    self->m_retranslating = false;
+    if (!self->m_page || self->m_closing || !self->m_context) co_return;
+    // The old page goes quietly: its going is not the user closing the window.
+    TaskWindowPage *old = self->m_page;
+    QObject::disconnect(old, &TaskWindowPage::closed, self, &TaskWindowApp::_pageClosed);
+    self->m_page = nullptr;
+    self->m_home->layout()->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    self->_openPage();
 }
 
 void TaskWindowApp::_pageClosed()
@@ -363,6 +393,11 @@ QCoro::Task<> runTaskWindowApplication(AppContext *context, TaskWindowArgs args)
     co_await std::move(editorChoice);
     if (!alive) co_return;
     QPointer<zengine::Engine> engine = context->engine();
+    // The device's interface scale and language, as the main window reads them, before anything
+    // is shown; the main window's language still wins once its first snapshot arrives.
+    auto shown = loadScaleAndLanguage(context);
+    const bool loaded = co_await std::move(shown);
+    if (!loaded || !alive) co_return;
     zengine::BinaryMessenger *channels =
         engine && engine->multiWindow() ? engine->multiWindow()->channelMessenger() : nullptr;
     TaskWindowMirror::Parts parts;

@@ -85,6 +85,9 @@ private:
     void _maybeShowDetail();
     void _openPage();
     void _pageClosed();
+    // A change of language makes the page again, once typing in it is saved.
+    void _scheduleRetranslate();
+    static QCoro::Task<> _retranslate(QPointer<TaskWindowApp> self);
     QCoro::Task<> _finish();
     QCoro::Task<bool> _runCloseCheck();
     void applyTheme();
@@ -102,6 +105,9 @@ private:
     bool m_detailClosed = false;
     bool m_closing = false;
     bool m_finishing = false;
+    bool m_retranslating = false;
+    // The language the page was made in.
+    int m_shownLanguage = -1;
 };
 
 // A task window's start: its context, the mirror and its link to the hub, and the application.

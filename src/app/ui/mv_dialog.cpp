@@ -1,5 +1,6 @@
 #include "app/ui/mv_dialog.h"
 
+#include "app/ui/mv_autofocus.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
@@ -8,6 +9,7 @@
 #include "app/ui/mv_wrap_layout.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -58,7 +60,18 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
     }
     route->present();
     if (page) {
-        page->hide();
+        if (QWidget* field = mvAutofocusTarget(page)) {
+            // A page that opens on a field is live from the start, so what the user types right
+            // after opening it reaches the field instead of the barrier.
+            route->m_live = true;
+            auto* effect = new QGraphicsOpacityEffect(page);
+            effect->setOpacity(0);
+            page->setGraphicsEffect(effect);
+            page->show();
+            field->setFocus(Qt::OtherFocusReason);
+        } else {
+            page->hide();
+        }
         route->m_anim.animateTo(1, MvMotion::d(route, std::chrono::milliseconds(200)), MvCurve::linear);
         route->stepped();
     }
@@ -75,22 +88,39 @@ void MvDialogRoute::pop(Result result) {
     if (m_popped) return;
     m_popped = true;
     m_result.complete(std::move(result));
+    endLive();
     leavePage();
     m_anim.animateTo(0, MvMotion::d(this, std::chrono::milliseconds(200)), MvCurve::linear);
     stepped();
+}
+
+void MvDialogRoute::endLive() {
+    if (!m_live) return;
+    m_live = false;
+    if (m_page) m_page->setGraphicsEffect(nullptr);
 }
 
 void MvDialogRoute::stepped() {
     if (stepClosing()) return;
     const double v = m_anim.value();
     if (!m_page) return;
+    if (m_live) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_page->graphicsEffect()))
+            effect->setOpacity(std::clamp(transitionValue(), 0.0, 1.0));
+        if (v >= 1 && !m_anim.isRunning()) endLive();
+        update();
+        return;
+    }
     if (v >= 1 && !m_anim.isRunning()) {
         if (!m_page->isVisible()) {
             m_snapshot = QPixmap();
             m_page->show();
-            if (QWidget* first = m_page->nextInFocusChain(); first && m_page->isAncestorOf(first)
-                && first->focusPolicy() != Qt::NoFocus)
+            if (QWidget* field = mvAutofocusTarget(m_page)) {
+                field->setFocus(Qt::OtherFocusReason);
+            } else if (QWidget* first = m_page->nextInFocusChain(); first && m_page->isAncestorOf(first)
+                       && first->focusPolicy() != Qt::NoFocus) {
                 first->setFocus(Qt::TabFocusReason);
+            }
         }
     } else if (m_snapshot.isNull()) {
         m_snapshot = m_page->grab();

@@ -45,9 +45,12 @@ protected:
 private:
     MvDialogRoute(QWidget* window, bool dismissible);
     void stepped();
+    void endLive();
     QRect hitRect() const;
 
     bool m_dismissible;
+    // The page opens on a field that takes typing: it fades in as itself rather than as a picture.
+    bool m_live = false;
 };
 
 // Opens a dialog route and waits for its result.

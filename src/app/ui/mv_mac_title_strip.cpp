@@ -151,6 +151,10 @@ MvMacTitleStrip::MvMacTitleStrip(QWidget* child, QWidget* parent)
 }
 
 MvMacTitleStrip::~MvMacTitleStrip() {
+    // The content below goes after this strip: a frame that lets go of the window's bar on its way
+    // out must not reach a strip that is half gone.
+    if (m_fullFlag) disconnect(m_fullFlag, nullptr, this, nullptr);
+    if (m_barFlag) disconnect(m_barFlag, nullptr, this, nullptr);
     if (m_listeningTo) m_listeningTo->unlisten();
 }
 

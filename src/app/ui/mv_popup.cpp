@@ -1,5 +1,6 @@
 #include "app/ui/mv_popup.h"
 
+#include "app/ui/mv_autofocus.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_route.h"
 
@@ -80,7 +81,8 @@ MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const
     }
     route->present();
     const Duration duration = options.reducible ? MvMotion::d(route, options.duration) : options.duration;
-    if (page && page->focusProxy()) {
+    QWidget* field = page ? mvAutofocusTarget(page) : nullptr;
+    if (page && (page->focusProxy() || field)) {
         // A page that takes typing (a search field) is live from the start, so no key is lost while it
         // comes in: it fades (and slides) as itself instead of as a picture.
         route->m_live = true;
@@ -88,7 +90,8 @@ MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const
         effect->setOpacity(0);
         page->setGraphicsEffect(effect);
         page->show();
-        page->setFocus(Qt::OtherFocusReason);
+        if (field) field->setFocus(Qt::OtherFocusReason);
+        else page->setFocus(Qt::OtherFocusReason);
     } else if (page) {
         page->hide();
     }

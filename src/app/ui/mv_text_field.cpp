@@ -1,6 +1,8 @@
 #include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_text_field.h"
 
+#include "app/ui/mv_autofocus.h"
+
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/zidurez_palette.h"
@@ -194,7 +196,7 @@ void MvTextField::build() {
     refreshMessage();
     applyStyle();
     updateMultiLineHeight();
-    if (m_options.autofocus) editor()->setFocus(Qt::OtherFocusReason);
+    if (m_options.autofocus) mvMarkAutofocus(editor());
 }
 
 void MvTextField::applyStyle() {

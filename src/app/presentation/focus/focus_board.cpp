@@ -73,7 +73,8 @@ bool isTextInput(const QWidget *widget) {
 } // namespace
 
 FocusBoard::FocusBoard(ZidurezController &controller, FocusBoardHost &host, QWidget *parent)
-    : QWidget(parent), m_controller(&controller), m_host(host), m_scroll(std::make_unique<FocusBoardScrollController>()) {
+    : QWidget(parent), m_controller(&controller), m_host(host), m_ownScroll(std::make_unique<FocusBoardScrollController>()),
+      m_scroll(m_ownScroll.get()) {
     setObjectName(QStringLiteral("focus-board-page"));
     setFocusPolicy(Qt::StrongFocus);
     m_root = new QVBoxLayout(this);
@@ -160,7 +161,12 @@ FocusBoard::FocusBoard(ZidurezController &controller, FocusBoardHost &host, QWid
     rebuild();
 }
 
-FocusBoard::~FocusBoard() = default;
+FocusBoard::~FocusBoard() {
+    // A position the host keeps lets go of this board's scroll bar and remembers where it was.
+    if (m_scroll && m_boardArea) m_scroll->detachBar(m_boardArea->horizontalScrollBar());
+}
+
+FocusBoardScrollController *FocusBoard::scrollController() const { return m_scroll.data(); }
 
 bool FocusBoard::compact() const { return m_host.windowWidth() < kFocusCompactWidth; }
 
@@ -310,7 +316,7 @@ bool FocusBoard::eventFilter(QObject *watched, QEvent *event) {
         if (wheel->pixelDelta().isNull() && !wheel->angleDelta().isNull()) {
             const QPoint angle = wheel->angleDelta();
             const int steps = angle.x() != 0 ? angle.x() : angle.y();
-            m_scroll->pointerScroll(-steps / 120.0 * 100.0);
+            if (m_scroll) m_scroll->pointerScroll(-steps / 120.0 * 100.0);
             return true;
         }
     }
@@ -676,7 +682,7 @@ void FocusBoard::buildBody() {
     }
     m_bodySignature = signature;
     if (m_boardArea) {
-        m_scroll->detachBar(m_boardArea->horizontalScrollBar());
+        if (m_scroll) m_scroll->detachBar(m_boardArea->horizontalScrollBar());
         m_boardArea = nullptr;
     }
     m_boardStrip = nullptr;
@@ -763,6 +769,10 @@ QWidget *FocusBoard::boardBody(double available) {
 }
 
 QWidget *FocusBoard::scrollingBoard(double available, const FocusBoardGeometry &geometry) {
+    // The group's position as the host keeps it: back on this group's board, the columns in view
+    // are the ones the user left. The old position let go of its bar before the body was made again.
+    FocusBoardScrollController *kept = m_group ? m_host.boardScroll(m_group->id()) : nullptr;
+    m_scroll = kept ? kept : m_ownScroll.get();
     auto *body = new QWidget(m_content);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 60);
@@ -773,7 +783,7 @@ QWidget *FocusBoard::scrollingBoard(double available, const FocusBoardGeometry &
     const std::vector<FocusCol> cols = m_cols;
     QPointer<FocusBoard> self(this);
     auto *chips = new FocusVisibleColumns(
-        m_scroll.get(), int(cols.size()), geometry.step, geometry.columnWidth, available,
+        m_scroll, int(cols.size()), geometry.step, geometry.columnWidth, available,
         [env, cols, counts, self, geometry](QWidget *parent, std::function<bool(int)> visible) -> QWidget * {
             return new FocusStatusChips(env, cols, counts, visible, [self, geometry](int index) {
                 if (!self) return;
@@ -795,7 +805,7 @@ QWidget *FocusBoard::scrollingBoard(double available, const FocusBoardGeometry &
     m_boardArea->setWidget(m_boardStrip);
     column->addWidget(m_boardArea, 1);
     m_scroll->attach(m_boardArea->horizontalScrollBar(), this);
-    connect(m_scroll.get(), &FocusBoardScrollController::offsetChanged, m_boardStrip, [this] { placeBoardColumns(); });
+    connect(m_scroll, &FocusBoardScrollController::offsetChanged, m_boardStrip, [this] { placeBoardColumns(); });
     return body;
 }
 
@@ -805,7 +815,7 @@ void FocusBoard::placeBoardColumns() {
     const double step = m_geometry.step;
     const int height = std::max(200, m_boardArea->viewport()->height());
     m_boardStrip->setFixedSize(int(std::ceil(n * step - kFocusGap)), height);
-    const double offset = m_scroll->offset();
+    const double offset = m_scroll ? m_scroll->offset() : 0.0;
     const double viewport = m_boardArea->viewport()->width() > 50 ? m_boardArea->viewport()->width()
                                                                   : m_geometry.inView * step;
     const FocusColumnEnv env = columnEnv();

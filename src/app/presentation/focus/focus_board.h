@@ -87,7 +87,7 @@ public:
     FocusToolbar *toolbar() const { return m_toolbar; }
     FocusSidebar *sidebar() const { return m_sidebar; }
     FocusDrawer *drawer() const { return m_drawer; }
-    FocusBoardScrollController *scrollController() const { return m_scroll.get(); }
+    FocusBoardScrollController *scrollController() const;
     QScrollArea *boardArea() const { return m_boardArea; }
     QScrollArea *pageArea() const { return m_pageArea; }
 
@@ -121,7 +121,9 @@ private:
 
     QPointer<ZidurezController> m_controller;
     FocusBoardHost &m_host;
-    std::unique_ptr<FocusBoardScrollController> m_scroll;
+    // The position of the group's board the host keeps, or this board's own.
+    std::unique_ptr<FocusBoardScrollController> m_ownScroll;
+    QPointer<FocusBoardScrollController> m_scroll;
     int m_builds = 0;
     bool m_scheduled = false;
     bool m_insetWatched = false;

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace zidurez {
 
+class FocusBoardScrollController;
 struct WorkspaceViewState;
 
 // What the new-task dialog is opened with from the board.
@@ -67,6 +68,9 @@ public:
     }
     // Whether the user drags something in the workspace now (animations hold still).
     virtual bool userDragging() const { return false; }
+    // The sideways position of a group's board, kept by the workspace so that it survives the
+    // board's page (a view or tab switch makes a new one); null lets the board keep its own.
+    virtual FocusBoardScrollController *boardScroll(const QString & /*groupId*/) { return nullptr; }
 };
 
 } // namespace zidurez

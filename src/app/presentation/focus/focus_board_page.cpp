@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/focus/focus_board.h"
+#include "app/presentation/focus/focus_scroll.h"
 #include "app/presentation/groups/canvas_group_menu.h"
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/groups/group_settings.h"
@@ -18,6 +19,26 @@
 namespace zidurez {
 
 namespace {
+
+// The sideways positions of the groups' boards, kept by the frame: its pages come and go with
+// every view or tab switch, the position of a group's board stays.
+class FocusBoardScrolls : public QObject {
+public:
+    static FocusBoardScrolls *of(WorkspaceFrame *frame) {
+        for (QObject *child : frame->children())
+            if (auto *found = dynamic_cast<FocusBoardScrolls *>(child)) return found;
+        return new FocusBoardScrolls(frame);
+    }
+    FocusBoardScrollController *forGroup(const QString &groupId) {
+        FocusBoardScrollController *&scroll = m_byGroup[groupId];
+        if (!scroll) scroll = new FocusBoardScrollController(this);
+        return scroll;
+    }
+
+private:
+    explicit FocusBoardScrolls(QObject *parent) : QObject(parent) {}
+    QHash<QString, FocusBoardScrollController *> m_byGroup;
+};
 
 class FrameFocusHost : public FocusBoardHost {
 public:
@@ -69,6 +90,9 @@ public:
     double floatingReserve() const override { return m_frame->floatingReserveNow(); }
     TaskContextMenuRegion::Fields taskMenuFields(ZidurezController *controller) override {
         return frameTaskMenuFields(m_frame, controller);
+    }
+    FocusBoardScrollController *boardScroll(const QString &groupId) override {
+        return m_frame ? FocusBoardScrolls::of(m_frame)->forGroup(groupId) : nullptr;
     }
 
 private:

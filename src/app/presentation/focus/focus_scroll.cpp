@@ -62,7 +62,12 @@ void FocusBoardScrollController::attach(QScrollBar *bar, QWidget *owner) {
     m_animTarget.reset();
     if (!bar) return;
     connect(bar, &QScrollBar::valueChanged, this, &FocusBoardScrollController::barMoved);
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { emit offsetChanged(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        // A fresh bar has no range until its board is laid out: the offset it takes over is set
+        // once there is room for it.
+        if (m_bar && !m_setting && !gliding() && m_bar->value() < m_kept) setBar(m_kept);
+        emit offsetChanged();
+    });
     // A fresh position takes over the old one's offset.
     setBar(m_kept);
     emit offsetChanged();

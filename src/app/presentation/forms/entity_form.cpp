@@ -1,5 +1,7 @@
 #include "app/presentation/forms/entity_form.h"
 
+#include "app/ui/mv_autofocus.h"
+
 #include "app/core/detach.h"
 #include "app/presentation/forms/form_parts.h"
 #include "app/state/zidurez_controller.h"
@@ -184,8 +186,12 @@ void EntityForm::build() {
     m_input = new MvTextField(field, this);
     m_input->setObjectName(QStringLiteral("entity-form-input"));
     m_input->setAccessibleName(m_options.label);
-    if (QWidget *editor = m_input->editor())
+    if (QWidget *editor = m_input->editor()) {
         editor->installEventFilter(this);
+        // The form opens on its field: a dialog holding it gives it the keyboard as it opens (an
+        // inline form focuses it once its draft is read).
+        mvMarkAutofocus(editor, false);
+    }
     // A new group is a step of the guided tour: its name field and create button are its targets.
     const bool tourGroupCreate =
         m_options.kind == QLatin1String("group") && m_options.entityKey.startsWith(QLatin1String("create"));

@@ -4,6 +4,7 @@
 #include "app/models/task_draft.h"
 #include "app/presentation/forms/form_parts.h"
 #include "app/presentation/ui/zidurez_icon.h"
+#include "app/ui/mv_autofocus.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_chip.h"
@@ -342,7 +343,7 @@ void QuickOpen::build() {
     layout->addWidget(formDivider(m_panel));
     m_hints = new KeyHints(m_panel);
     layout->addWidget(m_hints);
-    m_input->setFocus(Qt::OtherFocusReason);
+    mvMarkAutofocus(m_input);
 }
 
 QString QuickOpen::inputText() const { return m_input->text(); }

@@ -1,5 +1,7 @@
 #include "app/presentation/task_tools/task_inline_fields.h"
 
+#include "app/ui/mv_autofocus.h"
+
 #include "app/core/detach.h"
 #include "app/core/system_clock.h"
 #include "app/ui/mv_environment.h"
@@ -91,6 +93,7 @@ InlineAutosaveField::InlineAutosaveField(Options options, QWidget *parent)
             editor->installEventFilter(this);
     }
     if (m_options.autofocus && m_options.editable) {
+        mvMarkAutofocus(m_field->editor(), false);
         const QPointer<InlineAutosaveField> self(this);
         QTimer::singleShot(0, this, [self] {
             if (!self || self->m_closing)

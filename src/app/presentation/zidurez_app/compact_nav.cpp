@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/overlay_backdrop.h"
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -214,6 +215,10 @@ CompactOverlay::CompactOverlay(WorkspaceFrame *frame, QWidget *parent) : QWidget
     m_search->setOnTap([this] {
         if (m_frame) detach(m_frame->openQuick());
     });
+    // Only the bar and the search button take the pointer; over the gradient the page below does.
+    m_backdrop = new OverlayBackdrop(
+        this, [this](QPainter &p, const QRect &) { paintGradient(p); },
+        [this] { return QList<QWidget *>{m_bar, m_search}; });
     refresh();
 }
 
@@ -223,6 +228,7 @@ void CompactOverlay::refresh()
     const bool signedIn = m_frame && m_frame->controller() && m_frame->controller()->user();
     m_search->setActionEnabled(signedIn);
     resizeEvent(nullptr);
+    m_backdrop->sync();
 }
 
 void CompactOverlay::resizeEvent(QResizeEvent *)
@@ -239,7 +245,7 @@ void CompactOverlay::resizeEvent(QResizeEvent *)
     }
 }
 
-void CompactOverlay::paintEvent(QPaintEvent *)
+void CompactOverlay::paintGradient(QPainter &p) const
 {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const double h = 120;
@@ -247,7 +253,6 @@ void CompactOverlay::paintEvent(QPaintEvent *)
     g.setColorAt(0, mvWithOpacity(palette.background, 0));
     g.setColorAt(0.5, mvWithOpacity(palette.background, 0.70));
     g.setColorAt(1, mvWithOpacity(palette.background, 0.96));
-    QPainter p(this);
     p.fillRect(QRectF(0, height() - h, width(), h), g);
 }
 

@@ -12,9 +12,12 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace zidurez {
 
 class GlassPanel;
+class OverlayBackdrop;
 class WorkspaceFrame;
 
 class CompactNavItem : public MvPressable {
@@ -82,10 +85,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintGradient(QPainter &painter) const;
+
     QPointer<WorkspaceFrame> m_frame;
+    OverlayBackdrop *m_backdrop = nullptr;
     CompactNavBar *m_bar = nullptr;
     CompactSearchButton *m_search = nullptr;
 };

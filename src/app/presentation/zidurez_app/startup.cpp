@@ -171,6 +171,17 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
     co_return controller;
 }
 
+QCoro::Task<bool> loadScaleAndLanguage(AppContext *context)
+{
+    QPointer<AppContext> alive(context);
+    auto scale = context->uiScale().load();
+    co_await std::move(scale);
+    if (!alive) co_return false;
+    auto language = context->localePrefs()->load();
+    co_await std::move(language);
+    co_return bool(alive);
+}
+
 QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
 {
     QPointer<AppContext> alive(context);
@@ -187,12 +198,9 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     installTaskWindowHub(context->engine(), context->controller(), std::move(hubOptions));
 
     // Device preferences, each before the next, so the first frame already uses them.
-    auto scale = context->uiScale().load();
-    co_await std::move(scale);
-    if (!alive) co_return;
-    auto language = context->localePrefs()->load();
-    co_await std::move(language);
-    if (!alive) co_return;
+    auto shown = loadScaleAndLanguage(context);
+    const bool loaded = co_await std::move(shown);
+    if (!loaded || !alive) co_return;
     auto handedness = context->handedness().load();
     co_await std::move(handedness);
     if (!alive) co_return;

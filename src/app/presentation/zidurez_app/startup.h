@@ -37,6 +37,10 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
 // The main start, in order: controller, device preferences, update checker, root, external actions.
 QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options);
 
+// Reads the device's interface scale, then its language, into the engine's holders: what a window
+// needs before its first frame. False when the context went meanwhile.
+QCoro::Task<bool> loadScaleAndLanguage(AppContext *context);
+
 // The text shown while the device keeps no encrypted copy, in the language current when it is shown.
 QString secureStorageUnavailableText();
 

@@ -116,6 +116,14 @@ EntityTabLayer::EntityTabLayer(WorkspaceTabNavigator &navigator, QWidget *parent
     setObjectName(QStringLiteral("entity-tab-layer"));
 }
 
+void EntityTabLayer::remakeAll() {
+    for (QWidget *child : std::as_const(m_children))
+        retire(child);
+    m_children.clear();
+    m_available.clear();
+    sync();
+}
+
 void EntityTabLayer::sync() {
     const QSet<int> mounted = m_navigator.mountedEntityTabs();
     const int activeUid = m_navigator.tabs().activeUid();

@@ -57,6 +57,8 @@ public:
     explicit EntityTabLayer(WorkspaceTabNavigator &navigator, QWidget *parent = nullptr);
     // Follows the tabs: creates, refreshes and removes children, shows the active one.
     void sync();
+    // Makes every child again, as after a change of language.
+    void remakeAll();
     QWidget *childFor(int uid) const { return m_children.value(uid); }
 
 protected:

@@ -5,6 +5,7 @@
 #include "app/presentation/groups/invitations.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/presentation/zidurez_app/overlay_backdrop.h"
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
@@ -443,6 +444,15 @@ TopOverlay::TopOverlay(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent)
     });
     row->addWidget(retry);
     m_banner->setAutoFillBackground(true);
+    // Only the bar's panels and the banner take the pointer; over the rest of the gradient the page
+    // below is clicked and scrolled.
+    m_backdrop = new OverlayBackdrop(
+        this, [this](QPainter &p, const QRect &) { paintGradient(p); },
+        [this] {
+            QList<QWidget *> solid = m_bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            solid << m_banner;
+            return solid;
+        });
     refresh();
 }
 
@@ -467,7 +477,7 @@ void TopOverlay::refresh()
         m_banner->setPalette(pal);
     }
     resizeEvent(nullptr);
-    update();
+    m_backdrop->sync();
 }
 
 void TopOverlay::resizeEvent(QResizeEvent *)
@@ -477,7 +487,7 @@ void TopOverlay::resizeEvent(QResizeEvent *)
     if (!m_banner->isHidden()) m_banner->setGeometry(0, barH, width(), m_banner->sizeHint().height());
 }
 
-void TopOverlay::paintEvent(QPaintEvent *)
+void TopOverlay::paintGradient(QPainter &p) const
 {
     // The gradient behind the bar: transparent at the bottom, almost opaque at the top.
     const ZidurezPalette palette = ZidurezPalette::of(this);
@@ -486,7 +496,6 @@ void TopOverlay::paintEvent(QPaintEvent *)
     g.setColorAt(0, mvWithOpacity(palette.background, 0));
     g.setColorAt(0.45, mvWithOpacity(palette.background, 0.75));
     g.setColorAt(1, mvWithOpacity(palette.background, 0.96));
-    QPainter p(this);
     p.fillRect(QRectF(0, 0, width(), h), g);
 }
 

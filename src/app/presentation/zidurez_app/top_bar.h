@@ -14,9 +14,12 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace zidurez {
 
 class GlassPanel;
+class OverlayBackdrop;
 class MvButton;
 class MvIconButton;
 class MvTextLabel;
@@ -152,11 +155,13 @@ public:
     int overlayHeight() const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintGradient(QPainter &painter) const;
+
     QPointer<WorkspaceFrame> m_frame;
+    OverlayBackdrop *m_backdrop = nullptr;
     TopBar *m_bar = nullptr;
     QWidget *m_banner = nullptr;
     MvTextLabel *m_bannerText = nullptr;

@@ -2,8 +2,11 @@
 
 #include "app/presentation/task_detail/task_detail.h"
 
+#include "app/presentation/canvas/canvas_state.h"
+
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/localization.h"
 #include "app/platform/mac_updater.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
@@ -27,6 +30,7 @@
 #include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_motion.h"
@@ -109,6 +113,8 @@ public:
     }
 
     QWidget *page() const { return m_page; }
+    // The next showPage makes the page again even for the same view.
+    void forgetPage() { m_key = {-1, -1}; }
 
     void showPage(int view, int tabUid)
     {
@@ -251,6 +257,12 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
 
     if (context) connect(&context->agents(), &AgentsFeature::changed, this, &WorkspaceFrame::onAgentsFeature);
+    // Texts are put in the language of the moment when they are made: a change of language makes
+    // the chrome and the page again.
+    if (context) {
+        m_shownLanguage = int(context->localization().language());
+        connect(&context->localization(), &Localization::changed, this, &WorkspaceFrame::scheduleRetranslate);
+    }
     // The zen timer preference moves the floating column.
     if (context) connect(&context->workflowZen(), &WorkflowZenPrefs::changed, this, &WorkspaceFrame::rebuild);
 
@@ -283,8 +295,12 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
 
     if (context) {
-        connect(&context->externalActions(), &ExternalActions::changed, this, &WorkspaceFrame::scheduleDrain);
-        scheduleDrain();
+        // Actions from outside (a second launch, the dock) are carried out by the main window
+        // alone: a view window taking one would open quick open where the user did not look.
+        if (!isViewWindow()) {
+            connect(&context->externalActions(), &ExternalActions::changed, this, &WorkspaceFrame::scheduleDrain);
+            scheduleDrain();
+        }
         detach(context->recentItems().load());
     }
 
@@ -319,6 +335,8 @@ WorkspaceFrame::~WorkspaceFrame()
         if (TaskWindowHub *hub = TaskWindowHub::of(m_context->engine())) hub->setOpenInMain({});
     }
     if (m_window) m_window->removeCloseHooks(this);
+    // The window's title strip comes back once no tab strip stands in its place.
+    if (m_embeddedBar) m_embeddedBar->setValue(false);
     qApp->removeEventFilter(this);
     // The tab widgets and the tabs go while the frame they ask is still whole.
     delete m_stripBox;
@@ -602,7 +620,64 @@ void WorkspaceFrame::reconcileTempIds()
             changed = true;
         }
     }
+    // The canvas's choices about a group made offline (opened, documents shown or folded, the
+    // inline form) follow it to its server id.
+    if (auto *canvas = findChild<CanvasState *>(QString(), Qt::FindDirectChildrenOnly)) {
+        bool canvasChanged = false;
+        for (QSet<QString> *ids : {&canvas->expanded, &canvas->documentsOpened, &canvas->documentsCollapsed}) {
+            QSet<QString> remapped;
+            for (const QString &id : std::as_const(*ids)) remapped.insert(m_controller->resolveId(id));
+            if (remapped != *ids) {
+                *ids = std::move(remapped);
+                canvasChanged = true;
+            }
+        }
+        if (canvas->inlineGroupId) {
+            const QString resolved = m_controller->resolveId(*canvas->inlineGroupId);
+            if (resolved != *canvas->inlineGroupId) {
+                canvas->inlineGroupId = resolved;
+                canvasChanged = true;
+            }
+        }
+        if (canvasChanged) canvas->notify();
+    }
     if (changed) rebuild();
+}
+
+void WorkspaceFrame::scheduleRetranslate()
+{
+    // A new choice that leaves the language as it was (automatic on an English system, then
+    // English) changes no text.
+    if (m_retranslateScheduled || !m_context || int(m_context->localization().language()) == m_shownLanguage) return;
+    m_retranslateScheduled = true;
+    detach(retranslateAfterSaving(QPointer<WorkspaceFrame>(this)));
+}
+
+QCoro::Task<> WorkspaceFrame::retranslateAfterSaving(QPointer<WorkspaceFrame> self)
+{
+    // Text typed a moment ago is saved before the page that holds it is made again.
+    if (!self) co_return;
+    auto flush = self->flushAutosavers();
+    co_await std::move(flush);
+    if (!self) co_return;
+    self->m_retranslateScheduled = false;
+    if (self->m_context) self->m_shownLanguage = int(self->m_context->localization().language());
+    self->retranslate();
+}
+
+void WorkspaceFrame::retranslate()
+{
+    if (!m_stack) return;
+    // The bars hold no state of their own: they are made again in the new language.
+    delete m_top;
+    m_top = new TopOverlay(this, this);
+    delete m_compact;
+    m_compact = new CompactOverlay(this, this);
+    m_stack->forgetPage();
+    // The open task and document tabs too.
+    if (m_nav) m_nav->entityLayer()->remakeAll();
+    rebuild();
+    emit retranslated();
 }
 
 void WorkspaceFrame::onAgentsFeature()
@@ -657,7 +732,27 @@ void WorkspaceFrame::rebuild()
 
     layoutChildren();
     reportWindow();
+    syncEmbeddedBar();
     emit rebuilt();
+}
+
+void WorkspaceFrame::syncEmbeddedBar()
+{
+    // While the tab strip stands at the top of the window the title strip above it folds away; it
+    // is told a frame later, and only when that changes.
+    if (!m_embeddedBar) {
+        MvEnvironment *environment = MvEnvironment::of(this);
+        if (!environment) return;
+        m_embeddedBar = environment->macWindow().embeddedBarOf(MvMacWindow::viewIdOf(this));
+    }
+    if (m_embeddedBarScheduled || m_embeddedBar->value() == tabBarVisible()) return;
+    m_embeddedBarScheduled = true;
+    QPointer<WorkspaceFrame> self(this);
+    afterFrame(this, [self] {
+        if (!self) return;
+        self->m_embeddedBarScheduled = false;
+        if (self->m_mounted && self->m_embeddedBar) self->m_embeddedBar->setValue(self->tabBarVisible());
+    });
 }
 
 void WorkspaceFrame::layoutChildren()
@@ -813,7 +908,7 @@ QCoro::Task<> WorkspaceFrame::createTask(NewTaskPreset preset)
 
 void WorkspaceFrame::scheduleDrain()
 {
-    if (m_drainScheduled) return;
+    if (m_drainScheduled || isViewWindow()) return;
     m_drainScheduled = true;
     afterFrame(this, [this] {
         m_drainScheduled = false;
@@ -823,7 +918,7 @@ void WorkspaceFrame::scheduleDrain()
 
 void WorkspaceFrame::drainExternal()
 {
-    if (!m_context || !m_controller || !m_controller->user()) return;
+    if (!m_context || !m_controller || !m_controller->user() || isViewWindow()) return;
     ExternalActions &queue = m_context->externalActions();
     const std::optional<ExternalAction> action = queue.take();
     if (!action) return;

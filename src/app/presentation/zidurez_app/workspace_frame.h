@@ -25,6 +25,7 @@ namespace zidurez {
 class AppContext;
 class CompactOverlay;
 class FrameWindow;
+class MvFlag;
 class ExternalActions;
 class SharedTimerShare;
 class TopOverlay;
@@ -158,6 +159,8 @@ public:
 
     // Lays everything out again from the state and the width.
     void rebuild() override;
+    // Makes the bars and the page again, in the language of the moment.
+    void retranslate();
 
     QWidget *page() const;
     TopOverlay *topOverlay() const { return m_top; }
@@ -175,6 +178,7 @@ public:
 
 signals:
     void rebuilt();
+    void retranslated();
     void aiFabShownChanged(bool shown);
     void urgentShownChanged(bool shown);
     void contentScrollingChanged(bool scrolling);
@@ -193,6 +197,9 @@ private:
     bool onZenEscape(const QKeyEvent &event);
     void keepFocusSelectionValid();
     void reconcileTempIds();
+    void syncEmbeddedBar();
+    void scheduleRetranslate();
+    static QCoro::Task<> retranslateAfterSaving(QPointer<WorkspaceFrame> self);
     void syncFabFlags();
     void layoutChildren();
     void reportWindow();
@@ -239,6 +246,12 @@ private:
     ViewStack *m_stack = nullptr;
     TopOverlay *m_top = nullptr;
     CompactOverlay *m_compact = nullptr;
+    // The window's "the page draws its own bar in the title area" flag: the tab strip does.
+    QPointer<MvFlag> m_embeddedBar;
+    bool m_embeddedBarScheduled = false;
+    bool m_retranslateScheduled = false;
+    // The language the bars and the page were made in.
+    int m_shownLanguage = -1;
 };
 
 } // namespace zidurez

@@ -1,0 +1,62 @@
+#include "app/presentation/zidurez_app/overlay_backdrop.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace zidurez {
+
+OverlayBackdrop::OverlayBackdrop(QWidget *overlay, Painter painter, SolidParts solid)
+    : QWidget(overlay->parentWidget()), m_overlay(overlay), m_painter(std::move(painter)), m_solid(std::move(solid))
+{
+    setObjectName(overlay->objectName() + QStringLiteral("-backdrop"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    overlay->installEventFilter(this);
+    // Made again with its overlay, never left behind it.
+    connect(overlay, &QObject::destroyed, this, &QObject::deleteLater);
+    sync();
+}
+
+void OverlayBackdrop::sync()
+{
+    if (!m_overlay || m_syncing) return;
+    m_syncing = true;
+    setGeometry(m_overlay->geometry());
+    setVisible(m_overlay->isVisibleTo(parentWidget()));
+    stackUnder(m_overlay);
+    QRegion solid;
+    for (QWidget *part : m_solid()) {
+        if (!part) continue;
+        if (!m_watched.contains(part)) {
+            m_watched.insert(part);
+            part->installEventFilter(this);
+            QObject::connect(part, &QObject::destroyed, this, [this, part] { m_watched.remove(part); });
+        }
+        if (!part->isVisibleTo(m_overlay)) continue;
+        solid += QRect(part->mapTo(m_overlay, QPoint(0, 0)), part->size());
+    }
+    // An empty region would lift the mask and make the whole overlay take the pointer again: a
+    // rectangle outside the overlay leaves nothing of it that does.
+    m_overlay->setMask(solid.isEmpty() ? QRegion(-1, -1, 1, 1) : solid);
+    update();
+    m_syncing = false;
+}
+
+void OverlayBackdrop::paintEvent(QPaintEvent *)
+{
+    if (!m_overlay || !m_painter) return;
+    QPainter painter(this);
+    m_painter(painter, rect());
+}
+
+bool OverlayBackdrop::eventFilter(QObject *watched, QEvent *event)
+{
+    // The overlay or one of its solid parts moved, grew, appeared, went or changed places.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide
+        || type == QEvent::ZOrderChange)
+        sync();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace zidurez
