@@ -9,6 +9,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/state/column_ops.h"
 #include "app/state/controller_errors.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/state/sprint_order.h"
 
@@ -40,14 +41,6 @@ std::vector<TaskGroup> groupsInColumn(const SharedList<TaskGroup> &groups, qint6
         return a.positionInColumn().value_or(0) < b.positionInColumn().value_or(0);
     });
     return out;
-}
-
-std::optional<TaskGroup> groupById(const SharedList<TaskGroup> &groups, const QString &id) {
-    for (const TaskGroup &group : groups) {
-        if (group.id() == id)
-            return group;
-    }
-    return std::nullopt;
 }
 
 bool columnHoldsGroups(const SharedList<TaskGroup> &groups, qint64 column) {
@@ -284,7 +277,7 @@ QCoro::Task<bool> ZidurezController::moveGroupToNewColumn(TaskGroup group) {
 }
 
 QCoro::Task<bool> ZidurezController::_moveGroupStep(TaskGroup group, qint64 column, qint64 position) {
-    const std::optional<TaskGroup> shown = groupById(m_data.groups, group.id());
+    const std::optional<TaskGroup> shown = copyById(m_data.groups, group.id());
     if (!m_session.user || !canMoveGroup(group) || column < 0 || position < 0 || !shown) {
         auto denied = _structureDenied();
         co_return co_await std::move(denied);
@@ -323,7 +316,7 @@ QCoro::Task<bool> ZidurezController::_moveGroupStep(TaskGroup group, qint64 colu
     Json versions = Json::object();
     std::vector<std::pair<QString, std::pair<qint64, qint64>>> seen;
     for (const auto &[id, place] : placement) {
-        const std::optional<TaskGroup> current = groupById(m_data.groups, id);
+        const std::optional<TaskGroup> current = copyById(m_data.groups, id);
         if (!current)
             continue;
         const std::pair<qint64, qint64> now{current->columnIndex().value_or(0), current->positionInColumn().value_or(0)};
@@ -341,7 +334,7 @@ QCoro::Task<bool> ZidurezController::_moveGroupStep(TaskGroup group, qint64 colu
         if (!canMoveGroup(group))
             return false;
         for (const auto &[id, place] : seen) {
-            const std::optional<TaskGroup> current = groupById(m_data.groups, id);
+            const std::optional<TaskGroup> current = copyById(m_data.groups, id);
             if (!current || current->columnIndex().value_or(0) != place.first ||
                 current->positionInColumn().value_or(0) != place.second) {
                 return false;

@@ -7,18 +7,12 @@
 #include "app/data/zidurez_exception.h"
 #include "app/features/feature_query.h"
 #include "app/state/controller_errors.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 namespace zidurez {
 
 namespace {
-
-const TaskGroup *groupIn(const SharedList<TaskGroup> &groups, const QString &id) {
-    for (const TaskGroup &group : groups) {
-        if (group.id() == id) return &group;
-    }
-    return nullptr;
-}
 
 QString groupPath(const QString &groupId, const char *tail) {
     return QStringLiteral("/api/groups/") + encodeUriComponent(groupId) + QLatin1String(tail);
@@ -46,7 +40,7 @@ Json ZidurezController::_demoGroupConfiguration(const TaskGroup &group) const {
 }
 
 QCoro::Task<std::optional<Json>> ZidurezController::getGroupConfiguration(QString groupId) {
-    const TaskGroup *group = groupIn(m_data.groups, groupId);
+    const TaskGroup *group = findById(m_data.groups, groupId);
     if (!group || !m_session.user) co_return std::nullopt;
     QPointer<ZidurezController> self(this);
     const qint64 epoch = m_session.sessionEpoch;
@@ -74,7 +68,7 @@ QCoro::Task<std::optional<Json>> ZidurezController::getGroupConfiguration(QStrin
 
 QCoro::Task<bool> ZidurezController::updateGroupConfiguration(QString groupId, Json body) {
     const auto stored = m_access.groupConfigurations.constFind(groupId);
-    const bool allowed = groupIn(m_data.groups, groupId) && stored != m_access.groupConfigurations.constEnd() &&
+    const bool allowed = findById(m_data.groups, groupId) && stored != m_access.groupConfigurations.constEnd() &&
                          stored->contains("canManage") && (*stored)["canManage"] == Json(true) &&
                          body.is_object() && body.contains("expectedRevision") && stored->contains("revision") &&
                          body["expectedRevision"].is_number_integer() && (*stored)["revision"].is_number_integer() &&
@@ -110,7 +104,7 @@ QCoro::Task<bool> ZidurezController::updateGroupConfiguration(QString groupId, J
 QCoro::Task<std::optional<Json>> ZidurezController::getGroupPerformance(QString groupId, DateTime start, DateTime end,
                                                                         std::optional<QStringList> people,
                                                                         std::optional<QString> sprintId) {
-    if (!m_session.user || !groupIn(m_data.groups, groupId)) co_return std::nullopt;
+    if (!m_session.user || !findById(m_data.groups, groupId)) co_return std::nullopt;
     QStringList query{QStringLiteral("start=") + utcDay(start), QStringLiteral("end=") + utcDay(end)};
     if (people && !people->isEmpty()) query << QStringLiteral("people=") + formEncode(people->join(QLatin1Char(',')));
     if (sprintId) query << QStringLiteral("sprintId=") + formEncode(*sprintId);

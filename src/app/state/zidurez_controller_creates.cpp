@@ -8,6 +8,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/state/controller_errors.h"
 #include "app/state/recent_items.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
@@ -131,13 +132,7 @@ QCoro::Task<std::optional<QString>> ZidurezController::_enqueueStructureCreate(Q
         if (!position.is_number_integer()) {
             const Json column = field(body, "columnIndex");
             const qint64 columnIndex = column.is_number_integer() ? column.get<qint64>() : 0;
-            std::optional<qint64> largest;
-            for (const TaskGroup &group : m_columns.confirmedGroups) {
-                if (group.columnIndex().value_or(0) != columnIndex) continue;
-                const qint64 at = group.positionInColumn().value_or(0);
-                if (!largest || at > *largest) largest = at;
-            }
-            position = largest ? *largest + 1 : 0;
+            position = nextPositionInColumn(m_columns.confirmedGroups, columnIndex);
         }
         entity = Json{{"id", id},
                       {"userId", userId},

@@ -5,6 +5,7 @@
 #include "app/data/repository.h"
 #include "app/models/json_read.h"
 #include "app/state/controller_errors.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
@@ -18,14 +19,6 @@ constexpr const char *kDocJsonKeys[] = {"id",        "userId",        "title",  
                                         "status",    "urgency",       "customStatusId", "updatedAt", "createdAt",
                                         "isFavorite", "skipWorkflowCheck", "isBlocked", "blockingReason", "tagIds",
                                         "linkedTaskIds", "linkedGroupIds"};
-
-std::optional<TaskDocument> findDocument(const SharedList<TaskDocument> &documents, const QString &id) {
-    for (const TaskDocument &document : documents) {
-        if (document.id() == id)
-            return document;
-    }
-    return std::nullopt;
-}
 
 bool isOwnedBy(const std::optional<ZidurezUser> &user, const QString &ownerId) {
     return user && user->id() == ownerId;
@@ -125,17 +118,10 @@ void ZidurezController::_paintDocumentFields(const QString &id, const Json &chan
 
 namespace {
 
-void answerAll(std::vector<SharedCompletion<bool>> &waiters, bool ok) {
-    for (SharedCompletion<bool> &waiter : waiters) {
-        if (!waiter.isCompleted())
-            waiter.complete(ok);
-    }
-}
-
 } // namespace
 
 void ZidurezController::_settleDocumentFields(const QString &id, DocumentEdits &edits, const Json &batch, bool ok) {
-    const std::optional<TaskDocument> shown = findDocument(m_data.documents, id);
+    const std::optional<TaskDocument> shown = copyById(m_data.documents, id);
     const Json current = shown ? _documentRaw(*shown) : Json::object();
     Json restore = Json::object();
     for (auto entry = batch.begin(); entry != batch.end(); ++entry) {
@@ -231,7 +217,7 @@ QCoro::Task<bool> ZidurezController::writeDocumentMetadata(TaskDocument document
 }
 
 QString ZidurezController::_localDocumentRole(const QString &id) const {
-    const std::optional<TaskDocument> document = findDocument(m_data.documents, id);
+    const std::optional<TaskDocument> document = copyById(m_data.documents, id);
     if (!document)
         return QStringLiteral("none");
     LocalRoleScope scope;
@@ -273,7 +259,7 @@ QCoro::Task<bool> ZidurezController::updateDocumentFields(QString id, DocumentPa
     const Json json = patch.toJson();
     if (json.empty())
         co_return true;
-    const std::optional<TaskDocument> document = findDocument(m_data.documents, id);
+    const std::optional<TaskDocument> document = copyById(m_data.documents, id);
     if (document && json.size() == 1 && json.contains("title") && _unconfirmedDocument(id)) {
         auto rename = _renameUnconfirmedDocument(id, toQString(json["title"].get<std::string>()));
         co_return co_await std::move(rename);
@@ -341,7 +327,7 @@ QCoro::Task<> ZidurezController::_drainDocumentFields(QString id, std::shared_pt
             std::vector<SharedCompletion<bool>> waiters = std::exchange(edits->waiters, {});
             bool ok = false;
             if (epoch == m_session.sessionEpoch && !m_session.disposed) {
-                if (const std::optional<TaskDocument> document = findDocument(m_data.documents, id)) {
+                if (const std::optional<TaskDocument> document = copyById(m_data.documents, id)) {
                     try {
                         auto write = _documentMetadataWrite(*document, DocumentPatch::fromJson(batch), true);
                         ok = co_await std::move(write);
@@ -405,7 +391,7 @@ QCoro::Task<bool> ZidurezController::enqueueDocument(QString id, QString html, q
     QPointer<ZidurezController> self(this);
     const qint64 epoch = m_session.sessionEpoch;
     _markLocal(id);
-    const std::optional<TaskDocument> local = findDocument(m_data.documents, id);
+    const std::optional<TaskDocument> local = copyById(m_data.documents, id);
     const qint64 base = std::max(local ? local->contentRevision() : 0, baseRevision);
     try {
         auto queued = queue->enqueueDocument(id, html, base);

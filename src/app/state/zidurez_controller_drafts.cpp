@@ -3,6 +3,7 @@
 
 #include "app/core/errors.h"
 #include "app/data/api_client.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 namespace zidurez {
@@ -31,14 +32,6 @@ bool isTaskKind(const QString &kind) {
     return kind == QLatin1String("task-assignees") || kind == QLatin1String("task-tags") ||
            kind == QLatin1String("task-date") || kind == QLatin1String("task-recurrence") ||
            kind == QLatin1String("task-schedule");
-}
-
-std::optional<TaskItem> taskOf(const SharedList<TaskItem> &tasks, const QString &id) {
-    for (const TaskItem &task : tasks) {
-        if (task.id() == id)
-            return task;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -250,7 +243,7 @@ bool ZidurezController::_entityDraftAccess(const QString &kind, const QString &k
         return _canEditSprintAccess(key);
     if (kind == QLatin1String("document"))
         return canEditDocument(key);
-    const std::optional<TaskItem> task = taskOf(m_data.tasks, key);
+    const std::optional<TaskItem> task = copyById(m_data.tasks, key);
     if (!task)
         return false;
     if (kind == QLatin1String("task-tags"))
@@ -447,7 +440,7 @@ bool ZidurezController::canAccessEditorQuarantine(const QString &kind, const QSt
     if (kind == QLatin1String("document"))
         return canEditDocument(id);
     if (kind == QLatin1String("task")) {
-        const std::optional<TaskItem> task = taskOf(m_data.tasks, id);
+        const std::optional<TaskItem> task = copyById(m_data.tasks, id);
         return task && canEditTask(*task);
     }
     return false;

@@ -8,6 +8,7 @@
 #include "app/models/task_draft.h"
 #include "app/state/controller_errors.h"
 #include "app/state/group_menu.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QUrl>
@@ -29,13 +30,6 @@ QString entityPath(const char *collection, const QString &id) {
 bool capabilityAllows(const QHash<QString, Json> &capabilities, const QString &id, const char *key) {
     const Json entry = capabilities.value(id, Json::object());
     return entry.is_object() && entry.value(key, Json()) == Json(true);
-}
-
-std::optional<TaskItem> taskById(const SharedList<TaskItem> &tasks, const QString &id) {
-    for (const TaskItem &task : tasks)
-        if (task.id() == id)
-            return task;
-    return std::nullopt;
 }
 
 } // namespace
@@ -82,14 +76,9 @@ QCoro::Task<std::optional<TaskGroup>> ZidurezController::createGroupNow(GroupDra
 
 QCoro::Task<bool> ZidurezController::duplicateGroup(TaskGroup group) {
     const qint64 column = group.columnIndex().value_or(0);
-    std::optional<qint64> largest;
-    for (const TaskGroup &shown : m_data.groups) {
-        if (shown.columnIndex().value_or(0) == column)
-            largest = std::max(largest.value_or(shown.positionInColumn().value_or(0)), shown.positionInColumn().value_or(0));
-    }
     GroupDraft draft;
     draft.columnIndex = column;
-    draft.positionInColumn = largest ? *largest + 1 : 0;
+    draft.positionInColumn = nextPositionInColumn(m_data.groups, column);
     draft.title = group.title() + tr(" (Copy)");
     draft.description = group.description();
     draft.color = group.color();
@@ -284,7 +273,7 @@ QCoro::Task<int> ZidurezController::_groupBulk(TaskGroup group, bool complete) {
         for (const QString &id : ids) {
             if (!_alive(self, epoch))
                 break;
-            const std::optional<TaskItem> task = taskById(m_data.tasks, id);
+            const std::optional<TaskItem> task = copyById(m_data.tasks, id);
             if (!task || !canEditTask(*task))
                 continue;
             if (!complete) {

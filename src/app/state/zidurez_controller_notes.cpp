@@ -6,6 +6,7 @@
 #include "app/core/errors.h"
 #include "app/data/zidurez_exception.h"
 #include "app/models/json_read.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QUrl>
@@ -506,17 +507,6 @@ std::optional<Json> ZidurezController::_notesCapability(const QString &type, con
         return std::nullopt;
     return it.value();
 }
-
-namespace {
-
-bool capabilityTrue(const std::optional<Json> &capability, std::string_view key) {
-    if (!capability || !capability->is_object())
-        return false;
-    const Json *value = jsonread::find(*capability, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-} // namespace
 
 bool ZidurezController::canReadNotes(const QString &type, const QString &id) const {
     if (m_realtime.accessChangePending || !m_access.capabilitiesLoaded)

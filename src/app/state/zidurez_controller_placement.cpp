@@ -5,19 +5,12 @@
 #include "app/data/durable_queue.h"
 #include "app/data/repository.h"
 #include "app/state/task_order.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 namespace zidurez {
 
 namespace {
-
-const TaskGroup *findGroup(const SharedList<TaskGroup> &groups, const QString &id) {
-    for (const TaskGroup &group : groups) {
-        if (group.id() == id)
-            return &group;
-    }
-    return nullptr;
-}
 
 Json idList(const QStringList &ids) {
     Json list = Json::array();
@@ -42,14 +35,14 @@ std::vector<TaskItem> ZidurezController::orderedTasksOf(const QString &groupId) 
         if (task.groupId() == groupId)
             inGroup.push_back(task);
     }
-    const TaskGroup *group = findGroup(m_data.groups, groupId);
+    const TaskGroup *group = findById(m_data.groups, groupId);
     if (!group)
         return inGroup;
     return orderTasksByIds(inGroup, group->taskIds());
 }
 
 bool ZidurezController::canPlaceTask(const TaskItem &task, const QString &groupId) const {
-    const TaskGroup *group = findGroup(m_data.groups, groupId);
+    const TaskGroup *group = findById(m_data.groups, groupId);
     if (!group || group->archived().value_or(false))
         return false;
     if (!canManageColumns() || m_sync.guardedActionRunning)
@@ -96,7 +89,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
     }
 
     QStringList stored;
-    if (const TaskGroup *target = findGroup(m_data.groups, groupId))
+    if (const TaskGroup *target = findById(m_data.groups, groupId))
         stored = target->taskIds().value_or(QStringList());
     const QStringList order = placeInOrder(idsOf(orderedTasksOf(groupId)), live.id(), index, stored);
     auto writeTarget = reorderGroupTasks(groupId, order);
@@ -105,7 +98,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
         co_return false;
 
     if (moved && source) {
-        const TaskGroup *from = findGroup(m_data.groups, *source);
+        const TaskGroup *from = findById(m_data.groups, *source);
         if (from && canEditGroup(*source)) {
             QStringList sourceOrder;
             QSet<QString> seen{live.id()};
@@ -133,7 +126,7 @@ QCoro::Task<bool> ZidurezController::reorderGroupTasks(QString groupId, QStringL
 }
 
 QCoro::Task<bool> ZidurezController::_reorderGroupStep(QString groupId, QStringList taskIds) {
-    const TaskGroup *group = findGroup(m_data.groups, groupId);
+    const TaskGroup *group = findById(m_data.groups, groupId);
     if (!group || !canEditGroup(groupId) || DurableQueue::isTempId(groupId)) {
         auto denied = _structureDenied();
         co_return co_await std::move(denied);

@@ -5,6 +5,7 @@
 
 #include "app/data/api_client.h"
 #include "app/state/resource_presence.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 namespace zidurez {
@@ -17,21 +18,6 @@ const QStringList &roleOrder() {
     return order;
 }
 
-bool capabilityTrue(const QHash<QString, Json> &map, const QString &id, const char *key) {
-    const auto it = map.find(id);
-    if (it == map.end() || !it->is_object())
-        return false;
-    const auto value = it->find(key);
-    return value != it->end() && *value == Json(true);
-}
-
-template <typename T> const T *findById(const SharedList<T> &list, const QString &id) {
-    for (const T &item : list) {
-        if (item.id() == id)
-            return &item;
-    }
-    return nullptr;
-}
 
 // A server time stamp the state change can send back as its expected value.
 bool isUtcStamp(const std::optional<QString> &value) {

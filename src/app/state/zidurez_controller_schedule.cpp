@@ -5,6 +5,7 @@
 #include "app/data/api_client.h"
 #include "app/data/durable_queue.h"
 #include "app/data/zidurez_exception.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QUrl>
@@ -308,14 +309,6 @@ namespace {
 
 QString encoded(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
-std::optional<TaskItem> findTask(const SharedList<TaskItem> &list, const QString &id) {
-    const std::vector<TaskItem> &tasks = list;
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const TaskItem &t) { return t.id() == id; });
-    if (found == tasks.end())
-        return std::nullopt;
-    return *found;
-}
-
 bool samePlace(const TaskItem &a, const TaskItem &b) {
     return a.userId() == b.userId() && a.groupId() == b.groupId() && a.sprintId() == b.sprintId();
 }
@@ -367,7 +360,7 @@ QCoro::Task<Json> ZidurezController::conflictViewFor(QString operationId) {
     const PendingOperation op = matches.front();
     const QString kind = op.isDocument() ? QStringLiteral("document") : QStringLiteral("task");
     const QString resourceId = op.resourceId();
-    const std::optional<TaskItem> task = findTask(m_data.tasks, resourceId);
+    const std::optional<TaskItem> task = copyById(m_data.tasks, resourceId);
     if (!_mayReviewConflict(kind, resourceId, task))
         conflictFailure(tr("Permission to review this resource hasn't been confirmed."), 403);
 
@@ -413,7 +406,7 @@ QCoro::Task<bool> ZidurezController::resolveConflict(QString operationId, Json v
         }
         if (!_alive(self, epoch) || m_sync.queue != queue)
             co_return false;
-        const std::optional<TaskItem> baseline = document ? std::nullopt : findTask(m_data.tasks, resourceId);
+        const std::optional<TaskItem> baseline = document ? std::nullopt : copyById(m_data.tasks, resourceId);
         ZidurezController *controller = this;
         std::function<bool()> stillValid = [self, controller, epoch, queue, reapply, document, resourceId, baseline, draft] {
             if (!self || controller->m_session.disposed || epoch != controller->m_session.sessionEpoch ||
@@ -421,7 +414,7 @@ QCoro::Task<bool> ZidurezController::resolveConflict(QString operationId, Json v
                 return false;
             if (!reapply || document)
                 return true;
-            const std::optional<TaskItem> current = findTask(controller->m_data.tasks, resourceId);
+            const std::optional<TaskItem> current = copyById(controller->m_data.tasks, resourceId);
             if (!current || !baseline || !samePlace(*current, *baseline))
                 return false;
             if (draft.is_object() && draft.contains("assigneeUserIds") && !controller->canAssignTask(*current))
@@ -490,7 +483,7 @@ QCoro::Task<> ZidurezController::_validateTaskConflictReapply(QString taskId, Js
     std::shared_ptr<ZidurezApiClient> client = _sharedApiClient();
     if (!client)
         conflictFailure(tr("Couldn't check the permissions."));
-    const std::optional<TaskItem> start = findTask(m_data.tasks, taskId);
+    const std::optional<TaskItem> start = copyById(m_data.tasks, taskId);
     if (!start || DurableQueue::fieldValue(remote, "userId") != Json(start->userId()))
         conflictFailure(tr("The task is no longer available."), 403);
     const QPointer<ZidurezController> self(this);
@@ -504,7 +497,7 @@ QCoro::Task<> ZidurezController::_validateTaskConflictReapply(QString taskId, Js
         auto permitted = [&](const std::optional<TaskItem> &task) {
             return task && (tags ? canEditTaskTags(*task) : canAssignTask(*task));
         };
-        if (!permitted(findTask(m_data.tasks, taskId)))
+        if (!permitted(copyById(m_data.tasks, taskId)))
             conflictFailure(tr("You no longer have permission to apply this change."), 403);
 
         const QString path = tags ? QStringLiteral("/api/tags") : QStringLiteral("/api/shares/assignees?taskId=") + encoded(taskId);
@@ -520,7 +513,7 @@ QCoro::Task<> ZidurezController::_validateTaskConflictReapply(QString taskId, Js
 
         bool unchanged = _alive(self, epoch) && m_sync.queue == queue;
         if (unchanged) {
-            const std::optional<TaskItem> current = findTask(m_data.tasks, taskId);
+            const std::optional<TaskItem> current = copyById(m_data.tasks, taskId);
             unchanged = current && samePlace(*current, *start) && permitted(current);
         }
         if (unchanged) {

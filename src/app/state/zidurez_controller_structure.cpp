@@ -10,6 +10,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/models/json_read.h"
 #include "app/state/controller_errors.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
@@ -36,26 +37,6 @@ std::optional<QString> textAt(const Json &map, const char *key) {
     return map.is_object() ? jr::textIfText(map, key) : std::nullopt;
 }
 
-const TaskGroup *visibleGroup(const SharedList<TaskGroup> &groups, const QString &id) {
-    for (const TaskGroup &group : groups) {
-        if (group.id() == id)
-            return &group;
-    }
-    return nullptr;
-}
-
-// One more than the largest position in the column, or 0 when the column holds no group.
-qint64 nextPositionIn(const SharedList<TaskGroup> &groups, qint64 column) {
-    std::optional<qint64> largest;
-    for (const TaskGroup &group : groups) {
-        if (group.columnIndex().value_or(0) != column)
-            continue;
-        const qint64 at = group.positionInColumn().value_or(0);
-        if (!largest || at > *largest)
-            largest = at;
-    }
-    return largest ? *largest + 1 : 0;
-}
 
 } // namespace
 
@@ -93,7 +74,7 @@ bool ZidurezController::_relativeValid(const RelativeCreate &capture, const Json
         return false;
     if (sessionKey() != capture.sessionKey)
         return false;
-    const TaskGroup *anchor = visibleGroup(m_data.groups, capture.anchorId);
+    const TaskGroup *anchor = findById(m_data.groups, capture.anchorId);
     if (!anchor || anchor->userId() != capture.anchorUserId || anchor->archived().value_or(false))
         return false;
     if (anchor->columnIndex().value_or(0) != capture.anchorColumn)
@@ -111,7 +92,7 @@ bool ZidurezController::_relativeValid(const RelativeCreate &capture, const Json
     if (m_sync.guardedActionRunning || !uncertainActions().empty())
         return false;
     const Json position = body.value("positionInColumn", Json());
-    return position.is_number_integer() && position.get<qint64>() == nextPositionIn(m_data.groups, columnIndex);
+    return position.is_number_integer() && position.get<qint64>() == nextPositionInColumn(m_data.groups, columnIndex);
 }
 
 // ---- the structure write ------------------------------------------------------------------------------
@@ -170,7 +151,7 @@ QCoro::Task<bool> ZidurezController::_structureAction(QString action, QString me
         }
         capture.userId = m_session.user->id();
         capture.sessionKey = sessionKey();
-        if (const TaskGroup *anchor = visibleGroup(m_data.groups, capture.anchorId)) {
+        if (const TaskGroup *anchor = findById(m_data.groups, capture.anchorId)) {
             capture.anchorColumn = anchor->columnIndex().value_or(0);
             capture.anchorUserId = anchor->userId();
         }

@@ -8,6 +8,7 @@
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/state/recent_items.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
@@ -15,19 +16,6 @@
 namespace zidurez {
 
 namespace {
-
-template <typename T> const T *findById(const SharedList<T> &list, const QString &id) {
-    for (const T &item : list) {
-        if (item.id() == id)
-            return &item;
-    }
-    return nullptr;
-}
-
-bool capabilityTrue(const QHash<QString, Json> &map, const QString &id, const char *key) {
-    const auto it = map.constFind(id);
-    return it != map.constEnd() && DurableQueue::fieldValue(*it, key) == Json(true);
-}
 
 bool hasText(const std::optional<QString> &value) { return value && !value->isEmpty(); }
 

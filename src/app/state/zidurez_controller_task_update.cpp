@@ -6,6 +6,7 @@
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/state/controller_errors.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/zidurez_controller.h"
 
 #include <QCoreApplication>
@@ -33,13 +34,6 @@ SharedList<TaskItem> withTaskReplaced(const SharedList<TaskItem> &list, const Ta
             t = task;
     }
     return SharedList<TaskItem>(std::move(next));
-}
-
-void answerAll(std::vector<SharedCompletion<bool>> &waiters, bool outcome) {
-    for (SharedCompletion<bool> &waiter : waiters) {
-        if (!waiter.isCompleted())
-            waiter.complete(outcome);
-    }
 }
 
 } // namespace

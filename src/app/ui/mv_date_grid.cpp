@@ -138,6 +138,68 @@ int mvMonthGridHeight(QDate month, int width) {
     return rows * (cell + 2);
 }
 
+// ---- MvMonthCard ----------------------------------------------------------------------------------
+
+MvMonthCard::MvMonthCard(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+QLabel *MvMonthCard::titleLabel(const QString &objectName) {
+    if (!m_title) {
+        m_title = new QLabel(this);
+        m_title->setAlignment(Qt::AlignCenter);
+        m_title->setTextFormat(Qt::PlainText);
+    }
+    m_title->setObjectName(objectName);
+    return m_title;
+}
+
+QWidget *MvMonthCard::gridBox() {
+    if (!m_gridBox) {
+        m_gridBox = new QWidget(this);
+        m_grid = new QGridLayout(m_gridBox);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setSpacing(2);
+    }
+    return m_gridBox;
+}
+
+void MvMonthCard::showMonth(bool spanish, MvMonthCells cells) {
+    if (m_title)
+        m_title->setText(formatMonthYear(DateTime::local(m_month.year(), m_month.month(), 1),
+                                         spanish ? Language::spanish : Language::english));
+    cells.month = m_month;
+    cells.selected = m_selected;
+    cells.spanish = spanish;
+    gridBox();
+    mvFillMonthGrid(m_grid, m_gridBox, cells);
+    updateGeometry();
+    update();
+}
+
+void MvMonthCard::keyPressEvent(QKeyEvent *event) {
+    if (const std::optional<int> days = mvArrowDays(event->key())) {
+        moveSelection(*days);
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        chooseSelected();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MvMonthCard::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MvMonthCard::paintEvent(QPaintEvent *) { mvPaintDateCard(this); }
+
 void mvPaintDateCard(QWidget *widget) {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -149,9 +211,8 @@ void mvPaintDateCard(QWidget *widget) {
     painter.drawPath(path);
 }
 
-MvDateGridDialog::MvDateGridDialog(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options)) {
+MvDateGridDialog::MvDateGridDialog(Options options, QWidget *parent) : MvMonthCard(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("mv-date-grid"));
-    setFocusPolicy(Qt::StrongFocus);
     if (!m_options.first.isValid())
         m_options.first = QDate(1900, 1, 1);
     if (!m_options.last.isValid() || m_options.last < m_options.first)
@@ -183,22 +244,14 @@ MvDateGridDialog::MvDateGridDialog(Options options, QWidget *parent) : QWidget(p
                               [this] { stepMonth(-12); }));
     monthRow->addWidget(arrow(this, QStringLiteral("‹"), tr("Previous month"), QStringLiteral("mv-date-grid-previous"),
                               [this] { stepMonth(-1); }));
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("mv-date-grid-month"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setTextFormat(Qt::PlainText);
-    monthRow->addWidget(m_title, 1);
+    monthRow->addWidget(titleLabel(QStringLiteral("mv-date-grid-month")), 1);
     monthRow->addWidget(arrow(this, QStringLiteral("›"), tr("Next month"), QStringLiteral("mv-date-grid-next"),
                               [this] { stepMonth(1); }));
     monthRow->addWidget(arrow(this, QStringLiteral("»"), tr("Next year"), QStringLiteral("mv-date-grid-next-year"),
                               [this] { stepMonth(12); }));
     layout->addLayout(monthRow);
 
-    m_gridBox = new QWidget(this);
-    m_grid = new QGridLayout(m_gridBox);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(2);
-    layout->addWidget(m_gridBox);
+    layout->addWidget(gridBox());
     rebuild();
 }
 
@@ -230,49 +283,22 @@ bool MvDateGridDialog::choose(QDate day) {
 }
 
 void MvDateGridDialog::rebuild() {
-    const Language language = shownLanguage();
-    m_title->setText(formatMonthYear(DateTime::local(m_month.year(), m_month.month(), 1), language));
     MvMonthCells cells;
-    cells.month = m_month;
-    cells.selected = m_selected;
     cells.first = m_options.first;
     cells.last = m_options.last;
-    cells.spanish = language == Language::spanish;
     cells.namePrefix = QStringLiteral("mv-date-grid-day-");
     cells.onTap = [this](QDate date) { choose(date); };
-    mvFillMonthGrid(m_grid, m_gridBox, cells);
-    updateGeometry();
-    update();
+    showMonth(shownLanguage() == Language::spanish, std::move(cells));
 }
 
 void MvDateGridDialog::keyPressEvent(QKeyEvent *event) {
-    if (const std::optional<int> days = mvArrowDays(event->key())) {
-        moveSelection(*days);
+    // Page keys step whole months; the rest is the card's.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        stepMonth(event->key() == Qt::Key_PageUp ? -1 : 1);
         event->accept();
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-        stepMonth(-1);
-        break;
-    case Qt::Key_PageDown:
-        stepMonth(1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        choose(m_selected);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void MvDateGridDialog::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    MvMonthCard::keyPressEvent(event);
 }
 
 QSize MvDateGridDialog::sizeHint() const { return {kWidth, heightForWidth(kWidth)}; }
@@ -280,8 +306,6 @@ QSize MvDateGridDialog::sizeHint() const { return {kWidth, heightForWidth(kWidth
 int MvDateGridDialog::heightForWidth(int width) const {
     return 14 + 36 + 10 + 36 + 10 + mvMonthGridHeight(m_month, width) + 16;
 }
-
-void MvDateGridDialog::paintEvent(QPaintEvent *) { mvPaintDateCard(this); }
 
 QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, QString title, QDate initial, QDate first,
                                                  QDate last) {

@@ -51,9 +51,8 @@ MvIconButton *iconButton(const QString &icon, const QString &tooltip, const QStr
 } // namespace
 
 TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbacks, QWidget *parent)
-    : QWidget(parent), m_callbacks(std::move(callbacks)) {
+    : MvMonthCard(parent), m_callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("task-date-dialog"));
-    setFocusPolicy(Qt::StrongFocus);
     const std::optional<DateTime> parsed = DateTime::tryParse(dueDate.value_or(QString()));
     m_selected = parsed ? parsed->date() : today();
     if (!m_selected.isValid())
@@ -85,23 +84,16 @@ TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbac
     MvIconButton *previous =
         iconButton(QStringLiteral("chevron-left"), tr("Previous month"), QStringLiteral("task-date-previous"), this);
     previous->setOnPressed([this] { stepMonth(-1); });
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("task-date-month"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setTextFormat(Qt::PlainText);
+    QLabel *title = titleLabel(QStringLiteral("task-date-month"));
     MvIconButton *next =
         iconButton(QStringLiteral("chevron-right"), tr("Next month"), QStringLiteral("task-date-next"), this);
     next->setOnPressed([this] { stepMonth(1); });
     monthRow->addWidget(previous);
-    monthRow->addWidget(m_title, 1);
+    monthRow->addWidget(title, 1);
     monthRow->addWidget(next);
     layout->addLayout(monthRow);
 
-    m_gridBox = new QWidget(this);
-    m_grid = new QGridLayout(m_gridBox);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(2);
-    layout->addWidget(m_gridBox);
+    layout->addWidget(gridBox());
 
     auto *shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(8);
@@ -157,40 +149,10 @@ void TaskDateDialog::choose(QString day) {
 }
 
 void TaskDateDialog::rebuild() {
-    m_title->setText(monthTitle());
     MvMonthCells cells;
-    cells.month = m_month;
-    cells.selected = m_selected;
-    cells.spanish = shownLanguage() == Language::spanish;
     cells.namePrefix = QStringLiteral("task-date-day-");
     cells.onTap = [this](QDate date) { choose(taskDayText(date)); };
-    mvFillMonthGrid(m_grid, m_gridBox, cells);
-    updateGeometry();
-    update();
-}
-
-void TaskDateDialog::keyPressEvent(QKeyEvent *event) {
-    if (const std::optional<int> days = mvArrowDays(event->key())) {
-        moveSelection(*days);
-        event->accept();
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        choose(taskDayText(m_selected));
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void TaskDateDialog::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    showMonth(shownLanguage() == Language::spanish, std::move(cells));
 }
 
 QSize TaskDateDialog::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
@@ -198,8 +160,6 @@ QSize TaskDateDialog::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxW
 int TaskDateDialog::heightForWidth(int width) const {
     return 14 + 40 + 11 + 44 + mvMonthGridHeight(m_month, width) + 10 + 40 + 16;
 }
-
-void TaskDateDialog::paintEvent(QPaintEvent *) { mvPaintDateCard(this); }
 
 QCoro::Task<std::optional<QString>> showTaskDatePicker(QWidget *context, std::optional<QString> dueDate,
                                                        std::function<QDate()> today) {

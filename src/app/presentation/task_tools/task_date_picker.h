@@ -22,7 +22,7 @@ inline QString taskDayText(QDate day) { return mvDayText(day); }
 // The day picker's card: a month grid with month buttons, arrow keys that move the selected day
 // across months and years, and the shortcuts "Today", "Tomorrow" and "No date". It reports one
 // choice through `onChoice` (a day, or the empty text) and closing through `onClose`.
-class TaskDateDialog : public QWidget {
+class TaskDateDialog : public MvMonthCard {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -34,36 +34,25 @@ public:
 
     TaskDateDialog(std::optional<QString> dueDate, Callbacks callbacks, QWidget *parent = nullptr);
 
-    QDate selected() const { return m_selected; }
-    QDate month() const { return m_month; }
     QString monthTitle() const;
     // The grid's cells in order: empty for a leading cell, else the day number.
     QList<int> cellDays() const;
 
-    void stepMonth(int delta);
-    void moveSelection(int days);
+    void stepMonth(int delta) override;
+    void moveSelection(int days) override;
     void choose(QString day);
 
     QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void chooseSelected() override { choose(taskDayText(m_selected)); }
 
 private:
     void rebuild();
     QDate today() const;
 
     Callbacks m_callbacks;
-    QDate m_selected;
-    QDate m_month;
-    bool m_done = false;
-    QLabel *m_title = nullptr;
-    QGridLayout *m_grid = nullptr;
-    QWidget *m_gridBox = nullptr;
 };
 
 // Asks for one calendar day. Answers the day, the empty text for "No date", or none when the dialog
