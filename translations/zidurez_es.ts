@@ -4402,6 +4402,10 @@
         <source>Couldn&apos;t update the Flow.</source>
         <translation>No se pudo actualizar el flujo.</translation>
     </message>
+    <message>
+        <source>To keep your session and an encrypted copy on this device, start a secret service such as GNOME Keyring or KWallet and open Zidurez again.</source>
+        <translation>Para conservar la sesión y una copia cifrada en este dispositivo, inicia un servicio de secretos como GNOME Keyring o KWallet y vuelve a abrir Zidurez.</translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>

@@ -80,6 +80,46 @@ private slots:
         QVERIFY(!controller->syncError());
     }
 
+    // The demo of the main window shows its planning document with the two seed tags.
+    void theDemoDocumentCarriesItsTags()
+    {
+        ShellRig rig;
+        ZidurezController &controller = rig.demo();
+        rig.run(controller.login(QStringLiteral("demo"), QStringLiteral("demo")));
+        QVERIFY(!controller.documents().empty());
+        QCOMPARE(controller.documents()[0].tagIds(),
+                 std::optional<QStringList>(QStringList{QStringLiteral("tag-1"), QStringLiteral("tag-2")}));
+    }
+
+    // No secret service answers: the sign-in screen still comes up, the session would live in memory,
+    // the device keeps no encrypted copy and the sync state says how to get secure storage.
+    void withoutASecretServiceTheSignInComesUp()
+    {
+        ShellRig rig;
+        auto secrets = std::make_shared<MemorySecureSecretStore>();
+        for (auto op : {MemorySecureSecretStore::Operation::read, MemorySecureSecretStore::Operation::write,
+                        MemorySecureSecretStore::Operation::remove})
+            secrets->setFailing(op, true);
+        StartupOptions options;
+        options.baseUrl = QStringLiteral("http://127.0.0.1:9");
+        options.applicationData = rig.dir.filePath(QStringLiteral("data"));
+        options.secretStore = secrets;
+        options.showRoot = false;
+        rig.run(runMainApplication(rig.context.get(), options));
+        ZidurezController *controller = rig.context->controller();
+        QVERIFY(controller);
+        rig.advance(std::chrono::seconds(1));
+        QCOMPARE(controller->phase(), ZidurezPhase::signedOut);
+        QVERIFY(!controller->errorMessage());
+        QVERIFY(!controller->workspaceStore());
+        QVERIFY(!QDir(rig.dir.filePath(QStringLiteral("data/zidurez"))).exists());
+        QCOMPARE(controller->syncError().value_or(QString()),
+                 QStringLiteral("Secure local storage isn't available. To keep your session and an encrypted copy "
+                                "on this device, start a secret service such as GNOME Keyring or KWallet and open "
+                                "Zidurez again."));
+        QCOMPARE(secrets->count(MemorySecureSecretStore::Operation::write), 0);
+    }
+
     // A folder that cannot be made gives no store, and the sync error text follows the language in
     // force when it is shown, not the one of the moment the controller was made.
     void noStorageFolderShowsTheSyncErrorInTheCurrentLanguage()

@@ -68,6 +68,8 @@ private slots:
     void flushSettlesTheSyncMessage_data();
     void flushSettlesTheSyncMessage();
     void deniedWriteSchedulesTheEventRefresh();
+    void deniedTagOrAssigneeWriteTakesBackTheRightOrTheTask_data();
+    void deniedTagOrAssigneeWriteTakesBackTheRightOrTheTask();
     void queueRetryWaitsAtLeastOneSecondAndIgnoresStaleFlushes();
     void acknowledgementTakesOnlyTheWrittenFields();
     void localMarksLastThreeSeconds();
@@ -328,6 +330,47 @@ void TestControllerCapabilitiesQueue::deniedWriteSchedulesTheEventRefresh() {
     waitResult(flush);
     QVERIFY(c.queue()->operations().empty());
     QVERIFY(c.m_retry.eventRefreshTimer); // the write left without an acknowledgement
+}
+
+void TestControllerCapabilitiesQueue::deniedTagOrAssigneeWriteTakesBackTheRightOrTheTask_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("status");
+    QTest::newRow("tags refused") << "tagIds" << 403;
+    QTest::newRow("tags of a gone task") << "tagIds" << 404;
+    QTest::newRow("assignees refused") << "assigneeUserIds" << 403;
+    QTest::newRow("assignees of a gone task") << "assigneeUserIds" << 404;
+}
+
+void TestControllerCapabilitiesQueue::deniedTagOrAssigneeWriteTakesBackTheRightOrTheTask() {
+    QFETCH(QString, field);
+    QFETCH(int, status);
+    StructRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    const QString id = QStringLiteral("t1");
+    c.m_data.tasks = std::vector<TaskItem>{taskRow(id, QStringLiteral("Mine"))};
+    c.m_access.capabilitiesLoaded = true;
+    c.m_access.taskCapabilities.insert(id, Json{{"id", "t1"}, {"canEdit", true}, {"canAssign", true}});
+    c.m_access.confirmedTagCatalogTasks.insert(id);
+    rig.server.setDefaultHandler([status](const RecordedRequest &) { return failure(status, QStringLiteral("No.")); });
+    const std::string key = toStdString(field);
+    auto enqueue = c.queue()->enqueueTask(id, Json{{key, Json::array({"x"})}}, Json{{key, Json::array()}, {"userId", "u1"}});
+    waitResult(enqueue);
+    auto flush = c._flushDurable(c.sessionEpoch());
+    waitResult(flush);
+    QVERIFY(c.queue()->operations().empty());
+    if (status == 404) {
+        QVERIFY(c.tasks().empty()); // gone: no longer listed nor editable
+        return;
+    }
+    QCOMPARE(c.tasks().size(), size_t(1));
+    const TaskItem task = c.tasks()[0];
+    if (field == u"tagIds") {
+        QVERIFY(!c.m_access.confirmedTagCatalogTasks.contains(id));
+        QVERIFY(!c.canEditTask(task));
+    } else {
+        QVERIFY(!c.canAssignTask(task));
+    }
 }
 
 void TestControllerCapabilitiesQueue::queueRetryWaitsAtLeastOneSecondAndIgnoresStaleFlushes() {

@@ -47,6 +47,8 @@ private slots:
     void reorderSprintsQueuesEveryChangedOrder();
     void uncertainReplyDiscardsLaterWrites_data();
     void uncertainReplyDiscardsLaterWrites();
+    void aDrainOutlivedByItsSessionTouchesNothing_data();
+    void aDrainOutlivedByItsSessionTouchesNothing();
 };
 
 void TestControllerColumnWrites::deletingTheOnlyColumn_data() {
@@ -237,6 +239,37 @@ void TestControllerColumnWrites::uncertainReplyDiscardsLaterWrites() {
     }
     QCOMPARE(discarded, later);
     QCOMPARE(reviewed, 0);
+}
+
+void TestControllerColumnWrites::aDrainOutlivedByItsSessionTouchesNothing_data() {
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("next session's drain running") << false;
+    QTest::newRow("controller destroyed") << true;
+}
+
+// The drain's answer comes after its session ended: a destroyed controller is not written to, and the
+// flag of the next session's drain stays as that drain set it (else two drains could run at once).
+void TestControllerColumnWrites::aDrainOutlivedByItsSessionTouchesNothing() {
+    QFETCH(bool, destroyed);
+    StructureRig rig;
+    rig.activate();
+    QVERIFY(waitResult(rig.c->createColumn()));
+    FakeResponse slow = ok(Json{{"title", ""}});
+    slow.headDelayMs = 150;
+    rig.server.enqueueFor("PUT", "/api/columns/0", slow);
+    rig.c->realColumnDrain = true;
+    rig.c->_drainColumnOps(rig.c->sessionEpoch());
+    QVERIFY(rig.server.waitForRequests(1));
+    if (destroyed) {
+        rig.controller.reset();
+        rig.c = nullptr;
+        spinFor(400);
+        return;
+    }
+    ++rig.c->m_session.sessionEpoch;
+    rig.c->m_columns.columnDrainRunning = true; // the next session's drain
+    spinFor(400);
+    QVERIFY(rig.c->m_columns.columnDrainRunning);
 }
 
 QTEST_GUILESS_MAIN(TestControllerColumnWrites)

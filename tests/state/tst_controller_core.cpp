@@ -3,6 +3,8 @@
 
 #include "controller_rig.h"
 
+#include "app/core/detach.h"
+#include "app/core/shared_completion.h"
 #include "app/state/retry_backoff.h"
 
 #include <QtTest>
@@ -71,6 +73,8 @@ Workspace loadWith(std::vector<TaskItem> tasks, std::vector<CanvasColumn> column
     return Workspace(std::move(fields));
 }
 
+QCoro::Task<> untilDone(SharedCompletion<void> done) { co_await done; }
+
 } // namespace
 
 class TestControllerCore : public QObject {
@@ -95,6 +99,7 @@ private slots:
     void snapshotWritesOnlyTheLastLoad();
     void snapshotSkippedAfterALocalChange();
     void snapshotKeepsTheLastGoodDocuments();
+    void disposeWritesThePendingSnapshot_data();
     void disposeWritesThePendingSnapshot();
     void sharedTimerRequestOnlyReachesTheTimer();
 };
@@ -434,14 +439,29 @@ void TestControllerCore::snapshotKeepsTheLastGoodDocuments() {
     QCOMPARE(stored.documents()[0].title(), QStringLiteral("Kept"));
 }
 
+void TestControllerCore::disposeWritesThePendingSnapshot_data() {
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("disposed") << false;
+    // An earlier write still runs, and the controller is gone before the forced one's turn comes.
+    QTest::newRow("destroyed behind a running write") << true;
+}
+
 void TestControllerCore::disposeWritesThePendingSnapshot() {
+    QFETCH(bool, destroyed);
     ControllerRig rig;
     rig.signIn(QStringLiteral("u1"));
     waitResult(rig.controller->flushSnapshot());
+    SharedCompletion<void> earlier;
+    if (destroyed)
+        detach(rig.controller->snapshots().snapshotChain.run([earlier] { return untilDone(earlier); }));
     rig.controller->_scheduleSnapshot(workspaceWith({taskNamed(QStringLiteral("z"), QStringLiteral("Last words"))}),
                                       rig.controller->sessionEpoch(), std::nullopt);
     rig.clock.advance(milliseconds(100));
     rig.controller->dispose();
+    if (destroyed) {
+        rig.controller.reset();
+        earlier.complete();
+    }
     QVERIFY(ControllerRig::waitUntil([&] {
         const auto slot = rig.readSlot(QStringLiteral("u1"), QStringLiteral("snapshot"));
         return slot && titlesOf(SharedList<TaskItem>(decodeWorkspace(*slot).tasks())) == QStringList{QStringLiteral("Last words")};

@@ -152,6 +152,33 @@ private slots:
         QVERIFY(!c.groupLastNoteLoaded(QStringLiteral("g2"))); // malformed: tried again next time
     }
 
+    // A load of an ended session finishing late leaves the next session's load of the same group
+    // in place: no second request for it.
+    void aStaleGroupNoteLoadLeavesTheNextSessionsLoad() {
+        ContentRig rig;
+        rig.signIn();
+        auto &c = *rig.controller;
+        c.m_data.groups = SharedList<TaskGroup>(
+            std::vector<TaskGroup>{TaskGroup::fromJson(Json{{"id", "g1"}, {"userId", "u1"}, {"title", "G"}})});
+        FakeResponse slow = ok(Json::array());
+        slow.headDelayMs = 100;
+        rig.server.enqueueFor("GET", "/api/notes", slow);
+        slow.headDelayMs = 600;
+        rig.server.enqueueFor("GET", "/api/notes", slow);
+        auto old = c.loadGroupLastNote(QStringLiteral("g1"));
+        QVERIFY(rig.server.waitForRequests(1));
+        ++c.m_session.sessionEpoch; // the session ends (its loads are forgotten) and the next one loads
+        c.m_notes.groupLastNoteLoads.clear();
+        auto next = c.loadGroupLastNote(QStringLiteral("g1"));
+        QVERIFY(rig.server.waitForRequests(2));
+        QVERIFY(!waitResult(old));
+        auto third = c.loadGroupLastNote(QStringLiteral("g1"));
+        QVERIFY(!waitResult(third));
+        QCOMPARE(requestsTo(rig.server, "GET", "/api/notes").size(), 2);
+        QVERIFY(!waitResult(next));
+        QVERIFY(c.groupLastNoteLoaded(QStringLiteral("g1")));
+    }
+
     void previewsFollowNotes() {
         ContentRig rig;
         rig.signIn();

@@ -27,6 +27,7 @@ private slots:
     void unsentEditsStayWithTheirAccount();
     void signOutLeavesANewSignInAlone();
     void passwordRefusedSignsOut();
+    void aQueuedWriteRefusedWith401EndsTheSessionOnce();
 };
 
 void TestControllerSession::restoreWithSnapshotAndNoNetworkWorksOffline() {
@@ -96,16 +97,21 @@ void TestControllerSession::unauthorizedStartupSyncEndsTheSession() {
     refused.headDelayMs = 300;
     rig.account.overrides.insert("/api/tasks", refused);
 
+    // The startup sync may begin and end inside one turn of the event loop: it is seen as it starts.
+    std::optional<qint64> sessionEpoch;
+    QObject::connect(rig.controller.get(), &ZidurezController::changed, rig.controller.get(), [&] {
+        if (!sessionEpoch && rig.controller->startupSyncRunning())
+            sessionEpoch = rig.controller->sessionEpoch();
+    });
     auto restore = rig.controller->restoreSession();
-    QVERIFY(ControllerRig::waitUntil([&] { return rig.controller->startupSyncRunning(); }));
-    const qint64 sessionEpoch = rig.controller->sessionEpoch();
+    QVERIFY(ControllerRig::waitUntil([&] { return sessionEpoch.has_value(); }));
     waitResult(restore);
 
     auto &c = *rig.controller;
     QCOMPARE(c.phase(), ZidurezPhase::signedOut);
     QVERIFY(c.tasks().empty());
     // The old session's timers and drains must fail their epoch checks.
-    QVERIFY(c.sessionEpoch() > sessionEpoch);
+    QVERIFY(c.sessionEpoch() > *sessionEpoch);
 }
 
 void TestControllerSession::twoRefreshCallsShareOneLoad() {
@@ -286,6 +292,45 @@ void TestControllerSession::passwordRefusedSignsOut() {
     QCOMPARE(rig.controller->phase(), ZidurezPhase::signedOut);
     QCOMPARE(rig.controller->errorMessage(), std::optional<QString>(QStringLiteral("Server says 401")));
     QVERIFY(!rig.repo->hasSessionCookie());
+}
+
+// The server forgets the session while an edit waits in the queue: the first refusal ends the session
+// as a refused identity check does, instead of the queue asking again every second until the user
+// presses sync, and the edit stays in the account's queue for its next sign-in.
+void TestControllerSession::aQueuedWriteRefusedWith401EndsTheSessionOnce() {
+    ControllerRig rig;
+    rig.account.overrides.insert(
+        "/api/client-capabilities",
+        AccountServer::ok(R"({"tasks":[{"id":"t-u1","canRead":true,"canEdit":true}],"documents":[],"groups":[],"sprints":[]})"));
+    rig.signIn(QStringLiteral("u1"));
+    auto &c = *rig.controller;
+    QVERIFY(c.queue());
+    const TaskItem task = c.tasks()[0];
+    rig.server.clearRequests();
+    rig.server.setDefaultHandler([](const RecordedRequest &) { return AccountServer::fail(401); });
+    QVERIFY(waitResult(c.updateTask(task, TaskPatch(Json{{"title", "Renamed"}}))));
+    for (int second = 0; second < 30; ++second) {
+        rig.clock.advance(std::chrono::seconds(1));
+        QTest::qWait(10);
+    }
+    QHash<QByteArray, int> refused;
+    QByteArrayList sent;
+    for (const RecordedRequest &r : rig.server.requests()) {
+        sent << r.method + ' ' + r.path();
+        // The event link is not the queue's: it reconnects on its own back-off while the session lasts.
+        if (r.path() != "/ws")
+            ++refused[r.method + ' ' + r.path()];
+    }
+    QVERIFY2(c.phase() == ZidurezPhase::signedOut, sent.join(", ").constData());
+    QCOMPARE(c.errorMessage(),
+             std::optional<QString>(QStringLiteral("Your session is no longer available. Sign in again.")));
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        QVERIFY2(it.value() == 1, it.key().constData());
+    QVERIFY(refused.contains("PUT /api/tasks/t-u1"));
+
+    const std::optional<Json> journal = rig.readSlot(QStringLiteral("u1"), QStringLiteral("journal"));
+    QVERIFY(journal);
+    QVERIFY(journal->dump().find("Renamed") != std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestControllerSession)

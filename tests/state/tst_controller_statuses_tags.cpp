@@ -1,5 +1,6 @@
 // Custom statuses, shared settings and workspace tags through the controller, over real sockets.
 
+#include "demo_controller_rig.h"
 #include "struct_rig.h"
 
 #include <QtTest>
@@ -78,6 +79,7 @@ private slots:
     void deletedTagLeavesTasksAndDocuments();
     void tagFailuresChangeNothing();
     void reorderPutsOmittedTagsLast();
+    void demoTagWritesOutliveTheNextLoad();
 };
 
 void TestControllerStatusesTags::statusInputIsCheckedBeforeAnyRequest_data() {
@@ -369,6 +371,23 @@ void TestControllerStatusesTags::reorderPutsOmittedTagsLast() {
     QCOMPARE(bodyOf(f.rig.server.requests().at(0)),
              (Json{{"tagIds", Json::array({"theirs", "nope", "free"})}}));
     QCOMPARE(tagNames(f.c()), QStringLiteral("theirs=Blue free=Free x/y=Red"));
+}
+
+// The demo answers every load from its own tag list: a write that only changed the controller's copy
+// would be undone by the next load.
+void TestControllerStatusesTags::demoTagWritesOutliveTheNextLoad() {
+    DemoControllerRig rig;
+    auto &c = *rig.controller;
+    c.m_data.tags = waitResult(rig.repo->loadWorkspace()).tags();
+    QVERIFY(!c.tags().empty());
+    const FocusTag first = c.tags()[0];
+    QVERIFY(waitResult(c.createWorkspaceTag(QStringLiteral("Nueva"), QStringLiteral("#123456"))));
+    QVERIFY(waitResult(c.deleteWorkspaceTag(first)));
+    const QString shown = tagNames(c);
+    QVERIFY(shown.contains(QStringLiteral("=Nueva")));
+    QVERIFY(!shown.contains(first.id() + QLatin1Char('=')));
+    c.m_data.tags = waitResult(rig.repo->loadWorkspace()).tags();
+    QCOMPARE(tagNames(c), shown);
 }
 
 QTEST_GUILESS_MAIN(TestControllerStatusesTags)

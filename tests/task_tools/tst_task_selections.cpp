@@ -305,6 +305,31 @@ private slots:
         QVERIFY(!rig.draft("task-assignees"));
     }
 
+    // A picker's holder is its child: closing the task detail while the catalog or the candidate
+    // list is on its way deletes it, and the late answer must not be written into it.
+    void aHolderDeletedWhileItsListLoadsIsLeftAlone_data() {
+        QTest::addColumn<bool>("tags");
+        QTest::newRow("tags") << true;
+        QTest::newRow("assignees") << false;
+    }
+    void aHolderDeletedWhileItsListLoadsIsLeftAlone() {
+        QFETCH(bool, tags);
+        SelectionRig<> rig;
+        const Json list = tags ? Json::array({tagJson("a", "Alpha")}) : Json::array({personJson("u1")});
+        rig.answer("GET", tags ? "/api/tags" : kAssigneesPath, list, 150);
+        auto *picker = new QObject;
+        DraftedSelection *holder = nullptr;
+        if (tags)
+            holder = new TaskTagsController(rig.controller.get(), QStringLiteral("t1"), picker);
+        else
+            holder = new TaskAssigneesController(rig.controller.get(), QStringLiteral("t1"), picker);
+        auto load = holder->load();
+        QVERIFY(rig.server.waitForRequests(1));
+        delete picker;
+        QVERIFY(!waitResult(load));
+        QCOMPARE(rig.server.requestCount(), 1);
+    }
+
     void aNewSessionSilencesRunningSteps() {
         SelectionRig<> rig;
         rig.answer("GET", "/api/tags", Json::array({tagJson("a", "Alpha")}), 150);

@@ -776,6 +776,7 @@ QCoro::Task<void> DurableQueue::flush() {
     if (m_flushing) co_return;
     if (!m_restored) throw StateError(restoreFirstText());
     m_flushing = true;
+    m_sessionRefusal = nullptr;
     std::exception_ptr failure;
     try {
         co_await flushLoop();
@@ -876,6 +877,7 @@ QCoro::Task<bool> DurableQueue::recordOutcome(PendingOperation op, std::exceptio
         co_return false;
     case A::uncertainAndStop:
         co_await _setPhase(op.id(), PendingPhase::uncertain);
+        m_sessionRefusal = error;
         co_return false;
     case A::retire:
         if (m_onDenied) m_onDenied(op, outcome.status);

@@ -9,10 +9,12 @@
 
 #include <QSet>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -106,6 +108,9 @@ public:
     // only a missing restore and a failure to record an outcome reach the caller.
     QCoro::Task<void> flush();
     bool isFlushing() const { return m_flushing; }
+    // The 401 that stopped the last flush, handed over once: the server no longer knows the session,
+    // and it is the owner's business to end it.
+    std::exception_ptr takeSessionRefusal() { return std::exchange(m_sessionRefusal, nullptr); }
     // The earliest next attempt among queued and uncertain operations, in local time.
     std::optional<DateTime> nextRetryAt() const;
     // Acknowledges the uncertain operation that a row from the server proves applied.
@@ -315,6 +320,7 @@ private:
     std::vector<Json> m_syncLog;
     bool m_restored = false;
     bool m_flushing = false;
+    std::exception_ptr m_sessionRefusal;
 
     // Group commit: enqueues staged while a journal write runs go to disk together in the next one.
     std::optional<std::vector<PendingOperation>> m_stagedOperations;

@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/core/queued_signal.h"
+#include "app/core/shared_completion.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -36,12 +37,6 @@ QString failureText(const char *operation, const QKeychain::Job &job) {
         .arg(static_cast<int>(job.error()))
         .arg(job.errorString());
 }
-
-// The state shared between a probe and the timer that may end it first.
-struct ProbeState {
-    bool done = false;
-    bool answered = false;
-};
 
 } // namespace
 
@@ -85,49 +80,42 @@ std::shared_ptr<PlatformSecureSecretStore> platformSecureSecretStore() {
 
 namespace {
 
-QCoro::Task<> probeRead(std::shared_ptr<PlatformSecureSecretStore> store,
-                        std::shared_ptr<ProbeState> state, QPointer<QObject> signal) {
+// Completes `answered` with whether a read of `store` went through, unless the time limit ended the
+// wait first.
+QCoro::Task<> probeRead(std::shared_ptr<SecureSecretStore> store, SharedCompletion<bool> answered) {
     bool ok = false;
     try {
         auto probe = store->read(QStringLiteral("zidurez-probe"));
         co_await std::move(probe);
         ok = true;
-    } catch (const SecureStoreError &) {
+    } catch (...) {
         ok = false;
     }
-    if (state->done)
-        co_return;
-    state->done = true;
-    state->answered = ok;
-    if (signal)
-        QMetaObject::invokeMethod(signal.data(), "deleteLater");
+    if (!answered.isCompleted())
+        answered.complete(ok);
 }
 
 } // namespace
 
-QCoro::Task<std::shared_ptr<SecureSecretStore>> openPlatformSecureSecretStore(Clock *clock,
-                                                                             Duration timeout) {
-    auto store = platformSecureSecretStore();
-    auto state = std::make_shared<ProbeState>();
-    // Ends the wait: destroyed either by the probe's answer or by the time limit.
-    auto *waiter = new QObject();
-    QPointer<QObject> guard(waiter);
-    auto timer = clock->singleShot(timeout, [state, guard] {
-        if (state->done)
-            return;
-        state->done = true;
-        if (guard)
-            guard->deleteLater();
+QCoro::Task<std::shared_ptr<SecureSecretStore>> openSecureSecretStore(std::shared_ptr<SecureSecretStore> store,
+                                                                     Clock *clock, Duration timeout) {
+    SharedCompletion<bool> answered;
+    // Completed on a later turn, so the timer is not released from inside its own callback.
+    auto timer = clock->singleShot(timeout, [answered] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [answered]() mutable {
+                if (!answered.isCompleted())
+                    answered.complete(false);
+            },
+            Qt::QueuedConnection);
     });
-    detach(probeRead(store, state, guard));
-    if (!state->done) {
-        auto ended = qCoro(waiter, &QObject::destroyed);
-        co_await std::move(ended);
-    }
+    detach(probeRead(store, answered));
+    const bool ok = co_await answered;
     timer.reset();
-    if (!state->answered)
+    if (!ok)
         co_return std::shared_ptr<SecureSecretStore>();
-    co_return std::shared_ptr<SecureSecretStore>(store);
+    co_return store;
 }
 
 // ---- in-memory store --------------------------------------------------------------------------

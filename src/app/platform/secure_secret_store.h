@@ -53,14 +53,16 @@ private:
 // A new platform adapter.
 std::shared_ptr<PlatformSecureSecretStore> platformSecureSecretStore();
 
-// Opens the platform store and checks that a secret service answers: gives the store, or null
-// when no backend exists or none answers a probe read within `timeout` (the application then runs
-// without secure storage). `clock` must outlive the call.
+// Checks that `store` answers: gives it back, or null when a probe read fails or gets no answer
+// within `timeout` (no secret service running: the application then runs without secure storage).
+// `clock` must outlive the call.
 QCoro::Task<std::shared_ptr<SecureSecretStore>>
-openPlatformSecureSecretStore(Clock *clock, Duration timeout = std::chrono::seconds(5));
+openSecureSecretStore(std::shared_ptr<SecureSecretStore> store, Clock *clock,
+                      Duration timeout = std::chrono::seconds(5));
 
-// An in-memory store for tests. Operations complete on a later turn of the event loop, like the
-// platform's; a test may hold them back, make them fail and count them.
+// An in-memory store: it keeps the session of a run without a secret service, and stands in for the
+// platform's in tests. Operations complete on a later turn of the event loop, like the platform's; a
+// test may hold them back, make them fail and count them.
 class MemorySecureSecretStore final : public QObject, public SecureSecretStore {
     Q_OBJECT
 public:

@@ -549,6 +549,10 @@ QCoro::Task<> ZidurezController::_runColumnDrain(qint64 epoch) {
         }
     }
 
+    // Nothing of a destroyed controller is touched, and a drain of an ended session leaves the flags
+    // alone: the session's end reset them and the next session's drain may be running by now.
+    if (!self || epoch != m_session.sessionEpoch)
+        co_return;
     m_columns.columnDrainRunning = false;
     if (!_alive(self, epoch))
         co_return;

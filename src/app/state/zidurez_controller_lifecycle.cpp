@@ -62,6 +62,7 @@ QCoro::Task<> ZidurezController::_runLifecycleDrain(qint64 epoch) {
         if (self && m_taskWrites.lifecycleDrainEpoch == epoch)
             m_content.lifecycleDrainRunning = false;
     };
+    std::exception_ptr refused;
     try {
         while (_alive(self, epoch) && !m_sync.offline && m_sync.queue) {
             std::shared_ptr<DurableQueue> queue = m_sync.queue;
@@ -80,6 +81,13 @@ QCoro::Task<> ZidurezController::_runLifecycleDrain(qint64 epoch) {
             } catch (const ZidurezException &error) {
                 if (!_alive(self, epoch))
                     break;
+                if (error.status() == 401) {
+                    // The server forgot the session: it ends below, the operation waits for the next
+                    // sign-in.
+                    _completeLifecycleWaiter(op->id(), std::nullopt);
+                    refused = std::current_exception();
+                    break;
+                }
                 if (error.notDelivered() && !error.outcomeUnknown()) {
                     // The operation is queued again and goes out with the flush after reconnecting.
                     m_sync.offline = true;
@@ -162,6 +170,10 @@ QCoro::Task<> ZidurezController::_runLifecycleDrain(qint64 epoch) {
         throw;
     }
     finish();
+    if (refused && _alive(self, epoch)) {
+        auto signOut = _writeFailure(refused);
+        co_await std::move(signOut);
+    }
 }
 
 void ZidurezController::_lifecycleApply(const QString &action, const TaskItem &task, std::optional<TaskItem> result) {

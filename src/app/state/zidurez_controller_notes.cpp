@@ -613,7 +613,8 @@ QCoro::Task<std::optional<WorkflowNote>> ZidurezController::loadGroupLastNote(QS
                                             QString::fromUtf8(QUrl::toPercentEncoding(groupId)));
             const Json reply = co_await std::move(read);
             if (!_alive(self, epoch)) {
-                if (self)
+                // Another session's load of the same group may be running by now: its entry stays.
+                if (self && epoch == m_session.sessionEpoch)
                     m_notes.groupLastNoteLoads.remove(groupId);
                 co_return std::nullopt;
             }
@@ -625,7 +626,7 @@ QCoro::Task<std::optional<WorkflowNote>> ZidurezController::loadGroupLastNote(QS
             notes = demo->fixtureNotes(QStringLiteral("group"), groupId);
         }
     } catch (...) {
-        if (self)
+        if (self && epoch == m_session.sessionEpoch)
             m_notes.groupLastNoteLoads.remove(groupId);
         co_return std::nullopt;
     }

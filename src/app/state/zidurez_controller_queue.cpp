@@ -123,19 +123,13 @@ void ZidurezController::_onQueueAcknowledged(const PendingOperation &op, const J
 }
 
 void ZidurezController::_onQueueDenied(const PendingOperation &op, int status, qint64 epoch) {
-    Q_UNUSED(status);
     if (epoch != m_session.sessionEpoch || m_session.disposed || !op.isTask()) return;
-    if (patchHas(op, "tagIds")) {
-        // The server refused the task's tags: its tag catalogue is no longer taken as confirmed.
-        m_access.confirmedTagCatalogTasks.remove(op.resourceId());
-        _notify();
-    } else if (patchHas(op, "assigneeUserIds")) {
-        // The server refused the assignment: assigning is switched off until the next load says otherwise.
-        if (auto it = m_access.taskCapabilities.find(op.resourceId()); it != m_access.taskCapabilities.end()) {
-            (*it)["canAssign"] = false;
-            _notify();
-        }
-    }
+    // 404: the task is gone for this account; 403: it stays, without the right the write needed.
+    const bool gone = status == 404;
+    if (patchHas(op, "tagIds"))
+        invalidateTaskTags(op.resourceId(), gone);
+    else if (patchHas(op, "assigneeUserIds"))
+        invalidateTaskAssignment(op.resourceId(), gone);
 }
 
 bool ZidurezController::_mergeAckedTask(const PendingOperation &op, const Json &row) {
@@ -196,7 +190,12 @@ QCoro::Task<> ZidurezController::_flushDurable(qint64 epoch) {
     try {
         auto flush = queue->flush();
         co_await std::move(flush);
-        if (_alive(self, epoch)) {
+        if (std::exception_ptr refused = queue->takeSessionRefusal(); refused && _alive(self, epoch)) {
+            // The server forgot the session: it ends here as a refused identity check ends it, and the
+            // write waits in the account's queue for the next sign-in. Retrying would only be refused.
+            auto signOut = _writeFailure(refused);
+            co_await std::move(signOut);
+        } else if (_alive(self, epoch)) {
             m_sync.syncError = _queueMessage(*queue);
             m_sync.flushFailed = false;
             const qint64 removed = queuedBefore - qint64(queue->operations().size());

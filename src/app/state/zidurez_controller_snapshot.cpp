@@ -29,13 +29,11 @@ bool takeStoredDocuments(Json &map, const std::optional<Json> &stored) {
 
 // One write on the snapshot chain. Touches the controller only while it is alive; a forced write
 // (on dispose) carries everything it needs in its arguments.
-QCoro::Task<SnapshotOutcome> writeSnapshotStep(QPointer<ZidurezController> self,
-                                                      std::function<bool()> stale,
-                                                      std::function<bool()> superseded,
-                                                      PendingSnapshot snapshot,
-                                                      std::shared_ptr<WorkspaceStore> store,
-                                                      std::optional<SharedList<TaskDocument>> lastDocuments) {
-    if (!self || stale())
+QCoro::Task<SnapshotOutcome> writeSnapshotStep(std::function<bool()> stale, std::function<bool()> superseded,
+                                               PendingSnapshot snapshot, std::shared_ptr<WorkspaceStore> store,
+                                               std::optional<SharedList<TaskDocument>> lastDocuments) {
+    // `stale` answers for a dead controller itself: a forced write goes on without it.
+    if (stale())
         co_return SnapshotOutcome::stale;
     if (superseded())
         co_return SnapshotOutcome::superseded;
@@ -49,7 +47,7 @@ QCoro::Task<SnapshotOutcome> writeSnapshotStep(QPointer<ZidurezController> self,
             map["documentsError"] = nullptr;
         } else {
             std::optional<Json> stored = co_await store->read(snapshot.scope, kSnapshotSlot);
-            if (!self || stale())
+            if (stale())
                 co_return SnapshotOutcome::stale;
             takeStoredDocuments(map, stored);
         }
@@ -105,9 +103,9 @@ QCoro::Task<> ZidurezController::_writeSnapshot(PendingSnapshot snapshot, bool f
     };
     std::shared_ptr<WorkspaceStore> store = m_workspaceStore;
     std::optional<SharedList<TaskDocument>> lastDocuments = m_snapshot.lastLoadedDocuments;
-    auto step = [self, stale, superseded, snapshot, store, lastDocuments]() {
+    auto step = [stale, superseded, snapshot, store, lastDocuments]() {
         // A forced write outlives the controller: it runs on what it was given.
-        return writeSnapshotStep(self, stale, superseded, snapshot, store, lastDocuments);
+        return writeSnapshotStep(stale, superseded, snapshot, store, lastDocuments);
     };
     SnapshotOutcome outcome = SnapshotOutcome::stale;
     try {

@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/data/api_client.h"
+#include "app/data/fixture_repository.h"
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/state/controller_errors.h"
@@ -171,6 +172,8 @@ QCoro::Task<bool> ZidurezController::_tagWrite(TagRequest server, TagLocal local
         }
         if (!_alive(self, epoch)) co_return false;
         local(reply);
+        // The demo repository answers the next load from its own list: it takes the new one.
+        if (_demoMode()) m_repository->fixtureRepository()->replaceFixtureTags(m_data.tags.toVector());
         if (!localMark.isEmpty()) _markLocal(localMark);
         ++m_data.localRevision;
         _notify();

@@ -52,9 +52,13 @@ class StartupController final : public ZidurezController {
 public:
     using ZidurezController::ZidurezController;
 
-    void showMissingStore()
+    // `noSecretService`: the store is missing because no secret service answered, which the user
+    // can mend; the text then says how.
+    void showMissingStore(std::optional<bool> noSecretService = std::nullopt)
     {
-        const QString text = secureStorageUnavailableText();
+        if (noSecretService) m_noSecretService = *noSecretService;
+        QString text = secureStorageUnavailableText();
+        if (m_noSecretService) text += QLatin1Char(' ') + secretServiceHintText();
         const bool ours = !m_sync.syncError || m_sync.syncError == m_missingStoreText;
         m_missingStoreText = text;
         m_sync.localStoreError = text;
@@ -71,6 +75,7 @@ public:
 
 private:
     QString m_missingStoreText;
+    bool m_noSecretService = false;
 };
 
 // Waits for the session restore and shows the missing store again, since the restore's own ending
@@ -115,6 +120,13 @@ QString secureStorageUnavailableText()
     return QCoreApplication::translate("ZidurezController", "Secure local storage isn't available.");
 }
 
+QString secretServiceHintText()
+{
+    return QCoreApplication::translate("ZidurezController",
+                                       "To keep your session and an encrypted copy on this device, start a secret "
+                                       "service such as GNOME Keyring or KWallet and open Zidurez again.");
+}
+
 QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppContext *context, StartupOptions options)
 {
     const bool demo = options.baseUrl.trimmed().isEmpty();
@@ -124,12 +136,24 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
     controllerOptions.services = controllerServices(context, demo);
     if (demo) {
         auto repository = std::make_shared<FixtureZidurezRepository>(&context->clock());
+        // The main window's demo shows its planning document tagged; a task window's copy does not.
+        repository->setDocumentTagsEnabled(true);
         co_return std::make_unique<StartupController>(std::move(repository), std::move(controllerOptions));
     }
 
     std::shared_ptr<SecureSecretStore> secrets = options.secretStore;
     if (!secrets) secrets = platformSecureSecretStore();
-    std::shared_ptr<WorkspaceStore> store = openEncryptedStore(options.applicationData, secrets);
+    auto probe = openSecureSecretStore(secrets, &context->clock());
+    const std::shared_ptr<SecureSecretStore> answering = co_await std::move(probe);
+    const bool secretService = answering != nullptr;
+    std::shared_ptr<WorkspaceStore> store;
+    if (secretService) {
+        store = openEncryptedStore(options.applicationData, secrets);
+    } else {
+        // Without a secret service the sign-in still works: the session lives in memory for this run,
+        // and the device keeps no encrypted copy (its keys would have nowhere safe to go).
+        secrets = std::make_shared<MemorySecureSecretStore>();
+    }
     const QUrl origin(options.baseUrl);
 
     zengine::Engine *engine = context->engine();
@@ -162,7 +186,7 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
         // After the restore has begun (it clears the state first), so the text stays in the sync
         // state. It is put in the language of the moment and again whenever the language changes,
         // so the stored device language (loaded after this) decides, not the one of the start.
-        controller->showMissingStore();
+        controller->showMissingStore(!secretService);
         QPointer<StartupController> self = controller.get();
         QObject::connect(&context->localization(), &Localization::changed, controller.get(), [self] {
             if (self) self->retranslateMissingStore();

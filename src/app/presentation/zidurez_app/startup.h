@@ -43,5 +43,7 @@ QCoro::Task<bool> loadScaleAndLanguage(AppContext *context);
 
 // The text shown while the device keeps no encrypted copy, in the language current when it is shown.
 QString secureStorageUnavailableText();
+// The sentence that follows it when no secret service answered: how to have secure storage.
+QString secretServiceHintText();
 
 } // namespace zidurez

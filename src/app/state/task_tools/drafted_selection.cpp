@@ -106,7 +106,7 @@ QCoro::Task<bool> DraftedSelection::_storeDraft(QStringList fields, QStringList 
 }
 
 QCoro::Task<bool> DraftedSelection::load() {
-    QPointer<DraftedSelection> self(this);
+    const Guard g = guard();
     if (!_current() || m_loading || m_saving)
         co_return false;
     const std::optional<TaskItem> start = _task();
@@ -123,7 +123,7 @@ QCoro::Task<bool> DraftedSelection::load() {
     try {
         auto fetch = _fetch();
         co_await std::move(fetch);
-        if (!self)
+        if (!g.alive())
             co_return false;
         if (!_sameScope(groupId, sprintId)) {
             _endLoad();
@@ -131,7 +131,7 @@ QCoro::Task<bool> DraftedSelection::load() {
         }
         auto read = controller()->getEntityFormDraftOrThrow(m_kind, taskId());
         const std::optional<Json> draft = co_await std::move(read);
-        if (!self)
+        if (!g.alive())
             co_return false;
         if (!_sameScope(groupId, sprintId)) {
             _endLoad();
@@ -144,12 +144,12 @@ QCoro::Task<bool> DraftedSelection::load() {
         m_loaded = true;
         auto after = _afterLoad();
         const bool ok = co_await std::move(after);
-        if (!self)
+        if (!g.alive())
             co_return false;
         _endLoad();
         co_return ok;
     } catch (...) {
-        if (!self)
+        if (!g.alive())
             co_return false;
         _recordFailure(Phase::load, std::current_exception());
     }
@@ -158,14 +158,14 @@ QCoro::Task<bool> DraftedSelection::load() {
 }
 
 QCoro::Task<bool> DraftedSelection::saveDraft(QStringList ids) {
-    QPointer<DraftedSelection> self(this);
+    const Guard g = guard();
     if (!_editable() || !m_loaded || m_saving || !validChoice(ids, _maxIds()))
         co_return false;
     m_selection = ids;
     _notify();
     auto store = _storeDraft(ids, m_base);
     const bool stored = co_await std::move(store);
-    if (!self)
+    if (!g.alive())
         co_return false;
     if (!stored) {
         if (_current()) {
@@ -194,15 +194,15 @@ void DraftedSelection::_endLoad() {
     _notifyIfCurrent();
 }
 
-void DraftedSelection::_endSave(QPointer<DraftedSelection> self) {
-    if (!self)
+void DraftedSelection::_endSave(const Guard &g) {
+    if (!g.alive())
         return;
     m_saving = false;
     _notifyIfCurrent();
 }
 
 QCoro::Task<bool> DraftedSelection::save() {
-    QPointer<DraftedSelection> self(this);
+    const Guard g = guard();
     const std::optional<TaskItem> start = _task();
     if (!_editable() || !start || !m_loaded || m_loading || m_saving)
         co_return false;
@@ -221,18 +221,18 @@ QCoro::Task<bool> DraftedSelection::save() {
     try {
         auto store = _storeDraft(chosen, started);
         const bool stored = co_await std::move(store);
-        if (!self)
+        if (!g.alive())
             co_return false;
         if (!stored) {
-            _endSave(self);
+            _endSave(g);
             co_return false;
         }
         auto fetch = _fetch();
         co_await std::move(fetch);
-        if (!self)
+        if (!g.alive())
             co_return false;
         if (!_editable() || !_sameScope(groupId, sprintId)) {
-            _endSave(self);
+            _endSave(g);
             co_return false;
         }
         _adoptFetched(*_task());
@@ -240,20 +240,20 @@ QCoro::Task<bool> DraftedSelection::save() {
         for (const QString &id : chosen) {
             if (!fresh.contains(id)) {
                 m_error = _text(Text::unavailable);
-                _endSave(self);
+                _endSave(g);
                 co_return false;
             }
         }
         const std::optional<TaskItem> live = _task();
         if (!live || !_editable() || live->userId() != owner || _taskList(*live) != started || m_selection != chosen) {
-            _endSave(self);
+            _endSave(g);
             co_return false;
         }
         Json fields = Json::object();
         fields[toStdString(m_field)] = jsonread::textList(chosen);
         auto write = controller()->updateTask(*live, TaskPatch(std::move(fields)));
         const bool ok = co_await std::move(write);
-        if (!self)
+        if (!g.alive())
             co_return false;
         const bool current = _current();
         if (!ok && current) {
@@ -266,7 +266,7 @@ QCoro::Task<bool> DraftedSelection::save() {
         if (ok && current && (!_hasGuardedClient() || taskWindow())) {
             auto discard = controller()->discardEntityFormDraft(m_kind, taskId());
             co_await std::move(discard);
-            if (!self)
+            if (!g.alive())
                 co_return false;
             // The accepted write is the new starting point of the next change.
             if (_current()) {
@@ -274,24 +274,24 @@ QCoro::Task<bool> DraftedSelection::save() {
                 m_base = chosen;
             }
         }
-        _endSave(self);
+        _endSave(g);
         co_return ok && _current();
     } catch (...) {
-        if (!self)
+        if (!g.alive())
             co_return false;
         _recordFailure(Phase::save, std::current_exception());
     }
-    _endSave(self);
+    _endSave(g);
     co_return false;
 }
 
 QCoro::Task<bool> DraftedSelection::discardDraft() {
-    QPointer<DraftedSelection> self(this);
+    const Guard g = guard();
     if (!_editable())
         co_return false;
     auto discard = controller()->discardEntityFormDraft(m_kind, taskId());
     const bool done = co_await std::move(discard);
-    if (!self)
+    if (!g.alive())
         co_return false;
     if (done && _current()) {
         if (const std::optional<TaskItem> task = _task()) {

@@ -89,7 +89,7 @@ protected:
 private:
     bool _sameScope(const std::optional<QString> &groupId, const std::optional<QString> &sprintId) const;
     void _endLoad();
-    void _endSave(QPointer<DraftedSelection> self);
+    void _endSave(const Guard &g);
     // Hands a failure of a load or a save to `_failed` while the holder is current.
     void _recordFailure(Phase phase, std::exception_ptr error);
 

@@ -34,6 +34,7 @@ std::vector<FocusAssignee> TaskAssigneesController::readCandidates(const Json &d
 }
 
 QCoro::Task<> TaskAssigneesController::_fetch() {
+    const Guard g = guard();
     ZidurezController *c = controller();
     std::shared_ptr<ZidurezApiClient> client = c->guardedApiClient();
     if (!client) {
@@ -46,6 +47,9 @@ QCoro::Task<> TaskAssigneesController::_fetch() {
                          + QString::fromLatin1(QUrl::toPercentEncoding(taskId()));
     auto request = client->request(QStringLiteral("GET"), path);
     const Json data = co_await std::move(request);
+    // The picker that owns this holder may have closed during the request.
+    if (!g.alive())
+        co_return;
     m_fetched = readCandidates(data);
 }
 

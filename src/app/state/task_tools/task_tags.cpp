@@ -68,6 +68,7 @@ std::vector<FocusTag> TaskTagsController::readCatalog(const Json &data, const QS
 }
 
 QCoro::Task<> TaskTagsController::_fetch() {
+    const Guard g = guard();
     ZidurezController *c = controller();
     std::shared_ptr<ZidurezApiClient> client = c->guardedApiClient();
     if (!client) {
@@ -79,6 +80,9 @@ QCoro::Task<> TaskTagsController::_fetch() {
     const QString userId = c->user() ? c->user()->id() : QString();
     auto request = client->request(QStringLiteral("GET"), QStringLiteral("/api/tags"));
     const Json data = co_await std::move(request);
+    // The picker that owns this holder may have closed during the request.
+    if (!g.alive())
+        co_return;
     m_fetched = readCatalog(data, userId);
 }
 
@@ -135,10 +139,10 @@ QCoro::Task<bool> TaskTagsController::_keepInDraft(QString id) {
 }
 
 QCoro::Task<bool> TaskTagsController::_takeCreated(QString id) {
-    QPointer<TaskTagsController> self(this);
+    const Guard g = guard();
     auto keep = _keepInDraft(id);
     const bool stored = co_await std::move(keep);
-    if (!self)
+    if (!g.alive())
         co_return false;
     if (!stored) {
         _setError(tr("Couldn't keep the new tag. Reopen the form."));
@@ -155,13 +159,13 @@ QCoro::Task<bool> TaskTagsController::_takeCreated(QString id) {
 }
 
 QCoro::Task<bool> TaskTagsController::_afterLoad() {
-    QPointer<TaskTagsController> self(this);
+    const Guard g = guard();
     ZidurezController *c = controller();
     if (_demo()) {
         if (const std::optional<FocusTag> pending = c->repository().fixtureRepository()->pendingFixtureTag(taskId())) {
             auto take = _takeCreated(pending->id());
             const bool taken = co_await std::move(take);
-            if (!self || !taken)
+            if (!g.alive() || !taken)
                 co_return false;
             if (FixtureZidurezRepository *demo = controller()->repository().fixtureRepository())
                 demo->consumeFixtureTag(taskId());
@@ -177,11 +181,11 @@ QCoro::Task<bool> TaskTagsController::_afterLoad() {
             continue;
         auto take = _takeCreated(*id);
         const bool taken = co_await std::move(take);
-        if (!self || !taken)
+        if (!g.alive() || !taken)
             co_return false;
         auto consume = queue->consumeCreatedTagReceipt(receiptOpId(receipt));
         co_await std::move(consume);
-        if (!self)
+        if (!g.alive())
             co_return false;
     }
     co_return true;
@@ -207,7 +211,7 @@ QCoro::Task<std::optional<FocusTag>> TaskTagsController::createTag(QString name,
 }
 
 QCoro::Task<std::optional<FocusTag>> TaskTagsController::_createTag(QString name, QString color) {
-    QPointer<TaskTagsController> self(this);
+    const Guard g = guard();
     ZidurezController *c = controller();
     const QString owner = _task()->userId();
     const auto end = [&]() -> std::optional<FocusTag> {
@@ -229,7 +233,7 @@ QCoro::Task<std::optional<FocusTag>> TaskTagsController::_createTag(QString name
             auto action = c->performGuardedAction(QStringLiteral("create-tag"), QStringLiteral("/api/tags"),
                                                   std::move(body), QStringLiteral("POST"), std::move(receipt));
             const Json reply = co_await std::move(action);
-            if (!self)
+            if (!g.alive())
                 co_return std::nullopt;
             const std::optional<TaskItem> now = _task();
             // The receipt stays in the queue for the next load to recover.
@@ -249,7 +253,7 @@ QCoro::Task<std::optional<FocusTag>> TaskTagsController::_createTag(QString name
         c->confirmTaskTagCatalog(*now, std::move(workspace));
         auto keep = _keepInDraft(tag->id());
         const bool stored = co_await std::move(keep);
-        if (!self)
+        if (!g.alive())
             co_return std::nullopt;
         if (!stored) {
             if (_current())
@@ -274,7 +278,7 @@ QCoro::Task<std::optional<FocusTag>> TaskTagsController::_createTag(QString name
                     continue;
                 auto consume = queue->consumeCreatedTagReceipt(receiptOpId(receipt));
                 co_await std::move(consume);
-                if (!self)
+                if (!g.alive())
                     co_return std::nullopt;
             }
         }
@@ -282,13 +286,13 @@ QCoro::Task<std::optional<FocusTag>> TaskTagsController::_createTag(QString name
         _notifyIfCurrent();
         co_return tag;
     } catch (const ZidurezException &e) {
-        if (!self)
+        if (!g.alive())
             co_return std::nullopt;
         if (_current())
             _setError(e.outcomeUnknown() ? tr("Creation pending review. Check the catalog before continuing.")
                                          : e.message());
     } catch (...) {
-        if (!self)
+        if (!g.alive())
             co_return std::nullopt;
         if (_current())
             _setError(tr("Couldn't create the tag."));
