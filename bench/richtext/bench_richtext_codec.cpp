@@ -8,6 +8,7 @@
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "app/presentation/groups/group_documents_strip.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -170,8 +171,62 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
     state.counters["wall_ratio"] = gumboWall > 0 ? codecWall / gumboWall : 0;
 }
 
+// About 1 MB of <div> nested as deep as it goes, around one word.
+QString nestedDivs() {
+    const int depth = 1024 * 1024 / 11;
+    QString html;
+    html.reserve(depth * 11 + 1);
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("<div>");
+    html += QLatin1Char('x');
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("</div>");
+    return html;
+}
+
+// About 1 MB of flat paragraphs.
+QString flatParagraphs() {
+    QString html;
+    for (int i = 0; html.size() < 1024 * 1024; ++i)
+        html += QStringLiteral("<p>Paragraph %1 of plain text.</p>").arg(i);
+    return html;
+}
+
+// Stored HTML nested deep costs about what the same amount of flat paragraphs costs: the nesting is
+// bounded before the HTML5 parser sees it. Range 0 decodes with the codec, range 1 makes the
+// documents strip's preview. Both measured alternating in the same run; the ratio is of thread CPU
+// time (goal: at most 3).
+void BM_NestedOverFlatRatio(benchmark::State &state) {
+    static const QString nested = nestedDivs();
+    static const QString flat = flatParagraphs();
+    const bool preview = state.range(0) == 1;
+    state.SetLabel(preview ? "documents strip preview" : "codec decode");
+    const auto run = [preview](const QString &html) {
+        if (preview) {
+            benchmark::DoNotOptimize(documentPreview(html));
+        } else {
+            BlockIdCounter ids;
+            benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
+        }
+    };
+    double nestedCpu = 0, flatCpu = 0;
+    for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
+        run(nested);
+        const double c1 = threadCpuSeconds();
+        run(flat);
+        const double c2 = threadCpuSeconds();
+        nestedCpu += c1 - c0;
+        flatCpu += c2 - c1;
+    }
+    state.counters["nested_ms"] = 1000 * nestedCpu / double(state.iterations());
+    state.counters["flat_ms"] = 1000 * flatCpu / double(state.iterations());
+    state.counters["ratio"] = flatCpu > 0 ? nestedCpu / flatCpu : 0;
+}
+
 } // namespace
 
+BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // The canvas in the demo as a new user meets it, headless: "Enter the demo", a new column, a group
 // created in it, a task added from quick open, a task dragged to another group, a column renamed; in
 // English and Spanish, 600 and 1400 wide. The canvas of each run is saved as a PNG (see docs/gallery.md).
+// Its titles, and those of the focus board, the task detail and the sign-in card, stay readable
+// through theme changes.
 
 #include "presentation/shell_rig.h"
 #include "support/gallery_output.h"
@@ -21,18 +23,100 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
 
+#include "app/ui/mv_text_label.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QHash>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+
+#include <cmath>
 
 using namespace zidurez;
 using namespace zidurez::test;
 
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QString titleText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<MvTextLabel *>(widget)) return label->text();
+    if (auto *field = qobject_cast<QLineEdit *>(widget)) return field->text();
+    if (auto *field = qobject_cast<QPlainTextEdit *>(widget->parentWidget())) return field->toPlainText();
+    return QString();
+}
+
+// Every visible label of `app` drawn in a palette's primary text colour (its titles: group and task
+// titles, headings, note authors), as the window shows it: the colour behind it is the most common
+// one in its box, its text the pixel that stands out most from that. Those under 4.5:1.
+QStringList unreadableTitles(QWidget &app)
+{
+    const QImage shot = app.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor dark = zidurezPaletteOrDark(u"dark").text;
+    const QColor light = zidurezPaletteOrDark(u"light").text;
+    QStringList unreadable;
+    int checked = 0;
+    // Titles: labels in the primary text colour, and the text of the fields that edit them.
+    QList<QWidget *> titles;
+    for (MvTextLabel *label : app.findChildren<MvTextLabel *>()) {
+        const QColor built = label->style().color;
+        if ((built.rgb() == dark.rgb() || built.rgb() == light.rgb()) && !label->text().trimmed().isEmpty())
+            titles << label;
+    }
+    for (QLineEdit *field : app.findChildren<QLineEdit *>())
+        if (!field->text().trimmed().isEmpty()) titles << field;
+    for (QPlainTextEdit *field : app.findChildren<QPlainTextEdit *>())
+        if (!field->toPlainText().trimmed().isEmpty()) titles << field->viewport();
+    for (QWidget *label : std::as_const(titles)) {
+        if (!label->isVisibleTo(&app)) continue;
+        const QRect box = QRect(label->mapTo(&app, QPoint()), label->size()) & shot.rect();
+        const QRect seen = label->visibleRegion().boundingRect();
+        if (box.width() < 8 || box.height() < 8 || seen.width() * seen.height() < label->width() * label->height() / 2)
+            continue;
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
+        QRgb back = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (!counts.contains(back) || it.value() > counts.value(back)) back = it.key();
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrast(QColor(it.key()), QColor(back)));
+        ++checked;
+        if (best < 4.5)
+            unreadable << QStringLiteral("\"%1\" (%2) %3:1").arg(titleText(label).left(32), QLatin1String(label->metaObject()->className())).arg(best, 0, 'f', 2);
+    }
+    if (checked == 0) unreadable << QStringLiteral("no title was checked");
+    return unreadable;
+}
+
+// Waits for the palette fade to reach `id`.
+bool paletteReached(ShellRig &rig, const QString &id)
+{
+    for (int i = 0; i < 200 && rig.context->environment().palette() != zidurezPaletteOrDark(id); ++i) QTest::qWait(10);
+    rig.advance(std::chrono::milliseconds(100));
+    return rig.context->environment().palette() == zidurezPaletteOrDark(id);
+}
+
+} // namespace
 
 class TestCanvasDemo : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { MvEnvironment::loadFonts(); }
+    void titlesFollowTheThemeBothWays();
 
     void aNewUserOnTheCanvas_data()
     {
@@ -158,6 +242,73 @@ private slots:
         saveToGallery(&app, QStringLiteral("canvas-%1-%2").arg(language).arg(width));
     }
 };
+
+// Screens stay readable when the theme changes under them: every title takes the palette in force
+// when it paints, not the one it was built with. Dark to light on the settings' switch, back to dark
+// on signing out (the sign-in card), and light again on signing in to an account whose theme is light
+// (the workspace is built before its theme arrives). The demo canvas in both themes goes to the
+// gallery.
+void TestCanvasDemo::titlesFollowTheThemeBothWays()
+{
+    ShellRig rig;
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(1200, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    const auto readable = [&](const QString &where) {
+        const QStringList unreadable = unreadableTitles(app);
+        if (!unreadable.isEmpty())
+            QTest::qFail(qPrintable(where + QStringLiteral(": ") + unreadable.join(QStringLiteral(", "))), __FILE__, __LINE__);
+        return unreadable.isEmpty();
+    };
+    const auto signIn = [&] {
+        auto *login = app.findChild<LoginScreen *>();
+        QVERIFY(login && login->isVisible());
+        QTest::mouseClick(login->findChild<MvPressable *>(QStringLiteral("login-submit")), Qt::LeftButton);
+        for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+        QCOMPARE(app.root()->page(), RootPage::workspace);
+    };
+    // Canvas, focus board and task detail, each as it shows.
+    const auto everyScreen = [&](const QString &theme, bool gallery) {
+        auto *frame = app.findChild<WorkspaceFrame *>();
+        QVERIFY(frame);
+        WorkspaceTabNavigator &tabs = frame->tabs();
+        tabs.openFocus(controller.groups().at(0).id());
+        rig.advance(std::chrono::milliseconds(300));
+        QVERIFY(readable(QStringLiteral("focus board, ") + theme));
+        tabs.openTaskTab(controller.tasks().at(0));
+        rig.advance(std::chrono::milliseconds(300));
+        QVERIFY(readable(QStringLiteral("task detail, ") + theme));
+        tabs.selectTab(tabs.tabs().home().uid);
+        rig.advance(std::chrono::milliseconds(300));
+        QVERIFY(qobject_cast<CanvasView *>(frame->page()));
+        QVERIFY(readable(QStringLiteral("canvas, ") + theme));
+        if (gallery) saveToGallery(&app, QStringLiteral("demo-canvas-") + theme);
+    };
+
+    QVERIFY(readable(QStringLiteral("sign-in card, dark")));
+    signIn();
+    if (QTest::currentTestFailed()) return;
+    everyScreen(QStringLiteral("dark"), true);
+    if (QTest::currentTestFailed()) return;
+
+    QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
+    QVERIFY(paletteReached(rig, QStringLiteral("light")));
+    everyScreen(QStringLiteral("light"), false);
+    if (QTest::currentTestFailed()) return;
+
+    rig.run(controller.logout());
+    QVERIFY(paletteReached(rig, QStringLiteral("dark")));
+    for (int i = 0; i < 50 && app.root()->page() == RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+    QVERIFY(readable(QStringLiteral("sign-in card, back to dark")));
+
+    signIn();
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(paletteReached(rig, QStringLiteral("light")));
+    everyScreen(QStringLiteral("light"), true);
+}
 
 QTEST_MAIN(TestCanvasDemo)
 #include "tst_canvas_demo.moc"

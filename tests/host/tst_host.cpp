@@ -146,6 +146,37 @@ private slots:
         QVERIFY(!taskWindow);
     }
 
+    // Ctrl+W and Ctrl+N are the window's own shortcuts, but the workspace sees them first: on the
+    // home tab of the main window Ctrl+W does nothing, pressed or held, instead of closing the only
+    // window and with it the application.
+    void theWorkspaceSeesCtrlWFirst()
+    {
+        QTemporaryDir home;
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, home.path().toLocal8Bit());
+        auto host = std::make_unique<Host>(appDirectory());
+        QVERIFY2(host->start(), qPrintable(host->errorString()));
+        MainHostWindow *window = host->mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("login-submit")), 15000);
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("login-submit")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("workspace-frame")), 15000);
+        QPointer<QWidget> frame = window->findChild<QWidget *>(QStringLiteral("workspace-frame"));
+        QTRY_VERIFY(frame->isVisible());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QTest::qWait(300);
+        QVERIFY(window->isVisible());
+        QTest::simulateEvent(window, true, Qt::Key_W, Qt::ControlModifier, QString(), true);
+        QTest::simulateEvent(window, false, Qt::Key_W, Qt::ControlModifier, QString(), false);
+        QTest::qWait(300);
+        QVERIFY(window->isVisible());
+        QVERIFY(frame && frame->isVisible());
+        host.reset();
+    }
+
     void reportsAMissingApplicationLibrary()
     {
         QTemporaryDir empty;

@@ -1,4 +1,6 @@
 #include "app/editor/native/codec/html_tree.h"
+#include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/tiptap_html_codec.h"
 #include "html_shape.h"
 
 #include <QtTest>
@@ -19,6 +21,9 @@ private slots:
     void fallbackMatchesFastParser();
     void accessorsAndSerialisation();
     void deepTreesDoNotRecurse();
+    void nestingIsBoundedBeforeTheParser_data();
+    void nestingIsBoundedBeforeTheParser();
+    void deepStoredHtmlIsReadFlattened();
 };
 
 void TestHtmlTree::fastParses_data() {
@@ -180,6 +185,72 @@ void TestHtmlTree::deepTreesDoNotRecurse() {
     const auto *outer = static_cast<const HElement *>(f->nodes[0].get());
     QCOMPARE(outer->textContent(), QStringLiteral("x"));
     QCOMPARE(outer->outerHtml(), html);
+}
+
+void TestHtmlTree::nestingIsBoundedBeforeTheParser_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("bounded"); // empty: unchanged
+    QTest::newRow("deeper elements lose their tags") << "<div><div><div>x</div></div></div>" << "<div><div> x </div></div>";
+    QTest::newRow("inline tags leave no space") << "<p><b><i>x</i>y</b></p>" << "<p><b>xy</b></p>";
+    QTest::newRow("a quoted > is no tag end") << "<div title=\"a>b\"><div><div>x</div></div></div>"
+                                             << "<div title=\"a>b\"><div> x </div></div>";
+    QTest::newRow("comments hold no tags") << "<div><!-- <div><div> --><div>x</div></div>" << "";
+    QTest::newRow("script text is no markup") << "<div><script>'<div><div><div>'</script><div>x</div></div>" << "";
+    QTest::newRow("a deeper script goes whole") << "<div><div><script>a<b</script>x</div></div>" << "<div><div>x</div></div>";
+    QTest::newRow("a deeper text area keeps its text") << "<div><div><textarea>t<u></textarea></div></div>"
+                                                       << "<div><div>t&lt;u></div></div>";
+    QTest::newRow("paragraphs close each other") << "<div><p>a<p>b<p>c<p>d</div>" << "";
+    QTest::newRow("empty elements add no depth") << "<div><div><br><img src=x><hr/>y</div></div>" << "";
+    QTest::newRow("stray end tags") << "</p></div><div></span><div>x</div></div>" << "";
+    QTest::newRow("a lone < is text") << "<div>a < b <div>c<3 <div>x</div></div></div>" << "<div>a < b <div>c<3  x </div></div>";
+}
+
+void TestHtmlTree::nestingIsBoundedBeforeTheParser() {
+    QFETCH(QString, html);
+    QFETCH(QString, bounded);
+    const BoundedHtml out = boundHtmlNesting(html, 2);
+    QCOMPARE(out.flattened, !bounded.isEmpty());
+    QCOMPARE(out.html, bounded.isEmpty() ? html : bounded);
+}
+
+// Twenty thousand nested elements took the HTML5 parser seconds and gigabytes; past 256 levels
+// the markup goes before it parses, the text stays, and the codec tells the copy is lossy.
+void TestHtmlTree::deepStoredHtmlIsReadFlattened() {
+    const int depth = 2000;
+    QString html;
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("<div>w%1 ").arg(i);
+    html += QStringLiteral("<script>hidden()</script><b>end</b>");
+    for (int i = 0; i < depth; ++i)
+        html += QStringLiteral("</div>");
+    html += QStringLiteral("<p>after</p>");
+
+    BlockIdCounter ids;
+    QVERIFY(TiptapHtmlCodec().decode(ids, html).issues.contains(QStringLiteral("depth:flattened")));
+
+    const HFragment fragment = parseStandardHtml(html, true);
+    QVERIFY(fragment.flattened);
+    QString text;
+    int deepest = 0;
+    std::vector<std::pair<const HNodes *, int>> pending{{&fragment.nodes, 1}};
+    while (!pending.empty()) {
+        const auto [nodes, level] = pending.back();
+        pending.pop_back();
+        for (const auto &node : *nodes) {
+            if (node->kind() != HNodeKind::element)
+                continue;
+            deepest = std::max(deepest, level);
+            pending.push_back({&static_cast<const HElement *>(node.get())->nodes, level + 1});
+        }
+    }
+    QVERIFY2(deepest <= kMaxHtmlNesting, qPrintable(QString::number(deepest)));
+    for (const auto &node : fragment.nodes)
+        text += node->kind() == HNodeKind::element ? static_cast<const HElement *>(node.get())->textContent() : QString();
+    QVERIFY(text.contains(QStringLiteral("w0 w1 ")));
+    QVERIFY(text.contains(QStringLiteral("w1999 ")));
+    QVERIFY(text.contains(QStringLiteral("end")));
+    QVERIFY(text.contains(QStringLiteral("after")));
+    QVERIFY(!text.contains(QStringLiteral("hidden")));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlTree)

@@ -46,10 +46,19 @@ private slots:
         TabKeyContext viewWindow = wide(2, true);
         viewWindow.viewWindow = true;
         QTest::newRow("w on home, view window: passed on") << int(Qt::Key_W) << ctrl << false << viewWindow << A::notHandled << -1;
-        QTest::newRow("only the home tab: not handled") << int(Qt::Key_W) << ctrl << false << wide(1, true) << A::notHandled << -1;
+        // Closing the main window would quit the application: its close combination never leaves.
+        QTest::newRow("only the home tab, main window: swallowed") << int(Qt::Key_W) << ctrl << false << wide(1, true) << A::handled << -1;
+        TabKeyContext lonelyView = wide(1, true);
+        lonelyView.viewWindow = true;
+        QTest::newRow("only the home tab, view window: passed on") << int(Qt::Key_W) << ctrl << false << lonelyView << A::notHandled << -1;
+        QTest::newRow("held w in a view window: never the window") << int(Qt::Key_W) << ctrl << true << lonelyView << A::handled << -1;
         TabKeyContext narrow = wide(3);
         narrow.windowWidth = 639;
-        QTest::newRow("narrow window: no tab keys") << int(Qt::Key_W) << ctrl << false << narrow << A::notHandled << -1;
+        QTest::newRow("narrow window: no tab keys") << int(Qt::Key_Tab) << ctrl << false << narrow << A::notHandled << -1;
+        QTest::newRow("narrow main window: close swallowed") << int(Qt::Key_W) << ctrl << false << narrow << A::handled << -1;
+        TabKeyContext coveredView = lonelyView;
+        coveredView.covered = true;
+        QTest::newRow("dialog in a view window: close swallowed") << int(Qt::Key_W) << ctrl << false << coveredView << A::handled << -1;
         TabKeyContext unknownWidth = wide(3);
         unknownWidth.windowWidth = std::nan("");
         QTest::newRow("unknown width counts as narrow") << int(Qt::Key_Tab) << ctrl << false << unknownWidth << A::notHandled << -1;

@@ -13,9 +13,9 @@ constexpr double kTabsMinWidth = 640;
 TabKeyDecision decideTabKey(const QKeyEvent &event, const TabKeyContext &context) {
     const TabKeyDecision notHandled{TabKeyAction::notHandled};
     const TabKeyDecision handled{TabKeyAction::handled};
-    if (event.type() != QEvent::KeyPress)
-        return notHandled;
-    if (!context.mounted || !(context.windowWidth >= kTabsMinWidth) || context.tabCount < 2)
+    // A key press, or the shortcut check the window makes before it: the answer tells whether the
+    // window's own shortcuts may take the key.
+    if ((event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride) || !context.mounted)
         return notHandled;
 
     const Qt::KeyboardModifiers mods = event.modifiers();
@@ -26,8 +26,15 @@ TabKeyDecision decideTabKey(const QKeyEvent &event, const TabKeyContext &context
     const int key = event.key();
 
     const bool isClose = key == Qt::Key_W && command && !shift && !alt;
+    // The close combination never reaches the window's own close while a dialog covers the
+    // workspace, nor while it is held down (one tab per press, never the window after it); in the
+    // main window it never does (closing the main window quits the application).
+    if (isClose && (context.covered || event.isAutoRepeat()))
+        return handled;
+    if (!(context.windowWidth >= kTabsMinWidth) || context.tabCount < 2)
+        return isClose && !context.viewWindow ? handled : notHandled;
     if (context.covered)
-        return isClose ? handled : notHandled;
+        return notHandled;
     if (isClose) {
         if (context.homeActive)
             return context.viewWindow ? notHandled : handled;

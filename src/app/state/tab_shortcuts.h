@@ -36,6 +36,8 @@ struct TabKeyDecision {
 
 // The tab shortcuts: Command/Control+W closes the active tab, Control+Tab and Control+Shift+Tab
 // cycle with wrap-around, Command/Control+1…8 pick a position (1 is home) and +9 the last tab.
+// `event` is a key press, or the shortcut override the window sends before it: what is handled
+// there must not reach the window's own shortcuts.
 TabKeyDecision decideTabKey(const QKeyEvent &event, const TabKeyContext &context);
 
 } // namespace zidurez

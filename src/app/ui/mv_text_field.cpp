@@ -206,7 +206,9 @@ void MvTextField::applyStyle() {
     const MvTextStyle style = m_options.style.value_or(MvTextStyle{p.text, 13.5, 400, 0, 1.4});
     QWidget* e = editor();
     const int pad = m_options.bare ? 0 : 8;
-    const QColor textColor = style.color.isValid() ? style.color : p.text;
+    // A colour taken from the palette where the field was built follows the palette in force.
+    if (m_options.style && m_textInk == MvInk::none) m_textInk = mvInkOf(this, style.color);
+    const QColor textColor = style.color.isValid() ? mvInk(this, m_textInk, style.color) : p.text;
     // The style sheet goes first: setting one re-polishes the editor and would drop the palette.
     if (m_line)
         mvSetLocalStyleSheet(m_line, QStringLiteral("QLineEdit { border: none; background: transparent; padding: %1px 0; "
@@ -218,7 +220,7 @@ void MvTextField::applyStyle() {
                                    .arg(textColor.name(QColor::HexArgb)));
     e->setFont(style.font(this, base));
     QPalette ep = e->palette();
-    ep.setColor(QPalette::Text, style.color.isValid() ? style.color : p.text);
+    ep.setColor(QPalette::Text, textColor);
     ep.setColor(QPalette::PlaceholderText, p.textFaint);
     ep.setColor(QPalette::Base, Qt::transparent);
     ep.setColor(QPalette::Highlight, p.accentSoft());

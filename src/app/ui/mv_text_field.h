@@ -123,6 +123,7 @@ private:
     void updateMultiLineHeight();
 
     MvTextFieldOptions m_options;
+    MvInk m_textInk = MvInk::none; // the palette role of the style's colour
     bool m_multiLine = false;
     bool m_hovered = false;
     bool m_syncing = false;

@@ -1,5 +1,7 @@
 #include "app/ui/mv_text_label.h"
 
+#include "app/ui/mv_environment.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -46,6 +48,7 @@ void MvTextLabel::setText(const QString& text) {
 
 void MvTextLabel::setStyle(const MvTextStyle& style) {
     m_style = style;
+    findInk();
     forgetLines();
     updateGeometry();
     update();
@@ -131,11 +134,22 @@ int MvTextLabel::heightForWidth(int width) const {
     return static_cast<int>(std::ceil(lines * m_style.lineHeightPx()));
 }
 
+void MvTextLabel::findInk() {
+    m_inkPending = !MvEnvironment::of(this);
+    m_ink = m_inkPending ? MvInk::none : mvInkOf(this, m_style.color);
+}
+
+bool MvTextLabel::event(QEvent* event) {
+    if (m_inkPending && (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)) findInk();
+    return QWidget::event(event);
+}
+
 void MvTextLabel::paintEvent(QPaintEvent*) {
+    if (m_inkPending) findInk();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(styledFont());
-    p.setPen(m_style.color);
+    p.setPen(mvInk(this, m_ink, m_style.color));
     const double lh = m_style.lineHeightPx();
     double y = 0;
     for (const QString& line : layoutLines(width())) {

@@ -31,6 +31,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QStringList layoutLines(double width) const;
@@ -40,6 +41,12 @@ private:
 
     QString m_text;
     MvTextStyle m_style;
+    // The palette role the style's colour was taken from, found in the palette of the place the
+    // label is built (pending while it is not inside an environment yet): painted from the palette
+    // in force, so a theme change reaches labels built before it.
+    MvInk m_ink = MvInk::none;
+    bool m_inkPending = false;
+    void findInk();
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     // Layouts ask the height for a few widths again and again, and painting asks the lines once more:

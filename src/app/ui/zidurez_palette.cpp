@@ -84,6 +84,50 @@ ZidurezPalette ZidurezPalette::lerp(const ZidurezPalette* other, double t) const
                           takeOther ? other->isDark : isDark};
 }
 
+QColor ZidurezPalette::ink(MvInk role) const {
+    switch (role) {
+    case MvInk::background: return background;
+    case MvInk::dot: return dot;
+    case MvInk::accent: return accent;
+    case MvInk::surface: return surface;
+    case MvInk::surfaceAlt: return surfaceAlt;
+    case MvInk::hover: return hover;
+    case MvInk::text: return text;
+    case MvInk::textSecondary: return textSecondary;
+    case MvInk::textFaint: return textFaint;
+    case MvInk::border: return border;
+    case MvInk::none: break;
+    }
+    return QColor();
+}
+
+MvInk ZidurezPalette::inkOf(const QColor& color) const {
+    if (!color.isValid()) return MvInk::none;
+    const QRgb rgb = color.rgb();
+    for (MvInk role : {MvInk::text, MvInk::textSecondary, MvInk::textFaint, MvInk::accent, MvInk::surface,
+                       MvInk::surfaceAlt, MvInk::hover, MvInk::background, MvInk::border, MvInk::dot})
+        if (ink(role).rgb() == rgb) return role;
+    return MvInk::none;
+}
+
+QColor mvInk(const QWidget* context, MvInk role, const QColor& color) {
+    if (role == MvInk::none) return color;
+    const MvEnvironment* env = MvEnvironment::of(context);
+    if (!env) return color;
+    QColor now = env->palette().ink(role);
+    now.setAlpha(color.alpha());
+    return now;
+}
+
+MvInk mvInkOf(const QWidget* context, const QColor& color) {
+    const MvEnvironment* env = MvEnvironment::of(context);
+    if (!env) return MvInk::none;
+    const MvInk ink = env->palette().inkOf(color);
+    // Built before it was placed, a widget took its colours from the palette outside every
+    // environment.
+    return ink != MvInk::none ? ink : zidurezPaletteOrDark(u"dark").inkOf(color);
+}
+
 ZidurezPalette ZidurezPalette::of(const QWidget* context) {
     if (const MvEnvironment* env = MvEnvironment::of(context)) return env->palette();
     return zidurezPaletteOrDark(u"dark");

@@ -17,6 +17,9 @@ QColor mvBlendOver(const QColor& top, const QColor& bottom);
 // Channel-wise linear interpolation (alpha included); t is clamped to [0, 1].
 QColor mvLerpColor(const QColor& from, const QColor& to, double t);
 
+// The colours of a palette, by role.
+enum class MvInk : quint8 { none, background, dot, accent, surface, surfaceAlt, hover, text, textSecondary, textFaint, border };
+
 // The application's colour palette: a theme id, ten named colours and a dark flag.
 struct ZidurezPalette {
     QString id;
@@ -39,6 +42,11 @@ struct ZidurezPalette {
     // Text and icons drawn on a `text`-coloured fill.
     QColor inverseText() const;
 
+    // The colour of a role; invalid for none.
+    QColor ink(MvInk role) const;
+    // The role whose colour `color` is in this palette (its alpha aside); none for any other.
+    MvInk inkOf(const QColor& color) const;
+
     // Interpolates towards `other`; a null `other` answers this palette unchanged.
     ZidurezPalette lerp(const ZidurezPalette* other, double t) const;
 
@@ -48,6 +56,15 @@ struct ZidurezPalette {
     bool operator==(const ZidurezPalette& other) const;
     bool operator!=(const ZidurezPalette& other) const { return !(*this == other); }
 };
+
+// A colour a widget keeps, taken from `role` of the palette in force when it was built, as `context`
+// shows it now: the role read from the palette in force there (with the alpha of `color`), so what
+// the widget paints follows a theme change made after it was built. `color` itself for no role or
+// outside every environment.
+QColor mvInk(const QWidget* context, MvInk role, const QColor& color);
+// The role of `color` in the palette `context` shows now, or else in the palette a widget not placed
+// yet is given (ZidurezPalette::of); none outside every environment.
+MvInk mvInkOf(const QWidget* context, const QColor& color);
 
 // The built-in palettes, in their fixed order: "light", "light-warm", "light-cool", "dark",
 // "dark-warm", "dark-github".

@@ -88,8 +88,8 @@ class CardPressable : public MvPressable {
 public:
     CardPressable(std::optional<MvGlyph> glyph, QString label, QColor color, int height, QWidget *parent,
                   bool quiet = false)
-        : MvPressable(parent), m_glyph(glyph), m_label(std::move(label)), m_color(color), m_height(height),
-          m_quiet(quiet)
+        : MvPressable(parent), m_glyph(glyph), m_label(std::move(label)), m_color(color),
+          m_ink(mvInkOf(parent, color)), m_height(height), m_quiet(quiet)
     {
         setSemanticsLabel(m_label);
     }
@@ -123,7 +123,8 @@ protected:
             p.drawRoundedRect(rect, 8, 8);
         }
         mvFocusRing(p, rect, 8, state.focusVisible);
-        const QColor color = isActive() || !hasOnTap() ? m_color : mvWithOpacity(m_color, 0.5);
+        const QColor ink = mvInk(this, m_ink, m_color);
+        const QColor color = isActive() || !hasOnTap() ? ink : mvWithOpacity(ink, 0.5);
         double x = rect.left() + (m_quiet ? 14 : 8);
         if (m_glyph) {
             paintGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_glyph, 15, color);
@@ -142,6 +143,7 @@ private:
     std::optional<MvGlyph> m_glyph;
     QString m_label;
     QColor m_color;
+    MvInk m_ink; // the palette role m_color was taken from
     int m_height;
     bool m_quiet;
     bool m_selected = false;

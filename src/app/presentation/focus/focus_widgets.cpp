@@ -22,7 +22,8 @@ std::shared_ptr<const AppLocalizations> focusL10n(const QWidget *widget) {
 // ---- pill ---------------------------------------------------------------------------------------
 
 FocusPill::FocusPill(const QString &text, const QColor &foreground, const QColor &background, QWidget *parent)
-    : QWidget(parent), m_text(text), m_foreground(foreground), m_background(background) {
+    : QWidget(parent), m_text(text), m_foreground(foreground), m_background(background),
+      m_foregroundInk(mvInkOf(parent, foreground)), m_backgroundInk(mvInkOf(parent, background)) {
     setFont(MvText::caption(foreground, 500).font(this, font()));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -64,8 +65,9 @@ void FocusPill::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     const double radius = m_round ? box.height() / 2 : std::min(8.0, box.height() / 2);
+    const QColor foreground = mvInk(this, m_foregroundInk, m_foreground);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_background);
+    p.setBrush(mvInk(this, m_backgroundInk, m_background));
     if (m_round) {
         p.drawEllipse(box);
     } else {
@@ -73,11 +75,11 @@ void FocusPill::paintEvent(QPaintEvent *) {
     }
     QRectF text = m_round ? box : box.adjusted(8, 3, -8, -3);
     if (!m_icon.isEmpty()) {
-        const QImage icon = ZidurezIcon::render(m_icon, QSize(14, 14) * devicePixelRatioF(), m_foreground);
+        const QImage icon = ZidurezIcon::render(m_icon, QSize(14, 14) * devicePixelRatioF(), foreground);
         p.drawImage(QRectF(text.left(), text.top() + 1, 14, 14), icon);
         text.setLeft(text.left() + 18);
     }
-    p.setPen(m_foreground);
+    p.setPen(foreground);
     p.setFont(font());
     if (m_round || m_maxLines == 1) {
         const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, text.width());

@@ -4,6 +4,7 @@
 // tinted text pill, a thin progress bar and the face of the toolbar's filter controls.
 
 #include "app/ui/mv_pressable.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QColor>
 #include <QString>
@@ -42,6 +43,9 @@ private:
     QString m_text;
     QColor m_foreground;
     QColor m_background;
+    // The palette roles of both, found where the pill is built: a theme change reaches them.
+    MvInk m_foregroundInk;
+    MvInk m_backgroundInk;
     QString m_icon;
     int m_maxLines = 1;
     bool m_round = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/date_time.h"
 #include "app/core/detach.h"
+#include "app/editor/native/codec/html_nesting.h"
 #include "app/l10n/formatting.h"
 #include "app/presentation/groups/group_document_tags.h"
 #include "app/presentation/groups/group_glyphs.h"
@@ -207,7 +208,8 @@ QLabel *tagChip(const FocusTag &tag) {
 } // namespace
 
 QString documentPreview(const QString &html) {
-    const QByteArray bytes = html.toUtf8();
+    // Stored HTML of any depth: the parser and the text walk below stay linear and shallow.
+    const QByteArray bytes = boundHtmlNesting(html).html.toUtf8();
     GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, bytes.constData(), size_t(bytes.size()));
     if (!output)
         return {};

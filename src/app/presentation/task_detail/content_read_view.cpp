@@ -116,7 +116,6 @@ void ContentReadView::rebuild() {
     } catch (const std::exception &) {
         lines.clear();
     }
-    const ZidurezPalette palette = ZidurezPalette::of(this);
     for (const Line &line : lines) {
         auto *label = new QLabel(line.text, this);
         label->setTextFormat(Qt::PlainText);
@@ -126,9 +125,6 @@ void ContentReadView::rebuild() {
         font.setPixelSize(line.heading == 1 ? 22 : line.heading == 2 ? 18 : line.heading >= 3 ? 16 : 14);
         if (line.heading) font.setWeight(QFont::DemiBold);
         label->setFont(font);
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, palette.text);
-        label->setPalette(colours);
         m_layout->addWidget(label);
         m_lines << line.text;
     }

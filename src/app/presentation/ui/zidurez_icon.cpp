@@ -1,5 +1,7 @@
 #include "app/presentation/ui/zidurez_icon.h"
 
+#include "app/ui/mv_environment.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -62,7 +64,7 @@ ZidurezIcon::ZidurezIcon(const QString& name, double size, std::optional<QColor>
 }
 
 std::optional<QColor> ZidurezIcon::effectiveColor() const {
-    if (m_color) return m_color;
+    if (m_color) return mvInk(this, m_ink, *m_color);
     for (const QWidget* w = this; w; w = w->parentWidget()) {
         const QVariant v = w->property("mvIconColor");
         if (v.isValid()) return v.value<QColor>();
@@ -73,6 +75,15 @@ std::optional<QColor> ZidurezIcon::effectiveColor() const {
 QSize ZidurezIcon::sizeHint() const {
     const int side = static_cast<int>(std::lround(m_size));
     return QSize(side, side);
+}
+
+bool ZidurezIcon::event(QEvent* event) {
+    if (m_inkPending && m_color && MvEnvironment::of(this)
+        && (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)) {
+        m_inkPending = false;
+        m_ink = mvInkOf(this, *m_color);
+    }
+    return QWidget::event(event);
 }
 
 void ZidurezIcon::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/zidurez_palette.h"
+
 #include <QColor>
 #include <QImage>
 #include <QStringList>
@@ -35,11 +37,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QString m_name;
     double m_size;
     std::optional<QColor> m_color;
+    // The palette role of m_color, found where the icon is placed: it is painted from the palette in
+    // force, so a theme change reaches icons made before it.
+    MvInk m_ink = MvInk::none;
+    bool m_inkPending = true;
 };
 
 } // namespace zidurez

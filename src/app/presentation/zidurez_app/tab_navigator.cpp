@@ -574,7 +574,11 @@ QCoro::Task<> WorkspaceTabNavigator::moveToWindow(QPointer<WorkspaceTabNavigator
 
 // ---- keys and widgets -----------------------------------------------------------------------------
 
-bool WorkspaceTabNavigator::handleTabKey(const QKeyEvent &event) {
+bool WorkspaceTabNavigator::takesTabKey(const QKeyEvent &event) const {
+    return decideTabKey(event, tabKeyContext()).action != TabKeyAction::notHandled;
+}
+
+TabKeyContext WorkspaceTabNavigator::tabKeyContext() const {
     TabKeyContext context;
     context.mounted = m_host.isMounted();
     context.windowWidth = m_host.windowWidth();
@@ -583,7 +587,11 @@ bool WorkspaceTabNavigator::handleTabKey(const QKeyEvent &event) {
     context.homeActive = m_tabs->active().isHome();
     context.viewWindow = m_host.isViewWindow();
     context.inlineFormBusy = m_host.inlineFormBusy();
-    const TabKeyDecision decision = decideTabKey(event, context);
+    return context;
+}
+
+bool WorkspaceTabNavigator::handleTabKey(const QKeyEvent &event) {
+    const TabKeyDecision decision = decideTabKey(event, tabKeyContext());
     switch (decision.action) {
     case TabKeyAction::notHandled:
         return false;

@@ -111,6 +111,8 @@ struct ViewSnapshot {
 // The workspace frame's tabs: opening tasks, documents and focus boards in the window, in a tab or
 // in another window; switching tabs with the focus board state of each; the layer of task and
 // document tabs; closing tabs through their guards; the tab keys. One per frame.
+struct TabKeyContext;
+
 class WorkspaceTabNavigator : public QObject {
     Q_OBJECT
 public:
@@ -180,6 +182,8 @@ public:
     // ---- keys and widgets ------------------------------------------------------------------------
     // The tab shortcuts; true when the key was consumed.
     bool handleTabKey(const QKeyEvent &event);
+    // Whether handleTabKey would take the key, without acting on it.
+    bool takesTabKey(const QKeyEvent &event) const;
     WorkspaceTabBarItem tabBarItem(const WorkspaceTab &tab) const;
     QList<WorkspaceTabBarItem> tabBarItems() const;
     // The frame's tab bar, made on first use; refreshTabBar() gives it the tabs and the actions that
@@ -203,6 +207,7 @@ signals:
     void layerChanged();
 
 private:
+    TabKeyContext tabKeyContext() const;
     static QCoro::Task<> restoreWhenRead(QPointer<WorkspaceTabNavigator> self, qint64 epoch,
                                          SharedCompletion<std::optional<QString>> pending);
     static QCoro::Task<> readSaved(QPointer<WorkspaceTabs> tabs, SharedCompletion<std::optional<QString>> done);

@@ -804,11 +804,35 @@ void WorkspaceFrame::paintEvent(QPaintEvent *)
 
 bool WorkspaceFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == window() && isVisible()) {
-        if (handleKey(static_cast<QKeyEvent *>(event))) return true;
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (key && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window() && isVisible()) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // The window's own shortcuts (the host's close and new-window keys) come before the key
+        // press: a key the workspace takes is claimed here, so the press reaches it instead.
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (takesKey(*keyEvent)) {
+                event->accept();
+                return true;
+            }
+        } else if (handleKey(keyEvent)) {
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool WorkspaceFrame::takesKey(const QKeyEvent &event) const
+{
+    if (!isKeyWindow()) return false;
+    if (m_nav && m_nav->takesTabKey(event)) return true;
+    return quickOpenKey(event);
+}
+
+bool WorkspaceFrame::quickOpenKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool command = mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier);
+    return command && !mods.testFlag(Qt::AltModifier) && event.key() == Qt::Key_O;
 }
 
 bool WorkspaceFrame::handleKey(QKeyEvent *event)
@@ -816,9 +840,7 @@ bool WorkspaceFrame::handleKey(QKeyEvent *event)
     if (!isKeyWindow()) return false;
     if (m_nav && m_nav->handleTabKey(*event)) return true;
     if (onZenEscape(*event)) return true;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool command = mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier);
-    if (command && !mods.testFlag(Qt::AltModifier) && event->key() == Qt::Key_O) {
+    if (quickOpenKey(*event)) {
         if (m_quickOpenShowing || !m_controller || !m_controller->user()) return true;
         detach(openQuick());
         return true;

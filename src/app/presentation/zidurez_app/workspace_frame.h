@@ -194,6 +194,9 @@ protected:
 private:
     // The window's keyboard shortcuts; true when the key was used.
     bool handleKey(QKeyEvent *event);
+    // Whether handleKey would take the key (asked before the window's shortcuts), without acting.
+    bool takesKey(const QKeyEvent &event) const;
+    static bool quickOpenKey(const QKeyEvent &event);
     bool onZenEscape(const QKeyEvent &event);
     void keepFocusSelectionValid();
     void reconcileTempIds();

@@ -491,6 +491,7 @@ EditorDocument HtmlReaderImpl::read() {
     std::optional<HFragment> fragment = parseFastHtml(r.m_source);
     if (!fragment)
         fragment = parseStandardHtml(r.m_source, true);
+    r.m_flattened = fragment->flattened;
     removeWhitespaces(fragment->nodes, r.m_removed);
     std::sort(r.m_removed.begin(), r.m_removed.end());
     // The HTML5 parser reads CR LF as one line feed and places the text at the line feed; the

@@ -33,6 +33,8 @@ public:
     // Whether `written` is the text that a top-level block of the result was read from, by either
     // of the two records above; compared in place.
     bool readFrom(const BlockNode &block, const QString &written) const;
+    // The source nested too deep and was read from a flattened copy: the document lost structure.
+    bool flattened() const { return m_flattened; }
 
     // Elements nested deeper than this are kept opaque rather than read, so stored HTML of any
     // depth cannot exhaust the stack.
@@ -64,6 +66,7 @@ private:
     std::vector<qsizetype> m_itemEnds;
     Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
     bool m_used = false;
+    bool m_flattened = false;
 };
 
 // Text as the reader keeps it outside code: every run of ASCII white space becomes one space.

@@ -1,5 +1,7 @@
 #include "app/editor/native/codec/html_tree.h"
 
+#include "app/editor/native/codec/html_nesting.h"
+
 #include <gumbo.h>
 
 #include <QHash>
@@ -1254,12 +1256,17 @@ bool builtAsWritten(const GumboNode *root, std::vector<unsigned> &impliedItemEnd
 
 } // namespace
 
-HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag) {
+HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag) {
+    const BoundedHtml bounded = boundHtmlNesting(source);
+    const QString &html = bounded.html;
+    // Offsets into a flattened copy would point at the wrong places of the source.
+    generateSpans = generateSpans && !bounded.flattened;
     const QByteArray utf8 = html.toUtf8();
     HNodeArena parserMemory(size_t(utf8.size()));
     GumboOptions options = fragmentOptions(contextTagOf(contextTag), parserMemory);
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     HFragment fragment;
+    fragment.flattened = bounded.flattened;
     if (!output)
         return fragment;
     fragment.arena = std::make_shared<HNodeArena>(size_t(utf8.size()));

@@ -103,6 +103,9 @@ struct HFragment {
     // Where the parsers cut the tree's nodes from; it outlives them.
     std::shared_ptr<HNodeArena> arena;
     HNodes nodes;
+    // Elements nested past kMaxHtmlNesting were flattened into their text before parsing: the
+    // tree is a lossy copy of the source, and its offsets are not filled in.
+    bool flattened = false;
 };
 
 // Reads exactly the simple, well-formed HTML the writer produces (and similar), recording exact
@@ -111,7 +114,8 @@ std::optional<HFragment> parseFastHtml(const QString &html);
 
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
-// elements read exactly as written are marked `wholeSpan`.
+// elements read exactly as written are marked `wholeSpan`. The source is bounded in depth first
+// (boundHtmlNesting), so the parse stays linear in the length of the text.
 HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
 
 // Frees a detached subtree without recursing once per level (trees may be very deep).

@@ -147,6 +147,9 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
         blockHtml.append(written);
     }
     QStringList issues;
+    // What was nested too deep lost its structure: saving it would write the loss back.
+    if (reader.flattened())
+        issues << QStringLiteral("depth:flattened");
     if (!check.isEmpty() && !stable(ids, check, checked))
         issues << QStringLiteral("roundtrip:semantic-difference");
     return CodecDecodeResult{{*document, issues}, blockHtml};
