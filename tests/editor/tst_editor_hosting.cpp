@@ -12,6 +12,11 @@
 #include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
+#include "app/editor/native/codec/html_writer.h"
+#include "app/l10n/localization.h"
+#include "app/ui/mv_dialog.h"
+#include "app/core/detach.h"
+#include "../support/gallery_output.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_keyboard.h"
 #include "app/ui/mv_zoom_dock.h"
@@ -891,6 +896,102 @@ private slots:
         waitResult(clear);
         QVERIFY(!folder->has(name));
         QVERIFY(!flag.enabled());
+    }
+
+    // ---- pictures (docs/gallery.md) ----
+
+    void gallery_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("en-light") << "en" << "light";
+        QTest::newRow("en-dark") << "en" << "dark";
+        QTest::newRow("es-light") << "es" << "light";
+        QTest::newRow("es-dark") << "es" << "dark";
+    }
+    void gallery() {
+        QFETCH(QString, language);
+        QFETCH(QString, palette);
+        MvEnvironment::loadFonts();
+        Localization localization({language});
+        localization.apply();
+        UiTestEnv ui({900, 620}, palette);
+        ui.root->setLocale(localization.locale());
+        // The page behind the editors, as the application's stock look gives it.
+        QPalette colours = ui.root->palette();
+        colours.setColor(QPalette::Window, ui.env.palette().surface);
+        colours.setColor(QPalette::Base, ui.env.palette().surface);
+        ui.root->setPalette(colours);
+        ui.root->setAutoFillBackground(true);
+        BlockIdCounter ids;
+        const Blocks blocks{
+            BlockNode::heading(ids, 2, {TextInline::make(QStringLiteral("Launch plan"))}),
+            BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("Check ")),
+                                       MentionInline::make("t1", "Old label", "task", QString(), QString()),
+                                       TextInline::make(QStringLiteral(" before the notes in ")),
+                                       MentionInline::make("d1", "Old", "document", QString(), QString()),
+                                       TextInline::make(QStringLiteral(", and "), {Mark(MarkType::bold)}),
+                                       TextInline::make(QStringLiteral("keep it short."))}),
+            BlockNode::make(ids, BlockType::taskList, {},
+                            {BlockNode::make(ids, BlockType::taskItem, {{"state", QStringLiteral("completed")}},
+                                             {BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("Draft"))})}),
+                             BlockNode::make(ids, BlockType::taskItem, {{"state", QStringLiteral("pending")}},
+                                             {BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("Review"))})})})};
+        const QString html = encodeDocument(EditorDocument(ids, blocks));
+        const Json projection{
+            {"tasks", Json::array({Json{{"id", "t1"}, {"title", "Ship the beta"}, {"status", "in_progress"},
+                                        {"groupId", "g1"}, {"editedAt", 2}}})},
+            {"documents", Json::array({Json{{"id", "d1"}, {"title", "Release notes"}, {"editedAt", 1}}})},
+            {"taskGroups", Json::array({Json{{"id", "g1"}, {"title", "Web"}, {"archived", false}}})}};
+        auto *column = new QVBoxLayout(ui.root.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        NativeEditorHost::Options fill;
+        fill.html = html;
+        fill.editable = true;
+        fill.projection = std::make_shared<const Json>(projection);
+        auto *full = new NativeEditorHost(fill, ui.root.get());
+        full->setMinimumHeight(280);
+        column->addWidget(full);
+        // A page with its own slot: the flowing editor's toolbar shows in the page's dock.
+        EditorToolbarSlot slot;
+        auto *page = new QWidget;
+        auto *pageColumn = new QVBoxLayout(page);
+        NativeEditorHost::Options flow = fill;
+        flow.flow = true;
+        auto *inPage = new NativeEditorHost(flow, page);
+        pageColumn->addWidget(inPage);
+        column->addWidget(new EditorToolbarScope(&slot, page, ui.root.get()), 1);
+        column->addWidget(new EditorToolbarDock(&slot, ui.root.get()));
+        QVERIFY(ui.showRoot());
+        ui.settle();
+        inPage->editor().focusBlock(inPage->editor().index().textIds().first(), 3);
+        ui.settle();
+        EditorMenuData menu;
+        menu.tabs = {EditorMenuTab{"all", localization.isSpanish() ? "Todo" : "All", "all"},
+                     EditorMenuTab{"task-item", localization.isSpanish() ? "Tareas" : "Tasks", "task"}};
+        menu.activeTab = QStringLiteral("all");
+        menu.items = {EditorMenuItem{"t1", "task-item", "Ship the beta", "Web", "status-in_progress"},
+                      EditorMenuItem{"d1", "document", "Release notes", "", ""},
+                      EditorMenuItem{"g1", "group", "Web", "", ""}};
+        menu.selected = 1;
+        auto *popup = new EditorMenuView(&full->chrome(), menu, ui.root.get());
+        popup->setGeometry(placeEditorMenu(QSizeF(ui.root->size()), QRectF(120, 60, 0, 20),
+                                           EditorMenuView::wantedHeight(menu) + 2)
+                               .toAlignedRect());
+        popup->show();
+        ui.advanceMs(400);
+        saveToGallery(ui.root.get(), QStringLiteral("editor-chrome-%1-%2").arg(language, palette));
+        delete popup;
+        detach(NativeEditorHost::askLink(ui.root.get(), QStringLiteral("https://example.com")));
+        ui.advanceMs(400);
+        QVERIFY(ui.root->findChild<QWidget *>(QStringLiteral("native-link-remove")));
+        saveToGallery(ui.root.get(), QStringLiteral("editor-link-%1-%2").arg(language, palette));
+        if (auto *route = MvDialogRoute::of(ui.root->findChild<QWidget *>(QStringLiteral("native-link-field"))))
+            route->pop(std::nullopt);
+        ui.advanceMs(400);
+        delete inPage;
+        delete full;
+        ui.settle();
+        localization.setChoice(LanguageChoice::english);
     }
 };
 

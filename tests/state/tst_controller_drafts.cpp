@@ -4,6 +4,7 @@
 #include "content_rig.h"
 
 #include "app/data/fixture_repository.h"
+#include "app/editor/editor_session.h"
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -261,6 +262,48 @@ private slots:
         c.m_session.user.reset();
         auto none = c.readEditorQuarantineOrThrow(QStringLiteral("document"), QStringLiteral("d1"));
         QVERIFY_THROWS_EXCEPTION(StateError, waitResult(none));
+    }
+
+    // An editing session bound to the controller over real encrypted files: an incompatible draft
+    // lands in the "editor-quarantine" slot and never in the journal, and goes once the next
+    // compatible draft is recorded in the "journal" slot.
+    void sessionKeepsIncompatibleDraftsPrivateUntilACompatibleOneIsStored() {
+        ContentRig rig;
+        rig.activate();
+        seed(*rig.controller);
+        rig.grant({QStringLiteral("d1")});
+        auto &c = *rig.controller;
+        // The queue's send waits, so the recorded write stays in the journal while it is read.
+        FakeResponse slow = ok(Json::object());
+        slow.headDelayMs = 60000;
+        rig.server.enqueueFor("PUT", "/api/documents/d1", slow);
+        const QString d1 = QStringLiteral("d1");
+        const QString kind = QStringLiteral("document");
+        EditorSession::Callbacks callbacks;
+        callbacks.persist = [&c](QString id, QString html, qint64 revision) {
+            return c.enqueueDocument(std::move(id), std::move(html), revision);
+        };
+        callbacks.isCurrent = [&c, d1](qint64 epoch) { return epoch == c.sessionEpoch() && c.canEditDocument(d1); };
+        callbacks.sameEpoch = [&c](qint64 epoch) { return epoch == c.sessionEpoch(); };
+        callbacks.saveQuarantine = [&c, kind, d1](QString html) { return c.saveEditorQuarantine(kind, d1, std::move(html)); };
+        callbacks.discardQuarantine = [&c, kind, d1](qint64 version) { return c.discardEditorQuarantine(kind, d1, version); };
+        callbacks.clock = &rig.clock;
+        EditorSession session(d1, c.sessionEpoch(), 0, QStringLiteral("<p>x</p>"), std::move(callbacks));
+        const auto slot = [&rig, &c](const char *name) {
+            auto read = rig.store->read(c._scope().value(), QString::fromLatin1(name));
+            const std::optional<Json> value = waitResult(read);
+            return value ? QString::fromStdString(jsonText(*value)) : QString();
+        };
+        session.captureIncompatible(QStringLiteral("<p>private words</p>"));
+        QTRY_VERIFY(session.quarantineSaved());
+        QVERIFY(!session.hasUnpersisted());
+        QVERIFY(slot("editor-quarantine").contains(QStringLiteral("private words")));
+        QVERIFY(!slot("journal").contains(QStringLiteral("private words")));
+        session.capture(QStringLiteral("<p>plain words</p>"));
+        QTRY_VERIFY(!session.hasUnpersisted() && !session.quarantineVersion());
+        QVERIFY(slot("journal").contains(QStringLiteral("plain words")));
+        QVERIFY(!slot("editor-quarantine").contains(QStringLiteral("private words")));
+        session.dispose();
     }
 };
 

@@ -8,6 +8,10 @@
 #include "app/core/shared_completion.h"
 #include "app/presentation/forms/task_form.h"
 #include "app/presentation/task_detail/content_read_view.h"
+#include "app/editor/editor_chrome.h"
+#include "app/editor/native/editor_flag.h"
+#include "app/editor/native/ui/native_editor_host.h"
+#include "app/editor/native_content_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
@@ -742,6 +746,46 @@ private slots:
         QStringList expected = ids;
         expected.swapItemsAt(0, 1);
         QCOMPARE(idsOf(rig.controller->patches.last()["subtasks"]).mid(0, ids.size()), expected);
+    }
+    // With the native editor chosen the content shows through it: chips take their titles from the
+    // workspace, and a mention opens only what is loaded and visible to the user.
+    void contentShowsThroughTheNativeEditorWhenItIsChosen() {
+        Rig rig;
+        rig.env.showRoot();
+        auto *flag = new NativeEditorFlag(nullptr, {}, false);
+        flag->attachTo(&rig.env.env);
+        rig.run(flag->set(true));
+        const QString html = QStringLiteral(
+            "<p>See <span data-type=\"mention\" data-id=\"task-2\" data-label=\"Old\" data-mention-type=\"task\">@Old</span>"
+            " and <span data-type=\"mention\" data-id=\"sprint-1\" data-label=\"S\" data-mention-type=\"sprint\">@S</span></p>");
+        rig.replaceTask(QStringLiteral("task-1"), [&html](TaskItem::Fields &f) { f.content = html; });
+        rig.replaceTask(QStringLiteral("task-3"), [](TaskItem::Fields &f) { f.status = QStringLiteral("trash"); });
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        NativeContentView *view = detail->nativeContent();
+        QVERIFY(view && view->isVisibleTo(detail.get()));
+        QVERIFY(!detail->findChild<ContentReadView *>()->isVisibleTo(detail.get()));
+        QVERIFY(!view->host()->editable());
+        QCOMPARE(view->host()->source()->lookup(QStringLiteral("task"), QStringLiteral("task-2"))->title,
+                 QStringLiteral("Preparar entrega"));
+        // The page's editors would show their toolbar in its dock; read-only content never does.
+        QVERIFY(detail->toolbarSlot());
+        QVERIFY(detail->findChild<EditorToolbarDock *>());
+        QVERIFY(!detail->findChild<EditorToolbarDock *>()->bar());
+        QStringList opened;
+        NativeContentView standalone(html, rig.controller.get(),
+                                     [&opened](const QString &type, const QString &id) { opened << type + u':' + id; },
+                                     NativeContentMode::fill, {}, rig.env.root.get());
+        standalone.open(QStringLiteral("sprint"), QStringLiteral("sprint-1"));
+        standalone.open(QStringLiteral("task"), QStringLiteral("task-3"));
+        standalone.open(QStringLiteral("task"), QStringLiteral("task-2"));
+        standalone.open(QStringLiteral("note"), QStringLiteral("note-task"));
+        QCOMPARE(opened, (QStringList{QStringLiteral("sprint:sprint-1"), QStringLiteral("task:task-2")}));
+        // Signed out: the stored labels and no opening.
+        rig.controller->m_session.user.reset();
+        rig.notify();
+        QVERIFY(!standalone.host()->source()->projection());
+        standalone.open(QStringLiteral("task"), QStringLiteral("task-2"));
+        QCOMPARE(opened.size(), 2);
     }
 };
 

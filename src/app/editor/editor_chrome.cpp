@@ -282,7 +282,10 @@ EditorToolbarBar::EditorToolbarBar(EditorChromeController *controller, std::func
     m_row->setObjectName(QStringLiteral("editor-toolbar-row"));
     m_row->setMaximumWidth(kMaxRowWidth);
     m_row->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(m_row, 1);
+    // The row is centred once the bar is wider than it.
+    outer->addStretch(1);
+    outer->addWidget(m_row, 1000);
+    outer->addStretch(1);
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -294,7 +297,8 @@ EditorToolbarBar::EditorToolbarBar(EditorChromeController *controller, std::func
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                           "{ background: transparent; border: none; }"));
     m_tools = new QWidget;
     m_tools->setAutoFillBackground(false);
     auto *tools = new QHBoxLayout(m_tools);

@@ -35,11 +35,33 @@ void IncrementalHtmlEncoder::prime(const EditorDocument &document, const QString
 
 QString IncrementalHtmlEncoder::encode(const EditorDocument &document) {
     const Blocks &blocks = document.blocks();
+    const BlockPtr *last = m_lastBlocks.constData();
+    const qsizetype lastCount = m_lastBlocks.size();
     QString out;
-    for (const BlockPtr &block : blocks) {
+    out.reserve(m_lastText.size() + 256);
+    std::vector<qsizetype> offsets(size_t(blocks.size()) + 1);
+    // Blocks that sit where they sat at the last encoding are copied from its text in runs, so a
+    // typed character costs a few copies instead of one per block.
+    qsizetype runStart = -1;
+    const auto flushRun = [&](qsizetype end) {
+        if (runStart < 0) return;
+        out += QStringView(m_lastText).mid(m_lastOffsets[size_t(runStart)],
+                                           m_lastOffsets[size_t(end)] - m_lastOffsets[size_t(runStart)]);
+        runStart = -1;
+    };
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const BlockPtr &block = blocks.at(i);
+        if (i < lastCount && last[i] == block) {
+            if (runStart < 0) runStart = i;
+            offsets[size_t(i)] = out.size() + m_lastOffsets[size_t(i)] - m_lastOffsets[size_t(runStart)];
+            continue;
+        }
+        flushRun(i);
+        offsets[size_t(i)] = out.size();
         const auto found = m_html.constFind(block.get());
-        // The address alone could belong to a new block made where a dropped one lived.
-        if (found != m_html.constEnd() && found->block.lock() == block) {
+        // The address alone could belong to a new block made where a dropped one lived: the entry
+        // must share ownership with this very block.
+        if (found != m_html.constEnd() && !found->block.owner_before(block) && !block.owner_before(found->block)) {
             out += found->html;
             continue;
         }
@@ -47,6 +69,11 @@ QString IncrementalHtmlEncoder::encode(const EditorDocument &document) {
         m_html.insert(block.get(), Entry{block, html});
         out += html;
     }
+    flushRun(blocks.size());
+    offsets.back() = out.size();
+    m_lastBlocks = blocks;
+    m_lastOffsets = std::move(offsets);
+    m_lastText = out;
     if (m_html.size() > 2 * blocks.size() + 64) sweep();
     return out;
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zidurez {
 
@@ -50,6 +51,11 @@ private:
     void sweep();
 
     QHash<const BlockNode *, Entry> m_html;
+    // The blocks of the last encoding by position, its text and where each block's part begins
+    // (one more entry: the end).
+    Blocks m_lastBlocks;
+    QString m_lastText;
+    std::vector<qsizetype> m_lastOffsets;
 };
 
 // The mention candidates of one projection: tasks (not in the trash), documents and open groups to

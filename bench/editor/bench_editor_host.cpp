@@ -1,0 +1,70 @@
+// Encoding a 5,000-block document after one typed character through the native host's incremental
+// encoder, against writing every block again (encodeBlock of each) in the same run. The ratio tells
+// what a save costs on top of nothing; the goal is at most 5 %.
+
+#include "app/editor/native/codec/html_writer.h"
+#include "app/editor/native/ui/native_editor_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+using namespace zidurez;
+
+namespace {
+
+Blocks sampleBlocks(BlockIdCounter &ids) {
+    Blocks blocks;
+    const Marks bold{Mark(MarkType::bold)};
+    int i = 0;
+    while (blocks.size() < 5000) {
+        const QString n = QString::number(i++);
+        blocks << BlockNode::heading(ids, 2, {TextInline::make("Section " + n)});
+        blocks << BlockNode::paragraph(ids, {TextInline::make("Some text for paragraph " + n + " with "),
+                                             TextInline::make("bold words", bold),
+                                             TextInline::make(" and more words so that it wraps.")});
+        Blocks items;
+        for (int k = 0; k < 3; ++k)
+            items << BlockNode::make(ids, BlockType::listItem, {},
+                                     {BlockNode::paragraph(ids, {TextInline::make("Item " + n)})});
+        blocks << BlockNode::make(ids, BlockType::bulletList, {}, items);
+        blocks << BlockNode::code(ids, "for (int i = 0; i < n; ++i)\n  sum += i;", QStringLiteral("cpp"));
+    }
+    return blocks;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_TypedCharacterIncrementalVsFull(benchmark::State &state) {
+    BlockIdCounter ids;
+    Blocks blocks = sampleBlocks(ids);
+    IncrementalHtmlEncoder encoder;
+    encoder.encode(EditorDocument(ids, blocks));
+    double incremental = 0;
+    double full = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        // One character typed into a paragraph in the middle: a new block object for that block.
+        blocks[2501] = BlockNode::paragraph(ids, {TextInline::make("typed " + QString(++typed, u'x'))});
+        const EditorDocument document(ids, blocks);
+        const auto a = std::chrono::steady_clock::now();
+        const QString html = encoder.encode(document);
+        const auto b = std::chrono::steady_clock::now();
+        QString reference;
+        for (const BlockPtr &block : document.blocks()) reference += encodeBlock(*block);
+        const auto c = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(html);
+        benchmark::DoNotOptimize(reference);
+        if (html != reference) state.SkipWithError("the encoders disagree");
+        incremental += seconds(b - a);
+        full += seconds(c - b);
+    }
+    state.counters["incremental_ms"] = 1000 * incremental / double(state.iterations());
+    state.counters["full_ms"] = 1000 * full / double(state.iterations());
+    state.counters["ratio"] = full > 0 ? incremental / full : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_TypedCharacterIncrementalVsFull)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+zid_bench(bench_editor_host SOURCES bench_editor_host.cpp)
