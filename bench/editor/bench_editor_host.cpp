@@ -2,6 +2,7 @@
 // encoder, against writing every block again (encodeBlock of each) in the same run. The ratio tells
 // what a save costs on top of nothing; the goal is at most 5 %.
 
+#include "support/editor_rig.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/ui/native_editor_host.h"
 
@@ -13,31 +14,12 @@ using namespace zidurez;
 
 namespace {
 
-Blocks sampleBlocks(BlockIdCounter &ids) {
-    Blocks blocks;
-    const Marks bold{Mark(MarkType::bold)};
-    int i = 0;
-    while (blocks.size() < 5000) {
-        const QString n = QString::number(i++);
-        blocks << BlockNode::heading(ids, 2, {TextInline::make("Section " + n)});
-        blocks << BlockNode::paragraph(ids, {TextInline::make("Some text for paragraph " + n + " with "),
-                                             TextInline::make("bold words", bold),
-                                             TextInline::make(" and more words so that it wraps.")});
-        Blocks items;
-        for (int k = 0; k < 3; ++k)
-            items << BlockNode::make(ids, BlockType::listItem, {},
-                                     {BlockNode::paragraph(ids, {TextInline::make("Item " + n)})});
-        blocks << BlockNode::make(ids, BlockType::bulletList, {}, items);
-        blocks << BlockNode::code(ids, "for (int i = 0; i < n; ++i)\n  sum += i;", QStringLiteral("cpp"));
-    }
-    return blocks;
-}
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_TypedCharacterIncrementalVsFull(benchmark::State &state) {
     BlockIdCounter ids;
-    Blocks blocks = sampleBlocks(ids);
+    Blocks blocks = bench::sampleEditorBlocks(ids);
     IncrementalHtmlEncoder encoder;
     encoder.encode(EditorDocument(ids, blocks));
     double incremental = 0;

@@ -24,34 +24,10 @@ using namespace zidurez;
 
 namespace {
 
-Blocks sampleBlocks(BlockIdCounter &ids) {
-    Blocks blocks;
-    const Marks bold{Mark(MarkType::bold)};
-    int i = 0;
-    while (blocks.size() < 5000) {
-        const QString n = QString::number(i++);
-        blocks << BlockNode::heading(ids, 2, {TextInline::make("Section " + n)});
-        blocks << BlockNode::paragraph(ids, {TextInline::make("Some text for paragraph " + n + " with "),
-                                             TextInline::make("bold words", bold),
-                                             TextInline::make(" and more words so that it wraps across the line at "
-                                                              "the usual width of the editor column.")});
-        Blocks items;
-        for (int k = 0; k < 3; ++k)
-            items << BlockNode::make(ids, BlockType::listItem, {}, {BlockNode::paragraph(ids, {TextInline::make("Item " + n)})});
-        blocks << BlockNode::make(ids, BlockType::bulletList, {}, items);
-        blocks << BlockNode::make(ids, BlockType::blockquote, {},
-                                  {BlockNode::paragraph(ids, {TextInline::make("Quoted " + n)})});
-        Blocks cells;
-        for (int k = 0; k < 3; ++k)
-            cells << BlockNode::make(ids, BlockType::tableCell, {}, {BlockNode::paragraph(ids, {TextInline::make("c")})});
-        blocks << BlockNode::make(ids, BlockType::table, {}, {BlockNode::make(ids, BlockType::tableRow, {}, cells)});
-    }
-    return blocks;
-}
 
 // The editor on the sample document, with the steps the benchmarks share.
 struct Rig : bench::EditorRig {
-    Rig() : bench::EditorRig(QSize(1000, 800), sampleBlocks) {}
+    Rig() : bench::EditorRig(QSize(1000, 800), bench::sampleEditorBlocks) {}
     void show() { build(); }
     // The paragraph of the section in the middle of the document.
     qint64 middleParagraph() const {
