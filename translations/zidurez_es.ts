@@ -689,6 +689,13 @@
     </message>
 </context>
 <context>
+    <name>DocumentOrganizationField</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+</context>
+<context>
     <name>DocumentsScreen</name>
     <message>
         <source>Untitled</source>
@@ -1441,14 +1448,6 @@
 <context>
     <name>GroupDocumentTags</name>
     <message>
-        <source>Tags aren&apos;t available here.</source>
-        <translation>Las etiquetas no están disponibles aquí.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t load the tags.</source>
-        <translation>No se pudieron cargar las etiquetas.</translation>
-    </message>
-    <message>
         <source>Filter by tags…</source>
         <translation>Filtrar por etiquetas…</translation>
     </message>
@@ -1459,6 +1458,22 @@
     <message>
         <source>No tags</source>
         <translation>Sin etiquetas</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t update the secure local copy.</source>
+        <translation>No se pudo actualizar la copia local segura.</translation>
+    </message>
+    <message>
+        <source>The tags changed. Try again.</source>
+        <translation>Las etiquetas cambiaron. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t update the tags.</source>
+        <translation>No se pudieron actualizar las etiquetas.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t update the tags or their local copy.</source>
+        <translation>No se pudieron actualizar las etiquetas o su copia local.</translation>
     </message>
 </context>
 <context>
@@ -4615,6 +4630,105 @@
     <message>
         <source>Review the pending actions in Settings before continuing.</source>
         <translation>Revisa las acciones pendientes en Configuración antes de continuar.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::DocumentOrganizationField</name>
+    <message>
+        <source>You&apos;re offline: the change wasn&apos;t saved.</source>
+        <translation>Sin conexión: el cambio no se guardó.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the change.</source>
+        <translation>No se pudo guardar el cambio.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the tag.</source>
+        <translation>No se pudo crear la etiqueta.</translation>
+    </message>
+    <message>
+        <source>Document groups</source>
+        <translation>Grupos del documento</translation>
+    </message>
+    <message>
+        <source>Document tags</source>
+        <translation>Etiquetas del documento</translation>
+    </message>
+    <message>
+        <source>Search groups…</source>
+        <translation>Buscar grupos…</translation>
+    </message>
+    <message>
+        <source>Search or create a tag…</source>
+        <translation>Buscar o crear etiqueta…</translation>
+    </message>
+    <message>
+        <source>You have no groups to link</source>
+        <translation>No hay grupos tuyos para vincular</translation>
+    </message>
+    <message>
+        <source>No tags yet. Type a name to create one.</source>
+        <translation>Sin etiquetas. Escribe un nombre para crear una.</translation>
+    </message>
+    <message>
+        <source>Create tag “%1”</source>
+        <translation>Crear etiqueta «%1»</translation>
+    </message>
+    <message>
+        <source>Add group</source>
+        <translation>Añadir grupo</translation>
+    </message>
+    <message>
+        <source>Add tag</source>
+        <translation>Añadir etiqueta</translation>
+    </message>
+    <message>
+        <source>Only the person who created the document can change its groups and tags.</source>
+        <translation>Solo quien creó el documento puede cambiar sus grupos y etiquetas.</translation>
+    </message>
+    <message>
+        <source>1 group you can&apos;t access</source>
+        <translation>1 grupo sin acceso</translation>
+    </message>
+    <message>
+        <source>%1 groups you can&apos;t access</source>
+        <translation>%1 grupos sin acceso</translation>
+    </message>
+    <message>
+        <source>1 tag you can&apos;t access</source>
+        <translation>1 etiqueta sin acceso</translation>
+    </message>
+    <message>
+        <source>%1 tags you can&apos;t access</source>
+        <translation>%1 etiquetas sin acceso</translation>
+    </message>
+    <message>
+        <source>No groups</source>
+        <translation>Sin grupos</translation>
+    </message>
+    <message>
+        <source>No tags</source>
+        <translation>Sin etiquetas</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Refresh and review your documents and any duplicates before allowing another attempt.</source>
+        <translation>Actualiza y revisa los documentos y posibles duplicados antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Grupos</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
     </message>
 </context>
 <context>

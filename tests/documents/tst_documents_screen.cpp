@@ -11,6 +11,7 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/features/document_forms.h"
+#include "app/presentation/features/document_organization.h"
 #include "app/presentation/features/documents_screen.h"
 #include "app/presentation/features/tag_manager_dialog.h"
 #include "app/presentation/zidurez_app/login_screen.h"
@@ -20,6 +21,7 @@
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_field.h"
@@ -136,6 +138,7 @@ private slots:
     void formDrafts();
     void formHoldsDelayedSaveInReview();
     void formPatches();
+    void organizationField();
     void demoDocumentsView_data();
     void demoDocumentsView();
 };
@@ -515,6 +518,51 @@ void TestDocumentsScreen::formPatches() {
     DocumentMetadataForm other(&rig.controller, theirs);
     other.toggle(DocumentMetadataForm::Section::groups, QStringLiteral("group-1"));
     QVERIFY(!other.metadataPatch(std::nullopt).linkedGroupIds);
+}
+
+// The groups and tags field of a document: only its creator, online, changes them; ids the user
+// cannot see count as one chip whose removal keeps the rest; a typed name of an existing tag in
+// another case attaches that tag.
+void TestDocumentsScreen::organizationField() {
+    ScreenRig rig;
+    const QString user = rig.controller.user()->id();
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents[0] = document(QStringLiteral("doc-1"), {{"userId", user.toStdString()},
+                                                      {"linkedGroupIds", {"group-1", "hidden-1"}},
+                                                      {"tagIds", Json::array()}});
+    documents.push_back(document(QStringLiteral("theirs"), {{"userId", "someone"}, {"linkedGroupIds", {"group-1"}}}));
+    rig.controller.m_data.documents = documents;
+    rig.controller.m_data.tags = std::vector<FocusTag>{
+        FocusTag(QStringLiteral("tag-p"), QStringLiteral("Planning"), QStringLiteral("#22c55e"))};
+
+    DocumentOrganizationField theirs(&rig.controller, QStringLiteral("theirs"), DocumentOrganizationKind::groups, true,
+                                     rig.env.root.get());
+    QVERIFY(!theirs.editable());
+    rig.env.settle();
+    QVERIFY(!theirs.findChild<QWidget *>(QStringLiteral("document-groups-add")));
+    QCOMPARE(theirs.findChild<QWidget *>(QStringLiteral("document-groups-field"))->toolTip(),
+             QStringLiteral("Only the person who created the document can change its groups and tags."));
+
+    DocumentOrganizationField groups(&rig.controller, QStringLiteral("doc-1"), DocumentOrganizationKind::groups, true,
+                                     rig.env.root.get());
+    rig.env.settle();
+    QVERIFY(groups.editable());
+    auto *missing = groups.findChild<MvChip *>(QStringLiteral("document-group-chip-missing"));
+    QVERIFY(missing);
+    QCOMPARE(missing->semanticsLabel(), QStringLiteral("1 group you can't access"));
+    rig.controller.m_sync.offline = true;
+    QVERIFY(!groups.editable());
+    rig.controller.m_sync.offline = false;
+
+    DocumentOrganizationField tags(&rig.controller, QStringLiteral("doc-1"), DocumentOrganizationKind::tags, true,
+                                   rig.env.root.get());
+    rig.tools.repo->setDocumentTagsEnabled(true);
+    waitResult(tags.createTag(QStringLiteral("  planning ")));
+    rig.env.advanceMs(300);
+    // No second tag of that name was created: the existing one was attached.
+    for (const FocusTag &tag : rig.controller.tags())
+        QVERIFY2(!tag.id().startsWith(QStringLiteral("tag-demo-")), qPrintable(tag.id()));
+    QVERIFY(tags.pendingWrites() == 0);
 }
 
 void TestDocumentsScreen::demoDocumentsView_data() {

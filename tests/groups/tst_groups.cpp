@@ -4,7 +4,9 @@
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
 
+#include "app/models/workspace.h"
 #include "app/presentation/forms/entity_form.h"
+#include "app/state/group_document_tags.h"
 #include "app/presentation/groups/canvas_group_menu.h"
 #include "app/presentation/groups/group_document_tags.h"
 #include "app/presentation/groups/group_documents_strip.h"
@@ -69,7 +71,7 @@ public:
     QStringList calls;
     std::vector<WorkflowNote> replies;
     GroupDocumentsMemory memory;
-    RepositoryGroupDocumentTags tags;
+    ControllerGroupDocumentTags tags;
 
 private:
     ZidurezController *m_controller;
@@ -87,6 +89,7 @@ struct GroupsRig {
         const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
         ZidurezController::Options options;
         options.clock = &clock;
+        options.services.makeDocumentTags = [](ZidurezController &c) { return makeGroupDocumentTags(c, nullptr); };
         controller = std::make_unique<RefusingController>(repo, options);
         controller->m_session.user = user;
         controller->m_session.phase = ZidurezPhase::ready;
@@ -424,24 +427,14 @@ private slots:
 
     void tagsSource() {
         GroupsRig rig;
-        RepositoryGroupDocumentTags &tags = rig.host->tags;
+        ControllerGroupDocumentTags &tags = rig.host->tags;
         QCOMPARE(tags.view(QStringLiteral("group-1")).source, QStringLiteral("none"));
         tags.load(QStringLiteral("group-1"));
         rig.env.settle();
         GroupDocumentTagsView view = tags.view(QStringLiteral("group-1"));
         QVERIFY(!view.refreshing && !view.error);
         QCOMPARE(view.source, QStringLiteral("server"));
-
-        // A selected tag that a later list no longer holds leaves the selection.
-        const FocusTag kept(QStringLiteral("k"), QStringLiteral("Kept"), QStringLiteral("#111111"), QStringLiteral("u"));
-        const FocusTag gone(QStringLiteral("g"), QStringLiteral("Gone"), QStringLiteral("#222222"), QStringLiteral("u"));
-        tags.publish(QStringLiteral("group-2"), {kept, gone}, QStringLiteral("server"));
-        tags.select(QStringLiteral("group-2"), kept, true);
-        tags.select(QStringLiteral("group-2"), gone, true);
-        tags.publish(QStringLiteral("group-2"), {kept}, QStringLiteral("server"));
-        QVERIFY(tags.selected(QStringLiteral("group-2"), kept));
-        QVERIFY(!tags.selected(QStringLiteral("group-2"), gone));
-        QCOMPARE(tags.view(QStringLiteral("group-2")).selected.size(), 1);
+        QCOMPARE(view.state, QStringLiteral("current"));
     }
 
     void copyForAi() {
@@ -485,14 +478,21 @@ private slots:
 
     void documentsStrip() {
         GroupsRig rig;
-        rig.host->tags.publish(QStringLiteral("group-1"),
-                               {FocusTag(QStringLiteral("t1"), QStringLiteral("Red"), QStringLiteral("#FF0000"), QStringLiteral("demo-user")),
-                                FocusTag(QStringLiteral("t2"), QStringLiteral("Blue"), QStringLiteral("#0000FF"), QStringLiteral("demo-user"))},
-                               QStringLiteral("server"));
+        // The user's own tags that the group's documents carry show at once, before any server answer.
+        const std::vector<TaskDocument> documents = {document("d1", "Project Plan", "<script>x()</script>", {"t1", "t2"}),
+                                                     document("d2", "PLANNING", "<p>Body</p>", {"t1"}),
+                                                     document("d3", "Notes", "", {})};
+        GroupDocumentTagsController *service = rig.controller->groupDocumentTags()->views();
+        service->view(QStringLiteral("group-1"));
+        Workspace::Fields projected;
+        projected.groups = rig.controller->groups().toVector();
+        projected.tags = {FocusTag(QStringLiteral("t1"), QStringLiteral("Red"), QStringLiteral("#FF0000"), QStringLiteral("demo-user")),
+                          FocusTag(QStringLiteral("t2"), QStringLiteral("Blue"), QStringLiteral("#0000FF"), QStringLiteral("demo-user"))};
+        projected.documents = documents;
+        service->updateProjection(Workspace(std::move(projected)));
         GroupDocumentsStrip strip(rig.host, QStringLiteral("group-1"), rig.env.root.get());
         strip.resize(600, 800);
-        strip.setDocuments({document("d1", "Project Plan", "<script>x()</script>", {"t1", "t2"}),
-                            document("d2", "PLANNING", "<p>Body</p>", {"t1"}), document("d3", "Notes", "", {})});
+        strip.setDocuments(documents);
         rig.env.settle();
         const auto shown = [&] {
             QStringList ids;

@@ -1068,9 +1068,15 @@ void DocumentsScreen::rebuildFilterBar() {
     m_filterLayout->addWidget(bar);
 }
 
+// What a tile shows, cheaply: the document's own fields with a hash of its content instead of the
+// content, the rules of its actions, and what it borrows from the workspace (group and tag names and
+// colours, the Flow's tasks), so a tile is made again only when one of them changed.
 QString DocumentsScreen::tileSignature(const TaskDocument &document) const {
-    QString signature = QString::fromStdString(jsonText(document.toJson()));
-    signature += QStringLiteral("|%1%2%3%4%5")
+    Json fields = document.toJson();
+    fields.erase("content");
+    QString signature = QString::fromStdString(jsonText(fields));
+    signature += QStringLiteral("|%1|%2%3%4%5%6")
+                     .arg(qHash(document.content()))
                      .arg(int(canEdit(document)))
                      .arg(int(canDelete(document)))
                      .arg(int(canToggleWorkflow(document)))
@@ -1078,6 +1084,7 @@ QString DocumentsScreen::tileSignature(const TaskDocument &document) const {
                      .arg(int(m_controller->isCreatePending(document.id())));
     signature += m_controller->workflowEntry(QStringLiteral("document"), document.id()) ? u'F' : u'-';
     signature += m_shownTabs ? u'T' : u'-';
+    signature += m_decor;
     return signature;
 }
 
@@ -1166,6 +1173,14 @@ void DocumentsScreen::rebuildTiles() {
     }
 
     // Tiles are kept by document and made again only when what they show changed.
+    m_decor.clear();
+    for (const TaskGroup &group : m_controller->groups())
+        m_decor += group.id() + u':' + group.title() + u':' + group.color().value_or(QString()) + u';';
+    for (const FocusTag &tag : m_controller->tags())
+        m_decor += tag.id() + u':' + tag.name() + u':' + tag.color() + u';';
+    QStringList flow = flowTaskIds().values();
+    flow.sort();
+    m_decor += flow.join(u',');
     QSet<QString> live;
     for (const TaskDocument &document : m_controller->documents())
         live.insert(document.id());

@@ -172,6 +172,7 @@ private:
     QGridLayout *m_grid = nullptr;
     QHash<QString, DocumentTile *> m_tiles;
     QHash<QString, QString> m_tileSignatures;
+    QString m_decor;
     int m_shownColumns = 0;
     bool m_shownNarrow = false;
     bool m_shownTabs = false;

@@ -20,145 +20,58 @@
 
 namespace zidurez {
 
-namespace {
+// ---- the controller's tags ----------------------------------------------------------------------------
 
-GroupTagKey keyOf(const QString &groupOwner, const FocusTag &tag) {
-    return GroupTagKey{tag.userId().value_or(groupOwner), tag.id()};
+ControllerGroupDocumentTags::ControllerGroupDocumentTags(ZidurezController *controller, QObject *parent)
+    : GroupDocumentTagsSource(parent), m_controller(controller) {
+    if (controller)
+        connect(controller, &ZidurezController::changed, this, &GroupDocumentTagsSource::changed);
 }
 
-bool documentHas(const TaskDocument &document, const FocusTag &tag) {
-    if (tag.userId() && *tag.userId() != document.userId())
-        return false;
-    return document.tagIds() && document.tagIds()->contains(tag.id());
+GroupDocumentTagsController *ControllerGroupDocumentTags::service() const {
+    DocumentTagsService *tags = m_controller ? m_controller->groupDocumentTags() : nullptr;
+    return tags ? tags->views() : nullptr;
 }
 
-} // namespace
-
-// ---- the repository-backed tags -----------------------------------------------------------------------
-
-RepositoryGroupDocumentTags::RepositoryGroupDocumentTags(ZidurezController *controller, QObject *parent)
-    : GroupDocumentTagsSource(parent), m_controller(controller) {}
-
-GroupDocumentTagsView RepositoryGroupDocumentTags::view(const QString &groupId) { return m_views[groupId]; }
-
-void RepositoryGroupDocumentTags::load(const QString &groupId) {
-    GroupDocumentTagsView &entry = m_views[groupId];
-    entry.refreshing = true;
-    if (entry.source != u"none")
-        entry.state = QStringLiteral("refreshing");
-    const qint64 generation = ++m_generations[groupId];
-    emit changed();
-    detach(loadGroup(this, groupId, generation));
+GroupDocumentTagsView ControllerGroupDocumentTags::view(const QString &groupId) {
+    GroupDocumentTagsController *tags = service();
+    return tags ? tags->view(groupId) : GroupDocumentTagsView{};
 }
 
-QCoro::Task<> RepositoryGroupDocumentTags::loadGroup(QPointer<RepositoryGroupDocumentTags> self, QString groupId,
-                                                     qint64 generation) {
-    if (!self)
-        co_return;
-    QPointer<ZidurezController> controller = self->m_controller;
-    GroupDocumentTagsApi *api = controller ? controller->repository().groupDocumentTagsApi() : nullptr;
-    std::optional<std::vector<FocusTag>> tags;
-    QString error;
-    if (!api) {
-        error = QCoreApplication::translate("GroupDocumentTags", "Tags aren't available here.");
-    } else {
-        const qint64 epoch = controller->sessionEpoch();
-        try {
-            auto read = api->loadGroupDocumentTags(groupId);
-            tags = co_await std::move(read);
-        } catch (const std::exception &failure) {
-            error = QString::fromUtf8(failure.what());
-        } catch (...) {
-            error = QCoreApplication::translate("GroupDocumentTags", "Couldn't load the tags.");
-        }
-        // A reply of another session or an older load is dropped.
-        if (!controller || controller->sessionEpoch() != epoch)
-            co_return;
+void ControllerGroupDocumentTags::load(const QString &groupId) {
+    if (GroupDocumentTagsController *tags = service())
+        tags->load(groupId);
+}
+
+void ControllerGroupDocumentTags::select(const QString &groupId, const FocusTag &tag, bool on) {
+    if (GroupDocumentTagsController *tags = service()) {
+        tags->select(groupId, tag, on);
+        emit changed();
     }
-    if (!self || self->m_generations.value(groupId) != generation)
-        co_return;
-    if (tags) {
-        self->publish(groupId, std::move(*tags), QStringLiteral("server"));
-        co_return;
-    }
-    GroupDocumentTagsView &entry = self->m_views[groupId];
-    entry.refreshing = false;
-    entry.state = entry.source == u"none" ? QStringLiteral("current") : QStringLiteral("stale");
-    entry.error = error.isEmpty() ? QCoreApplication::translate("GroupDocumentTags", "Couldn't load the tags.") : error;
-    emit self->changed();
 }
 
-void RepositoryGroupDocumentTags::publish(const QString &groupId, std::vector<FocusTag> tags, const QString &source) {
-    GroupDocumentTagsView &entry = m_views[groupId];
-    QSet<GroupTagKey> kept;
-    for (const FocusTag &tag : tags) {
-        const GroupTagKey key = keyOf(QString(), tag);
-        if (entry.selected.contains(key))
-            kept.insert(key);
-    }
-    entry.tags = std::move(tags);
-    entry.selected = kept;
-    entry.refreshing = false;
-    entry.source = source;
-    entry.state = QStringLiteral("current");
-    entry.error.reset();
-    emit changed();
+bool ControllerGroupDocumentTags::selected(const QString &groupId, const FocusTag &tag) const {
+    GroupDocumentTagsController *tags = service();
+    return tags && tags->selected(groupId, tag);
 }
 
-void RepositoryGroupDocumentTags::select(const QString &groupId, const FocusTag &tag, bool on) {
-    GroupDocumentTagsView &entry = m_views[groupId];
-    const GroupTagKey key = keyOf(QString(), tag);
-    if (on == entry.selected.contains(key))
+void ControllerGroupDocumentTags::clearSelection(const QString &groupId) {
+    GroupDocumentTagsController *tags = service();
+    if (!tags || !tags->hasView(groupId) || tags->view(groupId).selection.isEmpty())
         return;
-    if (on)
-        entry.selected.insert(key);
-    else
-        entry.selected.remove(key);
+    tags->view(groupId).selection.clear();
     emit changed();
 }
 
-bool RepositoryGroupDocumentTags::selected(const QString &groupId, const FocusTag &tag) const {
-    const auto found = m_views.constFind(groupId);
-    return found != m_views.cend() && found->selected.contains(keyOf(QString(), tag));
+bool ControllerGroupDocumentTags::matchesSelection(const QString &groupId, const TaskDocument &document) const {
+    GroupDocumentTagsController *tags = service();
+    return !tags || tags->matchesSelection(groupId, document);
 }
 
-void RepositoryGroupDocumentTags::clearSelection(const QString &groupId) {
-    auto found = m_views.find(groupId);
-    if (found == m_views.end() || found->selected.isEmpty())
-        return;
-    found->selected.clear();
-    emit changed();
-}
-
-bool RepositoryGroupDocumentTags::matchesSelection(const QString &groupId, const TaskDocument &document) const {
-    const auto found = m_views.constFind(groupId);
-    if (found == m_views.cend() || found->selected.isEmpty())
-        return true;
-    for (const GroupTagKey &key : found->selected) {
-        bool has = false;
-        for (const FocusTag &tag : found->tags) {
-            if (keyOf(QString(), tag) == key && documentHas(document, tag)) {
-                has = true;
-                break;
-            }
-        }
-        if (!has)
-            return false;
-    }
-    return true;
-}
-
-std::vector<FocusTag> RepositoryGroupDocumentTags::tagsForDocument(const QString &groupId,
+std::vector<FocusTag> ControllerGroupDocumentTags::tagsForDocument(const QString &groupId,
                                                                    const TaskDocument &document) const {
-    std::vector<FocusTag> out;
-    const auto found = m_views.constFind(groupId);
-    if (found == m_views.cend())
-        return out;
-    for (const FocusTag &tag : found->tags) {
-        if (documentHas(document, tag))
-            out.push_back(tag);
-    }
-    return out;
+    GroupDocumentTagsController *tags = service();
+    return tags ? tags->tagsForDocument(groupId, document) : std::vector<FocusTag>{};
 }
 
 // ---- labels -------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "app/models/focus_records.h"
 #include "app/models/task_document.h"
+#include "app/state/group_document_tags.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,24 +25,6 @@ class MvPopupRoute;
 class MvTextController;
 class MvTextField;
 class ZidurezController;
-
-// A tag as a group's selection holds it: its owner and its id.
-struct GroupTagKey {
-    QString userId;
-    QString tagId;
-    bool operator==(const GroupTagKey &other) const = default;
-};
-inline size_t qHash(const GroupTagKey &key, size_t seed = 0) { return qHashMulti(seed, key.userId, key.tagId); }
-
-// One group's document tags as the strip shows them.
-struct GroupDocumentTagsView {
-    std::vector<FocusTag> tags;
-    QSet<GroupTagKey> selected;
-    bool refreshing = false;
-    QString source = QStringLiteral("none"); // "none", "server" or "cache"
-    QString state = QStringLiteral("current"); // "current", "stale", "offline" or "refreshing"
-    std::optional<QString> error;
-};
 
 // The group document tags the strip reads and filters by. Notifies `changed` on every change.
 class GroupDocumentTagsSource : public QObject {
@@ -63,12 +46,12 @@ signals:
     void changed();
 };
 
-// Reads a group's tags from the controller's repository and keeps the selection in memory. A
-// document carries a tag when the tag's owner owns the document and its tag ids hold the tag's id.
-class RepositoryGroupDocumentTags : public GroupDocumentTagsSource {
+// The controller's group document tags as the strip reads them; notifies whenever the controller
+// does. Without the controller's tags service every group shows no tags.
+class ControllerGroupDocumentTags : public GroupDocumentTagsSource {
     Q_OBJECT
 public:
-    explicit RepositoryGroupDocumentTags(ZidurezController *controller, QObject *parent = nullptr);
+    explicit ControllerGroupDocumentTags(ZidurezController *controller, QObject *parent = nullptr);
 
     GroupDocumentTagsView view(const QString &groupId) override;
     void load(const QString &groupId) override;
@@ -78,15 +61,10 @@ public:
     bool matchesSelection(const QString &groupId, const TaskDocument &document) const override;
     std::vector<FocusTag> tagsForDocument(const QString &groupId, const TaskDocument &document) const override;
 
-    // Publishes a group's tags (drops selected keys whose tag is gone).
-    void publish(const QString &groupId, std::vector<FocusTag> tags, const QString &source);
-
 private:
-    static QCoro::Task<> loadGroup(QPointer<RepositoryGroupDocumentTags> self, QString groupId, qint64 generation);
+    GroupDocumentTagsController *service() const;
 
     QPointer<ZidurezController> m_controller;
-    QHash<QString, GroupDocumentTagsView> m_views;
-    QHash<QString, qint64> m_generations;
 };
 
 // What the picker and the check list are given by their owner.

@@ -465,7 +465,7 @@ void GroupDocumentsStrip::rebuild() {
         body->addWidget(row);
     }
     const bool searching = !m_host->documentsMemory().search(m_groupId).trimmed().isEmpty();
-    if (searching || !view.selected.isEmpty()) {
+    if (searching || !view.selection.isEmpty()) {
         auto *clear = smallButton(QCoreApplication::translate("GroupDocuments", "Clear filters"), QStringLiteral("canvas-documents-clear-filters"), [weak, groupId] {
             auto host = weak.lock();
             if (!host)

@@ -31,7 +31,7 @@ public:
         : m_frame(frame),
           // The fallbacks serve a host whose frame is already gone: nothing reads them for long.
           m_spareMemory(std::make_unique<GroupDocumentsMemory>()),
-          m_spareTags(std::make_unique<RepositoryGroupDocumentTags>(nullptr)) {}
+          m_spareTags(std::make_unique<ControllerGroupDocumentTags>(nullptr)) {}
 
     ZidurezController *controller() const override { return m_frame ? m_frame->controller() : nullptr; }
     bool demo() const override { return m_frame && m_frame->demo(); }
@@ -83,13 +83,13 @@ public:
     GroupDocumentTagsSource &documentTags() override {
         if (!m_frame)
             return *m_spareTags;
-        return frameChild<RepositoryGroupDocumentTags>(m_frame, kTagsName, m_frame->controller());
+        return frameChild<ControllerGroupDocumentTags>(m_frame, kTagsName, m_frame->controller());
     }
 
 private:
     QPointer<WorkspaceFrame> m_frame;
     std::unique_ptr<GroupDocumentsMemory> m_spareMemory;
-    std::unique_ptr<RepositoryGroupDocumentTags> m_spareTags;
+    std::unique_ptr<ControllerGroupDocumentTags> m_spareTags;
 };
 
 } // namespace

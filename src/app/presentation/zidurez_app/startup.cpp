@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 
+#include "app/state/group_document_tags.h"
+
 #include "app/core/detach.h"
 #include "app/core/secure_random.h"
 #include "app/data/bootstrap.h"
@@ -95,6 +97,12 @@ ControllerServices controllerServices(AppContext *context, bool demo)
     ControllerServices services;
     services.recentItems = context->sharedRecentItems();
     services.makeNotesSync = makeNotesSync;
+    // One table of shared cache states per engine: every controller of the engine sees the others'
+    // invalidations of the group document tags.
+    auto serials = std::make_shared<GroupDocumentTagsCacheSerials>();
+    services.makeDocumentTags = [serials](ZidurezController &controller) {
+        return makeGroupDocumentTags(controller, serials);
+    };
     if (demo) return services;
     services.makePresence = resourcePresenceFactory(false, context->engine());
     PlatformLocalAccountDataCleaner::Parts parts;
