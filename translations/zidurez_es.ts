@@ -2449,7 +2449,7 @@
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completados</translation>
+        <translation>Completado</translation>
     </message>
     <message>
         <source>Icon and color</source>
