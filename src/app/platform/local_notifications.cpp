@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace zidurez {
 
 namespace {
@@ -31,20 +33,72 @@ void FreedesktopNotifications::show(int id, const QString &title, const QString 
     post(id, title, body, details);
 }
 
+QString FreedesktopNotifications::bodyFor(const QString &body, bool markup) {
+    if (!markup)
+        return body;
+    QString out;
+    out.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
 void FreedesktopNotifications::post(int id, QString title, QString body,
                                     TimerNotificationDetails details) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    Pending pending{id, std::move(title), std::move(body), std::move(details)};
+    if (m_bodyMarkup) {
+        send(pending);
+        return;
+    }
+    m_waiting.append(std::move(pending));
+    askCapabilities();
+}
+
+void FreedesktopNotifications::askCapabilities() {
+    if (m_askingCapabilities)
+        return;
+    m_askingCapabilities = true;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                       QStringLiteral("GetCapabilities"));
+    auto *watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        QDBusPendingReply<QStringList> reply = *w;
+        // A service that does not answer is taken to show bodies as they are.
+        m_bodyMarkup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+        m_askingCapabilities = false;
+        w->deleteLater();
+        const QList<Pending> waiting = std::exchange(m_waiting, {});
+        for (const Pending &pending : waiting)
+            send(pending);
+    });
+}
+
+void FreedesktopNotifications::send(const Pending &pending) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    const int id = pending.id;
     QVariantMap hints;
-    if (details.playSound && details.soundFile)
-        hints.insert(QStringLiteral("sound-name"), *details.soundFile);
+    if (pending.details.playSound && pending.details.soundFile)
+        hints.insert(QStringLiteral("sound-name"), *pending.details.soundFile);
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("Notify"));
-    call << m_appName << m_shown.value(id, 0u) << QString() << title << body << QStringList()
-         << hints << qint32(-1);
+    call << m_appName << m_shown.value(id, 0u) << QString() << pending.title
+         << bodyFor(pending.body, m_bodyMarkup.value_or(false)) << QStringList() << hints << qint32(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
         QDBusPendingReply<quint32> reply = *w;
@@ -67,6 +121,7 @@ void FreedesktopNotifications::schedule(int id, DateTime when, const QString &ti
 
 void FreedesktopNotifications::cancel(int id) {
     m_scheduled.remove(id);
+    m_waiting.removeIf([id](const Pending &pending) { return pending.id == id; });
     const auto shown = m_shown.find(id);
     if (shown == m_shown.end())
         return;
@@ -83,6 +138,7 @@ void FreedesktopNotifications::cancel(int id) {
 
 void FreedesktopNotifications::cancelAll() {
     m_scheduled.clear();
+    m_waiting.clear();
     const QList<int> ids = m_shown.keys();
     for (int id : ids)
         cancel(id);

@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -59,13 +60,29 @@ public:
 
     int scheduledCount() const { return int(m_scheduled.size()); }
 
+    // The body as the desktop service shows it: with "body-markup" the service reads the body as
+    // markup, so its "&", "<" and ">" are escaped and texts from elsewhere stay plain text.
+    static QString bodyFor(const QString &body, bool markup);
+
 private:
+    struct Pending {
+        int id;
+        QString title;
+        QString body;
+        TimerNotificationDetails details;
+    };
     void post(int id, QString title, QString body, TimerNotificationDetails details);
+    void send(const Pending &pending);
+    void askCapabilities();
 
     Clock *m_clock;
     QString m_appName;
     QHash<int, std::shared_ptr<TimerHandle>> m_scheduled;
     QHash<int, quint32> m_shown; // our id → the service's id
+    // Whether the service reads bodies as markup; asked once, before the first notification.
+    std::optional<bool> m_bodyMarkup;
+    bool m_askingCapabilities = false;
+    QList<Pending> m_waiting;
 };
 
 } // namespace zidurez

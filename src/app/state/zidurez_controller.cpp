@@ -1,4 +1,5 @@
 #include "app/state/zidurez_controller.h"
+#include "app/state/ai_signal_alerts.h"
 
 #include "app/core/detach.h"
 #include "app/core/secure_random.h"
@@ -281,8 +282,8 @@ void ZidurezController::didChangeAppLifecycleState(zengine::AppLifecycleState st
     _start(_timerRefresh(false));
 }
 
-void ZidurezController::_notifyAiSignal(const QString &, const QString &, const QString &) {
-    // AI signal notifications are shown by the task-signals subsystem once it is wired.
+void ZidurezController::_notifyAiSignal(const QString &title, const QString &body, const QString &key) {
+    showAiSignalAlert(*this, title, body, key);
 }
 
 void ZidurezController::dispose() {

@@ -166,19 +166,4 @@ AdvancedPermissionsCrown::AdvancedPermissionsCrown(ZidurezController *, QString 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-MvAiSignalTitle::MvAiSignalTitle(QString taskId, QWidget *title, QWidget *parent)
-    : QWidget(parent), m_taskId(std::move(taskId)), m_title(title)
-{
-    if (m_title) m_title->setParent(this);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-QSize MvAiSignalTitle::sizeHint() const { return m_title ? m_title->sizeHint() : QSize(); }
-QSize MvAiSignalTitle::minimumSizeHint() const { return m_title ? m_title->minimumSizeHint() : QSize(); }
-
-void MvAiSignalTitle::resizeEvent(QResizeEvent *)
-{
-    if (m_title) m_title->setGeometry(rect());
-}
-
 } // namespace zidurez

@@ -2,9 +2,11 @@
 
 // Pieces that the canvas's cards and rows embed and that belong to other parts of the application:
 // the notes bubble of a resource (its figures from the notes sync), and, still to be written, the
-// crown of a group with advanced permissions and the AI-signal title of a task, which keep their
-// final names and signatures and until their screens exist take no room and show nothing (the title
-// shows its child unchanged).
+// crown of a group with advanced permissions, which keeps its final name and signature and until
+// its screen exists takes no room and shows nothing. The AI-signal title of a task comes from the
+// signal views.
+
+#include "app/presentation/features/ai_signal_views.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -72,23 +74,6 @@ public:
 
 private:
     QString m_groupId;
-};
-
-// Wraps a task title and adds the AI-signal pill when the task has a signal.
-class MvAiSignalTitle : public QWidget {
-    Q_OBJECT
-public:
-    MvAiSignalTitle(QString taskId, QWidget *title, QWidget *parent = nullptr);
-    QWidget *title() const { return m_title; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString m_taskId;
-    QPointer<QWidget> m_title;
 };
 
 } // namespace zidurez

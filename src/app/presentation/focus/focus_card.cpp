@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
 #include "app/core/json.h"
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/focus/focus_model.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/task_tools/task_drag.h"
@@ -178,7 +179,7 @@ void FocusCard::build() {
         font.setStrikeOut(true);
         title->setFont(font);
     }
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(new MvAiSignalTitle(m_task.id(), title, this), 1);
     titleRow->addWidget(statusPicker(), 0, Qt::AlignTop);
     column->addLayout(titleRow);
 

@@ -1,5 +1,8 @@
 #include "app/presentation/focus/focus_sidebar.h"
 
+#include "app/presentation/features/ai_signal_views.h"
+#include "app/state/task_signals.h"
+
 #include "app/core/detach.h"
 #include "app/data/zidurez_exception.h"
 #include "app/l10n/app_localizations.h"
@@ -230,11 +233,45 @@ void FocusSidebar::refresh() {
     column->addWidget(groupPicker(group));
     column->addWidget(progress(progressValue.completed, progressValue.total));
 
-    // The AI alerts section belongs to the signal screens; its place is kept here.
-    auto *signals_ = new QWidget(m_list);
-    signals_->setObjectName(QStringLiteral("focus-ai-signals"));
-    signals_->hide();
-    column->addWidget(signals_);
+    // The AI alerts of the tasks this workspace holds, open from the start.
+    {
+        QPointer<ZidurezController> owner(&controller);
+        QPointer<FocusSidebar> board(this);
+        auto taskTitle = [owner](const QString &taskId) -> std::optional<QString> {
+            if (!owner) return std::nullopt;
+            for (const TaskItem &task : owner->tasks())
+                if (task.id() == taskId) return task.title();
+            return std::nullopt;
+        };
+        auto subtaskTitle = [owner](const QString &taskId, const QString &subtaskId) -> std::optional<QString> {
+            return owner ? owner->aiSignalSubtaskTitleById(taskId, subtaskId) : std::nullopt;
+        };
+        auto open = [owner, board](const QString &taskId) {
+            if (!owner || !board) return;
+            for (const TaskItem &task : owner->tasks()) {
+                if (task.id() != taskId) continue;
+                const TaskItem found = task;
+                board->m_board.host().openTask(found);
+                return;
+            }
+        };
+        auto *signals_ = new QWidget(m_list);
+        signals_->setObjectName(QStringLiteral("focus-ai-signals"));
+        auto *slot = new QVBoxLayout(signals_);
+        slot->setContentsMargins(0, 0, 0, 0);
+        auto *section = new MvAiSignalsSection(TaskSignalsController::of(&controller), taskTitle, subtaskTitle, open, true,
+                                               signals_);
+        slot->addWidget(section);
+        signals_->setVisible(section->itemCount() > 0);
+        QPointer<QWidget> slotGuard(signals_);
+        QPointer<MvAiSignalsSection> sectionGuard(section);
+        if (TaskSignalsController *signalTable = TaskSignalsController::of(&controller)) {
+            connect(signalTable, &TaskSignalsController::changed, signals_, [slotGuard, sectionGuard] {
+                if (slotGuard && sectionGuard) slotGuard->setVisible(sectionGuard->itemCount() > 0);
+            });
+        }
+        column->addWidget(signals_);
+    }
 
     const std::optional<QString> selectedSprint = m_board.host().focusState().focusSprintId;
     QPointer<FocusSidebar> self(this);

@@ -8,6 +8,7 @@
 #include "app/l10n/localization.h"
 #include "app/platform/window_bridge.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/state/ai_signal_prefs.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
 #include "app/state/recent_items.h"
@@ -47,6 +48,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_localePrefs = std::make_shared<AppLocalePrefs>(m_prefsFolder);
     m_handedness = std::make_unique<HandednessPrefs>(m_prefsFolder);
     m_workflowZen = std::make_unique<WorkflowZenPrefs>(m_prefsFolder);
+    m_aiSignalPrefs = std::make_unique<AiSignalPrefs>(m_prefsFolder);
     m_recentItems = std::make_shared<RecentItems>(m_prefsFolder);
     m_localization = std::make_unique<Localization>(
         options.systemLanguages.isEmpty() ? QLocale::system().uiLanguages() : options.systemLanguages);

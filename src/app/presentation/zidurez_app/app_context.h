@@ -20,6 +20,7 @@ class Engine;
 namespace zidurez {
 
 class AgentsFeature;
+class AiSignalPrefs;
 class AppLocalePrefs;
 class AppUpdateController;
 class Clock;
@@ -68,6 +69,8 @@ public:
     HandednessPrefs &handedness() const { return *m_handedness; }
     // The Flow view's zen-mode preferences of this engine.
     WorkflowZenPrefs &workflowZen() const { return *m_workflowZen; }
+    // Whether new AI signals that need the user raise a device notification.
+    AiSignalPrefs &aiSignalPrefs() const { return *m_aiSignalPrefs; }
     RecentItems &recentItems() const { return *m_recentItems; }
     const std::shared_ptr<RecentItems> &sharedRecentItems() const { return m_recentItems; }
     Localization &localization() const { return *m_localization; }
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<AppLocalePrefs> m_localePrefs;
     std::unique_ptr<HandednessPrefs> m_handedness;
     std::unique_ptr<WorkflowZenPrefs> m_workflowZen;
+    std::unique_ptr<AiSignalPrefs> m_aiSignalPrefs;
     std::shared_ptr<RecentItems> m_recentItems;
     std::unique_ptr<Localization> m_localization;
     std::unique_ptr<ExternalActions> m_externalActions;

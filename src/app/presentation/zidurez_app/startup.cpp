@@ -19,6 +19,7 @@
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/state/task_signals.h"
 #include "app/state/account_language_sync.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
@@ -103,6 +104,8 @@ ControllerServices controllerServices(AppContext *context, bool demo)
     services.makeDocumentTags = [serials](ZidurezController &controller) {
         return makeGroupDocumentTags(controller, serials);
     };
+    // Demo signals stay on the device: the controller finds no server client there.
+    services.makeTaskSignals = [](ZidurezController &controller) { return TaskSignalsController::makeFor(controller); };
     if (demo) return services;
     services.makePresence = resourcePresenceFactory(false, context->engine());
     PlatformLocalAccountDataCleaner::Parts parts;

@@ -17,6 +17,12 @@
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
+#include "app/platform/ai_signal_notifications.h"
+#include "app/presentation/features/ai_signal_views.h"
+#include "app/presentation/features/ai_signals_fab.h"
+#include "app/state/task_signals.h"
+#include "app/state/ai_signal_alerts.h"
+#include "app/state/ai_signal_prefs.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
 #include "app/state/recent_items.h"
@@ -203,6 +209,15 @@ private:
     QPointer<zengine::Engine> m_engine;
 };
 
+// The title of a task the workspace holds; none for any other id.
+std::optional<QString> aiSignalTaskTitle(const ZidurezController *controller, const QString &taskId)
+{
+    if (!controller) return std::nullopt;
+    for (const TaskItem &task : controller->tasks())
+        if (task.id() == taskId) return task.title();
+    return std::nullopt;
+}
+
 } // namespace
 
 // ---- WorkspaceFrame -----------------------------------------------------------------------------
@@ -282,6 +297,39 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::reconcileTempIds);
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::syncFabFlags);
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::rebuild);
+    }
+
+    // Only the main window raises device alerts for new AI signals; other windows stay silent.
+    if (context && controller && !isViewWindow()) {
+        setAiSignalNotifications(*controller, std::make_shared<LocalAiSignalNotifications>());
+        setAiSignalPrefs(*controller, &context->aiSignalPrefs());
+        detach(context->aiSignalPrefs().load());
+    }
+
+    // Every title, chip and panel of AI signals in this workspace reads them through one scope; the
+    // floating button shows while a signal names a task the workspace holds.
+    if (controller) {
+        MvAiSignalScope::install(controller, this);
+        if (TaskSignalsController *signalTable = TaskSignalsController::of(controller)) {
+            QPointer<WorkspaceFrame> self(this);
+            AiSignalsFab::Options fab;
+            fab.controller = signalTable;
+            QPointer<ZidurezController> owner(controller);
+            fab.taskTitleById = [owner](const QString &taskId) { return aiSignalTaskTitle(owner, taskId); };
+            fab.subtaskTitleById = [self](const QString &taskId, const QString &subtaskId) -> std::optional<QString> {
+                if (!self || !self->m_controller) return std::nullopt;
+                return self->m_controller->aiSignalSubtaskTitleById(taskId, subtaskId);
+            };
+            fab.onOpenTask = [self](const QString &taskId) {
+                if (self) self->openSignalTask(taskId);
+            };
+            fab.shrink = [self] { return self && self->m_contentScrolling; };
+            fab.now = [self] { return self && self->m_context ? self->m_context->clock().now() : DateTime::systemNow(); };
+            auto *button = new AiSignalsFab(std::move(fab));
+            m_floating->setButton(FloatingButtons::Button::aiSignals, button);
+            connect(signalTable, &TaskSignalsController::changed, this, &WorkspaceFrame::syncFabFlags);
+            connect(this, &WorkspaceFrame::contentScrollingChanged, button, &AiSignalsFab::shrinkChanged);
+        }
     }
 
     // The main window continues here what a task window asks it to show.
@@ -512,10 +560,16 @@ double WorkspaceFrame::floatingReserveNow() const
 
 void WorkspaceFrame::syncFabFlags()
 {
-    // The AI signals of the controller carry no list of visible signals yet, so that button has
-    // nothing to show; urgent tasks come straight from the controller.
     const bool urgent = m_controller && m_controller->user() && !m_controller->urgentTasks().isEmpty();
-    const bool ai = false;
+    // A signal whose task arrives later shows once the workspace holds the task: the button checks
+    // again on every change of the controller as well as of the signals.
+    auto *fab = qobject_cast<AiSignalsFab *>(m_floating ? m_floating->button(FloatingButtons::Button::aiSignals) : nullptr);
+    if (fab) fab->refresh();
+    QPointer<ZidurezController> controller = m_controller;
+    const bool ai = fab && controller && controller->user() &&
+                    !aiSignalsVisible(TaskSignalsController::of(controller),
+                                      [controller](const QString &taskId) { return aiSignalTaskTitle(controller, taskId); })
+                         .empty();
     if (urgent != m_urgentShown) {
         m_urgentShown = urgent;
         emit urgentShownChanged(urgent);

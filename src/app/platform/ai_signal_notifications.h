@@ -1,0 +1,53 @@
+#pragma once
+
+// Device notifications of AI signals that need the user.
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace zidurez {
+
+class LocalNotifications;
+
+class AiSignalNotifications {
+public:
+    virtual ~AiSignalNotifications() = default;
+    // `title`: the task's title or "AI alert"; `key`: the task id, or task id "|" subtask id.
+    virtual QCoro::Task<> show(QString title, QString body, QString key) = 0;
+};
+
+// Shows nothing: what a controller has until the main window installs the real ones.
+class NoAiSignalNotifications final : public AiSignalNotifications {
+public:
+    QCoro::Task<> show(QString title, QString body, QString key) override;
+};
+
+// Alerts through the process's local notifications, ids 8100 … 8999 by the key, so that a newer
+// alert of one task or subtask replaces the older one.
+class LocalAiSignalNotifications final : public AiSignalNotifications {
+public:
+    static constexpr int kFirstId = 8100;
+    static constexpr int kIdCount = 900;
+
+    // Null: the process's shared service.
+    explicit LocalAiSignalNotifications(LocalNotifications *service = nullptr);
+
+    QCoro::Task<> show(QString title, QString body, QString key) override;
+    // The desktop asks no permission of its own; the first alert initialises the service.
+    QCoro::Task<> requestPermission();
+
+    // The 30-bit text hash of the key's UTF-16 code units (never 0).
+    static quint32 textHash(const QString &text);
+    static int notificationId(const QString &key);
+
+private:
+    bool init();
+
+    LocalNotifications *m_service;
+    bool m_initialized = false;
+};
+
+// The local notifications every part of the process shares.
+LocalNotifications &sharedLocalNotifications();
+
+} // namespace zidurez

@@ -1,0 +1,695 @@
+#include "app/presentation/features/ai_signals_fab.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/formatting.h"
+#include "app/l10n/localization.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/task_signals.h"
+#include "app/ui/handedness.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_route.h"
+#include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_label.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+constexpr MvGlyph kThreadGlyph{0xE116};
+
+QColor alpha(QColor color, double a) {
+    color.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+    return color;
+}
+
+MvTextStyle chipText(const MvSignalStyle &style, bool count) {
+    MvTextStyle t = MvText::small(style.color, count || style.emphasis ? 600 : 500);
+    t.lineHeight = 1.2;
+    return t;
+}
+
+// A route over the window whose page is the panel: a popover card above the button, or a sheet
+// from the bottom. A press outside the panel closes it.
+class AiSignalsPanelRoute : public MvRouteBarrier {
+public:
+    AiSignalsPanelRoute(QWidget *window, std::function<void()> onClosed)
+        : MvRouteBarrier(window, QStringLiteral("ai-signals-route"), QCoreApplication::translate("AiSignalsFab", "Close AI alerts")),
+          m_onClosed(std::move(onClosed)) {}
+
+    void openPopover(const QRectF &anchor, QWidget *panel) {
+        cover(parentWidget());
+        auto *placement = new FabPopoverPlacement(anchor, panel, this);
+        m_page = placement;
+        m_sheet = false;
+        present();
+        placement->show();
+        m_anim.onStep = [this] { stepClosing(); };
+        m_anim.animateTo(1, MvMotion::d(this), MvCurve::easeInOut);
+    }
+
+    void openSheet(QWidget *panel) {
+        cover(parentWidget());
+        auto *sheet = new QWidget(this);
+        sheet->setObjectName(QStringLiteral("ai-signals-sheet"));
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel->setParent(sheet);
+        layout->addWidget(panel);
+        m_page = sheet;
+        m_sheet = true;
+        present();
+        sheet->show();
+        m_anim.onStep = [this] {
+            placePage();
+            stepClosing();
+        };
+        m_anim.animateTo(1, MvMotion::d(this), MvCurve::easeInOut);
+        placePage();
+    }
+
+    void pop(Result result) override {
+        if (m_popped) return;
+        m_popped = true;
+        m_result.complete(std::move(result));
+        if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+        if (m_onClosed) std::exchange(m_onClosed, {})();
+        m_anim.animateTo(0, MvMotion::d(this), MvCurve::easeInOut);
+        stepClosing();
+    }
+
+protected:
+    void placePage() override {
+        if (!m_page) return;
+        if (!m_sheet) {
+            m_page->setGeometry(rect());
+            return;
+        }
+        // The sheet rises from the bottom; at most 85 % of the window's height.
+        const double limit = std::max(200.0, 0.85 * (height() - 12));
+        const int h = int(std::min<double>(limit, std::max(200, m_page->sizeHint().height())));
+        const double t = std::clamp(m_anim.value(), 0.0, 1.0);
+        m_page->setGeometry(0, int(height() - h * t), width(), h);
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        if (!m_sheet || !m_page) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        p.fillRect(rect(), alpha(QColor(0, 0, 0), 0.25 * std::clamp(m_anim.value(), 0.0, 1.0)));
+        const QRectF r = m_page->geometry();
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
+        p.fillPath(path, palette.surface);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override {
+        if (m_page && m_page->geometry().contains(event->position().toPoint()) && m_sheet) return;
+        event->accept();
+        pop(std::nullopt);
+    }
+
+private:
+    std::function<void()> m_onClosed;
+    bool m_sheet = false;
+};
+
+Language languageOf(const QWidget *context) {
+    if (AppContext *app = context ? AppContext::of(context) : nullptr) return app->localization().language();
+    return Language::english;
+}
+
+// One row of the panel.
+class PanelItem : public MvPressable {
+public:
+    PanelItem(const TaskSignal &signal, const std::optional<QString> &taskLine, const std::optional<QString> &threadLabel,
+              const std::optional<QString> &age, std::function<void()> onTap, QWidget *parent)
+        : MvPressable(parent) {
+        setObjectName(QStringLiteral("ai-fab-item-") + signal.id());
+        setOnTap(std::move(onTap));
+        const ZidurezPalette palette = ZidurezPalette::of(parent);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(8, 8, 8, 8);
+        column->setSpacing(0);
+        auto *head = new QHBoxLayout;
+        head->setContentsMargins(0, 0, 0, 0);
+        head->setSpacing(8);
+        MvAiSignalPill::Options options;
+        options.signal = signal;
+        auto *pill = new MvAiSignalPill(options, this);
+        pill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pill->setFocusPolicy(Qt::NoFocus);
+        head->addWidget(pill);
+        auto *task = new MvTextLabel(taskLine.value_or(QString()), this);
+        task->setStyle(MvText::small(palette.text, 500));
+        task->setMaxLines(1);
+        task->setAttribute(Qt::WA_TransparentForMouseEvents);
+        head->addWidget(task, 1);
+        column->addLayout(head);
+        const QString message = signal.message().trimmed();
+        if (!message.isEmpty()) {
+            column->addSpacing(6);
+            auto *body = new MvTextLabel(message, this);
+            body->setObjectName(QStringLiteral("ai-fab-item-message"));
+            MvTextStyle style = MvText::body(palette.text);
+            style.lineHeight = 1.45;
+            body->setStyle(style);
+            body->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(body);
+        }
+        QStringList meta;
+        if (threadLabel) meta << *threadLabel;
+        if (age) meta << *age;
+        const QString metaLine = meta.join(QStringLiteral(" · "));
+        if (!metaLine.isEmpty()) {
+            column->addSpacing(4);
+            auto *label = new MvTextLabel(metaLine, this);
+            label->setObjectName(QStringLiteral("ai-fab-item-meta"));
+            label->setStyle(MvText::caption(palette.textFaint));
+            label->setMaxLines(1);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(label);
+        }
+        QStringList semantics{signal.kind().label()};
+        if (taskLine) semantics << *taskLine;
+        if (!message.isEmpty()) semantics << message;
+        if (!metaLine.isEmpty()) semantics << metaLine;
+        setSemanticsLabel(semantics.join(QStringLiteral(". ")));
+    }
+
+protected:
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(state.hovered || state.pressed ? palette.hover : Qt::transparent);
+        painter.drawRoundedRect(rect, 8, 8);
+        mvFocusRing(painter, rect, 8, state.focusVisible);
+    }
+};
+
+// A line of the panel's header or a thread's header, painted.
+class GlyphText : public QWidget {
+public:
+    GlyphText(MvGlyph glyph, double size, QColor color, QWidget *parent) : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setFont(mvIconFont(m_size));
+        p.setPen(m_color);
+        p.drawText(QRectF(rect()), Qt::AlignCenter, m_glyph.text());
+    }
+
+private:
+    MvGlyph m_glyph;
+    double m_size;
+    QColor m_color;
+};
+
+} // namespace
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+bool aiSignalNeedsAttention(const TaskSignal &signal) {
+    const TaskSignalKind kind = signal.kind();
+    return kind == TaskSignalKind::needsReview || kind == TaskSignalKind::waitingReply || kind == TaskSignalKind::blocked;
+}
+
+std::vector<TaskSignal> aiSignalsVisible(const TaskSignalsController *controller, const AiTaskTitleLookup &taskTitleById) {
+    std::vector<TaskSignal> out;
+    if (!controller || !taskTitleById) return out;
+    for (const TaskSignal &signal : controller->signalList())
+        if (taskTitleById(signal.taskId())) out.push_back(signal);
+    return out;
+}
+
+std::vector<std::pair<QString, std::vector<TaskSignal>>> aiSignalsByThread(const std::vector<TaskSignal> &list) {
+    std::vector<std::pair<QString, std::vector<TaskSignal>>> out;
+    for (const TaskSignal &signal : list) {
+        QString key = signal.sourceLabel().trimmed();
+        if (key.isEmpty()) key = QCoreApplication::translate("AiSignalsFab", "AI assistant");
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto &thread) { return thread.first == key; });
+        if (it == out.end()) out.emplace_back(key, std::vector<TaskSignal>{signal});
+        else it->second.push_back(signal);
+    }
+    return out;
+}
+
+// ---- chips --------------------------------------------------------------------------------------
+
+AiSignalsGroupChips::AiSignalsGroupChips(Groups groups, bool compact, QWidget *parent)
+    : QWidget(parent), m_groups(std::move(groups)), m_compact(compact) {
+    setObjectName(QStringLiteral("ai-fab-panel-counts"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+double AiSignalsGroupChips::widthOf(const QWidget *context, const Groups &groups, bool compact) {
+    const ZidurezPalette palette = ZidurezPalette::of(context);
+    const QFont base = context ? context->font() : QFont();
+    double w = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const MvSignalStyle style = MvSignalStyle::group(palette, groups[i].first);
+        double chip = 10 + 13;
+        if (!compact) chip += 5 + QFontMetricsF(chipText(style, false).font(context, base)).horizontalAdvance(style.label);
+        chip += 4 + QFontMetricsF(chipText(style, true).font(context, base))
+                        .horizontalAdvance(QString::number(groups[i].second.size())) + 10;
+        w += chip + (i ? 4 : 0);
+    }
+    return std::ceil(w);
+}
+
+void AiSignalsGroupChips::paint(QPainter &painter, const QPointF &topLeft, const Groups &groups, bool compact,
+                                const QWidget *context, double spin) {
+    const ZidurezPalette palette = ZidurezPalette::of(context);
+    const QFont base = context ? context->font() : QFont();
+    double x = topLeft.x();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto &[group, list] : groups) {
+        const MvSignalStyle style = MvSignalStyle::group(palette, group);
+        const QFont labelFont = chipText(style, false).font(context, base);
+        const QFont countFont = chipText(style, true).font(context, base);
+        const QString count = QString::number(list.size());
+        double w = 10 + 13 + 4 + QFontMetricsF(countFont).horizontalAdvance(count) + 10;
+        if (!compact) w += 5 + QFontMetricsF(labelFont).horizontalAdvance(style.label);
+        const QRectF chip(x, topLeft.y(), w, 26);
+        painter.setPen(QPen(style.border, 1));
+        painter.setBrush(style.background);
+        painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
+        double cx = x + 10;
+        style.paintIcon(painter, QRectF(cx, chip.center().y() - 6.5, 13, 13), style.spins ? spin : 0);
+        cx += 13;
+        painter.setPen(style.color);
+        if (!compact) {
+            cx += 5;
+            painter.setFont(labelFont);
+            const double lw = QFontMetricsF(labelFont).horizontalAdvance(style.label);
+            painter.drawText(QRectF(cx, chip.top(), lw + 1, 26), Qt::AlignVCenter | Qt::AlignLeft, style.label);
+            cx += lw;
+        }
+        cx += 4;
+        painter.setFont(countFont);
+        painter.drawText(QRectF(cx, chip.top(), QFontMetricsF(countFont).horizontalAdvance(count) + 1, 26),
+                         Qt::AlignVCenter | Qt::AlignLeft, count);
+        x += w + 4;
+    }
+    painter.restore();
+}
+
+QSize AiSignalsGroupChips::sizeHint() const { return {int(widthOf(this, m_groups, m_compact)), 26}; }
+
+void AiSignalsGroupChips::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paint(p, QPointF(0, 0), m_groups, m_compact, this);
+}
+
+// ---- panel --------------------------------------------------------------------------------------
+
+AiSignalsPanel::AiSignalsPanel(TaskSignalsController *controller, AiTaskTitleLookup taskTitleById,
+                               AiSubtaskTitleLookup subtaskTitleById, std::function<void(const QString &)> onOpenTask,
+                               bool sheet, std::function<DateTime()> now, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_taskTitle(std::move(taskTitleById)),
+      m_subtaskTitle(std::move(subtaskTitleById)), m_onOpenTask(std::move(onOpenTask)), m_sheet(sheet),
+      m_now(std::move(now)) {
+    setObjectName(QStringLiteral("ai-signals-panel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (m_controller) connect(m_controller, &TaskSignalsController::changed, this, &AiSignalsPanel::rebuild);
+    rebuild();
+}
+
+void AiSignalsPanel::close() {
+    if (auto *route = mvEnclosingRoute<MvRouteBarrier>(this)) route->pop(std::nullopt);
+}
+
+void AiSignalsPanel::openDetail(const TaskSignal &signal) {
+    std::optional<QString> sub;
+    if (signal.subtaskId()) sub = mvAiSignalSubtaskTitle(signal, m_subtaskTitle);
+    QPointer<AiSignalsPanel> self(this);
+    const QString taskId = signal.taskId();
+    detach(showMvAiSignalDetail(this, signal, m_controller, sub, m_taskTitle ? m_taskTitle(taskId) : std::nullopt,
+                                [self, taskId] {
+                                    if (self && self->m_onOpenTask) self->m_onOpenTask(taskId);
+                                }));
+}
+
+void AiSignalsPanel::rebuild() {
+    const std::vector<TaskSignal> visible = aiSignalsVisible(m_controller, m_taskTitle);
+    if (visible.empty() && !m_closeScheduled) {
+        // The last signal gone: the panel closes itself after this change.
+        m_closeScheduled = true;
+        QPointer<AiSignalsPanel> self(this);
+        if (MvEnvironment *env = MvEnvironment::of(this)) {
+            m_closeTimer = env->clock().singleShot(Duration{0}, [self] {
+                if (self) self->close();
+            });
+        } else {
+            QMetaObject::invokeMethod(this, [self] {
+                if (self) self->close();
+            }, Qt::QueuedConnection);
+        }
+    }
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const DateTime now = m_now ? m_now() : DateTime::systemNow();
+    const auto threads = aiSignalsByThread(visible);
+    m_threads = int(threads.size());
+
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, m_sheet ? 18 : 14, 8, 8);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(new GlyphText(MvGlyphs::sparkles, 16, palette.accent, header));
+    auto *title = new MvTextLabel(QCoreApplication::translate("AiSignalsFab", "AI alerts"), header);
+    title->setObjectName(QStringLiteral("ai-fab-panel-title"));
+    title->setStyle(MvText::title(palette.text));
+    title->setMaxLines(1);
+    headerRow->addWidget(title, 1);
+    headerRow->addWidget(new AiSignalsGroupChips(TaskSignalGroup::split(visible), true, header));
+    auto *close = new MvIconButton(MvGlyphs::close, header);
+    close->setObjectName(QStringLiteral("ai-fab-panel-close"));
+    close->setButtonSize(30);
+    close->setIconSize(16);
+    close->setTone(MvTone::neutral);
+    close->setTooltip(QCoreApplication::translate("AiSignalsFab", "Close"));
+    QPointer<AiSignalsPanel> self(this);
+    close->setOnPressed([self] {
+        if (self) self->close();
+    });
+    headerRow->addWidget(close);
+    layout->addWidget(header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("ai-fab-panel-list"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(8, 0, 8, 10);
+    column->setSpacing(2);
+    const std::shared_ptr<const AppLocalizations> l10n = appLocalizationsFor(languageOf(this));
+    bool firstThread = true;
+    for (const auto &[label, signals_] : threads) {
+        if (!firstThread) {
+            auto *line = new QWidget(list);
+            line->setFixedHeight(1);
+            line->setAutoFillBackground(true);
+            QPalette p = line->palette();
+            p.setColor(QPalette::Window, palette.border);
+            line->setPalette(p);
+            column->addSpacing(4);
+            column->addWidget(line);
+            column->addSpacing(4);
+        }
+        firstThread = false;
+        if (signals_.size() >= 2) {
+            auto *threadHeader = new QWidget(list);
+            threadHeader->setObjectName(QStringLiteral("ai-fab-group-") + label);
+            auto *row = new QHBoxLayout(threadHeader);
+            row->setContentsMargins(8, 4, 8, 0);
+            row->setSpacing(6);
+            row->addWidget(new GlyphText(kThreadGlyph, 13, palette.textFaint, threadHeader));
+            auto *name = new MvTextLabel(label, threadHeader);
+            MvTextStyle nameStyle = MvText::small(palette.textSecondary, 600);
+            nameStyle.size = 12.5;
+            name->setStyle(nameStyle);
+            name->setMaxLines(1);
+            row->addWidget(name, 1);
+            auto *count = new MvTextLabel(QString::number(signals_.size()), threadHeader);
+            MvTextStyle countStyle = MvText::small(palette.textFaint, 400);
+            countStyle.size = 11.5;
+            count->setStyle(countStyle);
+            row->addWidget(count);
+            column->addWidget(threadHeader);
+        }
+        for (const TaskSignal &signal : signals_) {
+            std::optional<QString> task = m_taskTitle ? m_taskTitle(signal.taskId()) : std::nullopt;
+            std::optional<QString> sub;
+            if (signal.subtaskId()) sub = mvAiSignalSubtaskTitle(signal, m_subtaskTitle);
+            std::optional<QString> taskLine;
+            if (task && sub) taskLine = *task + QStringLiteral(" › ") + *sub;
+            else if (task) taskLine = task;
+            else if (sub) taskLine = sub;
+            std::optional<QString> age;
+            const std::optional<QString> &stamp = signal.updatedAt() ? signal.updatedAt() : signal.createdAt();
+            if (stamp) {
+                if (const std::optional<DateTime> at = DateTime::tryParse(*stamp))
+                    age = formatRelativeShort(*at, now, *l10n);
+            }
+            const TaskSignal held = signal;
+            column->addWidget(new PanelItem(signal, taskLine,
+                                            signals_.size() == 1 ? std::optional<QString>(label) : std::nullopt, age,
+                                            [self, held] {
+                                                if (self) self->openDetail(held);
+                                            },
+                                            list));
+        }
+    }
+    column->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+}
+
+// ---- button -------------------------------------------------------------------------------------
+
+AiSignalsFab::AiSignalsFab(Options options, QWidget *parent)
+    : MvPressable(parent), m_options(std::move(options)), m_vis(this), m_enter(this) {
+    setObjectName(QStringLiteral("ai-signals-fab"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QPointer<AiSignalsFab> self(this);
+    setOnTap([self] {
+        if (self) self->open();
+    });
+    m_vis.onStep = [self] {
+        if (!self) return;
+        self->setAttribute(Qt::WA_TransparentForMouseEvents, self->m_vis.value() < 1);
+        self->updateGeometry();
+    };
+    if (m_options.controller) connect(m_options.controller, &TaskSignalsController::changed, this, &AiSignalsFab::refresh);
+    // The first look: a button with signals at start shows at once, without a shimmer.
+    m_view = aiSignalsVisible(m_options.controller, m_options.taskTitleById);
+    m_attention = int(std::count_if(m_view.begin(), m_view.end(), aiSignalNeedsAttention));
+    if (!m_view.empty()) m_vis.jumpTo(1);
+    m_primed = true;
+    setSemanticsLabel(description());
+    setToolTip(description());
+}
+
+AiSignalsFab::~AiSignalsFab() {
+    if (m_panel)
+        if (auto *route = mvEnclosingRoute<MvRouteBarrier>(m_panel)) route->pop(std::nullopt);
+}
+
+void AiSignalsFab::showEvent(QShowEvent *event) { MvPressable::showEvent(event); }
+
+void AiSignalsFab::refresh() {
+    const std::vector<TaskSignal> next = aiSignalsVisible(m_options.controller, m_options.taskTitleById);
+    const int before = m_attention;
+    m_attention = int(std::count_if(next.begin(), next.end(), aiSignalNeedsAttention));
+    const Duration d = MvMotion::d(this);
+    if (next.empty()) {
+        // Fades out still showing the last counts.
+        if (m_vis.target() > 0 || m_vis.value() > 0) m_vis.animateTo(0, d, MvCurve::easeInCubic);
+    } else {
+        m_view = next;
+        if (m_vis.target() < 1) m_vis.animateTo(1, d, MvCurve::easeOutCubic);
+        if (m_attention > before) startEnter();
+    }
+    setSemanticsLabel(description());
+    setToolTip(description());
+    updateGeometry();
+    update();
+}
+
+void AiSignalsFab::setBottomGap(double gap) {
+    if (gap == m_options.bottomGap) return;
+    m_options.bottomGap = gap;
+    updateGeometry();
+}
+
+void AiSignalsFab::shrinkChanged() {
+    updateGeometry();
+    update();
+}
+
+void AiSignalsFab::startEnter() {
+    if (MvMotion::reduced(this)) return;
+    MvEnvironment *env = MvEnvironment::of(this);
+    if (!env) return;
+    m_entering = true;
+    m_enter.jumpTo(0);
+    m_enter.animateTo(1, std::chrono::milliseconds(1400), MvCurve::linear);
+    QPointer<AiSignalsFab> self(this);
+    m_enterTimer = env->clock().singleShot(std::chrono::milliseconds(1400), [self] {
+        if (!self) return;
+        self->m_entering = false;
+        self->m_enterTimer.reset();
+        self->update();
+    });
+}
+
+bool AiSignalsFab::compactNow() const {
+    const QWidget *w = window();
+    const bool narrow = w && w->width() < kNarrow;
+    return narrow && !m_expanded && m_options.shrink && m_options.shrink();
+}
+
+QString AiSignalsFab::description() const {
+    QStringList parts;
+    for (const auto &[group, list] : TaskSignalGroup::split(m_view))
+        parts << group.label() + u' ' + QString::number(list.size());
+    return QCoreApplication::translate("AiSignalsFab", "AI alerts: ") + parts.join(QStringLiteral(", ")) + QCoreApplication::translate("AiSignalsFab", ". Open list");
+}
+
+double AiSignalsFab::contentWidth() const {
+    if (compactNow()) return 15;
+    const QWidget *w = window();
+    const bool narrow = w && w->width() < kNarrow;
+    double inner;
+    if (m_expanded) {
+        inner = AiSignalsGroupChips::widthOf(this, TaskSignalGroup::split(m_view), narrow);
+    } else {
+        MvTextStyle t = MvText::small(QColor(), 600);
+        const double text = QFontMetricsF(t.font(this, font())).horizontalAdvance(QString::number(m_view.size()));
+        inner = std::max(26.0, text + 16);
+    }
+    return 15 + 7 + inner;
+}
+
+QSize AiSignalsFab::sizeHint() const {
+    const double t = std::clamp(m_vis.value(), 0.0, 1.0);
+    if (m_vis.value() <= 0 && m_vis.target() <= 0) return {0, 0};
+    const double width = compactNow() ? 44 : std::max(44.0, 13 + contentWidth() + 9);
+    return {int(std::ceil(width)), int(std::ceil(44 + m_options.bottomGap * t))};
+}
+
+void AiSignalsFab::paintEvent(QPaintEvent *) {
+    const double v = std::clamp(m_vis.value(), 0.0, 1.0);
+    if (v <= 0 || m_view.empty()) return;
+    const bool reverse = m_vis.target() < v;
+    const double t = reverse ? mvCurve(MvCurve::easeInCubic, v) : mvCurve(MvCurve::easeOutCubic, v);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(t);
+    const bool left = Handedness::of(this).isLeftHanded();
+    const QRectF pill(0, 0, width(), 44);
+    const QPointF corner = left ? pill.bottomLeft() : pill.bottomRight();
+    p.translate(corner);
+    p.scale(0.86 + 0.14 * t, 0.86 + 0.14 * t);
+    p.translate(-corner);
+
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const MvPressState state = pressState();
+    const bool compact = compactNow();
+    const QRectF body = pill.adjusted(0.5, 0.5, -0.5, -0.5);
+    // Shadow, fill and border.
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(palette.isDark ? QColor(0, 0, 0) : QColor(0x28, 0x23, 0x0F), (palette.isDark ? 0.45 : 0.08) / 3));
+        p.drawRoundedRect(body.translated(0, 4).adjusted(-i + 4, -i + 4, i - 4, i - 4), 22, 22);
+    }
+    QColor fill = alpha(palette.surface, 0.97);
+    p.setBrush(fill);
+    const bool attention = std::any_of(m_view.begin(), m_view.end(), aiSignalNeedsAttention);
+    const QColor border = attention ? MvSignalStyle::group(palette, TaskSignalGroup::needsYou).border
+                                    : alpha(palette.border, palette.border.alphaF() * 0.8);
+    p.setPen(QPen(border, 1));
+    p.drawRoundedRect(body, 22, 22);
+    if (state.hovered || state.pressed) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(palette.text, 0.05));
+        p.drawRoundedRect(body, 22, 22);
+    }
+    mvFocusRing(p, pill, 22, state.focusVisible);
+
+    double x = compact ? (pill.width() - 15) / 2 : 13;
+    p.setFont(mvIconFont(15));
+    p.setPen(palette.accent);
+    p.drawText(QRectF(x, 22 - 7.5, 15, 15), Qt::AlignCenter, MvGlyphs::sparkles.text());
+    if (!compact) {
+        x += 15 + 7;
+        const auto groups = TaskSignalGroup::split(m_view);
+        const QWidget *w = window();
+        const bool narrow = w && w->width() < kNarrow;
+        if (m_expanded) {
+            AiSignalsGroupChips::paint(p, QPointF(x, 9), groups, narrow, this);
+        } else {
+            const TaskSignalGroup group = groups.empty() ? TaskSignalGroup(TaskSignalGroup::needsYou) : groups.front().first;
+            const MvSignalStyle style = MvSignalStyle::group(palette, group);
+            MvTextStyle ts = MvText::small(style.color, 600);
+            ts.lineHeight = 1.2;
+            const QFont f = ts.font(this, font());
+            const QString count = QString::number(m_view.size());
+            const double bw = std::max(26.0, QFontMetricsF(f).horizontalAdvance(count) + 16);
+            const QRectF badge(x, 9, bw, 26);
+            p.setPen(QPen(style.border, 1));
+            p.setBrush(style.background);
+            p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 13, 13);
+            p.setFont(f);
+            p.setPen(style.color);
+            p.drawText(badge, Qt::AlignCenter, count);
+        }
+    }
+    if (m_entering) MvAiShimmerPainter{palette.accent, palette.isDark}.paint(p, pill, m_enter.value());
+}
+
+void AiSignalsFab::open() {
+    if (m_view.empty() || m_panel) return;
+    QWidget *w = window();
+    if (!w) return;
+    m_expanded = true;
+    updateGeometry();
+    update();
+    QPointer<AiSignalsFab> self(this);
+    auto onOpenTask = [self](const QString &taskId) {
+        if (!self) return;
+        if (self->m_panel) static_cast<AiSignalsPanel *>(self->m_panel.data())->close();
+        if (self->m_options.onOpenTask) self->m_options.onOpenTask(taskId);
+    };
+    auto *route = new AiSignalsPanelRoute(w, [self] {
+        if (self) self->collapse();
+    });
+    m_popover = w->width() >= kPopoverFrom;
+    auto *panel = new AiSignalsPanel(m_options.controller, m_options.taskTitleById, m_options.subtaskTitleById,
+                                     onOpenTask, !m_popover, m_options.now);
+    m_panel = panel;
+    if (m_popover) {
+        const QRectF anchor(mapTo(w, QPoint(0, 0)), QSizeF(width(), 44));
+        route->openPopover(anchor, panel);
+    } else {
+        route->openSheet(panel);
+    }
+}
+
+void AiSignalsFab::collapse() {
+    m_panel = nullptr;
+    if (!m_expanded) return;
+    m_expanded = false;
+    updateGeometry();
+    update();
+}
+
+} // namespace zidurez
