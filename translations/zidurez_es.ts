@@ -33,6 +33,33 @@
     </message>
 </context>
 <context>
+    <name>AiSignalsFab</name>
+    <message>
+        <source>Close AI alerts</source>
+        <translation>Cerrar avisos de IA</translation>
+    </message>
+    <message>
+        <source>AI assistant</source>
+        <translation>Asistente de IA</translation>
+    </message>
+    <message>
+        <source>AI alerts</source>
+        <translation>Avisos de IA</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>AI alerts: </source>
+        <translation>Avisos de IA: </translation>
+    </message>
+    <message>
+        <source>. Open list</source>
+        <translation>. Abrir lista</translation>
+    </message>
+</context>
+<context>
     <name>AppLocalizations</name>
     <message>
         <source>%1 in progress</source>
@@ -2195,6 +2222,60 @@
     </message>
 </context>
 <context>
+    <name>MvAiSignalPill</name>
+    <message>
+        <source>AI alert: </source>
+        <translation>Aviso de IA: </translation>
+    </message>
+    <message>
+        <source>. Press and hold to dismiss</source>
+        <translation>. Mantén pulsado para descartar</translation>
+    </message>
+</context>
+<context>
+    <name>MvAiSignalViews</name>
+    <message>
+        <source>Subtask</source>
+        <translation>Subtarea</translation>
+    </message>
+    <message>
+        <source>Link copied</source>
+        <translation>Enlace copiado</translation>
+    </message>
+    <message>
+        <source>AI alert</source>
+        <translation>Aviso de IA</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Go to task</source>
+        <translation>Ir a la tarea</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>AI alerts</source>
+        <translation>Avisos de IA</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>AI alerts, </source>
+        <translation>Avisos de IA, </translation>
+    </message>
+</context>
+<context>
     <name>MvAutosaveIndicator</name>
     <message>
         <source>Not saved</source>
@@ -3798,6 +3879,13 @@
     <message>
         <source>Reply</source>
         <translation>Responder</translation>
+    </message>
+</context>
+<context>
+    <name>TaskSignalsController</name>
+    <message>
+        <source>Couldn&apos;t dismiss the alert.</source>
+        <translation>No se pudo descartar el aviso.</translation>
     </message>
 </context>
 <context>

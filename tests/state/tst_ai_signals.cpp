@@ -35,7 +35,7 @@ Json signalJson(const QString &id, const QString &taskId, const QString &kind = 
     return out;
 }
 
-Json event(const Json &signal) { return Json{{"taskId", signal["taskId"]}, {"signal", signal}}; }
+Json signalEvent(const Json &signal) { return Json{{"taskId", signal["taskId"]}, {"signal", signal}}; }
 
 // A server whose answers the test gives one by one.
 struct ScriptedServer {
@@ -154,13 +154,13 @@ void TestAiSignals::cleanupTestCase() {
 void TestAiSignals::eventsBindToTheirSlot() {
     Rig rig;
     // "subtaskId": "" names the task-level slot, so a subtask signal inside does not match.
-    Json data = event(signalJson("s1", "t1", "needs_review", QStringLiteral("st1")));
+    Json data = signalEvent(signalJson("s1", "t1", "needs_review", QStringLiteral("st1")));
     data["subtaskId"] = "";
     rig.signals_.applyEvent(data);
     QCOMPARE(rig.signals_.count(), 0);
 
     // A task-level payload in an event that names a subtask is that subtask's signal.
-    Json bound = event(signalJson("s2", "t1", "working"));
+    Json bound = signalEvent(signalJson("s2", "t1", "working"));
     bound["subtaskId"] = "st2";
     rig.signals_.applyEvent(bound);
     QVERIFY(!rig.signals_.signalFor("t1"));
@@ -179,12 +179,12 @@ void TestAiSignals::eventsBindToTheirSlot() {
 
 void TestAiSignals::eventsDuringALoadWin() {
     Rig rig;
-    rig.signals_.applyEvent(event(signalJson("old", "t1")));
+    rig.signals_.applyEvent(signalEvent(signalJson("old", "t1")));
     rig.signals_.load();
     QVERIFY(rig.signals_.loading());
     // While the load waits, t1's signal is removed and t2 gets a new one.
     rig.signals_.applyEvent(Json{{"taskId", "t1"}});
-    rig.signals_.applyEvent(event(signalJson("new", "t2", "blocked")));
+    rig.signals_.applyEvent(signalEvent(signalJson("new", "t2", "blocked")));
     rig.server.answer(0, Json{{"signals", Json::array({signalJson("old", "t1"), signalJson("stale", "t2"),
                                                       signalJson("s3", "t3", "done_fyi")})}});
     rig.settle();
@@ -211,14 +211,14 @@ void TestAiSignals::loadShapes() {
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, expected);
     Rig rig;
-    rig.signals_.applyEvent(event(signalJson("held", "h")));
+    rig.signals_.applyEvent(signalEvent(signalJson("held", "h")));
     QSignalSpy changed(&rig.signals_, &TaskSignalsController::changed);
     rig.loadWith(tryParseJson(reply));
     QCOMPARE(ids(rig.signals_.signalList()), expected);
     QCOMPARE(changed.count(), 1);
 
     // A failed load keeps the table; a 404 counts as no signals.
-    rig.signals_.applyEvent(event(signalJson("kept", "k", "working")));
+    rig.signals_.applyEvent(signalEvent(signalJson("kept", "k", "working")));
     rig.signals_.load();
     rig.server.fail(int(rig.server.calls.size()) - 1, 500);
     rig.settle();
@@ -233,11 +233,11 @@ void TestAiSignals::expiryAndFreshness() {
     Rig rig;
     const DateTime now = rig.clock.now();
     // Expiring now is expired already.
-    rig.signals_.applyEvent(event(signalJson("gone", "t0", "working", std::nullopt, std::nullopt, now)));
+    rig.signals_.applyEvent(signalEvent(signalJson("gone", "t0", "working", std::nullopt, std::nullopt, now)));
     QCOMPARE(rig.signals_.count(), 0);
 
-    rig.signals_.applyEvent(event(signalJson("soon", "t1", "working", std::nullopt, std::nullopt, now + 1s)));
-    rig.signals_.applyEvent(event(signalJson("later", "t2", "working", std::nullopt, std::nullopt, now + 5s)));
+    rig.signals_.applyEvent(signalEvent(signalJson("soon", "t1", "working", std::nullopt, std::nullopt, now + 1s)));
+    rig.signals_.applyEvent(signalEvent(signalJson("later", "t2", "working", std::nullopt, std::nullopt, now + 5s)));
     QCOMPARE(rig.signals_.count(), 2);
     rig.clock.advance(1s + 49ms);
     QCOMPARE(rig.signals_.count(), 2);
@@ -246,8 +246,8 @@ void TestAiSignals::expiryAndFreshness() {
     QVERIFY(rig.signals_.expiryTimerRunning());
 
     // Fresh once, and only within 8 s.
-    rig.signals_.applyEvent(event(signalJson("f1", "t3", "working", QStringLiteral("st"))));
-    rig.signals_.applyEvent(event(signalJson("f2", "t4", "blocked")));
+    rig.signals_.applyEvent(signalEvent(signalJson("f1", "t3", "working", QStringLiteral("st"))));
+    rig.signals_.applyEvent(signalEvent(signalJson("f2", "t4", "blocked")));
     QCOMPARE(rig.signals_.takeFreshRowKey("t3")->subtaskId, std::optional<QString>(u"st"_s));
     QVERIFY(!rig.signals_.takeFreshRowKey("t3"));
     QVERIFY(rig.signals_.takeFresh("t3", QStringLiteral("st")));
@@ -260,26 +260,26 @@ void TestAiSignals::expiryAndFreshness() {
 void TestAiSignals::versionsNotifyOnce() {
     Rig rig;
     const Json first = signalJson("s1", "t1", "needs_review", std::nullopt, QStringLiteral("2024-01-01T09:00:00Z"));
-    rig.signals_.applyEvent(event(first));
-    rig.signals_.applyEvent(event(first));
+    rig.signals_.applyEvent(signalEvent(first));
+    rig.signals_.applyEvent(signalEvent(first));
     QCOMPARE(rig.notified.size(), 1);
     QVERIFY(rig.signals_.takeFresh("t1"));
     QVERIFY(!rig.signals_.takeFresh("t1"));
     // A new version of the same kind notifies again without a new entry; working never notifies.
-    rig.signals_.applyEvent(event(signalJson("s1", "t1", "needs_review", std::nullopt, QStringLiteral("2024-01-01T09:01:00Z"))));
+    rig.signals_.applyEvent(signalEvent(signalJson("s1", "t1", "needs_review", std::nullopt, QStringLiteral("2024-01-01T09:01:00Z"))));
     QCOMPARE(rig.notified.size(), 2);
     QVERIFY(!rig.signals_.takeFresh("t1"));
-    rig.signals_.applyEvent(event(signalJson("w", "t2", "working")));
+    rig.signals_.applyEvent(signalEvent(signalJson("w", "t2", "working")));
     QCOMPARE(rig.notified.size(), 2);
-    rig.signals_.applyEvent(event(signalJson("r", "t3", "waiting_reply")));
+    rig.signals_.applyEvent(signalEvent(signalJson("r", "t3", "waiting_reply")));
     QCOMPARE(rig.notified.size(), 3);
 }
 
 void TestAiSignals::dismissals() {
     Rig rig;
-    rig.signals_.applyEvent(event(signalJson("a", "t1")));
-    rig.signals_.applyEvent(event(signalJson("b", "t2")));
-    rig.signals_.applyEvent(event(signalJson("c", "t3")));
+    rig.signals_.applyEvent(signalEvent(signalJson("a", "t1")));
+    rig.signals_.applyEvent(signalEvent(signalJson("b", "t2")));
+    rig.signals_.applyEvent(signalEvent(signalJson("c", "t3")));
 
     // The second dismissal of one key answers false at once; a 404 counts as gone.
     auto first = rig.signals_.dismiss("t1");
@@ -298,7 +298,7 @@ void TestAiSignals::dismissals() {
     QCOMPARE(takeResult(refused), false);
     QVERIFY(rig.signals_.signalFor("t2"));
     QCOMPARE(rig.signals_.dismissError("t2", std::nullopt), TaskSignalsController::dismissFailed());
-    rig.signals_.applyEvent(event(signalJson("b", "t2", "blocked")));
+    rig.signals_.applyEvent(signalEvent(signalJson("b", "t2", "blocked")));
     QVERIFY(!rig.signals_.dismissError("t2", std::nullopt));
 
     // A load that finishes during a dismissal does not bring the signal back.
@@ -320,7 +320,7 @@ void TestAiSignals::dismissals() {
 
 void TestAiSignals::clearDropsLateResults() {
     Rig rig;
-    rig.signals_.applyEvent(event(signalJson("a", "t1")));
+    rig.signals_.applyEvent(signalEvent(signalJson("a", "t1")));
     auto dismissal = rig.signals_.dismiss("t1");
     rig.signals_.load();
     QSignalSpy changed(&rig.signals_, &TaskSignalsController::changed);
@@ -333,20 +333,23 @@ void TestAiSignals::clearDropsLateResults() {
     QVERIFY(!rig.signals_.dismissError("t1", std::nullopt));
     QCOMPARE(changed.count(), 0);
     // The seen versions went with the session: the same version notifies again.
-    rig.signals_.applyEvent(event(signalJson("a", "t1")));
+    rig.signals_.applyEvent(signalEvent(signalJson("a", "t1")));
     QCOMPARE(rig.notified.size(), 2);
 }
 
 void TestAiSignals::orderAndPath() {
     Rig rig;
-    rig.signals_.applyEvent(event(signalJson("done", "t1", "done_fyi")));
-    rig.signals_.applyEvent(event(signalJson("work", "t1", "working")));
-    rig.signals_.applyEvent(event(signalJson("block", "t1", "blocked")));
-    rig.signals_.applyEvent(event(signalJson("subReview", "t1", "needs_review", QStringLiteral("s"))));
-    rig.signals_.applyEvent(event(signalJson("old", "t2", "needs_review", std::nullopt, QStringLiteral("2024-01-01"))));
-    rig.signals_.applyEvent(event(signalJson("new", "t3", "needs_review", std::nullopt, QStringLiteral("2024-02-01"))));
+    rig.signals_.applyEvent(signalEvent(signalJson("done", "t1", "done_fyi")));
+    rig.signals_.applyEvent(signalEvent(signalJson("work", "t4", "working")));
+    rig.signals_.applyEvent(signalEvent(signalJson("block", "t5", "blocked")));
+    rig.signals_.applyEvent(signalEvent(signalJson("subReview", "t1", "needs_review", QStringLiteral("s"))));
+    rig.signals_.applyEvent(signalEvent(signalJson("old", "t2", "needs_review", std::nullopt, QStringLiteral("2024-01-01"))));
+    rig.signals_.applyEvent(signalEvent(signalJson("new", "t3", "needs_review", std::nullopt, QStringLiteral("2024-02-01"))));
     QCOMPARE(ids(rig.signals_.signalList()), (QStringList{"new", "old", "subReview", "block", "work", "done"}));
-    QCOMPARE(ids(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "block", "work", "done"}));
+    QCOMPARE(ids(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "done"}));
+    // One task-level slot per task: a second task-level signal replaces the first in its place.
+    rig.signals_.applyEvent(signalEvent(signalJson("again", "t1", "blocked")));
+    QCOMPARE(ids(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "again"}));
 
     QCOMPARE(TaskSignalsController::taskPath("a/b?c#d", std::nullopt), u"/api/tasks/a%2Fb%3Fc%23d/signal"_s);
     QCOMPARE(TaskSignalsController::taskPath("t", QStringLiteral("s/1?x#y")), u"/api/tasks/t/signal?subtaskId=s%2F1%3Fx%23y"_s);

@@ -46,7 +46,7 @@ struct Signals {
     TaskSignalsController table{{}, [this]() -> TaskSignalsController::Request {
                                     return [this](QString, QString path, std::optional<Json>) -> QCoro::Task<Json> {
                                         const bool no = std::any_of(refuse.begin(), refuse.end(), [&](const QString &t) {
-                                            return path.contains(u"/" + t + u"/");
+                                            return path.contains(u"/"_s + t + u"/"_s);
                                         });
                                         return respond(no);
                                     };
@@ -283,6 +283,7 @@ void TestAiSignalWidgets::chipFit() {
 
 void TestAiSignalWidgets::hitSlop() {
     UiTestEnv env;
+    QVERIFY(env.showRoot());
     auto *host = new QWidget(env.root.get());
     host->resize(200, 200);
     int taps = 0;
@@ -532,7 +533,12 @@ void TestAiSignalWidgets::gallery() {
             auto *fab = new AiSignalsFab(options, page);
             fab->resize(fab->sizeHint());
             fab->move(900 - 16 - fab->width(), 640 - 16 - 44);
+            QObject::connect(fab, &AiSignalsFab::geometryWanted, fab, [fab] {
+                fab->resize(fab->sizeHint());
+                fab->move(900 - 16 - fab->width(), 640 - 16 - 44);
+            });
             fab->show();
+            page->show();
             env.advanceMs(300);
             const QString suffix = language + u'-' + paletteName;
             saveToGallery(env.root.get(), u"ai-signals-"_s + suffix);

@@ -31,32 +31,8 @@ constexpr MvGlyph kGoGlyph{0xE049};
 constexpr MvGlyph kChevronOpen{0xE070};
 constexpr MvGlyph kChevronClosed{0xE06D};
 
-// A glyph of the icon font at a fixed size.
-class GlyphIcon : public QWidget {
-public:
-    GlyphIcon(MvGlyph glyph, double size, QColor color, QWidget *parent)
-        : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(mvIconFont(m_size));
-        p.setPen(m_color);
-        p.drawText(QRectF(rect()), Qt::AlignCenter, m_glyph.text());
-    }
-
-private:
-    MvGlyph m_glyph;
-    double m_size;
-    QColor m_color;
-};
-
 QWidget *glyphLabel(MvGlyph glyph, double size, const QColor &color, QWidget *parent) {
-    return new GlyphIcon(glyph, size, color, parent);
+    return new MvAiGlyph(glyph, size, color, parent);
 }
 
 // The failure toast of a dismissal, prepared while its context is still there: it shows on the
@@ -188,6 +164,37 @@ QWidget *signalBody(TaskSignalsController *controller, const TaskSignal &signal,
 
 // ---- scope --------------------------------------------------------------------------------------
 
+MvAiGlyph::MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent)
+    : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
+    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void MvAiGlyph::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(mvIconFont(m_size));
+    p.setPen(m_color);
+    p.drawText(QRectF(rect()), Qt::AlignCenter, m_glyph.text());
+}
+
+AiTaskTitleLookup aiSignalTaskTitles(ZidurezController *controller) {
+    QPointer<ZidurezController> owner(controller);
+    return [owner](const QString &taskId) -> std::optional<QString> {
+        if (!owner) return std::nullopt;
+        for (const TaskItem &task : owner->tasks())
+            if (task.id() == taskId) return task.title();
+        return std::nullopt;
+    };
+}
+
+AiSubtaskTitleLookup aiSignalSubtaskTitles(ZidurezController *controller) {
+    QPointer<ZidurezController> owner(controller);
+    return [owner](const QString &taskId, const QString &subtaskId) -> std::optional<QString> {
+        return owner ? owner->aiSignalSubtaskTitleById(taskId, subtaskId) : std::nullopt;
+    };
+}
+
 MvAiSignalScope::MvAiSignalScope(TaskSignalsController *controller, AiTaskTitleLookup taskTitle,
                                  AiSubtaskTitleLookup subtaskTitle, QWidget *root)
     : QObject(root), m_controller(controller), m_taskTitle(std::move(taskTitle)), m_subtaskTitle(std::move(subtaskTitle)) {
@@ -196,17 +203,8 @@ MvAiSignalScope::MvAiSignalScope(TaskSignalsController *controller, AiTaskTitleL
 
 MvAiSignalScope *MvAiSignalScope::install(ZidurezController *controller, QWidget *root) {
     if (!controller || !root) return nullptr;
-    QPointer<ZidurezController> owner(controller);
-    auto taskTitle = [owner](const QString &taskId) -> std::optional<QString> {
-        if (!owner) return std::nullopt;
-        for (const TaskItem &task : owner->tasks())
-            if (task.id() == taskId) return task.title();
-        return std::nullopt;
-    };
-    auto subtaskTitle = [owner](const QString &taskId, const QString &subtaskId) -> std::optional<QString> {
-        return owner ? owner->aiSignalSubtaskTitleById(taskId, subtaskId) : std::nullopt;
-    };
-    return new MvAiSignalScope(TaskSignalsController::of(controller), std::move(taskTitle), std::move(subtaskTitle), root);
+    return new MvAiSignalScope(TaskSignalsController::of(controller), aiSignalTaskTitles(controller),
+                               aiSignalSubtaskTitles(controller), root);
 }
 
 MvAiSignalScope *MvAiSignalScope::maybeOf(const QWidget *widget) {

@@ -23,6 +23,25 @@ class MvTextLabel;
 using AiTaskTitleLookup = std::function<std::optional<QString>(const QString &taskId)>;
 using AiSubtaskTitleLookup = std::function<std::optional<QString>(const QString &taskId, const QString &subtaskId)>;
 
+// The title of a task `controller` holds (none for any other id), and of one of its subtasks.
+AiTaskTitleLookup aiSignalTaskTitles(ZidurezController *controller);
+AiSubtaskTitleLookup aiSignalSubtaskTitles(ZidurezController *controller);
+
+// A glyph of the icon font at a fixed size, for the small icons beside signal texts.
+class MvAiGlyph : public QWidget {
+    Q_OBJECT
+public:
+    MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MvGlyph m_glyph;
+    double m_size;
+    QColor m_color;
+};
+
 // Hands the signals controller and two title lookups to every AI-signal widget below `root`.
 class MvAiSignalScope : public QObject {
     Q_OBJECT

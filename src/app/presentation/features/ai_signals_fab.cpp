@@ -7,6 +7,7 @@
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/task_signals.h"
 #include "app/ui/handedness.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_route.h"
@@ -134,11 +135,11 @@ Language languageOf(const QWidget *context) {
 class PanelItem : public MvPressable {
 public:
     PanelItem(const TaskSignal &signal, const std::optional<QString> &taskLine, const std::optional<QString> &threadLabel,
-              const std::optional<QString> &age, std::function<void()> onTap, QWidget *parent)
+              const std::optional<QString> &age, std::function<void()> onTap, const ZidurezPalette &palette,
+              QWidget *parent)
         : MvPressable(parent) {
         setObjectName(QStringLiteral("ai-fab-item-") + signal.id());
         setOnTap(std::move(onTap));
-        const ZidurezPalette palette = ZidurezPalette::of(parent);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(8, 8, 8, 8);
         column->setSpacing(0);
@@ -196,27 +197,6 @@ protected:
         painter.drawRoundedRect(rect, 8, 8);
         mvFocusRing(painter, rect, 8, state.focusVisible);
     }
-};
-
-// A line of the panel's header or a thread's header, painted.
-class GlyphText : public QWidget {
-public:
-    GlyphText(MvGlyph glyph, double size, QColor color, QWidget *parent) : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
-        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setFont(mvIconFont(m_size));
-        p.setPen(m_color);
-        p.drawText(QRectF(rect()), Qt::AlignCenter, m_glyph.text());
-    }
-
-private:
-    MvGlyph m_glyph;
-    double m_size;
-    QColor m_color;
 };
 
 } // namespace
@@ -332,6 +312,13 @@ AiSignalsPanel::AiSignalsPanel(TaskSignalsController *controller, AiTaskTitleLoo
     rebuild();
 }
 
+void AiSignalsPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Built first before it had a window: the colours of its window's palette come now.
+    if (std::exchange(m_shownOnce, true)) return;
+    rebuild();
+}
+
 void AiSignalsPanel::close() {
     if (auto *route = mvEnclosingRoute<MvRouteBarrier>(this)) route->pop(std::nullopt);
 }
@@ -380,7 +367,7 @@ void AiSignalsPanel::rebuild() {
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, m_sheet ? 18 : 14, 8, 8);
     headerRow->setSpacing(8);
-    headerRow->addWidget(new GlyphText(MvGlyphs::sparkles, 16, palette.accent, header));
+    headerRow->addWidget(new MvAiGlyph(MvGlyphs::sparkles, 16, palette.accent, header));
     auto *title = new MvTextLabel(QCoreApplication::translate("AiSignalsFab", "AI alerts"), header);
     title->setObjectName(QStringLiteral("ai-fab-panel-title"));
     title->setStyle(MvText::title(palette.text));
@@ -404,6 +391,8 @@ void AiSignalsPanel::rebuild() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list stands on the card's own surface.
+    mvMakeBareScroll(scroll, QStringLiteral("ai-fab-panel-scroll"));
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("ai-fab-panel-list"));
     auto *column = new QVBoxLayout(list);
@@ -430,7 +419,7 @@ void AiSignalsPanel::rebuild() {
             auto *row = new QHBoxLayout(threadHeader);
             row->setContentsMargins(8, 4, 8, 0);
             row->setSpacing(6);
-            row->addWidget(new GlyphText(kThreadGlyph, 13, palette.textFaint, threadHeader));
+            row->addWidget(new MvAiGlyph(kThreadGlyph, 13, palette.textFaint, threadHeader));
             auto *name = new MvTextLabel(label, threadHeader);
             MvTextStyle nameStyle = MvText::small(palette.textSecondary, 600);
             nameStyle.size = 12.5;
@@ -464,7 +453,7 @@ void AiSignalsPanel::rebuild() {
                                             [self, held] {
                                                 if (self) self->openDetail(held);
                                             },
-                                            list));
+                                            palette, list));
         }
     }
     column->addStretch(1);
@@ -486,6 +475,7 @@ AiSignalsFab::AiSignalsFab(Options options, QWidget *parent)
         if (!self) return;
         self->setAttribute(Qt::WA_TransparentForMouseEvents, self->m_vis.value() < 1);
         self->updateGeometry();
+        emit self->geometryWanted();
     };
     if (m_options.controller) connect(m_options.controller, &TaskSignalsController::changed, this, &AiSignalsFab::refresh);
     // The first look: a button with signals at start shows at once, without a shimmer.
@@ -520,6 +510,7 @@ void AiSignalsFab::refresh() {
     setSemanticsLabel(description());
     setToolTip(description());
     updateGeometry();
+    emit geometryWanted();
     update();
 }
 
@@ -527,10 +518,12 @@ void AiSignalsFab::setBottomGap(double gap) {
     if (gap == m_options.bottomGap) return;
     m_options.bottomGap = gap;
     updateGeometry();
+    emit geometryWanted();
 }
 
 void AiSignalsFab::shrinkChanged() {
     updateGeometry();
+    emit geometryWanted();
     update();
 }
 
@@ -662,6 +655,7 @@ void AiSignalsFab::open() {
     if (!w) return;
     m_expanded = true;
     updateGeometry();
+    emit geometryWanted();
     update();
     QPointer<AiSignalsFab> self(this);
     auto onOpenTask = [self](const QString &taskId) {
@@ -689,6 +683,7 @@ void AiSignalsFab::collapse() {
     if (!m_expanded) return;
     m_expanded = false;
     updateGeometry();
+    emit geometryWanted();
     update();
 }
 

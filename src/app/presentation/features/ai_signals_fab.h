@@ -56,6 +56,9 @@ public:
     bool closeScheduled() const { return m_closeScheduled; }
     int threadCount() const { return m_threads; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
     void openDetail(const TaskSignal &signal);
@@ -67,6 +70,7 @@ private:
     bool m_sheet;
     std::function<DateTime()> m_now;
     bool m_closeScheduled = false;
+    bool m_shownOnce = false;
     int m_threads = 0;
     QWidget *m_content = nullptr;
     std::unique_ptr<TimerHandle> m_closeTimer;
@@ -112,6 +116,10 @@ public:
     bool popover() const { return m_popover; }
 
     QSize sizeHint() const override;
+
+signals:
+    // The button's size changed: the column of floating buttons places it again.
+    void geometryWanted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

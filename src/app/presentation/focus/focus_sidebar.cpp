@@ -237,15 +237,8 @@ void FocusSidebar::refresh() {
     {
         QPointer<ZidurezController> owner(&controller);
         QPointer<FocusSidebar> board(this);
-        auto taskTitle = [owner](const QString &taskId) -> std::optional<QString> {
-            if (!owner) return std::nullopt;
-            for (const TaskItem &task : owner->tasks())
-                if (task.id() == taskId) return task.title();
-            return std::nullopt;
-        };
-        auto subtaskTitle = [owner](const QString &taskId, const QString &subtaskId) -> std::optional<QString> {
-            return owner ? owner->aiSignalSubtaskTitleById(taskId, subtaskId) : std::nullopt;
-        };
+        const AiTaskTitleLookup taskTitle = aiSignalTaskTitles(&controller);
+        const AiSubtaskTitleLookup subtaskTitle = aiSignalSubtaskTitles(&controller);
         auto open = [owner, board](const QString &taskId) {
             if (!owner || !board) return;
             for (const TaskItem &task : owner->tasks()) {

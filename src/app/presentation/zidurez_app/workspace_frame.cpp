@@ -209,15 +209,6 @@ private:
     QPointer<zengine::Engine> m_engine;
 };
 
-// The title of a task the workspace holds; none for any other id.
-std::optional<QString> aiSignalTaskTitle(const ZidurezController *controller, const QString &taskId)
-{
-    if (!controller) return std::nullopt;
-    for (const TaskItem &task : controller->tasks())
-        if (task.id() == taskId) return task.title();
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---- WorkspaceFrame -----------------------------------------------------------------------------
@@ -314,12 +305,8 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
             QPointer<WorkspaceFrame> self(this);
             AiSignalsFab::Options fab;
             fab.controller = signalTable;
-            QPointer<ZidurezController> owner(controller);
-            fab.taskTitleById = [owner](const QString &taskId) { return aiSignalTaskTitle(owner, taskId); };
-            fab.subtaskTitleById = [self](const QString &taskId, const QString &subtaskId) -> std::optional<QString> {
-                if (!self || !self->m_controller) return std::nullopt;
-                return self->m_controller->aiSignalSubtaskTitleById(taskId, subtaskId);
-            };
+            fab.taskTitleById = aiSignalTaskTitles(controller);
+            fab.subtaskTitleById = aiSignalSubtaskTitles(controller);
             fab.onOpenTask = [self](const QString &taskId) {
                 if (self) self->openSignalTask(taskId);
             };
@@ -329,6 +316,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
             m_floating->setButton(FloatingButtons::Button::aiSignals, button);
             connect(signalTable, &TaskSignalsController::changed, this, &WorkspaceFrame::syncFabFlags);
             connect(this, &WorkspaceFrame::contentScrollingChanged, button, &AiSignalsFab::shrinkChanged);
+            connect(button, &AiSignalsFab::geometryWanted, this, &WorkspaceFrame::layoutChildren);
         }
     }
 
@@ -565,11 +553,8 @@ void WorkspaceFrame::syncFabFlags()
     // again on every change of the controller as well as of the signals.
     auto *fab = qobject_cast<AiSignalsFab *>(m_floating ? m_floating->button(FloatingButtons::Button::aiSignals) : nullptr);
     if (fab) fab->refresh();
-    QPointer<ZidurezController> controller = m_controller;
-    const bool ai = fab && controller && controller->user() &&
-                    !aiSignalsVisible(TaskSignalsController::of(controller),
-                                      [controller](const QString &taskId) { return aiSignalTaskTitle(controller, taskId); })
-                         .empty();
+    const bool ai = fab && m_controller && m_controller->user() &&
+                    !aiSignalsVisible(TaskSignalsController::of(m_controller), aiSignalTaskTitles(m_controller)).empty();
     if (urgent != m_urgentShown) {
         m_urgentShown = urgent;
         emit urgentShownChanged(urgent);
