@@ -165,9 +165,11 @@ private slots:
         QFile file(QDir(w.prefs.path()).filePath(QStringLiteral("workflow_suggestions.json")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Json stored = parseJson(QString::fromUtf8(file.readAll()));
-        QCOMPARE(stored["u1"]["g1"].get<int>(), 3);
-        QCOMPARE(stored["u1"]["g2"].get<int>(), 4);
-        QCOMPARE(stored["u1"]["g3"].get<int>(), 5);
+        QVERIFY(stored.contains("u1"));
+        const Json &account = stored["u1"];
+        QCOMPARE(account.value("g1", -1), 3);
+        QCOMPARE(account.value("g2", -1), 4);
+        QCOMPARE(account.value("g3", -1), 5);
     }
 };
 
