@@ -30,6 +30,84 @@ target_precompile_headers(zid_pch PRIVATE
 
 set_property(GLOBAL PROPERTY ZID_AREAS "")
 
+# Unity builds: the sources of an area (and of a test folder) compile in batches, so the headers and
+# templates they share are parsed, instantiated and sanitized once per batch rather than once per
+# file. Names at file scope (anonymous namespaces, statics) must therefore be unique in their area.
+option(ZIDUREZ_UNITY_BUILD "Compile each area's sources in batches" ON)
+set(ZIDUREZ_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+# The controller's header is included, directly or through other headers, by a large share of the
+# application and its tests, and it changes often. The sources that include it are batched after
+# the others, so a change to it rebuilds only batches that need it.
+set(ZID_CONTROLLER_HEADER "app/state/zidurez_controller.h")
+
+# zid_reaches_controller(<out> <file>): whether <file> includes the controller's header, itself or
+# through the project's headers (quoted includes, looked up beside the file, in src/ and in tests/).
+function(zid_reaches_controller out file)
+  get_property(known GLOBAL PROPERTY "ZID_REACHES_${file}" SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY "ZID_REACHES_${file}")
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "ZID_REACHES_${file}" FALSE) # a header met again on its own path
+  set(result FALSE)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" lines REGEX "^#include \"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" name "${line}")
+    if(name STREQUAL ZID_CONTROLLER_HEADER)
+      set(result TRUE)
+      break()
+    endif()
+    foreach(base "${dir}" "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+      if(EXISTS "${base}/${name}")
+        get_filename_component(header "${base}/${name}" ABSOLUTE)
+        zid_reaches_controller(reaches "${header}")
+        if(reaches)
+          set(result TRUE)
+        endif()
+        break()
+      endif()
+    endforeach()
+    if(result)
+      break()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "ZID_REACHES_${file}" ${result})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# zid_controller_last(<out> <file>...): the files, those that reach the controller's header last.
+function(zid_controller_last out)
+  set(first)
+  set(last)
+  foreach(file IN LISTS ARGN)
+    set(reaches FALSE)
+    if(file MATCHES "\\.cpp$" AND EXISTS "${file}")
+      zid_reaches_controller(reaches "${file}")
+    endif()
+    if(reaches)
+      list(APPEND last "${file}")
+    else()
+      list(APPEND first "${file}")
+    endif()
+  endforeach()
+  set(${out} ${first} ${last} PARENT_SCOPE)
+endfunction()
+
+# zid_unity(<target> [<batch size>]): compiles the target's sources in unity batches. GCC takes
+# every source of a batch for a header and warns of each coroutine frame that holds a file-local
+# type (-Wsubobject-linkage); in a batch that warning says nothing.
+function(zid_unity target)
+  set(batch ${ZIDUREZ_UNITY_BATCH})
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # zid_area(<name> DIRS <dir>... [EXCLUDE <regex>...])
 # Collects every .cpp/.h below the given source folders into the object library zid_<name>.
 function(zid_area name)
@@ -55,7 +133,8 @@ function(zid_area name)
   endforeach()
   if(qrcs)
     qt_add_resources(qrc_sources ${qrcs})
-    set_source_files_properties(${qrc_sources} PROPERTIES SKIP_AUTOMOC ON SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${qrc_sources} PROPERTIES
+      SKIP_AUTOMOC ON SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     list(APPEND files ${qrc_sources})
   endif()
   list(APPEND files ${A_EXTRA_SOURCES})
@@ -64,9 +143,13 @@ function(zid_area name)
   if(NOT cpps)
     return()
   endif()
+  zid_controller_last(files ${files})
   add_library(zid_${name} OBJECT ${files})
   target_link_libraries(zid_${name} PUBLIC zid_common zengine)
   target_precompile_headers(zid_${name} REUSE_FROM zid_pch)
+  if(ZIDUREZ_UNITY_BUILD)
+    zid_unity(zid_${name})
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZID_AREAS ${name})
 endfunction()
 
@@ -106,19 +189,70 @@ function(zid_link_app target)
 endfunction()
 
 # zid_test(<name> SOURCES <file>... [SUPPORT] [TIMEOUT <seconds>])
-# A Qt Test executable registered with CTest, run offscreen.
+# A Qt Test registered with CTest, run offscreen, alone in its process. The tests of one folder are
+# compiled into one executable, zid_tests_<folder>, in unity batches: tests/support/test_entry.h
+# comes before each source and turns its QTEST_MAIN into a registration, and the executable runs
+# the test it is named (`zid_tests_state tst_column_ops`). A test of several sources or with its own
+# main() keeps an executable of its own.
 function(zid_test name)
   cmake_parse_arguments(T "SUPPORT" "TIMEOUT" "SOURCES" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  zid_link_app(${name})
-  target_link_libraries(${name} PRIVATE Qt6::Test)
-  if(T_SUPPORT)
-    target_link_libraries(${name} PRIVATE zid_testsupport)
-  endif()
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(cpps ${T_SOURCES})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  set(own_main FALSE)
+  foreach(cpp IN LISTS cpps)
+    file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/${cpp}" mains REGEX "^int main\\(")
+    if(mains)
+      set(own_main TRUE)
+    endif()
+  endforeach()
+  list(LENGTH cpps count)
+  if(own_main OR NOT count EQUAL 1)
+    add_executable(${name} ${T_SOURCES})
+    zid_link_app(${name})
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+    set(program ${name})
+    set(command ${name})
+  else()
+    get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    set(program zid_tests_${folder})
+    if(NOT TARGET ${program})
+      add_executable(${program} "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+      target_include_directories(${program} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
+      # Without unity builds each test still goes through a batch (of one) for test_entry.h.
+      if(ZIDUREZ_UNITY_BUILD)
+        zid_unity(${program})
+      else()
+        zid_unity(${program} 1)
+      endif()
+      set_target_properties(${program} PROPERTIES
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"test_entry.h\"")
+      zid_link_app(${program})
+      target_link_libraries(${program} PRIVATE Qt6::Test)
+      # A deferred call reads its arguments when it runs: the program's name is written in now.
+      cmake_language(EVAL CODE "cmake_language(DEFER CALL zid_test_folder_sources [[${program}]])")
+    endif()
+    foreach(source IN LISTS T_SOURCES)
+      get_filename_component(source "${source}" ABSOLUTE)
+      set_property(GLOBAL APPEND PROPERTY ZID_TEST_SOURCES_${program} "${source}")
+    endforeach()
+    get_filename_component(entry "${cpps}" NAME_WE)
+    set(command ${program} ${entry})
+  endif()
+  if(T_SUPPORT)
+    target_link_libraries(${program} PRIVATE zid_testsupport)
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZIDUREZ_APP_DIR=$<TARGET_FILE_DIR:Zidurez>")
+endfunction()
+
+# The sources of a folder's test program, once the folder has named them all.
+function(zid_test_folder_sources program)
+  get_property(sources GLOBAL PROPERTY ZID_TEST_SOURCES_${program})
+  list(REMOVE_DUPLICATES sources)
+  zid_controller_last(sources ${sources})
+  target_sources(${program} PRIVATE ${sources})
 endfunction()

@@ -13,3 +13,11 @@ configure() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
 }
+
+# configure_ci <build dir> <cmake args...>: the configuration CI builds and tests. -O1 keeps the
+# sanitizers' builds quick to compile and the tests quick to run; asserts stay on.
+configure_ci() {
+  local dir="$1"; shift
+  BUILD_TYPE=Debug configure "$dir" -DZIDUREZ_SANITIZE=ON -DZIDUREZ_TESTS=ON -DZIDUREZ_BENCH=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
+}

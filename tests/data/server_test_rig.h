@@ -9,6 +9,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/l10n/localization.h"
 #include "app/platform/secure_secret_store.h"
+#include "support/event_spin.h"
 #include "support/fake_http_server.h"
 #include "support/task_result.h"
 
@@ -79,20 +80,6 @@ std::optional<ZidurezException> failureOf(QCoro::Task<T> &task, int timeoutMs = 
     }
     qWarning("the task did not fail");
     return std::nullopt;
-}
-
-// Spins the event loop until `predicate` holds (at most `timeoutMs`).
-template <typename P> bool spinUntil(P predicate, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return predicate();
-}
-
-inline void spinFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 } // namespace zidurez::test

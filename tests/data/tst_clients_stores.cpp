@@ -43,11 +43,11 @@ public:
 
 // Runs a task to its end on the event loop; Argon2 is slow under the sanitizers, hence the long limit.
 template <typename T>
-T await(QCoro::Task<T> task) {
+T storesAwait(QCoro::Task<T> task) {
     return test::waitResult(std::move(task), 600000);
 }
 
-QString failureOf(const std::function<void()> &f) {
+QString clientsStoresFailureOf(const std::function<void()> &f) {
     try {
         f();
     } catch (const ZidurezError &e) {
@@ -56,7 +56,7 @@ QString failureOf(const std::function<void()> &f) {
     return QStringLiteral("<none>");
 }
 
-const WorkspaceScope kScope{QUrl(QStringLiteral("https://zid.example:8443/app")), QStringLiteral("u1")};
+const WorkspaceScope kClientsStoresScope{QUrl(QStringLiteral("https://zid.example:8443/app")), QStringLiteral("u1")};
 
 } // namespace
 
@@ -80,22 +80,22 @@ private slots:
 void TestClientsStores::cacheFreshSlotAndSave() {
     auto store = std::make_shared<MemoryStore>();
     GroupDocumentTagsCacheSerials serials;
-    GroupDocumentTagsCache cache(store, kScope, serials.forStore(store));
-    const QString seen = await(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<QString> {
+    GroupDocumentTagsCache cache(store, kClientsStoresScope, serials.forStore(store));
+    const QString seen = storesAwait(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<QString> {
         co_return QString::fromStdString(slot->dump());
     }));
     const QString fresh = QString::fromUtf8(R"({"version":1,"actor":"u1","origin":"https://zid.example:8443","epoch":0,"entries":{}})");
     QCOMPARE(seen, fresh);
     QCOMPARE(store->writes, 0);
 
-    await(cache.transact([cache](std::shared_ptr<Json> slot) -> QCoro::Task<int> {
+    storesAwait(cache.transact([cache](std::shared_ptr<Json> slot) -> QCoro::Task<int> {
         (*slot)["epoch"] = 4;
         (*slot)["entries"]["g1"] = Json{{"tags", Json::array()}};
         co_await cache.save(*slot);
         co_return 0;
     }));
     QCOMPARE(store->writes, 1);
-    const qint64 epoch = await(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<qint64> {
+    const qint64 epoch = storesAwait(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<qint64> {
         co_return (*slot)["epoch"].get<qint64>();
     }));
     QCOMPARE(epoch, qint64(4));
@@ -112,18 +112,18 @@ void TestClientsStores::cacheIgnoresForeignSlots_data() {
 void TestClientsStores::cacheIgnoresForeignSlots() {
     QFETCH(QString, stored);
     auto store = std::make_shared<MemoryStore>();
-    store->stored[MemoryStore::key(kScope, GroupDocumentTagsCache::kSlot)] = parseJson(stored);
+    store->stored[MemoryStore::key(kClientsStoresScope, GroupDocumentTagsCache::kSlot)] = parseJson(stored);
     GroupDocumentTagsCacheSerials serials;
-    GroupDocumentTagsCache cache(store, kScope, serials.forStore(store));
-    const Json given = await(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<Json> { co_return Json(*slot); }));
+    GroupDocumentTagsCache cache(store, kClientsStoresScope, serials.forStore(store));
+    const Json given = storesAwait(cache.transact([](std::shared_ptr<Json> slot) -> QCoro::Task<Json> { co_return Json(*slot); }));
     QCOMPARE(QString::fromStdString(given.dump()),
-             QString::fromStdString(GroupDocumentTagsCache::freshSlot(kScope).dump()));
+             QString::fromStdString(GroupDocumentTagsCache::freshSlot(kClientsStoresScope).dump()));
 }
 
 void TestClientsStores::cacheInvalidations() {
     auto store = std::make_shared<MemoryStore>();
     GroupDocumentTagsCacheSerials serials;
-    GroupDocumentTagsCache cache(store, kScope, serials.forStore(store));
+    GroupDocumentTagsCache cache(store, kClientsStoresScope, serials.forStore(store));
     int ownerA = 0, ownerB = 0, ownerC = 0;
     QStringList heard;
     cache.listen(&ownerA, [&](std::optional<QString> g) { heard << "A:" + g.value_or("*"); });
@@ -153,7 +153,7 @@ void TestClientsStores::cacheInvalidations() {
     QVERIFY(!cache.blocked("anything"));
 
     // Another scope of the same store has its own generation.
-    GroupDocumentTagsCache other(store, {kScope.origin, QStringLiteral("u2")}, serials.forStore(store));
+    GroupDocumentTagsCache other(store, {kClientsStoresScope.origin, QStringLiteral("u2")}, serials.forStore(store));
     QCOMPARE(other.generation(), qint64(0));
 }
 
@@ -161,9 +161,9 @@ void TestClientsStores::cacheSharingPerStore() {
     auto store = std::make_shared<MemoryStore>();
     auto otherStore = std::make_shared<MemoryStore>();
     GroupDocumentTagsCacheSerials serials;
-    GroupDocumentTagsCache one(store, kScope, serials.forStore(store));
-    GroupDocumentTagsCache two(store, kScope, serials.forStore(store));
-    GroupDocumentTagsCache foreign(otherStore, kScope, serials.forStore(otherStore));
+    GroupDocumentTagsCache one(store, kClientsStoresScope, serials.forStore(store));
+    GroupDocumentTagsCache two(store, kClientsStoresScope, serials.forStore(store));
+    GroupDocumentTagsCache foreign(otherStore, kClientsStoresScope, serials.forStore(otherStore));
     int owner = 0;
     int calls = 0;
     two.listen(&owner, [&](std::optional<QString>) { ++calls; });
@@ -178,7 +178,7 @@ void TestClientsStores::cacheSharingPerStore() {
 
     // The table does not keep a store alive.
     std::weak_ptr<MemoryStore> weak = otherStore;
-    foreign = GroupDocumentTagsCache(store, kScope, serials.forStore(store));
+    foreign = GroupDocumentTagsCache(store, kClientsStoresScope, serials.forStore(store));
     otherStore.reset();
     QVERIFY(weak.expired());
 }
@@ -186,7 +186,7 @@ void TestClientsStores::cacheSharingPerStore() {
 void TestClientsStores::cacheQueueSurvivesFailures() {
     auto store = std::make_shared<MemoryStore>();
     GroupDocumentTagsCacheSerials serials;
-    GroupDocumentTagsCache cache(store, kScope, serials.forStore(store));
+    GroupDocumentTagsCache cache(store, kClientsStoresScope, serials.forStore(store));
     QStringList order;
     auto failing = cache.transact([&order](std::shared_ptr<Json>) -> QCoro::Task<int> {
         order << "fail";
@@ -198,14 +198,14 @@ void TestClientsStores::cacheQueueSurvivesFailures() {
         order << "next";
         co_return 7;
     });
-    QCOMPARE(failureOf([&] { await(std::move(failing)); }), QStringLiteral("boom"));
-    QCOMPARE(await(std::move(next)), 7);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(std::move(failing)); }), QStringLiteral("boom"));
+    QCOMPARE(storesAwait(std::move(next)), 7);
     QCOMPARE(order, QStringList({"fail", "next"}));
 
     store->failNextRead = true;
     auto brokenRead = cache.transact([](std::shared_ptr<Json>) -> QCoro::Task<int> { co_return 1; });
-    QCOMPARE(failureOf([&] { await(std::move(brokenRead)); }), QStringLiteral("broken slot"));
-    QCOMPARE(await(cache.transact([](std::shared_ptr<Json>) -> QCoro::Task<int> { co_return 2; })), 2);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(std::move(brokenRead)); }), QStringLiteral("broken slot"));
+    QCOMPARE(storesAwait(cache.transact([](std::shared_ptr<Json>) -> QCoro::Task<int> { co_return 2; })), 2);
 }
 
 namespace {
@@ -220,31 +220,31 @@ struct QuarantineFixture {
 
     EditorQuarantineStore make() {
         return EditorQuarantineStore(
-            store, kScope, [this] { return current && (!endsAtCheck || checks++ < *endsAtCheck); },
+            store, kClientsStoresScope, [this] { return current && (!endsAtCheck || checks++ < *endsAtCheck); },
             [this](const QString &type, const QString &id) { return accessible.contains(type + ':' + id); },
             chains.forStore(store));
     }
-    Json &slot() { return store->stored[MemoryStore::key(kScope, EditorQuarantineStore::kSlot)]; }
+    Json &slot() { return store->stored[MemoryStore::key(kClientsStoresScope, EditorQuarantineStore::kSlot)]; }
 };
 } // namespace
 
 void TestClientsStores::quarantineVersions() {
     QuarantineFixture f;
     EditorQuarantineStore q = f.make();
-    QVERIFY(!await(q.read("task", "t1")));
-    QCOMPARE(await(q.save("task", "t1", "<p>a</p>")), qint64(1));
-    QCOMPARE(await(q.save("task", "t1", "<p>b</p>")), qint64(2));
-    const auto held = await(q.read("task", "t1"));
+    QVERIFY(!storesAwait(q.read("task", "t1")));
+    QCOMPARE(storesAwait(q.save("task", "t1", "<p>a</p>")), qint64(1));
+    QCOMPARE(storesAwait(q.save("task", "t1", "<p>b</p>")), qint64(2));
+    const auto held = storesAwait(q.read("task", "t1"));
     QVERIFY(held);
     QCOMPARE(held->html, QStringLiteral("<p>b</p>"));
     QCOMPARE(held->version, qint64(2));
 
     const int writes = f.store->writes;
-    QVERIFY(!await(q.discard("task", "t1", 1)));
+    QVERIFY(!storesAwait(q.discard("task", "t1", 1)));
     QCOMPARE(f.store->writes, writes);
-    QVERIFY(await(f.make().discard("task", "t1", 2)));
-    QVERIFY(!await(q.read("task", "t1")));
-    QCOMPARE(await(q.save("task", "t1", "<p>c</p>")), qint64(3));
+    QVERIFY(storesAwait(f.make().discard("task", "t1", 2)));
+    QVERIFY(!storesAwait(q.read("task", "t1")));
+    QCOMPARE(storesAwait(q.save("task", "t1", "<p>c</p>")), qint64(3));
     QCOMPARE(QString::fromStdString(f.slot().dump()),
              QStringLiteral(R"({"version":1,"records":{"task:t1":{"html":"<p>c</p>","version":3}},"versions":{"task:t1":3}})"));
 }
@@ -253,18 +253,18 @@ void TestClientsStores::quarantineGuard() {
     QuarantineFixture f;
     EditorQuarantineStore q = f.make();
     const QString refused = QStringLiteral("Acceso a borrador no disponible");
-    QCOMPARE(failureOf([&] { await(q.save("group", "t1", "x")); }), refused);
-    QCOMPARE(failureOf([&] { await(q.save("task", "", "x")); }), refused);
-    QCOMPARE(failureOf([&] { await(q.read("document", "d2")); }), refused);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(q.save("group", "t1", "x")); }), refused);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(q.save("task", "", "x")); }), refused);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(q.read("document", "d2")); }), refused);
     QCOMPARE(f.store->writes, 0);
 
     // A sign-out while the write runs (the checks are: before and after the read, before and
     // after the write): the slot is written, the caller still gets the refusal.
     f.endsAtCheck = 3;
-    QCOMPARE(failureOf([&] { await(q.save("document", "d1", "x")); }), refused);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(q.save("document", "d1", "x")); }), refused);
     QCOMPARE(f.store->writes, 1);
     f.endsAtCheck.reset();
-    const auto kept = await(q.read("document", "d1"));
+    const auto kept = storesAwait(q.read("document", "d1"));
     QVERIFY(kept);
     QCOMPARE(kept->version, qint64(1));
 }
@@ -292,17 +292,17 @@ void TestClientsStores::quarantineMalformed() {
     QuarantineFixture f;
     f.slot() = parseJson(stored);
     EditorQuarantineStore q = f.make();
-    QCOMPARE(failureOf([&] { await(q.read("task", "t1")); }), readError);
-    QCOMPARE(failureOf([&] { await(q.save("task", "t1", "y")); }), saveError);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(q.read("task", "t1")); }), readError);
+    QCOMPARE(clientsStoresFailureOf([&] { storesAwait(q.save("task", "t1", "y")); }), saveError);
 }
 
 void TestClientsStores::quarantineConcurrentSaves() {
     QuarantineFixture f;
     auto a = f.make().save("task", "t1", "a");
     auto b = f.make().save("task", "t1", "b");
-    QCOMPARE(await(std::move(a)), qint64(1));
-    QCOMPARE(await(std::move(b)), qint64(2));
-    QCOMPARE(await(f.make().read("task", "t1"))->html, QStringLiteral("b"));
+    QCOMPARE(storesAwait(std::move(a)), qint64(1));
+    QCOMPARE(storesAwait(std::move(b)), qint64(2));
+    QCOMPARE(storesAwait(f.make().read("task", "t1"))->html, QStringLiteral("b"));
 }
 
 QTEST_GUILESS_MAIN(TestClientsStores)

@@ -11,7 +11,7 @@ namespace {
 
 // Runs a task to its end on the event loop; Argon2 is slow under the sanitizers, hence the long limit.
 template <typename T>
-T await(QCoro::Task<T> task) {
+T crmCryptoAwait(QCoro::Task<T> task) {
     return test::waitResult(std::move(task), 600000);
 }
 
@@ -73,7 +73,7 @@ void TestCrmCrypto::fixedVectors() {
         CrmCrypto::unseal(key, box, CrmCrypto::wrapAad(kScope, CrmCrypto::kDekCheckLabel, 1));
     QCOMPARE(opened.toByteArrayCopy(), QByteArrayLiteral("hello"));
 
-    const SecretBytes kek = await(CrmCrypto::passwordKek(
+    const SecretBytes kek = crmCryptoAwait(CrmCrypto::passwordKek(
         QStringLiteral("correct horse"), sequence(16, 1).toByteArrayCopy(), kCheapCost));
     QCOMPARE(hex(kek), QByteArrayLiteral("59261a0a7884df92e0302f3ad5eb49933ade68b0077d1c82bc34c7bb9aa76036"));
 
@@ -96,7 +96,7 @@ void TestCrmCrypto::fixedVaultOpensWithPasswordAndRecovery() {
     QCOMPARE(params.keyVersion, qint64(1));
 
     const SecretBytes byPassword =
-        await(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("correct horse")));
+        crmCryptoAwait(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("correct horse")));
     QCOMPARE(hex(byPassword), kFixedDek);
     const SecretBytes byRecovery = CrmCrypto::unwrapWithRecovery(kScope, params, sequence(32, 100));
     QCOMPARE(hex(byRecovery), kFixedDek);
@@ -112,7 +112,7 @@ void TestCrmCrypto::fixedVaultOpensWithPasswordAndRecovery() {
 
 // Create, open with the password, open with the recovery key, rewrap under a new password.
 void TestCrmCrypto::createOpenRecoverRewrap() {
-    CrmNewVault vault = await(CrmCrypto::createVault(kScope, QStringLiteral("first password")));
+    CrmNewVault vault = crmCryptoAwait(CrmCrypto::createVault(kScope, QStringLiteral("first password")));
     QCOMPARE(vault.dek.size(), qsizetype(32));
     QCOMPARE(vault.recoveryKey.size(), qsizetype(32));
     const QStringList keys = {QStringLiteral("wrappedDekPwd"), QStringLiteral("wrappedDekRecovery"),
@@ -132,22 +132,22 @@ void TestCrmCrypto::createOpenRecoverRewrap() {
     const CrmVaultParams params = CrmVaultParams::fromJson(serverCopy);
 
     const SecretBytes byPassword =
-        await(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("first password")));
+        crmCryptoAwait(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("first password")));
     QVERIFY(byPassword.equals(vault.dek));
     const SecretBytes byRecovery = CrmCrypto::unwrapWithRecovery(kScope, params, vault.recoveryKey);
     QVERIFY(byRecovery.equals(vault.dek));
 
     // Rewrap keeping the key: the kept key opens the new wrap, the old password no longer does.
-    CrmPasswordWrap rewrap = await(CrmCrypto::wrapWithPasswordKeepingKek(
+    CrmPasswordWrap rewrap = crmCryptoAwait(CrmCrypto::wrapWithPasswordKeepingKek(
         kScope, byRecovery.clone(), QStringLiteral("second password"), 1));
     CrmVaultParams rewrapped = params;
     rewrapped.wrappedDekPwd = CrmWrappedDekPwd::fromJson(rewrap.wrapped.toJson());
     QVERIFY(CrmCrypto::unwrapWithKek(kScope, rewrapped, rewrap.kek).equals(vault.dek));
-    const SecretBytes kek2 = await(CrmCrypto::passwordKekFor(rewrapped, QStringLiteral("second password")));
+    const SecretBytes kek2 = crmCryptoAwait(CrmCrypto::passwordKekFor(rewrapped, QStringLiteral("second password")));
     QVERIFY(kek2.equals(rewrap.kek));
     bool refused = false;
     try {
-        await(CrmCrypto::unwrapWithPassword(kScope, rewrapped, QStringLiteral("first password")));
+        crmCryptoAwait(CrmCrypto::unwrapWithPassword(kScope, rewrapped, QStringLiteral("first password")));
     } catch (const CrmCryptoException &e) {
         refused = e.code() == QLatin1String("wrong_key");
     }
@@ -159,7 +159,7 @@ void TestCrmCrypto::wrongPasswordAndTamperedBoxes() {
     auto log = std::make_shared<CrmWipeLog>();
     QString code;
     try {
-        await(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("wrong"), log));
+        crmCryptoAwait(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("wrong"), log));
     } catch (const CrmCryptoException &e) {
         code = e.code();
     }
@@ -262,7 +262,7 @@ void TestCrmCrypto::costBoundsRefusedBeforeWork() {
     auto log = std::make_shared<CrmWipeLog>();
     QString code = QStringLiteral("<none>");
     try {
-        SecretBytes kek = await(CrmCrypto::passwordKek(QStringLiteral("pw"), QByteArray(16, '\1'),
+        SecretBytes kek = crmCryptoAwait(CrmCrypto::passwordKek(QStringLiteral("pw"), QByteArray(16, '\1'),
                                                        CrmKdfParams{m, t, p}, log));
         QCOMPARE(kek.size(), qsizetype(32));
     } catch (const CrmCryptoException &e) {
@@ -309,7 +309,7 @@ void TestCrmCrypto::keyBuffersWipedOnEveryPath() {
     {
         auto log = std::make_shared<CrmWipeLog>();
         const SecretBytes dek =
-            await(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("correct horse"), log));
+            crmCryptoAwait(CrmCrypto::unwrapWithPassword(kScope, params, QStringLiteral("correct horse"), log));
         QCOMPARE(hex(dek), kFixedDek);
         for (const char *what : {"password", "worker-password", "kek", "cipher-key"})
             QVERIFY2(log->wiped(QString::fromLatin1(what)), what);
@@ -325,7 +325,7 @@ void TestCrmCrypto::keyBuffersWipedOnEveryPath() {
     }
     {
         auto log = std::make_shared<CrmWipeLog>();
-        CrmWrappedDekPwd wrapped = await(CrmCrypto::wrapWithPassword(kScope, sequence(32, 5),
+        CrmWrappedDekPwd wrapped = crmCryptoAwait(CrmCrypto::wrapWithPassword(kScope, sequence(32, 5),
                                                                      QStringLiteral("pw"), 3, log));
         QCOMPARE(wrapped.kdf.m, qint64(65536));
         for (const char *what : {"password", "worker-password", "kek", "cipher-key", "dek"})
@@ -342,7 +342,7 @@ void TestCrmCrypto::keyBuffersWipedOnEveryPath() {
     }
     {
         auto log = std::make_shared<CrmWipeLog>();
-        CrmNewVault vault = await(CrmCrypto::createVault(kScope, QStringLiteral("pw"), log));
+        CrmNewVault vault = crmCryptoAwait(CrmCrypto::createVault(kScope, QStringLiteral("pw"), log));
         QVERIFY(log->wiped(QStringLiteral("kek")));
         QVERIFY(log->allZero());
         QVERIFY(!vault.dek.equals(SecretBytes(32)));
@@ -350,7 +350,7 @@ void TestCrmCrypto::keyBuffersWipedOnEveryPath() {
 }
 
 void TestCrmCrypto::newVaultWipe() {
-    CrmNewVault vault = await(CrmCrypto::createVault(kScope, QStringLiteral("pw")));
+    CrmNewVault vault = crmCryptoAwait(CrmCrypto::createVault(kScope, QStringLiteral("pw")));
     vault.wipe();
     QCOMPARE(vault.dek.toByteArrayCopy(), QByteArray(32, '\0'));
     QCOMPARE(vault.recoveryKey.toByteArrayCopy(), QByteArray(32, '\0'));

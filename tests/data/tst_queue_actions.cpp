@@ -22,7 +22,7 @@ struct Failure {
 };
 
 template <typename F>
-Failure failureOf(F &&run) {
+Failure queueFailureOf(F &&run) {
     try {
         run();
     } catch (const ZidurezException &e) {
@@ -274,7 +274,7 @@ private Q_SLOTS:
         if (!accepted) {
             // Refused before a task exists: the call itself throws.
             QVERIFY_THROWS_EXCEPTION(ArgumentError, (void)m_queue->enqueueAction(key, path, json(body), options));
-            QCOMPARE(failureOf([&] { (void)m_queue->enqueueAction(key, path, json(body), options); }).message,
+            QCOMPARE(queueFailureOf([&] { (void)m_queue->enqueueAction(key, path, json(body), options); }).message,
                      QStringLiteral("Acción no admitida"));
             QCOMPARE(m_store->writes, writes);
             QVERIFY(m_queue->operations().empty());
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(ops[1].id(), second);
         QCOMPARE(text(ops[1].base()), QStringLiteral(R"({"path":"/api/tasks","method":"POST","meta":{"tmpId":"tmp_1"}})"));
         // The common enqueue still refuses what is empty, after the list admitted it.
-        QCOMPARE(failureOf([&] { test::waitResult(m_queue->enqueueAction("create-task", "/api/tasks", Json::object())); }).message,
+        QCOMPARE(queueFailureOf([&] { test::waitResult(m_queue->enqueueAction("create-task", "/api/tasks", Json::object())); }).message,
                  QStringLiteral("Operación CAS inválida"));
     }
 
@@ -493,7 +493,7 @@ private Q_SLOTS:
             m_client->fail(key, ZidurezException(QStringLiteral("lost"), status > 0 ? std::optional<int>(status) : std::nullopt,
                                                  unknown, notDelivered));
         }
-        const Failure failure = failureOf([&] { QCOMPARE(text(send(id)), text(s.proof)); });
+        const Failure failure = queueFailureOf([&] { QCOMPARE(text(send(id)), text(s.proof)); });
         QCOMPARE(failure.text(), error.isEmpty() ? QStringLiteral("<no error>") : error);
         QCOMPARE(phaseOf(id), after);
         // Refusals leave no receipt and no sync log entry.
@@ -501,7 +501,7 @@ private Q_SLOTS:
         QVERIFY(m_queue->syncLog().empty());
         // Only a queued action is ever sent: nothing goes out twice.
         if (after != "queued") {
-            QCOMPARE(failureOf([&] { send(id); }).text(), QStringLiteral("This action needs review. 409"));
+            QCOMPARE(queueFailureOf([&] { send(id); }).text(), QStringLiteral("This action needs review. 409"));
         }
         QCOMPARE(m_client->log.size(), 1);
     }
@@ -513,7 +513,7 @@ private Q_SLOTS:
                                         m_active = false;
                                         return s.proof;
                                     }});
-        QCOMPARE(failureOf([&] { send(id); }).text(), QStringLiteral("Your session changed. 409"));
+        QCOMPARE(queueFailureOf([&] { send(id); }).text(), QStringLiteral("Your session changed. 409"));
         QCOMPARE(phaseOf(id), QStringLiteral("sending"));
         // The next start of the same account reviews it.
         m_active = true;
@@ -537,7 +537,7 @@ private Q_SLOTS:
         const Json groups = {{"groups", {{{"id", "g1"}, {"columnIndex", 0}, {"positionInColumn", 0}}}}};
         const QString reorder = test::waitResult(m_queue->enqueueAction("groups:reorder", "/api/groups/reorder-columns", groups, options));
         m_client->answer("PUT /api/groups/reorder-columns", Json{{"id", "g1"}, {"columnIndex", 0}, {"positionInColumn", 0}});
-        QVERIFY(failureOf([&] { send(reorder); }).unknown);
+        QVERIFY(queueFailureOf([&] { send(reorder); }).unknown);
         QCOMPARE(phaseOf(reorder), QStringLiteral("uncertain"));
         const QString again = test::waitResult(m_queue->enqueueAction("groups:reorder", "/api/groups/reorder-columns", groups, options));
         m_client->answer("PUT /api/groups/reorder-columns", Json::array({groups["groups"][0]}));
@@ -546,7 +546,7 @@ private Q_SLOTS:
         const Sample note = sample("note");
         const QString listed = enqueue(note);
         m_client->answer("POST /api/notes", Json::array({note.proof}));
-        QVERIFY(failureOf([&] { send(listed); }).unknown);
+        QVERIFY(queueFailureOf([&] { send(listed); }).unknown);
         QCOMPARE(phaseOf(listed), QStringLiteral("uncertain"));
     }
 
@@ -615,16 +615,16 @@ private Q_SLOTS:
         const Sample schedule = sample("schedule");
         const QString inConflict = enqueue(schedule);
         m_client->fail("PUT /api/tasks/t1/schedule", ZidurezException(QStringLiteral("stale"), 409));
-        failureOf([&] { send(inConflict); });
+        queueFailureOf([&] { send(inConflict); });
         QCOMPARE(phaseOf(inConflict), QStringLiteral("conflict"));
         const QString inFlight = enqueue(schedule);
         test::waitResult(m_queue->_setPhase(inFlight, PendingPhase::sending));
 
         const QString unavailable = QStringLiteral("Revisión no disponible.");
-        QCOMPARE(failureOf([&] { test::waitResult(m_queue->archiveScheduleAction(inFlight, "t1")); }).message, unavailable);
-        QCOMPARE(failureOf([&] { test::waitResult(m_queue->archiveScheduleAction(inConflict, "t2")); }).message, unavailable);
+        QCOMPARE(queueFailureOf([&] { test::waitResult(m_queue->archiveScheduleAction(inFlight, "t1")); }).message, unavailable);
+        QCOMPARE(queueFailureOf([&] { test::waitResult(m_queue->archiveScheduleAction(inConflict, "t2")); }).message, unavailable);
         test::waitResult(m_queue->_setPhase(inFlight, PendingPhase::parked));
-        QCOMPARE(failureOf([&] { test::waitResult(m_queue->archiveScheduleAction(inFlight, "t1")); }).message, unavailable);
+        QCOMPARE(queueFailureOf([&] { test::waitResult(m_queue->archiveScheduleAction(inFlight, "t1")); }).message, unavailable);
 
         test::waitResult(m_queue->archiveScheduleAction(inConflict, "t1"));
         QCOMPARE(phaseOf(inConflict), QStringLiteral("removed"));

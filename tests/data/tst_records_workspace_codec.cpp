@@ -8,40 +8,40 @@ using namespace zidurez;
 
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
-std::string T(const Json &j) { return jsonText(j); }
+Json CodecJ(const char *text) { return Json::parse(text); }
+std::string CodecT(const Json &j) { return jsonText(j); }
 
 // A workspace in which every optional part is present.
 Workspace richWorkspace() {
     Workspace::Fields f;
-    f.tasks.push_back(TaskItem::fromJson(J(R"({"id":"t1","userId":"u","title":"A","status":"completed",
+    f.tasks.push_back(TaskItem::fromJson(CodecJ(R"({"id":"t1","userId":"u","title":"A","status":"completed",
         "completedAt":"2024-01-01T00:00:00.000Z","dueDate":"2024-01-02","recurrence":{"interval":1,"unit":"day","resetSubtasks":false},
         "recurrenceHistory":[{"reopenedAt":"x"}],"timerElapsed":12,"subtasks":[{"id":"s","order":0}],"assigneeUserIds":["a"],
         "assignees":[{"id":"a","name":"Ann"}],"tagIds":["x"],"stateCapabilities":{"enabled":true,"allowed":["pending"]},
         "lifecycleCapabilities":{"canTrash":false}})")));
-    f.tasks.push_back(TaskItem::fromJson(J(R"({"id":"t2","userId":"u","tagIds":["x","x"]})")));
-    f.groups.push_back(TaskGroup::fromJson(J(R"({"id":"g","userId":"u","taskIds":["t1"],"owner":{"id":"o"},"sharedVia":"task"})")));
-    f.sprints.push_back(Sprint::fromJson(J(R"({"id":"s","groupId":"g","order":2,"icon":"star"})")));
-    f.statuses.push_back(CustomStatus::fromJson(J(R"({"id":"cs","userId":"u","name":"N","category":"pending","order":1})")));
-    f.tags.push_back(FocusTag::fromJson(J(R"({"id":"x","name":"X","color":"red","userId":"u"})")));
+    f.tasks.push_back(TaskItem::fromJson(CodecJ(R"({"id":"t2","userId":"u","tagIds":["x","x"]})")));
+    f.groups.push_back(TaskGroup::fromJson(CodecJ(R"({"id":"g","userId":"u","taskIds":["t1"],"owner":{"id":"o"},"sharedVia":"task"})")));
+    f.sprints.push_back(Sprint::fromJson(CodecJ(R"({"id":"s","groupId":"g","order":2,"icon":"star"})")));
+    f.statuses.push_back(CustomStatus::fromJson(CodecJ(R"({"id":"cs","userId":"u","name":"N","category":"pending","order":1})")));
+    f.tags.push_back(FocusTag::fromJson(CodecJ(R"({"id":"x","name":"X","color":"red","userId":"u"})")));
     f.tagsError = "tags failed";
-    f.workflowItems.push_back(WorkflowItem::fromJson(J(R"({"workflowType":"task","id":"t1","title":"A","section":"watch","noteCreationOrigin":{"kind":"agent","channel":"c"}})")));
+    f.workflowItems.push_back(WorkflowItem::fromJson(CodecJ(R"({"workflowType":"task","id":"t1","title":"A","section":"watch","noteCreationOrigin":{"kind":"agent","channel":"c"}})")));
     f.workflowError = "flow failed";
-    f.columns.push_back(CanvasColumn::fromJson(J(R"({"id":"c","index":0,"title":"Now","description":"d"})")));
+    f.columns.push_back(CanvasColumn::fromJson(CodecJ(R"({"id":"c","index":0,"title":"Now","description":"d"})")));
     f.columnsError = "columns failed";
-    f.documents.push_back(TaskDocument::fromJson(J(R"({"id":"d1","userId":"u","linkedGroupIds":["g"],"tagIds":["x"],"linkedTaskIds":["t1"],"isFavorite":false})")));
-    f.documents.push_back(TaskDocument::fromJson(J(R"({"id":"d2","userId":"u"})")));
+    f.documents.push_back(TaskDocument::fromJson(CodecJ(R"({"id":"d1","userId":"u","linkedGroupIds":["g"],"tagIds":["x"],"linkedTaskIds":["t1"],"isFavorite":false})")));
+    f.documents.push_back(TaskDocument::fromJson(CodecJ(R"({"id":"d2","userId":"u"})")));
     f.documentsError = "documents failed";
-    f.calendarItems.push_back(CalendarItem::fromJson(J(R"({"id":"t1","userId":"u","customStatus":{"id":"cs","name":"N","category":"pending"},"canEdit":true})")));
+    f.calendarItems.push_back(CalendarItem::fromJson(CodecJ(R"({"id":"t1","userId":"u","customStatus":{"id":"cs","name":"N","category":"pending"},"canEdit":true})")));
     f.calendarError = "calendar failed";
     f.calendarTruncated = true;
-    f.decks.push_back(FlashcardDeck::fromJson(J(R"({"id":"k","groupId":"g","title":"Deck","revision":1})")));
-    f.cards.push_back(FlashcardItem::fromJson(J(R"({"id":"q","groupId":"g","deckId":"k","front":"F","back":"B","due":true})")));
+    f.decks.push_back(FlashcardDeck::fromJson(CodecJ(R"({"id":"k","groupId":"g","title":"Deck","revision":1})")));
+    f.cards.push_back(FlashcardItem::fromJson(CodecJ(R"({"id":"q","groupId":"g","deckId":"k","front":"F","back":"B","due":true})")));
     f.hiddenDeckIds = {"k", "z"};
     f.flashcardsHasMore = true;
     f.flashcardsError = "cards failed";
     f.settingsTheme = "dark";
-    f.settingsConfig = J(R"({"weekStart":1,"nested":{"a":[1,2.5]}})");
+    f.settingsConfig = CodecJ(R"({"weekStart":1,"nested":{"a":[1,2.5]}})");
     f.settingsError = "settings failed";
     return Workspace(std::move(f));
 }
@@ -69,9 +69,9 @@ private slots:
         const Json encoded = encodeWorkspace(richWorkspace());
         QCOMPARE(encoded.size(), size_t(24));
         const Workspace decoded = decodeWorkspace(encoded);
-        QCOMPARE(T(encodeWorkspace(decoded)), T(encoded));
+        QCOMPARE(CodecT(encodeWorkspace(decoded)), CodecT(encoded));
         // Through text too, as the snapshot is stored and sent.
-        QCOMPARE(T(encodeWorkspace(decodeWorkspace(Json::parse(T(encoded))))), T(encoded));
+        QCOMPARE(CodecT(encodeWorkspace(decodeWorkspace(Json::parse(CodecT(encoded))))), CodecT(encoded));
         QVERIFY(decoded.tasks()[0].tagIdsKnown());
         QVERIFY(!decoded.tasks()[1].tagIdsKnown());
         QVERIFY(decoded.tasks()[0].recurrenceKnown());
@@ -82,20 +82,20 @@ private slots:
     }
     void minimalWorkspace() {
         Workspace::Fields f;
-        f.tasks.push_back(TaskItem::fromJson(J(R"({"id":"t","userId":"u"})")));
+        f.tasks.push_back(TaskItem::fromJson(CodecJ(R"({"id":"t","userId":"u"})")));
         const Json encoded = encodeWorkspace(Workspace(std::move(f)));
-        QCOMPARE(T(encoded),
-                 std::string(R"({"version":1,"tasks":[)") + T(TaskItem::fromJson(J(R"({"id":"t","userId":"u"})")).toJson()) +
+        QCOMPARE(CodecT(encoded),
+                 std::string(R"({"version":1,"tasks":[)") + CodecT(TaskItem::fromJson(CodecJ(R"({"id":"t","userId":"u"})")).toJson()) +
                      R"(],"groups":[],"sprints":[],"statuses":[],"tags":[],"tagsError":null,"columns":[],"documents":[],)"
                      R"("calendarItems":[],"workflowItems":[],"decks":[],"cards":[],"hiddenDeckIds":[],"flashcardsHasMore":false,)"
                      R"("calendarTruncated":false,"settingsTheme":null,"settingsConfig":null,"workflowError":null,"columnsError":null,)"
                      R"("documentsError":null,"calendarError":null,"flashcardsError":null,"settingsError":null})");
-        QCOMPARE(T(encodeWorkspace(decodeWorkspace(encoded))), T(encoded));
-        QCOMPARE(T(encodeWorkspace(Workspace())), T(encodeWorkspace(decodeWorkspace(encodeWorkspace(Workspace())))));
+        QCOMPARE(CodecT(encodeWorkspace(decodeWorkspace(encoded))), CodecT(encoded));
+        QCOMPARE(CodecT(encodeWorkspace(Workspace())), CodecT(encodeWorkspace(decodeWorkspace(encodeWorkspace(Workspace())))));
     }
     void storedTaskFlagsDefaultToUnknown() {
         Json map = encodeWorkspace(Workspace());
-        map["tasks"] = J(R"([{"id":"t","userId":"u","tagIds":["a"],"dueDate":"2024-01-01","recurrence":null}])");
+        map["tasks"] = CodecJ(R"([{"id":"t","userId":"u","tagIds":["a"],"dueDate":"2024-01-01","recurrence":null}])");
         const TaskItem stored = decodeWorkspace(map).tasks()[0];
         QVERIFY(!stored.tagIdsKnown());
         QVERIFY(!stored.dueDateKnown());
@@ -108,10 +108,10 @@ private slots:
     void lenientParts() {
         Json map = encodeWorkspace(richWorkspace());
         map.erase("tags");
-        map["settingsConfig"] = J("[1]");
+        map["settingsConfig"] = CodecJ("[1]");
         map["flashcardsHasMore"] = "true";
         map["calendarTruncated"] = 1;
-        map["hiddenDeckIds"] = J(R"(["a",3,"a"])");
+        map["hiddenDeckIds"] = CodecJ(R"(["a",3,"a"])");
         const Workspace w = decodeWorkspace(map);
         QVERIFY(w.tags().empty());
         QVERIFY(w.settingsConfig().is_null());
@@ -154,21 +154,21 @@ private slots:
     }
     void truncatedText() {
         // Whatever prefix of the stored text survives, reading it ends in an error, never a crash.
-        const std::string text = T(encodeWorkspace(richWorkspace()));
+        const std::string text = CodecT(encodeWorkspace(richWorkspace()));
         for (size_t cut = 0; cut < text.size(); cut += 7)
             QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(parseJson(QByteArray::fromStdString(text.substr(0, cut)))));
-        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(J("[]")));
-        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(J("null")));
+        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(CodecJ("[]")));
+        QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(CodecJ("null")));
     }
     void deepValues_data() {
         QTest::addColumn<QByteArray>("snapshot"); // holds "DEEP" where the deep value goes
         QTest::addColumn<int>("levelsAbove");     // arrays and objects around that place
         Json inTask = encodeWorkspace(Workspace(Workspace::Fields{}));
-        inTask["tasks"] = Json::array({J(R"({"id":"t","userId":"u","lifecycleCapabilities":{"x":"DEEP"}})")});
+        inTask["tasks"] = Json::array({CodecJ(R"({"id":"t","userId":"u","lifecycleCapabilities":{"x":"DEEP"}})")});
         Json inConfig = encodeWorkspace(Workspace(Workspace::Fields{}));
-        inConfig["settingsConfig"] = J(R"({"x":"DEEP"})");
-        QTest::newRow("inside a task") << QByteArray::fromStdString(T(inTask)) << 4;
-        QTest::newRow("inside the settings") << QByteArray::fromStdString(T(inConfig)) << 2;
+        inConfig["settingsConfig"] = CodecJ(R"({"x":"DEEP"})");
+        QTest::newRow("inside a task") << QByteArray::fromStdString(CodecT(inTask)) << 4;
+        QTest::newRow("inside the settings") << QByteArray::fromStdString(CodecT(inConfig)) << 2;
     }
     void deepValues() {
         QFETCH(QByteArray, snapshot);
@@ -193,8 +193,8 @@ private slots:
         Workspace::Fields f;
         f.documentsError = "failed";
         const Json encoded = encodeWorkspace(Workspace(std::move(f)));
-        QCOMPARE(T(encoded["documents"]), "[]");
-        QCOMPARE(T(encoded["documentsError"]), R"("failed")");
+        QCOMPARE(CodecT(encoded["documents"]), "[]");
+        QCOMPARE(CodecT(encoded["documentsError"]), R"("failed")");
     }
 };
 

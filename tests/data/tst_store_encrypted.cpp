@@ -17,7 +17,7 @@ namespace {
 
 // Fails the replacement of a slot file after its temporary file is written, or stops there as a
 // crash would (the temporary file stays behind).
-class CrashingStore : public EncryptedWorkspaceStore {
+class EncryptedCrashingStore : public EncryptedWorkspaceStore {
 public:
     using EncryptedWorkspaceStore::EncryptedWorkspaceStore;
     bool failRename = false;
@@ -37,7 +37,7 @@ QStringList temporaryFiles(const QString &folder) {
 WorkspaceScope scopeOf(const QString &url, const QString &account) { return {QUrl(url), account}; }
 
 template <typename F>
-QString errorOf(F &&run) {
+QString encryptedErrorOf(F &&run) {
     try {
         run();
     } catch (const ZidurezError &e) {
@@ -53,7 +53,7 @@ class TestEncryptedStore : public QObject {
 
     QTemporaryDir m_dir;
     std::shared_ptr<MemorySecureSecretStore> m_secrets;
-    std::shared_ptr<CrashingStore> m_store;
+    std::shared_ptr<EncryptedCrashingStore> m_store;
     const WorkspaceScope m_scope = scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-1"));
 
     QString folder() const { return m_dir.path() + QStringLiteral("/zidurez"); }
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QDir(folder()).removeRecursively();
         m_secrets = std::make_shared<MemorySecureSecretStore>();
-        m_store = std::make_shared<CrashingStore>(folder(), m_secrets);
+        m_store = std::make_shared<EncryptedCrashingStore>(folder(), m_secrets);
     }
 
     void digestFollowsTheOrigin() {
@@ -187,7 +187,7 @@ private Q_SLOTS:
         Json file = fileJson(slotPath(m_scope, QStringLiteral("journal")));
         file["version"] = 2;
         writeFileJson(slotPath(m_scope, QStringLiteral("journal")), file);
-        QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), QStringLiteral("Versión local desconocida"));
+        QCOMPARE(encryptedErrorOf([&] { read(m_scope, QStringLiteral("journal")); }), QStringLiteral("Versión local desconocida"));
     }
 
     void aLostKeyIsNeverReplaced() {
@@ -196,8 +196,8 @@ private Q_SLOTS:
         QCOMPARE(m_secrets->names(), QStringList{keyName});
         test::waitResult(m_secrets->remove(keyName));
         const QString missing = QStringLiteral("No se encuentra la clave del almacenamiento local");
-        QCOMPARE(errorOf([&] { write(m_scope, QStringLiteral("preferences"), Json{{"b", 2}}); }), missing);
-        QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), missing);
+        QCOMPARE(encryptedErrorOf([&] { write(m_scope, QStringLiteral("preferences"), Json{{"b", 2}}); }), missing);
+        QCOMPARE(encryptedErrorOf([&] { read(m_scope, QStringLiteral("journal")); }), missing);
         QVERIFY(m_secrets->names().isEmpty());
         // Another scope in the same folder still gets its first key.
         write(scopeOf(QStringLiteral("https://zidurez.example"), QStringLiteral("user-2")), QStringLiteral("journal"), Json::object());
@@ -208,7 +208,7 @@ private Q_SLOTS:
         write(m_scope, QStringLiteral("journal"), Json{{"a", 1}});
         const QString keyName = EncryptedWorkspaceStore::keyEntryName(EncryptedWorkspaceStore::scopeDigest(m_scope));
         m_secrets->setValue(keyName, QString::fromLatin1(QByteArray(16, 'k').toBase64()));
-        QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), QStringLiteral("Clave local inválida"));
+        QCOMPARE(encryptedErrorOf([&] { read(m_scope, QStringLiteral("journal")); }), QStringLiteral("Clave local inválida"));
     }
 
     void aFailedRenameKeepsTheOldSlot_data() {
@@ -244,7 +244,7 @@ private Q_SLOTS:
         for (const QString &name : foreign) QFile(folder() + QLatin1Char('/') + name).open(QIODevice::WriteOnly);
 
         // The next start: a new store; reading the scope removes its own leftovers only.
-        auto restarted = std::make_shared<CrashingStore>(folder(), m_secrets);
+        auto restarted = std::make_shared<EncryptedCrashingStore>(folder(), m_secrets);
         QCOMPARE(jsonQText(*test::waitResult(restarted->read(m_scope, QStringLiteral("journal")))),
                  QStringLiteral("{\"v\":1}"));
         QStringList expected = foreign.filter(QStringLiteral(".tmp"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         if (error.isEmpty()) {
             QCOMPARE(jsonQText(*read(m_scope, QStringLiteral("journal"))), QStringLiteral("{\"a\":1}"));
         } else {
-            QCOMPARE(errorOf([&] { read(m_scope, QStringLiteral("journal")); }), error);
+            QCOMPARE(encryptedErrorOf([&] { read(m_scope, QStringLiteral("journal")); }), error);
         }
     }
 
@@ -357,16 +357,16 @@ private Q_SLOTS:
         QFETCH(QString, slot);
         QFETCH(bool, accepted);
         QCOMPARE(EncryptedWorkspaceStore::isValidSlotName(slot), accepted);
-        const QString error = errorOf([&] { write(m_scope, slot, Json::object()); });
+        const QString error = encryptedErrorOf([&] { write(m_scope, slot, Json::object()); });
         QCOMPARE(error, accepted ? QStringLiteral("<no error>") : QStringLiteral("Ámbito de almacenamiento inválido"));
     }
 
     void invalidScopesAreRefused() {
         const QString invalid = QStringLiteral("Ámbito de almacenamiento inválido");
-        QCOMPARE(errorOf([&] { write(scopeOf(QStringLiteral("https://zidurez.example"), QString()), QStringLiteral("journal"), Json::object()); }),
+        QCOMPARE(encryptedErrorOf([&] { write(scopeOf(QStringLiteral("https://zidurez.example"), QString()), QStringLiteral("journal"), Json::object()); }),
                  invalid);
-        QCOMPARE(errorOf([&] { read(scopeOf(QStringLiteral("file:///tmp/x"), QStringLiteral("u")), QStringLiteral("journal")); }), invalid);
-        QCOMPARE(errorOf([&] { test::waitResult(m_store->purge(scopeOf(QString(), QStringLiteral("u")))); }), invalid);
+        QCOMPARE(encryptedErrorOf([&] { read(scopeOf(QStringLiteral("file:///tmp/x"), QStringLiteral("u")), QStringLiteral("journal")); }), invalid);
+        QCOMPARE(encryptedErrorOf([&] { test::waitResult(m_store->purge(scopeOf(QString(), QStringLiteral("u")))); }), invalid);
         QVERIFY(m_secrets->names().isEmpty());
     }
 

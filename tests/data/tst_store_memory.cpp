@@ -10,7 +10,7 @@ using namespace zidurez::test;
 
 namespace {
 
-WorkspaceScope scopeOf(const char *origin, const char *account) {
+WorkspaceScope storeMemoryScopeOf(const char *origin, const char *account) {
     return {QUrl(QString::fromLatin1(origin)), QString::fromLatin1(account)};
 }
 
@@ -22,8 +22,8 @@ class TestStoreMemory : public QObject {
 private Q_SLOTS:
     void demoStoreKeysByScopeOnly() {
         MemoryFocusStore store;
-        const WorkspaceScope a = scopeOf("https://demo.example", "u1");
-        const WorkspaceScope b = scopeOf("https://demo.example:8443", "u1");
+        const WorkspaceScope a = storeMemoryScopeOf("https://demo.example", "u1");
+        const WorkspaceScope b = storeMemoryScopeOf("https://demo.example:8443", "u1");
         QCOMPARE(MemoryFocusStore::keyOf(a), QStringLiteral("https://demo.example:u1:journal"));
         waitResult(store.writeAtomic(a, QStringLiteral("journal"), Json{{"v", 1}}));
         // The slot name does not enter the key: another slot reads and replaces the same entry.
@@ -33,7 +33,7 @@ private Q_SLOTS:
         waitResult(store.writeAtomic(a, QStringLiteral("other"), Json{{"v", 2}}));
         QCOMPARE(jsonQText(*waitResult(store.read(a, QStringLiteral("journal")))), QStringLiteral("{\"v\":2}"));
         QVERIFY(!waitResult(store.read(b, QStringLiteral("journal"))));
-        QVERIFY(!waitResult(store.read(scopeOf("https://demo.example", "u2"), QStringLiteral("journal"))));
+        QVERIFY(!waitResult(store.read(storeMemoryScopeOf("https://demo.example", "u2"), QStringLiteral("journal"))));
         waitResult(store.purge(a));
         QVERIFY(!waitResult(store.read(a, QStringLiteral("journal"))));
     }
@@ -45,7 +45,7 @@ private Q_SLOTS:
         DurableQueue::Options options;
         options.synthetic = true;
         options.clock = &clock;
-        const WorkspaceScope scope = scopeOf("https://demo.example", "u1");
+        const WorkspaceScope scope = storeMemoryScopeOf("https://demo.example", "u1");
         auto first = std::make_shared<DurableQueue>(client, [] { return true; }, scope, store, options);
         waitResult(first->restore());
         QVERIFY(first->isSynthetic());
@@ -66,7 +66,7 @@ private Q_SLOTS:
         options.clock = &clock;
         std::vector<QString> acked;
         options.onAcknowledged = [&acked](const PendingOperation &op, const Json &) { acked.push_back(op.id()); };
-        auto queue = std::make_shared<DurableQueue>(client, [] { return true; }, scopeOf("https://z.example", "u1"),
+        auto queue = std::make_shared<DurableQueue>(client, [] { return true; }, storeMemoryScopeOf("https://z.example", "u1"),
                                                     store, options);
         waitResult(queue->restore());
         waitResult(queue->enqueueTask("t1", Json{{"title", "B"}}, Json{{"title", "A"}, {"userId", nullptr}}));

@@ -19,7 +19,7 @@ namespace {
 
 // A session over scripted controller answers: whether it is still current, and what the
 // quarantine deletion answers (or that it fails).
-struct SessionRig {
+struct EditorQuarantinePanelSessionRig {
     bool current = true;
     enum class Discard { yes, no, fails } answer = Discard::yes;
     QList<qint64> discardedVersions;
@@ -27,7 +27,7 @@ struct SessionRig {
     std::optional<SharedCompletion<void>> gate;
     std::unique_ptr<EditorSession> session;
 
-    SessionRig() {
+    EditorQuarantinePanelSessionRig() {
         EditorSession::Callbacks callbacks;
         callbacks.isCurrent = [this](qint64 epoch) { return current && epoch == 3; };
         callbacks.discardQuarantine = [this](qint64 version) { return discard(version); };
@@ -70,7 +70,7 @@ private slots:
     void cleanup() { t.reset(); }
 
     void sessionRecoveredCopy() {
-        SessionRig rig;
+        EditorQuarantinePanelSessionRig rig;
         QSignalSpy changed(rig.session.get(), &EditorSession::changed);
         rig.session->restoreQuarantine(QStringLiteral("<x-table>kept</x-table>"), 4);
         QCOMPARE(changed.count(), 1);
@@ -101,12 +101,12 @@ private slots:
     void sessionDiscardRefusals() {
         QFETCH(QString, situation);
         QFETCH(int, deletions);
-        SessionRig rig;
+        EditorQuarantinePanelSessionRig rig;
         rig.session->restoreQuarantine(QStringLiteral("<x/>"), 2);
         if (situation == "dirty") rig.session->markHostDirty(true);
         if (situation == "stale") rig.current = false;
-        if (situation == "no") rig.answer = SessionRig::Discard::no;
-        if (situation == "fails") rig.answer = SessionRig::Discard::fails;
+        if (situation == "no") rig.answer = EditorQuarantinePanelSessionRig::Discard::no;
+        if (situation == "fails") rig.answer = EditorQuarantinePanelSessionRig::Discard::fails;
         bool answer = true;
         if (situation == "changed") {
             auto result = std::make_shared<bool>(true);
@@ -127,7 +127,7 @@ private slots:
     }
 
     void panelShowsTheRecoveredText() {
-        SessionRig rig;
+        EditorQuarantinePanelSessionRig rig;
         rig.session->restoreQuarantine(QStringLiteral("<p>a</p>\n<x-board/>"), 1);
         auto* panel = new EditorQuarantinePanel(rig.session.get(), {}, t->root.get());
         panel->resize(360, panel->sizeHint().height());
@@ -170,8 +170,8 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, storeDeletes);
         QFETCH(bool, discarded);
-        SessionRig rig;
-        rig.answer = storeDeletes ? SessionRig::Discard::yes : SessionRig::Discard::no;
+        EditorQuarantinePanelSessionRig rig;
+        rig.answer = storeDeletes ? EditorQuarantinePanelSessionRig::Discard::yes : EditorQuarantinePanelSessionRig::Discard::no;
         rig.session->restoreQuarantine(QStringLiteral("<x/>"), 5);
         int callbacks = 0;
         auto* panel = new EditorQuarantinePanel(rig.session.get(), [&] { ++callbacks; }, t->root.get());
@@ -200,7 +200,7 @@ private slots:
     }
 
     void panelGoneBeforeTheAnswer() {
-        SessionRig rig;
+        EditorQuarantinePanelSessionRig rig;
         rig.session->restoreQuarantine(QStringLiteral("<x/>"), 1);
         int callbacks = 0;
         auto* panel = new EditorQuarantinePanel(rig.session.get(), [&] { ++callbacks; }, t->root.get());

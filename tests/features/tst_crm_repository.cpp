@@ -16,7 +16,7 @@ using zidurez::testing::j;
 namespace {
 
 // Runs `f` and gives the dynamic type and fields of the failure it raised.
-QString failureOf(const std::function<void()> &f) {
+QString crmRepositoryFailureOf(const std::function<void()> &f) {
     try {
         f();
     } catch (const CrmVaultClosed &e) {
@@ -141,7 +141,7 @@ void TestCrmRepository::requestShapes() {
     auto client = std::make_shared<ScriptedApiClient>();
     CrmRepository repository(std::make_shared<CrmOnlyApiClient>(client));
     // Only the request matters here; a reply of null may not read as a result (recoverParams).
-    failureOf([&] { op(repository); });
+    crmRepositoryFailureOf([&] { op(repository); });
     QCOMPARE(client->calls.size(), qsizetype(1));
     QCOMPARE(client->last().method, method);
     QCOMPARE(client->last().path, path);
@@ -173,7 +173,7 @@ void TestCrmRepository::pathsCannotLeavePeopleArea() {
     QFETCH(QString, id);
     auto server = std::make_shared<ScriptedApiClient>();
     CrmRepository repository(std::make_shared<CrmOnlyApiClient>(server));
-    const QString failure = failureOf([&] { await(repository.deleteContact(id)); });
+    const QString failure = crmRepositoryFailureOf([&] { await(repository.deleteContact(id)); });
     for (const auto &call : server->calls) {
         QVERIFY2(call.path.startsWith(QLatin1String("/api/crm/contacts/")), qPrintable(call.path));
         const QString rest = call.path.mid(18);
@@ -191,7 +191,7 @@ void TestCrmRepository::pathsCannotLeavePeopleArea() {
     const qsizetype before = server->calls.size();
     for (const char *path : {"/api/tasks", "/api/crm/../tasks", "/api/crm", "/api/crm/%2e%2e/tasks",
                              "/api/crm/x/%2E%2E/y"}) {
-        QCOMPARE(failureOf([&] { await(only.request("GET", QString::fromLatin1(path))); }),
+        QCOMPARE(crmRepositoryFailureOf([&] { await(only.request("GET", QString::fromLatin1(path))); }),
                  QStringLiteral("ZidurezException 403 Path not allowed."));
     }
     QCOMPARE(server->calls.size(), before);
@@ -216,7 +216,7 @@ void TestCrmRepository::vaultErrorsMapped() {
                                   code.isEmpty() ? std::nullopt : std::optional<QString>(code),
                                   Json::object()));
     CrmRepository repository(client);
-    QCOMPARE(failureOf([&] { await(repository.contacts()); }), expected);
+    QCOMPARE(crmRepositoryFailureOf([&] { await(repository.contacts()); }), expected);
 }
 
 void TestCrmRepository::lenientRecords() {
@@ -311,11 +311,11 @@ void TestCrmRepository::vaultOperations() {
     client->reply(j(R"({"vaultOpen":false})"));
     access = await(repository.setSensitiveAccess(false));
     QVERIFY(!access.vaultOpen);
-    QVERIFY(failureOf([&] { await(repository.setSensitiveAccess(true)); }).startsWith("ArgumentError"));
+    QVERIFY(crmRepositoryFailureOf([&] { await(repository.setSensitiveAccess(true)); }).startsWith("ArgumentError"));
 
     // Missing parameters are a crypto "invalid".
     client->reply(j(R"({"keyVersion":1})"));
-    QCOMPARE(failureOf([&] { await(repository.recoverParams()); }),
+    QCOMPARE(crmRepositoryFailureOf([&] { await(repository.recoverParams()); }),
              QStringLiteral("CrmCryptoException(invalid)"));
 
     // The sensitive-access read: 404 without the vault code means "not offered".
@@ -324,9 +324,9 @@ void TestCrmRepository::vaultOperations() {
     client->fail(ZidurezException(QStringLiteral("nf"), 404, false, false, QStringLiteral("other")));
     QVERIFY(!await(repository.sensitiveAccess()));
     client->fail(ZidurezException(QStringLiteral("nf"), 404, false, false, QStringLiteral("vault_not_found")));
-    QCOMPARE(failureOf([&] { await(repository.sensitiveAccess()); }), QStringLiteral("ZidurezException 404 nf"));
+    QCOMPARE(crmRepositoryFailureOf([&] { await(repository.sensitiveAccess()); }), QStringLiteral("ZidurezException 404 nf"));
     client->fail(ZidurezException(QStringLiteral("locked"), 423));
-    QCOMPARE(failureOf([&] { await(repository.sensitiveAccess()); }),
+    QCOMPARE(crmRepositoryFailureOf([&] { await(repository.sensitiveAccess()); }),
              QStringLiteral("CrmVaultClosed 423 vault_closed"));
 }
 
@@ -440,7 +440,7 @@ void TestCrmRepository::repositoryMadePerUse() {
     server->fail(ZidurezException(QStringLiteral("nf"), 404));
     auto access = CrmRepository(std::make_shared<CrmOnlyApiClient>(server)).sensitiveAccess();
     QCOMPARE(await(std::move(profile)).contact.id, QStringLiteral("c1"));
-    QCOMPARE(failureOf([&] { await(std::move(status)); }), QStringLiteral("CrmVaultClosed 423 vault_closed"));
+    QCOMPARE(crmRepositoryFailureOf([&] { await(std::move(status)); }), QStringLiteral("CrmVaultClosed 423 vault_closed"));
     QVERIFY(!await(std::move(access)));
 }
 

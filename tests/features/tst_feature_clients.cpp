@@ -21,7 +21,7 @@ using zidurez::testing::j;
 
 namespace {
 
-QString failureOf(const std::function<void()> &f) {
+QString clientsFailureOf(const std::function<void()> &f) {
     try {
         f();
     } catch (const ZidurezException &e) {
@@ -99,7 +99,7 @@ void TestFeatureClients::googleCalendarReplies() {
     auto client = std::make_shared<ScriptedApiClient>();
     GoogleCalendarRepository repository(client);
     client->reply(j(R"([{"id":"x"}])"));
-    QCOMPARE(failureOf([&] { await(repository.calendars(std::nullopt)); }), QStringLiteral("format Calendarios inválidos"));
+    QCOMPARE(clientsFailureOf([&] { await(repository.calendars(std::nullopt)); }), QStringLiteral("format Calendarios inválidos"));
     const char *calendars = R"({"calendars":[{"id":"own"},{"id":5},{"id":"p","summary":"Me","primary":true},"x"]})";
     client->reply(j(calendars));
     QCOMPARE(await(repository.calendars(QStringLiteral("own"))).size(), qsizetype(1));
@@ -117,9 +117,9 @@ void TestFeatureClients::googleCalendarReplies() {
     QVERIFY(!events.events[1].allDay);
     QVERIFY(events.truncated);
     client->reply(j(R"({"events":{}})"));
-    QCOMPARE(failureOf([&] { await(repository.events("a", "b")); }), QStringLiteral("format Eventos inválidos"));
+    QCOMPARE(clientsFailureOf([&] { await(repository.events("a", "b")); }), QStringLiteral("format Eventos inválidos"));
     client->reply(j("[]"));
-    QCOMPARE(failureOf([&] { await(repository.sync()); }), QStringLiteral("format Estado inválido"));
+    QCOMPARE(clientsFailureOf([&] { await(repository.sync()); }), QStringLiteral("format Estado inválido"));
 
     const GoogleCalendarStatus status = GoogleCalendarStatus::fromJson(j(R"({"connected":true,"email":"",
         "calendarId":"","readCalendarIds":["a",1],"conflicts":[{"taskId":"t"},{"taskId":2}],"mobileConnect":1})"));
@@ -149,12 +149,12 @@ void TestFeatureClients::googleCalendarConnect() {
     GoogleCalendarRepository repository(client);
     const GoogleCalendarMobileAttempt attempt = GoogleCalendarMobileAttempt::create();
     client->reply(parseJson(reply));
-    const QString failure = failureOf([&] { await(repository.startMobileConnect(attempt, std::nullopt)); });
+    const QString failure = clientsFailureOf([&] { await(repository.startMobileConnect(attempt, std::nullopt)); });
     QCOMPARE(failure, accepted ? QStringLiteral("<none>")
                                : QStringLiteral("GoogleCalendarConnectException(invalid_response)"));
     QVERIFY(!client->last().body->contains("mobile_app"));
     client->reply(parseJson(reply));
-    failureOf([&] { await(repository.startMobileConnect(attempt, QStringLiteral("zid"))); });
+    clientsFailureOf([&] { await(repository.startMobileConnect(attempt, QStringLiteral("zid"))); });
     QCOMPARE(QString::fromStdString((*client->last().body)["mobile_app"].get<std::string>()), QStringLiteral("zid"));
 }
 
@@ -168,14 +168,14 @@ void TestFeatureClients::googleCalendarReturnLink() {
     const QString code(43, QLatin1Char('a'));
     const QString base = QStringLiteral("Zid://integrations/google-calendar?state=") + attempt.state;
     QCOMPARE(attempt.parseReturn(QUrl(base + "&code=" + code), "zid"), code);
-    QCOMPARE(failureOf([&] { attempt.parseReturn(QUrl(base + "&error=access_denied"), "zid"); }),
+    QCOMPARE(clientsFailureOf([&] { attempt.parseReturn(QUrl(base + "&error=access_denied"), "zid"); }),
              QStringLiteral("GoogleCalendarConnectException(access_denied)"));
     for (const QString &bad : {base + "&code=" + code.left(42),
                                QStringLiteral("zid://integrations/google-calendar?state=other&code=") + code,
                                QStringLiteral("zid://integrations:80/google-calendar?state=") + attempt.state + "&code=" + code,
                                QStringLiteral("zid://u@integrations/google-calendar?state=") + attempt.state + "&code=" + code,
                                QStringLiteral("other://integrations/google-calendar?state=") + attempt.state + "&code=" + code}) {
-        QCOMPARE(failureOf([&] { attempt.parseReturn(QUrl(bad), "zid"); }),
+        QCOMPARE(clientsFailureOf([&] { attempt.parseReturn(QUrl(bad), "zid"); }),
                  QStringLiteral("GoogleCalendarConnectException(invalid_response)"));
     }
 }
@@ -218,7 +218,7 @@ void TestFeatureClients::workflowReplies() {
     auto client = std::make_shared<ScriptedApiClient>();
     WorkflowSuggestionsRepository repository(client);
     client->reply(Json::object());
-    QCOMPARE(failureOf([&] { await(repository.notices()); }), QStringLiteral("format Avisos inválidos"));
+    QCOMPARE(clientsFailureOf([&] { await(repository.notices()); }), QStringLiteral("format Avisos inválidos"));
     client->reply(j(R"([{"groupTitle":"x"},{"groupId":"g","revision":3.7,"count":"2"}])"));
     const auto notices = await(repository.notices());
     QCOMPARE(client->last().method + client->last().path, QStringLiteral("GET/api/workflow/suggestions"));
@@ -245,10 +245,10 @@ void TestFeatureClients::workflowReplies() {
     QCOMPARE(preview.items[0].itemId(), QStringLiteral("t1"));
     QCOMPARE(preview.expectedRevision, qint64(9));
     client->reply(j(R"({"items":[]})"));
-    QCOMPARE(failureOf([&] { await(repository.preview(s, "missing")); }), QStringLiteral("format Vista previa inválida"));
+    QCOMPARE(clientsFailureOf([&] { await(repository.preview(s, "missing")); }), QStringLiteral("format Vista previa inválida"));
     for (const char *reply : {R"({"applied":false,"items":[]})", R"({"applied":true})"}) {
         client->reply(j(reply));
-        QCOMPARE(failureOf([&] { await(repository.apply("g", preview)); }), QStringLiteral("format Respuesta inválida"));
+        QCOMPARE(clientsFailureOf([&] { await(repository.apply("g", preview)); }), QStringLiteral("format Respuesta inválida"));
     }
 }
 
@@ -289,13 +289,13 @@ void TestFeatureClients::mcpCreate() {
     QVERIFY(!created.toString().contains(QLatin1String("secret")));
 
     client->reply(j(R"({"id":"abc"})"));
-    QCOMPARE(failureOf([&] { await(api.create(0, QStringLiteral("x"), {"nope"})); }),
+    QCOMPARE(clientsFailureOf([&] { await(api.create(0, QStringLiteral("x"), {"nope"})); }),
              QStringLiteral("0 The server didn't return the token. Refresh the list and check your connections."));
     QCOMPARE(client->lastBody(), QStringLiteral(R"({"name":"x","scopes":["read"]})"));
 
     const qsizetype sent = client->calls.size();
     for (const QString &name : {QString(81, QLatin1Char('n')), QStringLiteral("   ")})
-        QCOMPARE(failureOf([&] { await(api.create(0, name, {})); }), QStringLiteral("0 Enter a name of up to 80 characters."));
+        QCOMPARE(clientsFailureOf([&] { await(api.create(0, name, {})); }), QStringLiteral("0 Enter a name of up to 80 characters."));
     QCOMPARE(client->calls.size(), sent);
     client->reply(j(R"({"token":"t"})"));
     await(api.create(0, QStringLiteral(" ") + QString(80, QLatin1Char('n')) + QStringLiteral(" "), {}));
@@ -320,7 +320,7 @@ void TestFeatureClients::mcpRevoke() {
     QFETCH(bool, sent);
     auto client = std::make_shared<ScriptedApiClient>();
     McpTokensApi api(client, std::make_shared<FakeClock>());
-    const QString failure = failureOf([&] { await(api.revoke(id)); });
+    const QString failure = clientsFailureOf([&] { await(api.revoke(id)); });
     QCOMPARE(client->calls.size(), qsizetype(sent ? 1 : 0));
     if (sent)
         QCOMPARE(client->last().method + client->last().path, "DELETE/api/mcp-tokens/" + id);

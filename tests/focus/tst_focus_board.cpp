@@ -31,14 +31,14 @@ using namespace zidurez::test;
 
 namespace {
 
-const QString kG = QStringLiteral("g");
+const QString kFocusBoardG = QStringLiteral("g");
 
 class PrefsPeek : public ZidurezController {
 public:
     static DevicePrefs ZidurezController::*prefs() { return &PrefsPeek::m_prefs; }
 };
 
-TaskItem task(const QString &id, const QString &status = QStringLiteral("pending"), Json extra = Json::object()) {
+TaskItem focusBoardTask(const QString &id, const QString &status = QStringLiteral("pending"), Json extra = Json::object()) {
     Json row = taskRow(id, "Task " + id).toJson();
     row["groupId"] = "g";
     row["status"] = status.toStdString();
@@ -56,8 +56,8 @@ struct FakeHost : FocusBoardHost {
     QString originLabel() const override { return QStringLiteral("Canvas"); }
     void leaveBoard() override { ++leaves; }
     void retargetFocusTab(const QString &) override {}
-    void clickTask(const TaskItem &task, std::function<void()> onSelect, Qt::KeyboardModifiers modifiers) override {
-        clicks.append({task.id(), int(modifiers)});
+    void clickTask(const TaskItem &focusBoardTask, std::function<void()> onSelect, Qt::KeyboardModifiers modifiers) override {
+        clicks.append({focusBoardTask.id(), int(modifiers)});
         if ((modifiers & Qt::ControlModifier) && !(modifiers & (Qt::ShiftModifier | Qt::AltModifier)) && onSelect) onSelect();
     }
     void openTask(const TaskItem &) override {}
@@ -78,16 +78,16 @@ struct Board {
 
     Board() {
         rig.activate();
-        rig.showGroups({groupAt(kG, 0, 0)});
-        rig.grant({kG}, {QStringLiteral("a"), QStringLiteral("b")});
-        rig.c->m_data.sprints = std::vector<Sprint>{sprintIn(QStringLiteral("a"), kG, 0), sprintIn(QStringLiteral("b"), kG, 1)};
+        rig.showGroups({groupAt(kFocusBoardG, 0, 0)});
+        rig.grant({kFocusBoardG}, {QStringLiteral("a"), QStringLiteral("b")});
+        rig.c->m_data.sprints = std::vector<Sprint>{sprintIn(QStringLiteral("a"), kFocusBoardG, 0), sprintIn(QStringLiteral("b"), kFocusBoardG, 1)};
     }
     void setTasks(std::vector<TaskItem> tasks) {
         for (const TaskItem &t : tasks)
             rig.c->m_access.taskCapabilities.insert(t.id(), Json{{"id", t.id().toStdString()}, {"canEdit", true}});
         rig.c->m_data.tasks = std::move(tasks);
     }
-    void open(std::optional<QString> group = kG, int width = 1400) {
+    void open(std::optional<QString> group = kFocusBoardG, int width = 1400) {
         host.state.focusGroupId = group;
         host.width = width;
         ui.root->resize(width, 900);
@@ -168,16 +168,16 @@ private slots:
         auto *share = b.find<MvIconButton>(QStringLiteral("focus-share"));
         QVERIFY(share);
         share->activate();
-        QCOMPARE(b.host.shared, QStringList{kG});
+        QCOMPARE(b.host.shared, QStringList{kFocusBoardG});
     }
 
     void selectionBarNeedsAGroup() {
         Board b;
-        b.setTasks({task(QStringLiteral("t1"))});
+        b.setTasks({focusBoardTask(QStringLiteral("t1"))});
         b.host.state.focusSelection = {QStringLiteral("t1")};
         b.open(std::nullopt);
         QVERIFY(!b.find(QStringLiteral("focus-selection-bar"))->isVisible());
-        b.host.state.focusGroupId = kG;
+        b.host.state.focusGroupId = kFocusBoardG;
         b.host.state.focusSelection = {QStringLiteral("t1")};
         b.board->rebuild();
         b.ui.settle();
@@ -204,7 +204,7 @@ private slots:
     // Plain click, Ctrl-click and a click while something is selected.
     void cardClicks() {
         Board b;
-        b.setTasks({task(QStringLiteral("t1")), task(QStringLiteral("t2")), task(QStringLiteral("t3"))});
+        b.setTasks({focusBoardTask(QStringLiteral("t1")), focusBoardTask(QStringLiteral("t2")), focusBoardTask(QStringLiteral("t3"))});
         b.open();
         b.card(QStringLiteral("t1"))->click(Qt::NoModifier);
         QCOMPARE(b.host.clicks.size(), 1);
@@ -242,7 +242,7 @@ private slots:
         std::vector<FocusTag> tags;
         for (const char *id : {"k1", "k2", "k3", "k4", "k5"}) tags.emplace_back(id, QString::fromLatin1(id), "#336699");
         b.rig.c->m_data.tags = tags;
-        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("pending"),
+        b.setTasks({focusBoardTask(QStringLiteral("t1"), QStringLiteral("pending"),
                          Json{{"tagIds", Json::array({"k1", "nope", "k2", "k3", "k4", "k5"})}})});
         b.rig.c->m_data.workflowItems = std::vector<WorkflowItem>{WorkflowItem::fromJson(
             Json{{"workflowType", "task"}, {"id", "t1"}, {"title", "Task"}, {"noteText", "  "}})};
@@ -257,8 +257,8 @@ private slots:
 
     void filters() {
         Board b;
-        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("pending"), Json{{"assigneeUserIds", Json::array({"u2"})}}),
-                    task(QStringLiteral("t2"))});
+        b.setTasks({focusBoardTask(QStringLiteral("t1"), QStringLiteral("pending"), Json{{"assigneeUserIds", Json::array({"u2"})}}),
+                    focusBoardTask(QStringLiteral("t2"))});
         b.open();
         // Only spaces: nothing is filtered.
         b.board->toolbar()->searchField()->setText(QStringLiteral("   "));
@@ -282,7 +282,7 @@ private slots:
 
     void peopleCountAndClear() {
         Board b;
-        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("pending"),
+        b.setTasks({focusBoardTask(QStringLiteral("t1"), QStringLiteral("pending"),
                          Json{{"assigneeUserIds", Json::array({"u2", "u3", "u4"})},
                               {"assignees", Json::array({Json{{"id", "u2"}, {"name", "Bo"}}, Json{{"id", "u3"}, {"name", "Cy"}},
                                                          Json{{"id", "u4"}, {"name", "Di"}}})}})});
@@ -304,7 +304,7 @@ private slots:
 
     void moveWithARefusalKeepsOnlyTheRefused() {
         Board b;
-        b.setTasks({task(QStringLiteral("t1")), task(QStringLiteral("t2"))});
+        b.setTasks({focusBoardTask(QStringLiteral("t1")), focusBoardTask(QStringLiteral("t2"))});
         b.rig.c->m_access.taskCapabilities.insert(QStringLiteral("t2"), Json{{"id", "t2"}, {"canEdit", false}});
         b.host.state.focusSelection = {QStringLiteral("t1"), QStringLiteral("t2")};
         b.open();
@@ -319,8 +319,8 @@ private slots:
 
     void sidebarProgressAndMenu() {
         Board b;
-        b.setTasks({task(QStringLiteral("t1"), QStringLiteral("completed")), task(QStringLiteral("t2")),
-                    task(QStringLiteral("t3"))});
+        b.setTasks({focusBoardTask(QStringLiteral("t1"), QStringLiteral("completed")), focusBoardTask(QStringLiteral("t2")),
+                    focusBoardTask(QStringLiteral("t3"))});
         b.open();
         QVERIFY(b.board->sidebar());
         QCOMPARE(b.find<MvTextLabel>(QStringLiteral("focus-side-percent"))->text(), QStringLiteral("33%"));
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(enabled(first, "icon").has_value());
         QVERIFY(enabled(first, "delete").has_value());
         // Without a readable last-update time the sprint cannot be given an icon or deleted.
-        const Sprint undated = sprintIn(QStringLiteral("a"), kG, 0, QStringLiteral("never"));
+        const Sprint undated = sprintIn(QStringLiteral("a"), kFocusBoardG, 0, QStringLiteral("never"));
         QVERIFY(!enabled(undated, "icon"));
         QVERIFY(!enabled(undated, "delete"));
     }
@@ -368,7 +368,7 @@ private slots:
     void cardsAreMadeAsTheyComeIntoReach() {
         Board b;
         std::vector<TaskItem> tasks;
-        for (int i = 0; i < 300; ++i) tasks.push_back(task(QStringLiteral("t%1").arg(i)));
+        for (int i = 0; i < 300; ++i) tasks.push_back(focusBoardTask(QStringLiteral("t%1").arg(i)));
         b.setTasks(tasks);
         b.open();
         FocusColumn *pending = b.board->column(QStringLiteral("pending"));
@@ -417,7 +417,7 @@ private slots:
         Board b;
         // At 900 the three columns need 3 × 280 + 28 = 868 of the 860 there are: the board scrolls
         // sideways with two columns in view, and the chips of those two are marked.
-        b.open(kG, 900);
+        b.open(kFocusBoardG, 900);
         QVERIFY(b.board->boardArea());
         QCOMPARE(b.board->boardArea()->objectName(), QStringLiteral("focus-board"));
         QVERIFY(b.find(QStringLiteral("focus-chips")));

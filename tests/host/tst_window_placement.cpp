@@ -38,7 +38,7 @@ Value frameArgument(Value x, Value y, Value w, Value h)
     return Value(ValueMap{{Value("x"), x}, {Value("y"), y}, {Value("w"), w}, {Value("h"), h}});
 }
 
-void stubEntry(zengine::Engine *) {}
+void windowPlacementStubEntry(zengine::Engine *) {}
 
 } // namespace
 
@@ -193,7 +193,7 @@ private slots:
         options.settingsFile = folder.filePath(QStringLiteral("settings.ini"));
         options.exit = []() {};
         Host host(folder.path(), options);
-        host.start(&stubEntry);
+        host.start(&windowPlacementStubEntry);
         zengine::BinaryMessenger *appEnd = host.mainEngine()->messenger();
         const auto setup = [&](zengine::ViewWindow *view, std::optional<Value> frame) {
             ValueMap arguments{{Value("viewId"), Value(view->viewId())}, {Value("activate"), Value(false)}};
@@ -229,7 +229,7 @@ private slots:
         options.exit = []() {};
         {
             Host host(folder.path(), options);
-            host.start(&stubEntry);
+            host.start(&windowPlacementStubEntry);
             QCOMPARE(host.mainWindow()->geometry(), QRect(2100, 50, 1000, 700));
             // A drag moves the window step by step: the frame is written once it has come to rest.
             const auto saved = [&] {
@@ -250,7 +250,7 @@ private slots:
         // A frame off every screen leaves the default place.
         QSettings(settingsFile, QSettings::IniFormat).setValue(QLatin1String(MainHostWindow::FrameKey), QStringLiteral("9000 9000 800 600"));
         Host host(folder.path(), options);
-        host.start(&stubEntry);
+        host.start(&windowPlacementStubEntry);
         QVERIFY(host.mainWindow()->geometry().x() < 3200);
     }
 };

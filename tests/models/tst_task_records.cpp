@@ -8,11 +8,11 @@ using namespace zidurez;
 
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
-std::string T(const Json &j) { return jsonText(j); }
+Json TaskJ(const char *text) { return Json::parse(text); }
+std::string TaskT(const Json &j) { return jsonText(j); }
 TaskItem task(const char *extra) {
-    Json m = J(R"({"id":"t1","userId":"u1"})");
-    m.update(J(extra));
+    Json m = TaskJ(R"({"id":"t1","userId":"u1"})");
+    m.update(TaskJ(extra));
     return TaskItem::fromJson(m);
 }
 
@@ -23,7 +23,7 @@ class TestTaskRecords : public QObject {
 
 private slots:
     void golden() {
-        const TaskItem t = TaskItem::fromJson(J(R"({
+        const TaskItem t = TaskItem::fromJson(TaskJ(R"({
             "id":"t1","userId":"u1","title":"Write","status":"completed","completedAt":"2024-01-02T03:04:05.000Z",
             "groupId":"g1","dueDate":"2024-01-05","calendarDurationMinutes":45,
             "recurrence":{"interval":2,"unit":"week","resetSubtasks":true},"recurrenceNextAt":"n",
@@ -33,7 +33,7 @@ private slots:
             "assignees":[{"id":"a1","name":"Ann","avatar":"p"},{"id":"a2"}],"tagIds":["x","y"],
             "stateCapabilities":{"enabled":true,"allowed":["pending",1,"cs1"]},"sharedWithMe":true,"sharedVia":"group",
             "lifecycleCapabilities":{"canTrash":true},"unknown":"dropped"})"));
-        QCOMPARE(T(t.toJson()),
+        QCOMPARE(TaskT(t.toJson()),
                  R"({"id":"t1","userId":"u1","title":"Write","status":"completed","customStatusId":null,"groupId":"g1",)"
                  R"("sprintId":null,"description":null,"content":null,"urgency":null,"dueDate":"2024-01-05","dueDateKnown":true,)"
                  R"("dueTime":null,"dueTimeZone":null,"updatedAt":null,"completedAt":"2024-01-02T03:04:05.000Z",)"
@@ -49,7 +49,7 @@ private slots:
         QVERIFY(!t.allows("completed", std::nullopt));
     }
     void minimalWriter() {
-        QCOMPARE(T(task("{}").toJson()),
+        QCOMPARE(TaskT(task("{}").toJson()),
                  R"({"id":"t1","userId":"u1","title":"","status":"pending","customStatusId":null,"groupId":null,"sprintId":null,)"
                  R"("description":null,"content":null,"urgency":null,"dueDate":null,"dueDateKnown":false,"dueTime":null,)"
                  R"("dueTimeZone":null,"updatedAt":null,"calendarDurationMinutes":null,"recurrenceKnown":false,)"
@@ -91,9 +91,9 @@ private slots:
     }
     void subtasksNullVsEmpty() {
         QVERIFY(!task("{}").subtasks());
-        QCOMPARE(T(task("{}").toJson()["subtasks"]), "null");
+        QCOMPARE(TaskT(task("{}").toJson()["subtasks"]), "null");
         QVERIFY(task(R"({"subtasks":[]})").subtasks()->empty());
-        QCOMPARE(T(task(R"({"subtasks":[]})").toJson()["subtasks"]), "[]");
+        QCOMPARE(TaskT(task(R"({"subtasks":[]})").toJson()["subtasks"]), "[]");
     }
     void knownFlags_data() {
         QTest::addColumn<QString>("map");
@@ -161,18 +161,18 @@ private slots:
     }
     void stamping() {
         const DateTime now = DateTime::utc(2024, 3, 4, 5, 6, 7, 8);
-        const Json fresh = stampTaskCompletion(J(R"({"status":"completed","completedAt":"old"})"), now, "pending");
-        QCOMPARE(T(fresh["completedAt"]), R"("2024-03-04T05:06:07.008Z")");
-        const Json kept = J(R"({"status":"completed","completedAt":"old"})");
+        const Json fresh = stampTaskCompletion(TaskJ(R"({"status":"completed","completedAt":"old"})"), now, "pending");
+        QCOMPARE(TaskT(fresh["completedAt"]), R"("2024-03-04T05:06:07.008Z")");
+        const Json kept = TaskJ(R"({"status":"completed","completedAt":"old"})");
         QCOMPARE(stampTaskCompletion(kept, now, "completed"), kept);
-        const Json none = stampTaskCompletion(J(R"({"status":"completed"})"), now, "completed");
-        QCOMPARE(T(none["completedAt"]), R"("2024-03-04T05:06:07.008Z")");
-        const Json reopened = stampTaskCompletion(J(R"({"status":"pending","completedAt":"old"})"), now, "completed");
+        const Json none = stampTaskCompletion(TaskJ(R"({"status":"completed"})"), now, "completed");
+        QCOMPARE(TaskT(none["completedAt"]), R"("2024-03-04T05:06:07.008Z")");
+        const Json reopened = stampTaskCompletion(TaskJ(R"({"status":"pending","completedAt":"old"})"), now, "completed");
         QVERIFY(reopened.contains("completedAt"));
         QVERIFY(reopened["completedAt"].is_null());
         // A local time is written in UTC.
-        const Json local = stampTaskCompletion(J(R"({"status":"completed"})"), now.toLocal(), "pending");
-        QCOMPARE(T(local["completedAt"]), R"("2024-03-04T05:06:07.008Z")");
+        const Json local = stampTaskCompletion(TaskJ(R"({"status":"completed"})"), now.toLocal(), "pending");
+        QCOMPARE(TaskT(local["completedAt"]), R"("2024-03-04T05:06:07.008Z")");
     }
     void quickOpen() {
         QCOMPARE(quickOpenEditedAt(std::nullopt, std::nullopt), 0);

@@ -10,7 +10,7 @@ using zidurez::test::Build;
 
 namespace {
 
-QString shape(const EditorDocument &doc) {
+QString docIndexShape(const EditorDocument &doc) {
     QString s = doc.debugText();
     return s.mid(4, s.size() - 5);
 }
@@ -392,7 +392,7 @@ void TestDocIndex::movesKeepListsWellFormed() {
     between.parent = list->id();
     between.before = list->children()[2]->id();
     const auto split = moveUnit(b.ids, doc, para->id(), between);
-    QCOMPARE(shape(*split), R"(bulletList[listItem[paragraph["1"]], listItem[paragraph["2"]]], paragraph["p"], )"
+    QCOMPARE(docIndexShape(*split), R"(bulletList[listItem[paragraph["1"]], listItem[paragraph["2"]]], paragraph["p"], )"
                             R"(bulletList[listItem[paragraph["3"]], listItem[paragraph["4"]]])");
     QCOMPARE(split->blocks()[0]->id(), list->id());
     QVERIFY(split->blocks()[2]->id() != list->id());
@@ -402,7 +402,7 @@ void TestDocIndex::movesKeepListsWellFormed() {
     const EditorDocument two = b.doc({b.p("x"), b.p("y"), ordered});
     DropTarget top;
     top.before = two.blocks()[1]->id();
-    QCOMPARE(shape(*moveUnit(b.ids, two, ordered->children()[0]->id(), top)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, two, ordered->children()[0]->id(), top)),
              R"(paragraph["x"], orderedList{indent: 1, type: i}[listItem[paragraph["a"]]], paragraph["y"], )"
              R"(orderedList{type: i, indent: 1}[listItem[paragraph["b"]]])");
     // Next to a list of the same type and indent it joins.
@@ -410,7 +410,7 @@ void TestDocIndex::movesKeepListsWellFormed() {
     const EditorDocument joined = b.doc({other, b.p("y"), ordered});
     DropTarget after;
     after.before = joined.blocks()[1]->id();
-    QCOMPARE(shape(*moveUnit(b.ids, joined, ordered->children()[1]->id(), after)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, joined, ordered->children()[1]->id(), after)),
              R"(orderedList{indent: 1}[listItem[paragraph["c"]], listItem[paragraph["b"]]], paragraph["y"], )"
              R"(orderedList{type: i, indent: 1}[listItem[paragraph["a"]]])");
 }
@@ -422,11 +422,11 @@ void TestDocIndex::sinkAndRetype() {
     const EditorDocument doc = b.doc({bullets, b.tl({task})});
     DropTarget intoBullets;
     intoBullets.parent = bullets->id();
-    QCOMPARE(shape(*moveUnit(b.ids, doc, task->id(), intoBullets)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, doc, task->id(), intoBullets)),
              R"(bulletList[listItem[paragraph["a"]], listItem[paragraph["t"]]])");
     DropTarget intoTasks;
     intoTasks.parent = doc.blocks()[1]->id();
-    QCOMPARE(shape(*moveUnit(b.ids, doc, bullets->children()[0]->id(), intoTasks)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, doc, bullets->children()[0]->id(), intoTasks)),
              R"(taskList[taskItem{state: completed}[paragraph["t"]], taskItem[paragraph["a"]]])");
 
     const BlockPtr host = b.node(BlockType::listItem, {b.p("h"), b.ol({b.li("o")})});
@@ -435,12 +435,12 @@ void TestDocIndex::sinkAndRetype() {
     DropTarget sink;
     sink.parent = host->id();
     sink.sink = host->id();
-    QCOMPARE(shape(*moveUnit(b.ids, sinkDoc, plain->id(), sink)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, sinkDoc, plain->id(), sink)),
              R"(bulletList[listItem[paragraph["h"], orderedList[listItem[paragraph["o"]], listItem[paragraph["x"]]]], )"
              R"(listItem[paragraph["bare"]]])");
     const BlockPtr bare = sinkDoc.blocks()[0]->children()[1];
     sink.parent = sink.sink = bare->id();
-    QCOMPARE(shape(*moveUnit(b.ids, sinkDoc, plain->id(), sink)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, sinkDoc, plain->id(), sink)),
              R"(bulletList[listItem[paragraph["h"], orderedList[listItem[paragraph["o"]]]], )"
              R"(listItem[paragraph["bare"], bulletList[listItem[paragraph["x"]]]]])");
 }
@@ -451,7 +451,7 @@ void TestDocIndex::steps() {
     const EditorDocument doc = b.doc({b.p("p"), list});
     const auto up = stepTarget(doc, list->children()[0]->id(), true);
     QVERIFY(up);
-    QCOMPARE(shape(*moveUnit(b.ids, doc, list->children()[0]->id(), *up)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, doc, list->children()[0]->id(), *up)),
              R"(bulletList[listItem[paragraph["a"]]], paragraph["p"], bulletList[listItem[paragraph["b"]]])");
     QVERIFY(!stepTarget(doc, doc.blocks()[0]->id(), true));
     QVERIFY(!stepTarget(doc, list->children()[1]->id(), false));
@@ -460,7 +460,7 @@ void TestDocIndex::steps() {
     const EditorDocument ndoc = b.doc({b.ul({nested, b.li("i2")})});
     const qint64 j2 = nested->children()[1]->children()[1]->id();
     const auto down = stepTarget(ndoc, j2, false);
-    QCOMPARE(shape(*moveUnit(b.ids, ndoc, j2, *down)),
+    QCOMPARE(docIndexShape(*moveUnit(b.ids, ndoc, j2, *down)),
              R"(bulletList[listItem[paragraph["i1"], bulletList[listItem[paragraph["j1"]]]], )"
              R"(listItem[paragraph["j2"]], listItem[paragraph["i2"]]])");
 }
@@ -475,7 +475,7 @@ void TestDocIndex::duplicateAndDelete() {
     const DocIndex index = DocIndex::build(dup);
     QCOMPARE(index.blockCount(), 2 * 6); // no id is shared between the copies
     QVERIFY(deleteUnit(b.ids, doc, 424242).blocks() == doc.blocks());
-    QCOMPARE(shape(deleteUnit(b.ids, doc, table->id())), "paragraph[]");
+    QCOMPARE(docIndexShape(deleteUnit(b.ids, doc, table->id())), "paragraph[]");
 }
 
 void TestDocIndex::incrementalMatchesRebuild_data() {

@@ -9,8 +9,6 @@
 
 using namespace zidurez;
 
-Q_DECLARE_METATYPE(zidurez::BlockPtr)
-
 class TestHtmlReader : public QObject {
     Q_OBJECT
 private slots:

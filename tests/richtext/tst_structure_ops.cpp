@@ -9,7 +9,7 @@ using zidurez::test::Build;
 
 namespace {
 
-QString shape(const EditorDocument &doc) {
+QString structureShape(const EditorDocument &doc) {
     QString s = doc.debugText();
     return s.mid(4, s.size() - 5); // without "doc[" and "]"
 }
@@ -148,7 +148,7 @@ void TestStructureOps::edges() {
         return;
     }
     QVERIFY(r);
-    QCOMPARE(shape(r->document), expected);
+    QCOMPARE(structureShape(r->document), expected);
     QCOMPARE(focusOf(*r), focus);
 }
 
@@ -158,20 +158,20 @@ void TestStructureOps::sinkAndLift() {
     const EditorDocument doc = b.doc({list});
     QVERIFY(!indentAt(b.ids, doc, {0, 0, 0}, 0, false));
     const OptEdit one = indentAt(b.ids, doc, {0, 1, 0}, 0, false);
-    QCOMPARE(shape(one->document),
+    QCOMPARE(structureShape(one->document),
              R"(bulletList[listItem[paragraph["a"], bulletList[listItem[paragraph["b"]]]], listItem[paragraph["c"]]])");
     const OptEdit two = indentAt(b.ids, one->document, {0, 1, 0}, 0, false);
-    QCOMPARE(shape(two->document),
+    QCOMPARE(structureShape(two->document),
              R"(bulletList[listItem[paragraph["a"], bulletList[listItem[paragraph["b"]], listItem[paragraph["c"]]]]])");
     // Lifting b out of the nested list: it follows its former parent and takes c along nested.
     const OptEdit lifted = indentAt(b.ids, two->document, {0, 0, 1, 0, 0}, 3, true);
-    QCOMPARE(shape(lifted->document),
+    QCOMPARE(structureShape(lifted->document),
              R"(bulletList[listItem[paragraph["a"]], listItem[paragraph["b"], bulletList[listItem[paragraph["c"]]]]])");
     QCOMPARE(focusOf(*lifted), "b@3");
 
     // Shift-Tab in a top-level list: a paragraph between the halves; only the first half keeps the id.
     const OptEdit out = indentAt(b.ids, doc, {0, 1, 0}, 0, true);
-    QCOMPARE(shape(out->document),
+    QCOMPARE(structureShape(out->document),
              R"(bulletList[listItem[paragraph["a"]]], paragraph["b"], bulletList[listItem[paragraph["c"]]])");
     QCOMPARE(out->document.blocks()[0]->id(), list->id());
     QVERIFY(out->document.blocks()[2]->id() != list->id());
@@ -179,11 +179,11 @@ void TestStructureOps::sinkAndLift() {
     // A task item lifted into a bullet list becomes a plain item.
     const EditorDocument mixed =
         b.doc({b.ul({b.node(BlockType::listItem, {b.p("a"), b.tl({b.ti("t", "completed")})})})});
-    QCOMPARE(shape(liftListItem(b.ids, mixed, {0, 0, 1, 0}, 0)->document),
+    QCOMPARE(structureShape(liftListItem(b.ids, mixed, {0, 0, 1, 0}, 0)->document),
              R"(bulletList[listItem[paragraph["a"]], listItem[paragraph["t"]]])");
     // An item with indent 1 outdents by lowering the indent first.
     const EditorDocument indented = b.doc({b.ul({b.li("a"), b.node(BlockType::listItem, {b.p("b")}, indent(1))})});
-    QCOMPARE(shape(indentAt(b.ids, indented, {0, 1, 0}, 0, true)->document),
+    QCOMPARE(structureShape(indentAt(b.ids, indented, {0, 1, 0}, 0, true)->document),
              R"(bulletList[listItem[paragraph["a"]], listItem[paragraph["b"]]])");
 }
 
@@ -202,31 +202,31 @@ void TestStructureOps::toggleLists() {
     Build b;
     const EditorDocument between = b.doc({b.ul({b.li("a")}), b.p("b"), b.ul({b.li("c")})});
     const OptEdit merged = toggleList(b.ids, between, {1}, BlockType::bulletList, 0);
-    QCOMPARE(shape(merged->document),
+    QCOMPARE(structureShape(merged->document),
              R"(bulletList[listItem[paragraph["a"]], listItem[paragraph["b"]], listItem[paragraph["c"]]])");
     QCOMPARE(merged->document.blocks()[0]->id(), between.blocks()[0]->id());
     const EditorDocument unequal = b.doc({b.ul({b.li("a")}, indent(1)), b.p("b")});
     QCOMPARE(toggleList(b.ids, unequal, {1}, BlockType::bulletList, 0)->document.blocks().size(), 2);
 
     const EditorDocument nested = b.doc({b.ul({b.node(BlockType::listItem, {b.p("a"), b.ul({b.li("c")})})})});
-    QCOMPARE(shape(toggleList(b.ids, nested, {0, 0, 1, 0, 0}, BlockType::orderedList, 0)->document),
+    QCOMPARE(structureShape(toggleList(b.ids, nested, {0, 0, 1, 0, 0}, BlockType::orderedList, 0)->document),
              R"(bulletList[listItem[paragraph["a"], orderedList[listItem[paragraph["c"]]]]])");
-    QCOMPARE(shape(toggleList(b.ids, nested, {0, 0, 1, 0, 0}, BlockType::bulletList, 0)->document),
+    QCOMPARE(structureShape(toggleList(b.ids, nested, {0, 0, 1, 0, 0}, BlockType::bulletList, 0)->document),
              R"(bulletList[listItem[paragraph["a"]], listItem[paragraph["c"]]])");
     // Into a task list: plain items become pending task items; back to ordered keeps "start".
     const EditorDocument ordered = b.doc({b.ol({b.li("a")}, {{"start", qint64(3)}})});
     const OptEdit tasks = toggleList(b.ids, ordered, {0, 0, 0}, BlockType::taskList, 0);
-    QCOMPARE(shape(tasks->document), R"(taskList[taskItem[paragraph["a"]]])");
+    QCOMPARE(structureShape(tasks->document), R"(taskList[taskItem[paragraph["a"]]])");
 }
 
 void TestStructureOps::quotes() {
     Build b;
     const EditorDocument doc = b.doc({b.ul({b.node(BlockType::listItem, {b.p("a"), b.ul({b.li("c")})})}, indent(2))});
     const OptEdit wrapped = toggleBlockquote(b.ids, doc, {0, 0, 1, 0, 0}, 1);
-    QCOMPARE(shape(wrapped->document),
+    QCOMPARE(structureShape(wrapped->document),
              R"(blockquote{indent: 2}[bulletList[listItem[paragraph["a"], bulletList[listItem[paragraph["c"]]]]]])");
     const OptEdit unwrapped = toggleBlockquote(b.ids, wrapped->document, {0, 0, 0, 1, 0, 0}, 1);
-    QCOMPARE(shape(unwrapped->document),
+    QCOMPARE(structureShape(unwrapped->document),
              R"(bulletList[listItem[paragraph["a"], bulletList[listItem[paragraph["c"]]]]])");
     QCOMPARE(focusOf(*unwrapped), "c@1");
 }
@@ -234,55 +234,55 @@ void TestStructureOps::quotes() {
 void TestStructureOps::blockTypes() {
     Build b;
     const EditorDocument doc = b.doc({b.ul({b.node(BlockType::listItem, {b.p("a"), b.p("b")})})});
-    QCOMPARE(shape(setTextblockType(b.ids, doc, {0, 0, 0}, BlockType::heading, 2)->document),
+    QCOMPARE(structureShape(setTextblockType(b.ids, doc, {0, 0, 0}, BlockType::heading, 2)->document),
              R"(heading{level: 2}["a"], paragraph["b"])");
-    QCOMPARE(shape(setTextblockType(b.ids, doc, {0, 0, 1}, BlockType::heading, 2)->document),
+    QCOMPARE(structureShape(setTextblockType(b.ids, doc, {0, 0, 1}, BlockType::heading, 2)->document),
              R"(bulletList[listItem[paragraph["a"], heading{level: 2}["b"]]])");
 
     const EditorDocument mixed = b.doc({b.p({b.t("a", {Mark(MarkType::bold)}), b.mention("Bob"), HardBreakInline::make(),
                                              b.t("c")})});
     const OptEdit code = setTextblockType(b.ids, mixed, {0}, BlockType::codeBlock, 1, 99);
-    QCOMPARE(shape(code->document), "codeBlock[\"aBob\nc\"]");
+    QCOMPARE(structureShape(code->document), "codeBlock[\"aBob\nc\"]");
     QCOMPARE(code->offset, 6);
-    QCOMPARE(shape(setTextblockType(b.ids, code->document, {0}, BlockType::paragraph)->document),
+    QCOMPARE(structureShape(setTextblockType(b.ids, code->document, {0}, BlockType::paragraph)->document),
              R"(paragraph["aBob", <br>, "c"])");
 }
 
 void TestStructureOps::removalNormalises() {
     Build b;
     const EditorDocument doc = b.doc({b.ul({b.li("a")}), b.table({{{"x"}}})});
-    QCOMPARE(shape(removeAt(b.ids, doc, {0, 0, 0})), R"(table[tableRow[tableCell[paragraph["x"]]]])");
-    QCOMPARE(shape(removeAt(b.ids, doc, {1, 0, 0, 0})), R"(bulletList[listItem[paragraph["a"]]], table[tableRow[tableCell[paragraph[]]]])");
+    QCOMPARE(structureShape(removeAt(b.ids, doc, {0, 0, 0})), R"(table[tableRow[tableCell[paragraph["x"]]]])");
+    QCOMPARE(structureShape(removeAt(b.ids, doc, {1, 0, 0, 0})), R"(bulletList[listItem[paragraph["a"]]], table[tableRow[tableCell[paragraph[]]]])");
     // An item that loses its leading paragraph gets an empty one back.
     const EditorDocument nested = b.doc({b.ul({b.node(BlockType::listItem, {b.p("a"), b.ul({b.li("c")})})})});
-    QCOMPARE(shape(removeAt(b.ids, nested, {0, 0, 0})),
+    QCOMPARE(structureShape(removeAt(b.ids, nested, {0, 0, 0})),
              R"(bulletList[listItem[paragraph[], bulletList[listItem[paragraph["c"]]]]])");
-    QCOMPARE(shape(removeAt(b.ids, b.doc({b.p("a")}), {0})), "paragraph[]");
+    QCOMPARE(structureShape(removeAt(b.ids, b.doc({b.p("a")}), {0})), "paragraph[]");
 }
 
 void TestStructureOps::pasteBlocks() {
     Build b;
     const EditorDocument doc = b.doc({b.p("abcd")});
     const OptEdit two = insertBlocksAt(b.ids, doc, {0}, 2, {b.p("X"), b.p("Y")});
-    QCOMPARE(shape(two->document), R"(paragraph["abX"], paragraph["Ycd"])");
+    QCOMPARE(structureShape(two->document), R"(paragraph["abX"], paragraph["Ycd"])");
     QCOMPARE(focusOf(*two), "Ycd@1");
     QCOMPARE(two->document.blocks()[0]->id(), doc.blocks()[0]->id());
     const OptEdit one = insertBlocksAt(b.ids, doc, {0}, 2, {b.p("X")});
-    QCOMPARE(shape(one->document), R"(paragraph["abXcd"])");
+    QCOMPARE(structureShape(one->document), R"(paragraph["abXcd"])");
     QCOMPARE(one->offset, 3);
     const OptEdit list = insertBlocksAt(b.ids, doc, {0}, 4, {b.ul({b.li("i")})});
-    QCOMPARE(shape(list->document), R"(paragraph["abcd"], bulletList[listItem[paragraph["i"]]], paragraph[])");
+    QCOMPARE(structureShape(list->document), R"(paragraph["abcd"], bulletList[listItem[paragraph["i"]]], paragraph[])");
     // At the start of a paragraph the empty head disappears.
-    QCOMPARE(shape(insertBlocksAt(b.ids, doc, {0}, 0, {b.rule()})->document), R"(horizontalRule[], paragraph["abcd"])");
+    QCOMPARE(structureShape(insertBlocksAt(b.ids, doc, {0}, 0, {b.rule()})->document), R"(horizontalRule[], paragraph["abcd"])");
 }
 
 void TestStructureOps::rulesAndTables() {
     Build b;
     const OptEdit rule = insertRule(b.ids, b.doc({b.h(2, "abcd")}), {0}, 2);
-    QCOMPARE(shape(rule->document), R"(heading{level: 2}["ab"], horizontalRule[], paragraph["cd"])");
+    QCOMPARE(structureShape(rule->document), R"(heading{level: 2}["ab"], horizontalRule[], paragraph["cd"])");
     QCOMPARE(focusOf(*rule), "cd@0");
     const OptEdit inItem = insertRule(b.ids, b.doc({b.ul({b.li("ab")})}), {0, 0, 0}, 0);
-    QCOMPARE(shape(inItem->document), R"(bulletList[listItem[paragraph[], horizontalRule[], paragraph["ab"]]])");
+    QCOMPARE(structureShape(inItem->document), R"(bulletList[listItem[paragraph[], horizontalRule[], paragraph["ab"]]])");
 
     const OptEdit last = insertTable(b.ids, b.doc({b.p("a"), b.p()}), {1});
     QCOMPARE(last->document.blocks().size(), 3);
@@ -317,7 +317,7 @@ void TestStructureOps::cellsAndTableOps() {
     QCOMPARE(focusOf(*tableOp(b.ids, b.doc({b.p("p"), single, b.p("n")}), {1, 0, 0, 0}, TableOp::deleteRow)), "n@0");
     QCOMPARE(focusOf(*tableOp(b.ids, b.doc({b.p("p"), single}), {1, 0, 0, 0}, TableOp::deleteRow)), "p@1");
     const OptEdit alone = tableOp(b.ids, b.doc({single}), {0, 0, 0, 0}, TableOp::deleteRow);
-    QCOMPARE(shape(alone->document), "paragraph[]");
+    QCOMPARE(structureShape(alone->document), "paragraph[]");
     QCOMPARE(alone->focusId, alone->document.blocks()[0]->id());
 
     const OptEdit dup = tableOp(b.ids, doc, {1, 0, 0, 0}, TableOp::duplicateTable);

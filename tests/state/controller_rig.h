@@ -46,7 +46,7 @@ public:
     SnapshotFields &snapshots() { return m_snapshot; }
 };
 
-inline QByteArray okBody(const QByteArray &data) { return R"({"success":true,"data":)" + data + "}"; }
+inline QByteArray okDataBody(const QByteArray &data) { return R"({"success":true,"data":)" + data + "}"; }
 
 inline QByteArray userJson(const QString &id) {
     return QStringLiteral(R"({"id":"%1","name":"User %1","email":"%1@example.com"})").arg(id).toUtf8();
@@ -73,7 +73,7 @@ struct AccountServer {
             return overrides.value(path);
         const QByteArray user = userId.toUtf8();
         if (path == "/api/auth/login")
-            return FakeResponse::json(200, okBody(userJson(userId))).withCookie("token=tok-" + user + "; Path=/");
+            return FakeResponse::json(200, okDataBody(userJson(userId))).withCookie("token=tok-" + user + "; Path=/");
         if (path == "/api/auth/me")
             return ok(userJson(userId));
         if (path == "/api/tasks")
@@ -103,7 +103,7 @@ struct AccountServer {
         return FakeResponse::json(404, R"({"error":"Not found"})");
     }
 
-    static FakeResponse ok(const QByteArray &data) { return FakeResponse::json(200, okBody(data)); }
+    static FakeResponse ok(const QByteArray &data) { return FakeResponse::json(200, okDataBody(data)); }
     static FakeResponse fail(int status) {
         return FakeResponse::json(status, R"({"error":"Server says )" + QByteArray::number(status) + "\"}");
     }

@@ -8,6 +8,7 @@
 
 #include "app/data/durable_queue.h"
 #include "app/data/fixture_repository.h"
+#include "support/event_spin.h"
 
 #include <QDeadlineTimer>
 #include <deque>
@@ -72,11 +73,6 @@ inline Json requestBody(const RecordedRequest &r) { return r.body.isEmpty() ? Js
 
 inline ZidurezUser userJsonUser() {
     return ZidurezUser::fromJson(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}});
-}
-
-inline void spinFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 inline WorkflowRef taskRef(const QString &id) { return WorkflowRef(QStringLiteral("task"), id); }
@@ -206,12 +202,12 @@ struct FlowRig {
 };
 
 // A controller over the demo repository, signed in there as the demo account, refreshes skipped.
-struct DemoRig {
+struct FlowDemoRig {
     FakeClock clock;
     std::shared_ptr<FixtureZidurezRepository> demo = std::make_shared<FixtureZidurezRepository>(&clock);
     std::unique_ptr<FlowController> controller;
 
-    DemoRig() {
+    FlowDemoRig() {
         ZidurezControllerOptions options;
         options.clock = &clock;
         controller = std::make_unique<FlowController>(demo, std::move(options));
@@ -219,7 +215,7 @@ struct DemoRig {
         waitResult(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
         controller->m_session.user = FixtureZidurezRepository::demoUser();
     }
-    ~DemoRig() { controller->dispose(); }
+    ~FlowDemoRig() { controller->dispose(); }
 };
 
 } // namespace zidurez::test

@@ -108,12 +108,12 @@ struct SharingRig {
 };
 
 // A demo controller signed in as the demo user.
-struct DemoRig {
+struct SharingDemoRig {
     FakeClock clock;
     std::shared_ptr<FixtureZidurezRepository> repo = std::make_shared<FixtureZidurezRepository>(&clock);
     std::unique_ptr<SharingController> controller;
 
-    DemoRig() {
+    SharingDemoRig() {
         ZidurezController::Options options;
         options.clock = &clock;
         controller = std::make_unique<SharingController>(repo, options);
@@ -128,7 +128,7 @@ struct DemoRig {
         controller->m_data.documents = loaded.documents();
         controller->m_data.customStatuses = loaded.statuses();
     }
-    ~DemoRig() {
+    ~SharingDemoRig() {
         if (controller && !controller->disposed()) controller->dispose();
     }
 };

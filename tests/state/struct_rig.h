@@ -10,6 +10,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/platform/secure_secret_store.h"
 #include "app/state/zidurez_controller.h"
+#include "support/event_spin.h"
 #include "support/fake_http_server.h"
 #include "support/task_result.h"
 
@@ -27,18 +28,6 @@ inline FakeResponse failure(int status, const QString &message) {
     return FakeResponse::json(status, jsonBytes(Json{{"success", false}, {"error", message}}));
 }
 inline Json bodyOf(const RecordedRequest &r) { return r.body.isEmpty() ? Json() : parseJson(r.body); }
-
-template <typename P> bool spinUntil(P predicate, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return predicate();
-}
-
-inline void spinFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
 
 // Counts the background drains a flush starts: one of each per flush that ran.
 class CountingExtensions : public ControllerExtensions {

@@ -97,25 +97,25 @@ public:
     }
 };
 
-struct DemoRig {
+struct TaskWriteDemoRig {
     FakeClock clock;
     std::shared_ptr<ScriptedRepository> repo = std::make_shared<ScriptedRepository>();
     std::unique_ptr<TaskWriteController> controller;
 
-    DemoRig() {
+    TaskWriteDemoRig() {
         ZidurezController::Options options;
         options.clock = &clock;
         controller = std::make_unique<TaskWriteController>(repo, options);
         controller->m_session.user = userU1();
         controller->m_session.phase = ZidurezPhase::ready;
     }
-    ~DemoRig() {
+    ~TaskWriteDemoRig() {
         if (!controller->disposed())
             controller->dispose();
     }
 };
 
-inline TaskGroup groupRow(const QString &id, const QString &owner = QStringLiteral("u1"),
+inline TaskGroup taskGroupRow(const QString &id, const QString &owner = QStringLiteral("u1"),
                           std::optional<QStringList> taskIds = std::nullopt) {
     Json row = {{"id", id.toStdString()}, {"userId", owner.toStdString()}, {"title", "Group"},
                 {"updatedAt", "2026-01-01T00:00:00.000Z"}};

@@ -9,7 +9,7 @@ using namespace zidurez;
 
 namespace {
 
-TaskGroup group(const QString &id, const QString &owner, std::optional<qint64> column, std::optional<qint64> position) {
+TaskGroup columnOpsGroup(const QString &id, const QString &owner, std::optional<qint64> column, std::optional<qint64> position) {
     TaskGroup::Fields f;
     f.id = id;
     f.userId = owner;
@@ -24,8 +24,8 @@ TaskGroup group(const QString &id, const QString &owner, std::optional<qint64> c
 // position 0 on the canvas). Columns 0 "Todo" and 2 "Later" (with a description).
 ColumnState fixture() {
     return ColumnState{
-        {group("a", "u1", 0, 0), group("b", "u1", 0, 3), group("c", "u1", 2, 1), group("d", "u1", 2, 0),
-         group("x", "u2", 2, 0), group("e", "u1", std::nullopt, std::nullopt)},
+        {columnOpsGroup("a", "u1", 0, 0), columnOpsGroup("b", "u1", 0, 3), columnOpsGroup("c", "u1", 2, 1), columnOpsGroup("d", "u1", 2, 0),
+         columnOpsGroup("x", "u2", 2, 0), columnOpsGroup("e", "u1", std::nullopt, std::nullopt)},
         {CanvasColumn("col-0", "Todo", 0), CanvasColumn("col-2", "Later", 2, QStringLiteral("someday"))}};
 }
 

@@ -10,11 +10,11 @@ using namespace zidurez::test;
 
 namespace {
 
-TaskGroup group(const QString &id, qint64 column, qint64 position) {
+TaskGroup columnsGroup(const QString &id, qint64 column, qint64 position) {
     return TaskGroup::fromJson(Json{{"id", id}, {"userId", "u1"}, {"columnIndex", column}, {"positionInColumn", position}});
 }
 
-Json action(const QString &id, const QString &key, const QString &phase, const QString &method, const QString &path,
+Json columnsAction(const QString &id, const QString &key, const QString &phase, const QString &method, const QString &path,
             Json body) {
     return Json{{"id", id}, {"resourceId", key}, {"kind", "action"}, {"phase", phase}, {"patch", body},
                 {"base", Json{{"path", path}, {"method", method}}}};
@@ -33,7 +33,7 @@ QString placements(const ZidurezController &c) {
 }
 
 void confirm(OpenController &c) {
-    c.m_columns.confirmedGroups = std::vector<TaskGroup>{group(QStringLiteral("a"), 0, 0), group(QStringLiteral("b"), 0, 1)};
+    c.m_columns.confirmedGroups = std::vector<TaskGroup>{columnsGroup(QStringLiteral("a"), 0, 0), columnsGroup(QStringLiteral("b"), 0, 1)};
     c.m_columns.confirmedColumns = std::vector<CanvasColumn>{CanvasColumn(QStringLiteral("c0"), QStringLiteral("Todo"), 0)};
 }
 
@@ -75,10 +75,10 @@ void TestControllerColumns::anUncertainOperationHidesItselfAndWhatFollows() {
         rig.scope(), QStringLiteral("journal"),
         Json{{"version", 1},
              {"operations", Json::array({
-                                action("1", "column:1", "queued", "PUT", "/api/columns/1", Json{{"title", "Doing"}}),
-                                action("2", "groups:reorder", "queued", "PUT", "/api/groups/reorder-columns", move("a", 1, 0)),
-                                action("3", "column:2", "uncertain", "PUT", "/api/columns/2", Json{{"title", "Later"}}),
-                                action("4", "groups:reorder", "queued", "PUT", "/api/groups/reorder-columns", move("b", 2, 0)),
+                                columnsAction("1", "column:1", "queued", "PUT", "/api/columns/1", Json{{"title", "Doing"}}),
+                                columnsAction("2", "groups:reorder", "queued", "PUT", "/api/groups/reorder-columns", move("a", 1, 0)),
+                                columnsAction("3", "column:2", "uncertain", "PUT", "/api/columns/2", Json{{"title", "Later"}}),
+                                columnsAction("4", "groups:reorder", "queued", "PUT", "/api/groups/reorder-columns", move("b", 2, 0)),
                             })},
              {"receipts", Json::array()}, {"confirmedDocumentRevisions", Json::object()},
              {"focusSessions", Json::object()}, {"syncLog", Json::array()}});

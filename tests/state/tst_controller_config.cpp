@@ -10,7 +10,7 @@ using namespace zidurez::test;
 
 namespace {
 
-const QString kDenied = QStringLiteral("Permission or data for this action hasn't been confirmed.");
+const QString kConfigDenied = QStringLiteral("Permission or data for this action hasn't been confirmed.");
 
 Json configBody(qint64 revision) {
     return Json{{"expectedRevision", revision}, {"credits", Json::object()}, {"defaults", Json::object()},
@@ -53,7 +53,7 @@ void TestControllerConfig::configurationSaveRules() {
 
     // Nothing read yet: no copy to compare the revision with.
     QVERIFY(!waitResult(c.updateGroupConfiguration(QStringLiteral("g1"), configBody(3))));
-    QCOMPARE(c.errorMessage(), kDenied);
+    QCOMPARE(c.errorMessage(), kConfigDenied);
     QCOMPARE(rig.server.requestCount(), 0);
 
     rig.server.enqueueFor("GET", "/api/groups/g1/configuration", ok(Json{{"canManage", true}, {"revision", 3}}));
@@ -117,7 +117,7 @@ void TestControllerConfig::performanceQuery() {
 }
 
 void TestControllerConfig::demoConfiguration() {
-    DemoRig rig;
+    SharingDemoRig rig;
     auto &c = *rig.controller;
     const TaskGroup group = c.groups().items().front();
     const auto config = waitResult(c.getGroupConfiguration(group.id()));
@@ -173,7 +173,7 @@ void TestControllerConfig::stateWithLocalPermissions() {
     // An unknown state is refused before anything is sent.
     rig.server.clearRequests();
     QVERIFY(!waitResult(c.mutateEntityState(QStringLiteral("group"), QStringLiteral("g1"), QStringLiteral("done"))));
-    QCOMPARE(c.errorMessage(), kDenied);
+    QCOMPARE(c.errorMessage(), kConfigDenied);
     QCOMPARE(rig.server.requestCount(), 0);
 }
 

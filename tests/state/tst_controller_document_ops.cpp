@@ -10,7 +10,7 @@ using namespace zidurez::test;
 
 namespace {
 
-TaskDocument document(const QString &id, const QString &owner = QStringLiteral("u1"),
+TaskDocument documentOpsDocument(const QString &id, const QString &owner = QStringLiteral("u1"),
                       std::optional<QString> updatedAt = QStringLiteral("2026-01-01T00:00:00.000Z")) {
     Json map = {{"id", id},       {"userId", owner},     {"title", "Doc"},          {"content", "<p>x</p>"},
                 {"contentRevision", 0}, {"status", "draft"}, {"linkedGroupIds", Json::array()}};
@@ -30,7 +30,7 @@ TaskGroup ownedGroup(const QString &id, const QString &owner) {
 std::function<bool(FlowController::StructureCall &)> createsAs(FlowController &c, const QString &id, bool tellId = true) {
     return [&c, id, tellId](FlowController::StructureCall &call) {
         std::vector<TaskDocument> docs = c.m_data.documents.toVector();
-        docs.push_back(document(id));
+        docs.push_back(documentOpsDocument(id));
         c.m_data.documents = SharedList<TaskDocument>(std::move(docs));
         if (tellId && call.options.onCreated) call.options.onCreated(id);
         return true;
@@ -110,9 +110,9 @@ void TestControllerDocumentOps::creationRefusals() {
 }
 
 void TestControllerDocumentOps::creationWithoutAnIdFindsTheNewDocument() {
-    DemoRig rig;
+    FlowDemoRig rig;
     FlowController &c = *rig.controller;
-    c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{document("old")});
+    c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{documentOpsDocument("old")});
     c.structureAnswer = createsAs(c, QStringLiteral("d-new"), false);
     const auto created = waitResult(c.createBlankDocument());
     QVERIFY(created);
@@ -128,7 +128,7 @@ void TestControllerDocumentOps::deletion() {
     rig.activate();
     auto &c = *rig.controller;
     c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{
-        document("a/b"), document("other", "u2"), document("undated", "u1", std::nullopt)});
+        documentOpsDocument("a/b"), documentOpsDocument("other", "u2"), documentOpsDocument("undated", "u1", std::nullopt)});
     // Without the server's capabilities the owner may delete.
     QVERIFY(c.canDeleteDocument(QStringLiteral("a/b")));
     QVERIFY(!c.canDeleteDocument(QStringLiteral("other")));
@@ -164,7 +164,7 @@ void TestControllerDocumentOps::titleEdits() {
     FlowRig rig;
     rig.activate();
     auto &c = *rig.controller;
-    c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{document("done"), document("tmp_new")});
+    c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{documentOpsDocument("done"), documentOpsDocument("tmp_new")});
     c.m_access.capabilitiesLoaded = true;
     c.m_access.entityMutationSupported = false;
     for (const QString &id : {QStringLiteral("done"), QStringLiteral("tmp_new")})

@@ -152,7 +152,7 @@ void TestControllerFlashcards::failures() {
 }
 
 void TestControllerFlashcards::demoReviewRefreshes() {
-    DemoRig rig;
+    FlowDemoRig rig;
     FlowController &c = *rig.controller;
     const Workspace workspace = waitResult(rig.demo->loadWorkspace());
     QVERIFY(!workspace.cards().empty());

@@ -257,7 +257,7 @@ void TestControllerFlow::nativeRoad() {
 }
 
 void TestControllerFlow::demoRoad() {
-    DemoRig rig;
+    FlowDemoRig rig;
     FlowController &c = *rig.controller;
     FixtureZidurezRepository *demo = rig.demo.get();
     std::vector<TaskItem> tasks = {plainTask("a"), plainTask("b"), plainTask("c")};

@@ -149,7 +149,7 @@ void TestControllerFocus::focusTimeAvailability() {
     QVERIFY(c.focusTimeRegistrationAvailable());
     QVERIFY(!c.usesWebFocusTime());
 
-    DemoRig demo;
+    FlowDemoRig demo;
     QVERIFY(!demo.controller->focusTimeRegistrationAvailable());
     QVERIFY(!demo.controller->usesWebFocusTime());
 }

@@ -11,10 +11,10 @@ namespace {
 
 const QString kHeldBack = QStringLiteral("Refresh and review the pending actions before continuing. 409");
 
-const Json kRename = {{"title", "Renamed"}, {"expectedUpdatedAt", "2026-01-01T00:00:00.000Z"}};
+const Json kGuardedRename = {{"title", "Renamed"}, {"expectedUpdatedAt", "2026-01-01T00:00:00.000Z"}};
 
 QCoro::Task<Json> rename(ZidurezController &c) {
-    return c.performGuardedAction(QStringLiteral("group:g1"), QStringLiteral("/api/groups/g1"), kRename,
+    return c.performGuardedAction(QStringLiteral("group:g1"), QStringLiteral("/api/groups/g1"), kGuardedRename,
                                   QStringLiteral("PUT"));
 }
 
@@ -52,7 +52,7 @@ void TestControllerGuarded::refusalsComeInOrderAndChangeNothing() {
     ReviewRig rig;
     rig.activate();
     // An action that never got an answer: it awaits the user's review.
-    rig.enqueue(QStringLiteral("group:g2"), QStringLiteral("/api/groups/g2"), kRename, std::nullopt, QStringLiteral("PUT"));
+    rig.enqueue(QStringLiteral("group:g2"), QStringLiteral("/api/groups/g2"), kGuardedRename, std::nullopt, QStringLiteral("PUT"));
     auto &c = *rig.controller;
     c.m_sync.refreshConfirmed = true;
     const QStringList order = {"noQueue", "offline", "refreshing", "keysInFlight", "running", "uncertain"};

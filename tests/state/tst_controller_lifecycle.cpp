@@ -39,7 +39,7 @@ Json trashedReply(const QString &id, const char *updatedAt) {
     return Json{{"task", task}};
 }
 
-bool hasTask(const SharedList<TaskItem> &list, const QString &id) {
+bool lifecycleHasTask(const SharedList<TaskItem> &list, const QString &id) {
     const std::vector<TaskItem> &items = list;
     return std::any_of(items.begin(), items.end(), [&](const TaskItem &t) { return t.id() == id; });
 }
@@ -83,7 +83,7 @@ void TestControllerLifecycle::operationsGoOutInQueueOrder() {
         c.m_content.lifecycleTasks.insert(QString::fromLatin1(id), taskRow(QString::fromLatin1(id)));
         TaskPeek::lifecycleApply(c, QStringLiteral("trash"), taskRow(QString::fromLatin1(id)));
     }
-    QVERIFY(!hasTask(c.tasks(), QStringLiteral("t1")) && !hasCalendarEntry(c, QStringLiteral("t1")));
+    QVERIFY(!lifecycleHasTask(c.tasks(), QStringLiteral("t1")) && !hasCalendarEntry(c, QStringLiteral("t1")));
     const QString first = enqueueLifecycle(rig, QStringLiteral("t1"), QStringLiteral("trash"));
     const QString second = enqueueLifecycle(rig, QStringLiteral("t2"), QStringLiteral("trash"));
     auto firstWaiter = addWaiter(rig, first);
@@ -150,9 +150,9 @@ void TestControllerLifecycle::refusalsUndoTheLocalChange() {
 
     QCOMPARE(rig.server.requestCount(), 2); // a refusal does not stop the drain
     QVERIFY(waiter.isCompleted());
-    QCOMPARE(hasTask(c.tasks(), QStringLiteral("t1")), inTasks);
+    QCOMPARE(lifecycleHasTask(c.tasks(), QStringLiteral("t1")), inTasks);
     QCOMPARE(hasCalendarEntry(c, QStringLiteral("t1")), inTasks);
-    QCOMPARE(hasTask(c.m_content.trashedTasks, QStringLiteral("t1")), inTrash);
+    QCOMPARE(lifecycleHasTask(c.m_content.trashedTasks, QStringLiteral("t1")), inTrash);
     QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("Couldn't delete it permanently: Gone"));
     QVERIFY(c.syncNotices().contains(message));
     QCOMPARE(c.syncNotices().count(QStringLiteral("Couldn't delete it permanently: Gone")), 1);
@@ -182,8 +182,8 @@ void TestControllerLifecycle::uncertainAnswerStopsTheDrainAndKeepsTheTaskHidden(
     Workspace::Fields loaded;
     loaded.tasks = {taskRow(QStringLiteral("t1")), taskRow(QStringLiteral("t2"))};
     TaskPeek::apply(c, Workspace(std::move(loaded)));
-    QVERIFY(!hasTask(c.tasks(), QStringLiteral("t1")));
-    QVERIFY(!hasTask(c.tasks(), QStringLiteral("t2"))); // queued, not yet sent
+    QVERIFY(!lifecycleHasTask(c.tasks(), QStringLiteral("t1")));
+    QVERIFY(!lifecycleHasTask(c.tasks(), QStringLiteral("t2"))); // queued, not yet sent
 
     // The next drain goes on with the queued one and never picks the uncertain one again.
     rig.server.setDefaultHandler([](const RecordedRequest &) { return ok(trashedReply(QStringLiteral("t2"), kUpdated)); });
@@ -240,7 +240,7 @@ void TestControllerLifecycle::noWaiterIsLeftAfterSignOut() {
     QVERIFY(waiter.isCompleted());
     spinFor(300);
     QVERIFY(!c.m_content.lifecycleDrainRunning);
-    QVERIFY(!hasTask(c.m_content.trashedTasks, QStringLiteral("t1")));
+    QVERIFY(!lifecycleHasTask(c.m_content.trashedTasks, QStringLiteral("t1")));
 }
 
 void TestControllerLifecycle::hiddenIdsLeaveOutRestores() {

@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-WorkflowItem flowItem(const QString &type, const QString &id, const QString &title, Json extra = Json::object()) {
+WorkflowItem notesFlowItem(const QString &type, const QString &id, const QString &title, Json extra = Json::object()) {
     Json map = {{"workflowType", type}, {"id", id}, {"title", title}, {"section", "focus"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) map[it.key()] = it.value();
     return WorkflowItem::fromJson(map);
@@ -186,7 +186,7 @@ private slots:
         const WorkflowNote shown = noteRow(QStringLiteral("n2"), QStringLiteral("task"), QStringLiteral("t1"),
                                            QStringLiteral("2026-01-02T00:00:00.000Z"));
         c.m_data.workflowItems = SharedList<WorkflowItem>(std::vector<WorkflowItem>{
-            flowItem("task", "t1", "T").withNotePreview(shown.content(), QStringLiteral("Ana"), shown.createdAt(),
+            notesFlowItem("task", "t1", "T").withNotePreview(shown.content(), QStringLiteral("Ana"), shown.createdAt(),
                                                         std::nullopt, std::nullopt)});
         const WorkflowNote older = noteRow(QStringLiteral("n1"), QStringLiteral("task"), QStringLiteral("t1"),
                                            QStringLiteral("2026-01-01T00:00:00.000Z"));
@@ -207,10 +207,10 @@ private slots:
                  {"creationOrigin", {{"kind", "agent"}}}});
         QVERIFY(c.setWorkflowNotePreview(agent));
         QCOMPARE(c.workflowItems().at(0).noteAuthor(), std::optional<QString>()); // agents show no author
-        const WorkflowItem loaded = flowItem("task", "t1", "T").withNotePreview(
+        const WorkflowItem loaded = notesFlowItem("task", "t1", "T").withNotePreview(
             QStringLiteral("Hi"), std::nullopt, QStringLiteral("2026-01-04T00:00:00Z"), std::nullopt, std::nullopt);
         QCOMPARE(c._withLatestNotePreview(loaded).noteOriginKind(), std::optional<QString>(QStringLiteral("agent")));
-        const WorkflowItem bare = flowItem("task", "t1", "T");
+        const WorkflowItem bare = notesFlowItem("task", "t1", "T");
         QVERIFY(!c._withLatestNotePreview(bare).noteText());
         QCOMPARE(c._withLatestNotePreview(bare, true).noteText(), std::optional<QString>(QStringLiteral("Hi")));
     }
@@ -226,10 +226,10 @@ private slots:
                                                                     placedTask("t2", "Other", QStringLiteral("g1"))});
         c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{documentRow("d1", "Doc")});
         c.m_data.workflowItems = SharedList<WorkflowItem>(std::vector<WorkflowItem>{
-            flowItem("task", "t1", "Task", {{"groupId", "g1"}, {"groupTitle", "One"}, {"status", "pending"}}),
-            flowItem("task", "t2", "Other", {{"groupId", "g1"}, {"groupTitle", "One"}, {"status", "pending"}}),
-            flowItem("document", "d1", "Doc", {{"status", "review"}}),
-            flowItem("group", "g1", "One")});
+            notesFlowItem("task", "t1", "Task", {{"groupId", "g1"}, {"groupTitle", "One"}, {"status", "pending"}}),
+            notesFlowItem("task", "t2", "Other", {{"groupId", "g1"}, {"groupTitle", "One"}, {"status", "pending"}}),
+            notesFlowItem("document", "d1", "Doc", {{"status", "review"}}),
+            notesFlowItem("group", "g1", "One")});
         c._notify();
         const SharedList<WorkflowItem> settled = c.workflowItems();
 
@@ -294,7 +294,7 @@ private slots:
         const WorkflowNote before = noteRow("n1", "task", "t1", "2026-01-01T00:00:00.000Z");
         const WorkflowNote optimistic = noteRow("tmp", "task", "t1", "2026-01-02T00:00:00.000Z");
         const WorkflowNote newer = noteRow("n3", "task", "t1", "2026-01-03T00:00:00.000Z");
-        const WorkflowItem previous = flowItem("task", "t1", "T").withNotePreview(
+        const WorkflowItem previous = notesFlowItem("task", "t1", "T").withNotePreview(
             before.content(), QStringLiteral("Ana"), before.createdAt(), std::nullopt, std::nullopt);
         c.m_data.workflowItems = SharedList<WorkflowItem>(std::vector<WorkflowItem>{previous});
         QVERIFY(c.setWorkflowNotePreview(optimistic));

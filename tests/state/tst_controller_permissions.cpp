@@ -15,7 +15,7 @@ TaskItem ownedTask(const QString &id, const QString &owner, Json extra = Json::o
     return TaskItem::fromJson(map);
 }
 
-ShareInvitation grant(const QString &type, const QString &resource, const QString &role, bool ownOnly = false,
+ShareInvitation permissionsGrant(const QString &type, const QString &resource, const QString &role, bool ownOnly = false,
                       const QString &status = QStringLiteral("active")) {
     return ShareInvitation::fromJson(Json{{"id", "gr"},
                                           {"ownerId", "u2"},
@@ -80,7 +80,7 @@ private slots:
         c.m_access.taskCapabilities.insert(QStringLiteral("t1"), Json{{"canEdit", true}});
         if (!grantType.isEmpty())
             c.m_access.receivedGrants =
-                SharedList<ShareInvitation>(std::vector<ShareInvitation>{grant(grantType, grantResource, role, ownOnly)});
+                SharedList<ShareInvitation>(std::vector<ShareInvitation>{permissionsGrant(grantType, grantResource, role, ownOnly)});
         QCOMPARE(c._localCanAssign(task), allowed);
     }
 

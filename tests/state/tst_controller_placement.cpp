@@ -13,13 +13,13 @@ namespace {
 QStringList ids(const char *text) { return QString::fromLatin1(text).split(QLatin1Char(','), Qt::SkipEmptyParts); }
 
 // Groups g1 (a, b, c), g2 (d) of the user and g3 of someone else; writes stay queued.
-void prepare(StructRig &rig, const QStringList &g1Order = ids("a,b,c")) {
+void placementPrepare(StructRig &rig, const QStringList &g1Order = ids("a,b,c")) {
     rig.activate();
     auto &c = *rig.controller;
     c.m_sync.offline = true;
-    const std::vector<TaskGroup> groups = {groupRow(QStringLiteral("g1"), QStringLiteral("u1"), g1Order),
-                                           groupRow(QStringLiteral("g2"), QStringLiteral("u1"), ids("d")),
-                                           groupRow(QStringLiteral("g3"), QStringLiteral("u2"))};
+    const std::vector<TaskGroup> groups = {taskGroupRow(QStringLiteral("g1"), QStringLiteral("u1"), g1Order),
+                                           taskGroupRow(QStringLiteral("g2"), QStringLiteral("u1"), ids("d")),
+                                           taskGroupRow(QStringLiteral("g3"), QStringLiteral("u2"))};
     c.m_data.groups = groups;
     c.m_columns.confirmedGroups = groups;
     c.m_data.tasks = std::vector<TaskItem>{taskIn(QStringLiteral("a"), QStringLiteral("g1")), taskIn(QStringLiteral("b"), QStringLiteral("g1")),
@@ -72,7 +72,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QStringList, expected);
         StructRig rig;
-        prepare(rig, stored.split(QLatin1Char(',')));
+        placementPrepare(rig, stored.split(QLatin1Char(',')));
         auto &c = *rig.controller;
         auto place = c.placeTask(*findTask(c.tasks(), task), QStringLiteral("g1"), index);
         QVERIFY(waitResult(place));
@@ -82,7 +82,7 @@ private slots:
 
     void moveWritesGroupThenTargetThenSource() {
         StructRig rig;
-        prepare(rig);
+        placementPrepare(rig);
         auto &c = *rig.controller;
         auto place = c.placeTask(*findTask(c.tasks(), QStringLiteral("a")), QStringLiteral("g2"), 0);
         QVERIFY(waitResult(place));
@@ -101,7 +101,7 @@ private slots:
 
     void dropRules() {
         StructRig rig;
-        prepare(rig);
+        placementPrepare(rig);
         auto &c = *rig.controller;
         const TaskItem a = *findTask(c.tasks(), QStringLiteral("a"));
         // Another owner's group takes no task of the user's, even when the user may edit it.
@@ -121,9 +121,9 @@ private slots:
         QVERIFY(!c.canPlaceTask(tmp, QStringLiteral("g2")));
         // No temporary group accepts drops; nor does an archived one, nor any while a write of the
         // task is in flight.
-        c.m_data.groups = std::vector<TaskGroup>{groupRow(QStringLiteral("tmp_aa00aa00aa00aa00")),
+        c.m_data.groups = std::vector<TaskGroup>{taskGroupRow(QStringLiteral("tmp_aa00aa00aa00aa00")),
                                                  TaskGroup::fromJson(Json{{"id", "old"}, {"userId", "u1"}, {"title", "Old"}, {"archived", true}}),
-                                                 groupRow(QStringLiteral("g1"))};
+                                                 taskGroupRow(QStringLiteral("g1"))};
         QVERIFY(!c.canPlaceTask(a, QStringLiteral("tmp_aa00aa00aa00aa00")));
         QVERIFY(!c.canPlaceTask(a, QStringLiteral("old")));
         c.m_sync.pendingTaskIds.insert(QStringLiteral("a"));
@@ -137,7 +137,7 @@ private slots:
 
     void orderedTasks() {
         StructRig rig;
-        prepare(rig, ids("c,a"));
+        placementPrepare(rig, ids("c,a"));
         auto &c = *rig.controller;
         QCOMPARE(idsOf(SharedList<TaskItem>(c.orderedTasksOf(QStringLiteral("g1")))), ids("c,a,b"));
         QCOMPARE(idsOf(SharedList<TaskItem>(c.orderedTasksOf(QStringLiteral("nowhere")))), QStringList());

@@ -11,11 +11,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Json taskJson(const QString &id, const QString &title, const QString &updatedAt = QStringLiteral("2026-01-01T00:00:00.000Z")) {
+Json realtimeTaskJson(const QString &id, const QString &title, const QString &updatedAt = QStringLiteral("2026-01-01T00:00:00.000Z")) {
     return Json{{"id", id}, {"userId", "u1"}, {"title", title}, {"status", "pending"}, {"updatedAt", updatedAt}};
 }
 
-bool hasTask(const LinkController &c, const QString &id, const QString &title) {
+bool realtimeHasTask(const LinkController &c, const QString &id, const QString &title) {
     for (const TaskItem &task : c.tasks()) {
         if (task.id() == id)
             return task.title() == title;
@@ -137,7 +137,7 @@ void TestControllerRealtime::ownEchoIsNotMergedButSettlesTheQueue() {
     auto activation = c._activateQueue(c.sessionEpoch());
     waitResult(activation);
     QVERIFY(c.queue());
-    c.m_data.tasks = std::vector<TaskItem>{TaskItem::fromJson(taskJson("t1", "Mine"))};
+    c.m_data.tasks = std::vector<TaskItem>{TaskItem::fromJson(realtimeTaskJson("t1", "Mine"))};
     rig.connect();
     QVERIFY(rig.connected());
 
@@ -145,7 +145,7 @@ void TestControllerRealtime::ownEchoIsNotMergedButSettlesTheQueue() {
     c._markLocal(QStringLiteral("t1"));
     rig.clock.setNow(rig.clock.now() + 2s);
     const qint64 settled = c.settledCount();
-    Json echo = taskJson("t1", "Mine", "2026-01-02T00:00:00.000Z");
+    Json echo = realtimeTaskJson("t1", "Mine", "2026-01-02T00:00:00.000Z");
     echo["description"] = "Only in the echo";
     rig.ws.sendText(eventFrame("task:updated", echo));
     QVERIFY(waitFor([&] { return c.settledCount() == settled + 1; }));
@@ -155,8 +155,8 @@ void TestControllerRealtime::ownEchoIsNotMergedButSettlesTheQueue() {
 
     // Outside the window (the acknowledgement marked the task again) a row is merged.
     rig.clock.setNow(rig.clock.now() + 4s);
-    rig.ws.sendText(eventFrame("task:updated", taskJson("t1", "Theirs", "2026-01-03T00:00:00.000Z")));
-    QVERIFY(waitFor([&] { return hasTask(c, QStringLiteral("t1"), QStringLiteral("Theirs")); }));
+    rig.ws.sendText(eventFrame("task:updated", realtimeTaskJson("t1", "Theirs", "2026-01-03T00:00:00.000Z")));
+    QVERIFY(waitFor([&] { return realtimeHasTask(c, QStringLiteral("t1"), QStringLiteral("Theirs")); }));
 }
 
 void TestControllerRealtime::shareEvents() {

@@ -19,7 +19,7 @@ TaskItem sharedTask(const QString &id, const QString &groupId, const std::option
     return TaskItem::fromJson(row);
 }
 
-WorkflowItem flowItem(const QString &type, const QString &id) {
+WorkflowItem revocationFlowItem(const QString &type, const QString &id) {
     return WorkflowItem::fromJson(Json{{"workflowType", type}, {"id", id}, {"title", "Item"}});
 }
 
@@ -134,7 +134,7 @@ void TestControllerRevocation::forbiddenMarksNotFoundRemoves() {
     auto &c = *rig.controller;
     const std::vector<TaskGroup> groups{groupRow("g1", "u2", "Shared"), groupRow("g2")};
     rig.setGroups(groups);
-    c.m_data.workflowItems = std::vector<WorkflowItem>{flowItem("group", "g1"), flowItem("task", "g1")};
+    c.m_data.workflowItems = std::vector<WorkflowItem>{revocationFlowItem("group", "g1"), revocationFlowItem("task", "g1")};
     c.m_access.groupCapabilities.insert(QStringLiteral("g1"), Json{{"canEdit", true}});
     // The stored copy, and a snapshot of an older load still waiting to be written.
     Workspace::Fields fields;

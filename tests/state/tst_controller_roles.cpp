@@ -14,7 +14,7 @@ using namespace zidurez::test;
 
 namespace {
 
-ShareInvitation grant(const char *type, const char *resourceId, const char *role, Json extra = Json::object()) {
+ShareInvitation rolesGrant(const char *type, const char *resourceId, const char *role, Json extra = Json::object()) {
     Json row = {{"id", std::string("grant-") + resourceId}, {"ownerId", "u2"},     {"granteeEmail", "ana@example.com"},
                 {"resourceType", type},                     {"resourceId", resourceId}, {"status", "active"},
                 {"role", role}};
@@ -126,8 +126,8 @@ void TestControllerRoles::localRoles() {
     rig.signIn();
     auto &c = *rig.controller;
     c.m_access.receivedGrants = std::vector<ShareInvitation>{
-        grant("group", "ga", "admin"), grant("group", "go", "editor", Json{{"editOwnTasksOnly", true}}),
-        grant("document", "d1", "commenter"), grant("sprint", "sp", "editor")};
+        rolesGrant("group", "ga", "admin"), rolesGrant("group", "go", "editor", Json{{"editOwnTasksOnly", true}}),
+        rolesGrant("document", "d1", "commenter"), rolesGrant("sprint", "sp", "editor")};
     LinkController::LocalRoleScope scope;
     scope.groupId = groupId;
     if (!linkedGroup.isEmpty())
@@ -158,7 +158,7 @@ void TestControllerRoles::editChecksFollowTheirSources() {
     auto &c = *rig.controller;
     c.m_data.groups = std::vector<TaskGroup>{group("mine", "u1"), group("ga", "u2"), group("gv", "u2")};
     c.m_data.sprints = std::vector<Sprint>{sprint("s1", "ga", "u2"), sprint("s2", "gv", "u2")};
-    c.m_access.receivedGrants = std::vector<ShareInvitation>{grant("group", "ga", "editor"), grant("group", "gv", "viewer")};
+    c.m_access.receivedGrants = std::vector<ShareInvitation>{rolesGrant("group", "ga", "editor"), rolesGrant("group", "gv", "viewer")};
 
     // Server client without capabilities: the local roles decide.
     QVERIFY(c.canEditGroup(QStringLiteral("mine")));
@@ -231,7 +231,7 @@ void TestControllerRoles::sprintChoicesOfOwnOnlyGrants() {
     auto &c = *rig.controller;
     c.m_data.groups = std::vector<TaskGroup>{group("g", "u2")};
     c.m_data.sprints = std::vector<Sprint>{sprint("s1", "g", "u2"), sprint("s2", "g", "u2"), sprint("s3", "other", "u2")};
-    c.m_access.receivedShares = std::vector<ShareInvitation>{grant(
+    c.m_access.receivedShares = std::vector<ShareInvitation>{rolesGrant(
         "group", "g", "editor",
         Json{{"editOwnTasksOnly", true}, {"sprintScope", Json{{"mode", "selected"}, {"sprintIds", Json::array({"s1"})}}}})};
     auto task = [](const char *owner, std::optional<const char *> sprintId) {
@@ -261,12 +261,12 @@ void TestControllerRoles::accessManagement() {
     c.m_data.documents = std::vector<TaskDocument>{
         TaskDocument::fromJson(Json{{"id", "dm"}, {"userId", "u1"}, {"title", "Mine"}, {"content", ""}}),
         TaskDocument::fromJson(Json{{"id", "dt"}, {"userId", "u2"}, {"title", "Theirs"}, {"content", ""}})};
-    c.m_access.receivedShares = std::vector<ShareInvitation>{grant("group", "ga", "admin"), grant("document", "dt", "admin")};
+    c.m_access.receivedShares = std::vector<ShareInvitation>{rolesGrant("group", "ga", "admin"), rolesGrant("document", "dt", "admin")};
     QVERIFY(c.canManageGroupAccess(QStringLiteral("mine")));
     QVERIFY(!c.canManageGroupAccess(QStringLiteral("unknown")));
     // Without server capabilities the local role decides, from the received grants only.
     QVERIFY(!c.canManageGroupAccess(QStringLiteral("ga")));
-    c.m_access.receivedGrants = std::vector<ShareInvitation>{grant("group", "ga", "admin")};
+    c.m_access.receivedGrants = std::vector<ShareInvitation>{rolesGrant("group", "ga", "admin")};
     QVERIFY(c.canManageGroupAccess(QStringLiteral("ga")));
     // With capabilities loaded an active admin share decides for a group; only the owner manages a
     // document's sharing.

@@ -18,7 +18,7 @@ CalendarItem entryFor(const QString &id, bool canEdit) {
                                        {"canEdit", canEdit}});
 }
 
-bool hasTask(const ZidurezController &c, const QString &id) {
+bool scheduleHasTask(const ZidurezController &c, const QString &id) {
     const std::vector<TaskItem> &tasks = c.tasks();
     return std::any_of(tasks.begin(), tasks.end(), [&](const TaskItem &t) { return t.id() == id; });
 }
@@ -110,7 +110,7 @@ struct ReceiptFixture {
 const Json kOld = {{"dueDate", "2026-03-10"}, {"dueTime", "09:00"}, {"dueTimeZone", "Europe/Madrid"}, {"calendarDurationMinutes", 45}};
 const Json kNew = {{"dueDate", "2026-04-20"}, {"dueTime", "16:30"}, {"dueTimeZone", "Europe/Madrid"}, {"calendarDurationMinutes", 60}};
 
-Json journal(Json operations, Json receipts = Json::array()) {
+Json scheduleJournal(Json operations, Json receipts = Json::array()) {
     return Json{{"version", 1}, {"operations", operations}, {"receipts", receipts},
                 {"confirmedDocumentRevisions", Json::object()}, {"focusSessions", Json::object()},
                 {"syncLog", Json::array()}};
@@ -140,7 +140,7 @@ void activateInConflict(StructRig &rig, const Json &operations) {
             return failure(409, QStringLiteral("Changed elsewhere"));
         return failure(500, QStringLiteral("unexpected"));
     });
-    activateWith(rig, journal(operations));
+    activateWith(rig, scheduleJournal(operations));
     auto &c = *rig.controller;
     auto flushing = c._flushDurable(c.sessionEpoch());
     waitResult(flushing);
@@ -206,7 +206,7 @@ void TestControllerSchedule::withdrawingRightsKeepsOrDropsTheTask() {
     c.invalidateTaskAssignment(QStringLiteral("t1"), false);
     QCOMPARE(c.taskCapabilities()[QStringLiteral("t1")].value("canAssign", Json()), Json(false));
     QCOMPARE(c.taskCapabilities()[QStringLiteral("t1")].value("canEdit", Json()), Json(true));
-    QVERIFY(hasTask(c, QStringLiteral("t1")));
+    QVERIFY(scheduleHasTask(c, QStringLiteral("t1")));
 
     // Access withdrawn without removal: the capability goes, the calendar entry turns read-only and
     // loses its custom status.
@@ -215,12 +215,12 @@ void TestControllerSchedule::withdrawingRightsKeepsOrDropsTheTask() {
     const CalendarItem &entry = static_cast<const std::vector<CalendarItem> &>(c.calendarItems()).front();
     QVERIFY(!entry.canEdit());
     QCOMPARE(entry.customStatusId(), std::nullopt);
-    QVERIFY(hasTask(c, QStringLiteral("t1")));
+    QVERIFY(scheduleHasTask(c, QStringLiteral("t1")));
 
     // Gone: the task leaves every local list.
     const qint64 revision = c.localRevision();
     c.invalidateTaskAssignment(QStringLiteral("t2"), true);
-    QVERIFY(!hasTask(c, QStringLiteral("t2")));
+    QVERIFY(!scheduleHasTask(c, QStringLiteral("t2")));
     QCOMPARE(c.calendarItems().size(), size_t(1));
     QVERIFY(!c.taskCapabilities().contains(QStringLiteral("t2")));
     QCOMPARE(c.localRevision(), revision + 1);
@@ -358,7 +358,7 @@ void TestControllerSchedule::invalidReceiptsFailAtOnce() {
 void TestControllerSchedule::scheduleBlocksAndTheirBracket() {
     StructRig rig;
     const Json receipts = Json::array({Json{{"opId", "s1"}, {"resourceId", "schedule-ack"}, {"taskId", "t2"}}});
-    activateWith(rig, journal(Json::array({opRow("e1", "t1", "task", "queued", Json{{"title", "B"}}, Json{{"title", "Old"}})}),
+    activateWith(rig, scheduleJournal(Json::array({opRow("e1", "t1", "task", "queued", Json{{"title", "B"}}, Json{{"title", "Old"}})}),
                               receipts));
     auto &c = *rig.controller;
     c.m_sync.offline = true; // nothing is sent meanwhile
@@ -459,7 +459,7 @@ void TestControllerSchedule::reapplyForATaskGoneFromTheCatalogueDropsIt() {
     });
     QVERIFY(!waitResult(c.resolveConflict(QStringLiteral("c1"), Json(kT2), QStringLiteral("reapply"))));
     QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("No such task"));
-    QVERIFY(!hasTask(c, QStringLiteral("t1")));
+    QVERIFY(!scheduleHasTask(c, QStringLiteral("t1")));
     QCOMPARE(phaseOf(c, QStringLiteral("c1")), PendingPhase::conflict);
 }
 

@@ -8,7 +8,7 @@ using namespace zidurez::test;
 
 namespace {
 
-const QString kDenied = QStringLiteral("Permission or data for this action hasn't been confirmed.");
+const QString kSharesDenied = QStringLiteral("Permission or data for this action hasn't been confirmed.");
 
 ShareInvitation shareOf(const Json &json) { return ShareInvitation::fromJson(json); }
 
@@ -166,7 +166,7 @@ void TestControllerShares::createValidation() {
     rig.activate();
     auto &c = *rig.controller;
     QVERIFY(!waitResult(c.createShare(email, type, resource, role)));
-    QCOMPARE(c.errorMessage(), kDenied);
+    QCOMPARE(c.errorMessage(), kSharesDenied);
     QCOMPARE(rig.server.requestCount(), 0);
 }
 
@@ -209,7 +209,7 @@ void TestControllerShares::updateAndRevoke() {
     QVERIFY(!waitResult(c.updateShare(share, QStringLiteral("owner"))));
     QVERIFY(!waitResult(c.updateShare(shareOf(shareJson("x", "u1", "a@b.c", "task", "t1")), QStringLiteral("editor"))));
     QVERIFY(!waitResult(c.revokeShare(shareOf(shareJson("x", "u1", "a@b.c", "task", "t1")))));
-    QCOMPARE(c.errorMessage(), kDenied);
+    QCOMPARE(c.errorMessage(), kSharesDenied);
     QCOMPARE(rig.server.requestCount(), 0);
 
     // Only the given member is sent.
@@ -376,7 +376,7 @@ void TestControllerShares::simpleSharingOutcomes() {
 }
 
 void TestControllerShares::demoShares() {
-    DemoRig rig;
+    SharingDemoRig rig;
     auto &c = *rig.controller;
     waitResult(c.loadShares());
     const std::size_t owned = c.ownedShares().size();

@@ -9,7 +9,7 @@ using namespace zidurez::test;
 
 namespace {
 
-ShareInvitation grant(const QString &owner, const QString &type, const QString &resource, Json extra = Json::object()) {
+ShareInvitation createGrant(const QString &owner, const QString &type, const QString &resource, Json extra = Json::object()) {
     Json row = {{"id", ("g-" + resource).toStdString()}, {"ownerId", owner.toStdString()},
                 {"resourceType", type.toStdString()}, {"resourceId", resource.toStdString()},
                 {"status", "active"}, {"role", "editor"}, {"granteeEmail", "ana@example.com"}};
@@ -18,12 +18,12 @@ ShareInvitation grant(const QString &owner, const QString &type, const QString &
     return ShareInvitation::fromJson(row);
 }
 
-CustomStatus status(const QString &id, const QString &owner, const QString &category) {
+CustomStatus createStatus(const QString &id, const QString &owner, const QString &category) {
     return CustomStatus::fromJson(Json{{"id", id.toStdString()}, {"userId", owner.toStdString()}, {"name", "S"},
                                        {"category", category.toStdString()}, {"isDefault", false}});
 }
 
-Sprint sprintRow(const QString &id, const QString &groupId, const QString &owner) {
+Sprint createSprintRow(const QString &id, const QString &groupId, const QString &owner) {
     return Sprint::fromJson(Json{{"id", id.toStdString()}, {"groupId", groupId.toStdString()},
                                  {"userId", owner.toStdString()}, {"name", "Sprint"}});
 }
@@ -31,13 +31,13 @@ Sprint sprintRow(const QString &id, const QString &groupId, const QString &owner
 // Groups "mine" (u1), "theirs" (u2, nothing granted) and "shared" (u2, an editor grant limited to
 // own tasks: creating allowed, assigning not), two custom statuses.
 void prepareTargets(OpenController &c) {
-    c.m_data.groups = std::vector<TaskGroup>{groupRow(QStringLiteral("mine")), groupRow(QStringLiteral("theirs"), QStringLiteral("u2")),
-                                             groupRow(QStringLiteral("shared"), QStringLiteral("u2"))};
+    c.m_data.groups = std::vector<TaskGroup>{taskGroupRow(QStringLiteral("mine")), taskGroupRow(QStringLiteral("theirs"), QStringLiteral("u2")),
+                                             taskGroupRow(QStringLiteral("shared"), QStringLiteral("u2"))};
     c.m_access.receivedGrants =
-        std::vector<ShareInvitation>{grant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"),
+        std::vector<ShareInvitation>{createGrant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"),
                                            Json{{"editOwnTasksOnly", true}})};
-    c.m_data.customStatuses = std::vector<CustomStatus>{status(QStringLiteral("st-mine"), QStringLiteral("u1"), QStringLiteral("pending")),
-                                                        status(QStringLiteral("st-u2"), QStringLiteral("u2"), QStringLiteral("pending"))};
+    c.m_data.customStatuses = std::vector<CustomStatus>{createStatus(QStringLiteral("st-mine"), QStringLiteral("u1"), QStringLiteral("pending")),
+                                                        createStatus(QStringLiteral("st-u2"), QStringLiteral("u2"), QStringLiteral("pending"))};
 }
 
 TaskDraft draftIn(const std::optional<QString> &groupId, const QString &title = QStringLiteral("Plan")) {
@@ -221,9 +221,9 @@ private slots:
     }
 
     void demoRoad() {
-        DemoRig rig;
+        TaskWriteDemoRig rig;
         auto &c = *rig.controller;
-        c.m_data.groups = std::vector<TaskGroup>{groupRow(QStringLiteral("mine")), groupRow(QStringLiteral("theirs"), QStringLiteral("u2"))};
+        c.m_data.groups = std::vector<TaskGroup>{taskGroupRow(QStringLiteral("mine")), taskGroupRow(QStringLiteral("theirs"), QStringLiteral("u2"))};
         // Only the user's own groups take tasks in the demo workspace.
         auto refused = c.createTaskNow(draftIn(QStringLiteral("theirs")));
         QVERIFY(!waitResult(refused));
@@ -252,9 +252,9 @@ private slots:
         rig.signIn();
         auto &c = *rig.controller;
         prepareTargets(c);
-        c.m_data.sprints = std::vector<Sprint>{sprintRow(QStringLiteral("s1"), QStringLiteral("shared"), QStringLiteral("u2")),
-                                               sprintRow(QStringLiteral("s2"), QStringLiteral("shared"), QStringLiteral("u2")),
-                                               sprintRow(QStringLiteral("sm"), QStringLiteral("mine"), QStringLiteral("u1"))};
+        c.m_data.sprints = std::vector<Sprint>{createSprintRow(QStringLiteral("s1"), QStringLiteral("shared"), QStringLiteral("u2")),
+                                               createSprintRow(QStringLiteral("s2"), QStringLiteral("shared"), QStringLiteral("u2")),
+                                               createSprintRow(QStringLiteral("sm"), QStringLiteral("mine"), QStringLiteral("u1"))};
         QVERIFY(c.canCreateTaskIn(std::nullopt));
         QVERIFY(c.canCreateTaskIn(QStringLiteral("mine")));
         QVERIFY(!c.canCreateTaskIn(QStringLiteral("theirs")));
@@ -266,15 +266,15 @@ private slots:
         QVERIFY(c.canCreateTaskIn(QStringLiteral("mine"), QStringLiteral("sm")));
         // Own-only scopes: "selected" and "all" together read as "all", whatever their order.
         c.m_access.receivedGrants = std::vector<ShareInvitation>{
-            grant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"),
+            createGrant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"),
                   Json{{"editOwnTasksOnly", true}, {"sprintScope", {{"mode", "selected"}, {"sprintIds", {"s1"}}}}}),
-            grant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"),
+            createGrant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"),
                   Json{{"id", "g2"}, {"viewOwnTasksOnly", true}, {"sprintScope", {{"mode", "all"}}}})};
         QVERIFY(c.canCreateTaskIn(QStringLiteral("shared"), QStringLiteral("s2")));
         // createTasks false, or a role that cannot edit, never allows creating.
         c.m_access.receivedGrants = std::vector<ShareInvitation>{
-            grant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"), Json{{"editOwnTasksOnly", true}, {"createTasks", false}}),
-            grant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("theirs"), Json{{"editOwnTasksOnly", true}, {"role", "commenter"}})};
+            createGrant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("shared"), Json{{"editOwnTasksOnly", true}, {"createTasks", false}}),
+            createGrant(QStringLiteral("u2"), QStringLiteral("group"), QStringLiteral("theirs"), Json{{"editOwnTasksOnly", true}, {"role", "commenter"}})};
         QVERIFY(!c.canCreateTaskIn(QStringLiteral("shared")));
         QVERIFY(!c.canCreateTaskIn(QStringLiteral("theirs")));
         // Loaded capabilities decide; a map without "canAssign" falls back to ownership and grants.

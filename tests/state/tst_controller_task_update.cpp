@@ -175,10 +175,10 @@ private slots:
     }
 
     void demoWriteWaitsForTheCreation() {
-        DemoRig rig;
+        TaskWriteDemoRig rig;
         auto &c = *rig.controller;
-        c.m_data.groups = std::vector<TaskGroup>{groupRow(QStringLiteral("g1"))};
-        rig.repo->groups = {groupRow(QStringLiteral("g1"))};
+        c.m_data.groups = std::vector<TaskGroup>{taskGroupRow(QStringLiteral("g1"))};
+        rig.repo->groups = {taskGroupRow(QStringLiteral("g1"))};
         rig.repo->createGate = SharedCompletion<void>();
         TaskDraft draft;
         draft.title = QStringLiteral("New");
@@ -202,7 +202,7 @@ private slots:
     }
 
     void demoFailures() {
-        DemoRig rig;
+        TaskWriteDemoRig rig;
         auto &c = *rig.controller;
         const TaskItem task = taskRow(QStringLiteral("t1"));
         c.m_data.tasks = std::vector<TaskItem>{task};
@@ -289,7 +289,7 @@ private slots:
     }
 
     void textWaitsForTheDemoWrite() {
-        DemoRig rig;
+        TaskWriteDemoRig rig;
         auto &c = *rig.controller;
         const TaskItem task = taskRow(QStringLiteral("t1"));
         c.m_data.tasks = std::vector<TaskItem>{task};

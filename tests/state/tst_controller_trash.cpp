@@ -14,7 +14,7 @@ namespace {
 const char *kTrashedAt = "2026-02-02T00:00:00.000Z";
 const char *kRestoredAt = "2026-02-03T00:00:00.000Z";
 
-QByteArray lifecyclePath(const QString &id) { return ("/api/tasks/" + id + "/lifecycle").toUtf8(); }
+QByteArray trashLifecyclePath(const QString &id) { return ("/api/tasks/" + id + "/lifecycle").toUtf8(); }
 
 Json answerFor(const QString &id, const QString &action, const char *updatedAt) {
     Json task = TaskPeek::taskJson(taskRow(id));
@@ -39,7 +39,7 @@ void serveLifecycle(StructRig &rig, int delayMs, const QString &failing = QStrin
 
 QList<Json> lifecycleBodies(const StructRig &rig, const QString &id) {
     QList<Json> out;
-    for (const RecordedRequest &r : rig.requestsTo("POST", lifecyclePath(id)))
+    for (const RecordedRequest &r : rig.requestsTo("POST", trashLifecyclePath(id)))
         out << bodyOf(r);
     return out;
 }
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(!c.canDeleteTrashed(sharedTask));
         QVERIFY(c.canDeleteTrashed(own));
 
-        DemoRig demo;
+        TaskWriteDemoRig demo;
         QVERIFY(demo.controller->canTrashTask(taskRow(QStringLiteral("tmp_0011223344556677"))));
     }
 

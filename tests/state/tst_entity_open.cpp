@@ -57,7 +57,7 @@ TaskItem task(const QString &id, const QString &title = QStringLiteral("Task")) 
 TaskDocument document(const QString &id, const QString &title = QStringLiteral("Doc")) {
     return TaskDocument::fromJson(Json{{"id", id}, {"userId", "u1"}, {"title", title}, {"content", ""}});
 }
-TaskGroup group(const QString &id, const QString &title = QStringLiteral("Group")) {
+TaskGroup entityOpenGroup(const QString &id, const QString &title = QStringLiteral("Group")) {
     return TaskGroup::fromJson(Json{{"id", id}, {"userId", "u1"}, {"title", title}});
 }
 
@@ -166,7 +166,7 @@ class TestEntityOpen : public QObject {
     // Signed in as u1 with tasks a, b, document d and groups g, h; tabs restored (none saved).
     void ready() {
         signIn(QStringLiteral("u1"));
-        setLists({task("a", "Alpha"), task("b", "Beta")}, {document("d", "Plan")}, {group("g", "Garden"), group("h")});
+        setLists({task("a", "Alpha"), task("b", "Beta")}, {document("d", "Plan")}, {entityOpenGroup("g", "Garden"), entityOpenGroup("h")});
         QTRY_VERIFY(m_nav->tabs().isRestored());
     }
     MvDialog *dialog(const QString &name) { return findNamed<MvDialog>(m_window.get(), name); }
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(docPage->isHidden());
         QCOMPARE(static_cast<EntityTabPage *>(taskPage)->title(), QStringLiteral("Alpha"));
         // A renamed task keeps its screen.
-        setLists({task("a", "Alpha 2"), task("b")}, {document("d")}, {group("g"), group("h")});
+        setLists({task("a", "Alpha 2"), task("b")}, {document("d")}, {entityOpenGroup("g"), entityOpenGroup("h")});
         QCOMPARE(layer->findChild<QWidget *>(QStringLiteral("entity-tab-1")), taskPage);
         QCOMPARE(static_cast<EntityTabPage *>(taskPage)->title(), QStringLiteral("Alpha 2"));
         m_nav->closeTab(2);
@@ -478,17 +478,17 @@ private slots:
         QCOMPARE(m_nav->tabBarItem(m_nav->tabs().active()).title, QStringLiteral("Unavailable"));
         // The server confirms the task: the tab follows the new id and shows it.
         m_ws->tmpIds.insert(QStringLiteral("tmp_x"), QStringLiteral("x"));
-        setLists({task("a"), task("x", "Confirmed")}, {document("tmp_d")}, {group("g")});
+        setLists({task("a"), task("x", "Confirmed")}, {document("tmp_d")}, {entityOpenGroup("g")});
         QCOMPARE(shape(m_nav->tabs()), QStringLiteral("home task:x*"));
         QVERIFY(qobject_cast<EntityTabPage *>(layer->findChild<QWidget *>(QStringLiteral("entity-tab-1"))));
         // A document tab opened under a temporary id keeps working once the server id replaces it.
         m_nav->openTab(WorkspaceTabKind::document, QStringLiteral("tmp_d"));
         QVERIFY(qobject_cast<EntityTabPage *>(layer->findChild<QWidget *>(QStringLiteral("entity-tab-2"))));
         m_ws->tmpIds.insert(QStringLiteral("tmp_d"), QStringLiteral("d"));
-        setLists({task("a"), task("x", "Confirmed")}, {document("d", "Plan")}, {group("g")});
+        setLists({task("a"), task("x", "Confirmed")}, {document("d", "Plan")}, {entityOpenGroup("g")});
         QVERIFY(qobject_cast<EntityTabPage *>(layer->findChild<QWidget *>(QStringLiteral("entity-tab-2"))));
         // A deleted document: the placeholder's button closes the tab.
-        setLists({task("a")}, {}, {group("g")});
+        setLists({task("a")}, {}, {entityOpenGroup("g")});
         auto *docGone = qobject_cast<TabUnavailable *>(layer->findChild<QWidget *>(QStringLiteral("entity-tab-2")));
         QVERIFY(docGone);
         QCOMPARE(docGone->message(), QStringLiteral("This document is no longer available."));
@@ -527,7 +527,7 @@ private slots:
         QTest::qWait(10);
         QVERIFY(!m_nav->tabs().isRestored());
         m_nav->clickTask(task("late"), {}, kCtrl);
-        setLists({task("a"), task("late")}, {}, {group("g")});
+        setLists({task("a"), task("late")}, {}, {entityOpenGroup("g")});
         QTRY_VERIFY(m_nav->tabs().isRestored());
         // The tab opened meanwhile stays active, after the restored ones.
         QCOMPARE(shape(m_nav->tabs()), QStringLiteral("home task:a focus:g task:late*"));
@@ -540,7 +540,7 @@ private slots:
         m_store->saved.insert(QStringLiteral("u1"), QStringLiteral(
             R"({"active":1,"tabs":[{"kind":"task","id":"a"},{"kind":"focus","id":"g"}]})"));
         signIn(QStringLiteral("u1"));
-        setLists({task("b")}, {}, {group("g")});
+        setLists({task("b")}, {}, {entityOpenGroup("g")});
         QTRY_VERIFY(m_nav->tabs().isRestored());
         QCOMPARE(shape(m_nav->tabs()), QStringLiteral("home focus:g*"));
         QCOMPARE(m_nav->view().currentView, 2);

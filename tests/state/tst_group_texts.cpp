@@ -10,14 +10,14 @@ using namespace zidurez;
 
 namespace {
 
-TaskGroup group(const QString &id, const QString &title, std::optional<QString> description = std::nullopt) {
+TaskGroup groupTextsGroup(const QString &id, const QString &title, std::optional<QString> description = std::nullopt) {
     Json row = {{"id", id}, {"userId", "u1"}, {"title", title}};
     if (description)
         row["description"] = *description;
     return TaskGroup::fromJson(row);
 }
 
-TaskItem task(const QString &id, const QString &groupId, const QString &status, Json extra = Json::object()) {
+TaskItem groupTextsTask(const QString &id, const QString &groupId, const QString &status, Json extra = Json::object()) {
     Json row = {{"id", id}, {"userId", "u1"}, {"title", "Task " + id}, {"status", status}, {"groupId", groupId}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         row[it.key()] = it.value();
@@ -47,28 +47,28 @@ private slots:
 };
 
 void TestGroupTexts::groupWithoutTasks() {
-    QCOMPARE(groupAiCopyText(group("g", "Plan"), {}), QStringLiteral("# Plan\n- [ ] No tasks recorded"));
-    QCOMPARE(groupAiCopyText(group("g", "Plan", QStringLiteral("Why")), {}),
+    QCOMPARE(groupAiCopyText(groupTextsGroup("g", "Plan"), {}), QStringLiteral("# Plan\n- [ ] No tasks recorded"));
+    QCOMPARE(groupAiCopyText(groupTextsGroup("g", "Plan", QStringLiteral("Why")), {}),
              QStringLiteral("# Plan\nWhy\n- [ ] No tasks recorded"));
-    QCOMPARE(groupAiCopyText(group("g", "Plan", QString()), {}), QStringLiteral("# Plan\n- [ ] No tasks recorded"));
+    QCOMPARE(groupAiCopyText(groupTextsGroup("g", "Plan", QString()), {}), QStringLiteral("# Plan\n- [ ] No tasks recorded"));
 }
 
 void TestGroupTexts::completedTaskWithContentAndSubtasks() {
     Json subs = Json::array({Json{{"id", "b"}, {"title", "Second"}, {"status", "completed"}, {"order", 2}},
                              Json{{"id", "a"}, {"title", "First"}, {"status", "pending"}, {"order", 1}}});
-    const TaskItem t = task("t", "g", "completed",
+    const TaskItem t = groupTextsTask("t", "g", "completed",
                             Json{{"description", "Desc  line"}, {"content", "<p>One</p>\n\n  <p>Two</p>  \r\n"},
                                  {"subtasks", subs}});
     QCOMPARE(taskAiCopyText(t), QStringLiteral("- [x] Task t\n    - Desc  line\n    - <p>One</p>\n    - <p>Two</p>\n"
                                                "    - [ ] First\n    - [x] Second"));
-    QCOMPARE(taskAiCopyText(t, group("g", "Plan")).section(QLatin1Char('\n'), 0, 1),
+    QCOMPARE(taskAiCopyText(t, groupTextsGroup("g", "Plan")).section(QLatin1Char('\n'), 0, 1),
              QStringLiteral("# Plan\n- [x] Task t"));
 }
 
 void TestGroupTexts::tasksFromSeveralGroups() {
-    const std::vector<TaskItem> tasks = {task("1", "a", "pending"), task("2", "b", "pending"), task("3", "a", "completed"),
-                                         task("4", "gone", "pending"), task("5", "b", "pending")};
-    QCOMPARE(tasksAiCopyText(tasks, {group("a", "A"), group("b", "B")}),
+    const std::vector<TaskItem> tasks = {groupTextsTask("1", "a", "pending"), groupTextsTask("2", "b", "pending"), groupTextsTask("3", "a", "completed"),
+                                         groupTextsTask("4", "gone", "pending"), groupTextsTask("5", "b", "pending")};
+    QCOMPARE(tasksAiCopyText(tasks, {groupTextsGroup("a", "A"), groupTextsGroup("b", "B")}),
              QStringLiteral("# A\n- [ ] Task 1\n- [x] Task 3\n\n# B\n- [ ] Task 2\n- [ ] Task 5\n\n- [ ] Task 4"));
 }
 
@@ -107,11 +107,11 @@ void TestGroupTexts::progress() {
     QFETCH(int, percent);
     std::vector<TaskItem> tasks;
     if (case_ == 0) {
-        tasks = {task("a", "g", "completed"), task("b", "g", "pending"),
-                 task("c", "g", "completed", Json{{"subtasks", subtasks({{"x", "completed"}, {"y", "pending"}, {"z", "pending"}})}}),
-                 task("t", "g", "trash"), task("o", "other", "completed")};
+        tasks = {groupTextsTask("a", "g", "completed"), groupTextsTask("b", "g", "pending"),
+                 groupTextsTask("c", "g", "completed", Json{{"subtasks", subtasks({{"x", "completed"}, {"y", "pending"}, {"z", "pending"}})}}),
+                 groupTextsTask("t", "g", "trash"), groupTextsTask("o", "other", "completed")};
     } else if (case_ == 1) {
-        tasks = {task("a", "g", "pending", Json{{"subtasks", subtasks({{"1", "completed"}, {"2", "pending"}, {"3", "pending"},
+        tasks = {groupTextsTask("a", "g", "pending", Json{{"subtasks", subtasks({{"1", "completed"}, {"2", "pending"}, {"3", "pending"},
                                                                        {"4", "pending"}, {"5", "pending"}, {"6", "pending"},
                                                                        {"7", "pending"}, {"8", "pending"}})}})};
     }

@@ -49,7 +49,7 @@ QStringList rootIds(const std::vector<NoteThread> &threads) {
     return out;
 }
 
-QStringList ids(const std::vector<WorkflowNote> &notes) {
+QStringList notesModelIds(const std::vector<WorkflowNote> &notes) {
     QStringList out;
     for (const WorkflowNote &n : notes) out << n.id();
     return out;
@@ -271,7 +271,7 @@ private slots:
         };
         const std::vector<NoteThread> threads = buildNoteThreads(notes);
         QCOMPARE(rootIds(threads), (QStringList{"a", "dead", "a1", "missing"}));
-        QCOMPARE(ids(threads[0].replies()), (QStringList{"a1", "a2"}));
+        QCOMPARE(notesModelIds(threads[0].replies()), (QStringList{"a1", "a2"}));
         QCOMPARE(threads[0].lastActivity(), at("2026-01-01T11:00:00Z"));
         // A deleted root whose replies have no time falls back to its own creation time.
         QCOMPARE(threads[1].lastActivity(), at("2026-01-01T08:00:00Z"));

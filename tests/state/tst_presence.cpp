@@ -70,7 +70,7 @@ struct PresenceRig {
     }
 };
 
-ShareInvitation share(const QString &type, const QString &id, const QString &status,
+ShareInvitation presenceShare(const QString &type, const QString &id, const QString &status,
                       const QString &owner = QStringLiteral("me")) {
     ShareInvitation::Fields f;
     f.id = QStringLiteral("sh");
@@ -289,10 +289,10 @@ void TestPresence::resourceIsSharedTable() {
     QFETCH(QString, shareStatus);
     QFETCH(bool, signedIn);
     QFETCH(bool, expected);
-    QList<ShareInvitation> shares{share(QStringLiteral("task"), QStringLiteral("other-task"), QStringLiteral("active")),
-                                  share(shareType, shareId, shareStatus),
+    QList<ShareInvitation> shares{presenceShare(QStringLiteral("task"), QStringLiteral("other-task"), QStringLiteral("active")),
+                                  presenceShare(shareType, shareId, shareStatus),
                                   // Somebody else's share never counts for the signed-in user's resource.
-                                  share(QStringLiteral("group"), QStringLiteral("g1"), QStringLiteral("active"), QStringLiteral("someone"))};
+                                  presenceShare(QStringLiteral("group"), QStringLiteral("g1"), QStringLiteral("active"), QStringLiteral("someone"))};
     const std::optional<QString> user = signedIn ? std::optional<QString>(QStringLiteral("me")) : std::nullopt;
     QCOMPARE(resourceIsShared(QStringLiteral("r1"), user, shares, owner, sharedWithMe, type,
                               QStringLiteral("g1"), {QStringLiteral("g2")}, QStringLiteral("sp1")),

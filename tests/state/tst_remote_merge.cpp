@@ -30,7 +30,7 @@ RemoteOutcome send(LinkController &c, const char *name, const Json &data) {
     return c._applyRemoteEvent(ApiEvent{QString::fromLatin1(name), data, std::nullopt});
 }
 
-const TaskItem *findTask(const LinkController &c, const QString &id) {
+const TaskItem *mergeFindTask(const LinkController &c, const QString &id) {
     for (const TaskItem &task : c.tasks()) {
         if (task.id() == id)
             return &task;
@@ -51,7 +51,7 @@ Json journalWith(Json operations) {
                 {"syncLog", Json::array()}};
 }
 
-void activateWith(LinkRig &rig, const Json &operations) {
+void remoteMergeActivateWith(LinkRig &rig, const Json &operations) {
     auto write = rig.store->writeAtomic(rig.scope(), QStringLiteral("journal"), journalWith(operations));
     waitResult(write);
     rig.signIn();
@@ -124,7 +124,7 @@ void TestRemoteMerge::taskRows() {
     const qint64 revision = c.localRevision();
 
     QCOMPARE(int(send(c, "task:updated", parseJson(row))), outcome);
-    const TaskItem *task = findTask(c, QStringLiteral("t1"));
+    const TaskItem *task = mergeFindTask(c, QStringLiteral("t1"));
     QCOMPARE(task != nullptr, present);
     if (task) {
         QCOMPARE(task->title(), title);
@@ -166,14 +166,14 @@ void TestRemoteMerge::sameTitleAsAnUnconfirmedCreation() {
                          {"patch", Json{{"title", "Plan"}}},
                          {"base", Json{{"path", "/api/tasks"}, {"meta", Json{{"tmpId", "tmp_1"}, {"kind", "task"}}}}},
                          {"phase", toStdString(phase)}};
-    activateWith(rig, Json::array({create}));
+    remoteMergeActivateWith(rig, Json::array({create}));
     auto &c = *rig.controller;
     c.m_data.tasks = std::vector<TaskItem>{TaskItem::fromJson(taskJson("tmp_1", "Plan"))};
 
     const RemoteOutcome outcome = send(c, "task:created", taskJson("t9", "Plan", kDay1, author));
     QCOMPARE(outcome, suppressed ? RemoteOutcome::ignored : RemoteOutcome::applied);
-    QCOMPARE(findTask(c, QStringLiteral("t9")) != nullptr, !suppressed);
-    QVERIFY(findTask(c, QStringLiteral("tmp_1")));
+    QCOMPARE(mergeFindTask(c, QStringLiteral("t9")) != nullptr, !suppressed);
+    QVERIFY(mergeFindTask(c, QStringLiteral("tmp_1")));
 }
 
 void TestRemoteMerge::queuedEditsStayOverARemoteRow() {
@@ -184,13 +184,13 @@ void TestRemoteMerge::queuedEditsStayOverARemoteRow() {
                        {"patch", Json{{"title", "Queued title"}}},
                        {"base", Json{{"title", "Local"}}},
                        {"phase", "queued"}};
-    activateWith(rig, Json::array({edit}));
+    remoteMergeActivateWith(rig, Json::array({edit}));
     auto &c = *rig.controller;
     c.m_data.tasks = std::vector<TaskItem>{TaskItem::fromJson(taskJson("t1", "Queued title"))};
     Json row = taskJson("t1", "Server title", "2026-01-03T00:00:00.000Z");
     row["description"] = "From the server";
     QCOMPARE(send(c, "task:updated", row), RemoteOutcome::applied);
-    const TaskItem *task = findTask(c, QStringLiteral("t1"));
+    const TaskItem *task = mergeFindTask(c, QStringLiteral("t1"));
     QVERIFY(task);
     QCOMPARE(task->title(), QStringLiteral("Queued title"));
     QCOMPARE(task->description(), std::optional<QString>(QStringLiteral("From the server")));

@@ -15,7 +15,7 @@ std::vector<TaskItem> tasksNamed(const QStringList &ids) {
     return out;
 }
 
-QStringList idsOf(const std::vector<TaskItem> &tasks) {
+QStringList orderIdsOf(const std::vector<TaskItem> &tasks) {
     QStringList out;
     for (const TaskItem &t : tasks)
         out << t.id();
@@ -48,7 +48,7 @@ private slots:
         QFETCH(bool, absent);
         QFETCH(QString, expected);
         const std::optional<QStringList> order = absent ? std::nullopt : std::optional<QStringList>(split(ids));
-        QCOMPARE(idsOf(zidurez::orderTasksByIds(tasksNamed(split(tasks)), order)), split(expected));
+        QCOMPARE(orderIdsOf(zidurez::orderTasksByIds(tasksNamed(split(tasks)), order)), split(expected));
     }
 
     void placeInOrder_data() {

@@ -13,14 +13,14 @@ using namespace zidurez;
 
 namespace {
 
-TaskItem task(const QString &id, const Json &extra = Json::object()) {
+TaskItem urgencyTask(const QString &id, const Json &extra = Json::object()) {
     Json map = {{"id", id}, {"userId", "u1"}, {"title", "Task " + id.toStdString()}, {"status", "pending"},
                 {"groupId", "g1"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) map[it.key()] = it.value();
     return TaskItem::fromJson(map);
 }
 
-TaskGroup group(const QString &id, const QString &owner, bool sharedWithMe = false) {
+TaskGroup urgencyGroup(const QString &id, const QString &owner, bool sharedWithMe = false) {
     TaskGroup::Fields f;
     f.id = id;
     f.userId = owner;
@@ -41,7 +41,7 @@ ShareInvitation share(const QString &type, const QString &resource, const QStrin
     return ShareInvitation(std::move(f));
 }
 
-QStringList idsOf(const std::vector<TaskItem> &tasks) {
+QStringList urgencyIdsOf(const std::vector<TaskItem> &tasks) {
     QStringList out;
     for (const TaskItem &t : tasks) out << t.id();
     return out;
@@ -96,19 +96,19 @@ void TestUrgency::horizonFromSettings() {
 void TestUrgency::dueDays() {
     const DateTime now = DateTime::local(2026, 6, 10, 15);
     const std::vector<TaskItem> tasks = {
-        task("later", {{"dueDate", "2026-06-18"}}),   // horizon + 1
-        task("edge", {{"dueDate", "2026-06-17"}}),    // exactly at the horizon
-        task("today", {{"dueDate", "2026-06-10T23:00:00.000Z"}}),
-        task("old", {{"dueDate", "2026-06-01"}}),
-        task("yesterday", {{"dueDate", "2026-06-09"}}),
-        task("done", {{"dueDate", "2026-06-09"}, {"status", "completed"}}),
-        task("trashed", {{"dueDate", "2026-06-09"}, {"status", "trash"}}),
-        task("month13", {{"dueDate", "2026-13-01"}}),
-        task("undated"),
+        urgencyTask("later", {{"dueDate", "2026-06-18"}}),   // horizon + 1
+        urgencyTask("edge", {{"dueDate", "2026-06-17"}}),    // exactly at the horizon
+        urgencyTask("today", {{"dueDate", "2026-06-10T23:00:00.000Z"}}),
+        urgencyTask("old", {{"dueDate", "2026-06-01"}}),
+        urgencyTask("yesterday", {{"dueDate", "2026-06-09"}}),
+        urgencyTask("done", {{"dueDate", "2026-06-09"}, {"status", "completed"}}),
+        urgencyTask("trashed", {{"dueDate", "2026-06-09"}, {"status", "trash"}}),
+        urgencyTask("month13", {{"dueDate", "2026-13-01"}}),
+        urgencyTask("undated"),
     };
-    const UrgentTasks urgent = computeUrgentTasks(7, {}, {group("g1", "u1")}, now, {}, tasks, QStringLiteral("u1"));
-    QCOMPARE(idsOf(urgent.overdue), QStringList({"old", "yesterday"}));
-    QCOMPARE(idsOf(urgent.dueSoon), QStringList({"today", "edge"}));
+    const UrgentTasks urgent = computeUrgentTasks(7, {}, {urgencyGroup("g1", "u1")}, now, {}, tasks, QStringLiteral("u1"));
+    QCOMPARE(urgencyIdsOf(urgent.overdue), QStringList({"old", "yesterday"}));
+    QCOMPARE(urgencyIdsOf(urgent.dueSoon), QStringList({"today", "edge"}));
     QCOMPARE(urgent.count(), std::size_t(4));
     QVERIFY(computeUrgentTasks(7, {}, {}, now, {}, tasks, QString()).isEmpty());
 }
@@ -116,33 +116,33 @@ void TestUrgency::dueDays() {
 void TestUrgency::daylightSavingNights() {
     // Madrid's clocks go back on 2026-10-25: seven days from the 24th end on the 31st.
     const DateTime autumn = DateTime::local(2026, 10, 24, 10);
-    const auto urgent = computeUrgentTasks(7, {}, {}, autumn, {}, {task("a", {{"dueDate", "2026-10-31"}})},
+    const auto urgent = computeUrgentTasks(7, {}, {}, autumn, {}, {urgencyTask("a", {{"dueDate", "2026-10-31"}})},
                                            QStringLiteral("u1"));
-    QCOMPARE(idsOf(urgent.dueSoon), QStringList({"a"}));
+    QCOMPARE(urgencyIdsOf(urgent.dueSoon), QStringList({"a"}));
     // They go forward on 2026-03-29: the 4th of April is still seven days after the 28th of March.
     const AppLocalizationsEn en;
     const DateTime spring = DateTime::local(2026, 3, 28, 0, 30);
-    QCOMPARE(daysUntilDue(task("b", {{"dueDate", "2026-04-04"}}), spring), std::optional<int>(7));
-    QCOMPARE(urgentDueLabel(task("b", {{"dueDate", "2026-04-04"}}), spring, en), QStringLiteral("In 7 days"));
-    QCOMPARE(daysUntilDue(task("c", {{"dueDate", "2026-03-21"}}), spring), std::optional<int>(-7));
+    QCOMPARE(daysUntilDue(urgencyTask("b", {{"dueDate", "2026-04-04"}}), spring), std::optional<int>(7));
+    QCOMPARE(urgentDueLabel(urgencyTask("b", {{"dueDate", "2026-04-04"}}), spring, en), QStringLiteral("In 7 days"));
+    QCOMPARE(daysUntilDue(urgencyTask("c", {{"dueDate", "2026-03-21"}}), spring), std::optional<int>(-7));
 }
 
 void TestUrgency::sharedWorkCountsOnlyWhenAssigned() {
     const DateTime now = DateTime::local(2026, 6, 10, 9);
-    const std::vector<TaskGroup> groups = {group("g1", "u1"), group("g2", "u9", true), group("g3", "u1")};
+    const std::vector<TaskGroup> groups = {urgencyGroup("g1", "u1"), urgencyGroup("g2", "u9", true), urgencyGroup("g3", "u1")};
     const Json me = Json::array({"u1"});
     const std::vector<TaskItem> list = {
-        task("solo", {{"dueDate", "2026-06-11"}}),
-        task("other", {{"dueDate", "2026-06-11"}, {"groupId", "g2"}}),
-        task("otherMine", {{"dueDate", "2026-06-11"}, {"groupId", "g2"}, {"userId", "u9"}, {"assigneeUserIds", me}}),
-        task("foreign", {{"dueDate", "2026-06-11"}, {"userId", "u9"}, {"groupId", "g3"}}),
-        task("sharedTask", {{"dueDate", "2026-06-11"}, {"sharedWithMe", true}, {"groupId", "g3"}}),
-        task("inShared", {{"dueDate", "2026-06-11"}, {"groupId", "g3"}}),
-        task("inSharedMine", {{"dueDate", "2026-06-11"}, {"groupId", "g3"}, {"assigneeUserIds", me}}),
+        urgencyTask("solo", {{"dueDate", "2026-06-11"}}),
+        urgencyTask("other", {{"dueDate", "2026-06-11"}, {"groupId", "g2"}}),
+        urgencyTask("otherMine", {{"dueDate", "2026-06-11"}, {"groupId", "g2"}, {"userId", "u9"}, {"assigneeUserIds", me}}),
+        urgencyTask("foreign", {{"dueDate", "2026-06-11"}, {"userId", "u9"}, {"groupId", "g3"}}),
+        urgencyTask("sharedTask", {{"dueDate", "2026-06-11"}, {"sharedWithMe", true}, {"groupId", "g3"}}),
+        urgencyTask("inShared", {{"dueDate", "2026-06-11"}, {"groupId", "g3"}}),
+        urgencyTask("inSharedMine", {{"dueDate", "2026-06-11"}, {"groupId", "g3"}, {"assigneeUserIds", me}}),
     };
     // Without a share of g3 its own tasks count whole.
     auto urgent = computeUrgentTasks(7, {}, groups, now, {}, list, QStringLiteral("u1"));
-    QCOMPARE(idsOf(urgent.dueSoon), QStringList({"solo", "otherMine", "inShared", "inSharedMine"}));
+    QCOMPARE(urgencyIdsOf(urgent.dueSoon), QStringList({"solo", "otherMine", "inShared", "inSharedMine"}));
     // Once g3 is shared with someone, only what is assigned to the user counts there; a pending
     // invitation or one without a grantee shares nothing.
     for (const auto &[invitation, sharedNow] :
@@ -151,8 +151,8 @@ void TestUrgency::sharedWorkCountsOnlyWhenAssigned() {
                                                        {share("group", "g3", ""), false},
                                                        {share("task", "inShared", "u2"), true}}) {
         urgent = computeUrgentTasks(7, {invitation}, groups, now, {}, list, QStringLiteral("u1"));
-        QCOMPARE(idsOf(urgent.dueSoon).contains(QStringLiteral("inShared")), !sharedNow);
-        QVERIFY(idsOf(urgent.dueSoon).contains(QStringLiteral("inSharedMine")));
+        QCOMPARE(urgencyIdsOf(urgent.dueSoon).contains(QStringLiteral("inShared")), !sharedNow);
+        QVERIFY(urgencyIdsOf(urgent.dueSoon).contains(QStringLiteral("inSharedMine")));
     }
 }
 
@@ -163,7 +163,7 @@ void TestUrgency::dueLabels() {
                                                       {"2026-06-09", "Yesterday"}, {"2026-06-07", "3 days ago"},
                                                       {"2026-06-10", "Today"}, {"", "No date"}};
     for (const auto &[day, label] : cases) {
-        const TaskItem t = day.isEmpty() ? task("x") : task("x", {{"dueDate", day.toStdString()}});
+        const TaskItem t = day.isEmpty() ? urgencyTask("x") : urgencyTask("x", {{"dueDate", day.toStdString()}});
         QCOMPARE(urgentDueLabel(t, now, en), label);
     }
     QCOMPARE(taskDueDay(QStringLiteral("2026-02-31T10:00")), std::optional<QString>(QStringLiteral("2026-02-31")));
@@ -173,11 +173,11 @@ void TestUrgency::dueLabels() {
 
 void TestUrgency::blockerFilters() {
     const DateTime now = DateTime::local(2026, 6, 10, 9);
-    const TaskItem accion = task("a", {{"title", "Acción pendiente"}, {"dueDate", "2026-06-10"},
+    const TaskItem accion = urgencyTask("a", {{"title", "Acción pendiente"}, {"dueDate", "2026-06-10"},
                                        {"assigneeUserIds", Json::array({"u1"})}});
-    const TaskItem reason = task("b", {{"title", "Compra"}, {"blockingReason", "Falta el diseño de Ñandú"},
+    const TaskItem reason = urgencyTask("b", {{"title", "Compra"}, {"blockingReason", "Falta el diseño de Ñandú"},
                                        {"dueDate", "2026-06-01"}});
-    const TaskItem undated = task("c", {{"groupId", "g2"}});
+    const TaskItem undated = urgencyTask("c", {{"groupId", "g2"}});
     struct Case {
         const char *name;
         BlockerFilters filters;
@@ -219,17 +219,17 @@ void TestUrgency::blockerFilters() {
 
 void TestUrgency::focusFilter() {
     const std::vector<TaskItem> tasks = {
-        task("a", {{"assigneeUserIds", Json::array({"u1"})}, {"tagIds", Json::array({"t1"})}, {"dueDate", "2026-06-01"}, {"sprintId", "s1"}}),
-        task("b", {{"title", "Buy MILK"}}),
-        task("c", {{"status", "trash"}}),
-        task("d", {{"groupId", "g2"}}),
-        task("e", {{"assigneeUserIds", Json::array({"u2"})}, {"dueDate", "soon"}}),
+        urgencyTask("a", {{"assigneeUserIds", Json::array({"u1"})}, {"tagIds", Json::array({"t1"})}, {"dueDate", "2026-06-01"}, {"sprintId", "s1"}}),
+        urgencyTask("b", {{"title", "Buy MILK"}}),
+        urgencyTask("c", {{"status", "trash"}}),
+        urgencyTask("d", {{"groupId", "g2"}}),
+        urgencyTask("e", {{"assigneeUserIds", Json::array({"u2"})}, {"dueDate", "soon"}}),
     };
     const std::vector<WorkflowItem> flow = {
         WorkflowItem::fromJson(Json{{"workflowType", "task"}, {"id", "b"}, {"title", "b"}}),
         WorkflowItem::fromJson(Json{{"workflowType", "document"}, {"id", "a"}, {"title", "doc"}})};
     const auto run = [&](FocusFilters f, bool flowAvailable = true) {
-        return idsOf(filterFocusTasks(f, QStringLiteral("g1"), tasks, QStringLiteral("u1"), flowAvailable, flow));
+        return urgencyIdsOf(filterFocusTasks(f, QStringLiteral("g1"), tasks, QStringLiteral("u1"), flowAvailable, flow));
     };
     QCOMPARE(run({}), QStringList({"a", "b", "e"}));
     QCOMPARE(run({.taskScope = FocusTaskScope::mine}), QStringList({"a"}));
@@ -255,11 +255,11 @@ void TestUrgency::focusFilter() {
 
 void TestUrgency::assigneeOptions() {
     const std::vector<TaskItem> tasks = {
-        task("a", {{"assigneeUserIds", Json::array({"u3", "u1"})},
+        urgencyTask("a", {{"assigneeUserIds", Json::array({"u3", "u1"})},
                    {"assignees", Json::array({Json{{"id", "u3"}, {"name", "bea"}}, Json{{"id", "u1"}, {"name", "Somebody else"}}})}}),
-        task("b", {{"assigneeUserIds", Json::array({"u2", "u4"})},
+        urgencyTask("b", {{"assigneeUserIds", Json::array({"u2", "u4"})},
                    {"assignees", Json::array({Json{{"id", "u2"}, {"name", ""}, {"email", "al@example.com"}}})}}),
-        task("c", {{"status", "trash"}, {"assigneeUserIds", Json::array({"u5"})}, {"assignees", Json::array({Json{{"id", "u5"}, {"name", "Zed"}}})}}),
+        urgencyTask("c", {{"status", "trash"}, {"assigneeUserIds", Json::array({"u5"})}, {"assignees", Json::array({Json{{"id", "u5"}, {"name", "Zed"}}})}}),
     };
     const auto options = focusAssigneeOptions(ZidurezUser::fromJson(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}}),
                                               QStringLiteral("g1"), tasks);

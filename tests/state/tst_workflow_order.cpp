@@ -12,13 +12,13 @@ namespace {
 WorkflowRef t(const QString &id) { return WorkflowRef(QStringLiteral("task"), id); }
 
 // "x y z" -> task refs x, y, z; "" -> none.
-QList<WorkflowRef> refs(const QString &ids) {
+QList<WorkflowRef> refs(const QString &workflowOrderIds) {
     QList<WorkflowRef> out;
-    for (const QString &id : ids.split(QLatin1Char(' '), Qt::SkipEmptyParts)) out << t(id);
+    for (const QString &id : workflowOrderIds.split(QLatin1Char(' '), Qt::SkipEmptyParts)) out << t(id);
     return out;
 }
 
-QString ids(const QList<WorkflowRef> &list) {
+QString workflowOrderIds(const QList<WorkflowRef> &list) {
     QStringList out;
     for (const WorkflowRef &ref : list) out << ref.itemId();
     return out.join(QLatin1Char(' '));
@@ -90,11 +90,11 @@ void TestWorkflowOrder::actions() {
     const QList<WorkflowRef> before = refs(queue);
     try {
         const QList<WorkflowRef> next = applyWorkflowAction(before, action, change);
-        QCOMPARE(ids(next), expected);
+        QCOMPARE(workflowOrderIds(next), expected);
     } catch (const FormatError &e) {
         QCOMPARE(QStringLiteral("!") + e.message(), expected);
     }
-    QCOMPARE(ids(before), ids(refs(queue)));
+    QCOMPARE(workflowOrderIds(before), workflowOrderIds(refs(queue)));
 }
 
 void TestWorkflowOrder::invalidRefsAreRefused() {

@@ -14,7 +14,7 @@ using namespace zidurez::test;
 namespace {
 
 // Keeps every write it is handed, and answers reads from `saved`.
-class MemoryTabsStore : public WorkspaceTabsStore {
+class TabsMemoryStore : public WorkspaceTabsStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override {
         reads.append(key);
@@ -30,7 +30,7 @@ public:
     QList<QPair<QString, QString>> writes;
 };
 
-QString shape(const WorkspaceTabs &tabs) { return tabShape(tabs); }
+QString workspaceTabsShape(const WorkspaceTabs &tabs) { return tabShape(tabs); }
 
 bool everything(WorkspaceTabKind, const QString &) { return true; }
 
@@ -39,7 +39,7 @@ bool everything(WorkspaceTabKind, const QString &) { return true; }
 class TestWorkspaceTabs : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<MemoryTabsStore> m_store;
+    std::shared_ptr<TabsMemoryStore> m_store;
     std::unique_ptr<WorkspaceTabs> m_tabs;
 
     // Tabs restored (empty) for account "u1", so that every change is written.
@@ -56,7 +56,7 @@ class TestWorkspaceTabs : public QObject {
 
 private slots:
     void init() {
-        m_store = std::make_shared<MemoryTabsStore>();
+        m_store = std::make_shared<TabsMemoryStore>();
         m_tabs = std::make_unique<WorkspaceTabs>(m_store);
     }
 
@@ -66,7 +66,7 @@ private slots:
         QSignalSpy spy(m_tabs.get(), &WorkspaceTabs::changed);
         const WorkspaceTab again = m_tabs->open(WorkspaceTabKind::task, QStringLiteral("a"));
         QCOMPARE(again.uid, 1);
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home task:a* document:d focus:g"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home task:a* document:d focus:g"));
         // Opening the tab that is already active still notifies and rewrites the list.
         m_store->writes.clear();
         m_tabs->open(WorkspaceTabKind::task, QStringLiteral("a"));
@@ -95,13 +95,13 @@ private slots:
         openThree();
         m_tabs->activate(activeUid);
         QVERIFY(m_tabs->close(closedUid));
-        QCOMPARE(shape(*m_tabs), after);
+        QCOMPARE(workspaceTabsShape(*m_tabs), after);
     }
 
     void closeOnlyOtherTabFallsBackToHome() {
         m_tabs->open(WorkspaceTabKind::task, QStringLiteral("a"));
         QVERIFY(m_tabs->close(1));
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home*"));
     }
 
     void refusalsChangeNothing() {
@@ -123,7 +123,7 @@ private slots:
         m_tabs->activateIndex(4);
         QCOMPARE(spy.count(), 0);
         QVERIFY(m_store->writes.isEmpty());
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home task:a document:d focus:g*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home task:a document:d focus:g*"));
     }
 
     void reorder_data() {
@@ -141,7 +141,7 @@ private slots:
         persisting();
         openThree();
         m_tabs->reorder(from, to);
-        QCOMPARE(shape(*m_tabs), after);
+        QCOMPARE(workspaceTabsShape(*m_tabs), after);
         QCOMPARE(m_store->writes.size(), 4);
     }
 
@@ -167,11 +167,11 @@ private slots:
         QVERIFY(m_store->writes.isEmpty());
         QVERIFY(!m_tabs->isRestored());
         // The switch dropped task a and kept home.
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home task:b*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home task:b*"));
         m_tabs->restore(std::nullopt, everything);
         QCOMPARE(m_store->writes.size(), 1);
         m_tabs->switchAccount(QStringLiteral("u2"));
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home*"));
         m_tabs->open(WorkspaceTabKind::task, QStringLiteral("c"));
         QCOMPARE(m_store->writes.size(), 1);
     }
@@ -206,13 +206,13 @@ private slots:
         m_tabs->restore(saved, [&](WorkspaceTabKind kind, const QString &id) {
             return !missing.contains(workspaceTabKindName(kind) + u':' + id);
         });
-        QCOMPARE(shape(*m_tabs), after);
+        QCOMPARE(workspaceTabsShape(*m_tabs), after);
         QVERIFY(m_tabs->isRestored());
         QCOMPARE(m_store->writes.size(), 1);
         QCOMPARE(m_store->writes.last().second, written);
         // Once per account.
         m_tabs->restore(QStringLiteral(R"({"active":0,"tabs":[{"kind":"task","id":"z"}]})"), everything);
-        QCOMPARE(shape(*m_tabs), after);
+        QCOMPARE(workspaceTabsShape(*m_tabs), after);
     }
 
     void restoreKeepsTabsOpenedMeanwhile() {
@@ -223,7 +223,7 @@ private slots:
                         everything);
         // The already open focus tab is not duplicated, the late tab stays after the restored ones
         // and the tab the user opened stays active.
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home task:a task:late focus:g*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home task:a task:late focus:g*"));
         // uids stay unique and are never reused.
         QSet<int> uids;
         for (const WorkspaceTab &tab : m_tabs->tabs())
@@ -245,13 +245,13 @@ private slots:
         m_store->writes.clear();
         QSignalSpy spy(m_tabs.get(), &WorkspaceTabs::changed);
         m_tabs->remapIds([](const QString &id) { return id == u"a" ? QStringLiteral("srv-a") : id; });
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home task:srv-a document:d focus:g*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home task:srv-a document:d focus:g*"));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(m_store->writes.size(), 1);
         m_tabs->remapIds([](const QString &id) { return id; });
         QCOMPARE(spy.count(), 1);
         m_tabs->retarget(3, QStringLiteral("h"));
-        QCOMPARE(shape(*m_tabs), QStringLiteral("home task:srv-a document:d focus:h*"));
+        QCOMPARE(workspaceTabsShape(*m_tabs), QStringLiteral("home task:srv-a document:d focus:h*"));
         QCOMPARE(m_store->writes.size(), 2);
     }
 

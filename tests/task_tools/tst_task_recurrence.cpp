@@ -20,7 +20,7 @@ namespace {
 
 const Json kWeekly = {{"interval", 2}, {"unit", "week"}, {"resetSubtasks", false}};
 
-bool load(TaskRecurrenceController &holder) {
+bool recurrenceLoad(TaskRecurrenceController &holder) {
     auto run = holder.load();
     return waitResult(run);
 }
@@ -56,7 +56,7 @@ private slots:
     void loadPrefersTheDraft() {
         DemoToolsRig rig;
         TaskRecurrenceController holder(rig.controller.get(), QStringLiteral("task-1"));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QVERIFY(!holder.recurrence());
         // A draft without "recurrence" in its fields keeps the task's own rule; a null one means
         // "does not repeat"; an invalid one fails the load.
@@ -65,20 +65,20 @@ private slots:
                                                                   fields, Json{{"recurrence", nullptr}}));
         };
         QVERIFY(store(Json{{"other", 1}}));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QVERIFY(!holder.recurrence());
         QVERIFY(store(Json{{"recurrence", kWeekly}}));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QCOMPARE(holder.recurrence()->unit(), QStringLiteral("week"));
         QVERIFY(store(Json{{"recurrence", Json{{"interval", 2.0}, {"unit", "week"}, {"resetSubtasks", false}}}}));
-        QVERIFY(!load(holder));
+        QVERIFY(!recurrenceLoad(holder));
         QCOMPARE(holder.error(), std::optional<QString>(QStringLiteral("Couldn't read the recurrence draft.")));
     }
 
     void invalidRulesAreRefusedBeforeAnythingIsStored() {
         DemoToolsRig rig;
         TaskRecurrenceController holder(rig.controller.get(), QStringLiteral("task-1"));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QVERIFY(!waitResult(holder.enqueue(RecurrenceRule(0, QStringLiteral("day"), false))));
         QVERIFY(!waitResult(holder.enqueue(RecurrenceRule(3, QStringLiteral("Week"), false))));
         QVERIFY(!holder.recurrence());
@@ -91,7 +91,7 @@ private slots:
         QVERIFY(env.showRoot());
         DemoToolsRig rig;
         TaskRecurrenceController holder(rig.controller.get(), QStringLiteral("task-1"));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QVERIFY(waitResult(holder.enqueue(RecurrenceRule(3, QStringLiteral("day"), false))));
         env.settle();
         PickerHost host(holder, env.root.get());
@@ -142,7 +142,7 @@ private slots:
         Json repeating = kWeekly;
         s.setUp(Json{{"recurrence", repeating}});
         TaskRecurrenceController holder(s.main, QStringLiteral("t1"));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QCOMPARE(holder.recurrence()->interval(), qint64(2));
         QVERIFY(waitResult(holder.enqueue(std::nullopt)));
         const std::optional<Json> draft = waitResult(
@@ -162,7 +162,7 @@ private slots:
         s.setUp(Json::object());
         WindowController &window = s.openWindow();
         TaskRecurrenceController holder(&window, QStringLiteral("t1"));
-        QVERIFY(load(holder));
+        QVERIFY(recurrenceLoad(holder));
         QVERIFY(waitResult(holder.enqueue(RecurrenceRule(5, QStringLiteral("day"), true))));
         QVERIFY(!holder.error());
         bool queued = false;

@@ -22,7 +22,7 @@ Json tagJson(const char *id, const char *name, const char *owner = "u1") {
 Json personJson(const char *id) { return Json{{"id", id}, {"name", id}, {"email", std::string(id) + "@x.io"}}; }
 
 // A controller that answers as a task window's does; its writes are carried elsewhere.
-class WindowController : public OpenController {
+class SelectionsWindowController : public OpenController {
 public:
     using OpenController::OpenController;
 
@@ -277,7 +277,7 @@ private slots:
     }
 
     void aTaskWindowEditsTagsAndAssigneesTwiceInARow() {
-        SelectionRig<WindowController> rig;
+        SelectionRig<SelectionsWindowController> rig;
         auto &c = *rig.controller;
         c.m_sync.offline = true;
         const Json catalog = Json::array({tagJson("a", "Alpha"), tagJson("b", "Beta")});

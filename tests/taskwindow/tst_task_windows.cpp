@@ -135,7 +135,7 @@ TaskItem makeTask(const QString &id, const QString &title = QStringLiteral("Task
                                    {"groupId", groupId.toStdString()}});
 }
 
-Json envelope(const QString &windowId, const QString &taskId, qint64 epoch, Json body = Json::object())
+Json windowsEnvelope(const QString &windowId, const QString &taskId, qint64 epoch, Json body = Json::object())
 {
     body["windowId"] = windowId.toStdString();
     body["taskId"] = taskId.toStdString();
@@ -299,25 +299,25 @@ private slots:
         const qint64 epoch = rig.controller->sessionEpoch();
         const auto error = [](const Json &reply) { return taskwindow::replyError(reply).value_or(QString()); };
 
-        Json reply = rig.send(QStringLiteral("trashTask"), envelope(QStringLiteral("nope"), QStringLiteral("t2"), epoch + 1));
+        Json reply = rig.send(QStringLiteral("trashTask"), windowsEnvelope(QStringLiteral("nope"), QStringLiteral("t2"), epoch + 1));
         QCOMPARE(reply["unknownWindow"], Json(true));
-        reply = rig.send(QStringLiteral("trashTask"), envelope(w, QStringLiteral("t2"), epoch + 1));
+        reply = rig.send(QStringLiteral("trashTask"), windowsEnvelope(w, QStringLiteral("t2"), epoch + 1));
         QCOMPARE(reply["staleSession"], Json(true));
         QCOMPARE(error(reply), QStringLiteral("Your session changed. Reopen the task."));
-        reply = rig.send(QStringLiteral("trashTask"), envelope(w, QStringLiteral("t2"), epoch));
+        reply = rig.send(QStringLiteral("trashTask"), windowsEnvelope(w, QStringLiteral("t2"), epoch));
         QCOMPARE(error(reply), QStringLiteral("This window can’t modify another task."));
 
         // Hello and bye need no session; the task going makes every other message "gone".
         rig.controller->m_data.tasks = std::vector<TaskItem>{makeTask(QStringLiteral("t2"))};
-        reply = rig.send(QStringLiteral("hello"), envelope(w, QStringLiteral("other"), epoch + 7));
+        reply = rig.send(QStringLiteral("hello"), windowsEnvelope(w, QStringLiteral("other"), epoch + 7));
         QVERIFY(taskwindow::replyOk(reply));
         QCOMPARE(reply["snapshot"]["gone"], Json(true));
         QVERIFY(!reply["snapshot"].contains("caps"));
-        reply = rig.send(QStringLiteral("unheardOf"), envelope(w, QStringLiteral("t 1"), epoch));
+        reply = rig.send(QStringLiteral("unheardOf"), windowsEnvelope(w, QStringLiteral("t 1"), epoch));
         QCOMPARE(reply["gone"], Json(true));
-        reply = rig.send(QStringLiteral("bye"), envelope(w, QStringLiteral("x"), 99));
+        reply = rig.send(QStringLiteral("bye"), windowsEnvelope(w, QStringLiteral("x"), 99));
         QVERIFY(taskwindow::replyOk(reply));
-        reply = rig.send(QStringLiteral("bye"), envelope(w, QStringLiteral("t 1"), epoch));
+        reply = rig.send(QStringLiteral("bye"), windowsEnvelope(w, QStringLiteral("t 1"), epoch));
         QCOMPARE(reply["unknownWindow"], Json(true));
     }
 
@@ -326,7 +326,7 @@ private slots:
         HubRig rig;
         const QString w = rig.open(QStringLiteral("t2"));
         const qint64 epoch = rig.controller->sessionEpoch();
-        const Json change = envelope(w, QStringLiteral("t2"), epoch,
+        const Json change = windowsEnvelope(w, QStringLiteral("t2"), epoch,
                                      Json{{"status", "completed"},
                                           {"customStatusId", nullptr},
                                           {"expectedStatus", "pending"},
@@ -353,7 +353,7 @@ private slots:
         const QString w = rig.open(QStringLiteral("t 1"));
         const qint64 epoch = rig.controller->sessionEpoch();
         const auto get = [&](const char *path) {
-            return rig.send(QStringLiteral("apiGet"), envelope(w, QStringLiteral("t 1"), epoch, Json{{"path", path}}));
+            return rig.send(QStringLiteral("apiGet"), windowsEnvelope(w, QStringLiteral("t 1"), epoch, Json{{"path", path}}));
         };
         QCOMPARE(get("/api/tags")["data"]["path"], Json("/api/tags"));
         QCOMPARE(get("/api/tasks/t%201")["data"]["path"], Json("/api/tasks/t%201"));
@@ -365,7 +365,7 @@ private slots:
         }
         const auto act = [&](const char *path, const char *method) {
             return rig.send(QStringLiteral("guardedAction"),
-                            envelope(w, QStringLiteral("t 1"), epoch,
+                            windowsEnvelope(w, QStringLiteral("t 1"), epoch,
                                      Json{{"resourceId", "t 1"}, {"path", path}, {"body", Json::object()}, {"method", method}}));
         };
         const QString refusal = QStringLiteral("Action not available in this window.");
@@ -401,8 +401,8 @@ private slots:
         HubRig rig;
         const QString a = rig.open(QStringLiteral("t 1"));
         const QString b = rig.open(QStringLiteral("t2"));
-        rig.send(QStringLiteral("hello"), envelope(a, QStringLiteral("t 1"), 0));
-        rig.send(QStringLiteral("hello"), envelope(b, QStringLiteral("t2"), 0));
+        rig.send(QStringLiteral("hello"), windowsEnvelope(a, QStringLiteral("t 1"), 0));
+        rig.send(QStringLiteral("hello"), windowsEnvelope(b, QStringLiteral("t2"), 0));
         rig.calls.clear();
         rig.controller->m_data.tasks =
             std::vector<TaskItem>{makeTask(QStringLiteral("t 1"), QStringLiteral("One")), makeTask(QStringLiteral("t2"))};

@@ -2,6 +2,18 @@
 
 #include "app/core/errors.h"
 
+#include <type_traits>
+
+static_assert(std::is_same_v<nlohmann::ordered_json::object_t,
+                             nlohmann::ordered_map<std::string, nlohmann::ordered_json, std::less<>,
+                                                   std::allocator<std::pair<const std::string, nlohmann::ordered_json>>>>,
+              "the instantiations below name Json's object map");
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+template struct nlohmann::ordered_map<std::string, nlohmann::ordered_json, std::less<>,
+                                      std::allocator<std::pair<const std::string, nlohmann::ordered_json>>>;
+template class std::vector<nlohmann::ordered_json>;
+template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+
 namespace zidurez {
 
 std::string jsonText(const Json &value) {

@@ -18,6 +18,14 @@ struct adl_serializer<QString> {
 };
 } // namespace nlohmann
 
+// Json's member functions, its object map, array and serializer are compiled once, in json.cpp;
+// every other unit calls those instead of compiling (and sanitizing) a copy of its own.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template struct nlohmann::ordered_map<std::string, nlohmann::ordered_json, std::less<>,
+                                             std::allocator<std::pair<const std::string, nlohmann::ordered_json>>>;
+extern template class std::vector<nlohmann::ordered_json>;
+extern template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+
 namespace zidurez {
 
 // Key order is kept as written, and 5 stays distinct from 5.0.

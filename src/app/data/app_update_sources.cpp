@@ -99,7 +99,7 @@ std::optional<AppVersion> versionAt(const Json &object, const char *key) {
     return text ? AppVersion::tryParse(*text) : std::nullopt;
 }
 
-std::optional<DateTime> dateAt(const Json &object, const char *key) {
+std::optional<DateTime> updateDateAt(const Json &object, const char *key) {
     const std::optional<QString> text = textForm(object, key);
     return text ? DateTime::tryParse(*text) : std::nullopt;
 }
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<AppUpdateInfo>> ServerVersionSource::fetch(AppVersion 
     info.link = linkAt(body, first);
     if (!info.link)
         info.link = linkAt(body, second);
-    info.publishedAt = dateAt(body, "publishedAt");
+    info.publishedAt = updateDateAt(body, "publishedAt");
     co_return info;
 }
 
@@ -246,7 +246,7 @@ QCoro::Task<std::optional<AppUpdateInfo>> AppStoreLookupSource::fetch(AppVersion
     }
     info.releaseNotes = textForm(entry, "releaseNotes").value_or(QString()).trimmed();
     info.link = link;
-    info.publishedAt = dateAt(entry, "currentVersionReleaseDate");
+    info.publishedAt = updateDateAt(entry, "currentVersionReleaseDate");
     co_return info;
 }
 

@@ -81,7 +81,7 @@ qint64 requiredInteger(const Json &json, const char *key) {
     return it->get<qint64>();
 }
 
-QString requiredText(const Json &json, const char *key) {
+QString cryptoRequiredText(const Json &json, const char *key) {
     if (!json.is_object())
         invalid();
     auto it = json.find(key);
@@ -141,7 +141,7 @@ bool CrmWipeLog::allZero() const {
 // ---- JSON forms ----------------------------------------------------------------------------------
 
 CrmBox CrmBox::fromJson(const Json &json) {
-    return {requiredText(json, "iv"), requiredText(json, "ct")};
+    return {cryptoRequiredText(json, "iv"), cryptoRequiredText(json, "ct")};
 }
 
 Json CrmBox::toJson() const { return Json{{"iv", iv}, {"ct", ct}}; }
@@ -151,11 +151,11 @@ bool CrmKdfParams::withinBounds() const {
 }
 
 CrmWrappedDekPwd CrmWrappedDekPwd::fromJson(const Json &json) {
-    if (requiredText(json, "kdf") != QLatin1String("argon2id"))
+    if (cryptoRequiredText(json, "kdf") != QLatin1String("argon2id"))
         invalid();
     CrmWrappedDekPwd out;
     out.kdf = {requiredInteger(json, "m"), requiredInteger(json, "t"), requiredInteger(json, "p")};
-    out.salt = requiredText(json, "salt");
+    out.salt = cryptoRequiredText(json, "salt");
     out.box = CrmBox::fromJson(json);
     return out;
 }
@@ -173,10 +173,10 @@ Json CrmWrappedDekPwd::toJson() const {
 }
 
 CrmWrappedDekRecovery CrmWrappedDekRecovery::fromJson(const Json &json) {
-    if (requiredText(json, "kdf") != QLatin1String("hkdf-sha256"))
+    if (cryptoRequiredText(json, "kdf") != QLatin1String("hkdf-sha256"))
         invalid();
     CrmWrappedDekRecovery out;
-    out.salt = requiredText(json, "salt");
+    out.salt = cryptoRequiredText(json, "salt");
     out.box = CrmBox::fromJson(json);
     return out;
 }

@@ -21,14 +21,14 @@ namespace {
 
 constexpr qint64 kMaxWorkMs = 9'007'199'254'740'991; // 2^53 - 1
 
-Json valueAt(const Json &object, std::string_view key) { return DurableQueue::fieldValue(object, key); }
+Json focusValueAt(const Json &object, std::string_view key) { return DurableQueue::fieldValue(object, key); }
 
-bool isRegistration(const PendingOperation &op) { return op.isAction() && valueAt(op.base(), "focusGroupId").is_string(); }
-bool isCurrentForm(const PendingOperation &op) { return valueAt(op.base(), "focusProtocol") == Json(1); }
-bool isWebForm(const PendingOperation &op) { return valueAt(op.base(), "focusWeb") == Json(true); }
+bool isRegistration(const PendingOperation &op) { return op.isAction() && focusValueAt(op.base(), "focusGroupId").is_string(); }
+bool isCurrentForm(const PendingOperation &op) { return focusValueAt(op.base(), "focusProtocol") == Json(1); }
+bool isWebForm(const PendingOperation &op) { return focusValueAt(op.base(), "focusWeb") == Json(true); }
 
 QString textAt(const Json &object, std::string_view key) {
-    const Json v = valueAt(object, key);
+    const Json v = focusValueAt(object, key);
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
 }
 
@@ -61,7 +61,7 @@ std::optional<Json> sum(const Json &a, const Json &b) {
 
 // The registered work time: a whole number of milliseconds.
 std::optional<qint64> deltaOf(const PendingOperation &op) {
-    const std::optional<qint64> ms = wholeNumber(valueAt(op.base(), "deltaMs"));
+    const std::optional<qint64> ms = wholeNumber(focusValueAt(op.base(), "deltaMs"));
     if (!ms || *ms < 0 || *ms > kMaxWorkMs) return std::nullopt;
     return ms;
 }
@@ -87,26 +87,26 @@ PendingOperation onlyRegistration(const std::vector<PendingOperation> &ops, cons
 Json identityOf(const PendingOperation &op) {
     Json identity = Json::object();
     identity["operationId"] = op.id();
-    identity["taskId"] = valueAt(op.base(), "focusTaskId");
-    identity["groupId"] = valueAt(op.base(), "focusGroupId");
-    identity["deltaMs"] = valueAt(op.base(), "deltaMs");
+    identity["taskId"] = focusValueAt(op.base(), "focusTaskId");
+    identity["groupId"] = focusValueAt(op.base(), "focusGroupId");
+    identity["deltaMs"] = focusValueAt(op.base(), "deltaMs");
     return identity;
 }
 
 // The checks of a read-back answer; plain code, out of the coroutine that waits for it.
 Json webReceiptFrom(const PendingOperation &op, const Json &task, const QString &appliedAt) {
-    const Json observed = valueAt(op.base(), "observedBase");
+    const Json observed = focusValueAt(op.base(), "observedBase");
     const Json base = observed.is_number() ? observed : Json(0);
-    const Json delta = valueAt(op.base(), "deltaMs");
+    const Json delta = focusValueAt(op.base(), "deltaMs");
     const std::optional<Json> expected = delta.is_number_integer() ? sum(base, delta) : std::nullopt;
-    const Json owner = valueAt(op.base(), "ownerId");
-    if (!task.is_object() || valueAt(task, "id") != valueAt(op.base(), "focusTaskId") || !valueAt(task, "id").is_string()
-        || !valueAt(task, "timerElapsed").is_number() || !expected) {
+    const Json owner = focusValueAt(op.base(), "ownerId");
+    if (!task.is_object() || focusValueAt(task, "id") != focusValueAt(op.base(), "focusTaskId") || !focusValueAt(task, "id").is_string()
+        || !focusValueAt(task, "timerElapsed").is_number() || !expected) {
         throw invalidReceipt();
     }
-    if (!owner.is_null() && valueAt(task, "userId") != owner) throw invalidReceipt();
+    if (!owner.is_null() && focusValueAt(task, "userId") != owner) throw invalidReceipt();
     Json answer = identityOf(op);
-    if (valueAt(task, "timerElapsed") != *expected) {
+    if (focusValueAt(task, "timerElapsed") != *expected) {
         answer["status"] = "cancelled";
         return answer;
     }
@@ -129,28 +129,28 @@ bool isTimeStatus(const Json &status) {
 bool DurableQueue::_validFocusIdentity(const PendingOperation &op, const Json &answer) {
     if (!answer.is_object()) return false;
     const Json &base = op.base();
-    return valueAt(answer, "operationId") == Json(op.id().toStdString())
-           && !valueAt(base, "focusTaskId").is_null() && valueAt(answer, "taskId") == valueAt(base, "focusTaskId")
-           && !valueAt(base, "focusGroupId").is_null() && valueAt(answer, "groupId") == valueAt(base, "focusGroupId")
-           && valueAt(base, "deltaMs").is_number() && valueAt(answer, "deltaMs") == valueAt(base, "deltaMs");
+    return focusValueAt(answer, "operationId") == Json(op.id().toStdString())
+           && !focusValueAt(base, "focusTaskId").is_null() && focusValueAt(answer, "taskId") == focusValueAt(base, "focusTaskId")
+           && !focusValueAt(base, "focusGroupId").is_null() && focusValueAt(answer, "groupId") == focusValueAt(base, "focusGroupId")
+           && focusValueAt(base, "deltaMs").is_number() && focusValueAt(answer, "deltaMs") == focusValueAt(base, "deltaMs");
 }
 
 bool DurableQueue::_validAppliedFocusReceipt(const PendingOperation &op, const Json &answer) {
     const Json &base = op.base();
-    if (valueAt(answer, "status") != Json("applied") || !_validFocusIdentity(op, answer)) return false;
-    const Json r = valueAt(answer, "receipt");
+    if (focusValueAt(answer, "status") != Json("applied") || !_validFocusIdentity(op, answer)) return false;
+    const Json r = focusValueAt(answer, "receipt");
     if (!r.is_object() || !isCurrentForm(op)) return false;
-    if (valueAt(r, "operationId") != Json(op.id().toStdString())) return false;
-    if (valueAt(r, "taskId") != valueAt(base, "focusTaskId")) return false;
-    if (r.contains("ownerId") && r["ownerId"] != valueAt(base, "ownerId")) return false;
-    if (valueAt(r, "groupId") != valueAt(base, "focusGroupId")) return false;
-    if (!valueAt(base, "deltaMs").is_number() || valueAt(r, "deltaMs") != valueAt(base, "deltaMs")) return false;
-    const Json baseElapsed = valueAt(r, "baseTimerElapsed");
+    if (focusValueAt(r, "operationId") != Json(op.id().toStdString())) return false;
+    if (focusValueAt(r, "taskId") != focusValueAt(base, "focusTaskId")) return false;
+    if (r.contains("ownerId") && r["ownerId"] != focusValueAt(base, "ownerId")) return false;
+    if (focusValueAt(r, "groupId") != focusValueAt(base, "focusGroupId")) return false;
+    if (!focusValueAt(base, "deltaMs").is_number() || focusValueAt(r, "deltaMs") != focusValueAt(base, "deltaMs")) return false;
+    const Json baseElapsed = focusValueAt(r, "baseTimerElapsed");
     if (!finiteNumber(baseElapsed) || baseElapsed.get<double>() < 0) return false;
-    const Json total = valueAt(r, "totalTimerElapsed");
-    const std::optional<Json> expected = sum(baseElapsed, valueAt(base, "deltaMs"));
+    const Json total = focusValueAt(r, "totalTimerElapsed");
+    const std::optional<Json> expected = sum(baseElapsed, focusValueAt(base, "deltaMs"));
     if (!finiteNumber(total) || !expected || total != *expected) return false;
-    const Json appliedAt = valueAt(r, "appliedAt");
+    const Json appliedAt = focusValueAt(r, "appliedAt");
     if (!appliedAt.is_string()) return false;
     const QString text = QString::fromStdString(appliedAt.get<std::string>());
     const std::optional<DateTime> at = DateTime::tryParse(text);
@@ -160,7 +160,7 @@ bool DurableQueue::_validAppliedFocusReceipt(const PendingOperation &op, const J
 // ---- sessions ------------------------------------------------------------------------------------------
 
 std::optional<FocusSession> DurableQueue::focusSession(const QString &groupId) const {
-    const Json stored = valueAt(focusSessionMap(), groupId.toStdString());
+    const Json stored = focusValueAt(focusSessionMap(), groupId.toStdString());
     if (!stored.is_object()) return std::nullopt;
     return FocusSession::fromJson(stored);
 }
@@ -168,7 +168,7 @@ std::optional<FocusSession> DurableQueue::focusSession(const QString &groupId) c
 std::optional<PendingOperation> DurableQueue::focusTimeForGroup(const QString &groupId) const {
     const Json wanted(groupId.toStdString());
     for (const PendingOperation &op : ops()) {
-        if (op.isAction() && valueAt(op.base(), "focusGroupId") == wanted) return PendingOperation::fromJson(op.toJson());
+        if (op.isAction() && focusValueAt(op.base(), "focusGroupId") == wanted) return PendingOperation::fromJson(op.toJson());
     }
     return std::nullopt;
 }
@@ -190,7 +190,7 @@ QCoro::Task<void> DurableQueue::saveFocusStep(QString groupId, FocusSession sess
     const FocusSession valid = FocusSession::fromJson(session.toJson());
     const Json group(groupId.toStdString());
     if (std::any_of(ops().begin(), ops().end(),
-                    [&](const PendingOperation &op) { return valueAt(op.base(), "focusGroupId") == group; })) {
+                    [&](const PendingOperation &op) { return focusValueAt(op.base(), "focusGroupId") == group; })) {
         throw StateError(QStringLiteral("Tiempo pendiente de revisión"));
     }
     const std::optional<FocusSession> stored = focusSession(groupId);
@@ -257,8 +257,8 @@ QCoro::Task<void> DurableQueue::enqueueFocusStep(QString groupId, QString taskId
     const Json task(taskId.toStdString());
     const Json group(groupId.toStdString());
     if (std::any_of(ops().begin(), ops().end(), [&](const PendingOperation &op) {
-            return op.resourceId() == taskId || valueAt(op.base(), "focusTaskId") == task
-                   || valueAt(op.base(), "focusGroupId") == group;
+            return op.resourceId() == taskId || focusValueAt(op.base(), "focusTaskId") == task
+                   || focusValueAt(op.base(), "focusGroupId") == group;
         })) {
         throw StateError(QStringLiteral("Hay cambios pendientes para esta tarea"));
     }
@@ -312,7 +312,7 @@ QCoro::Task<void> DurableQueue::upgradeFocusStep(QString opId, bool web) {
     if (isCurrentForm(*it)) co_return;
     const QString older = QStringLiteral("El registro anterior necesita revisión");
     if (it->phase() != PendingPhase::queued) throw StateError(older);
-    const Json observed = valueAt(valueAt(it->patch(), "expectedFields"), "timerElapsed");
+    const Json observed = focusValueAt(focusValueAt(it->patch(), "expectedFields"), "timerElapsed");
     const std::optional<qint64> delta = deltaOf(*it);
     const QString taskId = textAt(it->base(), "focusTaskId");
     // A record of an earlier version that cannot be read as a registration stays for review.
@@ -381,7 +381,7 @@ QCoro::Task<void> DurableQueue::returnFocusStep(QString opId, std::optional<Json
     if (!stored) throw StateError(QStringLiteral("Sesión no disponible"));
     const std::optional<qint64> delta = deltaOf(op);
     qint64 workMs = 0;
-    if (Json(stored->version()) != valueAt(op.base(), "sessionVersion") || stored->taskId() != textAt(op.base(), "focusTaskId")
+    if (Json(stored->version()) != focusValueAt(op.base(), "sessionVersion") || stored->taskId() != textAt(op.base(), "focusTaskId")
         || !delta || __builtin_add_overflow(stored->workMs(), *delta, &workMs)) {
         throw StateError(QStringLiteral("La sesión cambió; vuelve a revisar"));
     }
@@ -473,7 +473,7 @@ QCoro::Task<Json> DurableQueue::inspectFocusReceipt(QString opId) {
     auto request = client().request(QStringLiteral("GET"), QStringLiteral("/api/task-time/") + encodeUriComponent(opId));
     const Json answer = co_await std::move(request);
     _guard();
-    const Json status = valueAt(answer, "status");
+    const Json status = focusValueAt(answer, "status");
     if (!_validFocusIdentity(op, answer) || !isTimeStatus(status)
         || (status == Json("applied") && !_validAppliedFocusReceipt(op, answer))) {
         throw invalidReceipt();
@@ -500,9 +500,9 @@ QCoro::Task<bool> DurableQueue::cancelFocusTime(QString opId) {
         answer = co_await std::move(readBack);
     } else {
         Json body = Json::object();
-        body["taskId"] = valueAt(op.base(), "focusTaskId");
-        body["groupId"] = valueAt(op.base(), "focusGroupId");
-        body["deltaMs"] = valueAt(op.base(), "deltaMs");
+        body["taskId"] = focusValueAt(op.base(), "focusTaskId");
+        body["groupId"] = focusValueAt(op.base(), "focusGroupId");
+        body["deltaMs"] = focusValueAt(op.base(), "deltaMs");
         bool unknownToServer = false;
         try {
             auto request = client().request(QStringLiteral("POST"),
@@ -521,7 +521,7 @@ QCoro::Task<bool> DurableQueue::cancelFocusTime(QString opId) {
         _guard();
     }
     if (!_validFocusIdentity(op, answer)) throw invalidReceipt();
-    const Json status = valueAt(answer, "status");
+    const Json status = focusValueAt(answer, "status");
     if (status == Json("applied")) {
         auto acknowledge = acknowledgeFocusReceipt(opId, answer);
         co_await std::move(acknowledge);

@@ -8,7 +8,7 @@ namespace zidurez {
 
 namespace {
 
-std::string resourceKey(const QString &type, const QString &id) {
+std::string quarantineResourceKey(const QString &type, const QString &id) {
     return (type + QLatin1Char(':') + id).toStdString();
 }
 
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<EditorQuarantine>> EditorQuarantineStore::readStep(Con
                                                                              QString id) {
     auto loading = loadSlot(context, type, id);
     const Json slot = co_await std::move(loading);
-    std::optional<EditorQuarantine> found = recordIn(slot, resourceKey(type, id));
+    std::optional<EditorQuarantine> found = recordIn(slot, quarantineResourceKey(type, id));
     if (found)
         guard(context, type, id);
     co_return found;
@@ -153,7 +153,7 @@ QCoro::Task<qint64> EditorQuarantineStore::saveStep(Context context, QString typ
                                                     QString html) {
     auto loading = loadSlot(context, type, id);
     Json slot = co_await std::move(loading);
-    const qint64 next = putRecord(slot, resourceKey(type, id), html);
+    const qint64 next = putRecord(slot, quarantineResourceKey(type, id), html);
     guard(context, type, id);
     auto writing = context.store->writeAtomic(context.scope, kSlot, std::move(slot));
     co_await std::move(writing);
@@ -165,7 +165,7 @@ QCoro::Task<bool> EditorQuarantineStore::discardStep(Context context, QString ty
                                                      qint64 version) {
     auto loading = loadSlot(context, type, id);
     Json slot = co_await std::move(loading);
-    if (!removeRecord(slot, resourceKey(type, id), version))
+    if (!removeRecord(slot, quarantineResourceKey(type, id), version))
         co_return false;
     guard(context, type, id);
     auto writing = context.store->writeAtomic(context.scope, kSlot, std::move(slot));

@@ -29,9 +29,9 @@ namespace zidurez {
 
 namespace {
 
-constexpr int kKeyBytes = 32;
-constexpr int kNonceBytes = 12;
-constexpr int kTagBytes = 16;
+constexpr int kStoreKeyBytes = 32;
+constexpr int kStoreNonceBytes = 12;
+constexpr int kStoreTagBytes = 16;
 const char *const kSnapshotSlot = "snapshot";
 
 QString invalidScopeText() { return QStringLiteral("Ámbito de almacenamiento inválido"); }
@@ -100,7 +100,7 @@ constexpr Base64GroupTables kBase64Groups;
 constexpr qsizetype base64Length(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
 
 // Writes base64Length(size) characters, padded with "=".
-void encodeBase64(const unsigned char *in, qsizetype size, char *out) {
+void storeEncodeBase64(const unsigned char *in, qsizetype size, char *out) {
     qsizetype i = 0;
     for (; i + 3 <= size; i += 3) {
         const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
@@ -130,7 +130,7 @@ qsizetype base64DecodedLength(QByteArrayView text) {
 // Decodes strict base64 (checked by base64DecodedLength) into `out`; false on a character outside
 // the alphabet, a misplaced "=" or unused bits that are not zero (only one text per byte string).
 // `last` is false for a piece of a longer text, which cannot end in padding.
-bool decodeBase64(QByteArrayView text, unsigned char *out, bool last = true) {
+bool storeDecodeBase64(QByteArrayView text, unsigned char *out, bool last = true) {
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
     const qsizetype n = text.size();
     if (n == 0) return true;
@@ -313,7 +313,7 @@ QByteArray decodeShortField(const std::optional<QByteArrayView> &field, const ch
     const qsizetype length = base64DecodedLength(*field);
     if (length < 0) throw invalidFile(key);
     QByteArray out(length, Qt::Uninitialized);
-    if (!decodeBase64(*field, reinterpret_cast<unsigned char *>(out.data()))) throw invalidFile(key);
+    if (!storeDecodeBase64(*field, reinterpret_cast<unsigned char *>(out.data()))) throw invalidFile(key);
     if (length != size) throw CipherAuthenticationError();
     return out;
 }
@@ -392,14 +392,14 @@ EncryptedWorkspaceStore::Location EncryptedWorkspaceStore::_location(const Works
 }
 
 QByteArray EncryptedWorkspaceStore::sealBytes(QByteArrayView plaintext, QByteArrayView key, const QString &aad) {
-    if (key.size() != kKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
+    if (key.size() != kStoreKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
     static constexpr char kHead[] = "{\"version\":1,\"nonce\":\"";
     static constexpr char kMacKey[] = "\",\"mac\":\"";
     static constexpr char kCipherKey[] = "\",\"ciphertext\":\"";
     static constexpr char kTail[] = "\"}";
     const qsizetype nonceAt = sizeof kHead - 1;
-    const qsizetype macAt = nonceAt + base64Length(kNonceBytes) + qsizetype(sizeof kMacKey - 1);
-    const qsizetype cipherAt = macAt + base64Length(kTagBytes) + qsizetype(sizeof kCipherKey - 1);
+    const qsizetype macAt = nonceAt + base64Length(kStoreNonceBytes) + qsizetype(sizeof kMacKey - 1);
+    const qsizetype cipherAt = macAt + base64Length(kStoreTagBytes) + qsizetype(sizeof kCipherKey - 1);
     const qsizetype tailAt = cipherAt + base64Length(plaintext.size());
     QByteArray file(tailAt + qsizetype(sizeof kTail - 1), Qt::Uninitialized);
     char *out = file.data();
@@ -408,13 +408,13 @@ QByteArray EncryptedWorkspaceStore::sealBytes(QByteArrayView plaintext, QByteArr
     std::memcpy(out + cipherAt - (sizeof kCipherKey - 1), kCipherKey, sizeof kCipherKey - 1);
     std::memcpy(out + tailAt, kTail, sizeof kTail - 1);
 
-    const QByteArray nonce = secureRandomBytes(kNonceBytes);
-    encodeBase64(reinterpret_cast<const unsigned char *>(nonce.constData()), kNonceBytes, out + nonceAt);
+    const QByteArray nonce = secureRandomBytes(kStoreNonceBytes);
+    storeEncodeBase64(reinterpret_cast<const unsigned char *>(nonce.constData()), kStoreNonceBytes, out + nonceAt);
     const QByteArray ad = aad.toUtf8();
     CipherContext c;
     int len = 0;
     bool ok = EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-              && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kStoreNonceBytes, nullptr) == 1
               && EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
                                     reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
               && EVP_EncryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(ad.constData()),
@@ -428,15 +428,15 @@ QByteArray EncryptedWorkspaceStore::sealBytes(QByteArrayView plaintext, QByteArr
         const qsizetype size = std::min(kPieceBytes, plaintext.size() - done);
         ok = EVP_EncryptUpdate(c.ctx, piece.data(), &len, plain + done, static_cast<int>(size)) == 1 && len == size;
         if (!ok) break;
-        encodeBase64(piece.data(), size, cipherOut);
+        storeEncodeBase64(piece.data(), size, cipherOut);
         cipherOut += base64Length(size);
         done += size;
     }
-    unsigned char tag[kTagBytes];
+    unsigned char tag[kStoreTagBytes];
     ok = ok && EVP_EncryptFinal_ex(c.ctx, piece.data(), &len) == 1 && len == 0
-         && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+         && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kStoreTagBytes, tag) == 1;
     if (!ok) throw StateError(QStringLiteral("No se pudo cifrar el almacenamiento local"));
-    encodeBase64(tag, kTagBytes, out + macAt);
+    storeEncodeBase64(tag, kStoreTagBytes, out + macAt);
     return file;
 }
 
@@ -446,7 +446,7 @@ QByteArray EncryptedWorkspaceStore::sealSnapshot(const Json &object, QByteArrayV
 }
 
 SecretBytes EncryptedWorkspaceStore::openBytes(QByteArrayView sealedText, QByteArrayView key, const QString &aad) {
-    if (key.size() != kKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
+    if (key.size() != kStoreKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
     std::optional<Envelope> scanned = scanEnvelope(sealedText);
     Json general; // holds the fields' text when the general reader had to decide
     if (!scanned) {
@@ -462,15 +462,15 @@ SecretBytes EncryptedWorkspaceStore::openBytes(QByteArrayView sealedText, QByteA
     if (!file.ciphertext) throw invalidFile("ciphertext");
     const qsizetype plainSize = base64DecodedLength(*file.ciphertext);
     if (plainSize < 0) throw invalidFile("ciphertext");
-    const QByteArray nonce = decodeShortField(file.nonce, "nonce", kNonceBytes);
-    QByteArray tag = decodeShortField(file.mac, "mac", kTagBytes);
+    const QByteArray nonce = decodeShortField(file.nonce, "nonce", kStoreNonceBytes);
+    QByteArray tag = decodeShortField(file.mac, "mac", kStoreTagBytes);
 
     const QByteArray ad = aad.toUtf8();
     SecretBytes plain(plainSize);
     CipherContext c;
     int len = 0;
     bool ok = EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-              && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kStoreNonceBytes, nullptr) == 1
               && EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
                                     reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
               && EVP_DecryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(ad.constData()),
@@ -484,12 +484,12 @@ SecretBytes EncryptedWorkspaceStore::openBytes(QByteArrayView sealedText, QByteA
         const QByteArrayView chars = cipherText.sliced(at, std::min(pieceChars, cipherText.size() - at));
         const bool last = at + chars.size() == cipherText.size();
         const qsizetype size = last ? plainSize - decoded : kPieceBytes;
-        if (!decodeBase64(chars, piece.data(), last)) throw invalidFile("ciphertext");
+        if (!storeDecodeBase64(chars, piece.data(), last)) throw invalidFile("ciphertext");
         decoded += size;
         ok = EVP_DecryptUpdate(c.ctx, plain.data() + written, &len, piece.data(), static_cast<int>(size)) == 1;
         written += len;
     }
-    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1;
+    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kStoreTagBytes, tag.data()) == 1;
     ok = ok && EVP_DecryptFinal_ex(c.ctx, plain.data() + written, &len) == 1;
     if (!ok || written + len != plainSize) throw CipherAuthenticationError();
     return plain;
@@ -511,7 +511,7 @@ QCoro::Task<std::shared_ptr<SecretBytes>> EncryptedWorkspaceStore::_key(QString 
     const QString name = keyEntryName(digest);
     std::optional<QString> stored = co_await m_secureStore->read(name);
     if (!stored && create) {
-        auto fresh = std::make_shared<SecretBytes>(SecretBytes::random(kKeyBytes));
+        auto fresh = std::make_shared<SecretBytes>(SecretBytes::random(kStoreKeyBytes));
         QByteArray encoded = fresh->toByteArrayCopy().toBase64();
         QString text = QString::fromLatin1(encoded);
         OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
@@ -524,7 +524,7 @@ QCoro::Task<std::shared_ptr<SecretBytes>> EncryptedWorkspaceStore::_key(QString 
     OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
     if (!decoded) throw StateError(QStringLiteral("Clave local inválida"));
     auto key = std::make_shared<SecretBytes>(SecretBytes::takeFrom(*decoded));
-    if (key->size() != kKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
+    if (key->size() != kStoreKeyBytes) throw StateError(QStringLiteral("Clave local inválida"));
     co_return key;
 }
 

@@ -9,7 +9,7 @@ namespace zidurez {
 
 namespace {
 
-const Json &valueAt(const Json &map, const char *key) {
+const Json &tokenValueAt(const Json &map, const char *key) {
     static const Json kNull; // immutable
     if (!map.is_object())
         return kNull;
@@ -17,15 +17,15 @@ const Json &valueAt(const Json &map, const char *key) {
     return it == map.end() ? kNull : *it;
 }
 
-std::optional<QString> textAt(const Json &map, const char *key) {
-    const Json &v = valueAt(map, key);
+std::optional<QString> tokenTextAt(const Json &map, const char *key) {
+    const Json &v = tokenValueAt(map, key);
     if (!v.is_string())
         return std::nullopt;
     return QString::fromStdString(v.get<std::string>());
 }
 
-std::optional<DateTime> dateAt(const Json &map, const char *key) {
-    const auto text = textAt(map, key);
+std::optional<DateTime> tokenDateAt(const Json &map, const char *key) {
+    const auto text = tokenTextAt(map, key);
     if (!text)
         return std::nullopt;
     auto parsed = DateTime::tryParse(*text);
@@ -46,21 +46,21 @@ QString idText(const Json &value) {
 
 McpConnection McpConnection::fromJson(const Json &map) {
     McpConnection c;
-    const Json &id = valueAt(map, "id");
-    c.id = idText(id.is_null() ? valueAt(map, "_id") : id);
-    c.name = textAt(map, "name").value_or(QCoreApplication::translate("McpTokensApi", "Connection"));
-    c.prefix = textAt(map, "prefix").value_or(QString());
-    const Json &scopes = valueAt(map, "scopes");
+    const Json &id = tokenValueAt(map, "id");
+    c.id = idText(id.is_null() ? tokenValueAt(map, "_id") : id);
+    c.name = tokenTextAt(map, "name").value_or(QCoreApplication::translate("McpTokensApi", "Connection"));
+    c.prefix = tokenTextAt(map, "prefix").value_or(QString());
+    const Json &scopes = tokenValueAt(map, "scopes");
     if (scopes.is_array()) {
         for (const Json &s : scopes) {
             if (s.is_string())
                 c.scopes.append(QString::fromStdString(s.get<std::string>()));
         }
     }
-    c.createdAt = dateAt(map, "createdAt");
-    c.lastUsedAt = dateAt(map, "lastUsedAt");
-    c.expiresAt = dateAt(map, "expiresAt");
-    c.revokedAt = dateAt(map, "revokedAt");
+    c.createdAt = tokenDateAt(map, "createdAt");
+    c.lastUsedAt = tokenDateAt(map, "lastUsedAt");
+    c.expiresAt = tokenDateAt(map, "expiresAt");
+    c.revokedAt = tokenDateAt(map, "revokedAt");
     return c;
 }
 
@@ -132,8 +132,8 @@ QCoro::Task<QList<McpConnection>> McpTokensApi::list() const {
     const Json *items = nullptr;
     if (reply.is_array())
         items = &reply;
-    else if (valueAt(reply, "tokens").is_array())
-        items = &valueAt(reply, "tokens");
+    else if (tokenValueAt(reply, "tokens").is_array())
+        items = &tokenValueAt(reply, "tokens");
     QList<McpConnection> out;
     if (!items)
         co_return out;
@@ -159,7 +159,7 @@ QCoro::Task<CreatedMcpToken> McpTokensApi::create(int days, QString name,
     auto sent = client->request(QStringLiteral("POST"), QStringLiteral("/api/mcp-tokens"),
                                 std::move(body));
     const Json reply = co_await std::move(sent);
-    const Json &token = valueAt(reply, "token");
+    const Json &token = tokenValueAt(reply, "token");
     if (!token.is_string() || token.get<std::string>().empty())
         throw ZidurezException(QCoreApplication::translate(
             "McpTokensApi",

@@ -9,26 +9,26 @@ namespace {
 constexpr const char *kKindNames[] = {"task", "document", "action"};
 constexpr const char *kPhaseNames[] = {"queued", "sending", "uncertain", "conflict", "denied", "parked"};
 
-[[noreturn]] void invalid(const char *what) {
+[[noreturn]] void operationInvalid(const char *what) {
     throw FormatError(QStringLiteral("Operación pendiente inválida: %1").arg(QLatin1String(what)));
 }
 
-QString requiredText(const Json &value, const char *key) {
+QString operationRequiredText(const Json &value, const char *key) {
     const auto it = value.find(key);
-    if (it == value.end() || !it->is_string()) invalid(key);
+    if (it == value.end() || !it->is_string()) operationInvalid(key);
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<QString> optionalText(const Json &value, const char *key) {
+std::optional<QString> operationOptionalText(const Json &value, const char *key) {
     const auto it = value.find(key);
     if (it == value.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) invalid(key);
+    if (!it->is_string()) operationInvalid(key);
     return QString::fromStdString(it->get<std::string>());
 }
 
 Json requiredObject(const Json &value, const char *key) {
     const auto it = value.find(key);
-    if (it == value.end() || !it->is_object()) invalid(key);
+    if (it == value.end() || !it->is_object()) operationInvalid(key);
     return *it;
 }
 
@@ -102,20 +102,20 @@ Json PendingOperation::toJson() const {
 }
 
 PendingOperation PendingOperation::fromJson(const Json &value) {
-    if (!value.is_object()) invalid("object");
+    if (!value.is_object()) operationInvalid("object");
     Fields f;
-    f.id = requiredText(value, "id");
-    f.resourceId = requiredText(value, "resourceId");
-    const auto kind = pendingKindFromName(requiredText(value, "kind"));
-    if (!kind) invalid("kind");
+    f.id = operationRequiredText(value, "id");
+    f.resourceId = operationRequiredText(value, "resourceId");
+    const auto kind = pendingKindFromName(operationRequiredText(value, "kind"));
+    if (!kind) operationInvalid("kind");
     f.kind = *kind;
     f.patch = requiredObject(value, "patch");
     f.base = requiredObject(value, "base");
-    const auto phase = pendingPhaseFromName(requiredText(value, "phase"));
-    if (!phase) invalid("phase");
+    const auto phase = pendingPhaseFromName(operationRequiredText(value, "phase"));
+    if (!phase) operationInvalid("phase");
     f.phase = *phase;
-    f.payloadHash = optionalText(value, "payloadHash");
-    f.parkCode = optionalText(value, "parkCode");
+    f.payloadHash = operationOptionalText(value, "payloadHash");
+    f.parkCode = operationOptionalText(value, "parkCode");
     if (const auto it = value.find("formDrafts"); it != value.end() && it->is_object()) f.formDrafts = *it;
     if (const auto it = value.find("attempts"); it != value.end() && it->is_number_integer()) {
         // Counts beyond int are a damaged record; clamp rather than wrap.

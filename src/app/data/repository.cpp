@@ -12,7 +12,7 @@ namespace zidurez {
 
 namespace {
 
-Json textOrNull(const std::optional<QString> &value) { return value ? Json(*value) : Json(); }
+Json repositoryTextOrNull(const std::optional<QString> &value) { return value ? Json(*value) : Json(); }
 
 Json idList(const QStringList &ids) {
     Json out = Json::array();
@@ -56,17 +56,17 @@ void validateTaskDraft(const TaskDraft &draft) {
 Json taskPatchBody(const TaskItem &task, const TaskPatch &patch) {
     Json current = Json::object();
     current["title"] = task.title();
-    current["description"] = textOrNull(task.description());
-    current["urgency"] = textOrNull(task.urgency());
+    current["description"] = repositoryTextOrNull(task.description());
+    current["urgency"] = repositoryTextOrNull(task.urgency());
     if (task.dueDateKnown())
-        current["dueDate"] = textOrNull(task.dueDate());
+        current["dueDate"] = repositoryTextOrNull(task.dueDate());
     if (task.recurrenceKnown())
         current["recurrence"] = task.recurrence() ? task.recurrence()->toJson() : Json();
     current["timerElapsed"] = task.timerElapsed();
-    current["groupId"] = textOrNull(task.groupId());
-    current["sprintId"] = textOrNull(task.sprintId());
+    current["groupId"] = repositoryTextOrNull(task.groupId());
+    current["sprintId"] = repositoryTextOrNull(task.sprintId());
     current["isBlocked"] = task.isBlocked();
-    current["blockingReason"] = textOrNull(task.blockingReason());
+    current["blockingReason"] = repositoryTextOrNull(task.blockingReason());
     current["assigneeUserIds"] = idList(task.assigneeUserIds());
     if (task.tagIdsKnown())
         current["tagIds"] = idList(task.tagIds());

@@ -22,7 +22,7 @@ const Json &nullJson() {
 }
 
 // The value under `key`, or null when absent (or `map` is not an object).
-const Json &at(const Json &map, std::string_view key) {
+const Json &mergeAt(const Json &map, std::string_view key) {
     if (!map.is_object()) return nullJson();
     const auto it = map.find(key);
     return it == map.end() ? nullJson() : *it;
@@ -30,7 +30,7 @@ const Json &at(const Json &map, std::string_view key) {
 
 bool isEmptyText(const Json &v) { return v.is_string() && v.get_ref<const std::string &>().empty(); }
 
-QString textForm(const Json &v) {
+QString mergeTextForm(const Json &v) {
     if (v.is_string()) return QString::fromStdString(v.get_ref<const std::string &>());
     return QString::fromStdString(jsonText(v));
 }
@@ -48,7 +48,7 @@ bool isDateOnly(const std::string &s) {
     return true;
 }
 
-std::string text(const Json &v) { return jsonText(v); }
+std::string mergeText(const Json &v) { return jsonText(v); }
 
 using Item = Json; // a subtask map with a text "id"
 
@@ -74,7 +74,7 @@ std::vector<Item> sortedItems(std::vector<Item> list) {
     std::vector<Keyed> keys;
     keys.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        const Json &order = at(list[i], "order");
+        const Json &order = mergeAt(list[i], "order");
         keys.push_back({order.is_number() ? order.get<double>() : double(i), i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed &a, const Keyed &b) {
@@ -137,7 +137,7 @@ Json normalizeField(const Json &value, std::string_view key) {
         if (key == "tagIds" || key == "assigneeUserIds") {
             std::vector<std::pair<QString, Json>> keyed;
             keyed.reserve(out.size());
-            for (auto &e : out) keyed.emplace_back(textForm(e), std::move(e));
+            for (auto &e : out) keyed.emplace_back(mergeTextForm(e), std::move(e));
             std::stable_sort(keyed.begin(), keyed.end(),
                              [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
             out = Json::array();
@@ -158,7 +158,7 @@ Json normalizeField(const Json &value, std::string_view key) {
 }
 
 bool fieldEquals(std::string_view key, const Json &a, const Json &b) {
-    return text(normalizeField(a, key)) == text(normalizeField(b, key));
+    return mergeText(normalizeField(a, key)) == mergeText(normalizeField(b, key));
 }
 
 bool taskFieldConfirmed(std::string_view key, const Json &serverValue, const Json &value) {
@@ -179,7 +179,7 @@ bool subtasksEquivalent(const Json &server, const Json &expected) {
         for (auto it = item.begin(); it != item.end(); ++it) {
             const std::string &key = it.key();
             if (key == "parentTaskId" || isBookkeeping(key) || it.value().is_null()) continue;
-            if (!fieldEquals(key, at(*other, key), it.value())) return false;
+            if (!fieldEquals(key, mergeAt(*other, key), it.value())) return false;
         }
     }
     return true;
@@ -223,8 +223,8 @@ Json mergeSubtasks(const Json &base, const Json &local, const Json &server, cons
         }
         qsizetype pos = 0;
         if (previous) {
-            const qsizetype at = ids.indexOf(*previous);
-            if (at >= 0) pos = at + 1;
+            const qsizetype mergeAt = ids.indexOf(*previous);
+            if (mergeAt >= 0) pos = mergeAt + 1;
         }
         while (pos < ids.size() && skeletonIds.contains(ids[pos]) && !otherIndex.contains(ids[pos])) ++pos;
         ids.insert(pos, id);
@@ -244,8 +244,8 @@ Json mergeSubtasks(const Json &base, const Json &local, const Json &server, cons
         } else {
             merged = *s;
             for (const auto key : kLocalWinsKeys) {
-                const Json &localValue = at(*l, key);
-                const bool changed = !b || text(normalizeField(localValue, key)) != text(normalizeField(at(*b, key), key));
+                const Json &localValue = mergeAt(*l, key);
+                const bool changed = !b || mergeText(normalizeField(localValue, key)) != mergeText(normalizeField(mergeAt(*b, key), key));
                 if (!changed) continue;
                 if (localValue.is_null()) merged.erase(std::string(key));
                 else merged[std::string(key)] = localValue;
@@ -253,7 +253,7 @@ Json mergeSubtasks(const Json &base, const Json &local, const Json &server, cons
         }
         Json written = Json::object();
         for (const auto key : kMergedKeys) {
-            const Json &v = at(merged, key);
+            const Json &v = mergeAt(merged, key);
             if (!v.is_null()) written[std::string(key)] = v;
         }
         if (!written.contains("parentTaskId")) written["parentTaskId"] = taskId.toStdString();
@@ -264,8 +264,8 @@ Json mergeSubtasks(const Json &base, const Json &local, const Json &server, cons
     bool ordered = true;
     std::optional<double> last;
     for (const auto &item : out) {
-        if (at(item, "status") == Json("trash")) continue;
-        const Json &order = at(item, "order");
+        if (mergeAt(item, "status") == Json("trash")) continue;
+        const Json &order = mergeAt(item, "order");
         if (!order.is_number() || (last && !(order.get<double>() > *last))) {
             ordered = false;
             break;
@@ -275,7 +275,7 @@ Json mergeSubtasks(const Json &base, const Json &local, const Json &server, cons
     if (!ordered) {
         std::int64_t next = 0;
         for (auto &item : out) {
-            if (at(item, "status") == Json("trash")) continue;
+            if (mergeAt(item, "status") == Json("trash")) continue;
             item["order"] = next++;
         }
     }
@@ -294,17 +294,17 @@ RebasedPatch rebaseTaskPatch(const Json &base, const Json &patch, const Json &se
         const std::string &key = it.key();
         const Json &value = it.value();
         if (key == "subtasks") {
-            const Json merged = mergeSubtasks(at(base, key), value, at(server, key), taskId);
-            if (subtasksEquivalent(at(server, key), merged)) continue;
+            const Json merged = mergeSubtasks(mergeAt(base, key), value, mergeAt(server, key), taskId);
+            if (subtasksEquivalent(mergeAt(server, key), merged)) continue;
             out.patch[key] = merged;
-            const Json &serverList = at(server, key);
+            const Json &serverList = mergeAt(server, key);
             out.base[key] = serverList.is_null() ? Json::array() : serverList;
             continue;
         }
-        if (fieldEquals(key, at(server, key), value)) continue;
-        if (base.is_object() && base.contains(key) && fieldEquals(key, at(base, key), value)) continue;
+        if (fieldEquals(key, mergeAt(server, key), value)) continue;
+        if (base.is_object() && base.contains(key) && fieldEquals(key, mergeAt(base, key), value)) continue;
         out.patch[key] = value;
-        out.base[key] = at(server, key);
+        out.base[key] = mergeAt(server, key);
     }
     return out;
 }

@@ -4,7 +4,7 @@ namespace zidurez {
 
 namespace {
 
-int defaultPort(const QString &scheme) {
+int storeDefaultPort(const QString &scheme) {
     if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) return 80;
     if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) return 443;
     return -1;
@@ -20,7 +20,7 @@ QString WorkspaceScope::originText() const {
     const QString shownHost = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     QString out = scheme + QStringLiteral("://") + shownHost;
     const int port = origin.port();
-    if (port >= 0 && port != defaultPort(scheme)) out += QLatin1Char(':') + QString::number(port);
+    if (port >= 0 && port != storeDefaultPort(scheme)) out += QLatin1Char(':') + QString::number(port);
     return out;
 }
 

@@ -116,7 +116,7 @@ Json textArray(const QStringList &values) {
     return out;
 }
 
-Json textOrNull(const QString &value) {
+Json crmTextOrNull(const QString &value) {
     const QString t = value.trimmed();
     return t.isEmpty() ? Json(nullptr) : Json(t);
 }
@@ -130,8 +130,8 @@ Json CrmChannel::toJson() const { return Json{{"type", type}, {"value", value}};
 Json CrmContactDraft::toJson() const {
     Json body = Json::object();
     body["name"] = name.trimmed();
-    body["company"] = textOrNull(company);
-    body["role"] = textOrNull(role);
+    body["company"] = crmTextOrNull(company);
+    body["role"] = crmTextOrNull(role);
     Json list = Json::array();
     for (const CrmChannel &channel : channels) {
         if (!channel.value.trimmed().isEmpty())

@@ -35,7 +35,7 @@ QString base64Url(const QByteArray &bytes) {
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-Json object1(const char *key, Json value) {
+Json calendarObject1(const char *key, Json value) {
     Json out = Json::object();
     out[key] = std::move(value);
     return out;
@@ -179,7 +179,7 @@ QCoro::Task<GoogleCalendarStatus> GoogleCalendarRepository::savePreferences(
     for (const QString &id : calendarIds)
         ids.push_back(id.toStdString());
     auto sent = client->request(QStringLiteral("PUT"), kBase + QStringLiteral("/preferences"),
-                                object1("readCalendarIds", std::move(ids)));
+                                calendarObject1("readCalendarIds", std::move(ids)));
     const Json reply = co_await std::move(sent);
     co_return readStatus(reply);
 }

@@ -36,7 +36,7 @@ QCoro::Task<Json> post(std::shared_ptr<ZidurezApiClient> client, Json body) {
     co_return reply;
 }
 
-Json textArray(const QStringList &values) {
+Json suggestionsTextArray(const QStringList &values) {
     Json out = Json::array();
     for (const QString &v : values)
         out.push_back(v.toStdString());
@@ -174,7 +174,7 @@ QCoro::Task<WorkflowSuggestion> WorkflowSuggestionsRepository::reorder(WorkflowS
     body["groupId"] = suggestion.groupId;
     body["recipientId"] = suggestion.recipientId;
     body["expectedRevision"] = suggestion.revision;
-    body["taskIds"] = textArray(taskIds);
+    body["taskIds"] = suggestionsTextArray(taskIds);
     auto sent = post(m_client, std::move(body));
     const Json reply = co_await std::move(sent);
     if (!reply.is_object())

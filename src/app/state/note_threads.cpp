@@ -14,7 +14,7 @@ bool isDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.dele
 
 bool isReply(const WorkflowNote &note) { return note.parentNoteId() && !note.parentNoteId()->isEmpty(); }
 
-std::optional<DateTime> timeOf(const WorkflowNote &note) {
+std::optional<DateTime> noteThreadsTimeOf(const WorkflowNote &note) {
     return note.createdAt() ? DateTime::tryParse(*note.createdAt()) : std::nullopt;
 }
 
@@ -56,7 +56,7 @@ NoteThread threadOf(WorkflowNote root, std::vector<WorkflowNote> replies) {
     if (replies.size() <= kInPlace) {
         QVarLengthArray<std::optional<DateTime>, kInPlace> times;
         for (const WorkflowNote &reply : replies)
-            times.push_back(timeOf(reply));
+            times.push_back(noteThreadsTimeOf(reply));
         // A stable insertion sort, bounded by its index whatever the comparisons say.
         for (std::size_t i = 1; i < replies.size(); ++i) {
             std::size_t j = i;
@@ -75,7 +75,7 @@ NoteThread threadOf(WorkflowNote root, std::vector<WorkflowNote> replies) {
         std::vector<Timed> timed;
         timed.reserve(replies.size());
         for (WorkflowNote &note : replies) {
-            std::optional<DateTime> time = timeOf(note);
+            std::optional<DateTime> time = noteThreadsTimeOf(note);
             timed.push_back(Timed{time, std::move(note)});
         }
         mergeSort(timed, [](const Timed &a, const Timed &b) { return earlier(a.time, b.time); });
@@ -86,7 +86,7 @@ NoteThread threadOf(WorkflowNote root, std::vector<WorkflowNote> replies) {
             replies.push_back(std::move(reply.note));
         }
     }
-    const std::optional<DateTime> rootTime = timeOf(root);
+    const std::optional<DateTime> rootTime = noteThreadsTimeOf(root);
     if (!isDeleted(root) && rootTime && (!latest || rootTime->isAfter(*latest)))
         latest = rootTime;
     return NoteThread(std::move(root), std::move(replies), latest ? latest : rootTime);

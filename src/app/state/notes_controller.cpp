@@ -22,7 +22,7 @@ namespace {
 
 const QString kDraftsSlot = QStringLiteral("note-drafts");
 
-bool isDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.deletedAt()->isEmpty(); }
+bool notesControllerIsDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.deletedAt()->isEmpty(); }
 
 bool isPendingId(const QString &id) { return id.startsWith(QLatin1String("pending-")); }
 
@@ -445,7 +445,7 @@ bool NotesController::_sendAllowed() const {
 }
 
 bool NotesController::canReply(const WorkflowNote &note) const {
-    return canComment() && !needsReview() && !isDeleted(note) && !isPendingId(note.id());
+    return canComment() && !needsReview() && !notesControllerIsDeleted(note) && !isPendingId(note.id());
 }
 
 bool NotesController::canDelete(const WorkflowNote &note) const {
@@ -454,7 +454,7 @@ bool NotesController::canDelete(const WorkflowNote &note) const {
     if (!_demo() && (!m_controller->notesMutationSupported() || !m_controller->canReadNotes(m_type, m_id)) &&
         !_ownerFallback())
         return false;
-    if (m_deleteDenied.contains(note.id()) || isDeleted(note) || m_unconfirmedEdits.contains(note.id()))
+    if (m_deleteDenied.contains(note.id()) || notesControllerIsDeleted(note) || m_unconfirmedEdits.contains(note.id()))
         return false;
     return m_controller->user() && note.authorUserId() == m_controller->user()->id() && note.updatedAt() &&
            note.resourceType() == m_type && note.resourceId() == m_id;
@@ -1311,7 +1311,7 @@ void NotesController::_forget(const WorkflowNote &note) {
     if (parent && std::none_of(rebuilt.begin(), rebuilt.end(),
                                [&](const WorkflowNote &n) { return n.parentNoteId() == *parent; })) {
         // A tombstone whose last reply just went goes with it.
-        std::erase_if(rebuilt, [&](const WorkflowNote &n) { return n.id() == *parent && isDeleted(n); });
+        std::erase_if(rebuilt, [&](const WorkflowNote &n) { return n.id() == *parent && notesControllerIsDeleted(n); });
     }
     m_serverNotes = std::move(rebuilt);
     if (_demo())

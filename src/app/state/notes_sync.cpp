@@ -18,7 +18,7 @@ namespace {
 
 const QString kReadsSlot = QStringLiteral("note-reads");
 
-QString keyOf(const QString &type, const QString &id) { return type + QLatin1Char(':') + id; }
+QString notesSyncKeyOf(const QString &type, const QString &id) { return type + QLatin1Char(':') + id; }
 
 std::optional<DateTime> utcTime(const Json *value) {
     if (!value || !value->is_string())
@@ -27,11 +27,11 @@ std::optional<DateTime> utcTime(const Json *value) {
     return parsed ? std::optional<DateTime>(parsed->toUtc()) : std::nullopt;
 }
 
-std::optional<DateTime> createdTime(const WorkflowNote &note) {
+std::optional<DateTime> notesSyncCreatedTime(const WorkflowNote &note) {
     return note.createdAt() ? DateTime::tryParse(*note.createdAt()) : std::nullopt;
 }
 
-bool isDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.deletedAt()->isEmpty(); }
+bool notesSyncIsDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.deletedAt()->isEmpty(); }
 
 // A member that must be a text or absent; anything else rejects the event.
 std::optional<QString> textOrAbsent(const Json &map, std::string_view key) {
@@ -128,9 +128,9 @@ QCoro::Task<QHash<QString, WorkflowNote>> NotesSync::load() {
     QHash<QString, std::size_t> index;
     for (const Json &entry : notes) {
         const WorkflowNote note = WorkflowNote::fromJson(entry);
-        if (isDeleted(note))
+        if (notesSyncIsDeleted(note))
             continue;
-        const QString key = keyOf(note.resourceType(), note.resourceId());
+        const QString key = notesSyncKeyOf(note.resourceType(), note.resourceId());
         auto it = index.constFind(key);
         if (it == index.cend()) {
             it = index.insert(key, counts.size());
@@ -138,7 +138,7 @@ QCoro::Task<QHash<QString, WorkflowNote>> NotesSync::load() {
         }
         NoteCounts &c = counts[it.value()].second;
         ++c.total;
-        const std::optional<DateTime> created = createdTime(note);
+        const std::optional<DateTime> created = notesSyncCreatedTime(note);
         if (!c.lastNoteAt || (created && !created->isBefore(*c.lastNoteAt))) {
             if (created)
                 c.lastNoteAt = created->toUtc();
@@ -235,7 +235,7 @@ void NotesSync::markRead(const QString &type, const QString &id, const DateTime 
     const NoteCounts counts = m_summary.of(type, id);
     if (counts.lastReadAt && !time.isAfter(*counts.lastReadAt) && counts.unread == 0)
         return;
-    const QString key = keyOf(type, id);
+    const QString key = notesSyncKeyOf(type, id);
     m_readTimers.remove(key);
     if (delay > Duration::zero()) {
         QPointer<NotesSync> self(this);
@@ -264,7 +264,7 @@ void NotesSync::applyRead(const QString &type, const QString &id, const DateTime
     kept.reserve(m_unreadReplies.size());
     for (const NoteReplyNotice &reply : m_unreadReplies) {
         if (reply.note.resourceType() == type && reply.note.resourceId() == id) {
-            const std::optional<DateTime> created = createdTime(reply.note);
+            const std::optional<DateTime> created = notesSyncCreatedTime(reply.note);
             if (!created || !created->isAfter(time))
                 continue;
         }
@@ -426,7 +426,7 @@ void NotesSync::noteCreated(const WorkflowNote &note) {
     const std::optional<QString> user = userId();
     const bool open = isOpen(note.resourceType(), note.resourceId());
     m_summary.noteCreated(note, user, open);
-    if (isDeleted(note) || !user)
+    if (notesSyncIsDeleted(note) || !user)
         return;
     const bool replyToMine = note.parentNoteId() && !note.parentNoteId()->isEmpty() &&
                              note.parentAuthorUserId() == *user;
@@ -479,10 +479,10 @@ bool NotesSync::noteDeleted(const Json &data) {
 
 // ---- open threads and lifecycle -----------------------------------------------------------------
 
-void NotesSync::opened(const QString &type, const QString &id) { ++m_openCounts[keyOf(type, id)]; }
+void NotesSync::opened(const QString &type, const QString &id) { ++m_openCounts[notesSyncKeyOf(type, id)]; }
 
 void NotesSync::closed(const QString &type, const QString &id) {
-    const QString key = keyOf(type, id);
+    const QString key = notesSyncKeyOf(type, id);
     const auto it = m_openCounts.find(key);
     if (it == m_openCounts.end())
         return;
@@ -490,7 +490,7 @@ void NotesSync::closed(const QString &type, const QString &id) {
         m_openCounts.erase(it);
 }
 
-bool NotesSync::isOpen(const QString &type, const QString &id) const { return m_openCounts.contains(keyOf(type, id)); }
+bool NotesSync::isOpen(const QString &type, const QString &id) const { return m_openCounts.contains(notesSyncKeyOf(type, id)); }
 
 void NotesSync::reset() {
     ++m_epoch;

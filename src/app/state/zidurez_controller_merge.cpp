@@ -19,7 +19,7 @@ std::optional<QString> idOf(const Json &data) {
     return jsonString(*it);
 }
 
-std::optional<QString> textOf(const Json &map, const char *key) {
+std::optional<QString> mergeTextOf(const Json &map, const char *key) {
     const auto it = map.find(key);
     if (it == map.end() || !it->is_string())
         return std::nullopt;
@@ -83,7 +83,7 @@ template <typename T> MergeOutcome mergeRowInto(SharedList<T> &list, const Json 
         return MergeOutcome::failed;
     const int index = indexOfId(list, *id);
     const T *local = index >= 0 ? &list.items()[std::size_t(index)] : nullptr;
-    if (local && olderThan(textOf(row, "updatedAt"), local->updatedAt()))
+    if (local && olderThan(mergeTextOf(row, "updatedAt"), local->updatedAt()))
         return MergeOutcome::applied;
     Json merged;
     if (local) {
@@ -178,12 +178,12 @@ RemoteOutcome ZidurezController::_remoteTaskUpsert(const Json &data) {
     if (local) {
         if (local->sharedWithMe())
             return RemoteOutcome::refresh;
-        if (_olderThan(textOf(row, "updatedAt"), local->updatedAt()))
+        if (_olderThan(mergeTextOf(row, "updatedAt"), local->updatedAt()))
             return RemoteOutcome::ignored;
-    } else if (const auto title = textOf(row, "title")) {
+    } else if (const auto title = mergeTextOf(row, "title")) {
         // The server copy of this user's own creation, whose answer has not arrived yet: the answer
         // swaps the ids. A teammate's task of the same title is a task of its own.
-        const bool own = m_session.user && textOf(row, "userId") == m_session.user->id();
+        const bool own = m_session.user && mergeTextOf(row, "userId") == m_session.user->id();
         for (const TaskItem &task : m_data.tasks) {
             if (own && isTmp(task.id()) && task.title() == *title &&
                 _ownCreationInFlight(QStringLiteral("create-task"), task.id()))
@@ -238,8 +238,8 @@ RemoteOutcome ZidurezController::_remoteDocumentUpsert(const Json &data) {
     if (local && revision.is_number() && qint64(revision.get<double>()) < local->contentRevision())
         return RemoteOutcome::ignored;
     if (!local) {
-        if (const auto title = textOf(row, "title")) {
-            const bool own = m_session.user && textOf(row, "userId") == m_session.user->id();
+        if (const auto title = mergeTextOf(row, "title")) {
+            const bool own = m_session.user && mergeTextOf(row, "userId") == m_session.user->id();
             for (const TaskDocument &document : m_data.documents) {
                 if (own && isTmp(document.id()) && document.title() == *title &&
                     _ownCreationInFlight(QStringLiteral("create-document"), document.id()))
@@ -364,7 +364,7 @@ RemoteOutcome ZidurezController::_remoteTag(const QString &name, const Json &dat
     if (name == u"tag:created") {
         if (index >= 0)
             return RemoteOutcome::ignored;
-        const bool own = m_session.user && textOf(row, "userId").value_or(m_session.user->id()) == m_session.user->id();
+        const bool own = m_session.user && mergeTextOf(row, "userId").value_or(m_session.user->id()) == m_session.user->id();
         for (const FocusTag &tag : m_data.tags) {
             // A temporary tag exists only while its own creation is on its way.
             if (own && isTmp(tag.id()) && Json(tag.name()) == row.value("name", Json()) &&
@@ -485,7 +485,7 @@ RemoteOutcome ZidurezController::_remoteConfig(const Json &data) {
     if (m_settings.settingsSaving)
         return RemoteOutcome::refresh;
     bool taken = false;
-    if (const auto theme = textOf(data, "theme"); theme && !theme->isEmpty() && *theme != m_data.theme) {
+    if (const auto theme = mergeTextOf(data, "theme"); theme && !theme->isEmpty() && *theme != m_data.theme) {
         m_data.theme = *theme;
         taken = true;
     }
@@ -642,12 +642,12 @@ void ZidurezController::_applyRevokedGrant(const Json &data) {
     if (const auto grantee = data.find("granteeUserId"); grantee != data.end() && !grantee->is_null() &&
                                                           *grantee != Json(userId))
         return;
-    const auto type = textOf(data, "resourceType");
-    const auto resource = textOf(data, "resourceId");
-    if (!type || !resource || textOf(data, "ownerId") == userId)
+    const auto type = mergeTextOf(data, "resourceType");
+    const auto resource = mergeTextOf(data, "resourceId");
+    if (!type || !resource || mergeTextOf(data, "ownerId") == userId)
         return;
-    const std::optional<QString> ownerId = textOf(data, "ownerId");
-    const std::optional<QString> revokedId = textOf(data, "id");
+    const std::optional<QString> ownerId = mergeTextOf(data, "ownerId");
+    const std::optional<QString> revokedId = mergeTextOf(data, "id");
 
     QSet<QString> covered; // "type:id" of what the remaining grants still reach
     for (const auto *list : {&m_access.receivedGrants, &m_access.receivedShares}) {

@@ -8,7 +8,7 @@ namespace zidurez {
 
 namespace {
 
-bool capabilityAllows(const QHash<QString, Json> &capabilities, const QString &id, std::string_view key) {
+bool permissionsCapabilityAllows(const QHash<QString, Json> &capabilities, const QString &id, std::string_view key) {
     const auto it = capabilities.constFind(id);
     if (it == capabilities.cend() || !it.value().is_object())
         return false;
@@ -65,7 +65,7 @@ bool ZidurezController::canEditTask(const TaskItem &task) const {
     if (m_realtime.accessChangePending)
         return false;
     if (isTaskCreatePending(task.id()) || m_access.capabilitiesLoaded)
-        return capabilityAllows(m_access.taskCapabilities, task.id(), "canEdit");
+        return permissionsCapabilityAllows(m_access.taskCapabilities, task.id(), "canEdit");
     return _localTaskCanEdit(task);
 }
 
@@ -76,7 +76,7 @@ bool ZidurezController::canAssignTask(const TaskItem &task) const {
         return true;
     if (!m_access.capabilitiesLoaded)
         return _localCanAssign(task);
-    return capabilityAllows(m_access.taskCapabilities, task.id(), "canAssign");
+    return permissionsCapabilityAllows(m_access.taskCapabilities, task.id(), "canAssign");
 }
 
 bool ZidurezController::canEditTaskTags(const TaskItem &task) const {

@@ -19,7 +19,7 @@ Json idList(const QStringList &ids) {
     return list;
 }
 
-QStringList idsOf(const std::vector<TaskItem> &tasks) {
+QStringList placementIdsOf(const std::vector<TaskItem> &tasks) {
     QStringList ids;
     ids.reserve(qsizetype(tasks.size()));
     for (const TaskItem &task : tasks)
@@ -91,7 +91,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
     QStringList stored;
     if (const TaskGroup *target = findById(m_data.groups, groupId))
         stored = target->taskIds().value_or(QStringList());
-    const QStringList order = placeInOrder(idsOf(orderedTasksOf(groupId)), live.id(), index, stored);
+    const QStringList order = placeInOrder(placementIdsOf(orderedTasksOf(groupId)), live.id(), index, stored);
     auto writeTarget = reorderGroupTasks(groupId, order);
     bool result = co_await std::move(writeTarget);
     if (!_alive(self, epoch))
@@ -108,7 +108,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
                 seen.insert(id);
                 sourceOrder.append(id);
             };
-            for (const QString &id : idsOf(orderedTasksOf(*source)))
+            for (const QString &id : placementIdsOf(orderedTasksOf(*source)))
                 keep(id, false);
             for (const QString &id : from->taskIds().value_or(QStringList()))
                 keep(id, true);

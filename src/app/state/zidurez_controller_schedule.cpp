@@ -14,10 +14,10 @@ namespace zidurez {
 
 namespace {
 
-const QString kSnapshotSlot = QStringLiteral("snapshot");
+const QString kScheduleSnapshotSlot = QStringLiteral("snapshot");
 const char *const kScheduleFields[] = {"dueDate", "dueTime", "dueTimeZone", "calendarDurationMinutes", "updatedAt"};
 
-std::optional<DateTime> timeOf(const Json &row) {
+std::optional<DateTime> scheduleTimeOf(const Json &row) {
     const Json value = DurableQueue::fieldValue(row, "updatedAt");
     if (!value.is_string())
         return std::nullopt;
@@ -99,7 +99,7 @@ QCoro::Task<> ZidurezController::_quarantineReceiptTask(Json snapshot, QString t
         snapshot[list] = std::move(kept);
     }
     std::shared_ptr<WorkspaceStore> store = m_workspaceStore;
-    auto write = store->writeAtomic(scope, kSnapshotSlot, std::move(snapshot));
+    auto write = store->writeAtomic(scope, kScheduleSnapshotSlot, std::move(snapshot));
     co_await std::move(write);
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<> ZidurezController::applyScheduleReceipt(QString taskId, Json recei
         DurableQueue::fieldValue(server, "id") != Json(taskId) || !DurableQueue::fieldValue(server, "updatedAt").is_string() ||
         !DurableQueue::fieldValue(server, "userId").is_string())
         receiptFailure("Recibo de horario inválido.");
-    const std::optional<DateTime> confirmedAt = timeOf(server);
+    const std::optional<DateTime> confirmedAt = scheduleTimeOf(server);
     if (!confirmedAt)
         receiptFailure("Versión de horario inválida.");
     const QString userId = m_session.user->id();
@@ -147,7 +147,7 @@ QCoro::Task<> ZidurezController::_applyScheduleReceiptStep(QString taskId, Json 
         if (!_receiptSessionHolds(self, epoch, userId))
             receiptFailure("Sesión cambiada.");
         if (!_receiptTask(taskId, ownerId)) {
-            auto read = store->read(scope, kSnapshotSlot);
+            auto read = store->read(scope, kScheduleSnapshotSlot);
             std::optional<Json> stored = co_await std::move(read);
             if (!_receiptSessionHolds(self, epoch, userId))
                 receiptFailure("Sesión cambiada.");
@@ -159,7 +159,7 @@ QCoro::Task<> ZidurezController::_applyScheduleReceiptStep(QString taskId, Json 
         }
 
         const qint64 revision = m_data.localRevision;
-        auto read = store->read(scope, kSnapshotSlot);
+        auto read = store->read(scope, kScheduleSnapshotSlot);
         std::optional<Json> stored = co_await std::move(read);
         if (!_receiptSessionHolds(self, epoch, userId))
             receiptFailure("Sesión cambiada.");
@@ -182,10 +182,10 @@ QCoro::Task<> ZidurezController::_applyScheduleReceiptStep(QString taskId, Json 
                                       [&](const Json &row) { return sameRow(row, taskId, memory->userId()); });
         if (storedRow == tasks.end())
             receiptFailure("Tarea no disponible en copia local.");
-        Json row = laterThan(timeOf(*storedRow), timeOf(inMemory)) ? *storedRow : inMemory;
+        Json row = laterThan(scheduleTimeOf(*storedRow), scheduleTimeOf(inMemory)) ? *storedRow : inMemory;
 
         const bool draftMatches = draftBase.is_object() && comparableSchedule(draftBase) == comparableSchedule(row);
-        const std::optional<DateTime> rowTime = timeOf(row);
+        const std::optional<DateTime> rowTime = scheduleTimeOf(row);
         if (!rowTime || rowTime->isBefore(confirmedAt) || (rowTime->isAtSameMomentAs(confirmedAt) && draftMatches))
             copySchedule(row, server);
 
@@ -206,7 +206,7 @@ QCoro::Task<> ZidurezController::_applyScheduleReceiptStep(QString taskId, Json 
         if (shownEntry)
             candidates.push_back(shownEntry->toJson());
         for (const Json &candidate : candidates) {
-            if (laterThan(timeOf(candidate), timeOf(row)))
+            if (laterThan(scheduleTimeOf(candidate), scheduleTimeOf(row)))
                 copySchedule(row, candidate);
         }
 
@@ -261,7 +261,7 @@ QCoro::Task<> ZidurezController::_applyScheduleReceiptStep(QString taskId, Json 
         Json next = *stored;
         next["tasks"] = std::move(tasks);
         next["calendarItems"] = std::move(calendar);
-        auto write = store->writeAtomic(scope, kSnapshotSlot, next);
+        auto write = store->writeAtomic(scope, kScheduleSnapshotSlot, next);
         co_await std::move(write);
         if (!_receiptSessionHolds(self, epoch, userId))
             receiptFailure("Sesión cambiada.");

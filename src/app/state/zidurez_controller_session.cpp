@@ -31,7 +31,7 @@ QSet<QString> textsOf(const Json &value, const QStringList &allowed = {}) {
     return out;
 }
 
-QString textOf(const Json &object, const char *key) {
+QString sessionTextOf(const Json &object, const char *key) {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
 }
@@ -347,15 +347,15 @@ QCoro::Task<> ZidurezController::_loadDevicePreferences(qint64 epoch) {
             throw FormatError(QStringLiteral("preferences"));
         const Json prefs = stored ? *stored : Json::object();
 
-        m_prefs.calendarGroupByAssignee = textOf(prefs, "calendarGrouping") == QLatin1String("assignee");
-        const QString layout = textOf(prefs, "workflowLayout");
+        m_prefs.calendarGroupByAssignee = sessionTextOf(prefs, "calendarGrouping") == QLatin1String("assignee");
+        const QString layout = sessionTextOf(prefs, "workflowLayout");
         if (layout == QLatin1String("cards") || layout == QLatin1String("list"))
             m_prefs.workflowLayout = layout;
         m_prefs.workflowHiddenColumns =
             textsOf(valueOf(prefs, "workflowHiddenColumns"),
                     {QStringLiteral("group"), QStringLiteral("progress"), QStringLiteral("due"),
                      QStringLiteral("status"), QStringLiteral("tags")});
-        const QString scopeName = textOf(prefs, "focusTaskScope");
+        const QString scopeName = sessionTextOf(prefs, "focusTaskScope");
         m_prefs.focusTaskScope = scopeName == QLatin1String("mine")         ? FocusTaskScope::mine
                                  : scopeName == QLatin1String("unassigned") ? FocusTaskScope::unassigned
                                  : scopeName == QLatin1String("assigned")   ? FocusTaskScope::assigned

@@ -10,7 +10,7 @@ namespace {
 
 enum class SnapshotOutcome { written, stale, superseded };
 
-const QString kSnapshotSlot = QStringLiteral("snapshot");
+const QString kRestoreSnapshotSlot = QStringLiteral("snapshot");
 
 // The documents of a snapshot map taken from a stored one: only a good list replaces them.
 bool takeStoredDocuments(Json &map, const std::optional<Json> &stored) {
@@ -46,13 +46,13 @@ QCoro::Task<SnapshotOutcome> writeSnapshotStep(std::function<bool()> stale, std:
             map["documents"] = encodeWorkspace(Workspace(std::move(onlyDocuments)))["documents"];
             map["documentsError"] = nullptr;
         } else {
-            std::optional<Json> stored = co_await store->read(snapshot.scope, kSnapshotSlot);
+            std::optional<Json> stored = co_await store->read(snapshot.scope, kRestoreSnapshotSlot);
             if (stale())
                 co_return SnapshotOutcome::stale;
             takeStoredDocuments(map, stored);
         }
     }
-    co_await store->writeAtomic(snapshot.scope, kSnapshotSlot, std::move(map));
+    co_await store->writeAtomic(snapshot.scope, kRestoreSnapshotSlot, std::move(map));
     co_return SnapshotOutcome::written;
 }
 

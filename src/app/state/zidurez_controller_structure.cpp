@@ -33,7 +33,7 @@ QStringList pathSegments(const QString &path) {
     return segments;
 }
 
-std::optional<QString> textAt(const Json &map, const char *key) {
+std::optional<QString> structureTextAt(const Json &map, const char *key) {
     return map.is_object() ? jr::textIfText(map, key) : std::nullopt;
 }
 
@@ -133,7 +133,7 @@ QCoro::Task<bool> ZidurezController::_structureAction(QString action, QString me
     if (options.draftContextId) {
         draftContextId = *options.draftContextId;
     } else if (post) {
-        draftContextId = kind == u"sprint" ? QStringLiteral("create:") + textAt(body, "groupId").value_or(QString())
+        draftContextId = kind == u"sprint" ? QStringLiteral("create:") + structureTextAt(body, "groupId").value_or(QString())
                                            : QStringLiteral("create");
     } else {
         draftContextId = entityId;
@@ -261,7 +261,7 @@ QCoro::Task<bool> ZidurezController::_structureSend(QString action, QString meth
         if (!cleared)
             m_sync.syncError = tr("The action was confirmed; the local draft is still available.");
 
-        if (mergeDocumentResult && !demo && result && result->is_object() && textAt(*result, "id") == entityId &&
+        if (mergeDocumentResult && !demo && result && result->is_object() && structureTextAt(*result, "id") == entityId &&
             _remoteDocumentUpsert(*result) != RemoteOutcome::refresh) {
             m_session.errorMessage.reset();
             _notify();
@@ -301,7 +301,7 @@ QCoro::Task<bool> ZidurezController::_structureSend(QString action, QString meth
         else if (kind == u"sprint") {
             // A refused sprint creation means the group is no longer the user's to change.
             targetKind = QStringLiteral("group");
-            targetId = textAt(body, "groupId").value_or(QString());
+            targetId = structureTextAt(body, "groupId").value_or(QString());
         }
         if (!targetId.isEmpty()) {
             try {
@@ -331,7 +331,7 @@ QCoro::Task<bool> ZidurezController::_applyStructureResult(QString kind, QString
     }
     if (!result || !result->is_object())
         co_return false;
-    const std::optional<QString> rowId = textAt(*result, "id");
+    const std::optional<QString> rowId = structureTextAt(*result, "id");
     if (id && rowId != *id)
         co_return false;
     const MergeOutcome merged = kind == u"group" ? _mergeGroupJson(*result) : _mergeSprintJson(*result);

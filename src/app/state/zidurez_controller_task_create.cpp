@@ -19,7 +19,7 @@ namespace {
 
 bool hasText(const std::optional<QString> &value) { return value && !value->isEmpty(); }
 
-QString textField(const Json &map, const char *key) {
+QString createTextField(const Json &map, const char *key) {
     const Json value = DurableQueue::fieldValue(map, key);
     return value.is_string() ? jsonString(value) : QString();
 }
@@ -60,7 +60,7 @@ private:
     std::vector<FocusAssignee> m_list;
 };
 
-std::optional<QString> optionalText(const QString &text) {
+std::optional<QString> createOptionalText(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
@@ -173,9 +173,9 @@ QCoro::Task<Json> ZidurezController::_shareContacts() {
                     const Json email = DurableQueue::fieldValue(row, "email");
                     if (!row.is_object() || !email.is_string())
                         continue;
-                    const QString id = textField(row, "id");
-                    const QString avatar = textField(row, "avatar");
-                    const FocusAssignee person(id, textField(row, "name"), jsonString(email), optionalText(avatar));
+                    const QString id = createTextField(row, "id");
+                    const QString avatar = createTextField(row, "avatar");
+                    const FocusAssignee person(id, createTextField(row, "name"), jsonString(email), createOptionalText(avatar));
                     if (!id.isEmpty())
                         contacts[id.toStdString()] = person.toJson();
                     contacts[(QStringLiteral("email:") + jsonString(email).toLower()).toStdString()] = person.toJson();
@@ -244,9 +244,9 @@ QCoro::Task<std::vector<FocusAssignee>> ZidurezController::createAssigneeCandida
                         contacts, (QStringLiteral("email:") + share.granteeEmail().toLower()).toStdString());
                 std::optional<QString> name, email, avatar;
                 if (contact.is_object()) {
-                    name = textField(contact, "name");
-                    email = optionalText(textField(contact, "email"));
-                    avatar = optionalText(textField(contact, "avatar"));
+                    name = createTextField(contact, "name");
+                    email = createOptionalText(createTextField(contact, "email"));
+                    avatar = createOptionalText(createTextField(contact, "avatar"));
                 }
                 if (!email)
                     email = share.granteeEmail();

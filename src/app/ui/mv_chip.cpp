@@ -11,7 +11,7 @@
 namespace zidurez {
 
 namespace {
-constexpr auto kFixed = std::chrono::milliseconds(120);
+constexpr auto kChipFixed = std::chrono::milliseconds(120);
 }
 
 MvColorDot::MvColorDot(const QColor& color, double diameter, QWidget* parent)
@@ -164,7 +164,7 @@ void MvChip::placeRemove() {
 void MvChip::resizeEvent(QResizeEvent*) { placeRemove(); }
 
 void MvChip::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
-    const QColor fill = m_fill.resolve(targetFill(state.hovered), kFixed, MvCurve::easeInOut);
+    const QColor fill = m_fill.resolve(targetFill(state.hovered), kChipFixed, MvCurve::easeInOut);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(rect, 6, 6);

@@ -35,7 +35,7 @@ namespace {
 constexpr MvGlyph kSearch{0xE151};
 constexpr MvGlyph kPlus{0xE13D};
 constexpr MvGlyph kChevronDown{0xE06D};
-constexpr auto kFixed = std::chrono::milliseconds(120);
+constexpr auto kComboboxFixed = std::chrono::milliseconds(120);
 
 QFont styleFont(const QWidget* w, const MvTextStyle& style) {
     QFont f = w->font();
@@ -894,7 +894,7 @@ QSize MvComboField::sizeHint() const {
 
 void MvComboField::paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) {
     const ZidurezPalette pal = ZidurezPalette::of(this);
-    const Duration d = MvMotion::d(this, kFixed);
+    const Duration d = MvMotion::d(this, kComboboxFixed);
     QColor fill;
     QColor border = Qt::transparent;
     if (m_borderless) {

@@ -11,8 +11,8 @@
 namespace zidurez {
 
 namespace {
-constexpr auto kFixed = std::chrono::milliseconds(120);
-constexpr MvGlyph kChevronDown{0xE06D};
+constexpr auto kExpansionFixed = std::chrono::milliseconds(120);
+constexpr MvGlyph kExpansionChevronDown{0xE06D};
 } // namespace
 
 class MvExpansion::Header : public MvPressable {
@@ -44,15 +44,15 @@ public:
     }
 
     double turns() const { return m_turn.value(); }
-    void setTurnTarget(bool open) { m_turn.animateTo(open ? 0.5 : 0, MvMotion::d(this, kFixed), MvCurve::easeInOut); }
+    void setTurnTarget(bool open) { m_turn.animateTo(open ? 0.5 : 0, MvMotion::d(this, kExpansionFixed), MvCurve::easeInOut); }
 
 protected:
     void paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) override {
         const ZidurezPalette pal = ZidurezPalette::of(this);
         const QColor fill = m_fill.resolve(s.hovered ? mvWithOpacity(pal.hover, pal.hover.alphaF() * 0.5)
                                                      : QColor(Qt::transparent),
-                                           kFixed, MvCurve::easeInOut);
-        const double ring = m_ring.resolve(s.focusVisible ? 1 : 0, kFixed, MvCurve::easeInOut);
+                                           kExpansionFixed, MvCurve::easeInOut);
+        const double ring = m_ring.resolve(s.focusVisible ? 1 : 0, kExpansionFixed, MvCurve::easeInOut);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(rect, 12, 12);
@@ -68,7 +68,7 @@ protected:
         p.rotate(360 * m_turn.value());
         p.setFont(mvIconFont(15));
         p.setPen(pal.textSecondary);
-        p.drawText(QRectF(-7.5, -7.5, 15, 15), Qt::AlignCenter, kChevronDown.text());
+        p.drawText(QRectF(-7.5, -7.5, 15, 15), Qt::AlignCenter, kExpansionChevronDown.text());
         p.restore();
     }
 

@@ -11,7 +11,7 @@ namespace zidurez {
 
 namespace {
 
-constexpr Duration kFrame = std::chrono::milliseconds(16);
+constexpr Duration kMotionFrame = std::chrono::milliseconds(16);
 
 // Cubic Bezier from (0,0) to (1,1) through (x1,y1), (x2,y2), evaluated at x = t.
 double cubicBezier(double x1, double y1, double x2, double y2, double t) {
@@ -92,7 +92,7 @@ void MvValueAnim::animateTo(double target, Duration duration, MvCurve curve) {
         return;
     }
     m_start = m_clock->monotonic();
-    m_timer = m_clock->periodic(kFrame, [this] { tick(); });
+    m_timer = m_clock->periodic(kMotionFrame, [this] { tick(); });
 }
 
 void MvValueAnim::jumpTo(double value) {

@@ -22,11 +22,11 @@ namespace {
 
 constexpr MvGlyph kClock{0xE087};
 constexpr MvGlyph kChevronUp{0xE070};
-constexpr MvGlyph kChevronDown{0xE06D};
-constexpr auto kFixed = std::chrono::milliseconds(120);
-const QColor kDanger = QColor::fromRgba(0xFFD0443A);
+constexpr MvGlyph kPickersChevronDown{0xE06D};
+constexpr auto kPickersFixed = std::chrono::milliseconds(120);
+const QColor kPickersDanger = QColor::fromRgba(0xFFD0443A);
 
-QFont kitFont(const QWidget* w, double size, int weight) {
+QFont pickersKitFont(const QWidget* w, double size, int weight) {
     QFont f = w->font();
     f.setFamily(mvTextFontFamily());
     return MvTextStyle{QColor(), size, weight, 0, 1.35}.font(w, f);
@@ -49,7 +49,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette pal = ZidurezPalette::of(this);
         mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, 8);
-        p.setFont(kitFont(this, 22, 600));
+        p.setFont(pickersKitFont(this, 22, 600));
         p.setPen(pal.text);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -77,7 +77,7 @@ QWidget* timeColumn(const QString& name, std::shared_ptr<TimeState> state, int T
     auto* value = new TimeValue(column);
     value->setObjectName(name + QStringLiteral("-value"));
     value->setValue((*state).*field);
-    auto* down = new MvIconButton(kChevronDown);
+    auto* down = new MvIconButton(kPickersChevronDown);
     down->setObjectName(name + QStringLiteral("-down"));
     down->setIconSize(16);
     QPointer<TimeValue> shown = value;
@@ -115,7 +115,7 @@ QWidget* buildTimeDialog(MvDialogRoute& route, QTime initial, std::optional<QStr
     auto* colon = new QLabel(QStringLiteral(":"));
     colon->setObjectName(QStringLiteral("mv-time-colon"));
     colon->setContentsMargins(10, 0, 10, 0);
-    colon->setFont(kitFont(dialog, 22, 400));
+    colon->setFont(pickersKitFont(dialog, 22, 400));
     QPalette cp = colon->palette();
     cp.setColor(QPalette::WindowText, ZidurezPalette::of(&route).textFaint);
     colon->setPalette(cp);
@@ -217,7 +217,7 @@ MvChoiceRow::MvChoiceRow(const MvMenuItem& item, QWidget* parent)
 }
 
 QSize MvChoiceRow::sizeHint() const {
-    const QFontMetricsF fm(kitFont(this, 13, 400));
+    const QFontMetricsF fm(pickersKitFont(this, 13, 400));
     double w = 16 + fm.horizontalAdvance(m_item.label);
     if (m_leading) w += m_leading->sizeHint().width() + 8;
     else if (m_item.icon) w += 15 + 8;
@@ -233,8 +233,8 @@ void MvChoiceRow::resizeEvent(QResizeEvent*) {
 void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressState& s) {
     const ZidurezPalette pal = ZidurezPalette::of(this);
     const bool danger = m_item.tone == MvTone::danger;
-    const QColor target = s.hovered ? (danger ? mvWithOpacity(kDanger, 0.12) : pal.hover) : QColor(Qt::transparent);
-    const QColor fill = m_fill.resolve(target, kFixed, MvCurve::easeInOut);
+    const QColor target = s.hovered ? (danger ? mvWithOpacity(kPickersDanger, 0.12) : pal.hover) : QColor(Qt::transparent);
+    const QColor fill = m_fill.resolve(target, kPickersFixed, MvCurve::easeInOut);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(rect, 6, 6);
@@ -244,15 +244,15 @@ void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressSta
         x += m_leading->width() + 8;
     } else if (m_item.icon) {
         p.setFont(mvIconFont(15));
-        p.setPen(danger ? kDanger : pal.textSecondary);
+        p.setPen(danger ? kPickersDanger : pal.textSecondary);
         p.drawText(QRectF(x, rect.top(), 15, rect.height()), Qt::AlignCenter, m_item.icon->text());
         x += 15 + 8;
     }
-    const QFont font = kitFont(this, 13, 400);
+    const QFont font = pickersKitFont(this, 13, 400);
     const QFontMetricsF fm(font);
     const double room = std::max(0.0, rect.right() - 8 - x);
     p.setFont(font);
-    p.setPen(danger ? kDanger : pal.text);
+    p.setPen(danger ? kPickersDanger : pal.text);
     p.drawText(QRectF(x, rect.top(), room, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(m_item.label, Qt::ElideRight, room));
 }

@@ -11,7 +11,7 @@
 namespace zidurez {
 
 namespace {
-constexpr auto kFixed = std::chrono::milliseconds(120);
+constexpr auto kSegmentedFixed = std::chrono::milliseconds(120);
 }
 
 MvSegmentButton::MvSegmentButton(const QString& label, std::optional<MvGlyph> icon, QWidget* parent)
@@ -44,7 +44,7 @@ QSize MvSegmentButton::minimumSizeHint() const {
 
 void MvSegmentButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
     const ZidurezPalette p = ZidurezPalette::of(this);
-    const QColor fill = m_fill.resolve(m_selected ? p.surface : QColor(0, 0, 0, 0), kFixed, MvCurve::easeInOut);
+    const QColor fill = m_fill.resolve(m_selected ? p.surface : QColor(0, 0, 0, 0), kSegmentedFixed, MvCurve::easeInOut);
     if (m_selected) {
         const QList<MvShadow> shadows = p.isDark
             ? QList<MvShadow>{{QColor::fromRgba(0x66000000), {0, 1}, 2, 0}}

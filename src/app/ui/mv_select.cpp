@@ -14,8 +14,8 @@
 namespace zidurez {
 
 namespace {
-constexpr auto kFixed = std::chrono::milliseconds(120);
-constexpr MvGlyph kChevronDown{0xE06D};
+constexpr auto kSelectFixed = std::chrono::milliseconds(120);
+constexpr MvGlyph kSelectChevronDown{0xE06D};
 
 QFont selectFont(const QWidget* w, double size, int weight) {
     QFont f = w->font();
@@ -55,9 +55,9 @@ protected:
             fill = active ? pal.surface : mvWithOpacity(pal.surfaceAlt, 0.6);
             border = (s.focusVisible || s.pressed) ? pal.accent : s.hovered ? pal.borderStrong() : pal.border;
         }
-        const QColor f = m_fill.resolve(fill, kFixed, MvCurve::easeInOut);
-        const QColor b = m_border.resolve(border, kFixed, MvCurve::easeInOut);
-        const double ring = m_ring.resolve(!m_owner->m_borderless && s.focusVisible ? 1 : 0, kFixed, MvCurve::easeInOut);
+        const QColor f = m_fill.resolve(fill, kSelectFixed, MvCurve::easeInOut);
+        const QColor b = m_border.resolve(border, kSelectFixed, MvCurve::easeInOut);
+        const double ring = m_ring.resolve(!m_owner->m_borderless && s.focusVisible ? 1 : 0, kSelectFixed, MvCurve::easeInOut);
         const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
         if (ring > 0) {
             p.setPen(Qt::NoPen);
@@ -86,7 +86,7 @@ protected:
         const double chevronX = rect.right() - sideMargin() - 15;
         p.setFont(mvIconFont(15));
         p.setPen(pal.textFaint);
-        p.drawText(QRectF(chevronX, rect.top(), 15, rect.height()), Qt::AlignCenter, kChevronDown.text());
+        p.drawText(QRectF(chevronX, rect.top(), 15, rect.height()), Qt::AlignCenter, kSelectChevronDown.text());
         const QFont font = selectFont(this, 13.5, 400);
         const QFontMetricsF fm(font);
         const double room = std::max(0.0, chevronX - 8 - x);

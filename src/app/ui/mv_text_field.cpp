@@ -24,7 +24,7 @@
 namespace zidurez {
 
 namespace {
-constexpr auto kFixed = std::chrono::milliseconds(120);
+constexpr auto kTextFieldFixed = std::chrono::milliseconds(120);
 const QColor kRed = QColor::fromRgba(0xFFD0443A);
 } // namespace
 
@@ -39,9 +39,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = m_fill.resolve(m_owner->fillColor(), kFixed, MvCurve::easeInOut);
-        const QColor border = m_border.resolve(m_owner->borderColor(), kFixed, MvCurve::easeInOut);
-        const QColor glow = m_glow.resolve(m_owner->glowColor(), kFixed, MvCurve::easeInOut);
+        const QColor fill = m_fill.resolve(m_owner->fillColor(), kTextFieldFixed, MvCurve::easeInOut);
+        const QColor border = m_border.resolve(m_owner->borderColor(), kTextFieldFixed, MvCurve::easeInOut);
+        const QColor glow = m_glow.resolve(m_owner->glowColor(), kTextFieldFixed, MvCurve::easeInOut);
         const QRectF r = QRectF(rect());
         p.setPen(Qt::NoPen);
         p.setBrush(fill);

@@ -45,7 +45,7 @@ namespace zidurez {
 
 namespace {
 
-constexpr MvGlyph kCreateGlyph{0xE13D};
+constexpr MvGlyph kCanvasViewCreateGlyph{0xE13D};
 constexpr MvGlyph kShareGlyph{0xE1A4};
 constexpr MvGlyph kChevronLeft{0xE06E};
 constexpr MvGlyph kChevronRight{0xE06F};
@@ -139,7 +139,7 @@ CanvasBigButton::CanvasBigButton(QString label, QString line, QWidget *parent)
         mvPaintOutlinedBox(p, rect.adjusted(0.5, 0.5, -0.5, -0.5), hovered ? palette.borderStrong() : palette.border,
                            hovered ? QBrush(palette.hover) : QBrush(mvWithOpacity(palette.surface, 0.6)), 12);
         mvFocusRing(p, rect, 12, state.focusVisible);
-        paintGlyph(p, QRectF(rect.left(), rect.top() + 16, rect.width(), 22), kCreateGlyph, 20, palette.accent);
+        paintGlyph(p, QRectF(rect.left(), rect.top() + 16, rect.width(), 22), kCanvasViewCreateGlyph, 20, palette.accent);
         QFont font = pressable->font();
         font.setPixelSize(14);
         font.setWeight(QFont::DemiBold);

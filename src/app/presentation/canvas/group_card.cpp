@@ -37,17 +37,17 @@ namespace zidurez {
 
 namespace {
 
-constexpr MvGlyph kCreateGlyph{0xE13D};
-constexpr MvGlyph kGroupGlyph{0xE0FF};
-constexpr MvGlyph kShareGlyph{0xE1A4};
+constexpr MvGlyph kGroupCardCreateGlyph{0xE13D};
+constexpr MvGlyph kGroupCardGroupGlyph{0xE0FF};
+constexpr MvGlyph kGroupCardShareGlyph{0xE1A4};
 constexpr MvGlyph kDateGlyph{0xE063};
-constexpr MvGlyph kDocumentGlyph{0xE0CC};
-constexpr MvGlyph kFlowGlyph{0xE28D};
+constexpr MvGlyph kGroupCardDocumentGlyph{0xE0CC};
+constexpr MvGlyph kGroupCardFlowGlyph{0xE28D};
 constexpr MvGlyph kExpandGlyph{0xE06D};
 constexpr MvGlyph kCollapseGlyph{0xE070};
 constexpr MvGlyph kDoneGlyph{0xE226};
 constexpr MvGlyph kProgressGlyph{0xE144};
-constexpr MvGlyph kOpenGlyph{0xE076};
+constexpr MvGlyph kGroupCardOpenGlyph{0xE076};
 
 // The Spanish plural rule picks the word; English uses one word for one and many.
 QString activeWord(int n)
@@ -76,7 +76,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(mvWithOpacity(m_color, 0.14));
         p.drawRoundedRect(rect(), 6, 6);
-        paintGlyph(p, rect(), kGroupGlyph, 13, m_color);
+        paintGlyph(p, rect(), kGroupCardGroupGlyph, 13, m_color);
     }
 
 private:
@@ -430,7 +430,7 @@ void CanvasTaskRow::paintEvent(QPaintEvent *)
     const QString &status = m_task.status();
     const MvGlyph glyph = status == QLatin1String("completed")  ? kDoneGlyph
                           : status == QLatin1String("in_progress") ? kProgressGlyph
-                                                                    : kOpenGlyph;
+                                                                    : kGroupCardOpenGlyph;
     const QColor glyphColor = status == QLatin1String("completed") ? MvToneColors::color(MvTone::success)
                                                                     : palette.textSecondary;
     paintGlyph(p, QRectF(x, 0, 15, 34), glyph, 15, glyphColor);
@@ -688,7 +688,7 @@ QWidget *GroupCard::buildTop()
                                 MvMenuItem::of(QStringLiteral("below"), QCoreApplication::translate("CanvasCard", "Create below"))};
         const bool enabled = model.relativeEnabled;
         auto *menu = new MvMenuButton(items, [enabled, header](std::function<void()> open) -> QWidget * {
-            auto *anchor = new MvIconButton(kCreateGlyph, header);
+            auto *anchor = new MvIconButton(kGroupCardCreateGlyph, header);
             anchor->setObjectName(QStringLiteral("canvas-create-relative-anchor"));
             anchor->setTooltip(QCoreApplication::translate("CanvasCard", "Create child group"));
             anchor->setButtonSize(24);
@@ -706,7 +706,7 @@ QWidget *GroupCard::buildTop()
     if (group.sharedWithMe()) {
         auto *badgeRow = new QWidget(top);
         auto *b = row(badgeRow, 8);
-        auto *badge = new CardPressable(kShareGlyph, QCoreApplication::translate("CanvasCard", "Shared"), palette.accent, 22, badgeRow);
+        auto *badge = new CardPressable(kGroupCardShareGlyph, QCoreApplication::translate("CanvasCard", "Shared"), palette.accent, 22, badgeRow);
         badge->setObjectName(QStringLiteral("canvas-card-shared-badge"));
         badge->setSelected(true);
         b->addWidget(badge);
@@ -792,7 +792,7 @@ QWidget *GroupCard::buildMiddle()
     focus->setButtonSize(28);
     focus->setOnPressed([host, group] { host->openFocus(group.id()); });
     a->addWidget(tourAnchor(TourTarget::groupFocusButton, focus, group.id(), actions));
-    auto *flow = new MvIconButton(kFlowGlyph, actions);
+    auto *flow = new MvIconButton(kGroupCardFlowGlyph, actions);
     flow->setObjectName(QStringLiteral("canvas-card-flow"));
     flow->setTooltip(model.inFlow ? QCoreApplication::translate("CanvasCard", "In Flow") : QCoreApplication::translate("CanvasCard", "Flow"));
     flow->setTone(model.inFlow ? MvTone::violet : MvTone::neutral);
@@ -802,7 +802,7 @@ QWidget *GroupCard::buildMiddle()
     const bool inFlow = model.inFlow;
     if (model.mayChangeFlow) flow->setOnPressed([host, group, inFlow] { host->toggleFlow(group, inFlow); });
     a->addWidget(flow);
-    auto *share = new MvIconButton(kShareGlyph, actions);
+    auto *share = new MvIconButton(kGroupCardShareGlyph, actions);
     share->setObjectName(QStringLiteral("canvas-card-share"));
     share->setTooltip(QCoreApplication::translate("CanvasCard", "Share"));
     share->setButtonSize(28);
@@ -821,7 +821,7 @@ QWidget *GroupCard::buildMiddle()
     a->addWidget(roadmap);
     a->addStretch(1);
     const QString count = model.documentsFailed ? QStringLiteral("—") : QString::number(model.documentCount);
-    auto *documents = new CardPressable(kDocumentGlyph, QCoreApplication::translate("CanvasCard", "Documents  ") + count, palette.textSecondary, 28, actions);
+    auto *documents = new CardPressable(kGroupCardDocumentGlyph, QCoreApplication::translate("CanvasCard", "Documents  ") + count, palette.textSecondary, 28, actions);
     documents->setObjectName(QStringLiteral("canvas-card-documents"));
     documents->setSelected(model.documentsShown);
     documents->setSemanticsLabel(model.documentsFailed ? QCoreApplication::translate("CanvasCard", "Documents, count unknown") : QCoreApplication::translate("CanvasCard", "Documents, ") + count);
@@ -856,7 +856,7 @@ QWidget *GroupCard::buildBottom()
     }
     std::function<void()> add;
     if (model.mayAddTask) add = [host, groupId] { host->addTask(groupId); };
-    auto *addTask = quietButton(kCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"), add, bottom);
+    auto *addTask = quietButton(kGroupCardCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"), add, bottom);
     addTask->setObjectName(QStringLiteral("canvas-card-add-task"));
     column->addWidget(tourAnchor(TourTarget::groupAddTask, addTask, groupId, bottom));
     return bottom;

@@ -50,11 +50,11 @@ namespace {
 
 constexpr MvGlyph kDocumentGlyph{0xE0CC};
 constexpr MvGlyph kPlusGlyph{0xE13D};
-constexpr MvGlyph kSearchGlyph{0xE151};
+constexpr MvGlyph kDocumentsScreenSearchGlyph{0xE151};
 constexpr MvGlyph kListGlyph{0xE1D9};
 constexpr MvGlyph kCardsGlyph{0xE0FF};
-constexpr MvGlyph kStarGlyph{0xE176};
-constexpr MvGlyph kStarOffGlyph{0xE2B0};
+constexpr MvGlyph kDocumentsScreenStarGlyph{0xE176};
+constexpr MvGlyph kDocumentsScreenStarOffGlyph{0xE2B0};
 constexpr MvGlyph kTagGlyph{0xE17F};
 constexpr MvGlyph kTagsGlyph{0xE35C};
 constexpr MvGlyph kClearGlyph{0xE3B5};
@@ -67,15 +67,15 @@ constexpr MvGlyph kTabGlyph{0xE435};
 constexpr MvGlyph kWindowGlyph{0xE426};
 constexpr MvGlyph kBellGlyph{0xE059};
 constexpr MvGlyph kBellOffGlyph{0xE05A};
-constexpr MvGlyph kShareGlyph{0xE156};
+constexpr MvGlyph kDocumentsScreenShareGlyph{0xE156};
 constexpr MvGlyph kEditGlyph{0xE1F9};
 constexpr MvGlyph kDeleteGlyph{0xE18D};
 constexpr MvGlyph kGroupGlyph{0xE0D7};
 constexpr MvGlyph kReviewGlyph{0xE077};
-constexpr QRgb kDanger = 0xFFD0443A;
-constexpr QRgb kWarning = 0xFFC98A1B;
+constexpr QRgb kDocumentsScreenDanger = 0xFFD0443A;
+constexpr QRgb kDocumentsScreenWarning = 0xFFC98A1B;
 constexpr double kMaxWidth = 1150;
-constexpr double kGap = 12;
+constexpr double kDocumentsScreenGap = 12;
 
 QString untitled() { return QCoreApplication::translate("DocumentsScreen", "Untitled"); }
 
@@ -206,7 +206,7 @@ void DocumentTile::build(ZidurezController *controller) {
     top->addWidget(notes, 0, Qt::AlignTop);
     const bool favorite = document.isFavorite() == true;
     if (m_inputs.onToggleFavorite) {
-        auto *star = new MvIconButton(favorite ? kStarGlyph : kStarOffGlyph);
+        auto *star = new MvIconButton(favorite ? kDocumentsScreenStarGlyph : kDocumentsScreenStarOffGlyph);
         star->setObjectName(QStringLiteral("document-favorite-") + document.id());
         star->setTooltip(favorite ? tr("Remove from favorites") : tr("Mark as favorite"));
         star->setTone(favorite ? MvTone::warning : MvTone::neutral);
@@ -216,7 +216,7 @@ void DocumentTile::build(ZidurezController *controller) {
         star->setOnPressed(m_inputs.onToggleFavorite);
         top->addWidget(star, 0, Qt::AlignTop);
     } else if (favorite) {
-        auto *star = new GlyphBox(kStarGlyph, 15, [](const ZidurezPalette &) { return QColor::fromRgba(kWarning); });
+        auto *star = new GlyphBox(kDocumentsScreenStarGlyph, 15, [](const ZidurezPalette &) { return QColor::fromRgba(kDocumentsScreenWarning); });
         star->setObjectName(QStringLiteral("document-favorite-mark-") + document.id());
         star->setAccessibleName(tr("Favorite"));
         top->addWidget(star, 0, Qt::AlignTop);
@@ -353,7 +353,7 @@ public:
         layout->setSpacing(8);
         MvTextFieldOptions options;
         options.hint = QCoreApplication::translate("DocumentsScreen", "Search tags...");
-        options.prefixIcon = kSearchGlyph;
+        options.prefixIcon = kDocumentsScreenSearchGlyph;
         options.autofocus = true;
         options.onChanged = [this](const QString &text) {
             m_query = text;
@@ -464,7 +464,7 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     MvTextFieldOptions options;
     options.controller = m_search;
     options.hint = tr("Search documents...");
-    options.prefixIcon = kSearchGlyph;
+    options.prefixIcon = kDocumentsScreenSearchGlyph;
     options.onChanged = [this](const QString &text) {
         m_query = text;
         refresh();
@@ -480,8 +480,8 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     m_gridBox = new QWidget;
     m_grid = new QGridLayout(m_gridBox);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(int(kGap));
-    m_grid->setVerticalSpacing(int(kGap));
+    m_grid->setHorizontalSpacing(int(kDocumentsScreenGap));
+    m_grid->setVerticalSpacing(int(kDocumentsScreenGap));
     column->addWidget(m_gridBox);
     column->addStretch(1);
 
@@ -640,7 +640,7 @@ std::vector<DocumentAction> DocumentsScreen::actions(const TaskDocument &documen
     if (editable && document.isFavorite()) {
         const bool favorite = *document.isFavorite();
         list.push_back({favorite ? tr("Remove from favorites") : tr("Mark as favorite"),
-                        favorite ? kStarGlyph : kStarOffGlyph, run(&DocumentsScreen::toggleFavorite), std::nullopt,
+                        favorite ? kDocumentsScreenStarGlyph : kDocumentsScreenStarOffGlyph, run(&DocumentsScreen::toggleFavorite), std::nullopt,
                         false, true});
     }
     if (canToggleWorkflow(document)) {
@@ -654,7 +654,7 @@ std::vector<DocumentAction> DocumentsScreen::actions(const TaskDocument &documen
                         run(&DocumentsScreen::toggleSkipWorkflow), std::nullopt, false, false});
     }
     if (m_controller && m_controller->canManageDocumentAccess(document.id()))
-        list.push_back({tr("Share"), kShareGlyph, run(&DocumentsScreen::share), std::nullopt, false, false});
+        list.push_back({tr("Share"), kDocumentsScreenShareGlyph, run(&DocumentsScreen::share), std::nullopt, false, false});
     if (editable)
         list.push_back({tr("Edit details"), kEditGlyph, run(&DocumentsScreen::openForm), std::nullopt, false, true});
     if (canDelete(document))
@@ -914,7 +914,7 @@ void DocumentsScreen::rebuildNotices() {
         const bool refreshed = m_controller->refreshConfirmed();
         for (const PendingOperation &op : documentActions) {
             auto *row = new QHBoxLayout;
-            row->addWidget(new GlyphBox(kReviewGlyph, 13, [](const ZidurezPalette &) { return QColor::fromRgba(kWarning); }));
+            row->addWidget(new GlyphBox(kReviewGlyph, 13, [](const ZidurezPalette &) { return QColor::fromRgba(kDocumentsScreenWarning); }));
             row->addWidget(textLabel(op.resourceId() == u"document:create" ? tr("Create document") : tr("Change document"),
                                      MvText::body(palette.text), QStringLiteral("documents-review-") + op.id()), 1);
             if (refreshed) {
@@ -955,7 +955,7 @@ void DocumentsScreen::rebuildNotices() {
         const QString message = spanish ? tr("Couldn't create «%1»: %2").arg(title, error)
                                         : tr("Couldn't create \"%1\": %2").arg(title, error);
         auto *row = new QHBoxLayout;
-        row->addWidget(textLabel(message, MvText::body(QColor::fromRgba(kDanger)),
+        row->addWidget(textLabel(message, MvText::body(QColor::fromRgba(kDocumentsScreenDanger)),
                                  QStringLiteral("documents-failed-") + document.id()),
                        1);
         const QString id = document.id();
@@ -976,7 +976,7 @@ void DocumentsScreen::rebuildNotices() {
         m_noticesLayout->addWidget(textLabel(tr("There are actions pending review in Settings."),
                                              MvText::small(palette.textSecondary), QStringLiteral("documents-settings-review")));
     if (const std::optional<QString> &message = m_controller->errorMessage())
-        m_noticesLayout->addWidget(textLabel(*message, MvText::small(QColor::fromRgba(kDanger)),
+        m_noticesLayout->addWidget(textLabel(*message, MvText::small(QColor::fromRgba(kDocumentsScreenDanger)),
                                              QStringLiteral("documents-message")));
 }
 
@@ -1018,7 +1018,7 @@ void DocumentsScreen::rebuildFilterBar() {
         return button(label, on ? MvButtonVariant::soft : MvButtonVariant::ghost, name, std::move(action), icon);
     };
     wrap->addWidget(toggle(tr("Favorites"), QStringLiteral("documents-filter-favorites"),
-                           m_favoritesOnly ? kStarGlyph : kStarOffGlyph, m_favoritesOnly, [self] {
+                           m_favoritesOnly ? kDocumentsScreenStarGlyph : kDocumentsScreenStarOffGlyph, m_favoritesOnly, [self] {
                                if (!self)
                                    return;
                                self->m_favoritesOnly = !self->m_favoritesOnly;
@@ -1140,7 +1140,7 @@ void DocumentsScreen::rebuildTiles() {
     const ZidurezPalette palette = MvTokens::palette(this);
     if (const std::optional<QString> &loadError = m_controller->documentsError())
         m_emptyLayout->addWidget(textLabel(tr("Couldn't load documents: ") + *loadError,
-                                           MvText::small(QColor::fromRgba(kWarning)), QStringLiteral("documents-load-error")));
+                                           MvText::small(QColor::fromRgba(kDocumentsScreenWarning)), QStringLiteral("documents-load-error")));
     else if (shown.empty()) {
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("documents-empty"));

@@ -27,7 +27,7 @@ namespace zidurez {
 
 namespace {
 
-QString tx(const char *source) { return QCoreApplication::translate("SettingsSections", source); }
+QString settingsSectionsTx(const char *source) { return QCoreApplication::translate("SettingsSections", source); }
 
 } // namespace
 
@@ -356,7 +356,7 @@ QString FocusSettingsPanel::fieldLabel(const QString &key) {
         {QStringLiteral("subtasks"), QT_TRANSLATE_NOOP("SettingsSections", "Subtasks")},
         {QStringLiteral("notes"), QT_TRANSLATE_NOOP("SettingsSections", "Notes")}};
     const char *source = labels.value(key);
-    return source ? tx(source) : key;
+    return source ? settingsSectionsTx(source) : key;
 }
 
 QStringList FocusSettingsPanel::effectiveOrder(const Json &storedOrder) {

@@ -22,21 +22,21 @@ namespace zidurez {
 
 namespace {
 
-constexpr MvGlyph kTagsGlyph{0xE35C};
-constexpr MvGlyph kPlusGlyph{0xE13D};
+constexpr MvGlyph kTagManagerDialogTagsGlyph{0xE35C};
+constexpr MvGlyph kTagManagerDialogPlusGlyph{0xE13D};
 constexpr MvGlyph kUpGlyph{0xE070};
 constexpr MvGlyph kDownGlyph{0xE06D};
-constexpr MvGlyph kEditGlyph{0xE1F9};
-constexpr MvGlyph kDeleteGlyph{0xE18D};
+constexpr MvGlyph kTagManagerDialogEditGlyph{0xE1F9};
+constexpr MvGlyph kTagManagerDialogDeleteGlyph{0xE18D};
 constexpr QRgb kViolet = 0xFF8B5CF6;
-constexpr QRgb kDanger = 0xFFD0443A;
+constexpr QRgb kTagManagerDialogDanger = 0xFFD0443A;
 
 QCoro::Task<bool> refused() { co_return false; }
 
 // A 26 px colour circle; the check mark shows the selected one.
-class Swatch : public MvPressable {
+class TagManagerDialogSwatch : public MvPressable {
 public:
-    Swatch(QString hex, bool selected, QWidget *parent = nullptr)
+    TagManagerDialogSwatch(QString hex, bool selected, QWidget *parent = nullptr)
         : MvPressable(parent), m_hex(std::move(hex)), m_selected(selected) {
         setObjectName(QStringLiteral("tag-color-") + m_hex);
         setFixedSize(30, 30);
@@ -69,7 +69,7 @@ private:
     bool m_selected;
 };
 
-MvIconButton *iconButton(MvGlyph glyph, const QString &name, const QString &tooltip, std::function<void()> action) {
+MvIconButton *tagManagerDialogIconButton(MvGlyph glyph, const QString &name, const QString &tooltip, std::function<void()> action) {
     auto *button = new MvIconButton(glyph);
     button->setObjectName(name);
     button->setTooltip(tooltip);
@@ -121,7 +121,7 @@ TagManagerDialog::TagManagerDialog(ZidurezController *controller, QWidget *paren
     : MvDialog(tr("Manage tags"), parent), m_controller(controller), m_newColor(QStringLiteral("#ef4444")),
       m_editColor(QStringLiteral("#ef4444")) {
     setObjectName(QStringLiteral("tag-manager-dialog"));
-    setIcon(kTagsGlyph);
+    setIcon(kTagManagerDialogTagsGlyph);
     setTone(MvTone::violet);
     setMaxWidth(460);
     m_newName = new MvTextController(QString(), this);
@@ -138,7 +138,7 @@ TagManagerDialog::TagManagerDialog(ZidurezController *controller, QWidget *paren
     layout->addWidget(m_rows);
     m_errorLabel = new MvTextLabel;
     m_errorLabel->setObjectName(QStringLiteral("tag-manager-error"));
-    m_errorLabel->setStyle(MvText::small(QColor::fromRgba(kDanger)));
+    m_errorLabel->setStyle(MvText::small(QColor::fromRgba(kTagManagerDialogDanger)));
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
 
@@ -157,7 +157,7 @@ TagManagerDialog::TagManagerDialog(ZidurezController *controller, QWidget *paren
     layout->addWidget(m_newSwatches);
     m_createButton = new MvButton(tr("Create tag"));
     m_createButton->setObjectName(QStringLiteral("tag-new-submit"));
-    m_createButton->setIcon(kPlusGlyph);
+    m_createButton->setIcon(kTagManagerDialogPlusGlyph);
     m_createButton->setSize(MvButtonSize::sm);
     auto *createRow = new QHBoxLayout;
     createRow->addWidget(m_createButton);
@@ -255,7 +255,7 @@ QWidget *TagManagerDialog::swatches(const QString &selected, std::function<void(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (const QString &hex : tagSwatchColors()) {
-        auto *swatch = new Swatch(hex, hex == selected);
+        auto *swatch = new TagManagerDialogSwatch(hex, hex == selected);
         if (enabled)
             swatch->setOnTap([pick, hex] { pick(hex); });
         layout->addWidget(swatch);
@@ -277,18 +277,18 @@ QWidget *TagManagerDialog::tagRow(const FocusTag &tag, int index, int count) {
     layout->addWidget(name, 1);
     const QString id = tag.id();
     const QString label = tag.name();
-    auto *up = iconButton(kUpGlyph, QStringLiteral("tag-up-") + id,
+    auto *up = tagManagerDialogIconButton(kUpGlyph, QStringLiteral("tag-up-") + id,
                           tr("Move %1 up").arg(label),
                           (!m_busy && index > 0) ? std::function<void()>([this, index] { move(index, -1); })
                                                  : std::function<void()>());
-    auto *down = iconButton(kDownGlyph, QStringLiteral("tag-down-") + id,
+    auto *down = tagManagerDialogIconButton(kDownGlyph, QStringLiteral("tag-down-") + id,
                             tr("Move %1 down").arg(label),
                             (!m_busy && index < count - 1) ? std::function<void()>([this, index] { move(index, 1); })
                                                            : std::function<void()>());
-    auto *edit = iconButton(kEditGlyph, QStringLiteral("tag-edit-") + id,
+    auto *edit = tagManagerDialogIconButton(kTagManagerDialogEditGlyph, QStringLiteral("tag-edit-") + id,
                             tr("Edit %1").arg(label),
                             !m_busy ? std::function<void()>([this, id] { startEdit(id); }) : std::function<void()>());
-    auto *remove = iconButton(kDeleteGlyph, QStringLiteral("tag-delete-") + id,
+    auto *remove = tagManagerDialogIconButton(kTagManagerDialogDeleteGlyph, QStringLiteral("tag-delete-") + id,
                               tr("Delete %1").arg(label),
                               !m_busy ? std::function<void()>([this, id] { detach(this->remove(id)); })
                                       : std::function<void()>());

@@ -30,7 +30,7 @@ struct FocusColumnTexts {
 };
 
 // The space below each card.
-constexpr int kCardGap = 12;
+constexpr int kFocusColumnCardGap = 12;
 
 // The height the column's layout gives `item` at `width`.
 int laidHeight(const QWidget *item, int width) {
@@ -95,7 +95,7 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     m_list = new QWidget();
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(kCardGap);
+    m_listLayout->setSpacing(kFocusColumnCardGap);
     m_listLayout->addStretch(1);
     if (m_listMode) {
         outer->addWidget(m_list);
@@ -246,7 +246,7 @@ void FocusColumn::fill() {
             m_listLayout->insertWidget(int(index), item);
         }
         item->show();
-        top += laidHeight(item, width) + kCardGap;
+        top += laidHeight(item, width) + kFocusColumnCardGap;
     }
     // Cards made for an earlier, longer reach (a taller view, narrower cards above them, other tasks)
     // go, except one being dragged.
@@ -272,7 +272,7 @@ int FocusColumn::cardsInReach() const {
         end = item->geometry().bottom() + 1;
         ++needed;
     }
-    if (needed < taskCount() && !m_items.value(m_tasks[std::size_t(needed)].id()) && end + kCardGap < bottom) ++needed;
+    if (needed < taskCount() && !m_items.value(m_tasks[std::size_t(needed)].id()) && end + kFocusColumnCardGap < bottom) ++needed;
     return needed;
 }
 

@@ -61,7 +61,7 @@ std::optional<Sprint> sprintById(const ZidurezController &controller, const QStr
     return std::nullopt;
 }
 
-std::optional<TaskGroup> groupById(const ZidurezController &controller, const QString &id) {
+std::optional<TaskGroup> focusSidebarGroupById(const ZidurezController &controller, const QString &id) {
     for (const TaskGroup &group : controller.groups()) {
         if (group.id() == id) return group;
     }
@@ -567,7 +567,7 @@ QCoro::Task<> focusDeleteEntity(QPointer<FocusBoard> board, std::optional<TaskGr
             bool found = false;
             if (controller && controller->user()) {
                 if (isGroup) {
-                    found = groupById(*controller, id).has_value();
+                    found = focusSidebarGroupById(*controller, id).has_value();
                 } else {
                     found = sprintById(*controller, id).has_value();
                 }

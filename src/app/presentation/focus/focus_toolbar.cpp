@@ -23,7 +23,7 @@ struct FocusToolbarTexts {
 
 constexpr MvGlyph kSearch{0xE151};
 constexpr MvGlyph kBoardGlyph{0xE0FF};
-constexpr MvGlyph kListGlyph{0xE106};
+constexpr MvGlyph kFocusToolbarListGlyph{0xE106};
 constexpr MvGlyph kCalendarGlyph{0xE063};
 
 template <typename E>
@@ -149,7 +149,7 @@ void FocusToolbar::refresh(const FocusToolbarState &state) {
     m_dateMenu->setSelected(int(state.dateScope));
 
     const QStringList labels{FocusToolbarTexts::tr("Board"), FocusToolbarTexts::tr("List"), FocusToolbarTexts::tr("Calendar")};
-    const MvGlyph glyphs[] = {kBoardGlyph, kListGlyph, kCalendarGlyph};
+    const MvGlyph glyphs[] = {kBoardGlyph, kFocusToolbarListGlyph, kCalendarGlyph};
     QList<MvSegmentedBase::Option> options;
     for (int i = 0; i < 3; ++i) options << MvSegmentedBase::Option{i, state.compact ? QString() : labels[i], glyphs[i]};
     if (rearrange) m_layout->setOptions(options);

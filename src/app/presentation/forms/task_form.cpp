@@ -26,7 +26,7 @@ namespace zidurez {
 
 namespace {
 
-constexpr int kMaxWidth = 670;
+constexpr int kFormMaxWidth = 670;
 constexpr int kMaxHeight = 720;
 
 // A person's round badge with their initials.
@@ -178,7 +178,7 @@ bool TaskForm::canSave() const {
 
 double TaskForm::fieldWidth() const {
     const QWidget *w = window();
-    const double width = w ? w->width() : kMaxWidth;
+    const double width = w ? w->width() : kFormMaxWidth;
     return width >= 600 ? 296 : std::max(120.0, width - 72);
 }
 
@@ -727,7 +727,7 @@ void TaskForm::close() {
 
 QSize TaskForm::sizeHint() const {
     const QWidget *w = window();
-    const int width = w ? std::min(kMaxWidth, w->width() - 32) : kMaxWidth;
+    const int width = w ? std::min(kFormMaxWidth, w->width() - 32) : kFormMaxWidth;
     return {width, heightForWidth(width)};
 }
 

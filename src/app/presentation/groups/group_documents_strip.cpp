@@ -35,7 +35,7 @@ namespace {
 
 constexpr double kNarrow = 640;
 constexpr double kTileMin = 228;
-constexpr double kGap = 8;
+constexpr double kGroupDocumentsStripGap = 8;
 
 bool skipped(const GumboNode *node) {
     if (node->type != GUMBO_NODE_ELEMENT)
@@ -76,7 +76,7 @@ const GumboNode *findBody(const GumboNode *node) {
     return nullptr;
 }
 
-Language languageOf(const QWidget *widget) {
+Language groupDocumentsStripLanguageOf(const QWidget *widget) {
     if (const AppContext *context = widget ? AppContext::of(widget) : nullptr)
         return context->localization().language();
     return Language::english;
@@ -226,13 +226,13 @@ QString documentPreview(const QString &html) {
 int documentGridColumns(double width) {
     if (!std::isfinite(width))
         return 1;
-    const int n = int(std::floor((width + kGap) / kTileMin));
+    const int n = int(std::floor((width + kGroupDocumentsStripGap) / kTileMin));
     return std::clamp(n, 1, 3);
 }
 
 double documentTileWidth(double width, int columns) {
     columns = std::max(1, columns);
-    return std::max(0.0, (width - (columns - 1) * kGap) / columns);
+    return std::max(0.0, (width - (columns - 1) * kGroupDocumentsStripGap) / columns);
 }
 
 // ---- memory -------------------------------------------------------------------------------------------
@@ -503,7 +503,7 @@ void GroupDocumentsStrip::rebuild() {
         return;
     }
     auto *grid = new QGridLayout;
-    grid->setSpacing(int(kGap));
+    grid->setSpacing(int(kGroupDocumentsStripGap));
     for (int column = 0; column < m_columns; ++column)
         grid->setColumnStretch(column, 1);
     for (int i = 0; i < n; ++i)
@@ -569,7 +569,7 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
             QLabel *clock = smallLabel(GroupGlyphs::postponed.text(), palette.textFaint);
             clock->setFont(mvIconFont(12));
             footer->addWidget(clock);
-            footer->addWidget(smallLabel(formatShortDate(time->toLocal(), languageOf(this), true), palette.textFaint,
+            footer->addWidget(smallLabel(formatShortDate(time->toLocal(), groupDocumentsStripLanguageOf(this), true), palette.textFaint,
                                          QStringLiteral("document-date")));
         }
         footer->addStretch(1);

@@ -20,7 +20,7 @@ namespace zidurez {
 
 namespace {
 
-QString text(const char *source) { return QCoreApplication::translate("GroupSettings", source); }
+QString groupSettingsText(const char *source) { return QCoreApplication::translate("GroupSettings", source); }
 
 bool lastUpdateReadable(const TaskGroup &group) {
     return group.updatedAt() && DateTime::tryParse(*group.updatedAt()).has_value();
@@ -60,7 +60,7 @@ const ColorEntry kColors[] = {
     {QT_TRANSLATE_NOOP("GroupSettings", "Red"), "#EF4444"},     {QT_TRANSLATE_NOOP("GroupSettings", "Pink"), "#EC4899"},
 };
 
-MvMenuItem item(const QString &value, const QString &label, MvGlyph icon) {
+MvMenuItem groupSettingsItem(const QString &value, const QString &label, MvGlyph icon) {
     return MvMenuItem::of(value, label, icon);
 }
 
@@ -116,7 +116,7 @@ Json groupBase(const TaskGroup &group) {
 QList<MvMenuItem> groupColorChoices() {
     QList<MvMenuItem> items;
     for (const ColorEntry &entry : kColors) {
-        MvMenuItem choice = MvMenuItem::of(QString::fromLatin1(entry.value), text(entry.label));
+        MvMenuItem choice = MvMenuItem::of(QString::fromLatin1(entry.value), groupSettingsText(entry.label));
         const QColor color = parseColor(QString::fromLatin1(entry.value));
         choice.leading = [color] { return new ColorDot(color); };
         items << choice;
@@ -209,22 +209,22 @@ QList<MvMenuItem> GroupSettingsButton::items() const {
     QList<MvMenuItem> items;
     if (m_group) {
         const TaskGroup &group = *m_group;
-        items << item(QStringLiteral("group"), QCoreApplication::translate("GroupSettings", "Group settings"), GroupGlyphs::settings)
-              << item(QStringLiteral("share"), QCoreApplication::translate("GroupSettings", "Share group"), GroupGlyphs::share)
-              << item(QStringLiteral("notes"), QCoreApplication::translate("GroupSettings", "Group notes"), GroupGlyphs::notes);
+        items << groupSettingsItem(QStringLiteral("group"), QCoreApplication::translate("GroupSettings", "Group settings"), GroupGlyphs::settings)
+              << groupSettingsItem(QStringLiteral("share"), QCoreApplication::translate("GroupSettings", "Share group"), GroupGlyphs::share)
+              << groupSettingsItem(QStringLiteral("notes"), QCoreApplication::translate("GroupSettings", "Group notes"), GroupGlyphs::notes);
         for (const MvMenuItem &extra : groupExtraItems(*m_host, group)) {
             if (extra.value.toString() != QLatin1String("config"))
                 items << extra;
         }
         if (canOpenGroupForm(*m_host, group)) {
-            items << mvMenuDivider() << item(QStringLiteral("title"), QCoreApplication::translate("GroupSettings", "Edit title"), GroupGlyphs::edit)
-                  << item(QStringLiteral("description"), QCoreApplication::translate("GroupSettings", "Edit description"), GroupGlyphs::description);
+            items << mvMenuDivider() << groupSettingsItem(QStringLiteral("title"), QCoreApplication::translate("GroupSettings", "Edit title"), GroupGlyphs::edit)
+                  << groupSettingsItem(QStringLiteral("description"), QCoreApplication::translate("GroupSettings", "Edit description"), GroupGlyphs::description);
         }
         if (canEditGroupMetadata(*m_host, group))
-            items << item(QStringLiteral("color"), QStringLiteral("Color"), GroupGlyphs::color);
+            items << groupSettingsItem(QStringLiteral("color"), QStringLiteral("Color"), GroupGlyphs::color);
         items << mvMenuDivider();
     }
-    items << item(QStringLiteral("app"), QCoreApplication::translate("GroupSettings", "App settings"), GroupGlyphs::appSettings);
+    items << groupSettingsItem(QStringLiteral("app"), QCoreApplication::translate("GroupSettings", "App settings"), GroupGlyphs::appSettings);
     return items;
 }
 

@@ -33,7 +33,7 @@ int badgeCount(const GroupHost &host) {
     return invitations + int(host.replyNotices().size());
 }
 
-QLabel *plainLabel(const QString &value, QWidget *parent = nullptr) {
+QLabel *invitationsPlainLabel(const QString &value, QWidget *parent = nullptr) {
     auto *label = new QLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -152,7 +152,7 @@ void InvitationsDialog::rebuild() {
                                                                 : std::vector<ShareInvitation>{};
     const std::vector<WorkflowNote> replies = m_host->replyNotices();
     if (invitations.empty() && replies.empty()) {
-        auto *empty = plainLabel(QCoreApplication::translate("Invitations", "You have no pending invitations."));
+        auto *empty = invitationsPlainLabel(QCoreApplication::translate("Invitations", "You have no pending invitations."));
         empty->setObjectName(QStringLiteral("invitations-empty"));
         empty->setAlignment(Qt::AlignCenter);
         m_layout->addWidget(empty);
@@ -169,7 +169,7 @@ void InvitationsDialog::rebuild() {
     column->setSpacing(8);
 
     if (!replies.empty()) {
-        auto *heading = plainLabel((replies.size() == 1 ? QCoreApplication::translate("Invitations", "Replies to your notes (1)")
+        auto *heading = invitationsPlainLabel((replies.size() == 1 ? QCoreApplication::translate("Invitations", "Replies to your notes (1)")
                                                         : QCoreApplication::translate("Invitations", "Replies to your notes (%1)").arg(replies.size()))
                                        .toUpper());
         heading->setObjectName(QStringLiteral("invitations-replies"));
@@ -197,12 +197,12 @@ void InvitationsDialog::rebuild() {
         auto *box = new QVBoxLayout(card);
         box->setContentsMargins(12, 10, 12, 10);
         const QString title = invitation.resourceTitle().value_or(QString()).trimmed();
-        auto *name = plainLabel(title.isEmpty() ? QCoreApplication::translate("Invitations", "Shared resource") : title);
+        auto *name = invitationsPlainLabel(title.isEmpty() ? QCoreApplication::translate("Invitations", "Shared resource") : title);
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);
         box->addWidget(name);
-        auto *line = plainLabel(QCoreApplication::translate("Invitations", "%1 from %2 · %3")
+        auto *line = invitationsPlainLabel(QCoreApplication::translate("Invitations", "%1 from %2 · %3")
                                     .arg(resourceTypeLabel(invitation.resourceType(), *l10n),
                                          invitationOwnerLabel(invitation), invitationRoleLabel(invitation.role())));
         line->setObjectName(QStringLiteral("invitation-line"));

@@ -41,7 +41,7 @@ QColor parseGroupColour(const std::optional<QString> &text) {
     return colour.isValid() ? colour : QColor();
 }
 
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quickOpenQuoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 } // namespace
 
@@ -462,12 +462,12 @@ void QuickOpen::refreshView() {
                                                               : QStringLiteral("check-square");
                 row.target = entry.index;
             } else if (entry.index == n) {
-                row.label = tr("Create task ") + quoted(trimmed);
+                row.label = tr("Create task ") + quickOpenQuoted(trimmed);
                 row.icon = QStringLiteral("plus");
                 row.accent = true;
                 row.target = entry.index;
             } else {
-                row.label = tr("Create document ") + quoted(trimmed);
+                row.label = tr("Create document ") + quickOpenQuoted(trimmed);
                 row.icon = QStringLiteral("file-plus");
                 row.accent = true;
                 row.target = entry.index;
@@ -682,7 +682,7 @@ std::vector<QuickStepOption> QuickOpen::groupOptions() const {
         out.push_back(std::move(option));
     }
     if (!q.isEmpty() && !exact && m_controller->canCreateGroup())
-        out.push_back({QStringLiteral("#new"), tr("Create group ") + quoted(m_input->text().trimmed()),
+        out.push_back({QStringLiteral("#new"), tr("Create group ") + quickOpenQuoted(m_input->text().trimmed()),
                        tr("Create a new group and assign the task to it"), QStringLiteral("plus"), std::nullopt});
     return out;
 }

@@ -31,7 +31,7 @@ namespace {
 
 bool sameText(const std::optional<QString> &a, const QString &b) { return a.value_or(QString()) == b; }
 
-Json textOrNull(const QString &value) { return value.isEmpty() ? Json(nullptr) : Json(value.toStdString()); }
+Json detailTextOrNull(const QString &value) { return value.isEmpty() ? Json(nullptr) : Json(value.toStdString()); }
 
 } // namespace
 
@@ -314,7 +314,7 @@ QCoro::Task<> TaskDetail::chooseUrgency(QString urgency) {
 QCoro::Task<> TaskDetail::chooseGroup(QString groupId) {
     const std::optional<TaskItem> captured = shownTask();
     if (!captured || sameText(captured->groupId(), groupId)) co_return;
-    Json fields{{"groupId", textOrNull(groupId)}};
+    Json fields{{"groupId", detailTextOrNull(groupId)}};
     // Another group never keeps the task's sprint.
     if (captured->sprintId()) fields["sprintId"] = nullptr;
     auto write = writePatch(m_controller, *captured, std::move(fields));
@@ -324,7 +324,7 @@ QCoro::Task<> TaskDetail::chooseGroup(QString groupId) {
 QCoro::Task<> TaskDetail::chooseSprint(QString sprintId) {
     const std::optional<TaskItem> captured = shownTask();
     if (!captured || sameText(captured->sprintId(), sprintId)) co_return;
-    auto write = writePatch(m_controller, *captured, Json{{"sprintId", textOrNull(sprintId)}});
+    auto write = writePatch(m_controller, *captured, Json{{"sprintId", detailTextOrNull(sprintId)}});
     co_await std::move(write);
 }
 

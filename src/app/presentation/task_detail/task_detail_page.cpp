@@ -46,14 +46,14 @@ namespace zidurez {
 
 namespace {
 
-QLabel *plainLabel(const QString &text, QWidget *parent) {
+QLabel *detailPagePlainLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
 }
 
-QFrame *divider(QWidget *parent) {
+QFrame *detailPageDivider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -62,14 +62,14 @@ QFrame *divider(QWidget *parent) {
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent) {
-    QLabel *label = plainLabel(text, parent);
+    QLabel *label = detailPagePlainLabel(text, parent);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
 }
 
-Language shownLanguage() {
+Language detailPageShownLanguage() {
     return TaskDetail::tr("Due date") == QLatin1String("Fecha límite") ? Language::spanish : Language::english;
 }
 
@@ -153,7 +153,7 @@ QWidget *TaskDetail::_row(const QString &key, const QString &label, const QStrin
     headLayout->setContentsMargins(0, 0, 0, 0);
     headLayout->setSpacing(6);
     headLayout->addWidget(new ZidurezIcon(icon, 14, ZidurezPalette::of(this).textFaint, {}, head));
-    QLabel *text = plainLabel(label, head);
+    QLabel *text = detailPagePlainLabel(label, head);
     setDetailTextColour(text, ZidurezPalette::of(this).textSecondary);
     headLayout->addWidget(text, 1);
     layout->addWidget(head, 0, Qt::AlignTop);
@@ -194,7 +194,7 @@ void TaskDetail::_buildPage() {
 
     // Header: overline, title and the actions.
     auto *headerRow = new QHBoxLayout();
-    m_overline = plainLabel(QString(), m_page);
+    m_overline = detailPagePlainLabel(QString(), m_page);
     m_overline->setObjectName(QStringLiteral("task-detail-overline"));
     QFont overlineFont = m_overline->font();
     overlineFont.setPixelSize(11);
@@ -361,7 +361,7 @@ void TaskDetail::_buildPage() {
     repeatLayout->setContentsMargins(0, 0, 0, 0);
     m_repeatPicker = new TaskRecurrencePicker({}, repeatValue);
     m_repeatPicker->setObjectName(QStringLiteral("task-detail-repeat"));
-    m_repeatUnavailable = plainLabel(tr("Repeat unavailable"), repeatValue);
+    m_repeatUnavailable = detailPagePlainLabel(tr("Repeat unavailable"), repeatValue);
     setDetailTextColour(m_repeatUnavailable, palette.textSecondary);
     repeatLayout->addWidget(m_repeatPicker);
     repeatLayout->addWidget(m_repeatUnavailable);
@@ -380,7 +380,7 @@ void TaskDetail::_buildPage() {
     m_groupBox->setOnChanged([self](const QVariant &value) {
         if (self) detach(self->chooseGroup(value.toString()));
     });
-    m_groupText = plainLabel(QString(), groupValue);
+    m_groupText = detailPagePlainLabel(QString(), groupValue);
     m_groupText->setObjectName(QStringLiteral("task-detail-group-text"));
     groupLayout->addWidget(m_groupBox);
     groupLayout->addWidget(m_groupText);
@@ -397,7 +397,7 @@ void TaskDetail::_buildPage() {
     m_sprintBox->setOnChanged([self](const QVariant &value) {
         if (self) detach(self->chooseSprint(value.toString()));
     });
-    m_sprintText = plainLabel(QString(), sprintValue);
+    m_sprintText = detailPagePlainLabel(QString(), sprintValue);
     m_sprintText->setObjectName(QStringLiteral("task-detail-sprint-text"));
     sprintLayout->addWidget(m_sprintBox);
     sprintLayout->addWidget(m_sprintText);
@@ -438,8 +438,8 @@ void TaskDetail::_buildPage() {
     m_reasonBlock = new QWidget(body);
     auto *reasonLayout = new QVBoxLayout(m_reasonBlock);
     reasonLayout->setContentsMargins(0, 8, 0, 0);
-    reasonLayout->addWidget(divider(m_reasonBlock));
-    QLabel *reasonLabel = plainLabel(tr("Reason or impact of the block"), m_reasonBlock);
+    reasonLayout->addWidget(detailPageDivider(m_reasonBlock));
+    QLabel *reasonLabel = detailPagePlainLabel(tr("Reason or impact of the block"), m_reasonBlock);
     setDetailTextColour(reasonLabel, QColor::fromRgb(0xD0443A));
     reasonLayout->addWidget(reasonLabel);
     m_reason = new InlineBlockingReason(QString(), [self](QString text) -> QCoro::Task<bool> {
@@ -452,7 +452,7 @@ void TaskDetail::_buildPage() {
     m_layout->addWidget(m_reasonBlock);
 
     // Subtasks.
-    m_layout->addWidget(divider(body));
+    m_layout->addWidget(detailPageDivider(body));
     m_subtasks = new SubtasksEditor(shownTask().value_or(m_task), m_controller, body);
     m_layout->addWidget(m_subtasks);
 
@@ -460,7 +460,7 @@ void TaskDetail::_buildPage() {
     m_descriptionBlock = new QWidget(body);
     auto *descriptionLayout = new QVBoxLayout(m_descriptionBlock);
     descriptionLayout->setContentsMargins(0, 8, 0, 0);
-    descriptionLayout->addWidget(divider(m_descriptionBlock));
+    descriptionLayout->addWidget(detailPageDivider(m_descriptionBlock));
     descriptionLayout->addWidget(sectionTitle(tr("Description"), m_descriptionBlock));
     m_description = new InlineTaskDescription(QString(), [self](QString text) -> QCoro::Task<bool> {
         if (!self) co_return false;
@@ -476,7 +476,7 @@ void TaskDetail::_buildPage() {
     m_backReferences->setObjectName(QStringLiteral("task-back-references-") + id);
     auto *backLayout = new QVBoxLayout(m_backReferences);
     backLayout->setContentsMargins(0, 8, 0, 0);
-    backLayout->addWidget(divider(m_backReferences));
+    backLayout->addWidget(detailPageDivider(m_backReferences));
     backLayout->addWidget(sectionTitle(tr("Referenced from"), m_backReferences));
     m_backReferenceRows = new QVBoxLayout();
     backLayout->addLayout(m_backReferenceRows);
@@ -487,7 +487,7 @@ void TaskDetail::_buildPage() {
     m_contentSection->setObjectName(QStringLiteral("task-detail-content"));
     auto *contentLayout = new QVBoxLayout(m_contentSection);
     contentLayout->setContentsMargins(0, 8, 0, 0);
-    contentLayout->addWidget(divider(m_contentSection));
+    contentLayout->addWidget(detailPageDivider(m_contentSection));
     auto *contentHead = new QHBoxLayout();
     contentHead->addWidget(sectionTitle(tr("Content"), m_contentSection));
     contentHead->addStretch(1);
@@ -604,7 +604,7 @@ void TaskDetail::_refreshRows(const TaskItem &task) {
     QString dateText;
     if (!task.dueDateKnown()) dateText = tr("Date unavailable");
     else if (!task.dueDate()) dateText = tr("No date");
-    else dateText = formatIsoDay(*task.dueDate(), shownLanguage(), true).value_or(*task.dueDate());
+    else dateText = formatIsoDay(*task.dueDate(), detailPageShownLanguage(), true).value_or(*task.dueDate());
     m_dateButton->setLabel(dateText);
     m_dateButton->setActionEnabled(m_schedule && m_schedule->canEdit() && task.dueDateKnown() && !holderSaving
                                    && !m_dateSaving && !m_schedule->uncertain());

@@ -29,7 +29,7 @@ namespace {
 constexpr MvGlyph kNobodyGlyph{0xE1F3};
 constexpr MvGlyph kMenuGlyph{0xE06D};
 constexpr MvGlyph kUnavailableGlyph{0xE1F5};
-constexpr double kAvatar = 20;
+constexpr double kAssigneePickerAvatar = 20;
 constexpr double kAvatarStep = 13;
 
 QString displayName(const FocusAssignee &person) { return person.name().isEmpty() ? person.email() : person.name(); }
@@ -402,7 +402,7 @@ void TaskAssigneePicker::_rebuildTrigger() {
             w->deleteLater();
         delete item;
     }
-    box->addWidget(new InitialsStack(marks, kAvatar, m_avatars));
+    box->addWidget(new InitialsStack(marks, kAssigneePickerAvatar, m_avatars));
     m_label->setText(label());
     const qsizetype shown = shownIds().size();
     m_count->setText(shown >= 2 ? QString::number(shown) : QString());

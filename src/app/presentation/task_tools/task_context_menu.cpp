@@ -27,11 +27,11 @@ struct TaskMenuTexts {
 constexpr Duration kLongPress = std::chrono::milliseconds(500);
 constexpr int kLongPressSlop = 10;
 
-MvMenuItem submenu(TaskMenuAct act, const QString &label, char32_t icon, bool enabled) {
+MvMenuItem contextMenuSubmenu(TaskMenuAct act, const QString &label, char32_t icon, bool enabled) {
     return taskMenuEntry(act, label, icon, enabled, MvTone::neutral, true);
 }
 
-bool completed(const TaskItem &task) { return task.status() == QLatin1String("completed"); }
+bool contextMenuCompleted(const TaskItem &task) { return task.status() == QLatin1String("completed"); }
 
 std::optional<TaskItem> liveTask(const ZidurezController &controller, const QString &id) {
     const QString resolved = controller.resolveTaskId(id);
@@ -253,21 +253,21 @@ QList<MvMenuItem> taskContextMenuItems(const ZidurezController &controller, cons
     }
     if (options.onOpenInTab || options.onOpenInWindow)
         items << mvMenuDivider();
-    if (completed(task)) {
+    if (contextMenuCompleted(task)) {
         items << taskMenuEntry(TaskMenuAct::reopen, TaskMenuTexts::tr("Reopen"), 57668,
                        facts.editable && task.allows(QStringLiteral("pending"), std::nullopt));
     } else {
         items << taskMenuEntry(TaskMenuAct::complete, TaskMenuTexts::tr("Complete"), 57452,
                        facts.editable && task.allows(QStringLiteral("completed"), std::nullopt), MvTone::success);
     }
-    items << submenu(TaskMenuAct::status, TaskMenuTexts::tr("Status"), 57462, facts.editable);
-    items << submenu(TaskMenuAct::urgency, TaskMenuTexts::tr("Urgency"), 57780, facts.editable);
+    items << contextMenuSubmenu(TaskMenuAct::status, TaskMenuTexts::tr("Status"), 57462, facts.editable);
+    items << contextMenuSubmenu(TaskMenuAct::urgency, TaskMenuTexts::tr("Urgency"), 57780, facts.editable);
     items << taskMenuEntry(TaskMenuAct::date, TaskMenuTexts::tr("Set date…"), 57443,
                    facts.editable && !controller.scheduleTaskBlocked(task.id()));
     items << mvMenuDivider();
     items << taskMenuEntry(TaskMenuAct::duplicate, TaskMenuTexts::tr("Duplicate"), 57502, facts.canCreate);
     if (task.groupId()) {
-        items << submenu(TaskMenuAct::position, TaskMenuTexts::tr("Position in group"), 57418, facts.positionable);
+        items << contextMenuSubmenu(TaskMenuAct::position, TaskMenuTexts::tr("Position in group"), 57418, facts.positionable);
         items << taskMenuEntry(TaskMenuAct::focus, TaskMenuTexts::tr("Go to Focus"), 58014, true);
     }
     items << taskMenuEntry(TaskMenuAct::note, TaskMenuTexts::tr("Add note"), 57622, true);
@@ -318,11 +318,11 @@ QCoro::Task<std::optional<int>> openTaskMenuAt(QPointer<QWidget> anchor, QList<M
 }
 
 MvMenuItem taskMenuEntry(TaskMenuAct act, const QString &label, char32_t icon, bool enabled, MvTone tone,
-                         bool submenu) {
+                         bool contextMenuSubmenu) {
     MvMenuItem item = MvMenuItem::of(int(act), label, MvGlyph{icon});
     item.enabled = enabled;
     item.tone = tone;
-    if (submenu)
+    if (contextMenuSubmenu)
         item.trailingIcon = MvGlyph{kTaskSubmenuGlyph};
     return item;
 }

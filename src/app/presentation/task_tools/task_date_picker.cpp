@@ -22,7 +22,7 @@ namespace zidurez {
 
 namespace {
 
-constexpr int kMaxWidth = 390;
+constexpr int kDatePickerMaxWidth = 390;
 
 // The language the installed catalogue shows, so dates match the texts around them.
 Language shownLanguage() {
@@ -39,7 +39,7 @@ QWidget *divider(QWidget *parent) {
     return line;
 }
 
-MvIconButton *iconButton(const QString &icon, const QString &tooltip, const QString &name, QWidget *parent) {
+MvIconButton *datePickerIconButton(const QString &icon, const QString &tooltip, const QString &name, QWidget *parent) {
     auto *button = new MvIconButton(MvGlyph{}, parent);
     button->setChild(new ZidurezIcon(icon, 16));
     button->setTooltip(tooltip);
@@ -68,7 +68,7 @@ TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbac
     auto *heading = new QLabel(tr("Due date"), this);
     heading->setFont(MvText::title(palette.text).font(this, font()));
     head->addWidget(heading, 1);
-    MvIconButton *close = iconButton(QStringLiteral("x"), tr("Close"), QStringLiteral("task-date-close"), this);
+    MvIconButton *close = datePickerIconButton(QStringLiteral("x"), tr("Close"), QStringLiteral("task-date-close"), this);
     close->setOnPressed([this] {
         if (m_done)
             return;
@@ -82,11 +82,11 @@ TaskDateDialog::TaskDateDialog(std::optional<QString> dueDate, Callbacks callbac
 
     auto *monthRow = new QHBoxLayout;
     MvIconButton *previous =
-        iconButton(QStringLiteral("chevron-left"), tr("Previous month"), QStringLiteral("task-date-previous"), this);
+        datePickerIconButton(QStringLiteral("chevron-left"), tr("Previous month"), QStringLiteral("task-date-previous"), this);
     previous->setOnPressed([this] { stepMonth(-1); });
     QLabel *title = titleLabel(QStringLiteral("task-date-month"));
     MvIconButton *next =
-        iconButton(QStringLiteral("chevron-right"), tr("Next month"), QStringLiteral("task-date-next"), this);
+        datePickerIconButton(QStringLiteral("chevron-right"), tr("Next month"), QStringLiteral("task-date-next"), this);
     next->setOnPressed([this] { stepMonth(1); });
     monthRow->addWidget(previous);
     monthRow->addWidget(title, 1);
@@ -155,7 +155,7 @@ void TaskDateDialog::rebuild() {
     showMonth(shownLanguage() == Language::spanish, std::move(cells));
 }
 
-QSize TaskDateDialog::sizeHint() const { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
+QSize TaskDateDialog::sizeHint() const { return {kDatePickerMaxWidth, heightForWidth(kDatePickerMaxWidth)}; }
 
 int TaskDateDialog::heightForWidth(int width) const {
     return 14 + 40 + 11 + 44 + mvMonthGridHeight(m_month, width) + 10 + 40 + 16;
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<QString>> showTaskDatePicker(QWidget *context, std::op
         };
         callbacks.today = today;
         auto *dialog = new TaskDateDialog(dueDate, std::move(callbacks));
-        return new TaskToolSheet(route, dialog, kMaxWidth, false);
+        return new TaskToolSheet(route, dialog, kDatePickerMaxWidth, false);
     };
     auto dialog = showMvDialog<QString>(context, builder, true);
     co_return co_await std::move(dialog);

@@ -18,11 +18,11 @@ namespace zidurez {
 
 namespace {
 
-Language shownLanguage() {
+Language recurrencePickerShownLanguage() {
     return TaskRecurrencePicker::tr("Repeat") == QLatin1String("Repetición") ? Language::spanish : Language::english;
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent) {
+QLabel *recurrencePickerPlainLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -60,7 +60,7 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
     ruleLayout->setContentsMargins(0, 0, 0, 0);
     ruleLayout->setSpacing(6);
     auto *intervalRow = new QHBoxLayout;
-    intervalRow->addWidget(plainLabel(tr("Every"), m_ruleBox));
+    intervalRow->addWidget(recurrencePickerPlainLabel(tr("Every"), m_ruleBox));
     MvTextFieldOptions intervalOptions;
     intervalOptions.keyboardType = Qt::ImhDigitsOnly;
     intervalOptions.label = std::nullopt;
@@ -81,7 +81,7 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
     if (QWidget *editor = m_interval->editor())
         editor->installEventFilter(this);
     intervalRow->addWidget(m_interval);
-    m_unitWord = plainLabel(QString(), m_ruleBox);
+    m_unitWord = recurrencePickerPlainLabel(QString(), m_ruleBox);
     intervalRow->addWidget(m_unitWord);
     intervalRow->addStretch(1);
     ruleLayout->addLayout(intervalRow);
@@ -95,12 +95,12 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
         m_params.onChanged(RecurrenceRule(m_params.value->interval(), m_params.value->unit(), value));
     });
     resetRow->addWidget(m_reset);
-    resetRow->addWidget(plainLabel(tr("Also reset subtasks"), m_ruleBox), 1);
+    resetRow->addWidget(recurrencePickerPlainLabel(tr("Also reset subtasks"), m_ruleBox), 1);
     ruleLayout->addLayout(resetRow);
-    ruleLayout->addWidget(plainLabel(tr("Counts from when you complete it. The same task reopens, and the next date "
+    ruleLayout->addWidget(recurrencePickerPlainLabel(tr("Counts from when you complete it. The same task reopens, and the next date "
                                         "becomes its due date. It does not change the editor content or checklists."),
                                      m_ruleBox));
-    m_nextAt = plainLabel(QString(), m_ruleBox);
+    m_nextAt = recurrencePickerPlainLabel(QString(), m_ruleBox);
     m_nextAt->setObjectName(QStringLiteral("recurrence-next-at"));
     ruleLayout->addWidget(m_nextAt);
     m_layout->addWidget(m_ruleBox);
@@ -109,7 +109,7 @@ TaskRecurrencePicker::TaskRecurrencePicker(Params params, QWidget *parent) : QWi
     m_historyToggle->setObjectName(QStringLiteral("recurrence-history-toggle"));
     auto *toggleLayout = new QHBoxLayout(m_historyToggle);
     toggleLayout->setContentsMargins(0, 0, 0, 0);
-    m_historyTitle = plainLabel(QString(), m_historyToggle);
+    m_historyTitle = recurrencePickerPlainLabel(QString(), m_historyToggle);
     m_historyTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     toggleLayout->addWidget(m_historyTitle);
     m_historyToggle->setOnTap([this] { toggleHistory(); });
@@ -187,7 +187,7 @@ void TaskRecurrencePicker::rebuild(const std::optional<RecurrenceRule> &previous
         auto *list = new QVBoxLayout(inner);
         list->setContentsMargins(0, 0, 0, 0);
         for (const QString &text : historyTexts())
-            list->addWidget(plainLabel(text, inner));
+            list->addWidget(recurrencePickerPlainLabel(text, inner));
         scroll->setWidget(inner);
         m_layout->addWidget(scroll);
         m_historyList = scroll;
@@ -220,7 +220,7 @@ QString TaskRecurrencePicker::cycleDate(const Json &value) {
     if (!parsed)
         return tr("Date unavailable");
     const DateTime local = parsed->toLocal();
-    const Language language = shownLanguage();
+    const Language language = recurrencePickerShownLanguage();
     return formatShortDate(local, language, true) + QLatin1Char(' ') + formatTime(local, language);
 }
 

@@ -29,7 +29,7 @@ namespace zidurez {
 
 namespace {
 
-constexpr int kMaxWidth = 520;
+constexpr int kScheduleDialogMaxWidth = 520;
 
 QLabel *note(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -527,7 +527,7 @@ QCoro::Task<> showTaskScheduleDialog(QWidget *context, ZidurezController *contro
                 routeRef->pop();
         });
         route.installEventFilter(new CloseFilter(dialog, &route));
-        return new TaskToolSheet(route, dialog, kMaxWidth, true);
+        return new TaskToolSheet(route, dialog, kScheduleDialogMaxWidth, true);
     };
     auto dialog = showMvDialog<bool>(context, builder, false);
     co_await std::move(dialog);

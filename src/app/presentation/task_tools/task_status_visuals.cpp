@@ -38,7 +38,7 @@ double luminance(const QColor &c) {
     return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
 }
 
-QString keyOf(const TaskStatusValue &v) { return v.status + QLatin1Char('\n') + v.customStatusId.value_or(QString()); }
+QString statusVisualsKeyOf(const TaskStatusValue &v) { return v.status + QLatin1Char('\n') + v.customStatusId.value_or(QString()); }
 
 MvWidgetFactory iconFactory(const QString &name, const QColor &color) {
     return [name, color]() -> QWidget * { return new ZidurezIcon(name, 15, color); };
@@ -208,15 +208,15 @@ QList<MvMenuItem> taskStatusMenuItems(const ZidurezPalette &palette, const Zidur
             item.enabled = allowed(category, std::nullopt);
             if (options.decorate)
                 options.decorate(category);
-            added.insert(keyOf(value));
+            added.insert(statusVisualsKeyOf(value));
             items << item;
             continue;
         }
         for (const CustomStatus &s : own) {
             const TaskStatusValue value{category, s.isDefault() ? std::nullopt : std::optional<QString>(s.id())};
-            if (added.contains(keyOf(value)))
+            if (added.contains(statusVisualsKeyOf(value)))
                 continue;
-            added.insert(keyOf(value));
+            added.insert(statusVisualsKeyOf(value));
             std::optional<QColor> color;
             if (!s.isDefault() && s.color())
                 color = statusHexColor(*s.color());

@@ -27,20 +27,20 @@ namespace zidurez {
 namespace {
 
 constexpr MvGlyph kRemoveGlyph{0xE1B2};
-constexpr MvGlyph kClearGlyph{0xE18E};
-constexpr MvGlyph kOpenGlyph{0xE06D};
-constexpr MvGlyph kCreateGlyph{0xE1E9};
-constexpr MvGlyph kUnavailableGlyph{0xE077};
+constexpr MvGlyph kTagPickerClearGlyph{0xE18E};
+constexpr MvGlyph kTagPickerOpenGlyph{0xE06D};
+constexpr MvGlyph kTagPickerCreateGlyph{0xE1E9};
+constexpr MvGlyph kTagPickerUnavailableGlyph{0xE077};
 constexpr double kFieldHeight = 36;
 constexpr double kListRow = 40;
 
-QLabel *glyphLabel(MvGlyph glyph, QWidget *parent = nullptr) {
+QLabel *tagPickerGlyphLabel(MvGlyph glyph, QWidget *parent = nullptr) {
     auto *label = new QLabel(glyph.text(), parent);
     label->setFont(mvIconFont(16));
     return label;
 }
 
-MvIconButton *smallButton(MvGlyph glyph, const QString &tooltip, std::function<void()> onPressed, QWidget *parent) {
+MvIconButton *tagPickerSmallButton(MvGlyph glyph, const QString &tooltip, std::function<void()> onPressed, QWidget *parent) {
     auto *button = new MvIconButton(glyph, parent);
     button->setButtonSize(22);
     button->setIconSize(14);
@@ -427,7 +427,7 @@ void TaskTagPicker::_rebuildField() {
         }
         layout->addWidget(label);
         if (live) {
-            auto *remove = smallButton(kRemoveGlyph, tr("Remove tag ") + name, [self, id] {
+            auto *remove = tagPickerSmallButton(kRemoveGlyph, tr("Remove tag ") + name, [self, id] {
                 if (self)
                     self->toggle(id);
             }, box);
@@ -456,7 +456,7 @@ void TaskTagPicker::_rebuildField() {
         m_fieldItems << none;
     }
     if (live && !shown.isEmpty()) {
-        auto *clear = smallButton(kClearGlyph, tr("Clear tags"), [self] {
+        auto *clear = tagPickerSmallButton(kTagPickerClearGlyph, tr("Clear tags"), [self] {
             if (self)
                 detach(self->select({}));
         }, m_field);
@@ -465,7 +465,7 @@ void TaskTagPicker::_rebuildField() {
         m_fieldItems << clear;
     }
     if (live) {
-        auto *open = smallButton(kOpenGlyph, QString(), [self] {
+        auto *open = tagPickerSmallButton(kTagPickerOpenGlyph, QString(), [self] {
             if (self)
                 self->setListOpen(!self->m_open);
         }, m_field);
@@ -491,7 +491,7 @@ void TaskTagPicker::_rebuildList() {
     const QStringList shown = shownIds();
     int count = 0;
     for (const QString &id : listedUnavailable()) {
-        auto *row = new SelectionPickerRow(glyphLabel(kUnavailableGlyph), tr("Tag unavailable"), QString(), true, [self, id] {
+        auto *row = new SelectionPickerRow(tagPickerGlyphLabel(kTagPickerUnavailableGlyph), tr("Tag unavailable"), QString(), true, [self, id] {
             if (self && self->interactive())
                 self->toggle(id);
         });
@@ -516,7 +516,7 @@ void TaskTagPicker::_rebuildList() {
     }
     if (canCreate()) {
         const QString text = search()->text().trimmed();
-        auto *row = new SelectionPickerRow(glyphLabel(kCreateGlyph), tr("Create “%1”").arg(text), QString(), false, [self, text] {
+        auto *row = new SelectionPickerRow(tagPickerGlyphLabel(kTagPickerCreateGlyph), tr("Create “%1”").arg(text), QString(), false, [self, text] {
             if (self && self->_createAllowed())
                 detach(self->create(text));
         });

@@ -13,7 +13,7 @@ namespace zidurez {
 namespace {
 
 constexpr int kMargin = 24;
-constexpr int kNarrow = 600;
+constexpr int kToolSheetNarrow = 600;
 
 // One horizontal box pass of radius r over premultiplied ARGB rows.
 void boxPass(const QImage &src, QImage &dst, int r, bool horizontal) {
@@ -64,7 +64,7 @@ QSize TaskToolSheet::sizeHint() const {
     return QWidget::sizeHint();
 }
 
-bool TaskToolSheet::bottomSheet() const { return width() < kNarrow; }
+bool TaskToolSheet::bottomSheet() const { return width() < kToolSheetNarrow; }
 
 QRect TaskToolSheet::cardRect() const { return m_card ? m_card->geometry() : QRect(); }
 

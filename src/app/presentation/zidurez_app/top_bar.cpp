@@ -28,10 +28,10 @@ namespace zidurez {
 
 namespace {
 
-constexpr QRgb kErrorRed = 0xFFD0443A;
+constexpr QRgb kTopBarErrorRed = 0xFFD0443A;
 
 
-QFont labelFont(const QWidget *w, int weight = 500)
+QFont topBarLabelFont(const QWidget *w, int weight = 500)
 {
     QFont f = w->font();
     f.setPixelSize(13);
@@ -91,7 +91,7 @@ QSize TopLink::sizeHint() const
 {
     const int padding = m_showLabel ? 12 : 10;
     int w = 2 * padding + 15;
-    if (m_showLabel) w += 6 + QFontMetrics(labelFont(this)).horizontalAdvance(m_label);
+    if (m_showLabel) w += 6 + QFontMetrics(topBarLabelFont(this)).horizontalAdvance(m_label);
     return {w, 36};
 }
 
@@ -110,7 +110,7 @@ void TopLink::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &
     QRectF iconBox(rect.left() + padding, rect.top(), 15, rect.height());
     if (m_icon) paintGlyph(p, iconBox, *m_icon, 15, ink);
     if (m_showLabel) {
-        p.setFont(labelFont(this));
+        p.setFont(topBarLabelFont(this));
         p.setPen(ink);
         p.drawText(QRectF(iconBox.right() + 6, rect.top(), rect.right() - iconBox.right() - 6, rect.height()),
                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_label);
@@ -146,7 +146,7 @@ void SyncIndicator::paintEvent(QPaintEvent *)
         return;
     }
     case SyncState::pending: paintGlyph(p, box, MvGlyph{0xE088}, 15, palette.textFaint); return;
-    case SyncState::error: paintGlyph(p, box, MvGlyph{0xE633}, 15, QColor::fromRgba(kErrorRed)); return;
+    case SyncState::error: paintGlyph(p, box, MvGlyph{0xE633}, 15, QColor::fromRgba(kTopBarErrorRed)); return;
     case SyncState::offline: paintGlyph(p, box, MvGlyph{0xE08D}, 15, palette.textFaint); return;
     }
 }
@@ -432,7 +432,7 @@ TopOverlay::TopOverlay(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent)
     row->setContentsMargins(10, 10, 10, 10);
     m_bannerText = new MvTextLabel(QString(), m_banner);
     m_bannerText->setObjectName(QStringLiteral("workspace-error-text"));
-    m_bannerText->setStyle(MvText::small(QColor::fromRgba(kErrorRed)));
+    m_bannerText->setStyle(MvText::small(QColor::fromRgba(kTopBarErrorRed)));
     m_bannerText->setMaxLines(3);
     row->addWidget(m_bannerText, 1);
     auto *retry = new MvButton(QCoreApplication::translate("TopBar", "Retry"), m_banner);
@@ -473,7 +473,7 @@ void TopOverlay::refresh()
         m_bannerText->setText(*error);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         QPalette pal = m_banner->palette();
-        pal.setColor(QPalette::Window, mvBlendOver(mvWithOpacity(QColor::fromRgba(kErrorRed), 0.10), palette.background));
+        pal.setColor(QPalette::Window, mvBlendOver(mvWithOpacity(QColor::fromRgba(kTopBarErrorRed), 0.10), palette.background));
         m_banner->setPalette(pal);
     }
     resizeEvent(nullptr);

@@ -38,7 +38,7 @@ const TaskGroup *groupOf(const ZidurezController &controller, const QString &gro
 // The calendar day of a due date: its first ten characters, empty without one.
 QString dayOf(const TaskItem &task) { return task.dueDate() ? task.dueDate()->left(10) : QString(); }
 
-Json textOrNull(const std::optional<QString> &text) { return text ? Json(*text) : Json(nullptr); }
+Json bulkTextOrNull(const std::optional<QString> &text) { return text ? Json(*text) : Json(nullptr); }
 
 TaskPatch onePatch(const char *key, Json value) {
     Json fields = Json::object();
@@ -73,7 +73,7 @@ QCoro::Task<std::optional<bool>> undoField(QPointer<ZidurezController> controlle
     const std::optional<TaskItem> live = liveTask(controller.data(), id);
     if (!live)
         co_return std::nullopt;
-    const Json current = key == u"dueDate" ? Json(dayOf(*live)) : textOrNull(live->urgency());
+    const Json current = key == u"dueDate" ? Json(dayOf(*live)) : bulkTextOrNull(live->urgency());
     if (current != now)
         co_return std::nullopt;
     auto write = controller->updateTask(*live, onePatch(key.toUtf8().constData(), before));
@@ -369,7 +369,7 @@ QCoro::Task<TaskBulkResult> TaskBulkActions::setUrgency(std::vector<TaskItem> ta
     auto run = _each(
         std::move(tasks), [this](const TaskItem &t) { return canEdit(t); },
         [controller, urgency](TaskItem t) {
-            Json before = textOrNull(t.urgency());
+            Json before = bulkTextOrNull(t.urgency());
             return applyField(controller, std::move(t), QStringLiteral("urgency"), Json(urgency), std::move(before));
         },
         [urgency](const TaskItem &t) { return t.urgency() == urgency; });

@@ -291,7 +291,7 @@ void startTag(QString &out, const HElement &e) {
 namespace {
 
 // Serialises the child nodes of `root`, and its own tags when `outer` is set, without recursion.
-void serialize(QString &out, const HElement &root, bool outer) {
+void treeSerialize(QString &out, const HElement &root, bool outer) {
     if (outer) {
         startTag(out, root);
         if (voidElements().contains(root.tag))
@@ -338,13 +338,13 @@ void serialize(QString &out, const HElement &root, bool outer) {
 
 QString HElement::outerHtml() const {
     QString out;
-    serialize(out, *this, true);
+    treeSerialize(out, *this, true);
     return out;
 }
 
 QString HElement::innerHtml() const {
     QString out;
-    serialize(out, *this, false);
+    treeSerialize(out, *this, false);
     return out;
 }
 

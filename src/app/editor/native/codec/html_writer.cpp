@@ -48,7 +48,7 @@ bool isUnicodeWhitespace(char16_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool writerIsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 class Writer {
 public:
@@ -420,19 +420,19 @@ bool isAllowedLinkUri(const QString &uri) {
             // startsWith with CaseInsensitive folds non-ASCII too; require ASCII letters.
             bool ascii = true;
             for (qsizetype i = 0; i < prefix.size(); ++i)
-                ascii = ascii && isAsciiLetter(s.at(i).unicode());
+                ascii = ascii && writerIsAsciiLetter(s.at(i).unicode());
             if (ascii)
                 return true;
         }
     }
-    if (!isAsciiLetter(s.at(0).unicode()))
+    if (!writerIsAsciiLetter(s.at(0).unicode()))
         return true;
     // A run of letters, digits, "+", "." and "-", then the end or a character other than a
     // letter, "+" and the range "." to ":".
     qsizetype i = 0;
     while (i < s.size()) {
         const char16_t c = s.at(i).unicode();
-        if (isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'.' || c == u'-')
+        if (writerIsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'.' || c == u'-')
             ++i;
         else
             break;

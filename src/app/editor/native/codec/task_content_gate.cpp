@@ -34,13 +34,13 @@ const QRegularExpression &styleOk() {
     return rx;
 }
 
-bool isHtmlSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool gateIsHtmlSpace(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
-QStringList splitSpaces(const QString &text) {
+QStringList gateSplitSpaces(const QString &text) {
     QStringList out;
     QString cur;
     for (QChar c : text) {
-        if (isHtmlSpace(c.unicode()) || c.isSpace()) {
+        if (gateIsHtmlSpace(c.unicode()) || c.isSpace()) {
             if (!cur.isEmpty())
                 out << cur;
             cur.clear();
@@ -128,11 +128,11 @@ public:
         }
         const bool mention = tag == QLatin1String("span") &&
                              (e.attr(QStringLiteral("data-type")) == QStringLiteral("mention") ||
-                              splitSpaces(e.attr(QStringLiteral("class")).value_or(QString())).contains(QStringLiteral("mention-chip")));
+                              gateSplitSpaces(e.attr(QStringLiteral("class")).value_or(QString())).contains(QStringLiteral("mention-chip")));
         if (mention) {
             const auto id = e.attr(QStringLiteral("data-id"));
             const auto mid = e.attr(QStringLiteral("data-mention-id"));
-            if (!(splitSpaces(e.attr(QStringLiteral("class")).value_or(QString())).contains(QStringLiteral("mention-chip")) &&
+            if (!(gateSplitSpaces(e.attr(QStringLiteral("class")).value_or(QString())).contains(QStringLiteral("mention-chip")) &&
                   id && !id->isEmpty() && mid && !mid->isEmpty() && *id == *mid && e.hasAttr(QStringLiteral("data-label"))))
                 add(QStringLiteral("mention:identity-unverified"));
         }
@@ -174,7 +174,7 @@ public:
                     add(QStringLiteral("style:unsupported"));
             }
             if (n == QLatin1String("class")) {
-                for (const QString &part : splitSpaces(v))
+                for (const QString &part : gateSplitSpaces(v))
                     if (!safeClass(part)) {
                         add(QStringLiteral("class:unknown"));
                         break;

@@ -58,7 +58,7 @@ Mark writtenMark(const Mark &mark) {
     return changed ? Mark(mark.type(), attrs) : mark;
 }
 
-const TextInline *asText(const InlinePtr &in) {
+const TextInline *codecAsText(const InlinePtr &in) {
     return in && in->kind() == InlineKind::text ? static_cast<const TextInline *>(in.get()) : nullptr;
 }
 
@@ -73,11 +73,11 @@ Inlines writtenInlines(const Inlines &list, bool code) {
             marksChanged = marksChanged || marks.last() != m;
         }
         InlinePtr next = marksChanged ? in->withMarks(marks) : in;
-        if (const TextInline *text = asText(next); text && !code) {
+        if (const TextInline *text = codecAsText(next); text && !code) {
             QString t = collapseHtmlSpaces(text->text());
             // A space at the start of a block, after a line break or after a space is dropped.
             if (t.startsWith(QLatin1Char(' '))) {
-                const TextInline *before = out.isEmpty() ? nullptr : asText(out.last());
+                const TextInline *before = out.isEmpty() ? nullptr : codecAsText(out.last());
                 if (out.isEmpty() || out.last()->kind() == InlineKind::hardBreak ||
                     (before && before->text().endsWith(QLatin1Char(' '))))
                     t.remove(0, 1);
@@ -90,7 +90,7 @@ Inlines writtenInlines(const Inlines &list, bool code) {
         out.append(next);
     }
     // So is a space at the end of the block.
-    if (const TextInline *last = out.isEmpty() ? nullptr : asText(out.last()); last && !code) {
+    if (const TextInline *last = out.isEmpty() ? nullptr : codecAsText(out.last()); last && !code) {
         QString t = last->text();
         while (t.endsWith(QLatin1Char(' ')))
             t.chop(1);

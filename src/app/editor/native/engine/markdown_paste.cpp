@@ -16,7 +16,7 @@ namespace {
 // Nesting beyond this is read flat, so pasted text of any shape cannot exhaust the stack.
 constexpr int kMaxNesting = 64;
 
-bool isJsSpace(char16_t c) {
+bool pasteIsJsSpace(char16_t c) {
     return c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 32 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000 || c == 0xFEFF;
@@ -124,14 +124,14 @@ bool looksLikeMarkdownLine(const QString &line) {
 
 bool isBlank(const QString &line) {
     for (QChar c : line)
-        if (!isJsSpace(c.unicode()))
+        if (!pasteIsJsSpace(c.unicode()))
             return false;
     return true;
 }
 
 qsizetype indentOf(const QString &line) {
     qsizetype i = 0;
-    while (i < line.size() && isJsSpace(line.at(i).unicode()))
+    while (i < line.size() && pasteIsJsSpace(line.at(i).unicode()))
         ++i;
     return i;
 }
@@ -284,7 +284,7 @@ private:
         if (c == u'[' && link(p, m))
             return true;
         if (c == u'*' && (p == 0 || (s.at(p - 1) != QLatin1Char('*') && !isWordChar(s.at(p - 1).unicode()))) &&
-            p + 1 < n && s.at(p + 1) != QLatin1Char('*') && !isJsSpace(s.at(p + 1).unicode())) {
+            p + 1 < n && s.at(p + 1) != QLatin1Char('*') && !pasteIsJsSpace(s.at(p + 1).unicode())) {
             const qsizetype close = find(nextStar, p + 2, u"*");
             if (close >= 0 && (close + 1 >= n || s.at(close + 1) != QLatin1Char('*'))) {
                 m.inlines = parseInlineMarkdown(s.mid(p + 1, close - p - 1), plus(marks, Mark(MarkType::italic)));
@@ -293,7 +293,7 @@ private:
             }
         }
         if (c == u'_' && (p == 0 || (s.at(p - 1) != QLatin1Char('_') && !isWordChar(s.at(p - 1).unicode()))) &&
-            p + 1 < n && s.at(p + 1) != QLatin1Char('_') && !isJsSpace(s.at(p + 1).unicode())) {
+            p + 1 < n && s.at(p + 1) != QLatin1Char('_') && !pasteIsJsSpace(s.at(p + 1).unicode())) {
             const qsizetype close = find(nextUnder, p + 2, u"_");
             if (close >= 0 &&
                 (close + 1 >= n || (s.at(close + 1) != QLatin1Char('_') && !isWordChar(s.at(close + 1).unicode())))) {
@@ -317,7 +317,7 @@ private:
             end = *known;
         } else {
             qsizetype i = close + 2;
-            while (i < n && s.at(i) != QLatin1Char(')') && !isJsSpace(s.at(i).unicode()))
+            while (i < n && s.at(i) != QLatin1Char(')') && !pasteIsJsSpace(s.at(i).unicode()))
                 ++i;
             end = (i > close + 2 && i < n && s.at(i) == QLatin1Char(')')) ? i : -1;
             linkTargetEnd.insert(close, end);

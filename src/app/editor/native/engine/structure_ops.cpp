@@ -14,7 +14,7 @@ const QString kStart = QStringLiteral("start");
 const QString kState = QStringLiteral("state");
 const QString kHtmlAttrs = QStringLiteral("htmlAttrs");
 
-BlockPtr withChildren(BlockIdCounter &ids, const BlockPtr &block, const Blocks &children, bool keepId = true) {
+BlockPtr structureWithChildren(BlockIdCounter &ids, const BlockPtr &block, const Blocks &children, bool keepId = true) {
     BlockNode::Parts parts;
     parts.children = children;
     parts.keepId = keepId;
@@ -194,7 +194,7 @@ EditorDocument setChildren(BlockIdCounter &ids, const EditorDocument &doc, const
                            const Blocks &blocks) {
     if (path.isEmpty())
         return EditorDocument(ids, blocks);
-    return doc.replaceAt(ids, path, {withChildren(ids, doc.nodeAt(path), blocks)});
+    return doc.replaceAt(ids, path, {structureWithChildren(ids, doc.nodeAt(path), blocks)});
 }
 
 EditorDocument normalizeUp(BlockIdCounter &ids, EditorDocument doc, BlockPath path) {
@@ -204,12 +204,12 @@ EditorDocument normalizeUp(BlockIdCounter &ids, EditorDocument doc, BlockPath pa
             if (isItemType(b->type()) && b->children().first()->type() != BlockType::paragraph) {
                 Blocks children = b->children();
                 children.prepend(emptyParagraph(ids));
-                doc = std::move(doc).replaceAt(ids, path, {withChildren(ids, b, children)});
+                doc = std::move(doc).replaceAt(ids, path, {structureWithChildren(ids, b, children)});
             }
             return doc;
         }
         if (isCellType(b->type()))
-            return std::move(doc).replaceAt(ids, path, {withChildren(ids, b, {emptyParagraph(ids)})});
+            return std::move(doc).replaceAt(ids, path, {structureWithChildren(ids, b, {emptyParagraph(ids)})});
         doc = std::move(doc).replaceAt(ids, path, {});
         path = parentOf(path);
     }
@@ -305,12 +305,12 @@ OptEdit sinkListItem(BlockIdCounter &ids, const EditorDocument &doc, const Block
     if (!prevChildren.isEmpty() && prevChildren.last()->type() == list->type()) {
         Blocks nested = prevChildren.last()->children();
         nested.append(item);
-        prevChildren.last() = withChildren(ids, prevChildren.last(), nested);
+        prevChildren.last() = structureWithChildren(ids, prevChildren.last(), nested);
     } else {
         prevChildren.append(BlockNode::make(ids, list->type(), {}, {item}));
     }
     Blocks items = list->children();
-    items[index - 1] = withChildren(ids, prev, prevChildren);
+    items[index - 1] = structureWithChildren(ids, prev, prevChildren);
     items.removeAt(index);
     return EditResult{setChildren(ids, doc, listPath, items), focusId, caret};
 }
@@ -332,23 +332,23 @@ OptEdit liftListItem(BlockIdCounter &ids, const EditorDocument &doc, const Block
         if (before.isEmpty())
             parentChildren.removeAt(listPath.last());
         else
-            parentChildren[listPath.last()] = withChildren(ids, list, before);
-        const BlockPtr parentItem = withChildren(ids, container, parentChildren);
+            parentChildren[listPath.last()] = structureWithChildren(ids, list, before);
+        const BlockPtr parentItem = structureWithChildren(ids, container, parentChildren);
         BlockPtr lifted = item;
         if (!after.isEmpty()) {
             Blocks liftedChildren = item->children();
             liftedChildren.append(BlockNode::make(ids, list->type(), list->attrs(), after));
-            lifted = withChildren(ids, item, liftedChildren);
+            lifted = structureWithChildren(ids, item, liftedChildren);
         }
         lifted = retypeItem(ids, lifted, outerList->type());
         return EditResult{doc.replaceAt(ids, parentItemPath, {parentItem, lifted}), focusId, caret};
     }
     Blocks replacement;
     if (!before.isEmpty())
-        replacement.append(withChildren(ids, list, before));
+        replacement.append(structureWithChildren(ids, list, before));
     replacement.append(item->children());
     if (!after.isEmpty())
-        replacement.append(withChildren(ids, list, after, before.isEmpty()));
+        replacement.append(structureWithChildren(ids, list, after, before.isEmpty()));
     return EditResult{doc.replaceAt(ids, listPath, replacement), focusId, caret};
 }
 
@@ -366,7 +366,7 @@ EditorDocument joinAdjacentLists(BlockIdCounter &ids, const EditorDocument &doc,
     if (joins(i - 1, i)) {
         Blocks items = siblings[i - 1]->children();
         items.append(siblings[i]->children());
-        siblings[i - 1] = withChildren(ids, siblings[i - 1], items);
+        siblings[i - 1] = structureWithChildren(ids, siblings[i - 1], items);
         siblings.removeAt(i);
         --i;
         changed = true;
@@ -374,7 +374,7 @@ EditorDocument joinAdjacentLists(BlockIdCounter &ids, const EditorDocument &doc,
     if (joins(i, i + 1)) {
         Blocks items = siblings[i]->children();
         items.append(siblings[i + 1]->children());
-        siblings[i] = withChildren(ids, siblings[i], items);
+        siblings[i] = structureWithChildren(ids, siblings[i], items);
         siblings.removeAt(i + 1);
         changed = true;
     }
@@ -483,10 +483,10 @@ OptEdit liftFromQuote(BlockIdCounter &ids, const EditorDocument &doc, const Bloc
     const Blocks after = quote->children().sliced(path.last() + 1);
     Blocks replacement;
     if (!before.isEmpty())
-        replacement.append(withChildren(ids, quote, before));
+        replacement.append(structureWithChildren(ids, quote, before));
     replacement.append(BlockNode::make(ids, BlockType::paragraph, {}, {}, {}, block->id()));
     if (!after.isEmpty())
-        replacement.append(withChildren(ids, quote, after, before.isEmpty()));
+        replacement.append(structureWithChildren(ids, quote, after, before.isEmpty()));
     return EditResult{doc.replaceAt(ids, quotePath, replacement), block->id(), 0};
 }
 
@@ -518,7 +518,7 @@ OptEdit splitTextblock(BlockIdCounter &ids, const EditorDocument &doc, const Blo
     if (isItemNode(parent) && path.last() == 0) {
         if (empty && parent->children().size() == 1)
             return liftListItem(ids, doc, parentOf(path), block->id(), 0);
-        const BlockPtr kept = withChildren(ids, parent, {withInlines(ids, block, before)});
+        const BlockPtr kept = structureWithChildren(ids, parent, {withInlines(ids, block, before)});
         const BlockPtr para = BlockNode::paragraph(ids, after);
         Blocks children{para};
         children.append(parent->children().sliced(1));
@@ -557,7 +557,7 @@ OptEdit joinBackward(BlockIdCounter &ids, const EditorDocument &doc, const Block
     if (parent && parent->type() == BlockType::blockquote && index == 0) {
         Blocks replacement{block};
         if (parent->children().size() > 1)
-            replacement.append(withChildren(ids, parent, parent->children().sliced(1)));
+            replacement.append(structureWithChildren(ids, parent, parent->children().sliced(1)));
         return EditResult{doc.replaceAt(ids, parentOf(path), replacement), block->id(), 0};
     }
     if (index == 0)
@@ -623,7 +623,7 @@ OptEdit joinForward(BlockIdCounter &ids, const EditorDocument &doc, const BlockP
             if (isItemNode(holder)) {
                 Blocks children = holder->children();
                 children.append(further);
-                d = d.replaceAt(ids, parentOf(*blockPath), {withChildren(ids, holder, children)});
+                d = d.replaceAt(ids, parentOf(*blockPath), {structureWithChildren(ids, holder, children)});
             } else {
                 Blocks seq{d.nodeAt(*blockPath)};
                 for (const BlockPtr &b : further)

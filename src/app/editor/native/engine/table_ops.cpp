@@ -46,7 +46,7 @@ BlockPtr newCell(BlockIdCounter &ids, BlockType type) {
     return BlockNode::make(ids, type, {}, {BlockNode::paragraph(ids)});
 }
 
-BlockPtr withChildren(BlockIdCounter &ids, const BlockPtr &block, const Blocks &children) {
+BlockPtr tableWithChildren(BlockIdCounter &ids, const BlockPtr &block, const Blocks &children) {
     BlockNode::Parts parts;
     parts.children = children;
     return block->copyWith(ids, parts);
@@ -78,9 +78,9 @@ BlockPtr applyEdits(BlockIdCounter &ids, const BlockPtr &table, const TableEdits
                 continue;
             out.append(e.replace.value(j, cells[j]));
         }
-        rows[it.key()] = withChildren(ids, rows[it.key()], out);
+        rows[it.key()] = tableWithChildren(ids, rows[it.key()], out);
     }
-    return withChildren(ids, table, rows);
+    return tableWithChildren(ids, table, rows);
 }
 
 BlockPtr addColSpan(BlockIdCounter &ids, const BlockPtr &cell, qint64 index) {
@@ -146,9 +146,9 @@ BlockPtr fromGrid(BlockIdCounter &ids, const BlockPtr &table, const TableMap &ma
                 cell = withType(ids, cell, TableMap::cellOf(*table, oldPos)->type());
             cells.append(cell);
         }
-        rows.append(withChildren(ids, table->children().at(r), cells));
+        rows.append(tableWithChildren(ids, table->children().at(r), cells));
     }
-    return withChildren(ids, table, rows);
+    return tableWithChildren(ids, table, rows);
 }
 
 BlockPtr moveLine(BlockIdCounter &ids, const BlockPtr &table, int from, int to, bool rows) {
@@ -218,7 +218,7 @@ BlockPtr addRow(BlockIdCounter &ids, const BlockPtr &table, int row) {
     const BlockPtr edited = applyEdits(ids, table, edits);
     Blocks rows = edited->children();
     rows.insert(std::clamp<qsizetype>(row, 0, rows.size()), BlockNode::make(ids, BlockType::tableRow, {}, cells));
-    return withChildren(ids, edited, rows);
+    return tableWithChildren(ids, edited, rows);
 }
 
 BlockPtr addColumn(BlockIdCounter &ids, const BlockPtr &table, int col) {
@@ -281,7 +281,7 @@ BlockPtr removeRow(BlockIdCounter &ids, const BlockPtr &table, int row) {
     Blocks rows = edited->children();
     if (row >= 0 && row < rows.size())
         rows.removeAt(row);
-    return withChildren(ids, edited, rows);
+    return tableWithChildren(ids, edited, rows);
 }
 
 BlockPtr removeColumn(BlockIdCounter &ids, const BlockPtr &table, int col) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 
@@ -291,3 +292,6 @@ Inlines mergeInlines(const Inlines &inlines);
 bool attrValuesEqual(const AttrValue &a, const AttrValue &b);
 
 } // namespace zidurez
+
+// Blocks travel in QVariants and test data tables; declared once, beside the type.
+Q_DECLARE_METATYPE(zidurez::BlockPtr)

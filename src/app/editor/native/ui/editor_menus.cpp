@@ -209,7 +209,7 @@ struct MentionTab {
     const char *en;
     const char *es;
 };
-const MentionTab kTabs[] = {{"all", "All", "Todo"}, {"task", "Tasks", "Tareas"}, {"document", "Docs", "Docs"},
+const MentionTab kEditorMenusTabs[] = {{"all", "All", "Todo"}, {"task", "Tasks", "Tareas"}, {"document", "Docs", "Docs"},
                             {"group", "Groups", "Grupos"}};
 
 class MenuPanel : public QWidget {
@@ -254,7 +254,7 @@ protected:
             const double tw = (width() - 10) / 4.0;
             for (int i = 0; i < 4; ++i) {
                 const QRectF tab(5 + i * tw, 5, tw, 28);
-                const bool on = shared.mentionTab == QLatin1String(kTabs[i].id);
+                const bool on = shared.mentionTab == QLatin1String(kEditorMenusTabs[i].id);
                 if (on) {
                     p.setPen(Qt::NoPen);
                     p.setBrush(pal.hover);
@@ -262,7 +262,7 @@ protected:
                 }
                 p.setPen(on ? pal.text : pal.textSecondary);
                 p.setFont(small);
-                p.drawText(tab, Qt::AlignCenter, editorText(shared.english, kTabs[i].en, kTabs[i].es));
+                p.drawText(tab, Qt::AlignCenter, editorText(shared.english, kEditorMenusTabs[i].en, kEditorMenusTabs[i].es));
             }
         }
         const QRectF list(0, listTop(), width(), height() - listTop() - 5);
@@ -328,7 +328,7 @@ protected:
         NativeEditorShared &shared = NativeEditorShared::of(this);
         if (mention() && pos.y() >= 5 && pos.y() < 33) {
             const int tab = std::clamp(static_cast<int>((pos.x() - 5) / ((width() - 10) / 4.0)), 0, 3);
-            shared.mentionTab = QString::fromLatin1(kTabs[tab].id);
+            shared.mentionTab = QString::fromLatin1(kEditorMenusTabs[tab].id);
             if (auto &menu = m_controller->menu().editableValue()) {
                 menu->index = 0;
                 m_controller->menu().notify();
