@@ -4,7 +4,7 @@ namespace zidurez {
 
 namespace {
 
-Json textOrNull(const std::optional<QString> &value) {
+Json draftTextOrNull(const std::optional<QString> &value) {
     return value ? Json(*value) : Json();
 }
 
@@ -13,8 +13,8 @@ Json textOrNull(const std::optional<QString> &value) {
 Json TaskDraft::toJson() const {
     Json out = Json::object();
     out["title"] = title;
-    out["description"] = textOrNull(description);
-    out["urgency"] = textOrNull(urgency);
+    out["description"] = draftTextOrNull(description);
+    out["urgency"] = draftTextOrNull(urgency);
     out["status"] = status;
     if (customStatusId)
         out["customStatusId"] = *customStatusId;
