@@ -71,7 +71,7 @@ public:
     }
 
     friend constexpr bool operator==(Handedness a, Handedness b) { return a.m_left == b.m_left; }
-    friend size_t qHash(Handedness h, size_t seed = 0) { return qHash(h.m_left, seed); }
+    friend size_t qHash(Handedness h, size_t seed = 0) { return ::qHash(h.m_left, seed); }
 
 private:
     explicit constexpr Handedness(bool left) : m_left(left) {}
