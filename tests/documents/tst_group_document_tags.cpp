@@ -78,7 +78,7 @@ TaskGroup group(const QString &owner = QStringLiteral("u1")) {
     return TaskGroup(std::move(f));
 }
 
-TaskDocument document(const QString &id, QStringList tags, const QString &owner = QStringLiteral("u1")) {
+TaskDocument tagsDocument(const QString &id, QStringList tags, const QString &owner = QStringLiteral("u1")) {
     Json map = {{"id", id.toStdString()}, {"userId", owner.toStdString()}, {"title", id.toStdString()},
                 {"linkedGroupIds", {"g1"}}};
     Json list = Json::array();
@@ -99,7 +99,7 @@ FocusTag tag(const QString &id, const QString &owner = QStringLiteral("u1")) {
     return FocusTag(id, id.toUpper(), QStringLiteral("#22c55e"), owner);
 }
 
-QStringList ids(const std::vector<FocusTag> &tags) {
+QStringList tagsIds(const std::vector<FocusTag> &tags) {
     QStringList out;
     for (const FocusTag &t : tags)
         out << t.id();
@@ -165,14 +165,14 @@ private slots:
 
 void TestGroupDocumentTags::loadWritesTheEntry() {
     Rig rig;
-    auto a = rig.make({document(QStringLiteral("d1"), {"t1", "t2"}), document(QStringLiteral("d2"), {"t4"}, "u2")});
+    auto a = rig.make({tagsDocument(QStringLiteral("d1"), {"t1", "t2"}), tagsDocument(QStringLiteral("d2"), {"t4"}, "u2")});
     // No owner: dropped. t3: no document carries it. t4 of u1: d2 carries t4 but for u2.
     a->api.tags = {tag("t2"), FocusTag(QStringLiteral("t9"), QStringLiteral("X"), QStringLiteral("#000000")), tag("t1"),
                    tag("t3"), tag("t4"), tag("t4", "u2")};
     a->load();
     QCOMPARE(a->view().state, QStringLiteral("current"));
     QCOMPARE(a->view().source, QStringLiteral("server"));
-    QCOMPARE(ids(a->view().tags), (QStringList{"t2", "t1", "t4"}));
+    QCOMPARE(tagsIds(a->view().tags), (QStringList{"t2", "t1", "t4"}));
     QCOMPARE(QString::fromStdString(a->view().tags[2].userId()->toStdString()), QStringLiteral("u2"));
     const Json entry = rig.slot()["entries"]["g1"];
     QCOMPARE(entry["groupOwner"], Json("u1"));
@@ -183,22 +183,22 @@ void TestGroupDocumentTags::loadWritesTheEntry() {
     // Selection: two tags AND; tags are matched with their owner.
     a->tags->select(QStringLiteral("g1"), tag("t1"), true);
     a->tags->select(QStringLiteral("g1"), tag("t2"), true);
-    QVERIFY(a->tags->matchesSelection(QStringLiteral("g1"), document(QStringLiteral("d1"), {"t1", "t2"})));
-    QVERIFY(!a->tags->matchesSelection(QStringLiteral("g1"), document(QStringLiteral("d2"), {"t4"}, "u2")));
+    QVERIFY(a->tags->matchesSelection(QStringLiteral("g1"), tagsDocument(QStringLiteral("d1"), {"t1", "t2"})));
+    QVERIFY(!a->tags->matchesSelection(QStringLiteral("g1"), tagsDocument(QStringLiteral("d2"), {"t4"}, "u2")));
     // A tag no document carries any more leaves the view and the selection at the next projection.
-    a->tags->updateProjection(workspace({document(QStringLiteral("d1"), {"t1"}), document(QStringLiteral("d2"), {"t4"}, "u2")}));
-    QVERIFY(!ids(a->view().tags).contains(QStringLiteral("t2")));
+    a->tags->updateProjection(workspace({tagsDocument(QStringLiteral("d1"), {"t1"}), tagsDocument(QStringLiteral("d2"), {"t4"}, "u2")}));
+    QVERIFY(!tagsIds(a->view().tags).contains(QStringLiteral("t2")));
     QVERIFY(!a->tags->selected(QStringLiteral("g1"), tag("t2")));
     waitResult(a->tags->settled());
 }
 
 void TestGroupDocumentTags::secondInstanceDenies() {
     Rig rig;
-    auto a = rig.make({document(QStringLiteral("d1"), {"t1"})});
-    auto b = rig.make({document(QStringLiteral("d1"), {"t1"})});
+    auto a = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
+    auto b = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
     a->api.tags = {tag("t1")};
     a->load();
-    QCOMPARE(ids(a->view().tags), QStringList{"t1"});
+    QCOMPARE(tagsIds(a->view().tags), QStringList{"t1"});
     b->tags->invalidate(QStringLiteral("g1"));
     QCOMPARE(a->view().state, QStringLiteral("denied"));
     QVERIFY(a->view().tags.empty());
@@ -222,7 +222,7 @@ void TestGroupDocumentTags::cacheTrust() {
     QFETCH(QStringList, shown);
     Rig rig;
     {
-        auto writer = rig.make({document(QStringLiteral("d1"), {"t1"})});
+        auto writer = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
         writer->api.tags = {tag("t1")};
         writer->load();
     }
@@ -235,18 +235,18 @@ void TestGroupDocumentTags::cacheTrust() {
     else if (change == u"ownerId")
         entry["refs"][0]["ownerId"] = "u9";
     rig.writeSlot(record);
-    auto reader = rig.make({document(QStringLiteral("d1"), {"t1"})});
+    auto reader = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
     reader->offline = true;
     reader->load();
     QCOMPARE(reader->view().state, QStringLiteral("offline"));
     QVERIFY(!reader->view().error);
-    QCOMPARE(ids(reader->view().tags), shown);
+    QCOMPARE(tagsIds(reader->view().tags), shown);
     QCOMPARE(reader->api.calls, 0);
 }
 
 void TestGroupDocumentTags::epochChangedBetweenReadAndWrite() {
     Rig rig;
-    auto a = rig.make({document(QStringLiteral("d1"), {"t1"})});
+    auto a = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
     a->api.tags = {tag("t1")};
     Rig *r = &rig;
     a->api.before = [r]() -> QCoro::Task<> {
@@ -264,7 +264,7 @@ void TestGroupDocumentTags::epochChangedBetweenReadAndWrite() {
 
 void TestGroupDocumentTags::serverRefusals() {
     Rig rig;
-    auto a = rig.make({document(QStringLiteral("d1"), {"t1"})});
+    auto a = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
     a->api.tags = {tag("t1")};
     a->load();
     QVERIFY(rig.slot()["entries"].contains("g1"));
@@ -289,7 +289,7 @@ void TestGroupDocumentTags::serverRefusals() {
 // invalidation again and goes on.
 void TestGroupDocumentTags::failedInvalidationRepairedByLoad() {
     Rig rig;
-    auto a = rig.make({document(QStringLiteral("d1"), {"t1"})});
+    auto a = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
     a->api.tags = {tag("t1")};
     a->load();
     rig.store->failWrites = 1;
@@ -299,7 +299,7 @@ void TestGroupDocumentTags::failedInvalidationRepairedByLoad() {
     a->load();
     QCOMPARE(a->view().state, QStringLiteral("current"));
     QVERIFY(!a->view().error);
-    QCOMPARE(ids(a->view().tags), QStringList{"t1"});
+    QCOMPARE(tagsIds(a->view().tags), QStringList{"t1"});
 }
 
 QTEST_GUILESS_MAIN(TestGroupDocumentTags)

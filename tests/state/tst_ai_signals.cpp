@@ -76,7 +76,7 @@ struct Rig {
     }
 };
 
-QStringList ids(const std::vector<TaskSignal> &list) {
+QStringList signalsIds(const std::vector<TaskSignal> &list) {
     QStringList out;
     for (const TaskSignal &s : list) out << s.id();
     return out;
@@ -189,7 +189,7 @@ void TestAiSignals::eventsDuringALoadWin() {
                                                       signalJson("s3", "t3", "done_fyi")})}});
     rig.settle();
     QVERIFY(!rig.signals_.loading());
-    QCOMPARE(ids(rig.signals_.signalList()), (QStringList{"new", "s3"}));
+    QCOMPARE(signalsIds(rig.signals_.signalList()), (QStringList{"new", "s3"}));
     // A load never notifies the device.
     QCOMPARE(rig.notified.size(), 1);
 }
@@ -214,7 +214,7 @@ void TestAiSignals::loadShapes() {
     rig.signals_.applyEvent(signalEvent(signalJson("held", "h")));
     QSignalSpy changed(&rig.signals_, &TaskSignalsController::changed);
     rig.loadWith(tryParseJson(reply));
-    QCOMPARE(ids(rig.signals_.signalList()), expected);
+    QCOMPARE(signalsIds(rig.signals_.signalList()), expected);
     QCOMPARE(changed.count(), 1);
 
     // A failed load keeps the table; a 404 counts as no signals.
@@ -222,7 +222,7 @@ void TestAiSignals::loadShapes() {
     rig.signals_.load();
     rig.server.fail(int(rig.server.calls.size()) - 1, 500);
     rig.settle();
-    QVERIFY(ids(rig.signals_.signalList()).contains("kept"));
+    QVERIFY(signalsIds(rig.signals_.signalList()).contains("kept"));
     rig.signals_.load();
     rig.server.fail(int(rig.server.calls.size()) - 1, 404);
     rig.settle();
@@ -242,7 +242,7 @@ void TestAiSignals::expiryAndFreshness() {
     rig.clock.advance(1s + 49ms);
     QCOMPARE(rig.signals_.count(), 2);
     rig.clock.advance(1ms);
-    QCOMPARE(ids(rig.signals_.signalList()), QStringList{"later"});
+    QCOMPARE(signalsIds(rig.signals_.signalList()), QStringList{"later"});
     QVERIFY(rig.signals_.expiryTimerRunning());
 
     // Fresh once, and only within 8 s.
@@ -345,11 +345,11 @@ void TestAiSignals::orderAndPath() {
     rig.signals_.applyEvent(signalEvent(signalJson("subReview", "t1", "needs_review", QStringLiteral("s"))));
     rig.signals_.applyEvent(signalEvent(signalJson("old", "t2", "needs_review", std::nullopt, QStringLiteral("2024-01-01"))));
     rig.signals_.applyEvent(signalEvent(signalJson("new", "t3", "needs_review", std::nullopt, QStringLiteral("2024-02-01"))));
-    QCOMPARE(ids(rig.signals_.signalList()), (QStringList{"new", "old", "subReview", "block", "work", "done"}));
-    QCOMPARE(ids(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "done"}));
+    QCOMPARE(signalsIds(rig.signals_.signalList()), (QStringList{"new", "old", "subReview", "block", "work", "done"}));
+    QCOMPARE(signalsIds(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "done"}));
     // One task-level slot per task: a second task-level signal replaces the first in its place.
     rig.signals_.applyEvent(signalEvent(signalJson("again", "t1", "blocked")));
-    QCOMPARE(ids(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "again"}));
+    QCOMPARE(signalsIds(rig.signals_.signalsForTask("t1")), (QStringList{"subReview", "again"}));
 
     QCOMPARE(TaskSignalsController::taskPath("a/b?c#d", std::nullopt), u"/api/tasks/a%2Fb%3Fc%23d/signal"_s);
     QCOMPARE(TaskSignalsController::taskPath("t", QStringLiteral("s/1?x#y")), u"/api/tasks/t/signal?subtaskId=s%2F1%3Fx%23y"_s);

@@ -24,14 +24,14 @@ namespace zidurez {
 
 namespace {
 
-const QColor kWarning = QColor::fromRgba(0xFFC98A1B);
+const QColor kSignalWarning = QColor::fromRgba(0xFFC98A1B);
 constexpr MvGlyph kSubtaskGlyph{0xE559};
 constexpr MvGlyph kLinkGlyph{0xE0B9};
 constexpr MvGlyph kGoGlyph{0xE049};
 constexpr MvGlyph kChevronOpen{0xE070};
 constexpr MvGlyph kChevronClosed{0xE06D};
 
-QWidget *glyphLabel(MvGlyph glyph, double size, const QColor &color, QWidget *parent) {
+QWidget *signalGlyphLabel(MvGlyph glyph, double size, const QColor &color, QWidget *parent) {
     return new MvAiGlyph(glyph, size, color, parent);
 }
 
@@ -53,14 +53,14 @@ std::function<void()> dismissFailedToast(QWidget *context) {
 
 // A refusal is only a refusal when the controller kept its error: "nothing held" and "already
 // dismissing" answer false too, for dismissals that end well.
-bool refused(TaskSignalsController *controller, const TaskSignal &signal, bool result) {
+bool signalRefused(TaskSignalsController *controller, const TaskSignal &signal, bool result) {
     return !result && controller && controller->dismissError(signal.taskId(), signal.subtaskId()).has_value();
 }
 
 QCoro::Task<> dismissOne(QPointer<TaskSignalsController> controller, TaskSignal signal, std::function<void()> toast) {
     if (!controller) co_return;
     const bool ok = co_await controller->dismiss(signal.taskId(), signal.subtaskId());
-    if (refused(controller, signal, ok)) toast();
+    if (signalRefused(controller, signal, ok)) toast();
 }
 
 QCoro::Task<> dismissMany(QPointer<TaskSignalsController> controller, std::vector<TaskSignal> list,
@@ -72,14 +72,14 @@ QCoro::Task<> dismissMany(QPointer<TaskSignalsController> controller, std::vecto
     bool failed = false;
     for (size_t i = 0; i < running.size(); ++i) {
         const bool ok = co_await std::move(running[i]);
-        if (refused(controller, list[i], ok)) failed = true;
+        if (signalRefused(controller, list[i], ok)) failed = true;
     }
     if (failed) toast();
 }
 
 QString entryKey(const TaskSignal &signal) { return signal.subtaskId().value_or(QStringLiteral("task")); }
 
-MvButton *smallButton(const QString &label, MvButtonVariant variant, std::optional<MvGlyph> icon, MvButtonSize size) {
+MvButton *signalSmallButton(const QString &label, MvButtonVariant variant, std::optional<MvGlyph> icon, MvButtonSize size) {
     auto *button = new MvButton(label);
     button->setVariant(variant);
     button->setSize(size);
@@ -108,7 +108,7 @@ QWidget *signalBody(TaskSignalsController *controller, const TaskSignal &signal,
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(glyphLabel(kSubtaskGlyph, 13, palette.textFaint, body), 0, Qt::AlignTop);
+        row->addWidget(signalGlyphLabel(kSubtaskGlyph, 13, palette.textFaint, body), 0, Qt::AlignTop);
         auto *label = new MvTextLabel(*subtaskTitle, body);
         label->setObjectName(QStringLiteral("ai-signal-subtask-title"));
         label->setStyle(MvText::label(palette.text));
@@ -132,7 +132,7 @@ QWidget *signalBody(TaskSignalsController *controller, const TaskSignal &signal,
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(glyphLabel(MvGlyphs::sparkles, 12, palette.textFaint, body), 0, Qt::AlignTop);
+        row->addWidget(signalGlyphLabel(MvGlyphs::sparkles, 12, palette.textFaint, body), 0, Qt::AlignTop);
         auto *label = new MvTextLabel(source, body);
         label->setObjectName(QStringLiteral("ai-signal-source"));
         MvTextStyle style = MvText::small(palette.textSecondary);
@@ -148,7 +148,7 @@ QWidget *signalBody(TaskSignalsController *controller, const TaskSignal &signal,
             auto *row = new QHBoxLayout;
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
-            row->addWidget(glyphLabel(MvGlyphs::alertTriangle, 13, kWarning, body), 0, Qt::AlignTop);
+            row->addWidget(signalGlyphLabel(MvGlyphs::alertTriangle, 13, kSignalWarning, body), 0, Qt::AlignTop);
             auto *label = new MvTextLabel(*error, body);
             label->setObjectName(QStringLiteral("ai-signal-error"));
             label->setStyle(MvText::small(palette.textSecondary));
@@ -280,7 +280,7 @@ QCoro::Task<> showMvAiSignalDetail(QWidget *context, TaskSignal signal, TaskSign
         dialog->setBody(signalBody(owner, signal, sub, true, palette, dialog));
         QPointer<MvDialogRoute> guard(&route);
         QList<QWidget *> actions;
-        auto *dismiss = smallButton(QCoreApplication::translate("MvAiSignalViews", "Dismiss"), MvButtonVariant::ghost, std::nullopt, MvButtonSize::md);
+        auto *dismiss = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Dismiss"), MvButtonVariant::ghost, std::nullopt, MvButtonSize::md);
         dismiss->setObjectName(QStringLiteral("ai-signal-dismiss"));
         dismiss->setOnPressed([guard, owner, signal, onFailed] {
             if (guard) guard->pop();
@@ -289,7 +289,7 @@ QCoro::Task<> showMvAiSignalDetail(QWidget *context, TaskSignal signal, TaskSign
         });
         actions << dismiss;
         if (signal.sourceUrl()) {
-            auto *open = smallButton(QCoreApplication::translate("MvAiSignalViews", "Open"), MvButtonVariant::secondary, kLinkGlyph, MvButtonSize::md);
+            auto *open = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Open"), MvButtonVariant::secondary, kLinkGlyph, MvButtonSize::md);
             open->setObjectName(QStringLiteral("ai-signal-open"));
             QPointer<MvButton> self(open);
             const QString url = *signal.sourceUrl();
@@ -299,7 +299,7 @@ QCoro::Task<> showMvAiSignalDetail(QWidget *context, TaskSignal signal, TaskSign
             actions << open;
         }
         if (onOpenTask) {
-            auto *go = smallButton(QCoreApplication::translate("MvAiSignalViews", "Go to task"), MvButtonVariant::secondary, kGoGlyph, MvButtonSize::md);
+            auto *go = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Go to task"), MvButtonVariant::secondary, kGoGlyph, MvButtonSize::md);
             go->setObjectName(QStringLiteral("ai-signal-go-task"));
             go->setOnPressed([guard, onOpenTask] {
                 if (guard) guard->pop();
@@ -307,7 +307,7 @@ QCoro::Task<> showMvAiSignalDetail(QWidget *context, TaskSignal signal, TaskSign
             });
             actions << go;
         }
-        auto *close = smallButton(QCoreApplication::translate("MvAiSignalViews", "Close"), MvButtonVariant::primary, std::nullopt, MvButtonSize::md);
+        auto *close = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Close"), MvButtonVariant::primary, std::nullopt, MvButtonSize::md);
         close->setObjectName(QStringLiteral("ai-signal-close"));
         close->setOnPressed([guard] {
             if (guard) guard->pop();
@@ -399,7 +399,7 @@ QCoro::Task<> showMvAiTaskSignals(QWidget *context, std::vector<TaskSignalKind> 
                 auto *buttons = new QWidget(entry);
                 auto *wrap = new MvWrapLayout(buttons, 6, 6);
                 if (signal.sourceUrl()) {
-                    auto *open = smallButton(QCoreApplication::translate("MvAiSignalViews", "Open"), MvButtonVariant::secondary, kLinkGlyph, MvButtonSize::sm);
+                    auto *open = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Open"), MvButtonVariant::secondary, kLinkGlyph, MvButtonSize::sm);
                     open->setObjectName(QStringLiteral("ai-signal-open-") + entryKey(signal));
                     QPointer<MvButton> openSelf(open);
                     const QString url = *signal.sourceUrl();
@@ -408,7 +408,7 @@ QCoro::Task<> showMvAiTaskSignals(QWidget *context, std::vector<TaskSignalKind> 
                     });
                     wrap->addWidget(open);
                 }
-                auto *dismiss = smallButton(QCoreApplication::translate("MvAiSignalViews", "Dismiss"), MvButtonVariant::ghost, std::nullopt, MvButtonSize::sm);
+                auto *dismiss = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Dismiss"), MvButtonVariant::ghost, std::nullopt, MvButtonSize::sm);
                 dismiss->setObjectName(QStringLiteral("ai-signal-dismiss-") + entryKey(signal));
                 dismiss->setOnPressed([owner, signal, onFailed] {
                     if (owner) detach(dismissOne(owner, signal, onFailed));
@@ -421,7 +421,7 @@ QCoro::Task<> showMvAiTaskSignals(QWidget *context, std::vector<TaskSignalKind> 
         };
         (*fill)();
         if (owner) QObject::connect(owner, &TaskSignalsController::changed, dialog, [fill] { (*fill)(); });
-        auto *close = smallButton(QCoreApplication::translate("MvAiSignalViews", "Close"), MvButtonVariant::primary, std::nullopt, MvButtonSize::md);
+        auto *close = signalSmallButton(QCoreApplication::translate("MvAiSignalViews", "Close"), MvButtonVariant::primary, std::nullopt, MvButtonSize::md);
         close->setObjectName(QStringLiteral("ai-signal-close"));
         close->setOnPressed([guard] {
             if (guard) guard->pop();

@@ -126,7 +126,7 @@ private:
     bool m_sheet = false;
 };
 
-Language languageOf(const QWidget *context) {
+Language fabLanguageOf(const QWidget *context) {
     if (AppContext *app = context ? AppContext::of(context) : nullptr) return app->localization().language();
     return Language::english;
 }
@@ -398,7 +398,7 @@ void AiSignalsPanel::rebuild() {
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(8, 0, 8, 10);
     column->setSpacing(2);
-    const std::shared_ptr<const AppLocalizations> l10n = appLocalizationsFor(languageOf(this));
+    const std::shared_ptr<const AppLocalizations> l10n = appLocalizationsFor(fabLanguageOf(this));
     bool firstThread = true;
     for (const auto &[label, signals_] : threads) {
         if (!firstThread) {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr MvGlyph kAddGlyph{0xE13D};
 
-QString untitled() { return QCoreApplication::translate("DocumentOrganizationField", "Untitled"); }
+QString organizationUntitled() { return QCoreApplication::translate("DocumentOrganizationField", "Untitled"); }
 
 // The field area: a box that opens the panel when the document may be organised.
 class FieldArea : public MvPressable {
@@ -106,7 +106,7 @@ QList<MvMenuItem> DocumentOrganizationField::options() const {
                 continue;
             if (group.archived() == true && !document->linkedGroupIds().contains(group.id()))
                 continue;
-            MvMenuItem item = MvMenuItem::of(group.id(), group.title().isEmpty() ? untitled() : group.title());
+            MvMenuItem item = MvMenuItem::of(group.id(), group.title().isEmpty() ? organizationUntitled() : group.title());
             const QColor color = hexColor(group.color(), faint);
             item.leading = [color]() -> QWidget * { return mvComboDot(color); };
             items << item;
@@ -309,7 +309,7 @@ void DocumentOrganizationField::rebuild() {
             for (const TaskGroup &group : m_controller->groups())
                 if (group.id() == id) {
                     known = true;
-                    label = group.title().isEmpty() ? untitled() : group.title();
+                    label = group.title().isEmpty() ? organizationUntitled() : group.title();
                     color = hexColor(group.color(), palette.textFaint);
                 }
         } else {
