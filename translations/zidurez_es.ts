@@ -427,7 +427,7 @@
     <name>CanvasCard</name>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completada</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -604,7 +604,7 @@
     </message>
     <message>
         <source>Delete column</source>
-        <translation>Quitar columna</translation>
+        <translation>Eliminar columna</translation>
     </message>
     <message>
         <source>Untitled</source>
@@ -858,7 +858,7 @@
     <name>EntityState</name>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completada</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -1129,7 +1129,7 @@
     <name>FocusModelTexts</name>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completadas</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -1137,7 +1137,7 @@
     </message>
     <message>
         <source>Pending</source>
-        <translation>Pendiente</translation>
+        <translation>Pendientes</translation>
     </message>
     <message>
         <source>%1 of %2 completed</source>
@@ -1406,7 +1406,7 @@
     </message>
     <message>
         <source>Not in Flow</source>
-        <translation>Sin flujo</translation>
+        <translation>Fuera del flujo de trabajo</translation>
     </message>
     <message>
         <source>All Flow</source>
@@ -3907,7 +3907,7 @@
     <name>TaskStatusTexts</name>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completada</translation>
     </message>
     <message>
         <source>In progress</source>
@@ -5445,11 +5445,11 @@
     </message>
     <message>
         <source>Pending</source>
-        <translation>Pendiente</translation>
+        <translation>Pendientes</translation>
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completadas</translation>
     </message>
     <message>
         <source>Untitled</source>
@@ -5682,7 +5682,7 @@
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completada</translation>
     </message>
     <message>
         <source>Remove description</source>
@@ -6155,7 +6155,7 @@
     </message>
     <message>
         <source>Completed</source>
-        <translation>Completado</translation>
+        <translation>Completada</translation>
     </message>
     <message>
         <source>Status</source>

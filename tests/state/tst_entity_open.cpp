@@ -600,7 +600,7 @@ private slots:
 
     void tabKeys() {
         ready();
-        QVERIFY(!key(Qt::Key_W, kCtrl)); // only the home tab: left to the window
+        QVERIFY(key(Qt::Key_W, kCtrl)); // only the home tab of the main window: swallowed, the window stays
         m_nav->clickTask(task("a"), {}, kCtrl);
         m_nav->openFocus(QStringLiteral("g"));
         QVERIFY(key(Qt::Key_Tab, kCtrl)); // third → home, wrapping
