@@ -1,68 +1,101 @@
-// One "task:signal" event over 2,000 titled focus cards of which 300 carry signals, until the
-// layout has settled, against the same event with only the affected card present.
+// One "task:signal" event on a focus board of 2,000 titled cards, 300 of them with signals, until
+// the board has settled, against the same event on a board that holds only the affected card.
 
 #include "app/core/fake_clock.h"
+#include "app/data/fixture_repository.h"
 #include "app/presentation/features/ai_signal_views.h"
+#include "app/presentation/focus/focus_board.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/task_signals.h"
+#include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
-#include "app/ui/mv_text_label.h"
 
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace zidurez;
 
 namespace {
 
-Json signalJson(int task, const char *kind, const std::string &version) {
-    return Json{{"id", "s" + std::to_string(task)},
-                {"taskId", "t" + std::to_string(task)},
-                {"kind", kind},
-                {"message", "Please review"},
-                {"updatedAt", version}};
-}
+class BenchController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::m_data;
+    using ZidurezController::m_session;
+};
 
-Json event(const Json &signal) { return Json{{"taskId", signal["taskId"]}, {"signal", signal}}; }
+struct Host : FocusBoardHost {
+    WorkspaceViewState state;
+    WorkspaceViewState &focusState() override { return state; }
+    double windowWidth() const override { return 1400; }
+    QString originLabel() const override { return QStringLiteral("Canvas"); }
+    void leaveBoard() override {}
+    void retargetFocusTab(const QString &) override {}
+    void clickTask(const TaskItem &, std::function<void()>, Qt::KeyboardModifiers) override {}
+    void openTask(const TaskItem &) override {}
+    void createTask(const FocusTaskPreset &) override {}
+    void syncNow() override {}
+    void reviewActions() override {}
+    QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
+    void showNotesThread(const QString &, const QString &) override {}
+};
+
+Json signalJson(int task, const char *kind, const std::string &version) {
+    return Json{{"id", "s" + std::to_string(task)}, {"taskId", "t" + std::to_string(task)}, {"kind", kind},
+                {"message", "Please review"}, {"updatedAt", version}};
+}
 
 struct Scene {
     FakeClock clock;
     MvEnvironment env{clock};
-    TaskSignalsController signals_{{}, {}, &clock};
+    std::unique_ptr<BenchController> controller;
+    Host host;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    FocusBoard *board = nullptr;
+    TaskSignalsController *signals_ = nullptr;
     int version = 0;
 
-    explicit Scene(int cards, int withSignals, int affected) {
+    Scene(int tasks, int withSignals) {
+        ZidurezController::Options options;
+        options.clock = &clock;
+        options.services.makeTaskSignals = [](ZidurezController &c) { return TaskSignalsController::makeFor(c); };
+        controller = std::make_unique<BenchController>(std::make_shared<FixtureZidurezRepository>(&clock), options);
+        controller->m_session.user = ZidurezUser(QStringLiteral("u1"), QStringLiteral("Ana"), QStringLiteral("ana@x.io"));
+        controller->m_data.groups = std::vector<TaskGroup>{TaskGroup::fromJson(
+            Json{{"id", "g"}, {"userId", "u1"}, {"title", "Launch"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}})};
+        std::vector<TaskItem> list;
+        for (int i = 0; i < tasks; ++i) {
+            list.push_back(TaskItem::fromJson(Json{{"id", "t" + std::to_string(i)},
+                                                   {"userId", "u1"},
+                                                   {"groupId", "g"},
+                                                   {"title", "Task number " + std::to_string(i)},
+                                                   {"status", "pending"},
+                                                   {"updatedAt", "2026-01-01T00:00:00.000Z"}}));
+        }
+        controller->m_data.tasks = list;
+        signals_ = TaskSignalsController::of(controller.get());
+        for (int i = 0; i < withSignals; ++i) {
+            const Json signal = signalJson(i * tasks / withSignals, i % 2 ? "working" : "blocked", "v0");
+            signals_->applyEvent(Json{{"taskId", signal["taskId"]}, {"signal", signal}});
+        }
+        host.state.focusGroupId = QStringLiteral("g");
         window->resize(1400, 900);
         env.install(window.get());
-        new MvAiSignalScope(&signals_, {}, {}, window.get());
-        auto *scroll = new QScrollArea(window.get());
-        scroll->setWidgetResizable(true);
-        scroll->resize(1400, 900);
-        auto *column = new QWidget;
-        auto *layout = new QVBoxLayout(column);
-        const int first = affected - cards / 2 < 0 ? 0 : affected - cards / 2;
-        for (int i = 0; i < cards; ++i) {
-            const int task = cards == 1 ? affected : first + i;
-            auto *card = new QWidget(column);
-            auto *row = new QVBoxLayout(card);
-            auto *title = new MvTextLabel(QStringLiteral("Task number %1").arg(task));
-            title->setMaxLines(3);
-            row->addWidget(new MvAiSignalTitle(QStringLiteral("t%1").arg(task), title, card));
-            layout->addWidget(card);
-        }
-        scroll->setWidget(column);
-        for (int i = 0; i < withSignals; ++i)
-            signals_.applyEvent(event(signalJson(i * 2000 / withSignals, i % 2 ? "working" : "blocked", "v0")));
+        MvAiSignalScope::install(controller.get(), window.get());
+        board = new FocusBoard(*controller, host, window.get());
+        board->resize(1400, 900);
         window->show();
         settle();
+    }
+    ~Scene() {
+        delete board;
+        controller->dispose();
     }
     void settle() {
         for (int i = 0; i < 3; ++i) {
@@ -70,35 +103,34 @@ struct Scene {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    // A new version of the affected card's signal, with another kind every other time.
-    void signalOnce(int affected) {
+    // A new version of the first card's signal, of another kind every other time.
+    void signalOnce() {
         ++version;
-        signals_.applyEvent(event(signalJson(affected, version % 2 ? "needs_review" : "blocked", "v" + std::to_string(version))));
+        const Json signal = signalJson(0, version % 2 ? "needs_review" : "blocked", "v" + std::to_string(version));
+        signals_->applyEvent(Json{{"taskId", signal["taskId"]}, {"signal", signal}});
         settle();
     }
 };
 
-constexpr int kAffected = 1000;
-
 Scene *full() {
-    static Scene *scene = new Scene(2000, 300, kAffected);
+    static Scene *scene = new Scene(2000, 300);
     return scene;
 }
 
 Scene *alone() {
-    static Scene *scene = new Scene(1, 1, kAffected);
+    static Scene *scene = new Scene(1, 1);
     return scene;
 }
 
 void BM_SignalEventAllCards(benchmark::State &state) {
     Scene &s = *full();
-    for (auto _ : state) s.signalOnce(kAffected);
+    for (auto _ : state) s.signalOnce();
 }
 BENCHMARK(BM_SignalEventAllCards)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_SignalEventOneCard(benchmark::State &state) {
     Scene &s = *alone();
-    for (auto _ : state) s.signalOnce(kAffected);
+    for (auto _ : state) s.signalOnce();
 }
 BENCHMARK(BM_SignalEventOneCard)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

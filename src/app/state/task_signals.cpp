@@ -123,9 +123,9 @@ std::optional<TaskSignal> TaskSignalsController::subtaskSignal(const QString &ta
 
 std::vector<TaskSignal> TaskSignalsController::signalsForTask(const QString &taskId) const {
     std::vector<TaskSignal> out;
-    if (!m_taskCounts.contains(taskId)) return out;
-    for (const SignalKey &key : m_order)
-        if (key.taskId == taskId) out.push_back(m_table.value(key, TaskSignal({})));
+    const auto keys = m_byTask.constFind(taskId);
+    if (keys == m_byTask.constEnd()) return out;
+    for (const SignalKey &key : *keys) out.push_back(m_table.value(key, TaskSignal({})));
     return sorted(std::move(out));
 }
 
@@ -173,7 +173,7 @@ QString TaskSignalsController::taskPath(const QString &taskId, const std::option
 void TaskSignalsController::put(const SignalKey &key, const TaskSignal &signal) {
     if (!m_table.contains(key)) {
         m_order.append(key);
-        ++m_taskCounts[key.taskId];
+        m_byTask[key.taskId].append(key);
     }
     m_table.insert(key, signal);
 }
@@ -181,7 +181,11 @@ void TaskSignalsController::put(const SignalKey &key, const TaskSignal &signal) 
 bool TaskSignalsController::take(const SignalKey &key) {
     if (!m_table.remove(key)) return false;
     m_order.removeOne(key);
-    if (--m_taskCounts[key.taskId] <= 0) m_taskCounts.remove(key.taskId);
+    const auto keys = m_byTask.find(key.taskId);
+    if (keys != m_byTask.end()) {
+        keys->removeOne(key);
+        if (keys->isEmpty()) m_byTask.erase(keys);
+    }
     return true;
 }
 
@@ -349,7 +353,7 @@ QCoro::Task<> TaskSignalsController::runLoad(QPointer<TaskSignalsController> sel
     c.m_touchedDuringLoad.clear();
     c.m_order.clear();
     c.m_table.clear();
-    c.m_taskCounts.clear();
+    c.m_byTask.clear();
     for (const SignalKey &key : std::as_const(order)) {
         c.put(key, fresh.value(key, TaskSignal({})));
         c.m_seenVersions.insert(fresh.value(key, TaskSignal({})).versionKey());
@@ -420,7 +424,7 @@ void TaskSignalsController::clear() {
     const bool held = !m_order.isEmpty() || !m_dismissErrors.isEmpty();
     m_order.clear();
     m_table.clear();
-    m_taskCounts.clear();
+    m_byTask.clear();
     m_firstSeen.clear();
     m_freshRows.clear();
     m_dismissErrors.clear();

@@ -61,7 +61,7 @@ public:
     std::optional<TaskSignal> signalFor(const QString &taskId) const;
     std::optional<TaskSignal> subtaskSignal(const QString &taskId, const std::optional<QString> &subtaskId) const;
     std::vector<TaskSignal> signalsForTask(const QString &taskId) const;
-    bool hasSignals(const QString &taskId) const { return m_taskCounts.contains(taskId); }
+    bool hasSignals(const QString &taskId) const { return m_byTask.contains(taskId); }
     int count() const { return int(m_order.size()); }
 
     // True once per arrival within 8 seconds of it; the call consumes the arrival.
@@ -111,7 +111,8 @@ private:
     Clock *m_clock;
     QList<SignalKey> m_order;
     QHash<SignalKey, TaskSignal> m_table;
-    QHash<QString, int> m_taskCounts;
+    // The keys of each task, so that a title finds its own signals without scanning the table.
+    QHash<QString, QList<SignalKey>> m_byTask;
     QHash<SignalKey, DateTime> m_firstSeen;
     QHash<QString, std::pair<DateTime, SignalKey>> m_freshRows;
     QHash<SignalKey, QString> m_dismissErrors;
