@@ -1,6 +1,7 @@
 // One "task:signal" event on a focus board of 2,000 titled cards, 300 of them with signals, until
 // the board has settled, against the same event on a board that holds only the affected card.
 
+#include "focus_bench_host.h"
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
 #include "app/presentation/features/ai_signal_views.h"
@@ -23,28 +24,8 @@ using namespace zidurez;
 
 namespace {
 
-class BenchController : public ZidurezController {
-public:
-    using ZidurezController::ZidurezController;
-    using ZidurezController::m_data;
-    using ZidurezController::m_session;
-};
-
-struct Host : FocusBoardHost {
-    WorkspaceViewState state;
-    WorkspaceViewState &focusState() override { return state; }
-    double windowWidth() const override { return 1400; }
-    QString originLabel() const override { return QStringLiteral("Canvas"); }
-    void leaveBoard() override {}
-    void retargetFocusTab(const QString &) override {}
-    void clickTask(const TaskItem &, std::function<void()>, Qt::KeyboardModifiers) override {}
-    void openTask(const TaskItem &) override {}
-    void createTask(const FocusTaskPreset &) override {}
-    void syncNow() override {}
-    void reviewActions() override {}
-    QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
-    void showNotesThread(const QString &, const QString &) override {}
-};
+using bench::BenchController;
+using bench::Host;
 
 Json signalJson(int task, const char *kind, const std::string &version) {
     return Json{{"id", "s" + std::to_string(task)}, {"taskId", "t" + std::to_string(task)}, {"kind", kind},

@@ -2,6 +2,7 @@
 // laid out again, against filtering the same tasks alone in the same run; and how many cards the
 // board made against how many reach into the view or one screen below it.
 
+#include "focus_bench_host.h"
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
 #include "app/presentation/focus/focus_board.h"
@@ -26,28 +27,8 @@ using namespace zidurez;
 
 namespace {
 
-class BenchController : public ZidurezController {
-public:
-    using ZidurezController::ZidurezController;
-    using ZidurezController::m_data;
-    using ZidurezController::m_session;
-};
-
-struct Host : FocusBoardHost {
-    WorkspaceViewState state;
-    WorkspaceViewState &focusState() override { return state; }
-    double windowWidth() const override { return 1400; }
-    QString originLabel() const override { return QStringLiteral("Canvas"); }
-    void leaveBoard() override {}
-    void retargetFocusTab(const QString &) override {}
-    void clickTask(const TaskItem &, std::function<void()>, Qt::KeyboardModifiers) override {}
-    void openTask(const TaskItem &) override {}
-    void createTask(const FocusTaskPreset &) override {}
-    void syncNow() override {}
-    void reviewActions() override {}
-    QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
-    void showNotesThread(const QString &, const QString &) override {}
-};
+using bench::BenchController;
+using bench::Host;
 
 struct Scene {
     FakeClock clock;

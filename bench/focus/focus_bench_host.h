@@ -1,0 +1,34 @@
+// The controller and board host the focus-board benchmarks drive: the controller opens its state
+// to the benchmark, and the host answers the board with a wide window and no navigation.
+#pragma once
+
+#include "app/presentation/focus/focus_board.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/state/zidurez_controller.h"
+
+namespace zidurez::bench {
+
+class BenchController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::m_data;
+    using ZidurezController::m_session;
+};
+
+struct Host : FocusBoardHost {
+    WorkspaceViewState state;
+    WorkspaceViewState &focusState() override { return state; }
+    double windowWidth() const override { return 1400; }
+    QString originLabel() const override { return QStringLiteral("Canvas"); }
+    void leaveBoard() override {}
+    void retargetFocusTab(const QString &) override {}
+    void clickTask(const TaskItem &, std::function<void()>, Qt::KeyboardModifiers) override {}
+    void openTask(const TaskItem &) override {}
+    void createTask(const FocusTaskPreset &) override {}
+    void syncNow() override {}
+    void reviewActions() override {}
+    QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
+    void showNotesThread(const QString &, const QString &) override {}
+};
+
+} // namespace zidurez::bench
