@@ -78,12 +78,7 @@ struct Scene {
         delete board;
         controller->dispose();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    void settle() { bench::settleBoard(); }
     // A new version of the first card's signal, of another kind every other time.
     void signalOnce() {
         ++version;

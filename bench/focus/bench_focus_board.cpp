@@ -69,12 +69,7 @@ struct Scene {
         delete board;
         controller->dispose();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    void settle() { bench::settleBoard(); }
     int builtCards() const {
         int n = 0;
         for (const FocusCol &col : board->columns()) {

@@ -6,6 +6,9 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/zidurez_controller.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace zidurez::bench {
 
 class BenchController : public ZidurezController {
@@ -30,5 +33,13 @@ struct Host : FocusBoardHost {
     QWidget *entityStateControl(const QString &, const QString &, const QString &, bool) override { return nullptr; }
     void showNotesThread(const QString &, const QString &) override {}
 };
+
+// Lets the board finish the layout and deletions a change queued, so a timing ends on a settled board.
+inline void settleBoard() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 } // namespace zidurez::bench
