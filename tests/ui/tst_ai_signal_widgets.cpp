@@ -394,6 +394,7 @@ void TestAiSignalWidgets::section() {
     QString opened;
     auto lookup = [](const QString &id) -> std::optional<QString> {
         if (id == u"loaded") return u"Loaded task"_s;
+        if (id == u"second") return u"Second task"_s;
         return std::nullopt;
     };
     auto *section = new MvAiSignalsSection(&s.table, lookup, {}, [&](const QString &id) { opened = id; }, true,
@@ -403,9 +404,32 @@ void TestAiSignalWidgets::section() {
     QVERIFY(row);
     row->activate();
     QCOMPARE(opened, u"loaded"_s);
+
+    // A signal event elsewhere keeps the rows that did not change; the changed row shows its new kind.
+    s.add(signalJson("c", "second", "blocked"));
+    env.settle();
+    QCOMPARE(section->itemCount(), 2);
+    QPointer<MvPressable> kept = section->findChild<MvPressable *>(u"ai-signal-row-loaded"_s);
+    auto *second = section->findChild<MvPressable *>(u"ai-signal-row-second"_s);
+    QVERIFY(kept && second);
+    const QString before = second->semanticsLabel();
+    s.add(signalJson("c2", "second", "working"));
+    env.settle();
+    QVERIFY(kept);
+    QCOMPARE(section->findChild<MvPressable *>(u"ai-signal-row-loaded"_s), kept.data());
+    second = section->findChild<MvPressable *>(u"ai-signal-row-second"_s);
+    QVERIFY(second);
+    QVERIFY(second->semanticsLabel() != before);
+    QVERIFY(second->semanticsLabel().startsWith(u"Second task. "_s));
+
     section->toggle();
     env.settle();
     QVERIFY(!section->findChild<MvPressable *>(u"ai-signal-row-loaded"_s));
+    section->toggle();
+    env.settle();
+    QVERIFY(section->findChild<MvPressable *>(u"ai-signal-row-second"_s));
+    section->toggle();
+    env.settle();
     s.table.clear();
     QCOMPARE(section->itemCount(), 0);
     QVERIFY(section->isHidden());

@@ -903,13 +903,6 @@ void MvAiSignalsSection::toggle() {
 
 void MvAiSignalsSection::rebuild() {
     auto *column = static_cast<QVBoxLayout *>(layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     struct Item {
         TaskSignal signal;
         QString label;
@@ -933,12 +926,20 @@ void MvAiSignalsSection::rebuild() {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QPointer<MvAiSignalsSection> self(this);
 
-    auto *header = new SectionRow(this);
-    header->setObjectName(QStringLiteral("ai-signals-header"));
+    // A signal event touches one row of a long list: the header and the rows stay, and only a row
+    // whose signal, kind or label changed is drawn again.
+    auto *header = static_cast<SectionRow *>(m_header.data());
+    if (!header) {
+        header = new SectionRow(this);
+        header->setObjectName(QStringLiteral("ai-signals-header"));
+        header->setOnTap([self] {
+            if (self) self->toggle();
+        });
+        column->insertWidget(0, header);
+        column->addSpacing(12);
+        m_header = header;
+    }
     header->setSemanticsLabel(QCoreApplication::translate("MvAiSignalViews", "AI alerts, ") + QString::number(m_count));
-    header->setOnTap([self] {
-        if (self) self->toggle();
-    });
     const int count = m_count;
     const bool open = m_open;
     header->draw = [header, palette, count, open](QPainter &p, const QRectF &r, const MvPressState &state) {
@@ -979,52 +980,77 @@ void MvAiSignalsSection::rebuild() {
         p.drawText(QRectF(x, r.top(), room, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(titleFont).elidedText(QCoreApplication::translate("MvAiSignalViews", "AI alerts"), Qt::ElideRight, room));
     };
-    column->addWidget(header);
+    header->update();
 
-    if (m_open) {
-        for (const Item &item : items) {
-            auto *row = new SectionRow(this);
-            const TaskSignal signal = item.signal;
-            QString key = QStringLiteral("ai-signal-row-") + signal.taskId();
-            if (signal.subtaskId()) key += u'-' + *signal.subtaskId();
-            row->setObjectName(key);
-            const MvSignalStyle style = MvSignalStyle::of(palette, signal.kind());
-            row->setSemanticsLabel(item.label + QStringLiteral(". ") + style.label);
-            row->setOnTap([self, signal] {
-                if (self && self->m_onOpenTask) self->m_onOpenTask(signal.taskId());
-            });
-            const QString label = item.label;
-            row->draw = [row, palette, style, label](QPainter &p, const QRectF &r, const MvPressState &state) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(Qt::NoPen);
-                p.setBrush(state.hovered ? palette.hover : Qt::transparent);
-                p.drawRoundedRect(r, 8, 8);
-                mvFocusRing(p, r, 8, state.focusVisible);
-                double x = r.left() + 26;
-                const double cy = r.center().y();
-                style.paintIcon(p, QRectF(x, cy - 6, 12, 12));
-                x += 12 + 7;
-                MvTextStyle shortStyle = MvText::caption(style.color, style.emphasis ? 600 : 500);
-                const QFont shortFont = shortStyle.font(row, row->font());
-                const double shortW = QFontMetricsF(shortFont).horizontalAdvance(style.shortLabel);
-                const double right = r.right() - 8;
-                p.setFont(shortFont);
-                p.setPen(style.color);
-                p.drawText(QRectF(right - shortW, r.top(), shortW + 1, r.height()), Qt::AlignVCenter | Qt::AlignRight,
-                           style.shortLabel);
-                MvTextStyle labelStyle = MvText::body(palette.text);
-                labelStyle.size = 13;
-                const QFont labelFont = labelStyle.font(row, row->font());
-                const double room = std::max(0.0, right - shortW - 6 - x);
-                p.setFont(labelFont);
-                p.setPen(palette.text);
-                p.drawText(QRectF(x, r.top(), room, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                           QFontMetricsF(labelFont).elidedText(label, Qt::ElideRight, room));
-            };
-            column->addWidget(row);
-        }
+    const int shown = m_open ? int(items.size()) : 0;
+    while (int(m_rows.size()) > shown) {
+        QWidget *row = m_rows.back();
+        m_rows.pop_back();
+        m_rowSignatures.pop_back();
+        if (!row) continue;
+        column->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
-    column->addSpacing(12);
+    for (int i = 0; i < shown; ++i) {
+        const Item &item = items[size_t(i)];
+        const TaskSignal signal = item.signal;
+        const QString signature = signal.versionKey() + u'\n' + QString::number(int(signal.kind())) + u'\n' +
+                                  signal.taskId() + u'\n' + signal.subtaskId().value_or(QString()) + u'\n' + item.label +
+                                  u'\n' + QString::number(palette.text.rgba());
+        SectionRow *row = i < int(m_rows.size()) ? static_cast<SectionRow *>(m_rows[size_t(i)].data()) : nullptr;
+        if (!row) {
+            row = new SectionRow(this);
+            // Rows sit between the header and the closing spacing.
+            column->insertWidget(1 + i, row);
+            if (i < int(m_rows.size())) {
+                m_rows[size_t(i)] = row;
+                m_rowSignatures[size_t(i)].clear();
+            } else {
+                m_rows.push_back(row);
+                m_rowSignatures.push_back(QString());
+            }
+        }
+        if (m_rowSignatures[size_t(i)] == signature) continue;
+        m_rowSignatures[size_t(i)] = signature;
+        QString key = QStringLiteral("ai-signal-row-") + signal.taskId();
+        if (signal.subtaskId()) key += u'-' + *signal.subtaskId();
+        row->setObjectName(key);
+        const MvSignalStyle style = MvSignalStyle::of(palette, signal.kind());
+        row->setSemanticsLabel(item.label + QStringLiteral(". ") + style.label);
+        row->setOnTap([self, signal] {
+            if (self && self->m_onOpenTask) self->m_onOpenTask(signal.taskId());
+        });
+        const QString label = item.label;
+        row->draw = [row, palette, style, label](QPainter &p, const QRectF &r, const MvPressState &state) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(state.hovered ? palette.hover : Qt::transparent);
+            p.drawRoundedRect(r, 8, 8);
+            mvFocusRing(p, r, 8, state.focusVisible);
+            double x = r.left() + 26;
+            const double cy = r.center().y();
+            style.paintIcon(p, QRectF(x, cy - 6, 12, 12));
+            x += 12 + 7;
+            MvTextStyle shortStyle = MvText::caption(style.color, style.emphasis ? 600 : 500);
+            const QFont shortFont = shortStyle.font(row, row->font());
+            const double shortW = QFontMetricsF(shortFont).horizontalAdvance(style.shortLabel);
+            const double right = r.right() - 8;
+            p.setFont(shortFont);
+            p.setPen(style.color);
+            p.drawText(QRectF(right - shortW, r.top(), shortW + 1, r.height()), Qt::AlignVCenter | Qt::AlignRight,
+                       style.shortLabel);
+            MvTextStyle labelStyle = MvText::body(palette.text);
+            labelStyle.size = 13;
+            const QFont labelFont = labelStyle.font(row, row->font());
+            const double room = std::max(0.0, right - shortW - 6 - x);
+            p.setFont(labelFont);
+            p.setPen(palette.text);
+            p.drawText(QRectF(x, r.top(), room, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetricsF(labelFont).elidedText(label, Qt::ElideRight, room));
+        };
+        row->update();
+    }
 }
 
 } // namespace zidurez

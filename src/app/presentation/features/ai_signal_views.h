@@ -221,6 +221,10 @@ private:
     std::function<void(const QString &)> m_onOpenTask;
     bool m_open;
     int m_count = 0;
+    QPointer<QWidget> m_header;
+    // The rows shown, in order, with what each one was last drawn from.
+    std::vector<QPointer<QWidget>> m_rows;
+    std::vector<QString> m_rowSignatures;
 };
 
 } // namespace zidurez
