@@ -11,6 +11,8 @@
 #include "features/agents/agents_feature.h"
 #include "app/data/fixture_repository.h"
 #include "app/presentation/canvas/canvas_state.h"
+#include "app/presentation/features/ai_signals_fab.h"
+#include "app/state/task_signals.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/focus/focus_board.h"
 #include "app/presentation/quick_open/quick_open.h"
@@ -598,6 +600,34 @@ private slots:
         rig.frame->requestOpenTimer();
         QCOMPARE(rig.frame->openTimerSignal(), 1);
         QCOMPARE(opens.count(), 1);
+    }
+
+    void aiButtonFadesOutBeforeItLeaves()
+    {
+        FrameRig rig(1200);
+        ZidurezController &c = rig.controller();
+        TaskSignalsController *table = TaskSignalsController::of(&c);
+        QVERIFY(table);
+        QVERIFY(!c.tasks().empty());
+        const std::string taskId = (*c.tasks().begin()).id().toStdString();
+        table->applyEvent(Json{{"taskId", taskId},
+                               {"signal", Json{{"id", "s1"}, {"taskId", taskId}, {"kind", "blocked"}, {"message", "x"}}}});
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *fab = qobject_cast<AiSignalsFab *>(rig.frame->floatingButtons()->button(FloatingButtons::Button::aiSignals));
+        QVERIFY(fab);
+        QVERIFY(rig.frame->aiFabShown());
+        QVERIFY(fab->isVisible());
+        QCOMPARE(fab->visibility(), 1.0);
+
+        // The last signal goes: the button stays on screen while it fades, then leaves.
+        table->clear();
+        rig.shell.advance(std::chrono::milliseconds(60));
+        QVERIFY(!rig.frame->aiFabShown());
+        QVERIFY(fab->visibility() > 0);
+        QVERIFY(fab->isVisible());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(fab->visibility(), 0.0);
+        QVERIFY(!fab->isVisible());
     }
 
     void contentScrollingFlag_data()

@@ -5,6 +5,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/ai_signals_fab.h"
+#include "app/presentation/zidurez_app/stock_style.h"
 #include "app/state/task_signals.h"
 #include "app/ui/mv_ai_signal.h"
 #include "app/ui/mv_dialog.h"
@@ -223,6 +224,17 @@ void TestAiSignalWidgets::pillHold() {
     release(pill);
     QCOMPARE(taps, 2);
     QCOMPARE(dismissals, 1);
+
+    // A finger held on a touch screen dismisses too.
+    QVERIFY(env.showRoot());
+    QPointingDevice *finger = QTest::createTouchDevice();
+    QTest::touchEvent(pill, finger).press(0, QPoint(4, 4));
+    QVERIFY(pill->holding());
+    env.advanceMs(2220);
+    QCOMPARE(dismissals, 2);
+    QTest::touchEvent(pill, finger).release(0, QPoint(4, 4));
+    env.advanceMs(16);
+    QCOMPARE(taps, 2);
 }
 
 void TestAiSignalWidgets::titleRoom() {
@@ -508,6 +520,9 @@ void TestAiSignalWidgets::gallery() {
         localization.apply();
         for (const QString &paletteName : {u"light"_s, u"dark"_s}) {
             UiTestEnv env(QSize(900, 640), paletteName);
+            // The window's stock widgets (the panel's scroll bar) in the application's own style.
+            StockStyle stock;
+            StockStyleScope stockScope(env.root.get(), &stock);
             QVERIFY(env.showRoot());
             Signals s(env.clock);
             s.add(signalJson("a", "t1", "needs_review", std::nullopt, u"Release bot"_s));

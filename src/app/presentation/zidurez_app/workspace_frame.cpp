@@ -540,10 +540,18 @@ double WorkspaceFrame::floatingReserveNow() const
 {
     // A button whose screen is not installed takes no room.
     const bool timer = m_floating->hasButton(FloatingButtons::Button::timer);
-    const bool ai = m_aiFabShown && m_floating->hasButton(FloatingButtons::Button::aiSignals);
+    const bool ai = aiFabOnScreen() && m_floating->hasButton(FloatingButtons::Button::aiSignals);
     const bool urgent = m_urgentShown && m_floating->hasButton(FloatingButtons::Button::urgent);
     if (!timer && !ai && !urgent) return 0;
     return floatingReserve(floatingSlotNow(), timer, ai, urgent);
+}
+
+bool WorkspaceFrame::aiFabOnScreen() const
+{
+    // After its last signal the button keeps its place until it has faded out.
+    if (m_aiFabShown) return true;
+    auto *fab = qobject_cast<AiSignalsFab *>(m_floating ? m_floating->button(FloatingButtons::Button::aiSignals) : nullptr);
+    return fab && fab->visibility() > 0;
 }
 
 void WorkspaceFrame::syncFabFlags()
@@ -825,7 +833,7 @@ void WorkspaceFrame::layoutChildren()
     if (m_entityShown) {
         m_floating->hide();
     } else {
-        m_floating->place(floatingSlotNow(), m_aiFabShown, m_urgentShown, Handedness::of(this).isLeftHanded(), content);
+        m_floating->place(floatingSlotNow(), aiFabOnScreen(), m_urgentShown, Handedness::of(this).isLeftHanded(), content);
     }
     EntityTabLayer *layer = m_nav->entityLayer();
     layer->setGeometry(content);

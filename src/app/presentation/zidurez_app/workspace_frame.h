@@ -111,6 +111,8 @@ public:
     // The room the floating column takes now; the page's bottom inset is at least that.
     double floatingReserveNow() const;
     bool aiFabShown() const { return m_aiFabShown; }
+    // Shown, or still fading out after its last signal.
+    bool aiFabOnScreen() const;
     bool urgentShown() const { return m_urgentShown; }
     bool contentScrolling() const { return m_contentScrolling; }
     int openTimerSignal() const { return m_openTimerSignal; }
