@@ -9,6 +9,8 @@
 #include "ui/ui_test_env.h"
 
 #include "app/core/detach.h"
+#include "app/data/durable_queue.h"
+#include "app/data/memory_focus_store.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/features/document_forms.h"
 #include "app/presentation/features/document_organization.h"
@@ -127,6 +129,7 @@ private slots:
     void countAndColumns();
     void filtersAndTags();
     void failedCreation();
+    void reviewCard();
     void createsOnce();
     void menuTable();
     void pendingCreationOffersOpenOnly();
@@ -229,6 +232,52 @@ void TestDocumentsScreen::failedCreation() {
     rig.make();
     const QString message = rig.text(QStringLiteral("documents-failed-temp_doc"));
     QVERIFY2(message.startsWith(QStringLiteral("Couldn't create \"Untitled\": ")), qPrintable(message));
+}
+
+// An action on a document that the server never confirmed fills the review card: before a refresh
+// it offers only "Refresh and review", after one each row can be allowed another attempt; the create
+// buttons are hidden meanwhile. An action on something else only points to Settings.
+void TestDocumentsScreen::reviewCard() {
+    ScreenRig rig;
+    DurableQueue::Options options;
+    options.synthetic = true;
+    options.clock = &rig.tools.clock;
+    const QString user = rig.controller.user()->id();
+    auto queue = std::make_shared<DurableQueue>(nullptr, [] { return true; },
+                                                WorkspaceScope{QUrl(QStringLiteral("https://demo.example")), user},
+                                                std::make_shared<MemoryFocusStore>(), options);
+    waitResult(queue->restore());
+    DurableQueue::ActionOptions put;
+    put.method = QStringLiteral("PUT");
+    const QString change = waitResult(queue->enqueueAction(
+        QStringLiteral("document:d1"), QStringLiteral("/api/documents/d1"),
+        Json{{"isFavorite", true}, {"expectedUpdatedAt", "2026-10-26T12:00:00.000Z"}}, put));
+    rig.controller.m_sync.queue = queue;
+    rig.controller.m_sync.refreshConfirmed = false;
+    DocumentsScreen &screen = rig.make();
+    QVERIFY(rig.find<QWidget>(QStringLiteral("documents-review-card")));
+    QCOMPARE(rig.text(QStringLiteral("documents-review-") + change), QStringLiteral("Change document"));
+    QVERIFY(rig.find<QWidget>(QStringLiteral("documents-review-refresh")));
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-review-resolve-") + change));
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-settings-review")));
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-new")));
+
+    rig.controller.m_sync.refreshConfirmed = true;
+    screen.refresh();
+    rig.env.settle();
+    QVERIFY(rig.find<QWidget>(QStringLiteral("documents-review-resolve-") + change));
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-review-refresh")));
+
+    // The same kind of outcome on a group: no card, the line that points to Settings.
+    waitResult(queue->discardAction(change));
+    waitResult(queue->enqueueAction(QStringLiteral("group:g1"), QStringLiteral("/api/groups/g1"),
+                                    Json{{"title", "x"}, {"expectedUpdatedAt", "2026-10-26T12:00:00.000Z"}}, put));
+    screen.refresh();
+    rig.env.settle();
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-review-card")));
+    QVERIFY(rig.find<QWidget>(QStringLiteral("documents-settings-review")));
+    QVERIFY(!rig.find<QWidget>(QStringLiteral("documents-new")));
+    rig.controller.m_sync.queue.reset();
 }
 
 // A second press while the first creation is still being answered creates nothing more: here it

@@ -280,40 +280,47 @@ QStringList documentTaskIds(const TaskDocument &document) {
 // binary search, and the ">" that ends a tag is remembered between lookups, so the scan stays linear
 // however the attributes are repeated.
 QStringList mentionedTaskIds(const QString &html) {
-    static const QString kPrefix = QStringLiteral("data-mention-");
-    static const QLatin1StringView kTypeRest("type=\"task\"");
-    static const QLatin1StringView kIdRest("id=\"");
-    const qsizetype typeLength = kPrefix.size() + kTypeRest.size();
-    const qsizetype idLength = kPrefix.size() + kIdRest.size();
+    static const QStringMatcher typeMatcher(QStringLiteral("data-mention-type=\"task\""));
+    static const QStringMatcher idMatcher(QStringLiteral("data-mention-id=\""));
+    const qsizetype typeLength = typeMatcher.pattern().size();
+    const qsizetype idLength = idMatcher.pattern().size();
     QStringList ids;
+
+    // The ids first: a text with no usable id (most texts, or a tag stuffed with types) is done
+    // after one search.
+    std::vector<qsizetype> validIds;
+    qsizetype lastQuote = -2;
+    for (qsizetype at = idMatcher.indexIn(html); at >= 0; at = idMatcher.indexIn(html, at + 1)) {
+        const qsizetype value = at + idLength;
+        if (lastQuote == -2)
+            lastQuote = html.lastIndexOf(u'"');
+        // The value needs one character other than a quote, and a closing quote somewhere after.
+        if (value < html.size() && html.at(value) != u'"' && lastQuote > value)
+            validIds.push_back(at);
+    }
+    if (validIds.empty())
+        return ids;
+    std::vector<qsizetype> types;
+    for (qsizetype at = typeMatcher.indexIn(html); at >= 0; at = typeMatcher.indexIn(html, at + 1))
+        types.push_back(at);
+    if (types.empty())
+        return ids;
 
     struct Occurrence {
         qsizetype position;
         bool type;
     };
     std::vector<Occurrence> occurrences;
-    std::vector<qsizetype> types;
-    std::vector<qsizetype> validIds;
-    static const QStringMatcher prefix(kPrefix);
-    qsizetype lastQuote = -2;
-    for (qsizetype at = prefix.indexIn(html); at >= 0; at = prefix.indexIn(html, at + 1)) {
-        const qsizetype rest = at + kPrefix.size();
-        if (startsWithAt(html, rest, kTypeRest, Qt::CaseSensitive)) {
-            occurrences.push_back({at, true});
-            types.push_back(at);
-        } else if (startsWithAt(html, rest, kIdRest, Qt::CaseSensitive)) {
-            const qsizetype value = at + idLength;
-            if (lastQuote == -2)
-                lastQuote = html.lastIndexOf(u'"');
-            // The value needs one character other than a quote, and a closing quote somewhere after.
-            if (value < html.size() && html.at(value) != u'"' && lastQuote > value) {
-                occurrences.push_back({at, false});
-                validIds.push_back(at);
-            }
+    occurrences.reserve(validIds.size() + types.size());
+    {
+        size_t a = 0, b = 0;
+        while (a < types.size() || b < validIds.size()) {
+            if (b == validIds.size() || (a < types.size() && types[a] < validIds[b]))
+                occurrences.push_back({types[a++], true});
+            else
+                occurrences.push_back({validIds[b++], false});
         }
     }
-    if (occurrences.empty())
-        return ids;
 
     ForwardFinder closers(html, QStringLiteral(">"));
     const auto tagEnd = [&](qsizetype from) -> qsizetype {
@@ -382,9 +389,10 @@ QString documentPreview(const QString &html) {
         const QChar c = text.at(i);
         if (c == u'<') {
             if (i < lastGt) {
-                qsizetype end = i + 1;
-                while (text.at(end) != u'>')
-                    ++end;
+                // A run of tags is one space: skip to the end of the last tag of the run.
+                qsizetype end = text.indexOf(u'>', i + 1);
+                while (end + 1 < lastGt && text.at(end + 1) == u'<')
+                    end = text.indexOf(u'>', end + 2);
                 put(QChar(u' '));
                 i = end + 1;
                 continue;
