@@ -220,6 +220,16 @@ QCoro::Task<std::vector<FocusTag>> FixtureZidurezRepository::loadGroupDocumentTa
     co_return out;
 }
 
+void FixtureZidurezRepository::replaceFlashcards(std::vector<FlashcardDeck> decks, std::vector<FlashcardItem> cards,
+                                                 QSet<QString> hiddenDeckIds) {
+    m_s.decks = std::move(decks);
+    m_s.cards = std::move(cards);
+    QStringList hidden(hiddenDeckIds.begin(), hiddenDeckIds.end());
+    // A set has no order of its own: the stored list keeps one, so loads compare equal.
+    hidden.sort();
+    m_s.hiddenDeckIds = std::move(hidden);
+}
+
 QCoro::Task<> FixtureZidurezRepository::reviewFlashcard(FlashcardItem card, int grade) {
     _check();
     if (grade < 0 || grade > 4)

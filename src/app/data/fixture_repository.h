@@ -70,6 +70,9 @@ public:
                                        std::optional<QString> customStatusId) override;
     // Grade 0 makes the card due at once; 1 to 4 schedule it for a fixed far date.
     QCoro::Task<> reviewFlashcard(FlashcardItem card, int grade) override;
+    // Puts the given decks, cards and hidden deck ids in place of the stored ones.
+    void replaceFlashcards(std::vector<FlashcardDeck> decks, std::vector<FlashcardItem> cards,
+                           QSet<QString> hiddenDeckIds);
 
     SettingsApi *settingsApi() override { return this; }
     GroupDocumentTagsApi *groupDocumentTagsApi() override { return this; }

@@ -652,6 +652,9 @@ public:
 
     // Flashcard review.
     QCoro::Task<bool> reviewFlashcard(FlashcardItem card, int grade);
+    // Cards whose review is being sent, and cards whose review outcome is unknown.
+    bool flashcardReviewSending(const QString &cardId) const { return m_sync.guardedKeysInFlight.contains(cardId); }
+    const QSet<QString> &flashcardReviewsUnknown() const { return m_content.pendingReviewIds; }
 
     // Filters, focus scopes and urgent tasks.
     BlockerFilters blockerFiltersFor() const;

@@ -2,6 +2,7 @@
 
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/features/documents_screen.h"
+#include "app/presentation/features/flashcards_screen.h"
 #include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -34,6 +35,7 @@ void installViewPages(AppContext *context)
     if (ViewPages *pages = ViewPages::of(context)) {
         pages->set(WorkspaceView::focus, makeFocusBoardPage);
         pages->set(WorkspaceView::documents, makeDocumentsPage);
+        pages->set(WorkspaceView::flashcards, makeFlashcardsPage);
     }
 }
 

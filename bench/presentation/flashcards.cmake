@@ -1,0 +1,1 @@
+zid_bench(bench_flashcards SOURCES bench_flashcards.cpp)
