@@ -681,6 +681,33 @@
     </message>
 </context>
 <context>
+    <name>DemoFlashcardsClient</name>
+    <message>
+        <source>Deck not available.</source>
+        <translation>Mazo no disponible.</translation>
+    </message>
+    <message>
+        <source>Card not available.</source>
+        <translation>Tarjeta no disponible.</translation>
+    </message>
+    <message>
+        <source>The collection changed.</source>
+        <translation>La colección cambió.</translation>
+    </message>
+    <message>
+        <source>Invalid action.</source>
+        <translation>Acción inválida.</translation>
+    </message>
+    <message>
+        <source>You don&apos;t have permission for this group.</source>
+        <translation>Sin permiso para el grupo.</translation>
+    </message>
+    <message>
+        <source>Invalid order.</source>
+        <translation>Orden inválido.</translation>
+    </message>
+</context>
+<context>
     <name>DocumentMetadataForm</name>
     <message>
         <source>Pending</source>
@@ -1030,6 +1057,209 @@
     <message>
         <source>Pick a valid date.</source>
         <translation>Selecciona una fecha válida.</translation>
+    </message>
+</context>
+<context>
+    <name>FlashcardsScreen</name>
+    <message>
+        <source>Card review</source>
+        <translation>Repaso de tarjeta</translation>
+    </message>
+    <message>
+        <source>Create deck</source>
+        <translation>Crear mazo</translation>
+    </message>
+    <message>
+        <source>Edit deck</source>
+        <translation>Editar mazo</translation>
+    </message>
+    <message>
+        <source>Deck visibility</source>
+        <translation>Visibilidad de mazo</translation>
+    </message>
+    <message>
+        <source>Create cards</source>
+        <translation>Crear tarjetas</translation>
+    </message>
+    <message>
+        <source>Edit card</source>
+        <translation>Editar tarjeta</translation>
+    </message>
+    <message>
+        <source>Delete card</source>
+        <translation>Eliminar tarjeta</translation>
+    </message>
+    <message>
+        <source>Delete deck</source>
+        <translation>Eliminar mazo</translation>
+    </message>
+    <message>
+        <source>Reorder cards</source>
+        <translation>Ordenar tarjetas</translation>
+    </message>
+    <message>
+        <source>Pending action</source>
+        <translation>Acción pendiente</translation>
+    </message>
+    <message>
+        <source>Question or front</source>
+        <translation>Pregunta o anverso</translation>
+    </message>
+    <message>
+        <source>What do you want to remember?</source>
+        <translation>¿Qué quieres recordar?</translation>
+    </message>
+    <message>
+        <source>Answer</source>
+        <translation>Respuesta</translation>
+    </message>
+    <message>
+        <source>A clear, short answer</source>
+        <translation>Respuesta clara y breve</translation>
+    </message>
+    <message>
+        <source>Optional hint</source>
+        <translation>Pista opcional</translation>
+    </message>
+    <message>
+        <source>A little nudge</source>
+        <translation>Una pequeña ayuda</translation>
+    </message>
+    <message>
+        <source>Deck name</source>
+        <translation>Nombre del mazo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Create card</source>
+        <translation>Crear tarjeta</translation>
+    </message>
+    <message>
+        <source>Rename deck</source>
+        <translation>Renombrar mazo</translation>
+    </message>
+    <message>
+        <source>Enter the question and the answer.</source>
+        <translation>Escribe la pregunta y la respuesta.</translation>
+    </message>
+    <message>
+        <source>Enter a deck name.</source>
+        <translation>Escribe el nombre del mazo.</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
+    </message>
+    <message>
+        <source>Content unavailable</source>
+        <translation>Contenido no disponible</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Again</source>
+        <translation>Otra vez</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>Difícil</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Regular</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Bien</translation>
+    </message>
+    <message>
+        <source>Easy</source>
+        <translation>Fácil</translation>
+    </message>
+    <message>
+        <source>SESSION COMPLETE</source>
+        <translation>SESIÓN COMPLETADA</translation>
+    </message>
+    <message>
+        <source>Review complete!</source>
+        <translation>¡Repaso terminado!</translation>
+    </message>
+    <message>
+        <source>Your progress is saved. The next cards will show up when they&apos;re due for review.</source>
+        <translation>Guardaste tu progreso. Las próximas tarjetas aparecerán cuando llegue su momento de repaso.</translation>
+    </message>
+    <message>
+        <source>1 answer recorded</source>
+        <translation>1 respuesta registrada</translation>
+    </message>
+    <message>
+        <source>%1 answers recorded</source>
+        <translation>%1 respuestas registradas</translation>
+    </message>
+    <message>
+        <source>Back to my cards</source>
+        <translation>Volver a mis tarjetas</translation>
+    </message>
+    <message>
+        <source>This card is no longer available.</source>
+        <translation>Esta tarjeta ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Close review</source>
+        <translation>Cerrar repaso</translation>
+    </message>
+    <message>
+        <source>Review · 1 card left</source>
+        <translation>Repaso · queda 1 tarjeta</translation>
+    </message>
+    <message>
+        <source>Review · %1 cards left</source>
+        <translation>Repaso · quedan %1 tarjetas</translation>
+    </message>
+    <message>
+        <source>ANSWER</source>
+        <translation>RESPUESTA</translation>
+    </message>
+    <message>
+        <source>QUESTION</source>
+        <translation>PREGUNTA</translation>
+    </message>
+    <message>
+        <source>Tap to flip back</source>
+        <translation>Toca para volver</translation>
+    </message>
+    <message>
+        <source>Tap to see the answer</source>
+        <translation>Toca para ver la respuesta</translation>
+    </message>
+    <message>
+        <source>Show hint</source>
+        <translation>Mostrar pista</translation>
+    </message>
+    <message>
+        <source>How well did you remember?</source>
+        <translation>¿Qué tanto recordaste?</translation>
+    </message>
+    <message>
+        <source>Saving answer…</source>
+        <translation>Guardando respuesta…</translation>
+    </message>
+    <message>
+        <source>Review the pending actions before continuing.</source>
+        <translation>Revisa las acciones pendientes antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Refresh and review your progress before answering again.</source>
+        <translation>Actualiza y revisa el progreso antes de volver a responder.</translation>
     </message>
 </context>
 <context>
@@ -5181,6 +5411,232 @@
     <message>
         <source>Create</source>
         <translation>Crear</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::FlashcardsFeatureController</name>
+    <message>
+        <source>The change was saved. Refresh and review the collection to continue.</source>
+        <translation>Se guardó el cambio. Actualiza y revisa la colección para continuar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the change. Refresh and check whether it was applied before repeating it.</source>
+        <translation>No se pudo confirmar el cambio. Actualiza y revisa si ya se aplicó antes de repetirlo.</translation>
+    </message>
+    <message>
+        <source>The collection changed. Refresh and review before saving.</source>
+        <translation>La colección cambió. Actualiza y revisa antes de guardar.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the change.</source>
+        <translation>No se pudo guardar el cambio.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t refresh the collection. Try again.</source>
+        <translation>No se pudo actualizar la colección. Inténtalo de nuevo.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::FlashcardsScreen</name>
+    <message>
+        <source>YOUR REVIEW SPACE</source>
+        <translation>TU ESPACIO DE REPASO</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>Review at your own pace. Decks belong to the group; your progress is yours alone.</source>
+        <translation>Repasa a tu ritmo. Los mazos son del grupo; tu avance es solo tuyo.</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Search cards</source>
+        <translation>Buscar tarjetas</translation>
+    </message>
+    <message>
+        <source>Question or answer...</source>
+        <translation>Pregunta o respuesta...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Delete deck</source>
+        <translation>Eliminar mazo</translation>
+    </message>
+    <message>
+        <source>The deck, its cards and their reviews will be deleted.</source>
+        <translation>Se eliminarán el mazo, sus tarjetas y sus repasos.</translation>
+    </message>
+    <message>
+        <source>Delete card</source>
+        <translation>Eliminar tarjeta</translation>
+    </message>
+    <message>
+        <source>The card and its reviews will be deleted.</source>
+        <translation>Se eliminarán la tarjeta y sus repasos.</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
+    </message>
+    <message>
+        <source>Actions pending review</source>
+        <translation>Acciones pendientes de revisión</translation>
+    </message>
+    <message>
+        <source>Refresh and review the collection and any duplicates before allowing another attempt.</source>
+        <translation>Actualiza y revisa la colección y posibles duplicados antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>I&apos;ve reviewed it; allow another attempt</source>
+        <translation>Ya revisé; permitir otro intento</translation>
+    </message>
+    <message>
+        <source>There are actions pending review in Settings.</source>
+        <translation>Hay acciones pendientes de revisión en Configuración.</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Showing partial results. The collection exceeds this view&apos;s limit.</source>
+        <translation>Se muestran resultados parciales. La colección supera el límite de esta vista.</translation>
+    </message>
+    <message>
+        <source>All my groups</source>
+        <translation>Todos mis grupos</translation>
+    </message>
+    <message>
+        <source>Review now</source>
+        <translation>Repasar ahora</translation>
+    </message>
+    <message>
+        <source>Practice all</source>
+        <translation>Practicar todas</translation>
+    </message>
+    <message>
+        <source>visible cards</source>
+        <translation>tarjetas visibles</translation>
+    </message>
+    <message>
+        <source>to review</source>
+        <translation>por repasar</translation>
+    </message>
+    <message>
+        <source>Decks</source>
+        <translation>Mazos</translation>
+    </message>
+    <message>
+        <source>Pick a deck or review everything mixed</source>
+        <translation>Elige un mazo o repasa todo mezclado</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Edit decks</source>
+        <translation>Editar mazos</translation>
+    </message>
+    <message>
+        <source>Create deck</source>
+        <translation>Crear mazo</translation>
+    </message>
+    <message>
+        <source>Mixed</source>
+        <translation>Mezclado</translation>
+    </message>
+    <message>
+        <source>1 visible card</source>
+        <translation>1 tarjeta visible</translation>
+    </message>
+    <message>
+        <source>%1 visible cards</source>
+        <translation>%1 tarjetas visibles</translation>
+    </message>
+    <message>
+        <source>1 card</source>
+        <translation>1 tarjeta</translation>
+    </message>
+    <message>
+        <source>%1 cards</source>
+        <translation>%1 tarjetas</translation>
+    </message>
+    <message>
+        <source>1 due</source>
+        <translation>1 pendiente</translation>
+    </message>
+    <message>
+        <source>%1 due</source>
+        <translation>%1 pendientes</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renombrar</translation>
+    </message>
+    <message>
+        <source>Manage %1</source>
+        <translation>Gestionar %1</translation>
+    </message>
+    <message>
+        <source>●  Due</source>
+        <translation>●  Para repasar</translation>
+    </message>
+    <message>
+        <source>✓  Scheduled</source>
+        <translation>✓  Programada</translation>
+    </message>
+    <message>
+        <source>The answer appears while studying.</source>
+        <translation>La respuesta aparece al estudiar.</translation>
+    </message>
+    <message>
+        <source>Hint: %1</source>
+        <translation>Pista: %1</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Move card up: %1</source>
+        <translation>Subir tarjeta %1</translation>
+    </message>
+    <message>
+        <source>Move card down: %1</source>
+        <translation>Bajar tarjeta %1</translation>
+    </message>
+    <message>
+        <source>1 card in this selection</source>
+        <translation>1 tarjeta en esta selección</translation>
+    </message>
+    <message>
+        <source>%1 cards in this selection</source>
+        <translation>%1 tarjetas en esta selección</translation>
+    </message>
+    <message>
+        <source>Create card</source>
+        <translation>Crear tarjeta</translation>
+    </message>
+    <message>
+        <source>No cards in this selection.</source>
+        <translation>No hay tarjetas en esta selección.</translation>
     </message>
 </context>
 <context>

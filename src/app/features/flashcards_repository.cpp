@@ -280,9 +280,9 @@ QString demoFlashcardsText(const char *text) { return QCoreApplication::translat
     throw ZidurezException(demoFlashcardsText(text), status, false, false);
 }
 
-[[noreturn]] void deckUnavailable(int status) { demoRefuse(status, "Deck not available."); }
-[[noreturn]] void cardUnavailable() { demoRefuse(404, "Card not available."); }
-[[noreturn]] void collectionChanged() { demoRefuse(409, "The collection changed."); }
+[[noreturn]] void deckUnavailable(int status) { demoRefuse(status, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Deck not available.")); }
+[[noreturn]] void cardUnavailable() { demoRefuse(404, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Card not available.")); }
+[[noreturn]] void collectionChanged() { demoRefuse(409, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "The collection changed.")); }
 
 // A value the body must hold as text; anything else is a malformed request, not a refusal.
 QString demoBodyText(const Json &map, std::string_view key) {
@@ -351,14 +351,14 @@ void DemoFlashcardsClient::advanceDeck(Copies &copies, const QString &deckId) {
 
 QCoro::Task<Json> DemoFlashcardsClient::request(QString method, QString path, std::optional<Json> body) {
     if (method != QLatin1String("POST") || path != kFlashcardsPath || !body || !body->is_object())
-        demoRefuse(400, "Invalid action.");
+        demoRefuse(400, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Invalid action."));
     apply(*body);
     co_return Json();
 }
 
 void DemoFlashcardsClient::apply(const Json &body) {
     ZidurezController *controller = m_controller;
-    if (!controller || !m_fixture) demoRefuse(400, "Invalid action.");
+    if (!controller || !m_fixture) demoRefuse(400, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Invalid action."));
     Copies copies{controller->flashcardDecks().toVector(), controller->flashcardItems().toVector(),
                   controller->hiddenDeckIds()};
 
@@ -377,7 +377,7 @@ void DemoFlashcardsClient::apply(const Json &body) {
     if (groupId && user)
         for (const TaskGroup &group : controller->groups())
             if (group.id() == *groupId && group.userId() == user->id()) owned = true;
-    if (!owned) demoRefuse(403, "You don't have permission for this group.");
+    if (!owned) demoRefuse(403, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "You don't have permission for this group."));
     const QString group = *groupId;
 
     if (action == QLatin1String("create-deck")) {
@@ -470,12 +470,12 @@ void DemoFlashcardsClient::apply(const Json &body) {
             if (c.deckId() == deck->id()) deckCards.insert(c.id());
         QStringList ids;
         for (const Json &entry : list) {
-            if (!entry.is_string()) demoRefuse(400, "Invalid order.");
+            if (!entry.is_string()) demoRefuse(400, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Invalid order."));
             ids << jsonread::toText(entry);
         }
         const QSet<QString> unique(ids.begin(), ids.end());
         if (ids.size() != deckCards.size() || unique.size() != ids.size() || unique != deckCards)
-            demoRefuse(400, "Invalid order.");
+            demoRefuse(400, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Invalid order."));
         for (FlashcardItem &c : copies.cards) {
             const qsizetype index = ids.indexOf(c.id());
             if (index < 0) continue;
@@ -488,7 +488,7 @@ void DemoFlashcardsClient::apply(const Json &body) {
             return a.position().value_or(0) < b.position().value_or(0);
         });
     } else {
-        demoRefuse(400, "Invalid action.");
+        demoRefuse(400, QT_TRANSLATE_NOOP("DemoFlashcardsClient", "Invalid action."));
     }
     m_fixture->replaceFlashcards(std::move(copies.decks), std::move(copies.cards), std::move(copies.hidden));
 }

@@ -568,7 +568,7 @@ protected:
         const QRectF box = rect.adjusted(3, 2, -3, -6);
         mvPaintShadows(p, box, 12,
                        {MvShadow{QColor(0, 0, 0, palette.isDark ? 90 : 24), QPointF(0, palette.isDark ? 3 : 2),
-                                 palette.isDark ? 8 : 6, 0}});
+                                 palette.isDark ? 8.0 : 6.0, 0}});
         mvPaintOutlinedBox(p, box, palette.border, m_answer ? palette.surfaceAlt : palette.surface, 12);
         mvFocusRing(p, rect, 12, state.focusVisible);
     }
@@ -681,7 +681,7 @@ private:
         };
         const std::optional<FlashcardItem> card = m_complete ? std::nullopt : current();
         if (m_complete) {
-            layout->addWidget(new FcGlyph(kFcCompleteGlyph, 40, [](const ZidurezPalette &p) { return QColor::fromRgba(kFcGreen); }),
+            layout->addWidget(new FcGlyph(kFcCompleteGlyph, 40, [](const ZidurezPalette &) { return QColor::fromRgba(kFcGreen); }),
                               0, Qt::AlignHCenter);
             MvTextStyle overline = MvText::overline(palette.accent);
             overline.letterSpacing = 2;
@@ -931,6 +931,8 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
 }
 
 FlashcardsScreen::~FlashcardsScreen() = default;
+
+FlashcardsFeatureController *FlashcardsScreen::featureController() const { return m_feature; }
 
 void FlashcardsScreen::chooseGroup(std::optional<QString> groupId) {
     m_groupId = std::move(groupId);

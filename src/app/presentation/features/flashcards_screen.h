@@ -43,7 +43,7 @@ public:
     void setSearch(const QString &text);
     bool editing() const { return m_editing; }
     void setEditing(bool editing);
-    FlashcardsFeatureController *featureController() const { return m_feature; }
+    FlashcardsFeatureController *featureController() const;
 
     // ---- derived on every build
     std::optional<QString> effectiveGroup() const;
