@@ -45,6 +45,7 @@ using namespace document_list;
 using features::clearLayout;
 using features::textLabel;
 using features::button;
+using features::GlyphBox;
 
 namespace {
 
@@ -93,29 +94,6 @@ Language languageOf(const QWidget *widget) {
 
 bool isSpanish(const QWidget *widget) { return languageOf(widget) == Language::spanish; }
 
-// A glyph drawn in a palette colour picked at paint time.
-class GlyphBox : public QWidget {
-public:
-    using Color = std::function<QColor(const ZidurezPalette &)>;
-    GlyphBox(MvGlyph glyph, double size, Color color, QWidget *parent = nullptr)
-        : QWidget(parent), m_glyph(glyph), m_size(size), m_color(std::move(color)) {
-        setFixedSize(int(size + 6), int(size + 6));
-    }
-    QSize sizeHint() const override { return {int(m_size + 6), int(m_size + 6)}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(m_color(MvTokens::palette(this)));
-        p.setFont(mvIconFont(m_size));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
-    }
-
-private:
-    MvGlyph m_glyph;
-    double m_size;
-    Color m_color;
-};
 
 
 
@@ -487,7 +465,7 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
 
     if (controller)
         connect(controller, &ZidurezController::changed, this, [this] { refresh(); });
-    m_centre = centre;
+    features::followPageInsets(this, centre);
     refresh();
 }
 
@@ -809,31 +787,6 @@ void DocumentsScreen::resizeEvent(QResizeEvent *event) {
     const bool narrow = windowWidth() < 600;
     if (columns() != m_shownColumns || narrow != m_shownNarrow || tabsOffered() != m_shownTabs)
         refresh();
-}
-
-// The frame attaches its insets once the page is in place: the room of the top bar above and of the
-// floating controls below.
-void DocumentsScreen::applyInsets() {
-    if (!m_insetsWatched) {
-        if (MvTopInset *inset = MvTopInset::find(this)) {
-            m_insetsWatched = true;
-            connect(inset, &MvTopInset::changed, this, [this] { applyInsets(); });
-        }
-    }
-    const double top = MvTopInset::of(this);
-    m_centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(this)));
-}
-
-bool DocumentsScreen::event(QEvent *event) {
-    // The frame's insets arrive as a child object, not yet complete when it is added.
-    if (event->type() == QEvent::ChildAdded && !m_insetsWatched && m_centre)
-        QTimer::singleShot(0, this, [this] { applyInsets(); });
-    return QWidget::event(event);
-}
-
-void DocumentsScreen::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    applyInsets();
 }
 
 void DocumentsScreen::changeEvent(QEvent *event) {

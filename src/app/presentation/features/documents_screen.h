@@ -130,11 +130,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
-    void applyInsets();
     double windowWidth() const;
     bool tabsOffered() const;
     void rebuildHeader();
@@ -161,8 +158,6 @@ private:
     bool m_creating = false;
 
     QWidget *m_content = nullptr;
-    class QHBoxLayout *m_centre = nullptr;
-    bool m_insetsWatched = false;
     QVBoxLayout *m_headerLayout = nullptr;
     QVBoxLayout *m_noticesLayout = nullptr;
     MvTextField *m_searchField = nullptr;

@@ -1,12 +1,14 @@
 #pragma once
 
-// Small builders the document screens share: a styled text label, a button, and emptying a layout
-// whose widgets are made again.
+// Small builders the feature screens share: a styled text label, a button, a glyph in a palette
+// colour, emptying a layout whose widgets are made again, and keeping a page clear of the frame's bars.
 
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_text_label.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -18,5 +20,25 @@ MvButton *button(const QString &label, MvButtonVariant variant, const QString &n
                  std::optional<MvGlyph> icon = std::nullopt, MvButtonSize size = MvButtonSize::sm);
 // Takes every item out of `layout` (and its inner layouts) and deletes their widgets later.
 void clearLayout(QLayout *layout);
+
+// A glyph of the icon font drawn in a palette colour picked at paint time.
+class GlyphBox : public QWidget {
+public:
+    using Color = std::function<QColor(const ZidurezPalette &)>;
+    GlyphBox(MvGlyph glyph, double size, Color color, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MvGlyph m_glyph;
+    double m_size;
+    Color m_color;
+};
+
+// Keeps the centred column of a page clear of the frame's top bar above and of its floating controls
+// below: the margins of `centre` follow the insets the frame attaches to `page`, now and on every change.
+void followPageInsets(QWidget *page, QHBoxLayout *centre);
 
 } // namespace zidurez::features

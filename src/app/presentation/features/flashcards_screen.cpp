@@ -34,6 +34,7 @@
 namespace zidurez {
 
 using features::button;
+using features::GlyphBox;
 using features::clearLayout;
 using features::textLabel;
 
@@ -67,29 +68,6 @@ QString fcMainDeckId(const QString &groupId) { return QStringLiteral("main:") + 
 
 // ---- small builders --------------------------------------------------------------------------------
 
-// A glyph drawn in a colour picked at paint time.
-class FcGlyph : public QWidget {
-public:
-    using Color = std::function<QColor(const ZidurezPalette &)>;
-    FcGlyph(MvGlyph glyph, double size, Color color, QWidget *parent = nullptr)
-        : QWidget(parent), m_glyph(glyph), m_size(size), m_color(std::move(color)) {
-        setFixedSize(int(size + 6), int(size + 6));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(m_color(MvTokens::palette(this)));
-        p.setFont(mvIconFont(m_size));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
-    }
-
-private:
-    MvGlyph m_glyph;
-    double m_size;
-    Color m_color;
-};
 
 // `_IconBox`: an icon in a small square tinted with the accent.
 class FcIconBox : public QWidget {
@@ -193,7 +171,7 @@ public:
         layout->setContentsMargins(14, 12, 10, 12);
         layout->setSpacing(4);
         auto *top = new QHBoxLayout;
-        top->addWidget(new FcGlyph(kFcCardsGlyph, 16, [](const ZidurezPalette &p) { return p.accent; }));
+        top->addWidget(new GlyphBox(kFcCardsGlyph, 16, [](const ZidurezPalette &p) { return p.accent; }));
         top->addStretch(1);
         if (menu) top->addWidget(menu);
         layout->addLayout(top);
@@ -681,7 +659,7 @@ private:
         };
         const std::optional<FlashcardItem> card = m_complete ? std::nullopt : current();
         if (m_complete) {
-            layout->addWidget(new FcGlyph(kFcCompleteGlyph, 40, [](const ZidurezPalette &) { return QColor::fromRgba(kFcGreen); }),
+            layout->addWidget(new GlyphBox(kFcCompleteGlyph, 40, [](const ZidurezPalette &) { return QColor::fromRgba(kFcGreen); }),
                               0, Qt::AlignHCenter);
             MvTextStyle overline = MvText::overline(palette.accent);
             overline.letterSpacing = 2;
@@ -719,7 +697,7 @@ private:
         const Flags f = flags(card);
         auto *header = new QHBoxLayout;
         header->setSpacing(8);
-        header->addWidget(new FcGlyph(kFcCardsGlyph, 16, [](const ZidurezPalette &p) { return p.accent; }));
+        header->addWidget(new GlyphBox(kFcCardsGlyph, 16, [](const ZidurezPalette &p) { return p.accent; }));
         const int left = int(m_queue.size());
         header->addWidget(textLabel(left == 1 ? QCoreApplication::translate("FlashcardsScreen", "Review · 1 card left")
                                               : QCoreApplication::translate("FlashcardsScreen", "Review · %1 cards left").arg(left),
@@ -851,13 +829,14 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
     outer->addWidget(scroll);
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
-    m_centre = new QHBoxLayout(page);
-    m_centre->setContentsMargins(20, 24, 20, 80);
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(20, 24, 20, 80);
+    features::followPageInsets(this, centre);
     auto *content = new QWidget;
     content->setMaximumWidth(int(kFcMaxWidth));
-    m_centre->addStretch(0);
-    m_centre->addWidget(content, 1);
-    m_centre->addStretch(0);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
     scroll->setWidget(page);
 
     auto *column = new QVBoxLayout(content);
@@ -1551,29 +1530,6 @@ void FlashcardsScreen::resizeEvent(QResizeEvent *event) {
     const bool narrow = width() < 600;
     const bool wide = width() >= 500;
     if (narrow != m_filtersNarrow || int(wide) != m_statsWide) refresh();
-}
-
-void FlashcardsScreen::applyInsets() {
-    if (!m_insetsWatched) {
-        if (MvTopInset *inset = MvTopInset::find(this)) {
-            m_insetsWatched = true;
-            connect(inset, &MvTopInset::changed, this, [this] { applyInsets(); });
-        }
-    }
-    const double top = MvTopInset::of(this);
-    m_centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(this)));
-}
-
-bool FlashcardsScreen::event(QEvent *event) {
-    // The frame's insets arrive as a child object, not yet complete when it is added.
-    if (event->type() == QEvent::ChildAdded && !m_insetsWatched && m_centre)
-        QTimer::singleShot(0, this, [this] { applyInsets(); });
-    return QWidget::event(event);
-}
-
-void FlashcardsScreen::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    applyInsets();
 }
 
 void FlashcardsScreen::changeEvent(QEvent *event) {

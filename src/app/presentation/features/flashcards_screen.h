@@ -69,12 +69,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     QCoro::Task<bool> confirm(QString title, QString message);
-    void applyInsets();
     void rebuildNotices();
     void rebuildFilters();
     void rebuildStats();
@@ -96,8 +93,6 @@ private:
     bool m_editing = false;
     MvTextController *m_searchText = nullptr;
 
-    QHBoxLayout *m_centre = nullptr;
-    bool m_insetsWatched = false;
     QVBoxLayout *m_noticesLayout = nullptr;
     QWidget *m_filterBox = nullptr;
     MvSelect *m_groupSelect = nullptr;
