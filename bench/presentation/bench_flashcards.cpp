@@ -94,11 +94,11 @@ struct FlashBench {
     }
 };
 
-FlashBench *bench = nullptr;
+FlashBench *flashBench = nullptr;
 
 void BM_FlashcardsCold(benchmark::State &state) {
     for (auto _ : state) {
-        FlashcardsScreen *screen = bench->open();
+        FlashcardsScreen *screen = flashBench->open();
         state.PauseTiming();
         delete screen;
         QCoreApplication::processEvents();
@@ -108,10 +108,10 @@ void BM_FlashcardsCold(benchmark::State &state) {
 BENCHMARK(BM_FlashcardsCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FlashcardsOneFront(benchmark::State &state) {
-    FlashcardsScreen *screen = bench->open();
+    FlashcardsScreen *screen = flashBench->open();
     int round = 0;
     for (auto _ : state) {
-        bench->controller->changeFront(round * 37 % kCards, QStringLiteral("Changed front %1").arg(round));
+        flashBench->controller->changeFront(round * 37 % kCards, QStringLiteral("Changed front %1").arg(round));
         ++round;
         QCoreApplication::processEvents();
     }
@@ -128,13 +128,13 @@ int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     MvEnvironment::loadFonts();
     FlashBench rig;
-    bench = &rig;
+    flashBench = &rig;
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     zidurez::bench::printRatio(reporter.times, "ratio", "BM_FlashcardsOneFront/iterations:20",
                                "BM_FlashcardsCold/iterations:5", 0.2);
     benchmark::Shutdown();
-    bench = nullptr;
+    flashBench = nullptr;
     return 0;
 }

@@ -409,25 +409,7 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     setObjectName(QStringLiteral("documents-screen"));
     m_search = new MvTextController(QString(), this);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("documents-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(20, 24, 20, 80);
-    m_content = new QWidget;
-    m_content->setMaximumWidth(int(kMaxWidth));
-    centre->addStretch(0);
-    centre->addWidget(m_content, 1);
-    centre->addStretch(0);
-    scroll->setWidget(page);
+    m_content = features::scrollingColumn(this, QStringLiteral("documents-scroll"), int(kMaxWidth));
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -465,7 +447,6 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
 
     if (controller)
         connect(controller, &ZidurezController::changed, this, [this] { refresh(); });
-    features::followPageInsets(this, centre);
     refresh();
 }
 

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTimer>
 
 namespace zidurez::features {
@@ -99,6 +101,30 @@ private:
 
 void followPageInsets(QWidget *page, QHBoxLayout *centre) {
     if (page && centre) new PageInsetsFollower(page, centre);
+}
+
+QWidget *scrollingColumn(QWidget *screen, const QString &scrollName, int maxWidth) {
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto *page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(20, 24, 20, 80);
+    auto *content = new QWidget;
+    content->setMaximumWidth(maxWidth);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
+    scroll->setWidget(page);
+    followPageInsets(screen, centre);
+    return content;
 }
 
 } // namespace zidurez::features

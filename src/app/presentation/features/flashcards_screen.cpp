@@ -818,26 +818,7 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
     m_feature = FlashcardsFeatureController::obtain(controller);
     m_searchText = new MvTextController(QString(), this);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("flashcards-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(20, 24, 20, 80);
-    features::followPageInsets(this, centre);
-    auto *content = new QWidget;
-    content->setMaximumWidth(int(kFcMaxWidth));
-    centre->addStretch(0);
-    centre->addWidget(content, 1);
-    centre->addStretch(0);
-    scroll->setWidget(page);
+    QWidget *content = features::scrollingColumn(this, QStringLiteral("flashcards-scroll"), int(kFcMaxWidth));
 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
