@@ -561,8 +561,12 @@ void TestFlashcardsScreen::demoFlashcardsView() {
     rig.run(controller.updateTheme(theme));
     auto *frame = app.findChild<WorkspaceFrame *>();
     QVERIFY(frame);
-    frame->setCurrentView(WorkspaceView::flashcards);
+    // The top bar's "Flashcards" link, as a user clicks it.
+    auto *link = app.findChild<MvPressable *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards));
+    QVERIFY(link);
+    QTest::mouseClick(link, Qt::LeftButton);
     rig.advance(std::chrono::milliseconds(600));
+    QCOMPARE(frame->currentView(), WorkspaceView::flashcards);
     auto *screen = qobject_cast<FlashcardsScreen *>(frame->page());
     QVERIFY(screen);
     QVERIFY(screen->featureController());

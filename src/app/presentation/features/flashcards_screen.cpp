@@ -1087,6 +1087,7 @@ QCoro::Task<> FlashcardsScreen::deleteCard(FlashcardItem card) {
 
 void FlashcardsScreen::refresh() {
     if (!m_controller) return;
+    m_passListed = listedCards();
     rebuildNotices();
     rebuildFilters();
     rebuildStats();
@@ -1200,8 +1201,10 @@ void FlashcardsScreen::rebuildFilters() {
 void FlashcardsScreen::rebuildStats() {
     clearLayout(m_statsLayout);
     const ZidurezPalette palette = MvTokens::palette(this);
-    const std::vector<FlashcardItem> listed = listedCards();
-    const std::vector<FlashcardItem> due = dueCards();
+    const std::vector<FlashcardItem> &listed = m_passListed;
+    std::vector<FlashcardItem> due;
+    for (const FlashcardItem &card : listed)
+        if (card.due()) due.push_back(card);
     const bool calm = m_controller->uncertainActions().empty();
     QPointer<FlashcardsScreen> self(this);
     auto *review = button(tr("Review now"), MvButtonVariant::primary, QStringLiteral("flashcards-review-now"),
@@ -1272,7 +1275,7 @@ void FlashcardsScreen::rebuildDecks() {
     rowLayout->setSpacing(10);
 
     const std::optional<QString> chosen = effectiveDeck();
-    const int listed = int(listedCards().size());
+    const int listed = int(m_passListed.size());
     rowLayout->addWidget(new FcDeckTile(QStringLiteral("flashcards-deck-mixed"), tr("Mixed"),
                                         listed == 1 ? tr("1 visible card") : tr("%1 visible cards").arg(listed), !chosen,
                                         [self] { if (self) self->chooseDeck(std::nullopt); }, nullptr));
@@ -1350,8 +1353,13 @@ bool FlashcardsScreen::cardMovable(const FlashcardItem &card, const QHash<QStrin
 
 QString FlashcardsScreen::cardSignature(const FlashcardItem &card, const QHash<QString, FlashcardDeck> &decks,
                                         const std::vector<FlashcardItem> &listed, int index) {
-    QString signature = QString::fromStdString(jsonText(card.toJson()));
-    signature += u'|';
+    // Every field the tile shows, joined with separators no text of a card contains.
+    static const QChar kSep(0x1F);
+    QString signature;
+    signature.reserve(card.front().size() + card.back().size() + 96);
+    signature += card.front() + kSep + card.back() + kSep + card.hint().value_or(QStringLiteral("\x1E")) + kSep +
+                 card.deckId() + kSep + card.groupId() + kSep + (card.due() ? u'D' : u'-') +
+                 QString::number(card.revision().value_or(-1)) + kSep;
     signature += decks.value(card.deckId(), FlashcardDeck({})).title();
     signature += cardEditable(card) ? u'E' : u'-';
     signature += m_passWritable ? u'W' : u'-';
@@ -1427,7 +1435,7 @@ QWidget *FlashcardsScreen::makeCardTile(const FlashcardItem &card, const QHash<Q
 
 void FlashcardsScreen::rebuildCards() {
     clearLayout(m_cardsHeaderLayout);
-    const std::vector<FlashcardItem> listed = listedCards();
+    const std::vector<FlashcardItem> &listed = m_passListed;
     const ZidurezPalette palette = MvTokens::palette(this);
     QPointer<FlashcardsScreen> self(this);
     auto *header = new QHBoxLayout;

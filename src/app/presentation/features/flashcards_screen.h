@@ -108,7 +108,8 @@ private:
     QStringList m_shownOrder;
     QString m_decor;
     int m_statsWide = -1;
-    // Worked out once per pass over the cards.
+    // Worked out once per rebuild.
+    std::vector<FlashcardItem> m_passListed;
     bool m_passWritable = false;
     std::optional<QString> m_passDeck;
     QHash<QString, bool> m_passEditable;
