@@ -2,6 +2,8 @@
 // date, and the scanners of stored HTML against the patterns they stand for, also on inputs that
 // make a backtracking matcher run for minutes.
 
+#include "app/features/history_repository.h"
+#include "app/state/back_references.h"
 #include "app/state/document_list.h"
 
 #include <QElapsedTimer>
@@ -94,6 +96,10 @@ private slots:
     void dateLabel();
     void scannersAgreeWithPatterns();
     void hostileInputs();
+    void backReferences_data();
+    void backReferences();
+    void backReferencesBenchmark();
+    void historyPage();
 };
 
 void TestDocumentList::search_data() {
@@ -302,6 +308,136 @@ void TestDocumentList::hostileInputs() {
     QVERIFY(mentionedTaskIds(idsFirst + QStringLiteral(">")).isEmpty());
     // Ten seconds is generous for the sanitizers' build; a backtracking matcher needs far more.
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+}
+
+namespace {
+
+TaskItem backRefTask(const QString &id, const QString &title, std::optional<QString> content,
+                     std::optional<QString> description = std::nullopt) {
+    Json map = {{"id", id.toStdString()}, {"userId", "u1"}, {"title", title.toStdString()}, {"status", "pending"}};
+    if (content) map["content"] = content->toStdString();
+    if (description) map["description"] = description->toStdString();
+    return TaskItem::fromJson(map);
+}
+
+QString backRefChip(const QString &id) {
+    return QStringLiteral("<p><span data-type=\"mention\" data-mention-type=\"task\" data-mention-id=\"%1\">@x</span></p>").arg(id);
+}
+
+} // namespace
+
+void TestDocumentList::backReferences_data() {
+    QTest::addColumn<QString>("targetId");
+    QTest::addColumn<QString>("targetType");
+    QTest::addColumn<QStringList>("expected");
+    // The lists below: documents d1 (mentions t1), d2 (mentions itself and t10), d3 (blank title,
+    // mentions t1); tasks t1 (mentions itself), t2 (description mentions t1), t3 (content and
+    // description mention t1), t4 (mentions d2).
+    QTest::newRow("documents first, then tasks; a task counts once")
+        << "t1" << "task" << QStringList{"document:d1:D1", "document:d3:Untitled", "task:t2:T2", "task:t3:T3"};
+    QTest::newRow("an id that merely starts with the target does not count") << "t" << "task" << QStringList{};
+    QTest::newRow("a longer id is its own target") << "t10" << "task" << QStringList{"document:d2:D2"};
+    QTest::newRow("a document mentioning itself is left out") << "d2" << "document" << QStringList{"task:t4:T4"};
+    QTest::newRow("the same id as another kind is not the item itself") << "d2" << "task"
+                                                                        << QStringList{"document:d2:D2", "task:t4:T4"};
+    QTest::newRow("an empty target") << "" << "task" << QStringList{};
+}
+
+void TestDocumentList::backReferences() {
+    QFETCH(QString, targetId);
+    QFETCH(QString, targetType);
+    QFETCH(QStringList, expected);
+    const SharedList<TaskDocument> documents(std::vector<TaskDocument>{
+        doc("d1", {{"title", "D1"}, {"content", backRefChip("t1").toStdString()}}),
+        doc("d2", {{"title", "D2"}, {"content", (backRefChip("d2") + backRefChip("t10")).toStdString()}}),
+        doc("d3", {{"title", "  "}, {"content", backRefChip("t1").toStdString()}})});
+    const SharedList<TaskItem> tasks(std::vector<TaskItem>{
+        backRefTask("t1", "T1", backRefChip("t1")), backRefTask("t2", "T2", QStringLiteral("<p>no</p>"), backRefChip("t1")),
+        backRefTask("t3", "T3", backRefChip("t1"), backRefChip("t1")), backRefTask("t4", "T4", backRefChip("d2"))});
+    QStringList got;
+    for (const BackReference &ref : backReferencesTo(targetId, targetType, documents, tasks))
+        got << ref.kind + u':' + ref.id + u':' + ref.title;
+    QCOMPARE(got, expected);
+}
+
+// The scan over a large workspace against one plain indexOf pass over the same texts, in the same
+// run: the scan adds no cost of its own beyond the search.
+void TestDocumentList::backReferencesBenchmark() {
+    constexpr int kTexts = 64;
+    QStringList texts;
+    for (int i = 0; i < kTexts; ++i) {
+        QString text;
+        text.reserve(20 * 1024);
+        while (text.size() < 20 * 1024)
+            text += QStringLiteral("<p>Paragraph %1 with <span data-type=\"mention\" data-mention-type=\"task\" "
+                                   "data-mention-id=\"task-%2\">@Task</span> and words.</p>")
+                        .arg(i)
+                        .arg(text.size() % 997);
+        texts << text;
+    }
+    std::vector<TaskDocument> documents;
+    for (int i = 0; i < 2000; ++i)
+        documents.push_back(doc(QStringLiteral("doc-%1").arg(i), {{"content", texts.at(i % kTexts).toStdString()}}));
+    std::vector<TaskItem> tasks;
+    for (int i = 0; i < 5000; ++i)
+        tasks.push_back(backRefTask(QStringLiteral("task-x%1").arg(i), QStringLiteral("T"), texts.at(i % kTexts)));
+    const SharedList<TaskDocument> documentList(std::move(documents));
+    const SharedList<TaskItem> taskList(std::move(tasks));
+    const QString target = QStringLiteral("nowhere-1");
+    const QString needle = QStringLiteral("data-mention-id=\"") + target + u'"';
+    qint64 bestScan = std::numeric_limits<qint64>::max();
+    qint64 bestPass = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<BackReference> refs = backReferencesTo(target, QStringLiteral("task"), documentList, taskList);
+        bestScan = std::min(bestScan, timer.nsecsElapsed());
+        QVERIFY(refs.isEmpty());
+        timer.restart();
+        int hits = 0;
+        for (const TaskDocument &d : documentList) hits += d.content().indexOf(needle) >= 0;
+        // A task is read twice when its content holds nothing: content, then description.
+        for (const TaskItem &t : taskList) hits += t.content()->indexOf(needle) >= 0;
+        bestPass = std::min(bestPass, timer.nsecsElapsed());
+        QCOMPARE(hits, 0);
+    }
+    const double ratio = double(bestScan) / double(std::max<qint64>(1, bestPass));
+    qInfo("backReferencesTo over 2,000 documents and 5,000 tasks of 20 KB: %.1f ms; one indexOf pass: %.1f ms; "
+          "ratio %.2f",
+          bestScan / 1e6, bestPass / 1e6, ratio);
+    QVERIFY2(ratio <= 1.5, qPrintable(QStringLiteral("ratio %1").arg(ratio)));
+}
+
+void TestDocumentList::historyPage() {
+    // 45 versions, newest first, plus the entries that must be skipped.
+    Json versions = Json::array();
+    for (int i = 0; i < 45; ++i)
+        versions.push_back(Json{{"versionKey", QStringLiteral("v%1").arg(i).toStdString()},
+                                {"savedAt", QStringLiteral("2026-03-01T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toStdString()},
+                                {"title", "T"}});
+    versions.push_back(Json{{"versionKey", "v3"}, {"savedAt", "2026-12-01T10:00:00Z"}, {"title", "repeated"}});
+    versions.push_back(Json{{"versionKey", "bad"}, {"savedAt", "yesterday"}});
+    versions.push_back(Json{{"versionKey", ""}, {"savedAt", "2026-03-01T10:00:00Z"}});
+    versions.push_back(Json("not an object"));
+    versions.push_back(Json{{"versionKey", "a1"}, {"savedAt", "2025-01-01T00:00:00Z"}, {"status", "  in-progress "},
+                            {"actorUserId", " "}, {"actor", Json{{"id", "u9"}, {"name", " Ana "}}}});
+    const ResourceHistoryPage page =
+        ResourceHistoryPage::fromJson(Json{{"versions", versions}, {"updatedAt", "2026-03-02T00:00:00Z"}});
+    QCOMPARE(page.versions.size(), 46);
+    QCOMPARE(page.versions.first().versionKey, QStringLiteral("v44"));
+    QCOMPARE(page.versions.last().versionKey, QStringLiteral("a1"));
+    for (const ResourceVersion &v : page.versions)
+        QVERIFY(v.title != QLatin1String("repeated"));
+    const ResourceVersion &actor = page.versions.last();
+    QCOMPARE(actor.status, std::optional<QString>(QStringLiteral("in-progress")));
+    QCOMPARE(actor.actorId, std::optional<QString>(QStringLiteral("u9")));
+    QCOMPARE(actor.actorName, std::optional<QString>(QStringLiteral("Ana")));
+    QCOMPARE(page.updatedAt, std::optional<QString>(QStringLiteral("2026-03-02T00:00:00Z")));
+    // "versions" that is not a list gives none; data that is not an object fails.
+    QVERIFY(ResourceHistoryPage::fromJson(Json{{"versions", "x"}}).versions.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(std::exception, ResourceHistoryPage::fromJson(Json::array()));
+    QCOMPARE(ResourceHistoryRepository::loadPath(QStringLiteral("task"), QStringLiteral("a b&c")),
+             QStringLiteral("/api/collaboration/history?type=task&id=a+b%26c"));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentList)

@@ -14,6 +14,12 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/features/document_forms.h"
 #include "app/presentation/features/document_organization.h"
+#include "app/presentation/features/document_reader.h"
+#include "app/presentation/features/resource_history.h"
+#include "app/presentation/features/resource_presence_badge.h"
+#include "app/presentation/features/back_references_section.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/ui/mv_toggle.h"
 #include "app/presentation/features/documents_screen.h"
 #include "app/presentation/features/tag_manager_dialog.h"
 #include "app/presentation/zidurez_app/login_screen.h"
@@ -144,6 +150,13 @@ private slots:
     void organizationField();
     void demoDocumentsView_data();
     void demoDocumentsView();
+    void readerMoreMenuAndBlocker();
+    void readerFollowsTheDocument();
+    void backReferencesScanOncePerFrame();
+    void presenceAvatars_data();
+    void presenceAvatars();
+    void demoDocumentReader_data();
+    void demoDocumentReader();
 };
 
 void TestDocumentsScreen::countAndColumns() {
@@ -658,6 +671,201 @@ void TestDocumentsScreen::demoDocumentsView() {
         rig.advance(std::chrono::milliseconds(600));
         saveToGallery(&app, name + QStringLiteral("-tags"));
     }
+}
+
+namespace {
+
+DocumentReader *openReader(ScreenRig &rig, const QString &id, DocumentReader::Options options = {}) {
+    TaskDocument shown;
+    for (const TaskDocument &d : rig.controller.documents())
+        if (d.id() == id) shown = d;
+    auto *reader = new DocumentReader(shown, &rig.controller, std::move(options), rig.env.root.get());
+    reader->resize(rig.env.root->size());
+    reader->show();
+    rig.env.settle();
+    return reader;
+}
+
+} // namespace
+
+// The more menu sits in the header from 480 wide and under the tags below; switching the blocker
+// off empties the reason here and on the server, switching it on leaves the reason as it is.
+void TestDocumentsScreen::readerMoreMenuAndBlocker() {
+    ScreenRig rig;
+    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("d1")));
+    QVERIFY(!reader->moreItems().isEmpty());
+    const auto headerMore = [&] { return reader->findChild<MvMenuButton *>(QStringLiteral("document-more-menu-header")); };
+    const auto bodyMore = [&] { return reader->findChild<MvMenuButton *>(QStringLiteral("document-more-menu-body")); };
+    for (const int width : {480, 479, 1200}) {
+        rig.env.root->resize(width, 800);
+        reader->resize(width, 800);
+        rig.env.settle();
+        QCOMPARE(headerMore()->isVisibleTo(reader.get()), width >= 480);
+        QCOMPARE(bodyMore()->isVisibleTo(reader.get()), width < 480);
+    }
+    // The demo talks to no server: no version history.
+    QVERIFY(!reader->findChild<MvButton *>(QStringLiteral("document-history"))->isVisibleTo(reader.get()));
+
+    DocumentPatch blocked;
+    blocked.isBlocked = true;
+    blocked.blockingReason = QStringLiteral("Waiting on legal");
+    QVERIFY(waitResult(rig.controller.updateDocumentFields(QStringLiteral("d1"), blocked)));
+    rig.env.settle();
+    QVERIFY(reader->findChild<MvSwitch *>(QStringLiteral("document-blocked"))->value());
+    reader->setBlocked(true);
+    rig.env.advanceMs(700);
+    QCOMPARE(reader->liveDocument()->blockingReason(), std::optional<QString>(QStringLiteral("Waiting on legal")));
+    reader->setBlocked(false);
+    rig.env.advanceMs(700);
+    QCOMPARE(reader->liveDocument()->isBlocked(), std::optional<bool>(false));
+    QCOMPARE(reader->liveDocument()->blockingReason().value_or(QStringLiteral("?")), QString());
+}
+
+// The screen shows the controller's copy: a referenced document opens a second reader, a task
+// reference goes to the opener, an unknown id does nothing, and a removed document turns the screen
+// into "Document unavailable".
+void TestDocumentsScreen::readerFollowsTheDocument() {
+    ScreenRig rig;
+    QStringList tasks;
+    DocumentReader::Options options;
+    options.onOpenTask = [&tasks](TaskItem task) { tasks << task.id(); };
+    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("d1"), options));
+    QVERIFY(!reader->findChild<MvDialog *>(QStringLiteral("document-unavailable"))->isVisibleTo(reader.get()));
+    reader->openReference(QStringLiteral("document"), QStringLiteral("d2"));
+    reader->openReference(QStringLiteral("document"), QStringLiteral("nope"));
+    const QString someTask = rig.controller.tasks().at(0).id();
+    reader->openReference(QStringLiteral("task"), someTask);
+    rig.env.advanceMs(400);
+    MvDialogRoute *second = rig.route();
+    QVERIFY(second);
+    auto *linked = second->findChild<DocumentReader *>();
+    QVERIFY(linked);
+    QCOMPARE(linked->liveId(), QStringLiteral("d2"));
+    QCOMPARE(tasks, QStringList{someTask});
+    QCOMPARE(rig.env.root->findChildren<DocumentReader *>().size(), 2);
+    second->pop();
+    rig.env.advanceMs(400);
+
+    std::vector<TaskDocument> rest;
+    for (const TaskDocument &d : rig.controller.documents())
+        if (d.id() != QLatin1String("d1")) rest.push_back(d);
+    rig.controller.m_data.documents = rest;
+    emit rig.controller.changed();
+    rig.env.settle();
+    QVERIFY(reader->findChild<MvDialog *>(QStringLiteral("document-unavailable"))->isVisibleTo(reader.get()));
+}
+
+// A burst of notifications scans once, after the frame; an unchanged result rebuilds nothing.
+void TestDocumentsScreen::backReferencesScanOncePerFrame() {
+    ScreenRig rig;
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents.push_back(document(QStringLiteral("refers"),
+                                 {{"title", ""},
+                                  {"content", "<p><span data-type=\"mention\" data-mention-type=\"document\" "
+                                              "data-mention-id=\"d1\">@d1</span></p>"}}));
+    rig.controller.m_data.documents = documents;
+    QStringList opened;
+    BackReferencesSection section(&rig.controller, QStringLiteral("document"), QStringLiteral("d1"),
+                                  [&opened](const QString &kind, const QString &id) { opened << kind + u':' + id; },
+                                  rig.env.root.get());
+    section.show();
+    // Nothing before the first frame.
+    QVERIFY(section.references().isEmpty());
+    QVERIFY(section.isHidden());
+    rig.env.settle();
+    QCOMPARE(section.scanCount(), 1);
+    QCOMPARE(section.references().size(), 1);
+    QCOMPARE(section.references().at(0).title, QStringLiteral("Untitled"));
+    for (int i = 0; i < 5; ++i) emit rig.controller.changed();
+    rig.env.settle();
+    QCOMPARE(section.scanCount(), 2);
+    section.setExpanded(true);
+    auto *chip = section.findChild<MvChip *>(QStringLiteral("back-reference-document-refers"));
+    QVERIFY(chip);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QCOMPARE(opened, QStringList{QStringLiteral("document:refers")});
+}
+
+void TestDocumentsScreen::presenceAvatars_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("more");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("one") << 1 << QString() << QStringLiteral("1 more person here");
+    QTest::newRow("two") << 2 << QString() << QStringLiteral("2 more people here");
+    QTest::newRow("five") << 5 << QStringLiteral("+3") << QStringLiteral("5 more people here");
+}
+
+void TestDocumentsScreen::presenceAvatars() {
+    QFETCH(int, count);
+    QFETCH(QString, more);
+    QFETCH(QString, tooltip);
+    UiTestEnv env{QSize(400, 300)};
+    QList<PresenceUser> users;
+    for (int i = 0; i < count; ++i) users << PresenceUser{QStringLiteral("u%1").arg(i), QStringLiteral("User %1").arg(i), std::nullopt, i == 0};
+    PresenceAvatars avatars(users, 2, {}, 24, env.root.get());
+    QCOMPARE(avatars.shownCount(), std::min(count, 2));
+    QCOMPARE(avatars.moreText(), more);
+    QCOMPARE(avatars.toolTip(), tooltip);
+    // Two circles overlap by 16.8 px.
+    if (count == 1) QCOMPARE(avatars.sizeHint().width(), 24 + 8);
+    // Without a colour of their own, users take one of five by their id: "ab" sums to 195.
+    QCOMPARE(presenceColor(PresenceUser{QStringLiteral("ab"), {}, std::nullopt, false}), QColor::fromRgba(0xFF7C3AED));
+    QCOMPARE(presenceColor(PresenceUser{QStringLiteral("ab"), {}, 0xFF112233u, false}), QColor::fromRgba(0xFF112233));
+}
+
+void TestDocumentsScreen::demoDocumentReader_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("tab");
+    for (const char *language : {"en", "es"})
+        for (const char *theme : {"light", "dark"})
+            for (const bool tab : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2-%3").arg(language, theme, tab ? "tab" : "dialog")))
+                    << QString::fromLatin1(language) << QString::fromLatin1(theme) << tab;
+}
+
+// A demo document as a user opens it from the documents view: in the reader's dialog at 1200 px and
+// in a tab at 600 px (opened wide, then the window narrowed), read-only since the demo keeps no
+// durable queue.
+void TestDocumentsScreen::demoDocumentReader() {
+    QFETCH(QString, language);
+    QFETCH(QString, theme);
+    QFETCH(bool, tab);
+    ShellRig rig;
+    rig.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(1200, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
+        rig.advance(std::chrono::milliseconds(100));
+    rig.run(controller.updateTheme(theme));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+    frame->setCurrentView(WorkspaceView::documents);
+    rig.advance(std::chrono::milliseconds(600));
+    auto *tile = app.findChild<DocumentTile *>(QStringLiteral("document-tile-doc-1"));
+    QVERIFY(tile);
+    TaskDocument shown;
+    for (const TaskDocument &d : controller.documents())
+        if (d.id() == QLatin1String("doc-1")) shown = d;
+    if (tab) frame->tabs().openDocumentTab(shown);
+    else frame->tabs().showDocument(shown);
+    rig.advance(std::chrono::milliseconds(800));
+    auto *reader = app.findChild<DocumentReader *>();
+    QVERIFY(reader);
+    QCOMPARE(reader->liveId(), QStringLiteral("doc-1"));
+    QVERIFY(!reader->editor());
+    QVERIFY(reader->findChild<QWidget *>(QStringLiteral("document-read-only-note"))->isVisibleTo(reader));
+    if (tab) {
+        app.resize(600, 800);
+        rig.advance(std::chrono::milliseconds(600));
+    }
+    saveToGallery(&app, QStringLiteral("document-reader-%1-%2-%3").arg(tab ? QStringLiteral("tab-600") : QStringLiteral("dialog-1200"), language, theme));
 }
 
 QTEST_MAIN(TestDocumentsScreen)

@@ -147,12 +147,13 @@ private slots:
         QVERIFY(!waitResult(write)); // the old drain sees another session and settles nothing
     }
 
-    // The base revision of a content save is the larger of the local and the given one.
+    // The base revision of a content save is the one the editing session started from, whatever
+    // the stored copy's revision (raised by a foreign save merged meanwhile).
     void contentSaveBaseRevision_data() {
         QTest::addColumn<qint64>("local");
         QTest::addColumn<qint64>("given");
         QTest::addColumn<qint64>("sent");
-        QTest::newRow("given lower than local") << qint64(5) << qint64(3) << qint64(5);
+        QTest::newRow("given lower than local") << qint64(5) << qint64(3) << qint64(3);
         QTest::newRow("given higher") << qint64(2) << qint64(7) << qint64(7);
         QTest::newRow("equal") << qint64(4) << qint64(4) << qint64(4);
     }

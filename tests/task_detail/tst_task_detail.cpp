@@ -763,7 +763,7 @@ private slots:
         auto detail = rig.detail(QStringLiteral("task-1"));
         NativeContentView *view = detail->nativeContent();
         QVERIFY(view && view->isVisibleTo(detail.get()));
-        QVERIFY(!detail->findChild<ContentReadView *>()->isVisibleTo(detail.get()));
+        QVERIFY(!detail->findChild<ContentReadView *>());
         QVERIFY(!view->host()->editable());
         QCOMPARE(view->host()->source()->lookup(QStringLiteral("task"), QStringLiteral("task-2"))->title,
                  QStringLiteral("Preparar entrega"));

@@ -7,11 +7,27 @@
 #include "app/models/workflow_item.h"
 #include "app/state/shared_list.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QLabel;
+class QVBoxLayout;
+
 namespace zidurez {
+
+class EditorSession;
+class MvObservable;
+class MvRouteBarrier;
+class NativeContentView;
+class NativeEditorHost;
+class ZidurezController;
 
 // The map every editor receives for mentions: tasks (not in the trash), documents, groups,
 // sprints, custom statuses and the Flow, built from the controller's lists. Shared and never
@@ -58,6 +74,167 @@ private:
     };
     std::optional<Key> m_key;
     EditorProjection m_value;
+};
+
+// Stored content the app editor cannot keep: said plainly, with a way to copy it.
+class TaskContentReadOnlyNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit TaskContentReadOnlyNotice(QString content, QWidget *parent = nullptr);
+    void setContent(const QString &content) { m_content = content; }
+    const QString &content() const { return m_content; }
+
+private:
+    QString m_content;
+};
+
+// Keeps a content panel open while its editing session holds anything not yet stored on this
+// device: a leave attempt flushes a dirty host and then closes, and otherwise is refused with a
+// warning.
+class EditorCloseGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorCloseGuard(QWidget *page);
+    void setSession(EditorSession *session);
+    EditorSession *session() const;
+    bool canClose() const;
+    // Closes `route` now, after the host's flush, or not at all (with the toast).
+    void attempt(MvRouteBarrier *route);
+    // Installs the guard on the route that holds the page, once.
+    void attach();
+
+private:
+    static QCoro::Task<> flushThenClose(QPointer<EditorCloseGuard> self, QPointer<MvRouteBarrier> route);
+    void warn();
+
+    QPointer<QWidget> m_page;
+    QPointer<EditorSession> m_session;
+    QPointer<MvRouteBarrier> m_route;
+};
+
+// Pops the route that holds `context` (the task detail and the reader without a close handler).
+void closeContentPanel(QWidget *context);
+
+// The content editor of one document (and, as TaskContentEditor, of one task): a session bound to
+// the resource and the controller's epoch, recovery of a private draft, the native host while
+// editing is possible, the state of the draft under it, following changes made elsewhere, the
+// conflict review and the close guard.
+class ResourceEditor : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { document, task };
+    struct Options {
+        ZidurezController *controller = nullptr;
+        // The document's id (TaskContentEditor: the task's).
+        QString documentId;
+        bool fullscreen = false;
+        bool shrinkWrap = false;
+        bool autofocus = false;
+        QPointer<MvObservable> focusRequests;
+        int reloadGeneration = 0;
+        std::function<void(const QString &type, const QString &id)> onOpenReference;
+        std::function<void(bool)> onUnpersistedChanged;
+    };
+
+    ResourceEditor(Options options, QWidget *parent = nullptr);
+    ~ResourceEditor() override;
+
+    Kind kind() const { return m_kind; }
+    EditorSession *session() const;
+    NativeEditorHost *host() const;
+    EditorCloseGuard *closeGuard() const { return m_guard; }
+    bool showsEditor() const { return m_showEditor; }
+    bool blocked() const { return m_blocked; }
+    std::optional<QString> conflictOperation() const { return m_conflictOp; }
+    bool hasUnpersisted() const;
+    int restarts() const { return m_restarts; }
+    const QString &base() const { return m_base; }
+    // The texts of the status column now shown, top to bottom.
+    QStringList statusLines() const;
+    // The centred text shown in place of the editor, or empty.
+    QString fallbackText() const;
+    void setReloadGeneration(int generation);
+    // Makes the host hand over and waits until everything is stored (at most about 16 s).
+    QCoro::Task<bool> flush();
+    // Fetches the server version beside the draft and applies the user's choice.
+    QCoro::Task<> review(QString operationId);
+
+    static QString copyDraftText();
+
+protected:
+    ResourceEditor(Kind kind, Options options, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Resource {
+        QString id;
+        QString content;
+        qint64 revision = 0;
+        QString updatedAt;
+    };
+    std::optional<Resource> resource() const;
+    bool canEdit() const;
+    void startSession();
+    void restart();
+    static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
+    void pendingChanged();
+    void refresh();
+    void refreshStatus();
+    void followRemote(const QString &stored, bool queued);
+    void setContent(const QString &key, QWidget *widget);
+    QWidget *makeHost();
+    static QCoro::Task<> flushThenReplace(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
+    void openReference(const QString &type, const QString &id);
+
+    Kind m_kind;
+    Options m_options;
+    EditorProjectionMemo m_memo;
+    QPointer<EditorSession> m_session;
+    int m_restarts = 0;
+    bool m_loadingRecovery = true;
+    bool m_recoveryFailed = false;
+    bool m_recovered = false;
+    QStringList m_issues;
+    bool m_lastUnpersisted = false;
+    bool m_followScheduled = false;
+    bool m_acceptRemote = false;
+    bool m_showEditor = false;
+    bool m_blocked = false;
+    bool m_refreshing = false;
+    bool m_replacing = false;
+    std::optional<QString> m_conflictOp;
+    QString m_base;
+    QString m_contentKey;
+    QVBoxLayout *m_status = nullptr;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QWidget *m_content = nullptr;
+    QPointer<NativeEditorHost> m_host;
+    EditorCloseGuard *m_guard = nullptr;
+    QStringList m_statusLines;
+    QString m_fallback;
+};
+
+// The content editor of one task inside the task detail.
+class TaskContentEditor : public ResourceEditor {
+    Q_OBJECT
+public:
+    TaskContentEditor(Options options, QWidget *parent = nullptr);
+};
+
+// The tap target through which a screen starts editing content: the child, or "Tap to write" for
+// empty content, at least 96 high.
+class TapToEditContent : public QWidget {
+    Q_OBJECT
+public:
+    TapToEditContent(bool enabled, bool showPlaceholder, std::function<void()> onTap, QWidget *child,
+                     std::optional<double> maxWidth = std::nullopt, double gutter = 0, QWidget *parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_enabled;
+    std::function<void()> m_onTap;
 };
 
 } // namespace zidurez

@@ -391,10 +391,11 @@ QCoro::Task<bool> ZidurezController::enqueueDocument(QString id, QString html, q
     QPointer<ZidurezController> self(this);
     const qint64 epoch = m_session.sessionEpoch;
     _markLocal(id);
-    const std::optional<TaskDocument> local = copyById(m_data.documents, id);
-    const qint64 base = std::max(local ? local->contentRevision() : 0, baseRevision);
+    // The revision the edit started from, as given: a realtime merge raises the stored copy's
+    // revision when someone else saves, and taking that one would overwrite their text without a
+    // conflict. The queue itself moves the base past this device's own acknowledged writes.
     try {
-        auto queued = queue->enqueueDocument(id, html, base);
+        auto queued = queue->enqueueDocument(id, html, baseRevision);
         co_await std::move(queued);
     } catch (...) {
         if (_alive(self, epoch)) {

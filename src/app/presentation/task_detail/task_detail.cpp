@@ -6,6 +6,7 @@
 #include "app/core/secure_random.h"
 #include "app/models/task_draft.h"
 #include "app/models/workflow_ref.h"
+#include "app/presentation/features/document_reader.h"
 #include "app/presentation/forms/task_form.h"
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
@@ -451,10 +452,6 @@ void TaskDetail::openNotes() {
     if (shown) detach(showTaskNotes(this, m_controller, *shown));
 }
 
-void TaskDetail::editContentElsewhere() {
-    if (TaskWindowMirror *mirror = _mirror()) detach(mirror->openInMain());
-}
-
 void TaskDetail::editTask() {
     const std::optional<TaskItem> captured = shownTask();
     if (!captured || !m_controller) return;
@@ -483,7 +480,19 @@ void TaskDetail::openInTab() {
 }
 
 void TaskDetail::openContentReference(const QString &type, const QString &id) {
-    if (!m_controller || type != QLatin1String("task")) return;
+    if (!m_controller) return;
+    if (type == QLatin1String("document") && !inTaskWindow()) {
+        for (const TaskDocument &document : m_controller->documents()) {
+            if (document.id() != id) continue;
+            QPointer<TaskDetail> self(this);
+            detach(showLinkedDocument(this, m_controller, document, [self](TaskItem task) {
+                if (self) self->openLinkedTask(task);
+            }));
+            return;
+        }
+        return;
+    }
+    if (type != QLatin1String("task")) return;
     for (const TaskItem &task : m_controller->tasks()) {
         if (task.id() == id) {
             openLinkedTask(task);

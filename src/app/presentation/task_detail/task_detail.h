@@ -42,7 +42,11 @@ class TaskScheduleController;
 class TaskTagPicker;
 class TaskWindowMirror;
 class ZidurezController;
+class BackReferencesSection;
 class ContentReadView;
+class ResourcePresenceBadge;
+class TaskContentEditor;
+class TaskContentReadOnlyNotice;
 class EditorToolbarSlot;
 class NativeContentView;
 class WorkflowToggle;
@@ -132,7 +136,6 @@ public:
     void openSchedule();
     void refreshStatus();
     void openNotes();
-    void editContentElsewhere();
     // Opens the task form over the detail for the task as shown now.
     void editTask();
     void trash();
@@ -149,6 +152,12 @@ public:
     SubtasksEditor *subtasks() const { return m_subtasks; }
     // The content read-only through the native editor, once the device uses it and there is content.
     NativeContentView *nativeContent() const { return m_nativeContent; }
+    // The content editor, while content is edited here.
+    TaskContentEditor *contentEditor() const { return m_contentEditor; }
+    BackReferencesSection *backReferences() const { return m_backReferences; }
+    ResourcePresenceBadge *presence() const { return m_presence; }
+    // Lists the earlier versions of the content; the editor reloads afterwards.
+    QCoro::Task<> openHistory();
     // Where the page's editors show their toolbar (its dock sits at the page's bottom edge).
     EditorToolbarSlot *toolbarSlot() const { return m_toolbarSlot; }
     QSize sizeHint() const override;
@@ -239,10 +248,20 @@ private:
     SubtasksEditor *m_subtasks = nullptr;
     QWidget *m_descriptionBlock = nullptr;
     InlineAutosaveField *m_description = nullptr;
-    QWidget *m_backReferences = nullptr;
-    QVBoxLayout *m_backReferenceRows = nullptr;
+    BackReferencesSection *m_backReferences = nullptr;
     QWidget *m_contentSection = nullptr;
-    MvButton *m_editContent = nullptr;
+    MvButton *m_history = nullptr;
+    TaskContentReadOnlyNotice *m_readOnlyNotice = nullptr;
+    QLabel *m_contentNote = nullptr;
+    QWidget *m_contentArea = nullptr;
+    QVBoxLayout *m_contentAreaLayout = nullptr;
+    QString m_contentKey;
+    TaskContentEditor *m_contentEditor = nullptr;
+    ResourcePresenceBadge *m_presence = nullptr;
+    std::optional<bool> m_compatible;
+    bool m_contentEditingStarted = false;
+    bool m_contentTapped = false;
+    int m_contentRestores = 0;
     ContentReadView *m_readView = nullptr;
     NativeContentView *m_nativeContent = nullptr;
     EditorToolbarSlot *m_toolbarSlot = nullptr;

@@ -6,7 +6,12 @@
 #include "app/core/detach.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/native/editor_flag.h"
+#include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native_content_view.h"
+#include "app/editor/resource_editor.h"
+#include "app/presentation/features/back_references_section.h"
+#include "app/presentation/features/resource_history.h"
+#include "app/presentation/features/resource_presence_badge.h"
 #include "app/l10n/formatting.h"
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
@@ -203,6 +208,8 @@ void TaskDetail::_buildPage() {
     m_overline->setFont(overlineFont);
     setDetailTextColour(m_overline, palette.textFaint);
     headerRow->addWidget(m_overline, 1);
+    m_presence = new ResourcePresenceBadge(m_controller, QStringLiteral("task"), m_boundId, false, 2, m_page);
+    headerRow->addWidget(m_presence);
     auto action = [this](const QString &key, const QString &label, const QString &icon, std::function<void()> run) {
         auto *button = new MvButton(label, m_page);
         button->setObjectName(key);
@@ -471,18 +478,17 @@ void TaskDetail::_buildPage() {
     descriptionLayout->addWidget(m_description);
     m_layout->addWidget(m_descriptionBlock);
 
-    // "Referenced from": the tasks whose content mentions this one.
-    m_backReferences = new QWidget(body);
+    // The tasks and documents whose content mentions this one.
+    m_backReferences = new BackReferencesSection(m_controller, QStringLiteral("task"), id,
+                                                 [self](const QString &type, const QString &refId) {
+                                                     if (self) self->openContentReference(type, refId);
+                                                 },
+                                                 body);
     m_backReferences->setObjectName(QStringLiteral("task-back-references-") + id);
-    auto *backLayout = new QVBoxLayout(m_backReferences);
-    backLayout->setContentsMargins(0, 8, 0, 0);
-    backLayout->addWidget(detailPageDivider(m_backReferences));
-    backLayout->addWidget(sectionTitle(tr("Referenced from"), m_backReferences));
-    m_backReferenceRows = new QVBoxLayout();
-    backLayout->addLayout(m_backReferenceRows);
     m_layout->addWidget(m_backReferences);
 
-    // Content: its heading row, then the stored rich text read-only.
+    // Content: its heading row with the version history, then the content read-only or in the
+    // editor.
     m_contentSection = new QWidget(body);
     m_contentSection->setObjectName(QStringLiteral("task-detail-content"));
     auto *contentLayout = new QVBoxLayout(m_contentSection);
@@ -491,20 +497,28 @@ void TaskDetail::_buildPage() {
     auto *contentHead = new QHBoxLayout();
     contentHead->addWidget(sectionTitle(tr("Content"), m_contentSection));
     contentHead->addStretch(1);
-    m_editContent = new MvButton(tr("Edit in the main window"), m_contentSection);
-    m_editContent->setObjectName(QStringLiteral("task-detail-edit-content"));
-    m_editContent->setVariant(MvButtonVariant::ghost);
-    m_editContent->setSize(MvButtonSize::sm);
-    m_editContent->setOnPressed([self] {
-        if (self) self->editContentElsewhere();
+    m_history = new MvButton(tr("Version history"), m_contentSection);
+    m_history->setObjectName(QStringLiteral("task-detail-history"));
+    m_history->setVariant(MvButtonVariant::ghost);
+    m_history->setSize(MvButtonSize::sm);
+    m_history->setLeading(new ZidurezIcon(QStringLiteral("history"), 14));
+    m_history->setOnPressed([self] {
+        if (self) detach(self->openHistory());
     });
-    contentHead->addWidget(m_editContent);
+    contentHead->addWidget(m_history);
     contentLayout->addLayout(contentHead);
     m_layout->addWidget(m_contentSection);
-    m_readView = new ContentReadView([self](const QString &type, const QString &refId) {
-        if (self) self->openContentReference(type, refId);
-    }, body);
-    m_layout->addWidget(m_readView);
+    m_readOnlyNotice = new TaskContentReadOnlyNotice(QString(), body);
+    m_layout->addWidget(m_readOnlyNotice);
+    m_contentNote = detailPagePlainLabel(TaskContentEditor::tr("Content editing isn't available here."), body);
+    m_contentNote->setObjectName(QStringLiteral("task-detail-content-note"));
+    setDetailTextColour(m_contentNote, palette.textFaint);
+    m_layout->addWidget(m_contentNote);
+    m_contentArea = new QWidget(body);
+    m_contentArea->setObjectName(QStringLiteral("task-detail-content-area"));
+    m_contentAreaLayout = new QVBoxLayout(m_contentArea);
+    m_contentAreaLayout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_contentArea);
     m_layout->addStretch(1);
 
     m_page = savedPage;
@@ -546,6 +560,8 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
             if (group.id() == *task.groupId() && !group.title().isEmpty()) overline += QStringLiteral("  ·  ") + group.title();
     }
     m_overline->setText(overline);
+    m_presence->setResource(QStringLiteral("task"), task.id());
+    m_presence->setEditing(m_contentEditor && m_contentEdited);
     const bool leaving = !busy() && !m_contentUnpersisted;
     // Offered in the main window only once a notes screen is plugged in: until then it would do nothing.
     m_notes->setVisible(inTaskWindow() || hasNotesThreadOpener(this));
@@ -719,60 +735,108 @@ void TaskDetail::_refreshTexts(const TaskItem &task) {
     m_descriptionBlock->setVisible(!html && (edit || !description.isEmpty()));
     _setTextField(m_description, html ? QString() : description, editableText);
 
-    // Tasks whose stored content mentions this one.
-    while (QLayoutItem *item = m_backReferenceRows->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    const QString needle = QStringLiteral("data-id=\"%1\"").arg(task.id());
-    QPointer<TaskDetail> self(this);
-    int count = 0;
-    for (const TaskItem &other : m_controller->tasks()) {
-        if (other.id() == task.id() || other.status() == QLatin1String("trash")) continue;
-        if (!other.content() || !other.content()->contains(needle)) continue;
-        auto *entry = new MvButton(other.title(), m_backReferences);
-        entry->setObjectName(QStringLiteral("task-back-reference-") + other.id());
-        entry->setVariant(MvButtonVariant::ghost);
-        entry->setSize(MvButtonSize::sm);
-        const QString otherId = other.id();
-        entry->setOnPressed([self, otherId] {
-            if (self) self->openContentReference(QStringLiteral("task"), otherId);
-        });
-        m_backReferenceRows->addWidget(entry, 0, Qt::AlignLeft);
-        ++count;
-    }
-    m_backReferences->setVisible(count > 0);
 }
 
 void TaskDetail::_refreshContent(const TaskItem &task) {
     m_contentSection->setVisible(contentSectionShown());
-    // Content is edited in the main window; a task window sends the user there.
-    m_editContent->setVisible(inTaskWindow());
+    m_history->setVisible(canShowResourceHistory(m_controller, QStringLiteral("task"), task.id(), canEdit()));
+    m_history->setActionEnabled(!m_contentUnpersisted);
     const QString content = task.content().value_or(QString());
     const bool html = isHtmlDescription(task.description());
     const bool richBody = html || !content.isEmpty();
     const QString shown = !content.isEmpty() ? content : task.description().value_or(QString());
-    // With the native editor chosen the content shows through it, mention chips and all.
     const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     const bool native = flag && flag->enabled();
-    m_readView->setVisible(richBody && !native);
-    if (richBody && !native) m_readView->setHtml(shown);
-    if (richBody && native) {
-        if (!m_nativeContent) {
-            QPointer<TaskDetail> self(this);
-            m_nativeContent = new NativeContentView(
-                shown, m_controller,
-                [self](const QString &type, const QString &refId) {
-                    if (self) self->openContentReference(type, refId);
-                },
-                NativeContentMode::flow, {}, m_readView->parentWidget());
+
+    // Where content is edited: in place with the native editor while the user may edit and the
+    // device keeps a durable queue; a task window has none, so it reads only.
+    const bool editRight = contentSectionShown() && !inTaskWindow();
+    const bool canEditContent = editRight && m_controller->queue() != nullptr;
+    const ContentEditMode mode = contentEditMode(this);
+    const bool editHere = canEditContent && mode != ContentEditMode::none;
+    if (!(editHere && mode == ContentEditMode::inline_)) m_compatible.reset();
+    bool compatible = false;
+    if (editHere) {
+        if (!m_compatible) {
+            BlockIdCounter ids;
+            m_compatible = inspectTaskContent(content, native, ids).isEmpty();
+        }
+        compatible = *m_compatible;
+    }
+    // Plain-text descriptions stay in their own field; content never replaces one it cannot keep.
+    const bool editable = editHere && mode == ContentEditMode::inline_ && compatible && native && !html;
+    const bool inlineEditing = editable || (m_contentEditingStarted && m_contentUnpersisted);
+    if (inlineEditing) m_contentEditingStarted = true;
+    m_readOnlyNotice->setVisible(editHere && !compatible && richBody);
+    m_readOnlyNotice->setContent(shown);
+    m_contentNote->setVisible(inTaskWindow() && canEdit() && richBody);
+
+    QString kind;
+    if (inlineEditing) kind = content.isEmpty() && !m_contentTapped && !m_contentUnpersisted ? QStringLiteral("tap")
+                                                                                              : QStringLiteral("editor");
+    else if (richBody) kind = native ? QStringLiteral("native") : QStringLiteral("read");
+    const QString key = kind + u':' + m_controller->resolveTaskId(task.id());
+    QPointer<TaskDetail> self(this);
+    const auto opener = [self](const QString &type, const QString &refId) {
+        if (self) self->openContentReference(type, refId);
+    };
+    if (key != m_contentKey) {
+        m_contentKey = key;
+        while (QLayoutItem *item = m_contentAreaLayout->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
+        m_readView = nullptr;
+        m_nativeContent = nullptr;
+        m_contentEditor = nullptr;
+        if (kind == QLatin1String("tap")) {
+            auto *tap = new TapToEditContent(true, true, [self] {
+                if (!self) return;
+                self->m_contentTapped = true;
+                self->_refresh();
+            }, nullptr, std::nullopt, 0, m_contentArea);
+            m_contentAreaLayout->addWidget(tap);
+        } else if (kind == QLatin1String("editor")) {
+            ResourceEditor::Options options;
+            options.controller = m_controller;
+            options.documentId = m_controller->resolveTaskId(task.id());
+            options.shrinkWrap = true;
+            options.autofocus = m_contentTapped;
+            options.reloadGeneration = m_contentRestores;
+            options.onOpenReference = opener;
+            options.onUnpersistedChanged = [self](bool value) {
+                if (self) self->setContentUnpersisted(value);
+            };
+            m_contentEditor = new TaskContentEditor(std::move(options), m_contentArea);
+            m_contentEditor->setObjectName(QStringLiteral("task-content-editor-") + task.id());
+            m_contentAreaLayout->addWidget(m_contentEditor);
+        } else if (kind == QLatin1String("native")) {
+            m_nativeContent = new NativeContentView(shown, m_controller, opener, NativeContentMode::flow, {}, m_contentArea);
             m_nativeContent->setObjectName(QStringLiteral("task-native-content"));
-            m_layout->insertWidget(m_layout->indexOf(m_readView) + 1, m_nativeContent);
-        } else {
-            m_nativeContent->setHtml(shown);
+            m_contentAreaLayout->addWidget(m_nativeContent);
+        } else if (kind == QLatin1String("read")) {
+            m_readView = new ContentReadView(opener, m_contentArea);
+            m_contentAreaLayout->addWidget(m_readView);
         }
     }
-    if (m_nativeContent) m_nativeContent->setVisible(richBody && native);
+    if (m_readView) m_readView->setHtml(shown);
+    if (m_nativeContent) m_nativeContent->setHtml(shown);
+    if (m_contentEditor) m_contentEditor->setReloadGeneration(m_contentRestores);
+}
+
+QCoro::Task<> TaskDetail::openHistory() {
+    const std::optional<TaskItem> task = shownTask();
+    if (!task || !m_controller) co_return;
+    QPointer<TaskDetail> self(this);
+    auto shown = showResourceHistory(this, m_controller, task->id(), QStringLiteral("task"));
+    co_await std::move(shown);
+    if (!self) co_return;
+    // The editor takes the stored content again after a restore.
+    ++self->m_contentRestores;
+    self->_refresh();
 }
 
 void TaskDetail::paintEvent(QPaintEvent *) {

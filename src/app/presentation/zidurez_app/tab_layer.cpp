@@ -174,7 +174,17 @@ void EntityTabLayer::sync() {
                 for (const TaskItem &task : m_navigator.workspace().tasks())
                     if (task.id() == tab.entityId) shownTask = &task;
             }
-            if (shownTask) {
+            const TaskDocument *shownDocument = nullptr;
+            if (found && tab.kind == WorkspaceTabKind::document && m_navigator.documentTabPageFactory()) {
+                const QString id = m_navigator.workspace().resolveId(tab.entityId);
+                for (const TaskDocument &document : m_navigator.workspace().documents())
+                    if (document.id() == id) shownDocument = &document;
+            }
+            if (shownDocument) {
+                child = m_navigator.documentTabPageFactory()(this, *shownDocument, [navigator, uid] {
+                    if (navigator) navigator->requestCloseTab(uid);
+                }, m_navigator.guard(uid));
+            } else if (shownTask) {
                 child = m_navigator.taskTabPageFactory()(this, *shownTask, [navigator, uid] {
                     if (navigator) navigator->requestCloseTab(uid);
                 }, m_navigator.guard(uid));

@@ -331,9 +331,25 @@ void WorkspaceTabNavigator::clickDocument(const TaskDocument &document,
                        });
 }
 
+void WorkspaceTabNavigator::setDocumentPages(DocumentTabPageFactory tabPage, DocumentDialogPresenter dialog) {
+    m_documentTabPage = std::move(tabPage);
+    m_documentDialog = std::move(dialog);
+}
+
 void WorkspaceTabNavigator::showDocument(const TaskDocument &document) {
     recordRecent(QStringLiteral("document"), document.id());
     const TaskDocument copy = document;
+    if (m_documentDialog) {
+        std::function<void(TaskDocument)> openInTab;
+        if (tabsEnabled()) {
+            QPointer<WorkspaceTabNavigator> self(this);
+            openInTab = [self](TaskDocument target) {
+                if (self) self->openDocumentTab(target);
+            };
+        }
+        m_documentDialog(copy, std::move(openInTab));
+        return;
+    }
     showEntityDialogFor(QStringLiteral("document-dialog"), document.title(), QString(),
                         [copy](WorkspaceTabNavigator &nav) { nav.openDocumentTab(copy); });
 }

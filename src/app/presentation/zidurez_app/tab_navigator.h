@@ -201,6 +201,13 @@ public:
     using TaskDialogPresenter = std::function<void(const TaskItem &task, std::function<void(TaskItem)> openInTab)>;
     void setTaskPages(TaskTabPageFactory tabPage, TaskDialogPresenter dialog);
     const TaskTabPageFactory &taskTabPageFactory() const { return m_taskTabPage; }
+    // The same for documents: the reader as a tab's body and in the document dialog.
+    using DocumentTabPageFactory = std::function<QWidget *(QWidget *parent, const TaskDocument &document,
+                                                           std::function<void()> close, EntityTabGuard *guard)>;
+    using DocumentDialogPresenter =
+        std::function<void(const TaskDocument &document, std::function<void(TaskDocument)> openInTab)>;
+    void setDocumentPages(DocumentTabPageFactory tabPage, DocumentDialogPresenter dialog);
+    const DocumentTabPageFactory &documentTabPageFactory() const { return m_documentTabPage; }
 
 signals:
     // The layer's pages must follow the tabs (mounted set, active tab, controller lists).
@@ -247,6 +254,8 @@ private:
     QPointer<EntityTabLayer> m_layer;
     TaskTabPageFactory m_taskTabPage;
     TaskDialogPresenter m_taskDialog;
+    DocumentTabPageFactory m_documentTabPage;
+    DocumentDialogPresenter m_documentDialog;
 };
 
 } // namespace zidurez

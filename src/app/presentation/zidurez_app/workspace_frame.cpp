@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 
+#include "app/presentation/features/document_reader.h"
+
 #include "app/presentation/task_detail/task_detail.h"
 
 #include "app/presentation/canvas/canvas_state.h"
@@ -253,6 +255,23 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
             [self](const TaskItem &task, std::function<void(TaskItem)> openInTab) {
                 if (self && self->m_controller)
                     detach(showTaskDetailDialog(self, self->m_controller, task, std::move(openInTab)));
+            });
+        // Documents open in the reader; a task it links to opens the way a click on it would.
+        const auto openTask = [self](TaskItem task) {
+            if (self && self->m_nav) self->m_nav->openTask(task);
+        };
+        m_nav->setDocumentPages(
+            [self, openTask](QWidget *parent, const TaskDocument &document, std::function<void()> close,
+                             EntityTabGuard *guard) -> QWidget * {
+                DocumentReader::Options options;
+                options.onOpenTask = openTask;
+                options.onClose = std::move(close);
+                options.tabGuard = guard;
+                return new DocumentReader(document, self ? self->m_controller.data() : nullptr, options, parent);
+            },
+            [self, openTask](const TaskDocument &document, std::function<void(TaskDocument)> openInTab) {
+                if (self && self->m_controller)
+                    detach(showDocumentReaderDialog(self, self->m_controller, document, openTask, std::move(openInTab)));
             });
     }
     if (m_window) {

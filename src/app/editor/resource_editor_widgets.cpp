@@ -1,0 +1,702 @@
+// The content editors of documents and tasks, their close guard, the read-only notice, the conflict
+// review and the tap target that starts editing.
+
+#include "app/editor/resource_editor.h"
+
+#include "app/core/detach.h"
+#include "app/data/durable_queue.h"
+#include "app/data/pending_operation.h"
+#include "app/editor/editor_chrome.h"
+#include "app/editor/editor_conflict_dialog.h"
+#include "app/editor/editor_quarantine_panel.h"
+#include "app/editor/editor_session.h"
+#include "app/editor/native/codec/task_content_gate.h"
+#include "app/editor/native/editor_flag.h"
+#include "app/editor/native/ui/native_editor_host.h"
+#include "app/editor/native_content_view.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/zidurez_app/frame_chrome.h"
+#include "app/state/editor_projection_inputs.h"
+#include "app/state/unsaved_work.h"
+#include "app/state/zidurez_controller.h"
+#include "app/taskwindow/task_window_mirror.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_observable.h"
+#include "app/ui/mv_pop_guard.h"
+#include "app/ui/mv_route.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/zidurez_palette.h"
+
+#include "engine/engine.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+QLabel *editorStatusLabel(const QString &text, int pixelSize, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+MvButton *editorStatusButton(const QString &key, const QString &text, std::function<void()> run, QWidget *parent,
+                             MvButtonSize size = MvButtonSize::md) {
+    auto *button = new MvButton(text, parent);
+    button->setObjectName(key);
+    button->setVariant(MvButtonVariant::ghost);
+    button->setSize(size);
+    button->setOnPressed(std::move(run));
+    return button;
+}
+
+void copyToClipboard(const QString &text) {
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+} // namespace
+
+// ---- read-only notice -----------------------------------------------------------------------------
+
+TaskContentReadOnlyNotice::TaskContentReadOnlyNotice(QString content, QWidget *parent)
+    : QWidget(parent), m_content(std::move(content)) {
+    setObjectName(QStringLiteral("task-content-readonly-notice"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(editorStatusLabel(
+        tr("This content uses formatting the app editor doesn't support yet. Edit it on the web so you don't lose it."),
+        12, QColor::fromRgba(0xFFC98A1B), this));
+    layout->addSpacing(8);
+    QPointer<TaskContentReadOnlyNotice> self(this);
+    layout->addWidget(editorStatusButton(QStringLiteral("task-content-readonly-copy"), tr("Copy"), [self] {
+        if (self) copyToClipboard(self->m_content);
+    }, this, MvButtonSize::sm), 0, Qt::AlignLeft);
+    layout->addSpacing(4);
+    layout->addWidget(editorStatusLabel(tr("The original content stays saved."), 11, ZidurezPalette::of(this).textFaint, this));
+}
+
+// ---- close guard ----------------------------------------------------------------------------------
+
+EditorCloseGuard::EditorCloseGuard(QWidget *page) : QObject(page), m_page(page) {}
+
+void EditorCloseGuard::setSession(EditorSession *session) { m_session = session; }
+
+EditorSession *EditorCloseGuard::session() const { return m_session; }
+
+bool EditorCloseGuard::canClose() const { return !m_session || !m_session->hasUnpersisted(); }
+
+void EditorCloseGuard::attach() {
+    if (m_route || !m_page) return;
+    auto *route = mvEnclosingRoute<MvRouteBarrier>(m_page);
+    if (!route) return;
+    m_route = route;
+    QPointer<EditorCloseGuard> self(this);
+    QPointer<MvRouteBarrier> held(route);
+    MvPopGuard::install(route, route->page(), [self, held] {
+        if (!held) return;
+        if (!self) {
+            held->pop();
+            return;
+        }
+        self->attempt(held);
+    });
+}
+
+void EditorCloseGuard::warn() {
+    if (!m_page) return;
+    MvToastOptions options;
+    options.tone = MvTone::warning;
+    MvToast::show(m_page, tr("Save the draft on this device before closing."), options);
+}
+
+void EditorCloseGuard::attempt(MvRouteBarrier *route) {
+    if (!route) return;
+    if (canClose()) {
+        route->pop();
+        return;
+    }
+    if (m_session && m_session->hostDirty()) {
+        detach(flushThenClose(QPointer<EditorCloseGuard>(this), QPointer<MvRouteBarrier>(route)));
+        return;
+    }
+    warn();
+}
+
+QCoro::Task<> EditorCloseGuard::flushThenClose(QPointer<EditorCloseGuard> self, QPointer<MvRouteBarrier> route) {
+    QPointer<EditorSession> session = self->m_session;
+    if (!session) co_return;
+    const bool stored = co_await session->flush();
+    if (!self || !route) co_return;
+    if (!stored) {
+        self->warn();
+        co_return;
+    }
+    afterFrame(self->m_page, [self, route] {
+        // The guard asks again: something typed meanwhile keeps the panel open.
+        if (self && route) self->attempt(route);
+    });
+}
+
+void closeContentPanel(QWidget *context) {
+    if (auto *route = mvEnclosingRoute<MvRouteBarrier>(context)) route->pop();
+}
+
+// ---- the editors ----------------------------------------------------------------------------------
+
+ResourceEditor::ResourceEditor(Options options, QWidget *parent) : ResourceEditor(Kind::document, std::move(options), parent) {}
+
+TaskContentEditor::TaskContentEditor(Options options, QWidget *parent)
+    : ResourceEditor(Kind::task, std::move(options), parent) {}
+
+ResourceEditor::ResourceEditor(Kind kind, Options options, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_options(std::move(options)) {
+    setObjectName(kind == Kind::document ? QStringLiteral("resource-editor") : QStringLiteral("task-content-editor"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_status = new QVBoxLayout();
+    m_status->setSpacing(4);
+    layout->addLayout(m_status);
+    m_contentLayout = new QVBoxLayout();
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_contentLayout, m_options.shrinkWrap ? 0 : 1);
+    m_guard = new EditorCloseGuard(this);
+    if (m_options.controller)
+        connect(m_options.controller, &ZidurezController::changed, this, &ResourceEditor::refresh);
+    // Quitting waits for what the session holds.
+    if (auto *engine = zengine::Engine::of(parent ? parent : this)) {
+        QPointer<ResourceEditor> self(this);
+        engine->addFlushHandler(this, [self]() -> QCoro::Task<> {
+            if (!self) co_return;
+            auto flushed = self->flush();
+            co_await std::move(flushed);
+        });
+    }
+    startSession();
+}
+
+ResourceEditor::~ResourceEditor() {
+    if (AppContext *context = AppContext::of(this)) context->unsavedWork().unregister(this);
+    if (m_session) {
+        disconnect(m_session, nullptr, this, nullptr);
+        m_session->dispose();
+        m_session->deleteLater();
+    }
+}
+
+void ResourceEditor::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    m_guard->attach();
+}
+
+std::optional<ResourceEditor::Resource> ResourceEditor::resource() const {
+    ZidurezController *c = m_options.controller;
+    if (!c) return std::nullopt;
+    if (m_kind == Kind::document) {
+        for (const TaskDocument &document : c->documents())
+            if (document.id() == m_options.documentId)
+                return Resource{document.id(), document.content(), document.contentRevision(), {}};
+        return std::nullopt;
+    }
+    for (const TaskItem &task : c->tasks())
+        if (task.id() == m_options.documentId)
+            return Resource{task.id(), task.content().value_or(QString()), 0, task.updatedAt().value_or(QString())};
+    return std::nullopt;
+}
+
+bool ResourceEditor::canEdit() const {
+    ZidurezController *c = m_options.controller;
+    if (!c) return false;
+    if (m_kind == Kind::document) return c->canEditDocument(m_options.documentId);
+    for (const TaskItem &task : c->tasks()) {
+        if (task.id() != m_options.documentId) continue;
+        if (auto *mirror = qobject_cast<TaskWindowMirror *>(c))
+            return mirror->taskId() == task.id() && mirror->_cap(QStringLiteral("edit"));
+        return c->canEditTask(task);
+    }
+    return false;
+}
+
+EditorSession *ResourceEditor::session() const { return m_session; }
+
+NativeEditorHost *ResourceEditor::host() const { return m_host; }
+
+bool ResourceEditor::hasUnpersisted() const { return m_session && m_session->hasUnpersisted(); }
+
+QString ResourceEditor::copyDraftText() { return tr("Copy draft"); }
+
+void ResourceEditor::startSession() {
+    if (m_session) {
+        disconnect(m_session, nullptr, this, nullptr);
+        m_session->dispose();
+        m_session->deleteLater();
+        m_session = nullptr;
+    }
+    m_guard->setSession(nullptr);
+    const std::optional<Resource> found = resource();
+    ZidurezController *c = m_options.controller;
+    if (!found || !c) {
+        refresh();
+        return;
+    }
+    const qint64 epoch = c->sessionEpoch();
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+    BlockIdCounter ids;
+    m_issues = inspectTaskContent(found->content, flag && flag->enabled(), ids);
+    m_base = found->content;
+    QPointer<ResourceEditor> self(this);
+    QPointer<ZidurezController> controller(c);
+    const QString id = found->id;
+    const QString kindName = m_kind == Kind::document ? QStringLiteral("document") : QStringLiteral("task");
+    EditorSession::Callbacks callbacks;
+    if (m_kind == Kind::document) {
+        callbacks.persist = [self, controller, epoch](QString resourceId, QString html, qint64 revision) -> QCoro::Task<bool> {
+            if (!controller || controller->sessionEpoch() != epoch || !controller->canEditDocument(resourceId))
+                co_return false;
+            // The session's own revision: a foreign save since then must come back as a conflict,
+            // never be overwritten (the queue moves the base past this device's own writes).
+            auto write = controller->enqueueDocument(resourceId, html, revision);
+            co_return co_await std::move(write);
+        };
+    } else {
+        callbacks.persist = [self, controller, epoch](QString resourceId, QString html, qint64) -> QCoro::Task<bool> {
+            if (!controller || controller->sessionEpoch() != epoch || !self) co_return false;
+            auto write = controller->enqueueTaskContent(resourceId, html, self->m_base);
+            const bool stored = co_await std::move(write);
+            if (stored && self) self->m_base = html;
+            co_return stored;
+        };
+    }
+    callbacks.isCurrent = [self, controller](qint64 sessionEpoch) {
+        return self && controller && controller->sessionEpoch() == sessionEpoch && self->canEdit();
+    };
+    callbacks.sameEpoch = [controller](qint64 sessionEpoch) { return controller && controller->sessionEpoch() == sessionEpoch; };
+    callbacks.saveQuarantine = [controller, kindName, id](QString html) -> QCoro::Task<std::optional<qint64>> {
+        if (!controller) co_return std::nullopt;
+        auto saved = controller->saveEditorQuarantine(kindName, id, html);
+        co_return co_await std::move(saved);
+    };
+    callbacks.discardQuarantine = [controller, kindName, id](qint64 version) -> QCoro::Task<bool> {
+        if (!controller) co_return false;
+        auto discarded = controller->discardEditorQuarantine(kindName, id, version);
+        co_return co_await std::move(discarded);
+    };
+    m_session = new EditorSession(id, epoch, found->revision, found->content, std::move(callbacks), this);
+    m_guard->setSession(m_session);
+    m_lastUnpersisted = false;
+    connect(m_session, &EditorSession::changed, this, &ResourceEditor::pendingChanged);
+    detach(loadRecovery(self, m_session));
+}
+
+void ResourceEditor::restart() {
+    ++m_restarts;
+    startSession();
+}
+
+QCoro::Task<> ResourceEditor::loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session) {
+    self->m_loadingRecovery = true;
+    self->m_recoveryFailed = false;
+    self->m_recovered = false;
+    self->refresh();
+    ZidurezController *c = self->m_options.controller;
+    const QString kindName = self->m_kind == Kind::document ? QStringLiteral("document") : QStringLiteral("task");
+    const QString id = session ? session->resourceId() : QString();
+    if (!c || !session || !c->canAccessEditorQuarantine(kindName, id)) {
+        self->m_loadingRecovery = false;
+        self->m_recoveryFailed = true;
+        self->refresh();
+        co_return;
+    }
+    QPointer<ZidurezController> controller(c);
+    std::optional<EditorQuarantine> record;
+    bool failed = false;
+    try {
+        auto read = c->readEditorQuarantineOrThrow(kindName, id);
+        record = co_await std::move(read);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || !session || self->m_session != session || !controller || session->epoch() != controller->sessionEpoch())
+        co_return;
+    if (record) session->restoreQuarantine(record->html, record->version);
+    self->m_loadingRecovery = false;
+    self->m_recoveryFailed = failed;
+    self->m_recovered = !failed && record.has_value();
+    self->refresh();
+}
+
+void ResourceEditor::pendingChanged() {
+    const bool unpersisted = hasUnpersisted();
+    if (AppContext *context = AppContext::of(this)) {
+        if (unpersisted) context->unsavedWork().registerOwner(this);
+        else context->unsavedWork().unregister(this);
+    }
+    if (unpersisted != m_lastUnpersisted) {
+        m_lastUnpersisted = unpersisted;
+        if (m_options.onUnpersistedChanged) m_options.onUnpersistedChanged(unpersisted);
+    }
+    refresh();
+}
+
+void ResourceEditor::setReloadGeneration(int generation) {
+    if (generation == m_options.reloadGeneration) return;
+    m_options.reloadGeneration = generation;
+    m_acceptRemote = true;
+    refresh();
+}
+
+QCoro::Task<bool> ResourceEditor::flush() {
+    QPointer<EditorSession> session = m_session;
+    if (!session) co_return true;
+    co_return co_await session->flush();
+}
+
+void ResourceEditor::followRemote(const QString &stored, bool queued) {
+    if (m_followScheduled || queued || m_loadingRecovery || m_recovered || !m_session) return;
+    if (m_session->hasLocalChanges() && !m_acceptRemote) return;
+    if (m_session->hasUnpersisted() || m_session->incompatible() || stored == m_session->currentHtml()) return;
+    m_followScheduled = true;
+    QPointer<ResourceEditor> self(this);
+    QPointer<EditorSession> session = m_session;
+    afterFrame(this, [self, session] {
+        if (!self) return;
+        self->m_followScheduled = false;
+        if (!session || self->m_session != session || session->hasUnpersisted()) return;
+        if (session->hasLocalChanges() && !self->m_acceptRemote) return;
+        self->m_acceptRemote = false;
+        self->restart();
+    });
+}
+
+void ResourceEditor::setContent(const QString &key, QWidget *widget) {
+    if (key == m_contentKey) {
+        delete widget;
+        return;
+    }
+    m_contentKey = key;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = widget;
+    m_host = qobject_cast<NativeEditorHost *>(widget);
+    if (widget) m_contentLayout->addWidget(widget);
+}
+
+QWidget *ResourceEditor::makeHost() {
+    NativeEditorHost::Options options;
+    QPointer<EditorSession> session = m_session;
+    options.html = m_session->currentHtml();
+    options.onChanged = [session](const QString &html) {
+        if (session) session->capture(html);
+    };
+    options.onDirty = [session](bool dirty) {
+        if (session) session->markHostDirty(dirty);
+    };
+    options.attachFlush = [session](NativeEditorHost::FlushOperation flush) {
+        if (session) session->attachHostFlush(std::move(flush));
+    };
+    QPointer<ResourceEditor> self(this);
+    options.onReady = [self](bool, const QStringList &) {
+        if (self) self->refresh();
+    };
+    options.editable = true;
+    if (m_options.controller) options.projection = m_memo.of(editorProjectionInputs(*m_options.controller));
+    options.onOpenReference = [self](const QString &type, const QString &id) {
+        if (self) self->openReference(type, id);
+    };
+    options.avoidKeyboard = m_options.fullscreen;
+    options.autofocus = m_options.autofocus;
+    options.focusRequest = m_options.focusRequests;
+    options.flow = m_options.shrinkWrap;
+    auto *host = new NativeEditorHost(std::move(options), this);
+    host->setObjectName(QStringLiteral("native-editor-host"));
+    if (m_session) m_session->attachNativeEditor(host->view());
+    return host;
+}
+
+QCoro::Task<> ResourceEditor::flushThenReplace(QPointer<ResourceEditor> self, QPointer<EditorSession> session) {
+    if (!session) co_return;
+    co_await session->flush();
+    if (!self) co_return;
+    self->m_replacing = false;
+    self->refresh();
+}
+
+void ResourceEditor::refresh() {
+    if (m_refreshing) return;
+    m_refreshing = true;
+    ZidurezController *c = m_options.controller;
+    const std::optional<Resource> found = resource();
+    const bool document = m_kind == Kind::document;
+    m_fallback.clear();
+    if (!m_session || !found || !c || !c->user() || m_session->epoch() != c->sessionEpoch()) {
+        m_showEditor = false;
+        m_blocked = false;
+        m_conflictOp.reset();
+        m_fallback = document ? tr("Document not available in this session.") : tr("Task not available in this session.");
+        auto *label = editorStatusLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
+        label->setAlignment(Qt::AlignCenter);
+        setContent(QStringLiteral("unavailable"), label);
+        refreshStatus();
+        m_refreshing = false;
+        return;
+    }
+    // The queued writes of this content.
+    m_blocked = false;
+    m_conflictOp.reset();
+    bool queued = false;
+    if (const std::shared_ptr<DurableQueue> &queue = c->queue()) {
+        for (const PendingOperation &op : queue->operations()) {
+            if (op.resourceId() != found->id) continue;
+            if (document ? op.kind() != PendingKind::document
+                         : op.kind() != PendingKind::task || !op.patch().contains("content"))
+                continue;
+            queued = true;
+            const PendingPhase phase = op.phase();
+            if (phase == PendingPhase::conflict || phase == PendingPhase::denied || phase == PendingPhase::parked)
+                m_blocked = true;
+            if (phase == PendingPhase::conflict && !m_conflictOp) m_conflictOp = op.id();
+        }
+    }
+    const bool edit = canEdit();
+    if (edit) followRemote(found->content, queued);
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+    const bool native = flag && flag->enabled();
+    const bool available = native || editorAvailable();
+    m_showEditor = !m_loadingRecovery && !m_recoveryFailed && !m_recovered && edit && c->queue() && !m_blocked &&
+                   available && m_issues.isEmpty();
+
+    const QString hostKey = (document ? QString() : QStringLiteral("task:")) + found->id + u':' +
+                            QString::number(m_session->epoch()) + u':' + QString::number(m_restarts);
+    if (!m_issues.isEmpty()) {
+        setContent(QStringLiteral("notice"), new TaskContentReadOnlyNotice(found->content));
+    } else if (m_loadingRecovery && !document) {
+        auto *view = new NativeContentView(m_session->currentHtml(), c, {},
+                                           m_options.shrinkWrap ? NativeContentMode::flow : NativeContentMode::fill);
+        setContent(QStringLiteral("loading:") + hostKey, view);
+    } else if (m_showEditor && native) {
+        if (m_contentKey != QStringLiteral("host:") + hostKey) setContent(QStringLiteral("host:") + hostKey, makeHost());
+        if (m_host) {
+            m_host->setEnabled(true);
+            m_host->setProjection(m_memo.of(editorProjectionInputs(*c)));
+        }
+    } else if (m_host && m_contentKey == QStringLiteral("host:") + hostKey && m_session->hasUnpersisted()) {
+        // The editor may not be shown any more, but what it holds is not stored yet: it stays,
+        // read-only, until its flush is through, and only then gives way.
+        m_host->setEnabled(false);
+        if (!m_replacing) {
+            m_replacing = true;
+            detach(flushThenReplace(QPointer<ResourceEditor>(this), m_session));
+        }
+    } else {
+        m_fallback = document ? tr("The editor is still being validated on this platform.")
+                              : tr("Content editing isn't available here.");
+        auto *label = editorStatusLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
+        label->setAlignment(Qt::AlignCenter);
+        label->setObjectName(QStringLiteral("editor-fallback"));
+        setContent(QStringLiteral("fallback:") + m_fallback, label);
+    }
+    refreshStatus();
+    m_refreshing = false;
+}
+
+QStringList ResourceEditor::statusLines() const { return m_statusLines; }
+
+QString ResourceEditor::fallbackText() const { return m_fallback; }
+
+void ResourceEditor::refreshStatus() {
+    while (QLayoutItem *item = m_status->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_statusLines.clear();
+    if (!m_session || m_fallback == tr("Document not available in this session.") ||
+        m_fallback == tr("Task not available in this session."))
+        return;
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const bool edit = canEdit();
+    QPointer<ResourceEditor> self(this);
+    QPointer<EditorSession> session = m_session;
+    const auto line = [this](const QString &key, const QString &text, const QColor &color) {
+        QLabel *label = editorStatusLabel(text, 12, color, this);
+        label->setObjectName(key);
+        m_status->addWidget(label);
+        m_statusLines << text;
+    };
+    const auto button = [this](const QString &key, const QString &text, std::function<void()> run) {
+        m_status->addWidget(editorStatusButton(key, text, std::move(run), this), 0, Qt::AlignLeft);
+        m_statusLines << text;
+    };
+    if (m_loadingRecovery && m_kind == Kind::document)
+        line(QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint);
+    if (m_recoveryFailed)
+        button(QStringLiteral("editor-retry-recovery"), tr("Retry reading the private draft"), [self] {
+            if (self && self->m_session) detach(loadRecovery(self, self->m_session));
+        });
+    if (m_recovered && edit) {
+        auto *panel = new EditorQuarantinePanel(m_session, [self] {
+            if (!self) return;
+            self->m_recovered = false;
+            self->refresh();
+        }, this);
+        m_status->addWidget(panel);
+    }
+    if (!edit) line(QStringLiteral("editor-no-permission"), tr("Edit permission is no longer available."), palette.textSecondary);
+    if (m_blocked)
+        line(QStringLiteral("editor-blocked"), tr("Your draft is saved. Review the conflict before continuing."),
+             QColor::fromRgba(0xFFC98A1B));
+    if (m_conflictOp && edit && !m_session->hasUnpersisted()) {
+        const QString op = *m_conflictOp;
+        button(QStringLiteral("editor-review-conflict"), tr("Review server version"), [self, op] {
+            if (self) detach(self->review(op));
+        });
+    }
+    if (m_session->incompatible())
+        line(QStringLiteral("editor-incompatible"),
+             tr("The current content has a structure that isn't supported yet. Fix it or copy the draft before closing."),
+             QColor::fromRgba(0xFFC98A1B));
+    const std::optional<QString> error = m_session->localError();
+    if (error) {
+        line(QStringLiteral("editor-local-error"), tr("The draft is still in memory. Try saving it on this device again."),
+             QColor::fromRgba(0xFFD0443A));
+        button(QStringLiteral("editor-retry"), tr("Retry"), [session] {
+            if (session) detach(session->retry());
+        });
+    }
+    // A draft kept after a local failure can always be copied, even once the right to edit it went.
+    if ((edit && (m_blocked || m_session->incompatible())) || error)
+        button(QStringLiteral("editor-copy-draft"), copyDraftText(), [session] {
+            if (session) copyToClipboard(session->currentHtml());
+        });
+}
+
+void ResourceEditor::openReference(const QString &type, const QString &id) {
+    ZidurezController *c = m_options.controller;
+    if (!c || !m_session || m_session->epoch() != c->sessionEpoch() || !c->user() || !m_options.onOpenReference) return;
+    bool found = false;
+    if (type == QLatin1String("task")) {
+        for (const TaskItem &task : c->tasks())
+            if (task.id() == id && task.status() != QLatin1String("trash")) found = true;
+    } else if (type == QLatin1String("document")) {
+        for (const TaskDocument &document : c->documents())
+            if (document.id() == id) found = true;
+    } else if (type == QLatin1String("group")) {
+        for (const TaskGroup &group : c->groups())
+            if (group.id() == id) found = true;
+    } else if (type == QLatin1String("sprint")) {
+        for (const Sprint &sprint : c->sprints())
+            if (sprint.id() == id) found = true;
+    }
+    if (found) m_options.onOpenReference(type, id);
+}
+
+QCoro::Task<> ResourceEditor::review(QString operationId) {
+    QPointer<ResourceEditor> self(this);
+    QPointer<ZidurezController> controller(m_options.controller);
+    QPointer<EditorSession> session = m_session;
+    const bool document = m_kind == Kind::document;
+    bool failed = false;
+    try {
+        if (!controller || !session) throw std::runtime_error("sin sesión");
+        auto viewing = controller->conflictViewFor(operationId);
+        const Json view = co_await std::move(viewing);
+        if (!self || !controller || !session || session->epoch() != controller->sessionEpoch()) co_return;
+        const Json remote = view.is_object() && view.contains("remote") ? view["remote"] : Json::object();
+        const Json draft = view.is_object() && view.contains("draft") ? view["draft"] : Json::object();
+        const Json version = view.is_object() && view.contains("version") ? view["version"] : Json();
+        if (document ? !version.is_number_integer() : !version.is_string())
+            throw std::runtime_error(document ? "Revisión no disponible" : "Versión no disponible");
+        const auto text = [](const Json &map) {
+            if (!map.is_object()) return QString();
+            const auto it = map.find("content");
+            return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        QStringList otherFields;
+        if (draft.is_object())
+            for (const auto &[key, value] : draft.items())
+                if (key != "content") otherFields << QString::fromStdString(key);
+        EditorConflictDialog::Options options;
+        options.controller = controller;
+        options.session = session;
+        options.kind = document ? QStringLiteral("document") : QStringLiteral("task");
+        options.serverContent = text(remote);
+        options.draftContent = text(draft);
+        options.otherPendingFields = otherFields;
+        auto shown = showMvDialog<QString>(self, [options](MvDialogRoute &route) -> QWidget * {
+            return new EditorConflictDialog(options, &route);
+        });
+        const std::optional<QString> choice = co_await std::move(shown);
+        if (!choice || !self || !controller || !session || session->epoch() != controller->sessionEpoch() ||
+            session->hasUnpersisted())
+            co_return;
+        auto resolving = controller->resolveConflict(operationId, version, *choice);
+        const bool resolved = co_await std::move(resolving);
+        if (resolved && self) self->restart();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self) {
+        MvToastOptions toast;
+        toast.tone = MvTone::danger;
+        MvToast::show(self, tr("Couldn't check the server version."), toast);
+    }
+}
+
+// ---- tap to edit ----------------------------------------------------------------------------------
+
+TapToEditContent::TapToEditContent(bool enabled, bool showPlaceholder, std::function<void()> onTap, QWidget *child,
+                                   std::optional<double> maxWidth, double gutter, QWidget *parent)
+    : QWidget(parent), m_enabled(enabled), m_onTap(std::move(onTap)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!enabled) {
+        if (child) layout->addWidget(child);
+        return;
+    }
+    setObjectName(QStringLiteral("content-tap-to-edit"));
+    setMinimumHeight(96);
+    setCursor(Qt::IBeamCursor);
+    layout->setContentsMargins(int(gutter), 0, int(gutter), 0);
+    if (showPlaceholder) {
+        delete child;
+        QLabel *placeholder = editorStatusLabel(tr("Tap to write"), 14, ZidurezPalette::of(this).textFaint, this);
+        placeholder->setObjectName(QStringLiteral("content-tap-to-edit-placeholder"));
+        if (maxWidth) placeholder->setMaximumWidth(int(*maxWidth));
+        layout->addWidget(placeholder, 0, maxWidth ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft);
+    } else if (child) {
+        // The child reads, the whole area takes the tap.
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(child);
+    }
+    layout->addStretch(1);
+}
+
+void TapToEditContent::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_enabled && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+        m_onTap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace zidurez

@@ -1,0 +1,99 @@
+#include "app/features/history_repository.h"
+
+#include "app/data/api_client.h"
+#include "app/features/feature_query.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zidurez {
+
+namespace {
+
+// The text of a key, trimmed, or none when it is missing, not a text or blank.
+std::optional<QString> historyTrimmedText(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<ResourceVersion> ResourceVersion::tryParse(const Json &data) {
+    if (!data.is_object()) return std::nullopt;
+    const auto key = data.find("versionKey");
+    const auto saved = data.find("savedAt");
+    if (key == data.end() || !key->is_string() || saved == data.end() || !saved->is_string()) return std::nullopt;
+    ResourceVersion version;
+    version.versionKey = QString::fromStdString(key->get<std::string>());
+    if (version.versionKey.isEmpty()) return std::nullopt;
+    const std::optional<DateTime> when = DateTime::tryParse(QString::fromStdString(saved->get<std::string>()));
+    if (!when) return std::nullopt;
+    version.savedAt = when->toLocal();
+    const auto title = data.find("title");
+    if (title != data.end() && title->is_string()) version.title = QString::fromStdString(title->get<std::string>());
+    version.status = historyTrimmedText(data, "status");
+    const auto actor = data.find("actor");
+    const Json noActor;
+    const Json &actorObject = actor != data.end() && actor->is_object() ? *actor : noActor;
+    version.actorId = historyTrimmedText(data, "actorUserId");
+    if (!version.actorId) version.actorId = historyTrimmedText(actorObject, "userId");
+    if (!version.actorId) version.actorId = historyTrimmedText(actorObject, "id");
+    version.actorName = historyTrimmedText(data, "actorName");
+    if (!version.actorName) version.actorName = historyTrimmedText(actorObject, "name");
+    return version;
+}
+
+ResourceHistoryPage ResourceHistoryPage::fromJson(const Json &data) {
+    if (!data.is_object()) throw std::runtime_error("Historial inválido");
+    ResourceHistoryPage page;
+    const auto versions = data.find("versions");
+    if (versions != data.end() && versions->is_array()) {
+        QSet<QString> seen;
+        for (const Json &entry : *versions) {
+            std::optional<ResourceVersion> version = ResourceVersion::tryParse(entry);
+            if (!version || seen.contains(version->versionKey)) continue;
+            seen.insert(version->versionKey);
+            page.versions.append(std::move(*version));
+        }
+        std::stable_sort(page.versions.begin(), page.versions.end(),
+                         [](const ResourceVersion &a, const ResourceVersion &b) { return b.savedAt.isBefore(a.savedAt); });
+    }
+    const auto updated = data.find("updatedAt");
+    if (updated != data.end() && updated->is_string())
+        page.updatedAt = QString::fromStdString(updated->get<std::string>());
+    return page;
+}
+
+ResourceHistoryRepository::ResourceHistoryRepository(std::shared_ptr<ZidurezApiClient> client)
+    : m_client(std::move(client)) {}
+
+QString ResourceHistoryRepository::loadPath(const QString &type, const QString &id) {
+    return QStringLiteral("/api/collaboration/history?type=%1&id=%2").arg(formEncode(type), formEncode(id));
+}
+
+QCoro::Task<ResourceHistoryPage> ResourceHistoryRepository::load(QString type, QString id) {
+    std::shared_ptr<ZidurezApiClient> client = m_client;
+    if (!client) throw std::runtime_error("Historial inválido");
+    const Json data = co_await client->request(QStringLiteral("GET"), loadPath(type, id));
+    co_return ResourceHistoryPage::fromJson(data);
+}
+
+QCoro::Task<> ResourceHistoryRepository::restore(QString type, QString id, QString versionKey,
+                                                 QString expectedUpdatedAt) {
+    std::shared_ptr<ZidurezApiClient> client = m_client;
+    if (!client) throw std::runtime_error("Historial inválido");
+    Json body = Json::object();
+    body["type"] = type.toStdString();
+    body["id"] = id.toStdString();
+    body["versionKey"] = versionKey.toStdString();
+    body["expectedUpdatedAt"] = expectedUpdatedAt.toStdString();
+    co_await client->request(QStringLiteral("POST"), QStringLiteral("/api/collaboration/history"), std::move(body));
+}
+
+} // namespace zidurez

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/core/date_time.h"
+#include "app/core/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zidurez {
+
+class ZidurezApiClient;
+
+// One restore point of a task's or document's content kept by the server.
+struct ResourceVersion {
+    QString versionKey; // never empty
+    QString title;      // empty when absent
+    DateTime savedAt;   // local time
+    std::optional<QString> status;
+    std::optional<QString> actorId;
+    std::optional<QString> actorName;
+
+    // None unless the value is an object with a non-empty "versionKey" and a readable "savedAt".
+    static std::optional<ResourceVersion> tryParse(const Json &data);
+};
+
+// The server's history of one resource: newest first, one entry per version key, and the
+// resource's update time that a restore sends back as its precondition.
+struct ResourceHistoryPage {
+    QList<ResourceVersion> versions;
+    std::optional<QString> updatedAt;
+
+    // Fails with "Historial inválido" when the data is not an object; unreadable versions are
+    // skipped, and a "versions" that is not a list gives none.
+    static ResourceHistoryPage fromJson(const Json &data);
+};
+
+// The history endpoint, spoken through the controller's guarded client (which refuses the
+// restore's POST, so a restore fails without reaching the server).
+class ResourceHistoryRepository {
+public:
+    explicit ResourceHistoryRepository(std::shared_ptr<ZidurezApiClient> client);
+
+    static QString loadPath(const QString &type, const QString &id);
+    QCoro::Task<ResourceHistoryPage> load(QString type, QString id);
+    QCoro::Task<> restore(QString type, QString id, QString versionKey, QString expectedUpdatedAt);
+
+private:
+    std::shared_ptr<ZidurezApiClient> m_client;
+};
+
+} // namespace zidurez

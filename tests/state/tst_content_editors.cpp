@@ -1,0 +1,245 @@
+// The content editors over the controller, its encrypted store in a temporary folder and the fake
+// server: a typed draft becomes a PUT with the session's revision; a stale write hides the editor
+// and offers the review, whose "Use server version" and "Reapply draft" settle it; a foreign save
+// merged while typing leads to a conflict, not an overwrite; the task editor's expected content;
+// the close guard and the conflict dialog's list of other pending fields.
+
+#include "content_rig.h"
+
+#include "../ui/ui_test_env.h"
+#include "app/core/detach.h"
+#include "app/core/shared_completion.h"
+#include "app/editor/editor_conflict_dialog.h"
+#include "app/editor/editor_session.h"
+#include "app/editor/native/editor_flag.h"
+#include "app/editor/native/ui/native_editor_host.h"
+#include "app/editor/resource_editor.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_toast.h"
+
+#include <QLabel>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+struct EditorsRig {
+    ContentRig content;
+    UiTestEnv ui{QSize(900, 700)};
+    NativeEditorFlag *flag = new NativeEditorFlag(nullptr, {}, false);
+
+    EditorsRig() {
+        flag->attachTo(&ui.env);
+        waitResult(flag->set(true));
+        content.activate();
+        content.grant({QStringLiteral("d1")}, {}, {QStringLiteral("t1")});
+        ui.showRoot();
+    }
+    ~EditorsRig() { delete flag; }
+    ContentController &c() { return *content.controller; }
+
+    std::unique_ptr<ResourceEditor> editor(bool task, const QString &id) {
+        ResourceEditor::Options options;
+        options.controller = content.controller.get();
+        options.documentId = id;
+        options.shrinkWrap = true;
+        std::unique_ptr<ResourceEditor> made;
+        if (task) made = std::make_unique<TaskContentEditor>(options, ui.root.get());
+        else made = std::make_unique<ResourceEditor>(options, ui.root.get());
+        made->show();
+        return made;
+    }
+    Json lastBody(const QByteArray &path) {
+        const QList<RecordedRequest> puts = requestsTo(content.server, "PUT", path);
+        return puts.isEmpty() ? Json() : Json::parse(puts.last().body.toStdString(), nullptr, false);
+    }
+};
+
+Json editorsDocumentJson(const QString &content, qint64 revision) {
+    return Json{{"id", "d1"},           {"userId", "u1"},         {"title", "Doc"},   {"content", content.toStdString()},
+                {"contentRevision", revision}, {"updatedAt", "2026-02-01T00:00:00.000Z"}, {"status", "draft"},
+                {"linkedGroupIds", Json::array()}};
+}
+
+} // namespace
+
+class TestContentEditors : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Typing is recorded and sent with the session's revision, even after a foreign save raised the
+    // stored copy's; the server's 409 hides the editor and offers the review; "Use server version"
+    // shows the server's text in a fresh editor.
+    void documentConflictAndServerVersion() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor());
+        QVERIFY(editor->host());
+        // A realtime merge of someone else's save raises the stored revision meanwhile.
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 5))});
+        rig.content.server.enqueueFor("PUT", "/api/documents/d1", failure(409, QStringLiteral("Changed")));
+        editor->session()->capture(QStringLiteral("<p>mine</p>"));
+        QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
+        const Json sent = rig.lastBody("/api/documents/d1");
+        QCOMPARE(sent.value("content", std::string()), std::string("<p>mine</p>"));
+        QCOMPARE(sent.value("expectedContentRevision", qint64(-1)), qint64(3));
+        QTRY_VERIFY(editor->blocked());
+        QVERIFY(!editor->showsEditor());
+        QVERIFY(editor->conflictOperation());
+        QTRY_VERIFY(editor->statusLines().contains(QStringLiteral("Review server version")));
+
+        rig.content.server.setDefaultHandler([](const RecordedRequest &request) {
+            if (request.method == "GET" && request.path() == "/api/documents/d1")
+                return ok(editorsDocumentJson(QStringLiteral("<p>theirs</p>"), 5));
+            return failure(503, QStringLiteral("later"));
+        });
+        detach(editor->review(*editor->conflictOperation()));
+        MvDialogRoute *route = nullptr;
+        QTRY_VERIFY((route = rig.ui.root->findChild<MvDialogRoute *>()) && route->findChild<EditorConflictDialog *>());
+        auto *dialog = route->findChild<EditorConflictDialog *>();
+        QVERIFY(dialog->available() && dialog->choicesEnabled());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("conflict-server"))->text(), QStringLiteral("<p>theirs</p>"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("conflict-draft"))->text(), QStringLiteral("<p>mine</p>"));
+        const int restarts = editor->restarts();
+        dialog->choose(QStringLiteral("reload"));
+        QTRY_VERIFY(editor->restarts() > restarts);
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>theirs</p>"));
+        QVERIFY(!editor->blocked());
+    }
+
+    // "Reapply draft" lays the draft over the server's version and sends it again.
+    void documentReapplyDraft() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor());
+        rig.content.server.enqueueFor("PUT", "/api/documents/d1", failure(409, QStringLiteral("Changed")));
+        editor->session()->capture(QStringLiteral("<p>mine</p>"));
+        QTRY_VERIFY(editor->conflictOperation());
+        rig.content.server.setDefaultHandler([](const RecordedRequest &request) {
+            if (request.method == "GET" && request.path() == "/api/documents/d1")
+                return ok(editorsDocumentJson(QStringLiteral("<p>theirs</p>"), 6));
+            if (request.method == "PUT") return ok(editorsDocumentJson(QStringLiteral("<p>mine</p>"), 7));
+            return failure(503, QStringLiteral("later"));
+        });
+        const int before = int(requestsTo(rig.content.server, "PUT", "/api/documents/d1").size());
+        detach(editor->review(*editor->conflictOperation()));
+        EditorConflictDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.ui.root->findChild<EditorConflictDialog *>()));
+        dialog->choose(QStringLiteral("reapply"));
+        QTRY_VERIFY(requestsTo(rig.content.server, "PUT", "/api/documents/d1").size() > before);
+        QCOMPARE(rig.lastBody("/api/documents/d1").value("expectedContentRevision", qint64(-1)), qint64(6));
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>mine</p>"));
+    }
+
+    // The task editor sends the content last recorded as the expected value; a queued title edit
+    // does not hide it; a restart takes the base from the task again.
+    void taskContentBase() {
+        EditorsRig rig;
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
+            Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"}, {"content", ""},
+                 {"updatedAt", "2026-01-01T00:00:00.000Z"}})});
+        auto editor = rig.editor(true, QStringLiteral("t1"));
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->base(), QString());
+        FakeResponse slow = ok(Json::object());
+        slow.headDelayMs = 60000;
+        rig.content.server.setDefaultHandler([slow](const RecordedRequest &) { return slow; });
+        editor->session()->capture(QStringLiteral("<p>a</p>"));
+        QTRY_VERIFY(!editor->session()->hasUnpersisted());
+        QCOMPARE(editor->base(), QStringLiteral("<p>a</p>"));
+        QVERIFY(editor->showsEditor());
+        // A title write waiting in the queue leaves the editor alone.
+        QVERIFY(waitResult(rig.c().updateTaskText(QStringLiteral("t1"), Json{{"title", "New"}})));
+        rig.ui.settle();
+        QVERIFY(editor->showsEditor());
+    }
+
+    // The close guard: a dirty host is flushed and the panel closes; an incompatible draft not yet
+    // kept privately is refused with the warning.
+    void closeGuard() {
+        UiTestEnv ui{QSize(600, 400)};
+        ui.showRoot();
+        QStringList persisted;
+        SharedCompletion<std::optional<qint64>> quarantineAnswer;
+        EditorSession::Callbacks callbacks;
+        callbacks.persist = [&persisted](QString, QString html, qint64) -> QCoro::Task<bool> {
+            persisted << html;
+            co_return true;
+        };
+        callbacks.isCurrent = [](qint64) { return true; };
+        callbacks.saveQuarantine = [quarantineAnswer](QString) -> QCoro::Task<std::optional<qint64>> {
+            SharedCompletion<std::optional<qint64>> answer = quarantineAnswer;
+            co_return co_await answer;
+        };
+        callbacks.discardQuarantine = [](qint64) -> QCoro::Task<bool> { co_return true; };
+        EditorSession session(QStringLiteral("d1"), 1, 0, QStringLiteral("<p>x</p>"), std::move(callbacks));
+        QPointer<EditorSession> held(&session);
+        MvDialogRoute *route = MvDialogRoute::open(ui.root.get(), [](MvDialogRoute &r) -> QWidget * {
+            auto *page = new QWidget(&r);
+            page->resize(200, 100);
+            return page;
+        });
+        ui.advanceMs(400);
+        EditorCloseGuard guard(route->page());
+        guard.setSession(&session);
+        session.markHostDirty(true);
+        session.attachHostFlush([held]() -> QCoro::Task<> {
+            if (held) {
+                held->capture(QStringLiteral("<p>typed</p>"));
+                held->markHostDirty(false);
+            }
+            co_return;
+        });
+        QVERIFY(!guard.canClose());
+        guard.attempt(route);
+        QTRY_VERIFY(route->isPopped());
+        QCOMPARE(persisted, QStringList{QStringLiteral("<p>typed</p>")});
+
+        MvDialogRoute *second = MvDialogRoute::open(ui.root.get(), [](MvDialogRoute &r) -> QWidget * { return new QWidget(&r); });
+        ui.advanceMs(400);
+        session.captureIncompatible(QStringLiteral("<p>odd</p>"));
+        guard.attempt(second);
+        ui.settle();
+        QVERIFY(!second->isPopped());
+        QVERIFY(MvToast::current(ui.root.get()));
+        QCOMPARE(MvToast::current(ui.root.get())->message(), QStringLiteral("Save the draft on this device before closing."));
+        quarantineAnswer.complete(std::optional<qint64>(1));
+        QTRY_VERIFY(guard.canClose());
+        session.dispose();
+    }
+
+    // "Use server version" drops every queued write of the task, so the dialog names them.
+    void conflictDialogListsOtherPendingFields() {
+        EditorsRig rig;
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
+            Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"}})});
+        EditorSession::Callbacks callbacks;
+        callbacks.persist = [](QString, QString, qint64) -> QCoro::Task<bool> { co_return true; };
+        callbacks.isCurrent = [](qint64) { return true; };
+        callbacks.saveQuarantine = [](QString) -> QCoro::Task<std::optional<qint64>> { co_return 1; };
+        callbacks.discardQuarantine = [](qint64) -> QCoro::Task<bool> { co_return true; };
+        EditorSession session(QStringLiteral("t1"), rig.c().sessionEpoch(), 0, QString(), std::move(callbacks));
+        EditorConflictDialog::Options options;
+        options.controller = rig.content.controller.get();
+        options.session = &session;
+        options.kind = QStringLiteral("task");
+        options.serverContent = QStringLiteral("<p>s</p>");
+        options.draftContent = QStringLiteral("<p>d</p>");
+        options.otherPendingFields = {QStringLiteral("title"), QStringLiteral("status"), QStringLiteral("customStatusId"),
+                                      QStringLiteral("dueDate")};
+        EditorConflictDialog dialog(options, rig.ui.root.get());
+        QVERIFY(dialog.available());
+        auto *other = dialog.findChild<QLabel *>(QStringLiteral("conflict-other-fields"));
+        QVERIFY(other);
+        QVERIFY2(other->text().endsWith(QStringLiteral("Title, Status, Due date")), qPrintable(other->text()));
+        session.dispose();
+    }
+};
+
+QTEST_MAIN(TestContentEditors)
+#include "tst_content_editors.moc"
