@@ -4776,6 +4776,37 @@
     </message>
 </context>
 <context>
+    <name>zidurez::BackReferencesSection</name>
+    <message>
+        <source>Referenced from</source>
+        <translation>Referenciado desde</translation>
+    </message>
+    <message>
+        <source>Referenced from, %1</source>
+        <translation>Referenciado desde, %1</translation>
+    </message>
+    <message>
+        <source>Expanded</source>
+        <translation>Desplegado</translation>
+    </message>
+    <message>
+        <source>Collapsed</source>
+        <translation>Plegado</translation>
+    </message>
+    <message>
+        <source>Open document</source>
+        <translation>Abrir documento</translation>
+    </message>
+    <message>
+        <source>Open task</source>
+        <translation>Abrir tarea</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::DocumentMetadataForm</name>
     <message>
         <source>Couldn&apos;t save the draft.</source>
@@ -5050,6 +5081,129 @@
     </message>
 </context>
 <context>
+    <name>zidurez::DocumentReader</name>
+    <message>
+        <source>Document unavailable</source>
+        <translation>Documento no disponible</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>Más opciones</translation>
+    </message>
+    <message>
+        <source>Open in tab</source>
+        <translation>Abrir en pestaña</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>Cerrar pestaña</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Grupos</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Blocker</source>
+        <translation>Bloqueo</translation>
+    </message>
+    <message>
+        <source>Blocker reason or impact</source>
+        <translation>Motivo o impacto del bloqueo</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the blocker reason.</source>
+        <translation>No se pudo guardar el motivo del bloqueo.</translation>
+    </message>
+    <message>
+        <source>E.g. Waiting on a decision or approval to continue.</source>
+        <translation>Ej. Esperando una definición o aprobación para continuar.</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Contenido</translation>
+    </message>
+    <message>
+        <source>Version history</source>
+        <translation>Historial de versiones</translation>
+    </message>
+    <message>
+        <source>Read-only; editing is available on the web.</source>
+        <translation>Lectura; edición disponible en la web.</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Mark as favorite</source>
+        <translation>Marcar como favorito</translation>
+    </message>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Add to Flow</source>
+        <translation>Agregar al flujo</translation>
+    </message>
+    <message>
+        <source>Turn on Flow alert</source>
+        <translation>Activar alerta de flujo</translation>
+    </message>
+    <message>
+        <source>Mute Flow alert</source>
+        <translation>Silenciar alerta de flujo</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Compartir</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>DOCUMENT</source>
+        <translation>DOCUMENTO</translation>
+    </message>
+    <message>
+        <source>Document notes</source>
+        <translation>Notas del documento</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create: </source>
+        <translation>No se pudo crear: </translation>
+    </message>
+    <message>
+        <source>Blocking</source>
+        <translation>Bloqueante</translation>
+    </message>
+    <message>
+        <source>Not blocking</source>
+        <translation>No bloqueante</translation>
+    </message>
+    <message>
+        <source>No reason given</source>
+        <translation>Sin motivo indicado</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::DocumentTile</name>
     <message>
         <source>Notes for </source>
@@ -5272,6 +5426,100 @@
     <message>
         <source>Couldn&apos;t save the local draft.</source>
         <translation>No se pudo guardar el borrador local.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::EditorCloseGuard</name>
+    <message>
+        <source>Save the draft on this device before closing.</source>
+        <translation>Guarda el borrador en el dispositivo antes de cerrar.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::EditorConflictDialog</name>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Urgency</source>
+        <translation>Urgencia</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fecha límite</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Blocker</source>
+        <translation>Bloqueo</translation>
+    </message>
+    <message>
+        <source>Blocker reason</source>
+        <translation>Motivo del bloqueo</translation>
+    </message>
+    <message>
+        <source>Assignees</source>
+        <translation>Responsables</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>Subtasks</source>
+        <translation>Subtareas</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Resource unavailable</source>
+        <translation>Recurso no disponible</translation>
+    </message>
+    <message>
+        <source>Review conflict</source>
+        <translation>Revisar conflicto</translation>
+    </message>
+    <message>
+        <source>Server version</source>
+        <translation>Versión del servidor</translation>
+    </message>
+    <message>
+        <source>Your saved draft</source>
+        <translation>Tu borrador guardado</translation>
+    </message>
+    <message>
+        <source>&quot;Use server version&quot; also drops these unsent changes: %1</source>
+        <translation>«Usar versión del servidor» también descarta estos cambios sin enviar: %1</translation>
+    </message>
+    <message>
+        <source>Use server version</source>
+        <translation>Usar versión del servidor</translation>
+    </message>
+    <message>
+        <source>Reapply draft</source>
+        <translation>Reaplicar borrador</translation>
     </message>
 </context>
 <context>
@@ -5882,6 +6130,29 @@
     </message>
 </context>
 <context>
+    <name>zidurez::PresenceListDialog</name>
+    <message>
+        <source>Who&apos;s here</source>
+        <translation>Quién está aquí</translation>
+    </message>
+    <message>
+        <source>Collaborator</source>
+        <translation>Colaborador</translation>
+    </message>
+    <message>
+        <source>Editing now</source>
+        <translation>Editando ahora</translation>
+    </message>
+    <message>
+        <source>Viewing now</source>
+        <translation>Viendo ahora</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::QuickOpen</name>
     <message>
         <source>All</source>
@@ -6042,6 +6313,163 @@
     <message>
         <source>New column at the end</source>
         <translation>Nueva columna al final</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ResourceEditor</name>
+    <message>
+        <source>Copy draft</source>
+        <translation>Copiar borrador</translation>
+    </message>
+    <message>
+        <source>Document not available in this session.</source>
+        <translation>Documento no disponible en esta sesión.</translation>
+    </message>
+    <message>
+        <source>Task not available in this session.</source>
+        <translation>Tarea no disponible en esta sesión.</translation>
+    </message>
+    <message>
+        <source>The editor is still being validated on this platform.</source>
+        <translation>Editor de escritura en validación para esta plataforma.</translation>
+    </message>
+    <message>
+        <source>Content editing isn&apos;t available here.</source>
+        <translation>La edición de contenido no está disponible aquí.</translation>
+    </message>
+    <message>
+        <source>Checking private drafts…</source>
+        <translation>Revisando borradores privados…</translation>
+    </message>
+    <message>
+        <source>Retry reading the private draft</source>
+        <translation>Reintentar lectura del borrador privado</translation>
+    </message>
+    <message>
+        <source>Edit permission is no longer available.</source>
+        <translation>El permiso de edición ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Your draft is saved. Review the conflict before continuing.</source>
+        <translation>El borrador está conservado. Revisa el conflicto antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Review server version</source>
+        <translation>Revisar versión del servidor</translation>
+    </message>
+    <message>
+        <source>The current content has a structure that isn&apos;t supported yet. Fix it or copy the draft before closing.</source>
+        <translation>El contenido actual contiene una estructura aún no compatible. Corrígela o copia el borrador antes de cerrar.</translation>
+    </message>
+    <message>
+        <source>The draft is still in memory. Try saving it on this device again.</source>
+        <translation>El borrador sigue en memoria; reintenta guardarlo en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the server version.</source>
+        <translation>No se pudo consultar la versión del servidor.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ResourceHistoryDialog</name>
+    <message>
+        <source>Couldn&apos;t restore; the item may have changed. Close and reopen the history.</source>
+        <translation>No se pudo restaurar; el recurso puede haber cambiado. Cierra y vuelve a abrir el historial.</translation>
+    </message>
+    <message>
+        <source>Version history</source>
+        <translation>Historial de versiones</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Content restored</source>
+        <translation>Contenido restaurado</translation>
+    </message>
+    <message>
+        <source>by you</source>
+        <translation>por ti</translation>
+    </message>
+    <message>
+        <source>by %1</source>
+        <translation>por %1</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>Blocked</source>
+        <translation>Bloqueada</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Version from %1</source>
+        <translation>Versión del %1</translation>
+    </message>
+    <message>
+        <source>Recover content</source>
+        <translation>Recuperar contenido</translation>
+    </message>
+    <message>
+        <source>Recover earlier content from periodic restore points, not every keystroke. Before restoring we also keep the current content.</source>
+        <translation>Recupera contenido anterior desde puntos de recuperación periódicos, no cada pulsación. Antes de restaurar conservamos también el contenido actual.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the history.</source>
+        <translation>No se pudo cargar el historial.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Restore the content from before the change on %1? The title, status, permissions and links are not changed.</source>
+        <translation>¿Restaurar el contenido anterior a la modificación del %1? No se cambian el título, estado, permisos ni relaciones.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Confirm restore</source>
+        <translation>Confirmar restauración</translation>
+    </message>
+    <message>
+        <source>Show more (%1)</source>
+        <translation>Mostrar más (%1)</translation>
+    </message>
+    <message>
+        <source>There are no earlier versions yet.</source>
+        <translation>Todavía no hay versiones anteriores.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ResourcePresenceBadge</name>
+    <message>
+        <source>1 more person here</source>
+        <translation>1 persona más aquí</translation>
+    </message>
+    <message>
+        <source>%1 more people here</source>
+        <translation>%1 personas más aquí</translation>
     </message>
 </context>
 <context>
@@ -6225,6 +6653,13 @@
     </message>
 </context>
 <context>
+    <name>zidurez::TapToEditContent</name>
+    <message>
+        <source>Tap to write</source>
+        <translation>Toca para escribir</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::TaskAssigneePicker</name>
     <message>
         <source>Assignees</source>
@@ -6348,6 +6783,28 @@
     <message>
         <source>Couldn&apos;t save the assignment.</source>
         <translation>No se pudo guardar la asignación.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskContentEditor</name>
+    <message>
+        <source>Content editing isn&apos;t available here.</source>
+        <translation>La edición de contenido no está disponible aquí.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::TaskContentReadOnlyNotice</name>
+    <message>
+        <source>This content uses formatting the app editor doesn&apos;t support yet. Edit it on the web so you don&apos;t lose it.</source>
+        <translation>Este contenido tiene formato que el editor de la app aún no soporta; edítalo en la web para no perderlo.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>The original content stays saved.</source>
+        <translation>El contenido original permanece guardado.</translation>
     </message>
 </context>
 <context>
@@ -6528,16 +6985,8 @@
         <translation>Descripción</translation>
     </message>
     <message>
-        <source>Referenced from</source>
-        <translation>Referenciado desde</translation>
-    </message>
-    <message>
         <source>Content</source>
         <translation>Contenido</translation>
-    </message>
-    <message>
-        <source>Edit in the main window</source>
-        <translation>Editar en la ventana principal</translation>
     </message>
     <message>
         <source>TASK</source>
@@ -6574,6 +7023,10 @@
     <message>
         <source>Task notes</source>
         <translation>Notas de la tarea</translation>
+    </message>
+    <message>
+        <source>Version history</source>
+        <translation>Historial de versiones</translation>
     </message>
 </context>
 <context>

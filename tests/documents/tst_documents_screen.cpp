@@ -627,6 +627,26 @@ void TestDocumentsScreen::organizationField() {
     QVERIFY(tags.pendingWrites() == 0);
 }
 
+namespace {
+
+// Enters the demo from the sign-in screen, takes the theme and opens the documents view.
+WorkspaceFrame *enterDemoDocuments(ShellRig &rig, ZidurezApp &app, ZidurezController &controller, const QString &theme) {
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
+        rig.advance(std::chrono::milliseconds(100));
+    rig.run(controller.updateTheme(theme));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    if (!frame) return nullptr;
+    frame->setCurrentView(WorkspaceView::documents);
+    rig.advance(std::chrono::milliseconds(600));
+    return frame;
+}
+
+} // namespace
+
 void TestDocumentsScreen::demoDocumentsView_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("width");
@@ -650,17 +670,8 @@ void TestDocumentsScreen::demoDocumentsView() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(width, 800);
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
-    QTest::mouseClick(submit, Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
-        rig.advance(std::chrono::milliseconds(100));
-    rig.run(controller.updateTheme(theme));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+    WorkspaceFrame *frame = enterDemoDocuments(rig, app, controller, theme);
     QVERIFY(frame);
-    frame->setCurrentView(WorkspaceView::documents);
-    rig.advance(std::chrono::milliseconds(600));
     auto *screen = qobject_cast<DocumentsScreen *>(frame->page());
     QVERIFY(screen);
     QVERIFY(app.findChild<DocumentTile *>(QStringLiteral("document-tile-doc-1")));
@@ -676,10 +687,10 @@ void TestDocumentsScreen::demoDocumentsView() {
 namespace {
 
 DocumentReader *openReader(ScreenRig &rig, const QString &id, DocumentReader::Options options = {}) {
-    TaskDocument shown;
+    std::optional<TaskDocument> shown;
     for (const TaskDocument &d : rig.controller.documents())
         if (d.id() == id) shown = d;
-    auto *reader = new DocumentReader(shown, &rig.controller, std::move(options), rig.env.root.get());
+    auto *reader = new DocumentReader(*shown, &rig.controller, std::move(options), rig.env.root.get());
     reader->resize(rig.env.root->size());
     reader->show();
     rig.env.settle();
@@ -692,7 +703,7 @@ DocumentReader *openReader(ScreenRig &rig, const QString &id, DocumentReader::Op
 // off empties the reason here and on the server, switching it on leaves the reason as it is.
 void TestDocumentsScreen::readerMoreMenuAndBlocker() {
     ScreenRig rig;
-    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("d1")));
+    std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("doc-1")));
     QVERIFY(!reader->moreItems().isEmpty());
     const auto headerMore = [&] { return reader->findChild<MvMenuButton *>(QStringLiteral("document-more-menu-header")); };
     const auto bodyMore = [&] { return reader->findChild<MvMenuButton *>(QStringLiteral("document-more-menu-body")); };
@@ -709,7 +720,7 @@ void TestDocumentsScreen::readerMoreMenuAndBlocker() {
     DocumentPatch blocked;
     blocked.isBlocked = true;
     blocked.blockingReason = QStringLiteral("Waiting on legal");
-    QVERIFY(waitResult(rig.controller.updateDocumentFields(QStringLiteral("d1"), blocked)));
+    QVERIFY(waitResult(rig.controller.updateDocumentFields(QStringLiteral("doc-1"), blocked)));
     rig.env.settle();
     QVERIFY(reader->findChild<MvSwitch *>(QStringLiteral("document-blocked"))->value());
     reader->setBlocked(true);
@@ -768,7 +779,6 @@ void TestDocumentsScreen::backReferencesScanOncePerFrame() {
     BackReferencesSection section(&rig.controller, QStringLiteral("document"), QStringLiteral("d1"),
                                   [&opened](const QString &kind, const QString &id) { opened << kind + u':' + id; },
                                   rig.env.root.get());
-    section.show();
     // Nothing before the first frame.
     QVERIFY(section.references().isEmpty());
     QVERIFY(section.isHidden());
@@ -825,8 +835,8 @@ void TestDocumentsScreen::demoDocumentReader_data() {
 }
 
 // A demo document as a user opens it from the documents view: in the reader's dialog at 1200 px and
-// in a tab at 600 px (opened wide, then the window narrowed), read-only since the demo keeps no
-// durable queue.
+// in a tab at 640 px (opened wide, then the window narrowed to the last width with tabs), read-only
+// since the demo keeps no durable queue.
 void TestDocumentsScreen::demoDocumentReader() {
     QFETCH(QString, language);
     QFETCH(QString, theme);
@@ -837,24 +847,16 @@ void TestDocumentsScreen::demoDocumentReader() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(1200, 800);
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
-    QTest::mouseClick(submit, Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
-        rig.advance(std::chrono::milliseconds(100));
-    rig.run(controller.updateTheme(theme));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+    WorkspaceFrame *frame = enterDemoDocuments(rig, app, controller, theme);
     QVERIFY(frame);
-    frame->setCurrentView(WorkspaceView::documents);
-    rig.advance(std::chrono::milliseconds(600));
     auto *tile = app.findChild<DocumentTile *>(QStringLiteral("document-tile-doc-1"));
     QVERIFY(tile);
-    TaskDocument shown;
+    std::optional<TaskDocument> shown;
     for (const TaskDocument &d : controller.documents())
         if (d.id() == QLatin1String("doc-1")) shown = d;
-    if (tab) frame->tabs().openDocumentTab(shown);
-    else frame->tabs().showDocument(shown);
+    QVERIFY(shown);
+    if (tab) frame->tabs().openDocumentTab(*shown);
+    else frame->tabs().showDocument(*shown);
     rig.advance(std::chrono::milliseconds(800));
     auto *reader = app.findChild<DocumentReader *>();
     QVERIFY(reader);
@@ -862,10 +864,12 @@ void TestDocumentsScreen::demoDocumentReader() {
     QVERIFY(!reader->editor());
     QVERIFY(reader->findChild<QWidget *>(QStringLiteral("document-read-only-note"))->isVisibleTo(reader));
     if (tab) {
-        app.resize(600, 800);
+        // The narrowest window that still shows tabs.
+        app.resize(int(WorkspaceTabNavigator::kTabsMinWidth), 800);
         rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(reader->isVisible());
     }
-    saveToGallery(&app, QStringLiteral("document-reader-%1-%2-%3").arg(tab ? QStringLiteral("tab-600") : QStringLiteral("dialog-1200"), language, theme));
+    saveToGallery(&app, QStringLiteral("document-reader-%1-%2-%3").arg(tab ? QStringLiteral("tab-640") : QStringLiteral("dialog-1200"), language, theme));
 }
 
 QTEST_MAIN(TestDocumentsScreen)

@@ -185,8 +185,9 @@ private slots:
             return page;
         });
         ui.advanceMs(400);
-        EditorCloseGuard guard(route->page());
-        guard.setSession(&session);
+        // The guard belongs to the page it guards.
+        QPointer<EditorCloseGuard> guard = new EditorCloseGuard(route->page());
+        guard->setSession(&session);
         session.markHostDirty(true);
         session.attachHostFlush([held]() -> QCoro::Task<> {
             if (held) {
@@ -195,21 +196,24 @@ private slots:
             }
             co_return;
         });
-        QVERIFY(!guard.canClose());
-        guard.attempt(route);
+        QVERIFY(!guard->canClose());
+        guard->attempt(route);
         QTRY_VERIFY(route->isPopped());
         QCOMPARE(persisted, QStringList{QStringLiteral("<p>typed</p>")});
 
         MvDialogRoute *second = MvDialogRoute::open(ui.root.get(), [](MvDialogRoute &r) -> QWidget * { return new QWidget(&r); });
         ui.advanceMs(400);
+        QVERIFY(!guard);
+        auto *secondGuard = new EditorCloseGuard(second->page());
+        secondGuard->setSession(&session);
         session.captureIncompatible(QStringLiteral("<p>odd</p>"));
-        guard.attempt(second);
+        secondGuard->attempt(second);
         ui.settle();
         QVERIFY(!second->isPopped());
         QVERIFY(MvToast::current(ui.root.get()));
         QCOMPARE(MvToast::current(ui.root.get())->message(), QStringLiteral("Save the draft on this device before closing."));
         quarantineAnswer.complete(std::optional<qint64>(1));
-        QTRY_VERIFY(guard.canClose());
+        QTRY_VERIFY(secondGuard->canClose());
         session.dispose();
     }
 

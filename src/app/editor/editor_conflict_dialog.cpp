@@ -3,6 +3,7 @@
 #include "app/editor/editor_session.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QLabel>
@@ -11,20 +12,6 @@
 namespace zidurez {
 
 namespace {
-
-QLabel *conflictLabel(const QString &text, int pixelSize, int weight, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // The kit's dialog takes its title once; the conflict dialog turns into "Resource unavailable" and
 // back while it is open, so its title label follows.
@@ -106,14 +93,14 @@ void EditorConflictDialog::rebuild() {
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(conflictLabel(tr("Server version"), 12, 600, palette.textSecondary, body));
-    QLabel *server = conflictLabel(m_options.serverContent, 13, 400, palette.text, body);
+    layout->addWidget(mvPlainLabel(tr("Server version"), 12, palette.textSecondary, body, 600));
+    QLabel *server = mvPlainLabel(m_options.serverContent, 13, palette.text, body, 400);
     server->setObjectName(QStringLiteral("conflict-server"));
     server->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(server);
     layout->addSpacing(16);
-    layout->addWidget(conflictLabel(tr("Your saved draft"), 12, 600, palette.textSecondary, body));
-    QLabel *draft = conflictLabel(m_options.draftContent, 13, 400, palette.text, body);
+    layout->addWidget(mvPlainLabel(tr("Your saved draft"), 12, palette.textSecondary, body, 600));
+    QLabel *draft = mvPlainLabel(m_options.draftContent, 13, palette.text, body, 400);
     draft->setObjectName(QStringLiteral("conflict-draft"));
     draft->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(draft);
@@ -124,9 +111,8 @@ void EditorConflictDialog::rebuild() {
             if (!names.contains(name)) names << name;
         }
         layout->addSpacing(16);
-        QLabel *other = conflictLabel(tr("\"Use server version\" also drops these unsent changes: %1")
-                                          .arg(names.join(QStringLiteral(", "))),
-                                      12, 400, QColor::fromRgba(0xFFC98A1B), body);
+        QLabel *other = mvPlainLabel(tr("\"Use server version\" also drops these unsent changes: %1").arg(names.join(QStringLiteral(", "))),
+                                     12, QColor::fromRgba(0xFFC98A1B), body);
         other->setObjectName(QStringLiteral("conflict-other-fields"));
         layout->addWidget(other);
     }

@@ -21,6 +21,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_pop_guard.h"
@@ -41,19 +42,6 @@
 namespace zidurez {
 
 namespace {
-
-QLabel *editorStatusLabel(const QString &text, int pixelSize, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 MvButton *editorStatusButton(const QString &key, const QString &text, std::function<void()> run, QWidget *parent,
                              MvButtonSize size = MvButtonSize::md) {
@@ -79,7 +67,7 @@ TaskContentReadOnlyNotice::TaskContentReadOnlyNotice(QString content, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(editorStatusLabel(
+    layout->addWidget(mvPlainLabel(
         tr("This content uses formatting the app editor doesn't support yet. Edit it on the web so you don't lose it."),
         12, QColor::fromRgba(0xFFC98A1B), this));
     layout->addSpacing(8);
@@ -88,7 +76,7 @@ TaskContentReadOnlyNotice::TaskContentReadOnlyNotice(QString content, QWidget *p
         if (self) copyToClipboard(self->m_content);
     }, this, MvButtonSize::sm), 0, Qt::AlignLeft);
     layout->addSpacing(4);
-    layout->addWidget(editorStatusLabel(tr("The original content stays saved."), 11, ZidurezPalette::of(this).textFaint, this));
+    layout->addWidget(mvPlainLabel(tr("The original content stays saved."), 11, ZidurezPalette::of(this).textFaint, this));
 }
 
 // ---- close guard ----------------------------------------------------------------------------------
@@ -451,7 +439,7 @@ void ResourceEditor::refresh() {
         m_blocked = false;
         m_conflictOp.reset();
         m_fallback = document ? tr("Document not available in this session.") : tr("Task not available in this session.");
-        auto *label = editorStatusLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
+        auto *label = mvPlainLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
         label->setAlignment(Qt::AlignCenter);
         setContent(QStringLiteral("unavailable"), label);
         refreshStatus();
@@ -508,7 +496,7 @@ void ResourceEditor::refresh() {
     } else {
         m_fallback = document ? tr("The editor is still being validated on this platform.")
                               : tr("Content editing isn't available here.");
-        auto *label = editorStatusLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
+        auto *label = mvPlainLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
         label->setAlignment(Qt::AlignCenter);
         label->setObjectName(QStringLiteral("editor-fallback"));
         setContent(QStringLiteral("fallback:") + m_fallback, label);
@@ -538,7 +526,7 @@ void ResourceEditor::refreshStatus() {
     QPointer<ResourceEditor> self(this);
     QPointer<EditorSession> session = m_session;
     const auto line = [this](const QString &key, const QString &text, const QColor &color) {
-        QLabel *label = editorStatusLabel(text, 12, color, this);
+        QLabel *label = mvPlainLabel(text, 12, color, this);
         label->setObjectName(key);
         m_status->addWidget(label);
         m_statusLines << text;
@@ -679,7 +667,7 @@ TapToEditContent::TapToEditContent(bool enabled, bool showPlaceholder, std::func
     layout->setContentsMargins(int(gutter), 0, int(gutter), 0);
     if (showPlaceholder) {
         delete child;
-        QLabel *placeholder = editorStatusLabel(tr("Tap to write"), 14, ZidurezPalette::of(this).textFaint, this);
+        QLabel *placeholder = mvPlainLabel(tr("Tap to write"), 14, ZidurezPalette::of(this).textFaint, this);
         placeholder->setObjectName(QStringLiteral("content-tap-to-edit-placeholder"));
         if (maxWidth) placeholder->setMaximumWidth(int(*maxWidth));
         layout->addWidget(placeholder, 0, maxWidth ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignTop | Qt::AlignLeft);

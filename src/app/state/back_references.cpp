@@ -8,7 +8,7 @@ namespace zidurez {
 namespace {
 
 QString backReferenceTitle(const QString &title) {
-    if (title.trimmed().isEmpty()) return QCoreApplication::translate("BackReferencesSection", "Untitled");
+    if (title.trimmed().isEmpty()) return QCoreApplication::translate("zidurez::BackReferencesSection", "Untitled");
     return title;
 }
 

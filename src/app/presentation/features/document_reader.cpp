@@ -25,6 +25,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_observable.h"
@@ -43,20 +44,6 @@ namespace zidurez {
 namespace {
 
 constexpr int kReaderContentWidth = 680;
-
-QLabel *readerLabel(const QString &text, int pixelSize, const QColor &color, QWidget *parent, int weight = 400) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 MvButton *readerAction(const QString &key, const QString &label, const QString &icon, std::function<void()> run,
                        QWidget *parent) {
@@ -142,7 +129,7 @@ QWidget *DocumentReader::row(const QString &key, const QString &label, QWidget *
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
-    QLabel *head = readerLabel(label, 13, ZidurezPalette::of(this).textSecondary, box);
+    QLabel *head = mvPlainLabel(label, 13, ZidurezPalette::of(this).textSecondary, box);
     head->setFixedWidth(120);
     head->setWordWrap(false);
     layout->addWidget(head, 0, Qt::AlignTop);
@@ -182,7 +169,7 @@ void DocumentReader::build() {
     // Header: the eyebrow with the groups, then the actions.
     auto *header = new QHBoxLayout();
     header->setSpacing(4);
-    m_eyebrow = readerLabel(QString(), 11, palette.textFaint, m_page, 600);
+    m_eyebrow = mvPlainLabel(QString(), 11, palette.textFaint, m_page, 600);
     m_eyebrow->setObjectName(QStringLiteral("document-eyebrow"));
     m_eyebrow->setWordWrap(false);
     QFont eyebrowFont = m_eyebrow->font();
@@ -201,7 +188,7 @@ void DocumentReader::build() {
             button->setObjectName(QStringLiteral("document-more"));
             button->setVariant(MvButtonVariant::ghost);
             button->setSize(MvButtonSize::sm);
-            button->setLeading(new ZidurezIcon(QStringLiteral("more-horizontal"), 16));
+            button->setLeading(new ZidurezIcon(QStringLiteral("more-vertical"), 16));
             button->setToolTip(DocumentReader::tr("More options"));
             button->setAccessibleName(DocumentReader::tr("More options"));
             button->setOnPressed(std::move(open));
@@ -215,7 +202,7 @@ void DocumentReader::build() {
         if (self) self->runMore(value.toString());
     });
     header->addWidget(m_moreHeader);
-    m_expand = readerAction(QStringLiteral("document-expand"), tr("Open in tab"), QStringLiteral("maximize-2"), [self] {
+    m_expand = readerAction(QStringLiteral("document-expand"), tr("Open in tab"), QStringLiteral("maximize"), [self] {
         if (!self || !self->m_options.onOpenInTab) return;
         const std::optional<TaskDocument> live = self->liveDocument();
         if (!live) return;
@@ -244,7 +231,7 @@ void DocumentReader::build() {
     }, m_page);
     m_title->setObjectName(QStringLiteral("document-reader-title"));
     pageLayout->addWidget(m_title);
-    m_plainTitle = readerLabel(QString(), 21, palette.text, m_page, 600);
+    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, m_page, 600);
     m_plainTitle->setObjectName(QStringLiteral("document-reader-title-text"));
     m_plainTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pageLayout->addWidget(m_plainTitle);
@@ -258,6 +245,9 @@ void DocumentReader::build() {
     m_layout->setContentsMargins(0, 4, 8, 24);
     m_layout->setSpacing(2);
     m_scroll->setWidget(body);
+    // The page's own surface shows through.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     // The inline editor shows its toolbar in the dock at the page's bottom edge.
     m_toolbarSlot = new EditorToolbarSlot(this);
     pageLayout->addWidget(new EditorToolbarScope(m_toolbarSlot, m_scroll, m_page), 1);
@@ -271,7 +261,7 @@ void DocumentReader::build() {
     auto *failedLayout = new QHBoxLayout(m_createFailed);
     failedLayout->setContentsMargins(0, 0, 0, 12);
     failedLayout->setSpacing(8);
-    m_createError = readerLabel(QString(), 12, QColor::fromRgb(0xD0443A), m_createFailed);
+    m_createError = mvPlainLabel(QString(), 12, QColor::fromRgb(0xD0443A), m_createFailed);
     failedLayout->addWidget(m_createError, 1);
     auto *retry = new MvButton(tr("Retry"), m_createFailed);
     retry->setObjectName(QStringLiteral("document-create-retry"));
@@ -323,7 +313,7 @@ void DocumentReader::build() {
     m_blocked = new MvSwitch(false, blockedValue);
     m_blocked->setObjectName(QStringLiteral("document-blocked"));
     blockedLayout->addWidget(m_blocked);
-    m_blockedText = readerLabel(QString(), 13, palette.textSecondary, blockedValue);
+    m_blockedText = mvPlainLabel(QString(), 13, palette.textSecondary, blockedValue);
     m_blockedText->setWordWrap(false);
     blockedLayout->addWidget(m_blockedText, 1);
     m_layout->addWidget(row(QStringLiteral("document-field-blocker"), tr("Blocker"), blockedValue));
@@ -331,7 +321,7 @@ void DocumentReader::build() {
     auto *reasonLayout = new QVBoxLayout(m_reasonBlock);
     reasonLayout->setContentsMargins(0, 8, 0, 0);
     reasonLayout->setSpacing(4);
-    reasonLayout->addWidget(readerLabel(tr("Blocker reason or impact"), 12, palette.textSecondary, m_reasonBlock));
+    reasonLayout->addWidget(mvPlainLabel(tr("Blocker reason or impact"), 12, palette.textSecondary, m_reasonBlock));
     const QString reason = liveDocument() ? liveDocument()->blockingReason().value_or(QString()) : QString();
     m_reason = new InlineAutosaveField(
         InlineAutosaveField::Options{
@@ -351,7 +341,7 @@ void DocumentReader::build() {
         m_reasonBlock);
     m_reason->setObjectName(QStringLiteral("document-blocking-reason"));
     reasonLayout->addWidget(m_reason);
-    m_reasonText = readerLabel(QString(), 13, palette.textSecondary, m_reasonBlock);
+    m_reasonText = mvPlainLabel(QString(), 13, palette.textSecondary, m_reasonBlock);
     m_reasonText->setObjectName(QStringLiteral("document-blocking-reason-text"));
     reasonLayout->addWidget(m_reasonText);
     m_layout->addWidget(m_reasonBlock);
@@ -368,7 +358,7 @@ void DocumentReader::build() {
 
     // The content heading with the version history.
     auto *contentHead = new QHBoxLayout();
-    contentHead->addWidget(readerLabel(tr("Content"), 13, palette.text, body, 600), 1);
+    contentHead->addWidget(mvPlainLabel(tr("Content"), 13, palette.text, body, 600), 1);
     m_history = new MvButton(tr("Version history"), body);
     m_history->setObjectName(QStringLiteral("document-history"));
     m_history->setVariant(MvButtonVariant::ghost);
@@ -381,7 +371,7 @@ void DocumentReader::build() {
     m_layout->addLayout(contentHead);
     m_readOnlyNotice = new TaskContentReadOnlyNotice(QString(), body);
     m_layout->addWidget(m_readOnlyNotice);
-    m_readOnlyNote = readerLabel(tr("Read-only; editing is available on the web."), 11, palette.textFaint, body);
+    m_readOnlyNote = mvPlainLabel(tr("Read-only; editing is available on the web."), 11, palette.textFaint, body);
     m_readOnlyNote->setObjectName(QStringLiteral("document-read-only-note"));
     m_layout->addWidget(m_readOnlyNote);
     m_contentBox = new QWidget(body);
@@ -389,8 +379,8 @@ void DocumentReader::build() {
     m_contentBox->setMaximumWidth(kReaderContentWidth);
     m_contentLayout = new QVBoxLayout(m_contentBox);
     m_contentLayout->setContentsMargins(0, 8, 0, 0);
-    m_layout->addWidget(m_contentBox, 1);
-    m_layout->addStretch(0);
+    m_layout->addWidget(m_contentBox);
+    m_layout->addStretch(1);
     m_page = savedPage;
 
     m_blocked->setOnChanged([self](bool value) {
@@ -462,12 +452,16 @@ QCoro::Task<> DocumentReader::patch(DocumentPatch p) {
 }
 
 QCoro::Task<> DocumentReader::toggleWorkflow() {
-    if (!m_controller) co_return;
-    const QString id = liveId();
-    const WorkflowRef item(QStringLiteral("document"), id);
+    auto write = toggleDocumentWorkflow(m_controller, liveId());
+    co_await std::move(write);
+}
+
+QCoro::Task<> toggleDocumentWorkflow(QPointer<ZidurezController> controller, QString documentId) {
+    if (!controller) co_return;
+    const WorkflowRef item(QStringLiteral("document"), documentId);
     WorkflowChange change;
     QString action;
-    if (!m_controller->workflowEntry(QStringLiteral("document"), id)) {
+    if (!controller->workflowEntry(QStringLiteral("document"), documentId)) {
         action = QStringLiteral("add");
         change.item = item;
         change.position = 0;
@@ -475,7 +469,7 @@ QCoro::Task<> DocumentReader::toggleWorkflow() {
         action = QStringLiteral("remove");
         change.items = {item};
     }
-    auto write = m_controller->_workflowAction(action, change);
+    auto write = controller->_workflowAction(action, change);
     co_await std::move(write);
 }
 

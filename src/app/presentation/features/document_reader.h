@@ -152,6 +152,9 @@ private:
     MvObservable *m_focusRequest = nullptr;
 };
 
+// Adds the document to the Flow, or takes it out when it is there.
+QCoro::Task<> toggleDocumentWorkflow(QPointer<ZidurezController> controller, QString documentId);
+
 // Shows a document referenced from content in a reader dialog over `context` (a tap outside closes
 // it); completes when the dialog closes.
 QCoro::Task<> showLinkedDocument(QWidget *context, ZidurezController *controller, TaskDocument document,

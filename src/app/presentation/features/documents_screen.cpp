@@ -6,6 +6,7 @@
 #include "app/data/pending_operation.h"
 #include "app/presentation/canvas/embedded_pieces.h"
 #include "app/presentation/features/document_forms.h"
+#include "app/presentation/features/document_reader.h"
 #include "app/presentation/features/tag_manager_dialog.h"
 #include "app/presentation/groups/group_dialogs.h"
 #include "app/presentation/task_tools/task_context_menu.h"
@@ -654,20 +655,7 @@ QCoro::Task<> DocumentsScreen::toggleFavorite(TaskDocument document) {
 }
 
 QCoro::Task<> DocumentsScreen::toggleWorkflow(TaskDocument document) {
-    if (!m_controller)
-        co_return;
-    const WorkflowRef item(QStringLiteral("document"), document.id());
-    WorkflowChange change;
-    QString action;
-    if (!m_controller->workflowEntry(QStringLiteral("document"), document.id())) {
-        action = QStringLiteral("add");
-        change.item = item;
-        change.position = 0;
-    } else {
-        action = QStringLiteral("remove");
-        change.items = {item};
-    }
-    auto write = m_controller->_workflowAction(action, change);
+    auto write = toggleDocumentWorkflow(m_controller, document.id());
     co_await std::move(write);
 }
 

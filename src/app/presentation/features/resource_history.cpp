@@ -4,6 +4,7 @@
 #include "app/l10n/formatting.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_wrap_layout.h"
@@ -22,20 +23,6 @@ namespace zidurez {
 namespace {
 
 constexpr quint32 kHistoryErrorRed = 0xFFD0443A;
-
-QLabel *historyLabel(const QString &text, int pixelSize, const QColor &color, QWidget *parent, int weight = 400) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 MvButton *historyButton(const QString &text, MvButtonVariant variant, MvButtonSize size, std::function<void()> run,
                         QWidget *parent) {
@@ -212,13 +199,13 @@ QWidget *ResourceHistoryDialog::versionRow(const ResourceVersion &version, QWidg
     texts->setSpacing(2);
     const QString date = formatVersionDate(version.savedAt, language());
     const QString title = version.title.trimmed().isEmpty() ? tr("Untitled") : version.title;
-    QLabel *titleLabel = historyLabel(title, 13, palette.text, row, 500);
+    QLabel *titleLabel = mvPlainLabel(title, 13, palette.text, row, 500);
     titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(titleLabel);
     QStringList detail{date};
     if (const std::optional<QString> actor = actorText(version, m_options.currentUserId)) detail << *actor;
     if (const QString status = statusText(version.status); !status.isEmpty()) detail << status;
-    QLabel *detailLabel = historyLabel(detail.join(QStringLiteral(" · ")), 11, palette.textFaint, row);
+    QLabel *detailLabel = mvPlainLabel(detail.join(QStringLiteral(" · ")), 11, palette.textFaint, row);
     detailLabel->setWordWrap(false);
     texts->addWidget(detailLabel);
     row->setAccessibleName(tr("Version from %1").arg(date));
@@ -241,7 +228,7 @@ void ResourceHistoryDialog::rebuild() {
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(historyLabel(tr("Recover earlier content from periodic restore points, not every keystroke. "
+    layout->addWidget(mvPlainLabel(tr("Recover earlier content from periodic restore points, not every keystroke. "
                                       "Before restoring we also keep the current content."),
                                    12, palette.textSecondary, body));
     layout->addSpacing(12);
@@ -253,7 +240,7 @@ void ResourceHistoryDialog::rebuild() {
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
         layout->addSpacing(24);
     } else if (m_loadFailed) {
-        QLabel *failed = historyLabel(tr("Couldn't load the history."), 12, QColor::fromRgba(kHistoryErrorRed), body);
+        QLabel *failed = mvPlainLabel(tr("Couldn't load the history."), 12, QColor::fromRgba(kHistoryErrorRed), body);
         failed->setObjectName(QStringLiteral("history-load-failed"));
         layout->addWidget(failed);
         layout->addSpacing(8);
@@ -270,13 +257,13 @@ void ResourceHistoryDialog::rebuild() {
         auto *panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(14, 14, 14, 14);
         panelLayout->setSpacing(0);
-        panelLayout->addWidget(historyLabel(
+        panelLayout->addWidget(mvPlainLabel(
             tr("Restore the content from before the change on %1? The title, status, permissions and links are not changed.")
                 .arg(formatVersionDate(m_pending->savedAt, language())),
             14, palette.text, panel));
         if (m_restoreError) {
             panelLayout->addSpacing(8);
-            QLabel *error = historyLabel(*m_restoreError, 12, QColor::fromRgba(kHistoryErrorRed), panel);
+            QLabel *error = mvPlainLabel(*m_restoreError, 12, QColor::fromRgba(kHistoryErrorRed), panel);
             error->setObjectName(QStringLiteral("history-restore-error"));
             panelLayout->addWidget(error);
             QAccessibleEvent announce(error, QAccessible::Alert);
@@ -319,7 +306,7 @@ void ResourceHistoryDialog::rebuild() {
             layout->addWidget(more, 0, Qt::AlignLeft);
         }
     } else {
-        QLabel *empty = historyLabel(tr("There are no earlier versions yet."), 12, palette.textFaint, body);
+        QLabel *empty = mvPlainLabel(tr("There are no earlier versions yet."), 12, palette.textFaint, body);
         empty->setObjectName(QStringLiteral("history-empty"));
         layout->addWidget(empty);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/history_repository.h"
+#include "app/l10n/localization.h"
 
 #include "app/ui/mv_dialog.h"
 

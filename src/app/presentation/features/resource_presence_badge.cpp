@@ -4,6 +4,7 @@
 #include "app/state/resource_presence.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QHBoxLayout>
@@ -129,20 +130,8 @@ PresenceListDialog::PresenceListDialog(QList<PresenceUser> users, QWidget *paren
         rowLayout->addWidget(new PresenceInitials(user, 28, row));
         auto *texts = new QVBoxLayout();
         texts->setSpacing(0);
-        auto label = [row](const QString &text, double size, int weight, const QColor &color) {
-            auto *l = new QLabel(text, row);
-            l->setTextFormat(Qt::PlainText);
-            QFont f = l->font();
-            f.setPixelSize(int(std::lround(size)));
-            f.setWeight(QFont::Weight(weight));
-            l->setFont(f);
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, color);
-            l->setPalette(p);
-            return l;
-        };
-        texts->addWidget(label(user.name.isEmpty() ? tr("Collaborator") : user.name, 13, 500, palette.text));
-        texts->addWidget(label(user.editing ? tr("Editing now") : tr("Viewing now"), 11.5, 400, palette.textFaint));
+        texts->addWidget(mvPlainLabel(user.name.isEmpty() ? tr("Collaborator") : user.name, 13, palette.text, row, 500));
+        texts->addWidget(mvPlainLabel(user.editing ? tr("Editing now") : tr("Viewing now"), 12, palette.textFaint, row));
         rowLayout->addLayout(texts, 1);
         layout->addWidget(row);
     }
