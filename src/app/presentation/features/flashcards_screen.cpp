@@ -494,7 +494,7 @@ QColor fcGradeColor(int grade, const ZidurezPalette &palette) {
 // One of the five grade buttons: icon over label in the grade's colour, outlined, tinted on hover.
 class FcGradeButton : public MvPressable {
 public:
-    FcGradeButton(int grade, bool enabled, std::function<void()> onTap) : m_grade(grade) {
+    FcGradeButton(int grade, bool enabled, std::function<void()> onTap) : m_grade(grade), m_fill(this) {
         setObjectName(QStringLiteral("flashcards-review-grade-%1").arg(grade));
         setMinimumHeight(64);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -512,7 +512,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(color, 1));
-        p.setBrush(state.hovered || state.pressed ? mvWithOpacity(color, 0.14) : QColor(Qt::transparent));
+        // Hover and press tint in and out over 120 ms.
+        const QColor tint = state.hovered || state.pressed ? mvWithOpacity(color, 0.14) : mvWithOpacity(color, 0);
+        p.setBrush(m_fill.resolve(tint, std::chrono::milliseconds(120), MvCurve::easeInOut));
         p.drawRoundedRect(box, 11, 11);
         p.setPen(color);
         p.setFont(mvIconFont(18));
@@ -528,6 +530,7 @@ protected:
 
 private:
     int m_grade;
+    MvColorAnim m_fill;
 };
 
 // The card panel: tap to flip between question and answer.
