@@ -19,6 +19,10 @@ struct RegistrationResult {
     QString message;
 };
 
+// How a deletion of the account ended: deleted on the server, or the session ended (the server
+// refused the session) before the deletion was confirmed. The device's data is erased in both.
+enum class AccountDeletionOutcome { deleted, sessionEnded };
+
 // A group shared with the account, as the deletion summary lists it.
 struct SharedGroupSummary {
     QString title;

@@ -66,6 +66,7 @@ class ZidurezApiClient;
 class ZidurezRepository;
 struct AccountDeletionSummary;
 struct RegistrationResult;
+enum class AccountDeletionOutcome;
 
 enum class ZidurezPhase { signedOut, loading, ready, error };
 enum class WsLinkState { disconnected, connecting, connected, reconnecting };
@@ -214,7 +215,11 @@ public:
     QCoro::Task<> logout();
     QCoro::Task<RegistrationResult> registerAccount(QString email, QString name, QString password);
     QCoro::Task<AccountDeletionSummary> loadAccountDeletionSummary();
-    QCoro::Task<> deleteAccount(QString confirmation, std::optional<QString> password);
+    // Ends as the server left it: the account deleted, or the session ended before the deletion was
+    // confirmed (a 401). A call while one runs waits for that one and ends as it does.
+    QCoro::Task<AccountDeletionOutcome> deleteAccount(QString confirmation, std::optional<QString> password);
+    // Forgets the last failure text (a screen moved on from it).
+    void clearErrorMessage();
 
     // ---- workspace -------------------------------------------------------------------------------
     const SharedList<TaskItem> &tasks() const { return m_data.tasks; }
@@ -696,6 +701,8 @@ protected:
         std::optional<QString> retryLoginProvider;
         bool appleLoginRunning = false;
         bool deletingAccount = false;
+        // The deletion in flight, which a second caller joins.
+        std::optional<SharedCompletion<AccountDeletionOutcome>> runningDeletion;
     };
 
     struct WorkspaceData {

@@ -383,19 +383,25 @@ QCoro::Task<AccountDeletionSummary> ZidurezController::loadAccountDeletionSummar
     co_return co_await std::move(task);
 }
 
-QCoro::Task<> ZidurezController::deleteAccount(QString confirmation, std::optional<QString> password) {
+QCoro::Task<AccountDeletionOutcome> ZidurezController::deleteAccount(QString confirmation,
+                                                                    std::optional<QString> password) {
     HttpZidurezRepository *http = _httpRepository();
     if (!http || !m_session.user)
         throw ZidurezException(tr("Sign in to delete your account."));
-    if (m_session.deletingAccount)
-        co_return;
+    if (m_session.runningDeletion) {
+        // A second dialog over the same controller must not report success while the first
+        // deletion may still fail: it ends as that one does.
+        const SharedCompletion<AccountDeletionOutcome> running = *m_session.runningDeletion;
+        co_return co_await running;
+    }
     QPointer<ZidurezController> self(this);
     std::shared_ptr<ZidurezRepository> keep = m_repository;
     const ZidurezUser account = *m_session.user;
+    SharedCompletion<AccountDeletionOutcome> done;
+    m_session.runningDeletion = done;
     m_session.deletingAccount = true;
     _notify();
 
-    bool sessionEnded = false;
     std::exception_ptr error;
     try {
         auto remove = http->deleteAccount(std::move(confirmation), std::move(password));
@@ -403,43 +409,67 @@ QCoro::Task<> ZidurezController::deleteAccount(QString confirmation, std::option
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self)
-        co_return;
+    if (!self) {
+        if (error) {
+            done.completeError(error);
+            std::rethrow_exception(error);
+        }
+        done.complete(AccountDeletionOutcome::deleted);
+        co_return AccountDeletionOutcome::deleted;
+    }
+    AccountDeletionOutcome outcome = AccountDeletionOutcome::deleted;
     if (error) {
         if (!hasStatus(error, 401)) {
             // Not confirmed by the server: nothing is erased.
             m_session.deletingAccount = false;
+            m_session.runningDeletion.reset();
             _notify();
+            done.completeError(error);
             std::rethrow_exception(error);
         }
-        sessionEnded = true;
+        outcome = AccountDeletionOutcome::sessionEnded;
     }
     m_session.deletingAccount = false;
     _notify();
 
     const std::optional<QUrl> origin = m_workspaceOrigin;
     std::shared_ptr<WorkspaceStore> store = m_workspaceStore;
-    auto signOut = logout();
-    co_await std::move(signOut);
-    if (!self)
-        co_return;
-    if (origin) {
-        const WorkspaceScope scope{*origin, account.id()};
-        if (std::shared_ptr<LocalDataCleaner> cleaner = m_services.localDataCleaner) {
-            auto wipe = cleaner->wipe(scope, store);
-            co_await std::move(wipe);
-        } else if (store) {
-            // Without the platform cleaner the account's store slots are still erased.
-            auto purge = store->purge(scope);
-            co_await std::move(purge);
+    try {
+        auto signOut = logout();
+        co_await std::move(signOut);
+        if (self && origin) {
+            const WorkspaceScope scope{*origin, account.id()};
+            if (std::shared_ptr<LocalDataCleaner> cleaner = m_services.localDataCleaner) {
+                auto wipe = cleaner->wipe(scope, store);
+                co_await std::move(wipe);
+            } else if (store) {
+                // Without the platform cleaner the account's store slots are still erased.
+                auto purge = store->purge(scope);
+                co_await std::move(purge);
+            }
         }
-        if (!self)
-            co_return;
+    } catch (...) {
+        // The server's answer already decided the outcome: a sign-out or an erase that stumbles
+        // afterwards must not turn a deleted account into a reported failure.
+        qWarning("Account deletion: signing out or erasing this device's data failed");
     }
-    m_session.authNotice =
-        sessionEnded ? tr("Your session ended and we erased the data on this device. If your account still exists, "
-                          "sign in and delete it again.")
-                     : tr("Your account was deleted and we erased its data from this device.");
+    if (self) {
+        m_session.runningDeletion.reset();
+        m_session.authNotice =
+            outcome == AccountDeletionOutcome::sessionEnded
+                ? tr("Your session ended and we erased the data on this device. If your account still exists, "
+                     "sign in and delete it again.")
+                : tr("Your account was deleted and we erased its data from this device.");
+        _notify();
+    }
+    done.complete(outcome);
+    co_return outcome;
+}
+
+void ZidurezController::clearErrorMessage() {
+    if (!m_session.errorMessage)
+        return;
+    m_session.errorMessage.reset();
     _notify();
 }
 
