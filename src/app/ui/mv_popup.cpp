@@ -184,9 +184,10 @@ QRectF MvPopupRoute::pageRectAt(double v, bool forward) const {
     const double t = m_options.popupCurve ? MvMotion::popup(this, v, forward)
                                           : mvCurve(m_options.slideCurve, v);
     if (m_options.entrance == Entrance::grow) {
-        const double s = 0.96 + 0.04 * t;
+        const double s = m_options.growFrom + (1 - m_options.growFrom) * t;
         const double w = g.width() * s;
         const double h = g.height() * s;
+        if (m_options.growFromRight) return QRectF(g.right() - w, g.top(), w, h);
         return QRectF(g.center().x() - w / 2, g.top(), w, h);
     }
     return g.translated(0, (1 - t) * m_options.slideFraction * g.height());

@@ -72,6 +72,9 @@ public:
         MvCurve slideCurve = MvCurve::linear; // the slide's curve over the linear route value
         bool popupCurve = true;               // use MvMotion::popup for the slide and the growth
         double slideFraction = 0.12;
+        // Where a growing page starts and about which edge it grows (top centre or top right).
+        double growFrom = 0.96;
+        bool growFromRight = false;
         QColor barrierColor = Qt::transparent;
         QString barrierLabel;
         QList<MvShadow> shadows;

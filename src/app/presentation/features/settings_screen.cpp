@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/features/account_settings.h"
 #include "app/presentation/features/handedness_settings.h"
 #include "app/presentation/features/language_settings.h"
 #include "app/presentation/features/native_editor_settings.h"
@@ -76,7 +77,7 @@ const QList<SettingsScreen::Section> &SettingsScreen::sections() {
         {MvGlyph{0xE633}, QT_TRANSLATE_NOOP("SettingsScreen", "Sync"), nullptr,
          [](SettingsScreen &s) { return headingOnly(s, kSync); }},
         {MvGlyph{0xE19F}, QT_TRANSLATE_NOOP("SettingsScreen", "Profile"), nullptr,
-         [](SettingsScreen &s) { return headingOnly(s, kProfile); }},
+         [](SettingsScreen &s) -> SettingsPanel * { return new ProfileSettingsPanel(s.controller(), s.demo()); }},
     };
     return list;
 }

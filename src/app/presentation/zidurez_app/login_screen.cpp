@@ -3,6 +3,10 @@
 #include "app/core/detach.h"
 #include "app/data/account_api.h"
 #include "app/data/repository.h"
+#include "app/presentation/features/account_registration.h"
+#include "app/presentation/features/account_settings.h"
+#include "app/presentation/features/password_reset.h"
+#include "app/presentation/features/social_sign_in.h"
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
@@ -97,6 +101,15 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     column->addWidget(tagline);
     column->addWidget(gap(24, m_card));
 
+    // The sign-in form and, in its place while registering, the registration form.
+    m_signInForm = new QWidget(m_card);
+    m_signInForm->setObjectName(QStringLiteral("login-sign-in-form"));
+    column->addWidget(m_signInForm);
+    m_cardColumn = column;
+    column = new QVBoxLayout(m_signInForm);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
     m_notice = new MvTextLabel(QString(), m_card);
     m_notice->setObjectName(QStringLiteral("login-notice"));
     m_notice->setStyle(MvText::small(QColor::fromRgba(kNoticeGreen)));
@@ -115,31 +128,8 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     column->addWidget(gap(20, m_card));
 
     if (!demo) {
-        // The social sign-in buttons, each only when the controller supports it.
-        if (controller && controller->supportsAppleLogin()) {
-            auto *apple = new MvButton(QCoreApplication::translate("LoginScreen", "Continue with Apple"), m_card);
-            apple->setObjectName(QStringLiteral("login-apple"));
-            apple->setVariant(MvButtonVariant::secondary);
-            apple->setSize(MvButtonSize::lg);
-            apple->setExpand(true);
-            QPointer<ZidurezController> c = controller;
-            apple->setOnPressed([c] { if (c) detach(c->loginWithApple()); });
-            column->addWidget(apple);
-            column->addWidget(gap(8, m_card));
-        }
-        if (controller && controller->supportsGoogleLogin()) {
-            auto *google = new MvButton(QCoreApplication::translate("LoginScreen", "Continue with Google"), m_card);
-            google->setObjectName(QStringLiteral("login-google"));
-            google->setVariant(MvButtonVariant::secondary);
-            google->setSize(MvButtonSize::lg);
-            google->setExpand(true);
-            QPointer<ZidurezController> c = controller;
-            google->setOnPressed([c] {
-                if (c) detach(c->startGoogleLogin());
-            });
-            column->addWidget(google);
-            column->addWidget(gap(16, m_card));
-        }
+        // Its own notice and error lines stay off: this screen shows the controller's.
+        column->addWidget(new SocialSignIn(controller, false, m_card));
 
         MvTextFieldOptions email;
         email.label = QCoreApplication::translate("LoginScreen", "Email");
@@ -169,6 +159,15 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
         m_password = new MvTextField(password, m_card);
         m_password->setObjectName(QStringLiteral("login-password"));
         column->addWidget(m_password);
+        if (canRegister()) {
+            column->addWidget(gap(4, m_card));
+            auto *forgot = new MvButton(QCoreApplication::translate("LoginScreen", "Forgot your password?"), m_card);
+            forgot->setObjectName(QStringLiteral("login-forgot-password"));
+            forgot->setVariant(MvButtonVariant::ghost);
+            forgot->setSize(MvButtonSize::sm);
+            forgot->setOnPressed([this] { detach(showForgotPasswordDialog(this, m_controller, m_email->text())); });
+            column->addWidget(forgot, 0, Qt::AlignRight);
+        }
         m_passwordGap = gap(canRegister() ? 10 : 16, m_card);
         m_passwordGap->setObjectName(QStringLiteral("login-password-gap"));
         column->addWidget(m_passwordGap);
@@ -208,11 +207,57 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     primary->setOnPressed([this] { submit(); });
     column->addWidget(primary);
 
+    if (!demo) {
+        column->addWidget(gap(14, m_card));
+        column->addWidget(new LegalNotice(m_card));
+    }
+    if (canRegister()) {
+        column->addWidget(gap(6, m_card));
+        auto *create = new MvButton(QCoreApplication::translate("LoginScreen", "Don’t have an account? Create one"), m_card);
+        create->setObjectName(QStringLiteral("login-create-account"));
+        create->setVariant(MvButtonVariant::ghost);
+        create->setSize(MvButtonSize::md);
+        create->setExpand(true);
+        create->setOnPressed([this] { setRegistering(true); });
+        column->addWidget(create);
+    }
+
     if (controller) connect(controller, &ZidurezController::changed, this, &LoginScreen::refresh);
     refresh();
 }
 
 LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::setRegistering(bool registering)
+{
+    if (registering == m_registering || (registering && !canRegister())) return;
+    m_registering = registering;
+    if (registering) {
+        if (m_controller) m_controller->clearErrorMessage();
+        const QString email = m_email ? m_email->text().trimmed() : QString();
+        QPointer<LoginScreen> self(this);
+        m_registration = new RegistrationForm(m_controller, [self](QString typed) {
+            if (!self) return;
+            // Leaving the form deletes it: do that after its button's press has finished.
+            QMetaObject::invokeMethod(self, [self, typed] {
+                if (!self) return;
+                self->setRegistering(false);
+                if (!typed.isEmpty() && self->m_email) self->m_email->setText(typed);
+            }, Qt::QueuedConnection);
+        }, email, m_card);
+        m_cardColumn->addWidget(m_registration);
+        m_signInForm->hide();
+        m_registration->show();
+    } else {
+        // Opening the form again starts afresh.
+        if (m_registration) {
+            m_registration->hide();
+            m_registration->deleteLater();
+            m_registration = nullptr;
+        }
+        m_signInForm->show();
+    }
+}
 
 bool LoginScreen::canRegister() const
 {

@@ -13,6 +13,7 @@
 namespace zidurez {
 
 class MvButton;
+class RegistrationForm;
 class MvTextField;
 class MvTextLabel;
 class ZidurezController;
@@ -35,6 +36,11 @@ public:
     QCoro::Task<> resendVerification();
 
     bool passwordHidden() const { return m_passwordHidden; }
+    // The card shows the registration form instead of the sign-in form (only with the account
+    // interface); turning it on clears the controller's error.
+    void setRegistering(bool registering);
+    bool registering() const { return m_registering; }
+    RegistrationForm *registration() const { return m_registration; }
     std::optional<QString> resendMessage() const { return m_resendMessage; }
     bool resending() const { return m_resending; }
 
@@ -50,6 +56,10 @@ private:
     bool m_demo = false;
     bool m_passwordHidden = true;
     bool m_resending = false;
+    bool m_registering = false;
+    QWidget *m_signInForm = nullptr;
+    class QVBoxLayout *m_cardColumn = nullptr;
+    QPointer<RegistrationForm> m_registration;
     std::optional<QString> m_resendMessage;
 
     QWidget *m_card = nullptr;

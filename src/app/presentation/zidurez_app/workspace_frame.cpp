@@ -1,6 +1,8 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 
 #include "app/presentation/features/document_reader.h"
+#include "app/presentation/features/account_menu.h"
+#include "app/presentation/features/app_update_view.h"
 
 #include "app/presentation/task_detail/task_detail.h"
 
@@ -871,7 +873,9 @@ void WorkspaceFrame::paintEvent(QPaintEvent *)
 bool WorkspaceFrame::eventFilter(QObject *watched, QEvent *event)
 {
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
-    if (key && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window() && isVisible()) {
+    // A required update covers the window: its shortcuts wait for the update too.
+    if (key && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window() && isVisible()
+        && !AppUpdateHost::blocks(this)) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         // The window's own shortcuts (the host's close and new-window keys) come before the key
         // press: a key the workspace takes is claimed here, so the press reaches it instead.
@@ -925,38 +929,40 @@ void WorkspaceFrame::syncNow()
     detach(m_controller->refresh());
 }
 
+namespace {
+
+// Keeps the updater client alive while the host looks for an update.
+QCoro::Task<> accountMenuUpdaterCheck(std::shared_ptr<MacUpdater> updater)
+{
+    auto check = updater->checkForUpdates();
+    co_await std::move(check);
+}
+
+} // namespace
+
 QCoro::Task<> WorkspaceFrame::openAccountMenu()
 {
     if (!m_controller) co_return;
-    QList<MvMenuItem> items;
-    if (m_controller->user()) {
-        const ZidurezUser &user = *m_controller->user();
-        items << MvMenuItem::heading(user.name().isEmpty() ? user.email() : user.name());
-    }
-    items << MvMenuItem::of(QStringLiteral("settings"), QCoreApplication::translate("WorkspaceFrame", "Settings"), MvGlyph{0xE29A});
-    if (m_macUpdates) items << MvMenuItem::of(QStringLiteral("checkUpdates"), QCoreApplication::translate("WorkspaceFrame", "Check for updates…"), MvGlyph{0xE145});
-    items << MvMenuItem::of(QStringLiteral("logout"),
-                            m_demo ? QCoreApplication::translate("WorkspaceFrame", "Exit demo")
-                                   : QCoreApplication::translate("WorkspaceFrame", "Sign out"),
-                            MvGlyph{0xE10E});
     QPointer<WorkspaceFrame> self(this);
     QPointer<QWidget> anchor = m_top->bar()->avatar();
-    auto menu = showMvMenu<QString>(anchor.data(), std::move(items));
-    const std::optional<QString> chosen = co_await std::move(menu);
+    auto menu = showAccountMenu(anchor.data(), m_controller->user(), m_demo, m_macUpdates);
+    const std::optional<AccountMenuAction> chosen = co_await std::move(menu);
     if (!self || !chosen || !self->m_controller) co_return;
-    if (*chosen == QLatin1String("settings")) {
+    switch (*chosen) {
+    case AccountMenuAction::settings:
         if (self->m_nav) {
             auto settings = self->m_nav->openSettings();
             co_await std::move(settings);
         }
-    } else if (*chosen == QLatin1String("logout")) {
-        detach(self->m_controller->logout());
-    } else if (*chosen == QLatin1String("checkUpdates") && self->m_context && self->m_context->engine()) {
-        std::shared_ptr<MacUpdater> updater = macUpdaterForCurrentPlatform(self->m_context->engine()->messenger());
-        if (updater) {
-            auto check = updater->checkForUpdates();
-            co_await std::move(check);
+        break;
+    case AccountMenuAction::logout: detach(self->m_controller->logout()); break;
+    case AccountMenuAction::checkUpdates:
+        if (self->m_context && self->m_context->engine()) {
+            // The host's updater shows its own window; nothing here waits for it.
+            std::shared_ptr<MacUpdater> updater = macUpdaterForCurrentPlatform(self->m_context->engine()->messenger());
+            if (updater) detach(accountMenuUpdaterCheck(updater));
         }
+        break;
     }
 }
 

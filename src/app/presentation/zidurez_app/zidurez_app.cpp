@@ -2,6 +2,8 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/forms/frame_forms.h"
+#include "app/presentation/features/app_update_view.h"
+#include "app/presentation/features/web_update_notice.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/app_root_look.h"
@@ -159,7 +161,7 @@ void AppRoot::showNotices()
 
 // ---- ZidurezApp ---------------------------------------------------------------------------------
 
-ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool demo, AppUpdateController *,
+ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool demo, AppUpdateController *updateChecker,
                        QWidget *parent)
     : QWidget(parent), m_context(context), m_controller(controller)
 {
@@ -170,8 +172,11 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
 
     // Built inside this widget so that a workspace shown at once already finds the window around it.
     m_root = new AppRoot(context, controller, demo, this);
-    // From the outside in: handedness, title strip, zoom dock, interface scale, keyboard reveal.
+    // From the outside in: handedness, title strip, zoom dock, interface scale, update notices,
+    // keyboard reveal.
     QWidget *content = new MvKeyboardReveal(m_root);
+    content = new WebUpdateHost(content);
+    content = new AppUpdateHost(content, updateChecker);
     if (context) {
         content = new UiScaleScope(content, &context->uiScale());
         content = new UiZoomDock(content, &context->uiScale());
