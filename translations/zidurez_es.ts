@@ -33,6 +33,276 @@
     </message>
 </context>
 <context>
+    <name>AccountDeletion</name>
+    <message>
+        <source>task</source>
+        <translation>tarea</translation>
+    </message>
+    <message>
+        <source>tasks</source>
+        <translation>tareas</translation>
+    </message>
+    <message>
+        <source>group</source>
+        <translation>grupo</translation>
+    </message>
+    <message>
+        <source>groups</source>
+        <translation>grupos</translation>
+    </message>
+    <message>
+        <source>document</source>
+        <translation>documento</translation>
+    </message>
+    <message>
+        <source>documents</source>
+        <translation>documentos</translation>
+    </message>
+    <message>
+        <source>Signed in as</source>
+        <translation>Sesión iniciada como</translation>
+    </message>
+    <message>
+        <source>DELETE ACCOUNT</source>
+        <translation>ELIMINAR CUENTA</translation>
+    </message>
+    <message>
+        <source>Permanently delete the account</source>
+        <translation>Eliminar la cuenta de forma permanente</translation>
+    </message>
+    <message>
+        <source>If you agree, type </source>
+        <translation>Si estás de acuerdo, escribe </translation>
+    </message>
+    <message>
+        <source>Confirmation phrase</source>
+        <translation>Frase de confirmación</translation>
+    </message>
+    <message>
+        <source>Current password</source>
+        <translation>Contraseña actual</translation>
+    </message>
+    <message>
+        <source>Your account has a password: we ask for it to confirm it&apos;s you.</source>
+        <translation>Tu cuenta tiene contraseña: la pedimos para confirmar que eres tú.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>Eliminar cuenta</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Mostrar contraseña</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Ocultar contraseña</translation>
+    </message>
+    <message>
+        <source>Deleting…</source>
+        <translation>Eliminando…</translation>
+    </message>
+    <message>
+        <source>Sign in to delete your account.</source>
+        <translation>Inicia sesión para eliminar tu cuenta.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Volver</translation>
+    </message>
+    <message>
+        <source>Preparing your account summary…</source>
+        <translation>Preparando el resumen de tu cuenta…</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Administrator accounts can&apos;t be deleted from the app. Write to %1.</source>
+        <translation>Las cuentas de administrador no se pueden eliminar desde la app. Escribe a %1.</translation>
+    </message>
+    <message>
+        <source>What will be deleted</source>
+        <translation>Qué se eliminará</translation>
+    </message>
+    <message>
+        <source>Also: notes, tags, flashcards, reminders, AI memory and assistant connections.</source>
+        <translation>Además: notas, etiquetas, tarjetas de estudio, recordatorios, memoria de la IA y conexiones con asistentes.</translation>
+    </message>
+    <message>
+        <source>1 person</source>
+        <translation>1 persona</translation>
+    </message>
+    <message>
+        <source>%1 people</source>
+        <translation>%1 personas</translation>
+    </message>
+    <message>
+        <source>“%1” · %2</source>
+        <translation>«%1» · %2</translation>
+    </message>
+    <message>
+        <source>Shared groups</source>
+        <translation>Grupos compartidos</translation>
+    </message>
+    <message>
+        <source>They will also be deleted for their collaborators, including the tasks they added.</source>
+        <translation>Se eliminarán también para sus colaboradores, incluidas las tareas que ellos añadieron.</translation>
+    </message>
+    <message>
+        <source>You&apos;ll leave 1 resource shared with you.</source>
+        <translation>Saldrás de 1 recurso compartido contigo.</translation>
+    </message>
+    <message>
+        <source>You&apos;ll leave %1 resources shared with you.</source>
+        <translation>Saldrás de %1 recursos compartidos contigo.</translation>
+    </message>
+    <message>
+        <source> Their content isn&apos;t deleted; your notes there stay without your profile.</source>
+        <translation> Su contenido no se borra; tus notas allí quedan sin tu perfil.</translation>
+    </message>
+    <message>
+        <source>Want to keep something? Copy or download your documents and tasks before you continue: they can&apos;t be recovered afterwards.</source>
+        <translation>¿Quieres conservar algo? Copia o descarga tus documentos y tareas antes de continuar: después no se podrán recuperar.</translation>
+    </message>
+    <message>
+        <source>This device will sign out and erase the Zidurez data stored on it.</source>
+        <translation>Este dispositivo cerrará la sesión y borrará los datos de Zidurez que tenga guardados.</translation>
+    </message>
+    <message>
+        <source>Learn more</source>
+        <translation>Más información</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete your account?</source>
+        <translation>¿Estás seguro de que quieres eliminar tu cuenta?</translation>
+    </message>
+    <message>
+        <source>Slide to continue</source>
+        <translation>Desliza para continuar</translation>
+    </message>
+    <message>
+        <source>Continue deleting the account</source>
+        <translation>Continuar con la eliminación de la cuenta</translation>
+    </message>
+    <message>
+        <source>Slide all the way, or press and hold, to continue</source>
+        <translation>Desliza hasta el final, o mantén pulsado, para continuar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Your session ended</source>
+        <translation>La sesión terminó</translation>
+    </message>
+    <message>
+        <source>Your account was deleted</source>
+        <translation>Tu cuenta fue eliminada</translation>
+    </message>
+    <message>
+        <source>Your session ended and we erased the data on this device. If your account still exists, sign in and delete it again.</source>
+        <translation>La sesión terminó y borramos los datos de este dispositivo. Si tu cuenta sigue existiendo, inicia sesión y vuelve a eliminarla.</translation>
+    </message>
+    <message>
+        <source>We signed you out and erased the Zidurez data on this device. Thanks for using Zidurez.</source>
+        <translation>Cerramos la sesión y borramos los datos de Zidurez de este dispositivo. Gracias por haber usado Zidurez.</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+</context>
+<context>
+    <name>AccountMenu</name>
+    <message>
+        <source>Your account</source>
+        <translation>Tu cuenta</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>Buscar actualizaciones…</translation>
+    </message>
+    <message>
+        <source>Exit demo</source>
+        <translation>Salir de la demo</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Close account menu</source>
+        <translation>Cerrar el menú de la cuenta</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSettings</name>
+    <message>
+        <source>Terms of Service</source>
+        <translation>Condiciones del servicio</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Política de privacidad</translation>
+    </message>
+    <message>
+        <source>We couldn’t open the browser. We copied the link: </source>
+        <translation>No pudimos abrir el navegador. Copiamos el enlace: </translation>
+    </message>
+    <message>
+        <source>By continuing you agree to the %1 and the %2.</source>
+        <extracomment>%1 is the link &quot;Terms of Service&quot;, %2 the link &quot;Privacy Policy&quot;.</extracomment>
+        <translation>Al continuar aceptas las %1 y la %2.</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>Eliminar cuenta</translation>
+    </message>
+    <message>
+        <source>Deletes your account and everything you own. This can&apos;t be undone.</source>
+        <translation>Borra tu cuenta y todo lo que te pertenece. No se puede deshacer.</translation>
+    </message>
+    <message>
+        <source>The demo account can&apos;t be deleted.</source>
+        <translation>La cuenta de demostración no se puede eliminar.</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Perfil</translation>
+    </message>
+    <message>
+        <source>Legal information</source>
+        <translation>Información legal</translation>
+    </message>
+    <message>
+        <source>How we handle your data, and the terms of use for Zidurez.</source>
+        <translation>Cómo tratamos tus datos y las condiciones de uso de Zidurez.</translation>
+    </message>
+    <message>
+        <source>Demo account</source>
+        <translation>Cuenta de demostración</translation>
+    </message>
+    <message>
+        <source>Active session</source>
+        <translation>Sesión activa</translation>
+    </message>
+</context>
+<context>
     <name>AiSignalsFab</name>
     <message>
         <source>Close AI alerts</source>
@@ -378,6 +648,29 @@
     </message>
 </context>
 <context>
+    <name>AppUpdateView</name>
+    <message>
+        <source>Update</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>New version %1 available</source>
+        <translation>Nueva versión %1 disponible</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Más tarde</translation>
+    </message>
+    <message>
+        <source>Update Zidurez to continue</source>
+        <translation>Actualiza Zidurez para continuar</translation>
+    </message>
+    <message>
+        <source>This version (%1) is no longer supported. Install version %2 to keep using the app; your data is kept.</source>
+        <translation>Esta versión (%1) ya no es compatible. Instala la versión %2 para seguir usando la app; tus datos se conservan.</translation>
+    </message>
+</context>
+<context>
     <name>AppleAuthorizer</name>
     <message>
         <source>Apple didn’t return a valid credential.</source>
@@ -394,6 +687,17 @@
     <message>
         <source>Couldn’t open Sign in with Apple.</source>
         <translation>No se pudo abrir Iniciar sesión con Apple.</translation>
+    </message>
+</context>
+<context>
+    <name>BuildVersionLine</name>
+    <message>
+        <source>Version %1 (%2)</source>
+        <translation>Versión %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versión %1</translation>
     </message>
 </context>
 <context>
@@ -2364,14 +2668,6 @@
         <translation>Accede a tus tareas y proyectos.</translation>
     </message>
     <message>
-        <source>Continue with Apple</source>
-        <translation>Continuar con Apple</translation>
-    </message>
-    <message>
-        <source>Continue with Google</source>
-        <translation>Continuar con Google</translation>
-    </message>
-    <message>
         <source>Email</source>
         <translation>Correo electrónico</translation>
     </message>
@@ -2414,6 +2710,14 @@
     <message>
         <source>Sending…</source>
         <translation>Enviando…</translation>
+    </message>
+    <message>
+        <source>Forgot your password?</source>
+        <translation>¿Olvidaste tu contraseña?</translation>
+    </message>
+    <message>
+        <source>Don’t have an account? Create one</source>
+        <translation>¿No tienes cuenta? Crear cuenta</translation>
     </message>
 </context>
 <context>
@@ -2635,6 +2939,144 @@
     <message>
         <source>Faster editor without a WebView. Turn it off to go back to the previous one.</source>
         <translation>Editor más rápido, sin WebView. Apágalo para volver al anterior.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordReset</name>
+    <message>
+        <source>Too many attempts. Wait a few minutes and try again.</source>
+        <translation>Hiciste demasiados intentos. Espera unos minutos y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>We couldn’t reach Zidurez. Check your connection and try again.</source>
+        <translation>No pudimos conectar con Zidurez. Revisa tu conexión y vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>Reset your password</source>
+        <translation>Restablecer contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your account email and we’ll send you a link to create a new password.</source>
+        <translation>Escribe el correo de tu cuenta y te enviaremos un enlace para crear una contraseña nueva.</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Enviando…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Send link</source>
+        <translation>Enviar enlace</translation>
+    </message>
+    <message>
+        <source>Enter a valid email address.</source>
+        <translation>Escribe un correo válido.</translation>
+    </message>
+    <message>
+        <source>Check your email</source>
+        <translation>Revisa tu correo</translation>
+    </message>
+    <message>
+        <source>If the email exists, we sent you a link to reset it. Open it within the next hour and check your spam folder too.</source>
+        <translation>Si el correo existe, te enviamos un enlace para restablecerla. Ábrelo en la próxima hora y revisa también la carpeta de spam.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+</context>
+<context>
+    <name>RegistrationForm</name>
+    <message>
+        <source>Enter your name.</source>
+        <translation>Escribe tu nombre.</translation>
+    </message>
+    <message>
+        <source>Your name can be up to 100 characters.</source>
+        <translation>El nombre puede tener hasta 100 caracteres.</translation>
+    </message>
+    <message>
+        <source>Enter a valid email address.</source>
+        <translation>Escribe un correo válido.</translation>
+    </message>
+    <message>
+        <source>Your password must be at least 6 characters.</source>
+        <translation>La contraseña debe tener al menos 6 caracteres.</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Crear cuenta</translation>
+    </message>
+    <message>
+        <source>Start organizing your tasks and projects.</source>
+        <translation>Empieza a organizar tus tareas y proyectos.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>At least 6 characters.</source>
+        <translation>Mínimo 6 caracteres.</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>¿Ya tienes cuenta? Inicia sesión</translation>
+    </message>
+    <message>
+        <source>Check your email</source>
+        <translation>Revisa tu correo</translation>
+    </message>
+    <message>
+        <source>Go to sign in</source>
+        <translation>Ir a iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Resend email</source>
+        <translation>Reenviar correo</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Mostrar contraseña</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Ocultar contraseña</translation>
+    </message>
+    <message>
+        <source>Creating account…</source>
+        <translation>Creando cuenta…</translation>
+    </message>
+    <message>
+        <source>We sent a link to %1. Open it to verify your account, then sign in. Check your spam folder too.</source>
+        <translation>Te enviamos un enlace a %1. Ábrelo para verificar tu cuenta y luego inicia sesión. Revisa también la carpeta de spam.</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Enviando…</translation>
+    </message>
+    <message>
+        <source>Creating accounts isn&apos;t available here.</source>
+        <translation>Crear cuentas no está disponible aquí.</translation>
+    </message>
+    <message>
+        <source>If the account exists and isn&apos;t verified, we&apos;ve sent you a new email.</source>
+        <translation>Si la cuenta existe y no está verificada, te enviamos un correo nuevo.</translation>
     </message>
 </context>
 <context>
@@ -3250,6 +3692,37 @@
     <message>
         <source>Retry</source>
         <translation>Reintentar</translation>
+    </message>
+</context>
+<context>
+    <name>SocialSignIn</name>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>Continuar con Apple</translation>
+    </message>
+    <message>
+        <source>Opening Apple…</source>
+        <translation>Abriendo Apple…</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continuar con Google</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>or use your email</source>
+        <translation>o con tu correo</translation>
+    </message>
+    <message>
+        <source>Opening Google…</source>
+        <translation>Abriendo Google…</translation>
     </message>
 </context>
 <context>
@@ -4378,25 +4851,6 @@
     <message>
         <source>Full screen</source>
         <translation>Pantalla completa</translation>
-    </message>
-</context>
-<context>
-    <name>WorkspaceFrame</name>
-    <message>
-        <source>Check for updates…</source>
-        <translation>Buscar actualizaciones…</translation>
-    </message>
-    <message>
-        <source>Sign out</source>
-        <translation>Cerrar sesión</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Ajustes</translation>
-    </message>
-    <message>
-        <source>Exit demo</source>
-        <translation>Salir de la demo</translation>
     </message>
 </context>
 <context>

@@ -62,7 +62,7 @@ struct FormsRig {
     Json lastBody() { return parseJson(rig.server.requests().last().body); }
 };
 
-QString textOf(QWidget *root, const QString &name) {
+QString formText(QWidget *root, const QString &name) {
     auto *label = root->findChild<MvTextLabel *>(name);
     return label ? label->text() : QString();
 }
@@ -97,7 +97,9 @@ struct NoticeRig {
     AppUpdateHost *host = nullptr;
     int clicks = 0;
 
-    explicit NoticeRig(QString prefs, QString running = QStringLiteral("1.3.9+50")) : folder(std::move(prefs)) {
+    explicit NoticeRig(QString prefs, QString running = QStringLiteral("1.3.9+50"),
+                       QStringList languages = {QStringLiteral("en")})
+        : shell(std::move(languages)), folder(std::move(prefs)) {
         AppUpdateController::Parts parts;
         parts.sources = {source};
         parts.snoozes = std::make_shared<FileSnoozeStore>(std::make_shared<AppPrefsFolder>(folder));
@@ -193,7 +195,7 @@ private slots:
         QVERIFY(ControllerRig::waitUntil([form] { return form->result().has_value(); }));
         f.settle(100);
         QVERIFY(field("registration-password")->text().isEmpty());
-        QCOMPARE(textOf(form, QStringLiteral("registration-result-text")),
+        QCOMPARE(formText(form, QStringLiteral("registration-result-text")),
                  QStringLiteral("We sent a link to Ana@Example.COM. Open it to verify your account, then sign in. Check "
                                 "your spam folder too."));
 
@@ -223,7 +225,7 @@ private slots:
         f.rig.server.enqueueFor("POST", "/api/auth/register", AccountServer::ok(R"({"verificationEmailSent":false})"));
         form->submit();
         QVERIFY(ControllerRig::waitUntil([form] { return form->result().has_value(); }));
-        QCOMPARE(textOf(form, QStringLiteral("registration-result-text")),
+        QCOMPARE(formText(form, QStringLiteral("registration-result-text")),
                  QStringLiteral("Account created. Check your email to verify it."));
         QVERIFY(form->findChild<MvButton *>(QStringLiteral("registration-resend"))->isVisibleTo(form));
     }
@@ -277,6 +279,8 @@ private slots:
         QVERIFY(ControllerRig::waitUntil([dialog] { return !dialog->sending(); }));
         QCOMPARE(dialog->error().value_or(QString()), QStringLiteral("Too many attempts. Wait a few minutes and try again."));
         QCOMPARE(QString::fromStdString(f.lastBody()["email"].get<std::string>()), QStringLiteral("ana@example.com"));
+        // A dropped connection may be tried again once; neither try gets an answer.
+        f.rig.server.enqueueFor("POST", "/api/auth/forgot-password", FakeResponse::dropConnection());
         f.rig.server.enqueueFor("POST", "/api/auth/forgot-password", FakeResponse::dropConnection());
         dialog->send();
         QVERIFY(ControllerRig::waitUntil([dialog] { return !dialog->sending(); }));
@@ -344,7 +348,7 @@ private slots:
         controller.session().errorMessage = QStringLiteral("Couldn't complete sign-in.");
         controller._notify();
         QVERIFY(block->retryButton()->isVisibleTo(block));
-        QCOMPARE(textOf(block, QStringLiteral("social-sign-in-error")), QStringLiteral("Couldn't complete sign-in."));
+        QCOMPARE(formText(block, QStringLiteral("social-sign-in-error")), QStringLiteral("Couldn't complete sign-in."));
         controller.session().appleLoginRunning = true;
         controller._notify();
         QVERIFY(block->appleButton()->isBusy());
@@ -420,7 +424,7 @@ private slots:
         n.check();
         QCOMPARE(appUpdateVersionLabel(n.controller.get()), label);
         QVERIFY(n.host->banner());
-        QCOMPARE(textOf(n.host->banner(), QStringLiteral("app-update-title")), QStringLiteral("New version %1 available").arg(label));
+        QCOMPARE(formText(n.host->banner(), QStringLiteral("app-update-title")), QStringLiteral("New version %1 available").arg(label));
     }
 
     void laterHidesThatVersionAcrossARestart() {
@@ -447,7 +451,7 @@ private slots:
             QVERIFY(n.host->banner());
             // Neither the host's updater nor a link: ask an administrator.
             QVERIFY(!n.host->banner()->findChild<MvButton *>(QStringLiteral("app-update-update")));
-            QCOMPARE(textOf(n.host->banner(), QStringLiteral("app-update-ask-admin")),
+            QCOMPARE(formText(n.host->banner(), QStringLiteral("app-update-ask-admin")),
                      QStringLiteral("Ask your administrator for the update."));
         }
     }
@@ -460,11 +464,11 @@ private slots:
         QVERIFY(n.host->blocking());
         QVERIFY(n.host->blockingScreen());
         QVERIFY(!n.host->banner());
-        QCOMPARE(textOf(n.host->blockingScreen(), QStringLiteral("app-update-blocking-text")),
+        QCOMPARE(formText(n.host->blockingScreen(), QStringLiteral("app-update-blocking-text")),
                  QStringLiteral("This version (1.3.9) is no longer supported. Install version 1.4.0 to keep using the app; "
                                 "your data is kept."));
         QVERIFY(!n.host->blockingScreen()->findChild<QWidget *>(QStringLiteral("app-update-notes-box")));
-        QCOMPARE(textOf(n.host->blockingScreen(), QStringLiteral("app-update-ask-admin")),
+        QCOMPARE(formText(n.host->blockingScreen(), QStringLiteral("app-update-ask-admin")),
                  QStringLiteral("Ask your administrator for the update."));
         // Neither a click nor a key reaches the content beneath.
         QTest::mouseClick(n.content, Qt::LeftButton);
@@ -516,7 +520,7 @@ private slots:
             controller.dispose();
         }
         QTemporaryDir dir;
-        NoticeRig n(dir.path());
+        NoticeRig n(dir.path(), QStringLiteral("1.3.9+50"), {language});
         n.shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
         n.source->answer = noticeInfo(QStringLiteral("1.4.0+57"), {}, QStringLiteral("https://dl.example/z"),
                                       QStringLiteral("Faster sync and a new calendar view."));

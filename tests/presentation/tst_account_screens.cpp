@@ -161,7 +161,8 @@ private slots:
         QVERIFY(!textOf(panel, QStringLiteral("account-build-version")).isEmpty());
         const QRect placed = panel->geometry();
         if (compact) {
-            QCOMPARE(placed.width(), width - 16);
+            QCOMPARE(placed.width(), std::min(520, width - 16));
+            QCOMPARE(placed.center().x(), width / 2);
             QCOMPARE(placed.bottom() + 1, 700 - 8);
         } else {
             QCOMPARE(placed.width(), 320);
@@ -287,7 +288,7 @@ private slots:
         QVERIFY(d.waitLoaded(page));
         QVERIFY(d.find<QWidget>(QStringLiteral("account-delete-load-error")));
         QCOMPARE(textOf(page, QStringLiteral("account-delete-error-text")),
-                 QStringLiteral("Zidurez couldn’t complete the request. Try again later."));
+                 QStringLiteral("Server says 500"));
         d.summaryReply("{}");
         d.find<MvButton>(QStringLiteral("account-delete-retry"))->activate();
         QVERIFY(page->loading());
@@ -369,8 +370,9 @@ private slots:
         QVERIFY(!dialog->findChild<MvButton *>(QStringLiteral("account-delete-cancel"))->isActive());
         QVERIFY(ControllerRig::waitUntil([&] { return page->done() || !dialog->submitting(); }));
         d.settle();
-        const RecordedRequest &sent = d.rig.server.requests().at(d.rig.server.requestCount() - 1);
-        const Json request = parseJson(sent.body);
+        Json request;
+        for (const RecordedRequest &r : d.rig.server.requests())
+            if (r.method == "POST" && r.path() == "/api/account/delete") request = parseJson(r.body);
         QCOMPARE(QString::fromStdString(request["confirmation"].get<std::string>()),
                  requiresPassword ? QStringLiteral("ELIMINAR") : QStringLiteral("BORRAR"));
         QCOMPARE(request.contains("password"), requiresPassword);

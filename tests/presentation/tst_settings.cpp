@@ -8,6 +8,7 @@
 #include "app/core/detach.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/features/account_menu.h"
 #include "app/presentation/features/handedness_settings.h"
 #include "app/presentation/features/native_editor_settings.h"
 #include "app/presentation/features/settings_catalog.h"
@@ -119,9 +120,7 @@ private slots:
         // The account menu's "Settings".
         detach(frame->openAccountMenu());
         rig.shell.advance(std::chrono::milliseconds(400));
-        MvMenuRow *settings = nullptr;
-        for (MvMenuRow *row : rig.window->findChildren<MvMenuRow *>())
-            if (row->item().value == QVariant(QStringLiteral("settings"))) settings = row;
+        auto *settings = rig.find<AccountMenuRow>(QStringLiteral("account-menu-settings"));
         QVERIFY(settings);
         settings->activate();
         rig.shell.advance(std::chrono::milliseconds(400));

@@ -192,7 +192,7 @@ QWidget *deletionAccountCard(const QString &name, const QString &email, QWidget 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
-    texts->addWidget(deletionLabel(delText("Signed in as").toUpper(), MvText::overline(palette.textFaint), panel));
+    texts->addWidget(deletionLabel(QCoreApplication::translate("AccountDeletion", "Signed in as").toUpper(), MvText::overline(palette.textFaint), panel));
     texts->addWidget(deletionLabel(name.isEmpty() ? email : name, MvText::title(palette.text), panel,
                                    "account-delete-card-title", 1));
     if (!name.isEmpty() && !email.isEmpty())
@@ -473,6 +473,8 @@ MvSlideToConfirm::~MvSlideToConfirm() {
     if (m_running && !m_running->isCompleted()) m_running->complete();
 }
 
+QWidget *MvSlideToConfirm::track() const { return m_track; }
+
 double MvSlideToConfirm::progress() const { return m_progress ? std::clamp(m_progress->value(), 0.0, 1.0) : 0; }
 
 double MvSlideToConfirm::travel() const { return std::max(1, m_track->width() - kTrackHeight); }
@@ -607,11 +609,11 @@ QCoro::Task<> MvSlideToConfirm::runReset(QPointer<MvSlideToConfirm> self, bool f
 
 // ---- AccountDeletionFinalDialog --------------------------------------------------------------------
 
-QString AccountDeletionFinalDialog::phrase() { return delText("DELETE ACCOUNT"); }
+QString AccountDeletionFinalDialog::phrase() { return QCoreApplication::translate("AccountDeletion", "DELETE ACCOUNT"); }
 
 AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *controller, AccountDeletionSummary summary,
                                                        QWidget *parent)
-    : MvDialog(delText("Permanently delete the account"), parent), m_controller(controller), m_summary(std::move(summary)) {
+    : MvDialog(QCoreApplication::translate("AccountDeletion", "Permanently delete the account"), parent), m_controller(controller), m_summary(std::move(summary)) {
     setObjectName(QStringLiteral("account-delete-dialog"));
     setIcon(MvGlyphs::trash);
     setTone(MvTone::danger);
@@ -631,13 +633,13 @@ AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *contro
     shown.replace(u' ', QChar(0x00A0));
     instruction->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3; font-weight:700; "
                                         "letter-spacing:0.3px\">%4</span>")
-                             .arg(palette.textSecondary.name(), delText("If you agree, type ").toHtmlEscaped(),
+                             .arg(palette.textSecondary.name(), QCoreApplication::translate("AccountDeletion", "If you agree, type ").toHtmlEscaped(),
                                   palette.text.name(), shown.toHtmlEscaped()));
     column->addWidget(instruction);
 
     const bool needsPassword = m_summary.requiresPassword;
     MvTextFieldOptions phraseOptions;
-    phraseOptions.label = delText("Confirmation phrase");
+    phraseOptions.label = QCoreApplication::translate("AccountDeletion", "Confirmation phrase");
     phraseOptions.hint = phrase();
     phraseOptions.autofocus = true;
     phraseOptions.capitalization = MvCapitalization::characters;
@@ -659,8 +661,8 @@ AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *contro
             refresh();
         });
         MvTextFieldOptions passwordOptions;
-        passwordOptions.label = delText("Current password");
-        passwordOptions.helpText = delText("Your account has a password: we ask for it to confirm it's you.");
+        passwordOptions.label = QCoreApplication::translate("AccountDeletion", "Current password");
+        passwordOptions.helpText = QCoreApplication::translate("AccountDeletion", "Your account has a password: we ask for it to confirm it's you.");
         passwordOptions.obscure = true;
         passwordOptions.autofillHints = {QStringLiteral("password")};
         passwordOptions.capitalization = MvCapitalization::none;
@@ -681,7 +683,7 @@ AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *contro
     column->addWidget(m_progress);
     setBody(body);
 
-    m_cancel = new MvButton(delText("Cancel"));
+    m_cancel = new MvButton(QCoreApplication::translate("AccountDeletion", "Cancel"));
     m_cancel->setObjectName(QStringLiteral("account-delete-cancel"));
     m_cancel->setVariant(MvButtonVariant::secondary);
     m_cancel->setSize(MvButtonSize::md);
@@ -689,7 +691,7 @@ AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *contro
         if (m_submitting) return;
         if (MvDialogRoute *route = MvDialogRoute::of(this)) route->pop(QVariant(-1));
     });
-    m_confirm = new MvButton(delText("Delete account"));
+    m_confirm = new MvButton(QCoreApplication::translate("AccountDeletion", "Delete account"));
     m_confirm->setObjectName(QStringLiteral("account-delete-confirm"));
     m_confirm->setVariant(MvButtonVariant::danger);
     m_confirm->setSize(MvButtonSize::md);
@@ -719,7 +721,7 @@ void AccountDeletionFinalDialog::refresh() {
         m_password->setFieldEnabled(!m_submitting);
         if (QLineEdit *line = m_password->lineEdit()) line->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
         m_eye->setIcon(MvGlyph{m_passwordHidden ? char32_t(0xE0BA) : char32_t(0xE0BB)});
-        m_eye->setTooltip(m_passwordHidden ? delText("Show password") : delText("Hide password"));
+        m_eye->setTooltip(m_passwordHidden ? QCoreApplication::translate("AccountDeletion", "Show password") : QCoreApplication::translate("AccountDeletion", "Hide password"));
         m_eye->setActionEnabled(!m_submitting);
     }
     m_errorLabel->setText(m_error.value_or(QString()));
@@ -727,7 +729,7 @@ void AccountDeletionFinalDialog::refresh() {
     static_cast<DeletionProgressBar *>(m_progress)->setRunning(m_submitting);
     m_cancel->setActionEnabled(!m_submitting);
     m_confirm->setBusy(m_submitting);
-    m_confirm->setLabel(m_submitting ? delText("Deleting…") : delText("Delete account"));
+    m_confirm->setLabel(m_submitting ? QCoreApplication::translate("AccountDeletion", "Deleting…") : QCoreApplication::translate("AccountDeletion", "Delete account"));
     m_confirm->setActionEnabled(ready() || m_submitting);
 }
 
@@ -747,7 +749,7 @@ QCoro::Task<> AccountDeletionFinalDialog::runSubmit(QPointer<AccountDeletionFina
     std::optional<AccountDeletionOutcome> outcome;
     std::exception_ptr failure;
     try {
-        if (!controller) throw ZidurezException(delText("Sign in to delete your account."));
+        if (!controller) throw ZidurezException(QCoreApplication::translate("AccountDeletion", "Sign in to delete your account."));
         auto remove = controller->deleteAccount(std::move(confirmation), std::move(password));
         outcome = co_await std::move(remove);
     } catch (...) {
@@ -803,7 +805,7 @@ AccountDeletionPage::AccountDeletionPage(ZidurezController *controller, QWidget 
     m_back->setTone(MvTone::neutral);
     m_back->setOnPressed([this] { leave(); });
     barRow->addWidget(m_back);
-    barRow->addWidget(deletionLabel(delText("Delete account"), MvText::title(ZidurezPalette::of(parent).text), bar,
+    barRow->addWidget(deletionLabel(QCoreApplication::translate("AccountDeletion", "Delete account"), MvText::title(ZidurezPalette::of(parent).text), bar,
                                     "account-delete-title", 1),
                       1);
     outer->addWidget(bar);
@@ -839,7 +841,7 @@ QCoro::Task<> AccountDeletionPage::runLoad(QPointer<AccountDeletionPage> self) {
     std::optional<AccountDeletionSummary> summary;
     std::exception_ptr failure;
     try {
-        if (!self->m_controller) throw ZidurezException(delText("Sign in to delete your account."));
+        if (!self->m_controller) throw ZidurezException(QCoreApplication::translate("AccountDeletion", "Sign in to delete your account."));
         auto loading = self->m_controller->loadAccountDeletionSummary();
         summary = co_await std::move(loading);
     } catch (...) {
@@ -853,7 +855,7 @@ QCoro::Task<> AccountDeletionPage::runLoad(QPointer<AccountDeletionPage> self) {
 }
 
 void AccountDeletionPage::rebuild() {
-    m_back->setTooltip(m_done ? delText("Close") : delText("Back"));
+    m_back->setTooltip(m_done ? QCoreApplication::translate("AccountDeletion", "Close") : QCoreApplication::translate("AccountDeletion", "Back"));
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(content);
@@ -874,7 +876,7 @@ void AccountDeletionPage::rebuild() {
         spinner->setRunning(true);
         layout->addSpacing(40);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        auto *text = deletionLabel(delText("Preparing your account summary…"), MvText::body(palette.textSecondary), column,
+        auto *text = deletionLabel(QCoreApplication::translate("AccountDeletion", "Preparing your account summary…"), MvText::body(palette.textSecondary), column,
                                    "account-delete-loading");
         text->setAlignment(Qt::AlignHCenter);
         layout->addWidget(text);
@@ -884,7 +886,7 @@ void AccountDeletionPage::rebuild() {
         panel->setObjectName(QStringLiteral("account-delete-load-error"));
         panel->column()->addWidget(deletionLabel(accountErrorMessage(m_error), MvText::body(QColor::fromRgba(kDeletionRed)),
                                                  panel, "account-delete-error-text"));
-        auto *retry = new MvButton(delText("Retry"), panel);
+        auto *retry = new MvButton(QCoreApplication::translate("AccountDeletion", "Retry"), panel);
         retry->setObjectName(QStringLiteral("account-delete-retry"));
         retry->setVariant(MvButtonVariant::secondary);
         retry->setSize(MvButtonSize::md);
@@ -923,7 +925,7 @@ QWidget *AccountDeletionPage::summaryView(const AccountDeletionSummary &summary)
     column->addWidget(deletionAccountCard(name, email, view));
     if (!summary.canDelete) {
         auto *admin = new DeletionNotice(MvGlyph{0xE158}, std::nullopt,
-                                         delText("Administrator accounts can't be deleted from the app. Write to %1.")
+                                         QCoreApplication::translate("AccountDeletion", "Administrator accounts can't be deleted from the app. Write to %1.")
                                              .arg(supportEmailAddress()),
                                          {}, DeletionNoticeTone::neutral, view);
         admin->setObjectName(QStringLiteral("account-delete-admin"));
@@ -933,7 +935,7 @@ QWidget *AccountDeletionPage::summaryView(const AccountDeletionSummary &summary)
     const Language language = deletionLanguage(this);
     auto *owned = new DeletionPanel(view);
     owned->setObjectName(QStringLiteral("account-delete-owned"));
-    owned->column()->addWidget(deletionLabel(delText("What will be deleted"), MvText::label(palette.text), owned));
+    owned->column()->addWidget(deletionLabel(QCoreApplication::translate("AccountDeletion", "What will be deleted"), MvText::label(palette.text), owned));
     auto *counts = new QHBoxLayout;
     counts->setSpacing(8);
     counts->addWidget(deletionCount(MvGlyph{0xE1D0}, summary.tasks, QT_TRANSLATE_NOOP("AccountDeletion", "task"),
@@ -944,19 +946,19 @@ QWidget *AccountDeletionPage::summaryView(const AccountDeletionSummary &summary)
                                     QT_TRANSLATE_NOOP("AccountDeletion", "documents"), language, owned), 1);
     owned->column()->addLayout(counts);
     owned->column()->addWidget(deletionLabel(
-        delText("Also: notes, tags, flashcards, reminders, AI memory and assistant connections."),
+        QCoreApplication::translate("AccountDeletion", "Also: notes, tags, flashcards, reminders, AI memory and assistant connections."),
         MvText::small(palette.textSecondary), owned));
     column->addWidget(owned);
 
     if (!summary.sharedGroups.empty()) {
         QStringList items;
         for (const SharedGroupSummary &group : summary.sharedGroups) {
-            const QString people = group.collaborators == 1 ? delText("1 person")
-                                                            : delText("%1 people").arg(formatCount(group.collaborators, language));
-            items << delText("“%1” · %2").arg(group.title, people);
+            const QString people = group.collaborators == 1 ? QCoreApplication::translate("AccountDeletion", "1 person")
+                                                            : QCoreApplication::translate("AccountDeletion", "%1 people").arg(formatCount(group.collaborators, language));
+            items << QCoreApplication::translate("AccountDeletion", "“%1” · %2").arg(group.title, people);
         }
-        auto *shared = new DeletionNotice(MvGlyph{0xE1A4}, delText("Shared groups"),
-                                          delText("They will also be deleted for their collaborators, including the tasks "
+        auto *shared = new DeletionNotice(MvGlyph{0xE1A4}, QCoreApplication::translate("AccountDeletion", "Shared groups"),
+                                          QCoreApplication::translate("AccountDeletion", "They will also be deleted for their collaborators, including the tasks "
                                                   "they added."),
                                           items, DeletionNoticeTone::danger, view);
         shared->setObjectName(QStringLiteral("account-delete-shared-groups"));
@@ -964,23 +966,23 @@ QWidget *AccountDeletionPage::summaryView(const AccountDeletionSummary &summary)
     }
     if (summary.sharedWithMe > 0) {
         const QString leave = summary.sharedWithMe == 1
-                                  ? delText("You'll leave 1 resource shared with you.")
-                                  : delText("You'll leave %1 resources shared with you.").arg(formatCount(summary.sharedWithMe, language));
+                                  ? QCoreApplication::translate("AccountDeletion", "You'll leave 1 resource shared with you.")
+                                  : QCoreApplication::translate("AccountDeletion", "You'll leave %1 resources shared with you.").arg(formatCount(summary.sharedWithMe, language));
         auto *withMe = new DeletionNotice(
             MvGlyph{0xE1A4}, std::nullopt,
-            leave + delText(" Their content isn't deleted; your notes there stay without your profile."), {},
+            leave + QCoreApplication::translate("AccountDeletion", " Their content isn't deleted; your notes there stay without your profile."), {},
             DeletionNoticeTone::neutral, view);
         withMe->setObjectName(QStringLiteral("account-delete-shared-with-me"));
         column->addWidget(withMe);
     }
     column->addWidget(new DeletionNotice(MvGlyph{0xE0B2}, std::nullopt,
-                                         delText("Want to keep something? Copy or download your documents and tasks before "
+                                         QCoreApplication::translate("AccountDeletion", "Want to keep something? Copy or download your documents and tasks before "
                                                  "you continue: they can't be recovered afterwards."),
                                          {}, DeletionNoticeTone::neutral, view));
     column->addWidget(new DeletionNotice(MvGlyph{0xE10E}, std::nullopt,
-                                         delText("This device will sign out and erase the Zidurez data stored on it."), {},
+                                         QCoreApplication::translate("AccountDeletion", "This device will sign out and erase the Zidurez data stored on it."), {},
                                          DeletionNoticeTone::neutral, view));
-    auto *more = new MvButton(delText("Learn more"), view);
+    auto *more = new MvButton(QCoreApplication::translate("AccountDeletion", "Learn more"), view);
     more->setObjectName(QStringLiteral("account-delete-learn-more"));
     more->setVariant(MvButtonVariant::ghost);
     more->setSize(MvButtonSize::sm);
@@ -990,13 +992,13 @@ QWidget *AccountDeletionPage::summaryView(const AccountDeletionSummary &summary)
         if (moreGuard) detach(openLegalLink(moreGuard, legalPageUrl(QStringLiteral("/account/delete"))));
     });
     column->addWidget(more, 0, Qt::AlignLeft);
-    column->addWidget(deletionLabel(delText("Are you sure you want to delete your account?"), MvText::heading(palette.text),
+    column->addWidget(deletionLabel(QCoreApplication::translate("AccountDeletion", "Are you sure you want to delete your account?"), MvText::heading(palette.text),
                                     view, "account-delete-question"));
     MvSlideToConfirm::Options slide;
-    slide.label = delText("Slide to continue");
-    slide.semanticLabel = delText("Continue deleting the account");
-    slide.semanticHint = delText("Slide all the way, or press and hold, to continue");
-    slide.buttonLabel = delText("Continue");
+    slide.label = QCoreApplication::translate("AccountDeletion", "Slide to continue");
+    slide.semanticLabel = QCoreApplication::translate("AccountDeletion", "Continue deleting the account");
+    slide.semanticHint = QCoreApplication::translate("AccountDeletion", "Slide all the way, or press and hold, to continue");
+    slide.buttonLabel = QCoreApplication::translate("AccountDeletion", "Continue");
     slide.threshold = 0.9;
     slide.holdDuration = std::chrono::milliseconds(1200);
     QPointer<AccountDeletionPage> self(this);
@@ -1027,19 +1029,19 @@ QWidget *AccountDeletionPage::farewell() {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     column->addWidget(new DeletionGlyph(MvGlyphs::check, 40, QColor(), view, MvInk::accent), 0, Qt::AlignHCenter);
     const bool ended = m_outcome == AccountDeletionOutcome::sessionEnded;
-    auto *title = deletionLabel(ended ? delText("Your session ended") : delText("Your account was deleted"),
+    auto *title = deletionLabel(ended ? QCoreApplication::translate("AccountDeletion", "Your session ended") : QCoreApplication::translate("AccountDeletion", "Your account was deleted"),
                                 MvText::display(palette.text), view, "account-delete-farewell-title");
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     // After a 401 the server never confirmed the deletion: the account may still exist.
-    auto *text = deletionLabel(ended ? delText("Your session ended and we erased the data on this device. If your account "
+    auto *text = deletionLabel(ended ? QCoreApplication::translate("AccountDeletion", "Your session ended and we erased the data on this device. If your account "
                                                "still exists, sign in and delete it again.")
-                                     : delText("We signed you out and erased the Zidurez data on this device. Thanks for "
+                                     : QCoreApplication::translate("AccountDeletion", "We signed you out and erased the Zidurez data on this device. Thanks for "
                                                "using Zidurez."),
                                MvText::body(palette.textSecondary), view, "account-delete-farewell-text");
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
-    auto *exitButton = new MvButton(delText("Exit"), view);
+    auto *exitButton = new MvButton(QCoreApplication::translate("AccountDeletion", "Exit"), view);
     exitButton->setObjectName(QStringLiteral("account-delete-exit"));
     exitButton->setVariant(MvButtonVariant::primary);
     exitButton->setSize(MvButtonSize::lg);

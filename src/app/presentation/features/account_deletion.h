@@ -56,7 +56,7 @@ public:
     bool completing() const { return m_completing; }
     bool armed() const { return m_armed; }
     bool holding() const { return m_holding; }
-    MvSlideTrack *track() const { return m_track; }
+    QWidget *track() const;
     MvButton *accessibleButton() const { return m_button; }
 
     // The gestures, as the track reports them (tests drive them directly too).
@@ -151,6 +151,8 @@ public:
     void exit();
 
     QSize sizeHint() const override;
+    // The page covers the whole window, whatever its content's height.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

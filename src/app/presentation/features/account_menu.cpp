@@ -212,9 +212,13 @@ AccountMenuPanel::AccountMenuPanel(std::optional<ZidurezUser> user, bool demo, b
     add("account-menu-logout", MvGlyph{0xE10E},
         demo ? QCoreApplication::translate("AccountMenu", "Exit demo") : QCoreApplication::translate("AccountMenu", "Sign out"),
         AccountMenuAction::logout);
-    auto *version = new BuildVersionLine(std::nullopt, column);
-    version->setContentsMargins(14, 6, 14, 2);
-    layout->addWidget(version);
+    auto *versionBox = new QWidget(column);
+    auto *versionRow = new QHBoxLayout(versionBox);
+    versionRow->setContentsMargins(14, 6, 14, 2);
+    auto *version = new BuildVersionLine(std::nullopt, versionBox);
+    versionRow->addWidget(version);
+    versionBox->setVisible(!version->isHidden());
+    layout->addWidget(versionBox);
     m_scroll->setWidget(column);
 }
 
@@ -223,8 +227,10 @@ QSize AccountMenuPanel::panelSize(QSizeF screen) const {
     const double limitH = std::max(0.0, screen.height() - 16);
     const double width = m_compact ? std::min(kAccountMenuSheetMaxWidth, limitW) : std::min(kAccountMenuWidth, limitW);
     QWidget *column = m_scroll->widget();
-    const int natural = column->layout()->hasHeightForWidth() ? column->layout()->totalHeightForWidth(int(width))
-                                                                : column->sizeHint().height();
+    // The scroll area sits 1 inside the border.
+    const int inner = int(width) - 2;
+    const int natural = std::max(column->sizeHint().height(),
+                                 column->layout()->hasHeightForWidth() ? column->layout()->totalHeightForWidth(inner) : 0) + 2;
     const double height = std::min({double(natural), screen.height() * 0.88, limitH});
     return QSize(int(std::floor(width)), int(std::ceil(std::max(0.0, height))));
 }

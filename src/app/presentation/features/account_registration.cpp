@@ -22,7 +22,6 @@ namespace {
 constexpr QRgb kRegistrationGreen = 0xFF2F8F5B;
 constexpr QRgb kRegistrationRed = 0xFFD0443A;
 
-QString regText(const char *source) { return QCoreApplication::translate("RegistrationForm", source); }
 
 QWidget *registrationGap(int height, QWidget *parent) {
     auto *w = new QWidget(parent);
@@ -45,10 +44,10 @@ bool looksLikeEmail(const QString &text) {
 
 std::optional<QString> validateRegistration(const QString &name, const QString &email, const QString &password) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) return regText("Enter your name.");
-    if (trimmed.size() > 100) return regText("Your name can be up to 100 characters.");
-    if (!looksLikeEmail(email)) return regText("Enter a valid email address.");
-    if (password.size() < 6) return regText("Your password must be at least 6 characters.");
+    if (trimmed.isEmpty()) return QCoreApplication::translate("RegistrationForm", "Enter your name.");
+    if (trimmed.size() > 100) return QCoreApplication::translate("RegistrationForm", "Your name can be up to 100 characters.");
+    if (!looksLikeEmail(email)) return QCoreApplication::translate("RegistrationForm", "Enter a valid email address.");
+    if (password.size() < 6) return QCoreApplication::translate("RegistrationForm", "Your password must be at least 6 characters.");
     return std::nullopt;
 }
 
@@ -67,12 +66,12 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     auto *column = new QVBoxLayout(m_formView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *heading = new MvTextLabel(regText("Create account"), m_formView);
+    auto *heading = new MvTextLabel(QCoreApplication::translate("RegistrationForm", "Create account"), m_formView);
     heading->setObjectName(QStringLiteral("registration-heading"));
     heading->setStyle(MvText::heading(palette.text));
     column->addWidget(heading);
     column->addWidget(registrationGap(4, m_formView));
-    auto *line = new MvTextLabel(regText("Start organizing your tasks and projects."), m_formView);
+    auto *line = new MvTextLabel(QCoreApplication::translate("RegistrationForm", "Start organizing your tasks and projects."), m_formView);
     line->setStyle(MvText::body(palette.textSecondary));
     line->setMaxLines(3);
     column->addWidget(line);
@@ -80,7 +79,7 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     column->addWidget(new SocialSignIn(controller, true, m_formView));
 
     MvTextFieldOptions name;
-    name.label = regText("Name");
+    name.label = QCoreApplication::translate("RegistrationForm", "Name");
     name.autofillHints = {QStringLiteral("name")};
     name.inputAction = MvInputAction::next;
     name.capitalization = MvCapitalization::words;
@@ -89,7 +88,7 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     column->addWidget(m_name);
     column->addWidget(registrationGap(12, m_formView));
     MvTextFieldOptions email;
-    email.label = regText("Email");
+    email.label = QCoreApplication::translate("RegistrationForm", "Email");
     email.keyboardType = Qt::ImhEmailCharactersOnly;
     email.autofillHints = {QStringLiteral("email")};
     email.inputAction = MvInputAction::next;
@@ -109,8 +108,8 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
         refresh();
     });
     MvTextFieldOptions password;
-    password.label = regText("Password");
-    password.helpText = regText("At least 6 characters.");
+    password.label = QCoreApplication::translate("RegistrationForm", "Password");
+    password.helpText = QCoreApplication::translate("RegistrationForm", "At least 6 characters.");
     password.obscure = true;
     password.autofillHints = {QStringLiteral("newPassword")};
     password.capitalization = MvCapitalization::none;
@@ -127,7 +126,7 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     m_formError->setMaxLines(0);
     m_formError->setContentsMargins(0, 0, 0, 12);
     column->addWidget(m_formError);
-    m_create = new MvButton(regText("Create account"), m_formView);
+    m_create = new MvButton(QCoreApplication::translate("RegistrationForm", "Create account"), m_formView);
     m_create->setObjectName(QStringLiteral("registration-submit"));
     m_create->setVariant(MvButtonVariant::primary);
     m_create->setSize(MvButtonSize::lg);
@@ -137,7 +136,7 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     column->addWidget(registrationGap(14, m_formView));
     column->addWidget(new LegalNotice(m_formView));
     column->addWidget(registrationGap(6, m_formView));
-    m_signIn = new MvButton(regText("Already have an account? Sign in"), m_formView);
+    m_signIn = new MvButton(QCoreApplication::translate("RegistrationForm", "Already have an account? Sign in"), m_formView);
     m_signIn->setObjectName(QStringLiteral("registration-sign-in"));
     m_signIn->setVariant(MvButtonVariant::ghost);
     m_signIn->setSize(MvButtonSize::md);
@@ -152,7 +151,7 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     auto *result = new QVBoxLayout(m_resultView);
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(12);
-    auto *check = new MvTextLabel(regText("Check your email"), m_resultView);
+    auto *check = new MvTextLabel(QCoreApplication::translate("RegistrationForm", "Check your email"), m_resultView);
     check->setObjectName(QStringLiteral("registration-result-heading"));
     check->setStyle(MvText::heading(palette.text));
     result->addWidget(check);
@@ -171,14 +170,14 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     m_resultError->setStyle(MvText::small(QColor::fromRgba(kRegistrationRed)));
     m_resultError->setMaxLines(0);
     result->addWidget(m_resultError);
-    auto *go = new MvButton(regText("Go to sign in"), m_resultView);
+    auto *go = new MvButton(QCoreApplication::translate("RegistrationForm", "Go to sign in"), m_resultView);
     go->setObjectName(QStringLiteral("registration-go-sign-in"));
     go->setVariant(MvButtonVariant::primary);
     go->setSize(MvButtonSize::lg);
     go->setExpand(true);
     go->setOnPressed([this] { back(); });
     result->addWidget(go);
-    m_resend = new MvButton(regText("Resend email"), m_resultView);
+    m_resend = new MvButton(QCoreApplication::translate("RegistrationForm", "Resend email"), m_resultView);
     m_resend->setObjectName(QStringLiteral("registration-resend"));
     m_resend->setVariant(MvButtonVariant::ghost);
     m_resend->setSize(MvButtonSize::md);
@@ -198,17 +197,17 @@ void RegistrationForm::refresh() {
         for (MvTextField *field : {m_name, m_email, m_password}) field->setFieldEnabled(!m_submitting);
         if (QLineEdit *line = m_password->lineEdit()) line->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
         m_eye->setIcon(MvGlyph{m_passwordHidden ? char32_t(0xE0BA) : char32_t(0xE0BB)});
-        m_eye->setTooltip(m_passwordHidden ? regText("Show password") : regText("Hide password"));
+        m_eye->setTooltip(m_passwordHidden ? QCoreApplication::translate("RegistrationForm", "Show password") : QCoreApplication::translate("RegistrationForm", "Hide password"));
         m_formError->setText(m_error.value_or(QString()));
         m_formError->setVisible(m_error.has_value());
         m_create->setBusy(m_submitting);
-        m_create->setLabel(m_submitting ? regText("Creating account…") : regText("Create account"));
+        m_create->setLabel(m_submitting ? QCoreApplication::translate("RegistrationForm", "Creating account…") : QCoreApplication::translate("RegistrationForm", "Create account"));
         m_signIn->setActionEnabled(!m_submitting);
         return;
     }
     const QString email = m_email->text().trimmed();
     m_resultText->setText(m_result->verificationEmailSent
-                              ? regText("We sent a link to %1. Open it to verify your account, then sign in. Check your "
+                              ? QCoreApplication::translate("RegistrationForm", "We sent a link to %1. Open it to verify your account, then sign in. Check your "
                                         "spam folder too.")
                                     .arg(email)
                               : m_result->message);
@@ -216,7 +215,7 @@ void RegistrationForm::refresh() {
     m_resultNotice->setVisible(m_notice.has_value());
     m_resultError->setText(m_error.value_or(QString()));
     m_resultError->setVisible(m_error.has_value());
-    m_resend->setLabel(m_resending ? regText("Sending…") : regText("Resend email"));
+    m_resend->setLabel(m_resending ? QCoreApplication::translate("RegistrationForm", "Sending…") : QCoreApplication::translate("RegistrationForm", "Resend email"));
     m_resend->setActionEnabled(!m_resending);
 }
 
@@ -238,7 +237,7 @@ QCoro::Task<> RegistrationForm::runSubmit(QPointer<RegistrationForm> self, QStri
     std::optional<RegistrationResult> result;
     std::exception_ptr failure;
     try {
-        if (!self->m_controller) throw ZidurezException(regText("Creating accounts isn't available here."));
+        if (!self->m_controller) throw ZidurezException(QCoreApplication::translate("RegistrationForm", "Creating accounts isn't available here."));
         auto created = self->m_controller->registerAccount(std::move(email), std::move(name), std::move(password));
         result = co_await std::move(created);
     } catch (...) {
@@ -269,10 +268,10 @@ QCoro::Task<> RegistrationForm::runResend(QPointer<RegistrationForm> self, QStri
     std::exception_ptr failure;
     try {
         AccountApi *api = self->m_controller ? self->m_controller->repository().accountApi() : nullptr;
-        if (!api) throw ZidurezException(regText("Creating accounts isn't available here."));
+        if (!api) throw ZidurezException(QCoreApplication::translate("RegistrationForm", "Creating accounts isn't available here."));
         auto asked = api->resendVerification(std::move(email));
         const QString answer = co_await std::move(asked);
-        message = answer.trimmed().isEmpty() ? regText("If the account exists and isn't verified, we've sent you a new email.")
+        message = answer.trimmed().isEmpty() ? QCoreApplication::translate("RegistrationForm", "If the account exists and isn't verified, we've sent you a new email.")
                                              : answer;
     } catch (...) {
         failure = std::current_exception();

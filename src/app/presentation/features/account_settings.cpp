@@ -24,10 +24,9 @@ namespace zidurez {
 
 namespace {
 
-QString legalText(const char *source) { return QCoreApplication::translate("AccountSettings", source); }
 
 QString legalLinkLabel(QChar link) {
-    return link == u't' ? legalText("Terms of Service") : legalText("Privacy Policy");
+    return link == u't' ? QCoreApplication::translate("AccountSettings", "Terms of Service") : QCoreApplication::translate("AccountSettings", "Privacy Policy");
 }
 
 QUrl legalLinkUrl(QChar link) { return legalPageUrl(link == u't' ? QStringLiteral("/terms") : QStringLiteral("/privacy")); }
@@ -92,7 +91,7 @@ QCoro::Task<> openLegalLink(QWidget *context, QUrl url) {
     MvToastOptions options;
     options.overlay = overlay;
     options.palette = palette;
-    MvToast::show(where, legalText("We couldn’t open the browser. We copied the link: ") + address, options);
+    MvToast::show(where, QCoreApplication::translate("AccountSettings", "We couldn’t open the browser. We copied the link: ") + address, options);
 }
 
 // ---- LegalLinks ------------------------------------------------------------------------------------
@@ -148,7 +147,7 @@ QString LegalNotice::localizedTemplate() {
     // Each link is a marker of NUL, a letter and NUL in the sentence: t the terms, p the privacy policy.
     const QChar nul(0);
     //: %1 is the link "Terms of Service", %2 the link "Privacy Policy".
-    return legalText("By continuing you agree to the %1 and the %2.")
+    return QCoreApplication::translate("AccountSettings", "By continuing you agree to the %1 and the %2.")
         .arg(QString(nul) + u't' + nul, QString(nul) + u'p' + nul);
 }
 
@@ -211,13 +210,13 @@ AccountDangerZone::AccountDangerZone(ZidurezController *controller, bool demo, Q
     setObjectName(QStringLiteral("account-danger-zone"));
     auto *column = settingsColumn(this, 6);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsText(legalText("Delete account"), MvText::body(QColor(), 600), SettingsInk::text, 0, this));
+    column->addWidget(new SettingsText(QCoreApplication::translate("AccountSettings", "Delete account"), MvText::body(QColor(), 600), SettingsInk::text, 0, this));
     MvTextStyle line = MvText::small(QColor());
     line.size = 12;
     m_description = new SettingsText(QString(), line, SettingsInk::secondary, 0, this);
     m_description->setObjectName(QStringLiteral("account-delete-description"));
     column->addWidget(m_description);
-    m_button = new MvButton(legalText("Delete account"), this);
+    m_button = new MvButton(QCoreApplication::translate("AccountSettings", "Delete account"), this);
     m_button->setObjectName(QStringLiteral("account-delete-open"));
     m_button->setVariant(MvButtonVariant::dangerSoft);
     m_button->setSize(MvButtonSize::md);
@@ -232,8 +231,8 @@ AccountDangerZone::AccountDangerZone(ZidurezController *controller, bool demo, Q
 
 void AccountDangerZone::refresh() {
     const bool enabled = offered(m_controller, m_demo);
-    m_description->setTextIfChanged(enabled ? legalText("Deletes your account and everything you own. This can't be undone.")
-                                            : legalText("The demo account can't be deleted."));
+    m_description->setTextIfChanged(enabled ? QCoreApplication::translate("AccountSettings", "Deletes your account and everything you own. This can't be undone.")
+                                            : QCoreApplication::translate("AccountSettings", "The demo account can't be deleted."));
     m_button->setActionEnabled(enabled);
 }
 
@@ -249,7 +248,7 @@ ProfileSettingsPanel::ProfileSettingsPanel(ZidurezController *controller, bool d
     profile->setObjectName(QStringLiteral("settings-profile-card"));
     MvTextStyle heading = MvText::body(QColor(), 600);
     heading.size = 20;
-    profile->add(new SettingsText(legalText("Profile"), heading, SettingsInk::text, 0, profile));
+    profile->add(new SettingsText(QCoreApplication::translate("AccountSettings", "Profile"), heading, SettingsInk::text, 0, profile));
     m_name = new SettingsText(QString(), MvText::body(QColor()), SettingsInk::text, 0, profile);
     m_name->setObjectName(QStringLiteral("settings-profile-name"));
     profile->add(m_name);
@@ -263,8 +262,8 @@ ProfileSettingsPanel::ProfileSettingsPanel(ZidurezController *controller, bool d
 
     auto *legal = new SettingsBox(this);
     legal->setObjectName(QStringLiteral("settings-legal-card"));
-    legal->add(settingsBoxTitle(legalText("Legal information"),
-                                legalText("How we handle your data, and the terms of use for Zidurez."), legal));
+    legal->add(settingsBoxTitle(QCoreApplication::translate("AccountSettings", "Legal information"),
+                                QCoreApplication::translate("AccountSettings", "How we handle your data, and the terms of use for Zidurez."), legal));
     legal->add(new LegalLinks(legal));
     column->addWidget(legal);
 
@@ -281,7 +280,7 @@ void ProfileSettingsPanel::refresh() {
     m_name->setTextIfChanged(user ? user->name() : QString());
     m_email->setTextIfChanged(user ? user->email() : QString());
     // Offline still reads "Active session": the General section reports the connection.
-    m_state->setTextIfChanged(m_demo ? legalText("Demo account") : legalText("Active session"));
+    m_state->setTextIfChanged(m_demo ? QCoreApplication::translate("AccountSettings", "Demo account") : QCoreApplication::translate("AccountSettings", "Active session"));
     m_danger->refresh();
 }
 

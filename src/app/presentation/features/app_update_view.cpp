@@ -26,7 +26,6 @@ constexpr QRgb kUpdateErrorRed = 0xFFD0443A;
 constexpr MvGlyph kUpdateIcon{0xE0B2};
 constexpr int kBannerMaxWidth = 440;
 
-QString updateText(const char *source) { return QCoreApplication::translate("AppUpdateView", source); }
 
 MvTextLabel *updateLabel(const QString &text, const MvTextStyle &style, const char *key, QWidget *parent,
                          int maxLines = 0) {
@@ -70,7 +69,7 @@ void clearLayout(QLayout *layout) {
 QWidget *updateActionOrAsk(AppUpdateController *controller, MvButtonSize size, bool expand, QWidget *parent) {
     const ZidurezPalette palette = ZidurezPalette::of(parent);
     if (controller && appUpdateStartable(*controller)) {
-        auto *button = new MvButton(updateText("Update"), parent);
+        auto *button = new MvButton(QCoreApplication::translate("AppUpdateView", "Update"), parent);
         button->setObjectName(QStringLiteral("app-update-update"));
         button->setVariant(MvButtonVariant::primary);
         button->setSize(size);
@@ -118,7 +117,7 @@ void AppUpdateBanner::refresh() {
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new UpdateGlyph(18, this), 0, Qt::AlignTop);
-    const QString title = updateText("New version %1 available").arg(appUpdateVersionLabel(m_controller));
+    const QString title = QCoreApplication::translate("AppUpdateView", "New version %1 available").arg(appUpdateVersionLabel(m_controller));
     titleRow->addWidget(updateLabel(title, MvText::title(palette.text), "app-update-title", this, 2), 1);
     m_column->addLayout(titleRow);
     // Notes and error sit under the title's start.
@@ -136,7 +135,7 @@ void AppUpdateBanner::refresh() {
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto *later = new MvButton(updateText("Later"), this);
+    auto *later = new MvButton(QCoreApplication::translate("AppUpdateView", "Later"), this);
     later->setObjectName(QStringLiteral("app-update-later"));
     later->setVariant(MvButtonVariant::ghost);
     later->setSize(MvButtonSize::sm);
@@ -182,7 +181,7 @@ AppUpdateBlockingScreen::AppUpdateBlockingScreen(AppUpdateController *controller
     centreLayout->setContentsMargins(24, 24, 24, 24);
     centreLayout->addStretch(1);
     m_column = new QWidget(centre);
-    m_column->setMaximumWidth(420);
+    m_column->setFixedWidth(420);
     new QVBoxLayout(m_column);
     centreLayout->addWidget(m_column, 0, Qt::AlignHCenter);
     centreLayout->addStretch(1);
@@ -198,12 +197,12 @@ void AppUpdateBlockingScreen::refresh() {
     if (!m_controller || !m_controller->updateInfo()) return;
     const ZidurezPalette palette = ZidurezPalette::of(this);
     column->addWidget(new UpdateGlyph(40, m_column), 0, Qt::AlignHCenter);
-    auto *heading = updateLabel(updateText("Update Zidurez to continue"), MvText::heading(palette.text),
+    auto *heading = updateLabel(QCoreApplication::translate("AppUpdateView", "Update Zidurez to continue"), MvText::heading(palette.text),
                                 "app-update-blocking-title", m_column);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
     const QString running = m_controller->installed() ? m_controller->installed()->semver() : QString();
-    auto *line = updateLabel(updateText("This version (%1) is no longer supported. Install version %2 to keep using the "
+    auto *line = updateLabel(QCoreApplication::translate("AppUpdateView", "This version (%1) is no longer supported. Install version %2 to keep using the "
                                         "app; your data is kept.")
                                  .arg(running, appUpdateVersionLabel(m_controller)),
                              MvText::body(palette.textSecondary), "app-update-blocking-text", m_column);
@@ -226,6 +225,12 @@ void AppUpdateBlockingScreen::refresh() {
         column->addWidget(error);
     }
     column->addWidget(updateActionOrAsk(m_controller, MvButtonSize::lg, true, m_column));
+}
+
+void AppUpdateBlockingScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // At most 420 wide inside 24 of padding; a fixed width lets the texts wrap to their height.
+    m_column->setFixedWidth(std::max(0, std::min(420, width() - 48)));
 }
 
 void AppUpdateBlockingScreen::paintEvent(QPaintEvent *) {

@@ -9,6 +9,10 @@
 namespace zidurez {
 
 QString buildVersionText(const BuildVersion &version) {
+    // A package without a build number shows its version alone rather than empty brackets.
+    if (version.build.isEmpty())
+        return version.development ? QStringLiteral("Dev (%1)").arg(version.version)
+                                   : QCoreApplication::translate("BuildVersionLine", "Version %1").arg(version.version);
     if (version.development) return QStringLiteral("Dev %1 (%2)").arg(version.build, version.version);
     return QCoreApplication::translate("BuildVersionLine", "Version %1 (%2)").arg(version.version, version.build);
 }

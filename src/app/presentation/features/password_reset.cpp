@@ -20,7 +20,6 @@ namespace {
 
 constexpr QRgb kResetErrorRed = 0xFFD0443A;
 
-QString resetText(const char *source) { return QCoreApplication::translate("PasswordReset", source); }
 
 void announceResetText(QWidget *label) {
     if (!QAccessible::isActive() || !label) return;
@@ -34,16 +33,16 @@ QString passwordResetErrorMessage(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const ZidurezException &e) {
-        if (e.status() == 429) return resetText("Too many attempts. Wait a few minutes and try again.");
+        if (e.status() == 429) return QCoreApplication::translate("PasswordReset", "Too many attempts. Wait a few minutes and try again.");
         if (!e.status() || e.outcomeUnknown())
-            return resetText("We couldn’t reach Zidurez. Check your connection and try again.");
+            return QCoreApplication::translate("PasswordReset", "We couldn’t reach Zidurez. Check your connection and try again.");
     } catch (...) {
     }
     return accountErrorMessage(error);
 }
 
 ForgotPasswordDialog::ForgotPasswordDialog(ZidurezController *controller, QString initialEmail, QWidget *parent)
-    : MvDialog(resetText("Reset your password"), parent), m_controller(controller) {
+    : MvDialog(QCoreApplication::translate("PasswordReset", "Reset your password"), parent), m_controller(controller) {
     setObjectName(QStringLiteral("forgot-password-dialog"));
     setIcon(MvGlyph{0xE531});
     setMaxWidth(420);
@@ -52,12 +51,12 @@ ForgotPasswordDialog::ForgotPasswordDialog(ZidurezController *controller, QStrin
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *line = new MvTextLabel(resetText("Enter your account email and we’ll send you a link to create a new password."), body);
+    auto *line = new MvTextLabel(QCoreApplication::translate("PasswordReset", "Enter your account email and we’ll send you a link to create a new password."), body);
     line->setStyle(MvText::body(palette.textSecondary));
     line->setMaxLines(0);
     column->addWidget(line);
     MvTextFieldOptions email;
-    email.label = resetText("Email");
+    email.label = QCoreApplication::translate("PasswordReset", "Email");
     email.keyboardType = Qt::ImhEmailCharactersOnly;
     email.autofillHints = {QStringLiteral("email")};
     email.autofocus = true;
@@ -73,20 +72,20 @@ ForgotPasswordDialog::ForgotPasswordDialog(ZidurezController *controller, QStrin
     m_errorLabel->setStyle(MvText::small(QColor::fromRgba(kResetErrorRed)));
     m_errorLabel->setMaxLines(0);
     column->addWidget(m_errorLabel);
-    m_sendingLabel = new MvTextLabel(resetText("Sending…"), body);
+    m_sendingLabel = new MvTextLabel(QCoreApplication::translate("PasswordReset", "Sending…"), body);
     m_sendingLabel->setObjectName(QStringLiteral("forgot-password-sending"));
     m_sendingLabel->setStyle(MvText::small(palette.textSecondary));
     column->addWidget(m_sendingLabel);
     setBody(body);
 
-    m_cancel = new MvButton(resetText("Cancel"));
+    m_cancel = new MvButton(QCoreApplication::translate("PasswordReset", "Cancel"));
     m_cancel->setObjectName(QStringLiteral("forgot-password-cancel"));
     m_cancel->setVariant(MvButtonVariant::secondary);
     m_cancel->setOnPressed([this] {
         if (m_sending) return;
         if (MvDialogRoute *route = MvDialogRoute::of(this)) route->pop();
     });
-    m_send = new MvButton(resetText("Send link"));
+    m_send = new MvButton(QCoreApplication::translate("PasswordReset", "Send link"));
     m_send->setObjectName(QStringLiteral("forgot-password-send"));
     m_send->setVariant(MvButtonVariant::primary);
     m_send->setOnPressed([this] { send(); });
@@ -107,7 +106,7 @@ void ForgotPasswordDialog::send() {
     if (m_sending) return;
     const QString email = m_email->text().trimmed().toLower();
     if (!looksLikeEmail(email)) {
-        m_error = resetText("Enter a valid email address.");
+        m_error = QCoreApplication::translate("PasswordReset", "Enter a valid email address.");
         refresh();
         announceResetText(m_errorLabel);
         return;
@@ -122,7 +121,7 @@ QCoro::Task<> ForgotPasswordDialog::runSend(QPointer<ForgotPasswordDialog> self,
     std::exception_ptr failure;
     try {
         AccountApi *api = self->m_controller ? self->m_controller->repository().accountApi() : nullptr;
-        if (!api) throw ZidurezException(resetText("We couldn’t reach Zidurez. Check your connection and try again."));
+        if (!api) throw ZidurezException(QCoreApplication::translate("PasswordReset", "We couldn’t reach Zidurez. Check your connection and try again."));
         auto request = api->requestPasswordReset(email);
         co_await std::move(request);
     } catch (...) {
@@ -151,14 +150,14 @@ QCoro::Task<> showForgotPasswordDialog(QWidget *context, ZidurezController *cont
     const std::optional<bool> sent = co_await std::move(asked);
     if (!sent || !*sent || !origin) co_return;
     MvDialogRoute::Builder done = [](MvDialogRoute &route) -> QWidget * {
-        auto *dialog = new MvDialog(resetText("Check your email"), &route);
+        auto *dialog = new MvDialog(QCoreApplication::translate("PasswordReset", "Check your email"), &route);
         dialog->setObjectName(QStringLiteral("forgot-password-sent"));
         dialog->setIcon(MvGlyph{0xE361});
         dialog->setMaxWidth(420);
         dialog->setBodyText(
-            resetText("If the email exists, we sent you a link to reset it. Open it within the next hour and check your spam "
+            QCoreApplication::translate("PasswordReset", "If the email exists, we sent you a link to reset it. Open it within the next hour and check your spam "
                       "folder too."));
-        auto *ok = new MvButton(resetText("Done"));
+        auto *ok = new MvButton(QCoreApplication::translate("PasswordReset", "Done"));
         ok->setObjectName(QStringLiteral("forgot-password-done"));
         ok->setVariant(MvButtonVariant::primary);
         QPointer<MvDialogRoute> r(&route);

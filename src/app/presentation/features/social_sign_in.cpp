@@ -18,20 +18,31 @@ namespace {
 constexpr QRgb kSocialNoticeGreen = 0xFF2F8F5B;
 constexpr QRgb kSocialErrorRed = 0xFFD0443A;
 
-QString socialText(const char *source) { return QCoreApplication::translate("SocialSignIn", source); }
 
-// A hairline in the row-line colour, for the separator.
-class SocialSignInLine : public QWidget {
+// "or use your email" between two hairlines in the row-line colour.
+class SocialSignInSeparator : public QWidget {
 public:
-    explicit SocialSignInLine(QWidget *parent) : QWidget(parent) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    explicit SocialSignInSeparator(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("social-sign-in-separator"));
+        setFixedHeight(52);
     }
+    QString text() const { return QCoreApplication::translate("SocialSignIn", "or use your email"); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), ZidurezPalette::of(this).rowLine());
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        const QFont font = MvText::small(palette.textFaint).font(this, this->font());
+        const QFontMetricsF fm(font);
+        const QString words = text();
+        const double textWidth = fm.horizontalAdvance(words);
+        const double mid = height() / 2.0;
+        const double left = (width() - textWidth) / 2.0;
+        p.fillRect(QRectF(0, mid, std::max(0.0, left - 10), 1), palette.rowLine());
+        p.fillRect(QRectF(left + textWidth + 10, mid, std::max(0.0, width() - left - textWidth - 10), 1), palette.rowLine());
+        p.setFont(font);
+        p.setPen(palette.textFaint);
+        p.drawText(QRectF(left, 0, textWidth + 1, height()), Qt::AlignCenter, words);
     }
 };
 
@@ -53,7 +64,6 @@ SocialSignIn::SocialSignIn(ZidurezController *controller, bool showMessages, QWi
         setFixedHeight(0);
         return;
     }
-    const ZidurezPalette palette = ZidurezPalette::of(parent);
     QPointer<ZidurezController> c = controller;
     if (controller->supportsAppleLogin()) {
         m_apple = new AppleSignInButton(this);
@@ -61,7 +71,7 @@ SocialSignIn::SocialSignIn(ZidurezController *controller, bool showMessages, QWi
     }
     if (controller->supportsAppleLogin() && controller->supportsGoogleLogin()) column->addSpacing(10);
     if (controller->supportsGoogleLogin()) {
-        m_google = new MvButton(socialText("Continue with Google"), this);
+        m_google = new MvButton(QCoreApplication::translate("SocialSignIn", "Continue with Google"), this);
         m_google->setObjectName(QStringLiteral("login-google"));
         m_google->setVariant(MvButtonVariant::secondary);
         m_google->setSize(MvButtonSize::lg);
@@ -70,13 +80,13 @@ SocialSignIn::SocialSignIn(ZidurezController *controller, bool showMessages, QWi
         m_google->setOnPressed([this] { detach(runGoogle(QPointer<SocialSignIn>(this))); });
         column->addWidget(m_google);
     }
-    m_cancel = new MvButton(socialText("Cancel"), this);
+    m_cancel = new MvButton(QCoreApplication::translate("SocialSignIn", "Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("login-social-cancel"));
     m_cancel->setVariant(MvButtonVariant::ghost);
     m_cancel->setSize(MvButtonSize::md);
     m_cancel->setOnPressed([c] { if (c) detach(c->cancelServerLogin()); });
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);
-    m_retry = new MvButton(socialText("Retry"), this);
+    m_retry = new MvButton(QCoreApplication::translate("SocialSignIn", "Retry"), this);
     m_retry->setObjectName(QStringLiteral("login-social-retry"));
     m_retry->setVariant(MvButtonVariant::ghost);
     m_retry->setSize(MvButtonSize::md);
@@ -96,16 +106,7 @@ SocialSignIn::SocialSignIn(ZidurezController *controller, bool showMessages, QWi
         m_error->setContentsMargins(0, 8, 0, 0);
         column->addWidget(m_error);
     }
-    auto *separator = new QWidget(this);
-    separator->setObjectName(QStringLiteral("social-sign-in-separator"));
-    auto *row = new QHBoxLayout(separator);
-    row->setContentsMargins(0, 16, 0, 16);
-    row->setSpacing(10);
-    row->addWidget(new SocialSignInLine(separator), 1, Qt::AlignVCenter);
-    auto *words = new MvTextLabel(socialText("or use your email"), separator);
-    words->setStyle(MvText::small(palette.textFaint));
-    row->addWidget(words, 0, Qt::AlignVCenter);
-    row->addWidget(new SocialSignInLine(separator), 1, Qt::AlignVCenter);
+    auto *separator = new SocialSignInSeparator(this);
     column->addWidget(separator);
     connect(controller, &ZidurezController::changed, this, &SocialSignIn::refresh);
     refresh();
@@ -124,7 +125,7 @@ void SocialSignIn::refresh() {
         m_apple->setBusy(appleBusy);
     }
     if (m_google) {
-        m_google->setLabel(googleBusy ? socialText("Opening Google…") : socialText("Continue with Google"));
+        m_google->setLabel(googleBusy ? QCoreApplication::translate("SocialSignIn", "Opening Google…") : QCoreApplication::translate("SocialSignIn", "Continue with Google"));
         m_google->setActionEnabled(!googleBusy && !appleBusy);
     }
     m_cancel->setVisible(running);

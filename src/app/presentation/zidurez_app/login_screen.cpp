@@ -228,6 +228,8 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
 
 LoginScreen::~LoginScreen() = default;
 
+RegistrationForm *LoginScreen::registration() const { return m_registration.data(); }
+
 void LoginScreen::setRegistering(bool registering)
 {
     if (registering == m_registering || (registering && !canRegister())) return;

@@ -40,7 +40,7 @@ public:
     // interface); turning it on clears the controller's error.
     void setRegistering(bool registering);
     bool registering() const { return m_registering; }
-    RegistrationForm *registration() const { return m_registration; }
+    RegistrationForm *registration() const;
     std::optional<QString> resendMessage() const { return m_resendMessage; }
     bool resending() const { return m_resending; }
 
