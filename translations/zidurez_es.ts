@@ -95,14 +95,6 @@
         <translation>Eliminar cuenta</translation>
     </message>
     <message>
-        <source>Show password</source>
-        <translation>Mostrar contraseña</translation>
-    </message>
-    <message>
-        <source>Hide password</source>
-        <translation>Ocultar contraseña</translation>
-    </message>
-    <message>
         <source>Deleting…</source>
         <translation>Eliminando…</translation>
     </message>
@@ -300,6 +292,17 @@
     <message>
         <source>Active session</source>
         <translation>Sesión activa</translation>
+    </message>
+</context>
+<context>
+    <name>AccountWidgets</name>
+    <message>
+        <source>Show password</source>
+        <translation>Mostrar contraseña</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Ocultar contraseña</translation>
     </message>
 </context>
 <context>
@@ -3049,14 +3052,6 @@
     <message>
         <source>Resend email</source>
         <translation>Reenviar correo</translation>
-    </message>
-    <message>
-        <source>Show password</source>
-        <translation>Mostrar contraseña</translation>
-    </message>
-    <message>
-        <source>Hide password</source>
-        <translation>Ocultar contraseña</translation>
     </message>
     <message>
         <source>Creating account…</source>

@@ -8,6 +8,6 @@ zid_test(tst_stock_style SOURCES tst_stock_style.cpp shell_rig.h SUPPORT)
 # The settings screen and its sections.
 zid_test(tst_settings SOURCES tst_settings.cpp shell_rig.h SUPPORT)
 # The account menu, the Profile section, account deletion and the slide control.
-zid_test(tst_account_screens SOURCES tst_account_screens.cpp shell_rig.h SUPPORT)
+zid_test(tst_account_screens SOURCES tst_account_screens.cpp shell_rig.h account_rig.h SUPPORT)
 # Registration, password reset, social sign-in, the legal links and the update notices.
-zid_test(tst_account_forms SOURCES tst_account_forms.cpp shell_rig.h SUPPORT)
+zid_test(tst_account_forms SOURCES tst_account_forms.cpp shell_rig.h account_rig.h SUPPORT)

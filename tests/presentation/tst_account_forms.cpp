@@ -1,8 +1,8 @@
 // The account forms of the sign-in screen over the fake server (registration, password reset), the
 // social sign-in block, the legal links and notice, and the update notices over a scripted source.
 
+#include "account_rig.h"
 #include "shell_rig.h"
-#include "state/controller_rig.h"
 
 #include "app/core/detach.h"
 #include "app/core/prefs_file.h"
@@ -32,33 +32,9 @@ using namespace zidurez::test;
 
 namespace {
 
-// A signed-out server controller in a window carrying the design kit on the rig's clock.
-struct FormsRig {
-    ControllerRig rig;
-    std::unique_ptr<MvEnvironment> env;
-    std::unique_ptr<QWidget> window;
-
-    FormsRig() {
-        env = std::make_unique<MvEnvironment>(rig.clock);
-        window = std::make_unique<QWidget>();
-        env->install(window.get());
-        window->resize(800, 900);
-        window->show();
-    }
-    ~FormsRig() {
-        window.reset();
-        rig.controller->dispose();
-    }
-    void settle(int ms = 400) {
-        for (int i = 0; i < ms / 20; ++i) {
-            QCoreApplication::processEvents();
-            rig.clock.advance(std::chrono::milliseconds(20));
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <typename T>
-    T *find(const QString &name) { return window->findChild<T *>(name); }
+// A signed-out server controller in the account window.
+struct FormsRig : AccountWindowRig {
+    FormsRig() : AccountWindowRig(QSize(800, 900)) {}
     Json lastBody() { return parseJson(rig.server.requests().last().body); }
 };
 

@@ -1,8 +1,8 @@
 // The account screens: the account menu, the Profile section's deletion flow over the fake server
 // (summary, final dialog, farewell) and the slide-to-confirm control.
 
+#include "account_rig.h"
 #include "shell_rig.h"
-#include "state/controller_rig.h"
 
 #include "app/core/detach.h"
 #include "app/presentation/features/account_deletion.h"
@@ -26,33 +26,13 @@ using namespace zidurez::test;
 
 namespace {
 
-// A signed-in server account in a window carrying the design kit on the rig's clock.
-struct DeletionRig {
-    ControllerRig rig;
-    std::unique_ptr<MvEnvironment> env;
-    std::unique_ptr<QWidget> window;
+// A signed-in server account in the account window, with a haptics recorder.
+struct DeletionRig : AccountWindowRig {
     MvPlatformFeedback *feedback = nullptr;
 
-    DeletionRig() {
+    DeletionRig() : AccountWindowRig(QSize(900, 760)) {
         rig.signIn(QStringLiteral("u1"));
-        env = std::make_unique<MvEnvironment>(rig.clock);
-        window = std::make_unique<QWidget>();
-        env->install(window.get());
         feedback = MvPlatformFeedback::attach(window.get());
-        window->resize(900, 760);
-        window->show();
-    }
-    ~DeletionRig() {
-        window.reset();
-        rig.controller->dispose();
-    }
-    void settle(int ms = 400) {
-        for (int i = 0; i < ms / 20; ++i) {
-            QCoreApplication::processEvents();
-            rig.clock.advance(std::chrono::milliseconds(20));
-        }
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void summaryReply(const QByteArray &data) {
         rig.server.enqueueFor("GET", "/api/account/delete", AccountServer::ok(data));
@@ -62,8 +42,6 @@ struct DeletionRig {
         settle();
         return window->findChild<AccountDeletionPage *>();
     }
-    template <typename T>
-    T *find(const QString &name) { return window->findChild<T *>(name); }
     bool waitLoaded(AccountDeletionPage *page) {
         const bool loaded = ControllerRig::waitUntil([page] { return !page->loading(); });
         settle(100);

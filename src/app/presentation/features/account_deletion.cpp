@@ -5,6 +5,7 @@
 #include "app/l10n/formatting.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/features/account_settings.h"
+#include "app/presentation/features/account_widgets.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
@@ -58,29 +59,6 @@ MvTextLabel *deletionLabel(const QString &text, const MvTextStyle &style, QWidge
     return label;
 }
 
-// A glyph of the icon font in a fixed colour, or a palette role when `color` is invalid.
-class DeletionGlyph : public QWidget {
-public:
-    DeletionGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent, MvInk ink = MvInk::textSecondary)
-        : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color), m_ink(ink) {
-        setFixedSize(int(size + 4), int(size + 4));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setFont(mvIconFont(m_size));
-        p.setPen(m_color.isValid() ? m_color : ZidurezPalette::of(this).ink(m_ink));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
-    }
-
-private:
-    MvGlyph m_glyph;
-    double m_size;
-    QColor m_color;
-    MvInk m_ink;
-};
-
 enum class DeletionNoticeTone { neutral, warning, danger };
 
 // A box of the page: surface, line border, rounded corners.
@@ -114,7 +92,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
-        row->addWidget(new DeletionGlyph(icon, 18, toneColor(), this), 0, Qt::AlignTop);
+        row->addWidget(new AccountGlyph(icon, 18, toneColor(), this), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
         column->setSpacing(3);
         const ZidurezPalette palette = ZidurezPalette::of(parent);
@@ -154,41 +132,14 @@ private:
     DeletionNoticeTone m_tone;
 };
 
-// A round avatar with the initials.
-class DeletionAvatar : public QWidget {
-public:
-    DeletionAvatar(QString initials, QWidget *parent) : QWidget(parent), m_initials(std::move(initials)) {
-        setObjectName(QStringLiteral("account-delete-initials"));
-        setFixedSize(44, 44);
-        setAccessibleName(m_initials);
-    }
-    QString initials() const { return m_initials; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette.accentSoft());
-        p.drawEllipse(QRectF(rect()));
-        QFont font = MvText::title(palette.accent).font(this, p.font());
-        font.setWeight(QFont::DemiBold);
-        p.setFont(font);
-        p.setPen(palette.accent);
-        p.drawText(rect(), Qt::AlignCenter, m_initials);
-    }
-
-private:
-    QString m_initials;
-};
-
 QWidget *deletionAccountCard(const QString &name, const QString &email, QWidget *parent) {
     auto *panel = new DeletionPanel(parent);
     panel->setObjectName(QStringLiteral("account-delete-card"));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new DeletionAvatar(accountDeletionInitials(name, email), panel), 0, Qt::AlignVCenter);
+    auto *avatar = new AccountBadge(accountDeletionInitials(name, email), 44, panel);
+    avatar->setObjectName(QStringLiteral("account-delete-initials"));
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
@@ -210,7 +161,7 @@ QWidget *deletionCount(MvGlyph icon, qint64 value, const char *one, const char *
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(2);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
-    column->addWidget(new DeletionGlyph(icon, 18, QColor(), tile), 0, Qt::AlignHCenter);
+    column->addWidget(new AccountGlyph(icon, 18, QColor(), tile), 0, Qt::AlignHCenter);
     auto *number = deletionLabel(formatCount(value, language), MvText::heading(palette.text), tile, "account-delete-count-value");
     number->setAlignment(Qt::AlignHCenter);
     column->addWidget(number);
@@ -651,12 +602,7 @@ AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *contro
     column->addWidget(m_phrase);
 
     if (needsPassword) {
-        m_eye = new MvIconButton(MvGlyph{0xE0BA}, nullptr);
-        m_eye->setObjectName(QStringLiteral("account-delete-password-toggle"));
-        m_eye->setButtonSize(28);
-        m_eye->setIconSize(16);
-        m_eye->setTone(MvTone::neutral);
-        m_eye->setOnPressed([this] {
+        m_eye = accountPasswordEye(QStringLiteral("account-delete-password-toggle"), [this] {
             m_passwordHidden = !m_passwordHidden;
             refresh();
         });
@@ -719,9 +665,7 @@ void AccountDeletionFinalDialog::refresh() {
     m_phrase->setFieldEnabled(!m_submitting);
     if (m_password) {
         m_password->setFieldEnabled(!m_submitting);
-        if (QLineEdit *line = m_password->lineEdit()) line->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-        m_eye->setIcon(MvGlyph{m_passwordHidden ? char32_t(0xE0BA) : char32_t(0xE0BB)});
-        m_eye->setTooltip(m_passwordHidden ? QCoreApplication::translate("AccountDeletion", "Show password") : QCoreApplication::translate("AccountDeletion", "Hide password"));
+        accountShowPassword(m_eye, m_password->lineEdit(), m_passwordHidden);
         m_eye->setActionEnabled(!m_submitting);
     }
     m_errorLabel->setText(m_error.value_or(QString()));
@@ -1027,7 +971,7 @@ QWidget *AccountDeletionPage::farewell() {
     column->setContentsMargins(0, 24, 0, 24);
     column->setSpacing(12);
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    column->addWidget(new DeletionGlyph(MvGlyphs::check, 40, QColor(), view, MvInk::accent), 0, Qt::AlignHCenter);
+    column->addWidget(new AccountGlyph(MvGlyphs::check, 40, QColor(), view, MvInk::accent), 0, Qt::AlignHCenter);
     const bool ended = m_outcome == AccountDeletionOutcome::sessionEnded;
     auto *title = deletionLabel(ended ? QCoreApplication::translate("AccountDeletion", "Your session ended") : QCoreApplication::translate("AccountDeletion", "Your account was deleted"),
                                 MvText::display(palette.text), view, "account-delete-farewell-title");

@@ -1,5 +1,6 @@
 #include "app/presentation/features/account_menu.h"
 
+#include "app/presentation/features/account_widgets.h"
 #include "app/presentation/features/build_version_line.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_popup.h"
@@ -66,34 +67,6 @@ private:
     MvValueAnim m_anim;
 };
 
-// The round avatar with the account's letter on the soft accent.
-class AccountMenuAvatar : public QWidget {
-public:
-    AccountMenuAvatar(QString letter, QWidget *parent) : QWidget(parent), m_letter(std::move(letter)) {
-        setObjectName(QStringLiteral("account-menu-avatar"));
-        setFixedSize(36, 36);
-    }
-    QString letter() const { return m_letter; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette.accentSoft());
-        p.drawEllipse(QRectF(rect()));
-        QFont font = MvText::title(palette.accent).font(this, p.font());
-        font.setWeight(QFont::DemiBold);
-        p.setFont(font);
-        p.setPen(palette.accent);
-        p.drawText(rect(), Qt::AlignCenter, m_letter);
-    }
-
-private:
-    QString m_letter;
-};
-
 class AccountMenuDivider : public QWidget {
 public:
     explicit AccountMenuDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(9); }
@@ -111,7 +84,9 @@ QWidget *accountUserBlock(const std::optional<ZidurezUser> &user, QWidget *paren
     auto *row = new QHBoxLayout(block);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(new AccountMenuAvatar(accountInitial(user), block), 0, Qt::AlignVCenter);
+    auto *avatar = new AccountBadge(accountInitial(user), 36, block);
+    avatar->setObjectName(QStringLiteral("account-menu-avatar"));
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     const QString name = user ? user->name().trimmed() : QString();

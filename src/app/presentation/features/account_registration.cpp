@@ -4,6 +4,7 @@
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/presentation/features/account_settings.h"
+#include "app/presentation/features/account_widgets.h"
 #include "app/presentation/features/social_sign_in.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
@@ -98,12 +99,7 @@ RegistrationForm::RegistrationForm(ZidurezController *controller, std::function<
     m_email->setObjectName(QStringLiteral("registration-email"));
     column->addWidget(m_email);
     column->addWidget(registrationGap(12, m_formView));
-    m_eye = new MvIconButton(MvGlyph{0xE0BA}, nullptr);
-    m_eye->setObjectName(QStringLiteral("registration-password-toggle"));
-    m_eye->setButtonSize(28);
-    m_eye->setIconSize(16);
-    m_eye->setTone(MvTone::neutral);
-    m_eye->setOnPressed([this] {
+    m_eye = accountPasswordEye(QStringLiteral("registration-password-toggle"), [this] {
         m_passwordHidden = !m_passwordHidden;
         refresh();
     });
@@ -195,9 +191,7 @@ void RegistrationForm::refresh() {
     m_resultView->setVisible(showResult);
     if (!showResult) {
         for (MvTextField *field : {m_name, m_email, m_password}) field->setFieldEnabled(!m_submitting);
-        if (QLineEdit *line = m_password->lineEdit()) line->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-        m_eye->setIcon(MvGlyph{m_passwordHidden ? char32_t(0xE0BA) : char32_t(0xE0BB)});
-        m_eye->setTooltip(m_passwordHidden ? QCoreApplication::translate("RegistrationForm", "Show password") : QCoreApplication::translate("RegistrationForm", "Hide password"));
+        accountShowPassword(m_eye, m_password->lineEdit(), m_passwordHidden);
         m_formError->setText(m_error.value_or(QString()));
         m_formError->setVisible(m_error.has_value());
         m_create->setBusy(m_submitting);

@@ -1,6 +1,7 @@
 #include "app/presentation/features/app_update_view.h"
 
 #include "app/core/detach.h"
+#include "app/presentation/features/account_widgets.h"
 #include "app/state/app_update_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
@@ -35,23 +36,6 @@ MvTextLabel *updateLabel(const QString &text, const MvTextStyle &style, const ch
     label->setMaxLines(maxLines);
     return label;
 }
-
-// An icon of the icon font in the accent colour.
-class UpdateGlyph : public QWidget {
-public:
-    UpdateGlyph(double size, QWidget *parent) : QWidget(parent), m_size(size) { setFixedSize(int(size + 4), int(size + 4)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setFont(mvIconFont(m_size));
-        p.setPen(ZidurezPalette::of(this).accent);
-        p.drawText(rect(), Qt::AlignCenter, kUpdateIcon.text());
-    }
-
-private:
-    double m_size;
-};
 
 void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -116,7 +100,7 @@ void AppUpdateBanner::refresh() {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    titleRow->addWidget(new UpdateGlyph(18, this), 0, Qt::AlignTop);
+    titleRow->addWidget(new AccountGlyph(kUpdateIcon, 18, QColor(), this, MvInk::accent), 0, Qt::AlignTop);
     const QString title = QCoreApplication::translate("AppUpdateView", "New version %1 available").arg(appUpdateVersionLabel(m_controller));
     titleRow->addWidget(updateLabel(title, MvText::title(palette.text), "app-update-title", this, 2), 1);
     m_column->addLayout(titleRow);
@@ -196,7 +180,7 @@ void AppUpdateBlockingScreen::refresh() {
     column->setSpacing(12);
     if (!m_controller || !m_controller->updateInfo()) return;
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    column->addWidget(new UpdateGlyph(40, m_column), 0, Qt::AlignHCenter);
+    column->addWidget(new AccountGlyph(kUpdateIcon, 40, QColor(), m_column, MvInk::accent), 0, Qt::AlignHCenter);
     auto *heading = updateLabel(QCoreApplication::translate("AppUpdateView", "Update Zidurez to continue"), MvText::heading(palette.text),
                                 "app-update-blocking-title", m_column);
     heading->setAlignment(Qt::AlignHCenter);
