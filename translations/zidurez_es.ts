@@ -3679,6 +3679,208 @@
     </message>
 </context>
 <context>
+    <name>SharedTimerController</name>
+    <message>
+        <source>Another device changed the timer.</source>
+        <translation>Otro dispositivo cambió el temporizador.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t update the timer.</source>
+        <translation>No se pudo actualizar el temporizador.</translation>
+    </message>
+    <message>
+        <source>Pomodoro complete</source>
+        <translation>Pomodoro completado</translation>
+    </message>
+    <message>
+        <source>How did it go?</source>
+        <translation>¿Cómo te fue?</translation>
+    </message>
+    <message>
+        <source>Session finished</source>
+        <translation>Sesión terminada</translation>
+    </message>
+    <message>
+        <source>How did it go? Take a %1-min break.</source>
+        <translation>¿Cómo te fue? Descansa %1 min.</translation>
+    </message>
+    <message>
+        <source>Break finished</source>
+        <translation>Descanso terminado</translation>
+    </message>
+    <message>
+        <source>How did it go? Up next: session %1 of %2.</source>
+        <translation>¿Cómo te fue? Sigue la sesión %1 de %2.</translation>
+    </message>
+</context>
+<context>
+    <name>SharedTimerPanel</name>
+    <message>
+        <source>Volume %1%</source>
+        <translation>Volumen %1 %</translation>
+    </message>
+    <message>
+        <source>Decrease %1</source>
+        <translation>Reducir %1</translation>
+    </message>
+    <message>
+        <source>Increase %1</source>
+        <translation>Aumentar %1</translation>
+    </message>
+    <message>
+        <source>Close timer</source>
+        <translation>Cerrar temporizador</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pausa</translation>
+    </message>
+    <message>
+        <source>Worked</source>
+        <translation>Trabajado</translation>
+    </message>
+    <message>
+        <source>Break</source>
+        <translation>Descanso</translation>
+    </message>
+    <message>
+        <source>Break in %1 min</source>
+        <translation>Descanso en %1 min</translation>
+    </message>
+    <message>
+        <source>Last session</source>
+        <translation>Última sesión</translation>
+    </message>
+    <message>
+        <source>Add tasks</source>
+        <translation>Agregar tareas</translation>
+    </message>
+    <message>
+        <source>Search for a task or group…</source>
+        <translation>Buscar tarea o grupo…</translation>
+    </message>
+    <message>
+        <source>No matching tasks</source>
+        <translation>Sin tareas que coincidan</translation>
+    </message>
+    <message>
+        <source>Add tasks…</source>
+        <translation>Agregar tareas…</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Temporizador</translation>
+    </message>
+    <message>
+        <source>Synced</source>
+        <translation>Sincronizado</translation>
+    </message>
+    <message>
+        <source>This device only</source>
+        <translation>Solo este dispositivo</translation>
+    </message>
+    <message>
+        <source>Shared across your devices</source>
+        <translation>Se comparte entre tus dispositivos</translation>
+    </message>
+    <message>
+        <source>Not shared with your other devices yet</source>
+        <translation>Aún no se comparte con tus otros dispositivos</translation>
+    </message>
+    <message>
+        <source>Pomodoro</source>
+        <translation>Pomodoro</translation>
+    </message>
+    <message>
+        <source>Stopwatch</source>
+        <translation>Cronómetro</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>1 session</source>
+        <translation>1 sesión</translation>
+    </message>
+    <message>
+        <source>%1 sessions</source>
+        <translation>%1 sesiones</translation>
+    </message>
+    <message>
+        <source>Session %1 of %2</source>
+        <translation>Sesión %1 de %2</translation>
+    </message>
+    <message>
+        <source>It stopped because no connected device was left.</source>
+        <translation>Se detuvo porque no quedó ningún dispositivo conectado.</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reanudar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>Sesión</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Sessions</source>
+        <translation>Sesiones</translation>
+    </message>
+    <message>
+        <source>Adjust time</source>
+        <translation>Ajustar tiempo</translation>
+    </message>
+    <message>
+        <source>Sounds</source>
+        <translation>Sonidos</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Ticking</source>
+        <translation>Tictac</translation>
+    </message>
+    <message>
+        <source>Session tasks</source>
+        <translation>Tareas de la sesión</translation>
+    </message>
+    <message>
+        <source>No tasks assigned</source>
+        <translation>Sin tareas asignadas</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>Abrir %1</translation>
+    </message>
+    <message>
+        <source>Remove task</source>
+        <translation>Quitar tarea</translation>
+    </message>
+    <message>
+        <source>Timer, %1, %2</source>
+        <translation>Temporizador, %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>SharedViews</name>
     <message>
         <source>We couldn’t load the data.</source>

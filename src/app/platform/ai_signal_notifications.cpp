@@ -1,14 +1,12 @@
 #include "app/platform/ai_signal_notifications.h"
 
-#include "app/core/system_clock.h"
 #include "app/platform/local_notifications.h"
 
 namespace zidurez {
 
 QCoro::Task<> NoAiSignalNotifications::show(QString, QString, QString) { co_return; }
 
-LocalAiSignalNotifications::LocalAiSignalNotifications(LocalNotifications *service)
-    : m_service(service ? service : &sharedLocalNotifications()) {}
+LocalAiSignalNotifications::LocalAiSignalNotifications(LocalNotifications *service) : m_service(service) {}
 
 quint32 LocalAiSignalNotifications::textHash(const QString &text) {
     quint32 h = 0;
@@ -42,17 +40,10 @@ QCoro::Task<> LocalAiSignalNotifications::show(QString title, QString body, QStr
     init();
     // Failures of the desktop's service are its own; an alert that cannot be shown is dropped.
     try {
-        m_service->show(notificationId(key), title, body);
+        if (m_service) m_service->show(notificationId(key), title, body);
     } catch (...) {
     }
     co_return;
-}
-
-LocalNotifications &sharedLocalNotifications() {
-    // Kept for the life of the process: alerts may still be posted while the application closes.
-    static SystemClock clock;
-    static auto *service = new FreedesktopNotifications(&clock);
-    return *service;
 }
 
 } // namespace zidurez

@@ -29,8 +29,8 @@ public:
     static constexpr int kFirstId = 8100;
     static constexpr int kIdCount = 900;
 
-    // Null: the process's shared service.
-    explicit LocalAiSignalNotifications(LocalNotifications *service = nullptr);
+    // `service`: the engine's notification service (it outlives the alerts); null shows nothing.
+    explicit LocalAiSignalNotifications(LocalNotifications *service);
 
     QCoro::Task<> show(QString title, QString body, QString key) override;
     // The desktop asks no permission of its own; the first alert initialises the service.
@@ -46,8 +46,5 @@ private:
     LocalNotifications *m_service;
     bool m_initialized = false;
 };
-
-// The local notifications every part of the process shares.
-LocalNotifications &sharedLocalNotifications();
 
 } // namespace zidurez

@@ -91,10 +91,11 @@ void FreedesktopNotifications::send(const Pending &pending) {
         return;
     const int id = pending.id;
     QVariantMap hints;
-    if (pending.details.playSound && pending.details.soundFile)
-        hints.insert(QStringLiteral("sound-name"), *pending.details.soundFile);
-    else
+    // "sound-name" takes only names of the desktop's sound theme: a cue of ours travels as a file.
+    if (!pending.details.playSound)
         hints.insert(QStringLiteral("suppress-sound"), true);
+    else if (pending.details.soundPath)
+        hints.insert(QStringLiteral("sound-file"), *pending.details.soundPath);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("Notify"));
     call << m_appName << m_shown.value(id, 0u) << QString() << pending.title

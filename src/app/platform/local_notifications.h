@@ -16,6 +16,8 @@ namespace zidurez {
 struct TimerNotificationDetails {
     bool playSound = false;
     std::optional<QString> soundFile; // "<cue>.wav"
+    // A readable copy of that file on disk, which the desktop's service plays.
+    std::optional<QString> soundPath;
 
     friend bool operator==(const TimerNotificationDetails &, const TimerNotificationDetails &) = default;
 };

@@ -26,6 +26,8 @@ QCoro::Task<> runStart(std::shared_ptr<SharedTimerReady> ready, QCoro::Task<> st
 
 } // namespace
 
+ZidurezController *SharedTimerShare::controller() const { return m_controller.data(); }
+
 QCoro::Task<> SharedTimerShare::ready() const
 {
     std::shared_ptr<SharedTimerReady> ready = m_ready;

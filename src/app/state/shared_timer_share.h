@@ -39,7 +39,7 @@ class SharedTimerShares;
 // One controller's share: its timer, the lifecycle forwarding, the realtime listener and the count.
 class SharedTimerShare {
 public:
-    ZidurezController *controller() const { return m_controller; }
+    ZidurezController *controller() const;
     // Null when the timer subsystem is not wired (the factory made nothing).
     SharedTimerService *timer() const { return m_timer.get(); }
     int references() const { return m_references; }

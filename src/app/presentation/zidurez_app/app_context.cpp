@@ -6,6 +6,7 @@
 #include "app/core/system_clock.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
+#include "app/platform/local_notifications.h"
 #include "app/platform/window_bridge.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/state/ai_signal_prefs.h"
@@ -13,6 +14,7 @@
 #include "app/state/external_actions.h"
 #include "app/state/recent_items.h"
 #include "app/state/shared_timer_share.h"
+#include "app/state/timer_sound_prefs.h"
 #include "app/state/unsaved_work.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
@@ -60,6 +62,8 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_environment = std::make_unique<MvEnvironment>(*m_clock, m_windowBridge.get());
     m_editorFlag = new NativeEditorFlag(m_prefsFolder, {}, std::nullopt, m_environment.get());
     m_themes = std::make_unique<ZidurezThemeCache>();
+    m_timerSoundPrefs = std::make_unique<TimerSoundPrefs>(m_prefsFolder);
+    m_notifications = std::make_shared<FreedesktopNotifications>(m_clock);
     m_timerShares = std::make_unique<SharedTimerShares>(engine);
     m_unsavedWork = std::make_unique<UnsavedWork>();
     m_agents = std::make_unique<AgentsFeature>();

@@ -27,6 +27,7 @@ class Clock;
 class ExternalActions;
 class GuidedTourController;
 class HandednessPrefs;
+class LocalNotifications;
 class WorkflowZenPrefs;
 class Localization;
 class MvEnvironment;
@@ -34,6 +35,7 @@ class NativeEditorFlag;
 class PrefsFolder;
 class RecentItems;
 class SharedTimerShares;
+class TimerSoundPrefs;
 class UiScale;
 class UnsavedWork;
 class WindowBridge;
@@ -78,6 +80,11 @@ public:
     MvEnvironment &environment() const { return *m_environment; }
     ZidurezThemeCache &themes() const { return *m_themes; }
     SharedTimerShares &timerShares() const { return *m_timerShares; }
+    // The shared timer's sound switch, volume and ticking on this device.
+    TimerSoundPrefs &timerSoundPrefs() const { return *m_timerSoundPrefs; }
+    // The engine's one desktop notification service: the timer's phase ends, the AI alerts and the
+    // local data cleaner schedule and cancel through the same ids.
+    const std::shared_ptr<LocalNotifications> &notifications() const { return m_notifications; }
     UnsavedWork &unsavedWork() const { return *m_unsavedWork; }
     AgentsFeature &agents() const { return *m_agents; }
     GuidedTourController &guidedTour() const { return *m_guidedTour; }
@@ -107,6 +114,8 @@ private:
     std::unique_ptr<WindowBridge> m_windowBridge;
     std::unique_ptr<MvEnvironment> m_environment;
     std::unique_ptr<ZidurezThemeCache> m_themes;
+    std::unique_ptr<TimerSoundPrefs> m_timerSoundPrefs;
+    std::shared_ptr<LocalNotifications> m_notifications;
     std::unique_ptr<SharedTimerShares> m_timerShares;
     std::unique_ptr<UnsavedWork> m_unsavedWork;
     std::unique_ptr<AgentsFeature> m_agents;

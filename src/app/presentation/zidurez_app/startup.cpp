@@ -113,7 +113,7 @@ ControllerServices controllerServices(AppContext *context, bool demo)
     parts.recentItems = &context->recentItems();
     parts.vaultKeys = crmDeviceKeyStore();
     parts.webData = std::make_shared<DiskWebProfileData>();
-    parts.notifications = std::make_shared<FreedesktopNotifications>(&context->clock());
+    parts.notifications = context->notifications();
     services.localDataCleaner = std::make_shared<PlatformLocalAccountDataCleaner>(std::move(parts));
     services.appleAuthorizer = std::make_shared<PlatformAppleAuthorizer>();
     services.makeAccountLanguage = [](AppLocalePrefs &prefs,

@@ -24,13 +24,17 @@
 #include "app/platform/ai_signal_notifications.h"
 #include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/ai_signals_fab.h"
+#include "app/presentation/features/shared_timer_views.h"
 #include "app/state/task_signals.h"
 #include "app/state/ai_signal_alerts.h"
 #include "app/state/ai_signal_prefs.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
 #include "app/state/recent_items.h"
+#include "app/platform/local_timer_notifications.h"
+#include "app/state/shared_timer_controller.h"
 #include "app/state/shared_timer_share.h"
+#include "app/state/timer_sound_prefs.h"
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/workspace_tab_store.h"
 #include "app/state/zidurez_controller.h"
@@ -66,6 +70,27 @@ namespace zidurez {
 
 namespace {
 
+// Makes the controller's shared timer: against its server when it has one, on the device otherwise,
+// with its device record in the encrypted store of the signed-in account when there is one.
+SharedTimerShares::Factory frameSharedTimerFactory(AppContext *context, ZidurezController *controller)
+{
+    QPointer<AppContext> ctx(context);
+    QPointer<ZidurezController> owner(controller);
+    return [ctx, owner]() -> std::unique_ptr<SharedTimerService> {
+        if (!ctx || !owner) return nullptr;
+        SharedTimerController::Options options;
+        options.request = owner->sharedTimerRequest();
+        options.clock = &ctx->clock();
+        options.notifications = std::make_shared<LocalTimerNotifications>(ctx->notifications());
+        if (owner->workspaceStore() && owner->workspaceOrigin() && owner->user())
+            options.store = WorkspaceSharedTimerStore(owner->workspaceStore(),
+                                                      WorkspaceScope{*owner->workspaceOrigin(), owner->user()->id()});
+        options.player = std::make_shared<AudioTimerSoundPlayer>();
+        options.soundPrefs = &ctx->timerSoundPrefs();
+        options.language = [ctx] { return ctx ? ctx->localization().language() : Language::english; };
+        return std::make_unique<SharedTimerController>(std::move(options));
+    };
+}
 
 // The page of a view whose screen is not part of the application yet: its title under the top bar.
 class ViewPage : public QWidget {
@@ -301,9 +326,26 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         }
     }
 
-    // The shared team timer of this controller; the timer's own screens are not in the application
-    // yet, so the share holds no timer, but frames still count their reference.
-    if (context && controller) m_timerShare = context->timerShares().acquire(*controller, {});
+    // The shared team timer of this controller: the first frame makes it, every frame counts its
+    // reference. The sound preferences are read once per engine.
+    if (context && controller) {
+        m_timerShare = context->timerShares().acquire(*controller, frameSharedTimerFactory(context, controller));
+        detach(context->timerSoundPrefs().load());
+    }
+    if (auto *timer = m_timerShare ? dynamic_cast<SharedTimerController *>(m_timerShare->timer()) : nullptr) {
+        QPointer<ZidurezController> owner(controller);
+        QPointer<WorkspaceFrame> self(this);
+        SharedTimerViewInputs inputs;
+        inputs.tasks = [owner] { return owner ? owner->tasks().toVector() : std::vector<TaskItem>(); };
+        inputs.statuses = [owner] { return owner ? owner->customStatuses().toVector() : std::vector<CustomStatus>(); };
+        inputs.groups = [owner] { return owner ? owner->groups().toVector() : std::vector<TaskGroup>(); };
+        inputs.onOpenTask = [self](const TaskItem &task) {
+            if (self && self->m_nav) self->m_nav->openTask(task);
+        };
+        auto *button = new SharedTimerButton(timer, std::move(inputs), this);
+        m_floating->setButton(FloatingButtons::Button::timer, button);
+        connect(button, &SharedTimerButton::geometryWanted, this, &WorkspaceFrame::layoutChildren);
+    }
 
     if (controller) {
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::reconcileTempIds);
@@ -313,7 +355,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
 
     // Only the main window raises device alerts for new AI signals; other windows stay silent.
     if (context && controller && !isViewWindow()) {
-        setAiSignalNotifications(*controller, std::make_shared<LocalAiSignalNotifications>());
+        setAiSignalNotifications(*controller, std::make_shared<LocalAiSignalNotifications>(context->notifications().get()));
         setAiSignalPrefs(*controller, &context->aiSignalPrefs());
         detach(context->aiSignalPrefs().load());
     }

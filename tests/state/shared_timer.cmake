@@ -1,0 +1,1 @@
+zid_test(tst_shared_timer SOURCES tst_shared_timer.cpp SUPPORT)

@@ -1,0 +1,1 @@
+zid_test(tst_shared_timer_views SOURCES tst_shared_timer_views.cpp ui_test_env.h SUPPORT)
