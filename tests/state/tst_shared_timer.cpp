@@ -28,32 +28,30 @@ using namespace std::chrono_literals;
 
 namespace shared_timer_test {
 
-Json parseJson(const char *text) { return Json::parse(text); }
-
-Json runningJson(qint64 version, qint64 startedAt, qint64 accumulated = 0, const char *mode = "pomodoro") {
+Json timerRunningJson(qint64 version, qint64 startedAt, qint64 accumulated = 0, const char *mode = "pomodoro") {
     return Json{{"version", version}, {"mode", mode},       {"status", "running"},
                 {"startedAt", startedAt}, {"accumulatedMs", accumulated}, {"config", Json::object()},
                 {"taskIds", Json::array()}, {"stopReason", nullptr}};
 }
 
-Json idleJson(qint64 version, const char *mode = "pomodoro") {
+Json timerIdleJson(qint64 version, const char *mode = "pomodoro") {
     return Json{{"version", version}, {"mode", mode}, {"status", "idle"}, {"startedAt", nullptr},
                 {"accumulatedMs", 0}, {"config", Json::object()}, {"taskIds", Json::array()},
                 {"stopReason", nullptr}};
 }
 
-QByteArray envelopeBody(const Json &timer, qint64 serverNow) {
+QByteArray timerEnvelopeBody(const Json &timer, qint64 serverNow) {
     return okBody(QByteArray::fromStdString(jsonText(Json{{"timer", timer}, {"serverNow", serverNow}})));
 }
 
-SharedTimerState stateOf(const Json &json) {
+SharedTimerState timerStateOf(const Json &json) {
     const std::optional<SharedTimerState> s = SharedTimerState::parse(json);
     if (!s) throw std::runtime_error("state did not parse");
     return *s;
 }
 
 // What the controller hands the desktop: schedules and cancellations in order.
-class RecordingNotifications : public LocalNotifications {
+class TimerRecordingNotifications : public LocalNotifications {
 public:
     struct Scheduled {
         int id;
@@ -83,7 +81,7 @@ public:
     }
 };
 
-class RecordingPlayer : public TimerSoundPlayer {
+class TimerRecordingPlayer : public TimerSoundPlayer {
 public:
     QList<TimerSound> played;
     QList<double> volumes;
@@ -149,8 +147,8 @@ struct TimerRig {
     QTemporaryDir dir;
     std::shared_ptr<AppPrefsFolder> folder = std::make_shared<AppPrefsFolder>(dir.path());
     TimerSoundPrefs prefs{folder};
-    std::shared_ptr<RecordingNotifications> desktop = std::make_shared<RecordingNotifications>();
-    std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+    std::shared_ptr<TimerRecordingNotifications> desktop = std::make_shared<TimerRecordingNotifications>();
+    std::shared_ptr<TimerRecordingPlayer> player = std::make_shared<TimerRecordingPlayer>();
     Language language = Language::english;
     std::unique_ptr<SharedTimerController> controller;
 
@@ -343,7 +341,7 @@ void TestSharedTimer::positions() {
     QCOMPARE(pomodoroPositionAt(c, -5).phaseIndex, 0);
 
     // A running run past its end reports finished: start restarts from 0, pause stores the total.
-    const SharedTimerState over = stateOf(runningJson(2, 0));
+    const SharedTimerState over = timerStateOf(timerRunningJson(2, 0));
     QCOMPARE(over.elapsedAt(9'000'000), 6'900'000);
     QVERIFY(over.finishedAt(9'000'000));
     QVERIFY(!over.activeAt(9'000'000));
@@ -352,7 +350,7 @@ void TestSharedTimer::positions() {
 }
 
 void TestSharedTimer::phaseEnds() {
-    const SharedTimerState run = stateOf(runningJson(1, 1000));
+    const SharedTimerState run = timerStateOf(timerRunningJson(1, 1000));
     std::vector<PomodoroPhaseEnd> ends = run.upcomingPhaseEnds(1000);
     QCOMPARE(ends.size(), size_t(7));
     QCOMPARE(ends[0].endsAtMs, 1000 + 1'500'000);
@@ -362,17 +360,17 @@ void TestSharedTimer::phaseEnds() {
     // Phases already over are skipped.
     QCOMPARE(run.upcomingPhaseEnds(1000 + 1'500'000).front().phaseIndex, 1);
 
-    Json one = runningJson(1, 0);
+    Json one = timerRunningJson(1, 0);
     one["config"] = Json{{"sessions", 1}};
-    ends = stateOf(one).upcomingPhaseEnds(0);
+    ends = timerStateOf(one).upcomingPhaseEnds(0);
     QCOMPARE(ends.size(), size_t(1));
     QVERIFY(ends[0].last);
-    QVERIFY(stateOf(idleJson(1)).upcomingPhaseEnds(0).empty());
+    QVERIFY(timerStateOf(timerIdleJson(1)).upcomingPhaseEnds(0).empty());
 }
 
 void TestSharedTimer::actions() {
     // Session 2's work at 20 of 25 minutes, work lowered to 15: 14:59 into it.
-    const SharedTimerState atTwenty = stateOf(runningJson(4, 0, 1'800'000 + 1'200'000));
+    const SharedTimerState atTwenty = timerStateOf(timerRunningJson(4, 0, 1'800'000 + 1'200'000));
     const auto configured =
         atTwenty.apply(QStringLiteral("configure"), Json{{"workMs", 900'000}, {"breakMs", 300'000}, {"sessions", 4}}, 50);
     QVERIFY(configured);
@@ -385,28 +383,28 @@ void TestSharedTimer::actions() {
     QCOMPARE(fewer->positionAt(0).phaseIndex, 0);
 
     // A stopwatch at 10 minutes never goes below 0.
-    Json watch = idleJson(1, "stopwatch");
+    Json watch = timerIdleJson(1, "stopwatch");
     watch["status"] = "paused";
     watch["accumulatedMs"] = 600'000;
-    const auto adjusted = stateOf(watch).apply(QStringLiteral("adjust"), Json{{"deltaMs", -900'000}}, 0);
+    const auto adjusted = timerStateOf(watch).apply(QStringLiteral("adjust"), Json{{"deltaMs", -900'000}}, 0);
     QCOMPARE(adjusted->accumulatedMs(), 0);
-    QVERIFY(!stateOf(idleJson(1)).apply(QStringLiteral("adjust"), Json{{"deltaMs", 1000}}, 0));
-    QVERIFY(!stateOf(watch).apply(QStringLiteral("adjust"), Json{{"deltaMs", "1000"}}, 0));
+    QVERIFY(!timerStateOf(timerIdleJson(1)).apply(QStringLiteral("adjust"), Json{{"deltaMs", 1000}}, 0));
+    QVERIFY(!timerStateOf(watch).apply(QStringLiteral("adjust"), Json{{"deltaMs", "1000"}}, 0));
 
     // Refused actions give nothing; reset of an idle timer is accepted.
-    const SharedTimerState paused = stateOf(watch);
+    const SharedTimerState paused = timerStateOf(watch);
     QVERIFY(!paused.apply(QStringLiteral("pause"), Json::object(), 0));
-    QVERIFY(!stateOf(runningJson(3, 0)).apply(QStringLiteral("setMode"), Json{{"mode", "stopwatch"}}, 10));
+    QVERIFY(!timerStateOf(timerRunningJson(3, 0)).apply(QStringLiteral("setMode"), Json{{"mode", "stopwatch"}}, 10));
     QVERIFY(!paused.apply(QStringLiteral("fly"), Json::object(), 0));
-    QCOMPARE(stateOf(idleJson(7)).apply(QStringLiteral("reset"), Json::object(), 0)->version(), 8);
+    QCOMPARE(timerStateOf(timerIdleJson(7)).apply(QStringLiteral("reset"), Json::object(), 0)->version(), 8);
 
     // Sixty distinct ids keep the first fifty; a stop reason is cleared by any accepted action.
     Json ids = Json::array();
     for (int i = 0; i < 60; ++i) ids.push_back("t" + std::to_string(i));
     ids.insert(ids.begin() + 1, "t0");
-    Json stopped = idleJson(1);
+    Json stopped = timerIdleJson(1);
     stopped["stopReason"] = "no-devices";
-    const auto tasks = stateOf(stopped).apply(QStringLiteral("setTasks"), Json{{"taskIds", ids}}, 0);
+    const auto tasks = timerStateOf(stopped).apply(QStringLiteral("setTasks"), Json{{"taskIds", ids}}, 0);
     QCOMPARE(tasks->taskIds().size(), 50);
     QCOMPARE(tasks->taskIds().at(1), QStringLiteral("t1"));
     QVERIFY(!tasks->stopReason());
@@ -461,7 +459,7 @@ void TestSharedTimer::postNotFoundAppliesOnTheDevice() {
     HttpZidurezRepository *repo = server.repo.get();
     SharedTimerController &c =
         rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); });
-    server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, envelopeBody(idleJson(3), rig.now())));
+    server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, timerEnvelopeBody(timerIdleJson(3), rig.now())));
     waitResult(c.start());
     QVERIFY(c.synced());
     QCOMPARE(c.timer().version(), 3);
@@ -483,11 +481,11 @@ void TestSharedTimer::conflictShowsMessageAndReads() {
     HttpZidurezRepository *repo = server.repo.get();
     SharedTimerController &c =
         rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); });
-    server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, envelopeBody(idleJson(3), rig.now())));
+    server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, timerEnvelopeBody(timerIdleJson(3), rig.now())));
     waitResult(c.start());
     server.server.enqueueFor("POST", "/api/timer", FakeResponse::json(409, R"({"error":"Version"})"));
     server.server.enqueueFor("GET", "/api/timer",
-                             FakeResponse::json(200, envelopeBody(runningJson(5, rig.now()), rig.now())));
+                             FakeResponse::json(200, timerEnvelopeBody(timerRunningJson(5, rig.now()), rig.now())));
     waitResult(c.act(QStringLiteral("start")));
     QCOMPARE(c.error(), std::optional<QString>(QStringLiteral("Another device changed the timer.")));
     QVERIFY(server.server.waitForRequests(3));
@@ -512,7 +510,7 @@ void TestSharedTimer::invalidEnvelopeFallsBack() {
     HttpZidurezRepository *repo = server.repo.get();
     SharedTimerController &c =
         rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); });
-    server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, envelopeBody(runningJson(2, 0), rig.now())));
+    server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, timerEnvelopeBody(timerRunningJson(2, 0), rig.now())));
     waitResult(c.start());
     QVERIFY(c.synced());
     // A reply that arrives but is no envelope switches to the device even while synced.
@@ -528,11 +526,11 @@ void TestSharedTimer::olderRefreshIgnoredUnlessNotSynced() {
     ScriptedTimerServer server;
     SharedTimerController &c = rig.make(server.request());
     auto first = c.refresh();
-    server.answer(0, Json{{"timer", idleJson(9)}, {"serverNow", rig.now()}});
+    server.answer(0, Json{{"timer", timerIdleJson(9)}, {"serverNow", rig.now()}});
     waitResult(first);
     QCOMPARE(c.timer().version(), 9);
     auto second = c.refresh();
-    server.answer(1, Json{{"timer", idleJson(4)}, {"serverNow", rig.now()}});
+    server.answer(1, Json{{"timer", timerIdleJson(4)}, {"serverNow", rig.now()}});
     waitResult(second);
     QCOMPARE(c.timer().version(), 9);
 
@@ -548,7 +546,7 @@ void TestSharedTimer::olderRefreshIgnoredUnlessNotSynced() {
     waitResult(d.act(QStringLiteral("pause")));
     QCOMPARE(d.timer().version(), 2);
     auto later = d.refresh();
-    otherServer.answer(1, Json{{"timer", idleJson(1)}, {"serverNow", other.now()}});
+    otherServer.answer(1, Json{{"timer", timerIdleJson(1)}, {"serverNow", other.now()}});
     waitResult(later);
     QVERIFY(d.synced());
     QCOMPARE(d.timer().version(), 1);
@@ -559,15 +557,15 @@ void TestSharedTimer::realtimeVersions() {
     ScriptedTimerServer server;
     SharedTimerController &c = rig.make(server.request());
     auto first = c.refresh();
-    server.answer(0, Json{{"timer", idleJson(3)}, {"serverNow", rig.now()}});
+    server.answer(0, Json{{"timer", timerIdleJson(3)}, {"serverNow", rig.now()}});
     waitResult(first);
     QSignalSpy spy(&c, &SharedTimerController::changed);
-    c.applyRemote(ApiEvent{QStringLiteral("timer:updated"), Json{{"timer", runningJson(3, rig.now())}}, std::nullopt});
+    c.applyRemote(ApiEvent{QStringLiteral("timer:updated"), Json{{"timer", timerRunningJson(3, rig.now())}}, std::nullopt});
     QCOMPARE(spy.size(), 0);
     QCOMPARE(c.timer().status(), SharedTimerStatus::idle);
     // A newer start made elsewhere a moment ago replaces the state and sounds.
     c.applyRemote(
-        ApiEvent{QStringLiteral("timer:updated"), Json{{"timer", runningJson(4, rig.now() - 2000)}}, std::nullopt});
+        ApiEvent{QStringLiteral("timer:updated"), Json{{"timer", timerRunningJson(4, rig.now() - 2000)}}, std::nullopt});
     QCOMPARE(c.timer().version(), 4);
     QCOMPARE(rig.player->played, QList<TimerSound>{TimerSound::sessionStart});
     QVERIFY(c.tickerRunning());
@@ -583,7 +581,7 @@ void TestSharedTimer::lateReplyAfterDispose() {
     ScriptedTimerServer server;
     SharedTimerController &c = rig.make(server.request());
     auto first = c.refresh();
-    server.answer(0, Json{{"timer", idleJson(1)}, {"serverNow", rig.now()}});
+    server.answer(0, Json{{"timer", timerIdleJson(1)}, {"serverNow", rig.now()}});
     waitResult(first);
     auto acting = c.act(QStringLiteral("start"));
     QVERIFY(c.busy());
@@ -593,8 +591,8 @@ void TestSharedTimer::lateReplyAfterDispose() {
     auto reading = c.refresh();
     QSignalSpy spy(&c, &SharedTimerController::changed);
     c.dispose();
-    server.answer(1, Json{{"timer", runningJson(2, rig.now())}, {"serverNow", rig.now()}});
-    server.answer(2, Json{{"timer", runningJson(3, rig.now())}, {"serverNow", rig.now()}});
+    server.answer(1, Json{{"timer", timerRunningJson(2, rig.now())}, {"serverNow", rig.now()}});
+    server.answer(2, Json{{"timer", timerRunningJson(3, rig.now())}, {"serverNow", rig.now()}});
     waitResult(acting);
     waitResult(reading);
     QCOMPARE(spy.size(), 0);
@@ -608,7 +606,7 @@ void TestSharedTimer::clockOffset() {
     rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(1000));
     ScriptedTimerServer server;
     server.clock = &rig.clock;
-    server.autoReply = Json{{"timer", idleJson(1)}, {"serverNow", 5'000'200}};
+    server.autoReply = Json{{"timer", timerIdleJson(1)}, {"serverNow", 5'000'200}};
     server.delay = 400ms;
     SharedTimerController &c = rig.make(server.request());
     waitResult(c.refresh());
@@ -616,11 +614,11 @@ void TestSharedTimer::clockOffset() {
     QCOMPARE(c.serverNow(), rig.now() + 4'999'000);
     // A slower action reply keeps the offset, a quicker one replaces it.
     server.delay = 600ms;
-    server.autoReply = Json{{"timer", idleJson(2)}, {"serverNow", 9'000'000}};
+    server.autoReply = Json{{"timer", timerIdleJson(2)}, {"serverNow", 9'000'000}};
     waitResult(c.act(QStringLiteral("reset")));
     QCOMPARE(c.clockOffsetMs(), 4'999'000);
     server.delay = 300ms;
-    server.autoReply = Json{{"timer", idleJson(3)}, {"serverNow", 9'000'000}};
+    server.autoReply = Json{{"timer", timerIdleJson(3)}, {"serverNow", 9'000'000}};
     const qint64 sent = rig.now();
     waitResult(c.act(QStringLiteral("reset")));
     QCOMPARE(c.clockOffsetMs(), 9'000'000 - (sent + sent + 300) / 2);
@@ -630,7 +628,7 @@ void TestSharedTimer::clockOffset() {
 void TestSharedTimer::lifecycleRefreshes() {
     TimerRig rig;
     ScriptedTimerServer server;
-    server.autoReply = Json{{"timer", idleJson(1)}, {"serverNow", rig.now()}};
+    server.autoReply = Json{{"timer", timerIdleJson(1)}, {"serverNow", rig.now()}};
     SharedTimerController &c = rig.make(server.request());
     waitResult(c.refresh());
     QCOMPARE(server.calls.size(), 1);
@@ -655,15 +653,15 @@ void TestSharedTimer::trackerCues() {
     // A start learned by a realtime event within 5 s sounds; 8 s later it does not.
     for (const auto &[late, expected] : {std::pair{4000, "sessionStart"}, std::pair{8000, "none"}}) {
         TimerSoundTracker tracker;
-        tracker.observe(stateOf(idleJson(1)), t0, false);
-        QCOMPARE(cueText(tracker.observe(stateOf(runningJson(2, t0)), t0 + late, true)), QString::fromLatin1(expected));
+        tracker.observe(timerStateOf(timerIdleJson(1)), t0, false);
+        QCOMPARE(cueText(tracker.observe(timerStateOf(timerRunningJson(2, t0)), t0 + late, true)), QString::fromLatin1(expected));
     }
 
     // Through a default run observed every second: session end at once, break start on the first
     // observation 1.5 s into the break, break end when it is over.
     {
         TimerSoundTracker tracker;
-        const SharedTimerState run = stateOf(runningJson(1, t0));
+        const SharedTimerState run = timerStateOf(timerRunningJson(1, t0));
         tracker.observe(run, t0, true);
         QStringList heard;
         for (qint64 t = t0 + 1'499'000; t <= t0 + 1'801'000; t += 500) {
@@ -679,39 +677,39 @@ void TestSharedTimer::trackerCues() {
 
     // The last session's end plays complete alone.
     {
-        Json one = runningJson(1, t0);
+        Json one = timerRunningJson(1, t0);
         one["config"] = Json{{"sessions", 1}};
         TimerSoundTracker tracker;
-        tracker.observe(stateOf(one), t0 + 1'400'000, true);
-        QCOMPARE(cueText(tracker.observe(stateOf(one), t0 + 1'500'500, true)), QStringLiteral("complete"));
-        QCOMPARE(cueText(tracker.observe(stateOf(one), t0 + 1'502'000, true)), QStringLiteral("none"));
+        tracker.observe(timerStateOf(one), t0 + 1'400'000, true);
+        QCOMPARE(cueText(tracker.observe(timerStateOf(one), t0 + 1'500'500, true)), QStringLiteral("complete"));
+        QCOMPARE(cueText(tracker.observe(timerStateOf(one), t0 + 1'502'000, true)), QStringLiteral("none"));
     }
 
     // A new configuration with the version resets the phase memory without a phase cue.
     {
         TimerSoundTracker tracker;
-        tracker.observe(stateOf(runningJson(1, t0)), t0 + 1'000, true);
-        Json longer = runningJson(2, t0);
+        tracker.observe(timerStateOf(timerRunningJson(1, t0)), t0 + 1'000, true);
+        Json longer = timerRunningJson(2, t0);
         longer["config"] = Json{{"workMs", 60'000}};
-        QCOMPARE(cueText(tracker.observe(stateOf(longer), t0 + 61'000, true)), QStringLiteral("none"));
+        QCOMPARE(cueText(tracker.observe(timerStateOf(longer), t0 + 61'000, true)), QStringLiteral("none"));
     }
 
     // A reset made here sounds; one learned by polling or a server stop for "no-devices" does not.
     for (const auto &[live, reason, expected] :
          {std::tuple{true, false, "stop"}, std::tuple{false, false, "none"}, std::tuple{true, true, "none"}}) {
         TimerSoundTracker tracker;
-        tracker.observe(stateOf(runningJson(1, t0)), t0 + 1000, true);
-        Json idle = idleJson(2);
+        tracker.observe(timerStateOf(timerRunningJson(1, t0)), t0 + 1000, true);
+        Json idle = timerIdleJson(2);
         if (reason) idle["stopReason"] = "no-devices";
-        QCOMPARE(cueText(tracker.observe(stateOf(idle), t0 + 2000, live)), QString::fromLatin1(expected));
+        QCOMPARE(cueText(tracker.observe(timerStateOf(idle), t0 + 2000, live)), QString::fromLatin1(expected));
     }
     // The stopwatch uses its own cues.
     {
         TimerSoundTracker tracker;
-        tracker.observe(stateOf(idleJson(1, "stopwatch")), t0, true);
-        QCOMPARE(cueText(tracker.observe(stateOf(runningJson(2, t0, 0, "stopwatch")), t0 + 100, true)),
+        tracker.observe(timerStateOf(timerIdleJson(1, "stopwatch")), t0, true);
+        QCOMPARE(cueText(tracker.observe(timerStateOf(timerRunningJson(2, t0, 0, "stopwatch")), t0 + 100, true)),
                  QStringLiteral("stopwatchStart"));
-        QCOMPARE(cueText(tracker.observe(stateOf(idleJson(3, "stopwatch")), t0 + 200, true)),
+        QCOMPARE(cueText(tracker.observe(timerStateOf(timerIdleJson(3, "stopwatch")), t0 + 200, true)),
                  QStringLiteral("stopwatchStop"));
     }
 }
@@ -866,7 +864,7 @@ void TestSharedTimer::notificationPhaseAndTexts() {
 }
 
 void TestSharedTimer::slowPlanNeverLandsLate() {
-    auto desktop = std::make_shared<RecordingNotifications>();
+    auto desktop = std::make_shared<TimerRecordingNotifications>();
     SharedCompletion<void> gate;
     auto slowFiles = [gate](TimerSound cue) { return gatedSoundFile(gate, cue); };
     LocalTimerNotifications notifications(desktop, slowFiles);

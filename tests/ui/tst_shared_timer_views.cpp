@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace shared_timer_views_test {
 
-class SilentNotifications : public LocalNotifications {
+class ViewsSilentNotifications : public LocalNotifications {
 public:
     void show(int, const QString &, const QString &, const TimerNotificationDetails &) override {}
     void schedule(int, DateTime, const QString &, const QString &, const TimerNotificationDetails &) override {}
@@ -33,7 +33,7 @@ public:
     void cancelAll() override {}
 };
 
-class QuietPlayer : public TimerSoundPlayer {
+class ViewsQuietPlayer : public TimerSoundPlayer {
 public:
     QCoro::Task<> preload() override { co_return; }
     QCoro::Task<> play(TimerSound, double) override { co_return; }
@@ -71,8 +71,8 @@ struct ViewsRig {
             };
         }
         o.clock = &env.clock;
-        o.notifications = std::make_shared<LocalTimerNotifications>(std::make_shared<SilentNotifications>());
-        o.player = std::make_shared<QuietPlayer>();
+        o.notifications = std::make_shared<LocalTimerNotifications>(std::make_shared<ViewsSilentNotifications>());
+        o.player = std::make_shared<ViewsQuietPlayer>();
         o.soundPrefs = &prefs;
         controller = std::make_unique<SharedTimerController>(std::move(o));
     }
@@ -97,7 +97,7 @@ struct ViewsRig {
     }
 };
 
-Json timerJson(qint64 version, const char *mode, const char *status, qint64 accumulated, Json config = Json::object(),
+Json viewsTimerJson(qint64 version, const char *mode, const char *status, qint64 accumulated, Json config = Json::object(),
                Json taskIds = Json::array(), std::optional<qint64> startedAt = std::nullopt) {
     return Json{{"version", version},
                 {"mode", mode},
@@ -110,7 +110,7 @@ Json timerJson(qint64 version, const char *mode, const char *status, qint64 accu
 }
 
 template <typename T>
-T *childNamed(QWidget *root, const QString &name) {
+T *viewsChild(QWidget *root, const QString &name) {
     return root->findChild<T *>(name);
 }
 
@@ -143,20 +143,20 @@ void TestSharedTimerViews::idlePomodoro() {
     auto *panel = new SharedTimerPanel(rig.controller.get(), rig.inputs(), env.root.get());
     panel->show();
     env.settle();
-    auto *ring = childNamed<QWidget>(panel, u"shared-timer-ring"_s);
+    auto *ring = viewsChild<QWidget>(panel, u"shared-timer-ring"_s);
     QVERIFY(ring);
     QVERIFY(ring->grab().toImage().pixelColor(74, 3).alpha() > 0); // the track is drawn
     // The texts of the ring are painted; the panel reports them through the preview helpers.
     QCOMPARE(timerPreview(rig.controller->timer(), rig.controller->serverNow()).clock, u"25:00"_s);
-    QVERIFY(childNamed<QWidget>(panel, u"shared-timer-caption"_s)->isHidden());
-    auto *primary = childNamed<MvButton>(panel, u"shared-timer-primary"_s);
+    QVERIFY(viewsChild<QWidget>(panel, u"shared-timer-caption"_s)->isHidden());
+    auto *primary = viewsChild<MvButton>(panel, u"shared-timer-primary"_s);
     QCOMPARE(primary->label(), u"Start"_s);
-    QVERIFY(!childNamed<MvIconButton>(panel, u"shared-timer-reset"_s)->isActive());
-    QCOMPARE(childNamed<MvTextLabel>(panel, u"shared-timer-sync"_s)->text(), u"This device only"_s);
+    QVERIFY(!viewsChild<MvIconButton>(panel, u"shared-timer-reset"_s)->isActive());
+    QCOMPARE(viewsChild<MvTextLabel>(panel, u"shared-timer-sync"_s)->text(), u"This device only"_s);
     // No task of the timer is in the workspace: nothing is listed.
-    rig.put(timerJson(3, "pomodoro", "idle", 0, Json::object(), Json::array({"gone"})));
+    rig.put(viewsTimerJson(3, "pomodoro", "idle", 0, Json::object(), Json::array({"gone"})));
     env.settle();
-    QVERIFY(childNamed<QWidget>(panel, u"shared-timer-no-tasks"_s));
+    QVERIFY(viewsChild<QWidget>(panel, u"shared-timer-no-tasks"_s));
 
     // Start from the panel: the button turns into the pill and the ring counts down.
     auto *button = new SharedTimerButton(rig.controller.get(), rig.inputs(), nullptr, env.root.get());
@@ -179,7 +179,7 @@ void TestSharedTimerViews::pausedStopwatch() {
     QVERIFY(env.showRoot());
     ViewsRig rig(env);
     waitResult(rig.controller->start());
-    rig.put(timerJson(5, "stopwatch", "paused", 3'900'000));
+    rig.put(viewsTimerJson(5, "stopwatch", "paused", 3'900'000));
     const TimerPreview preview = timerPreview(rig.controller->timer(), rig.controller->serverNow());
     QCOMPARE(preview.clock, u"1:05:00"_s);
     QCOMPARE(preview.caption, u"Paused"_s);
@@ -195,9 +195,9 @@ void TestSharedTimerViews::pausedStopwatch() {
     QVERIFY(button->isOpen());
     SharedTimerPanel *panel = button->panel();
     QVERIFY(panel);
-    QCOMPARE(childNamed<MvButton>(panel, u"shared-timer-primary"_s)->label(), u"Resume"_s);
-    QVERIFY(!childNamed<QWidget>(panel, u"shared-timer-stepper-work"_s)->isVisibleTo(panel));
-    QVERIFY(childNamed<QWidget>(panel, u"shared-timer-stepper-adjust"_s)->isVisibleTo(panel));
+    QCOMPARE(viewsChild<MvButton>(panel, u"shared-timer-primary"_s)->label(), u"Resume"_s);
+    QVERIFY(!viewsChild<QWidget>(panel, u"shared-timer-stepper-work"_s)->isVisibleTo(panel));
+    QVERIFY(viewsChild<QWidget>(panel, u"shared-timer-stepper-adjust"_s)->isVisibleTo(panel));
     // Opening again while open does nothing; Escape closes it.
     button->open();
     QCOMPARE(env.root->findChildren<MvRouteBarrier *>().size(), 1);
@@ -212,22 +212,22 @@ void TestSharedTimerViews::steppers() {
     QVERIFY(env.showRoot());
     ViewsRig rig(env);
     waitResult(rig.controller->start());
-    rig.put(timerJson(2, "pomodoro", "idle", 0, Json{{"workMs", 420'000}, {"breakMs", 300'000}, {"sessions", 4}}));
+    rig.put(viewsTimerJson(2, "pomodoro", "idle", 0, Json{{"workMs", 420'000}, {"breakMs", 300'000}, {"sessions", 4}}));
     auto *panel = new SharedTimerPanel(rig.controller.get(), rig.inputs(), env.root.get());
     panel->show();
     env.settle();
-    QCOMPARE(childNamed<MvTextLabel>(panel, u"shared-timer-value-work"_s)->text(), u"7 min"_s);
-    childNamed<MvIconButton>(panel, u"shared-timer-decrease-work"_s)->activate();
+    QCOMPARE(viewsChild<MvTextLabel>(panel, u"shared-timer-value-work"_s)->text(), u"7 min"_s);
+    viewsChild<MvIconButton>(panel, u"shared-timer-decrease-work"_s)->activate();
     env.settle();
     QCOMPARE(rig.controller->timer().config().workMs(), 120'000);
     QCOMPARE(rig.controller->timer().config().breakMs(), 300'000);
 
-    rig.put(timerJson(9, "pomodoro", "idle", 0, Json{{"workMs", 10'800'000}, {"breakMs", 60'000}, {"sessions", 12}}));
+    rig.put(viewsTimerJson(9, "pomodoro", "idle", 0, Json{{"workMs", 10'800'000}, {"breakMs", 60'000}, {"sessions", 12}}));
     env.settle();
-    QVERIFY(!childNamed<MvIconButton>(panel, u"shared-timer-increase-sessions"_s)->isActive());
-    QVERIFY(!childNamed<MvIconButton>(panel, u"shared-timer-increase-work"_s)->isActive());
-    QVERIFY(!childNamed<MvIconButton>(panel, u"shared-timer-decrease-break"_s)->isActive());
-    QVERIFY(childNamed<MvIconButton>(panel, u"shared-timer-decrease-sessions"_s)->isActive());
+    QVERIFY(!viewsChild<MvIconButton>(panel, u"shared-timer-increase-sessions"_s)->isActive());
+    QVERIFY(!viewsChild<MvIconButton>(panel, u"shared-timer-increase-work"_s)->isActive());
+    QVERIFY(!viewsChild<MvIconButton>(panel, u"shared-timer-decrease-break"_s)->isActive());
+    QVERIFY(viewsChild<MvIconButton>(panel, u"shared-timer-decrease-sessions"_s)->isActive());
     delete panel;
 }
 
@@ -236,16 +236,16 @@ void TestSharedTimerViews::taskSelectionWaitsForTheController() {
     QVERIFY(env.showRoot());
     ViewsRig rig(env, true);
     auto started = rig.controller->start();
-    rig.answerLast(timerJson(1, "pomodoro", "idle", 0, Json::object(), Json::array({"x"})));
+    rig.answerLast(viewsTimerJson(1, "pomodoro", "idle", 0, Json::object(), Json::array({"x"})));
     waitResult(started);
     QVERIFY(rig.controller->synced());
     auto *panel = new SharedTimerPanel(rig.controller.get(), rig.inputs(), env.root.get());
     panel->show();
     env.settle();
-    QVERIFY(childNamed<QWidget>(panel, u"shared-timer-task-x"_s));
+    QVERIFY(viewsChild<QWidget>(panel, u"shared-timer-task-x"_s));
 
     // An action in flight: three quick toggles wait and go out as one list.
-    childNamed<MvButton>(panel, u"shared-timer-primary"_s)->activate();
+    viewsChild<MvButton>(panel, u"shared-timer-primary"_s)->activate();
     env.settle();
     QVERIFY(rig.controller->busy());
     panel->toggleTask(u"a"_s);
@@ -253,7 +253,7 @@ void TestSharedTimerViews::taskSelectionWaitsForTheController() {
     panel->toggleTask(u"c"_s);
     QCOMPARE(panel->selectedTaskIds(), QStringList({u"x"_s, u"a"_s, u"b"_s, u"c"_s}));
     QCOMPARE(rig.posts.size(), 1);
-    rig.answerLast(timerJson(2, "pomodoro", "running", 0, Json::object(), Json::array({"x"}), rig.now()));
+    rig.answerLast(viewsTimerJson(2, "pomodoro", "running", 0, Json::object(), Json::array({"x"}), rig.now()));
     QCOMPARE(rig.posts.size(), 2);
     QCOMPARE(QString::fromStdString(jsonText(rig.posts[1])),
              uR"({"action":"setTasks","expectedVersion":2,"taskIds":["x","a","b","c"]})"_s);
@@ -261,17 +261,17 @@ void TestSharedTimerViews::taskSelectionWaitsForTheController() {
     // finally goes out lacks the removed task.
     panel->toggleTask(u"c"_s);
     panel->removeTask(u"x"_s);
-    rig.answerLast(timerJson(3, "pomodoro", "running", 0, Json::object(), Json::array({"x", "a", "b", "c"}), rig.now()));
+    rig.answerLast(viewsTimerJson(3, "pomodoro", "running", 0, Json::object(), Json::array({"x", "a", "b", "c"}), rig.now()));
     QCOMPARE(rig.posts.size(), 3);
     QCOMPARE(QString::fromStdString(jsonText(rig.posts[2]["taskIds"])), uR"(["a","b"])"_s);
-    rig.answerLast(timerJson(4, "pomodoro", "running", 0, Json::object(), Json::array({"a", "b"}), rig.now()));
+    rig.answerLast(viewsTimerJson(4, "pomodoro", "running", 0, Json::object(), Json::array({"a", "b"}), rig.now()));
     QCOMPARE(rig.posts.size(), 3);
     QCOMPARE(panel->selectedTaskIds(), QStringList({u"a"_s, u"b"_s}));
-    QVERIFY(childNamed<QWidget>(panel, u"shared-timer-task-a"_s));
-    QVERIFY(!childNamed<QWidget>(panel, u"shared-timer-task-x"_s));
+    QVERIFY(viewsChild<QWidget>(panel, u"shared-timer-task-a"_s));
+    QVERIFY(!viewsChild<QWidget>(panel, u"shared-timer-task-x"_s));
 
     // A flush waiting on a controller that goes away ends instead of hanging.
-    childNamed<MvButton>(panel, u"shared-timer-primary"_s)->activate();
+    viewsChild<MvButton>(panel, u"shared-timer-primary"_s)->activate();
     env.settle();
     panel->toggleTask(u"c"_s);
     rig.controller->dispose();
@@ -289,6 +289,7 @@ void TestSharedTimerViews::placementAndPicker() {
     const QRect narrow = sharedTimerPanelBounds(QSize(300, 700), 0, 0, QRectF(222, 600, 62, 62), false);
     QCOMPARE(narrow.width(), 276);
     QCOMPARE(narrow.left(), 12);
+    QVERIFY(narrow.right() + 1 <= 300 - 12);
     QCOMPARE(narrow.bottom() + 1, 592);
     const QRect left = sharedTimerPanelBounds(QSize(1000, 800), 0, 0, QRectF(4, 700, 62, 62), true);
     QCOMPARE(left.left(), 12);
@@ -320,7 +321,7 @@ void TestSharedTimerViews::gallery() {
             QVERIFY(env.showRoot());
             ViewsRig rig(env);
             waitResult(rig.controller->start());
-            rig.put(timerJson(4, "pomodoro", "running", 1'260'000, Json::object(), Json::array({"a", "b"}), rig.now()));
+            rig.put(viewsTimerJson(4, "pomodoro", "running", 1'260'000, Json::object(), Json::array({"a", "b"}), rig.now()));
             auto *page = new QWidget(env.root.get());
             page->setGeometry(0, 0, 900, 760);
             page->setAutoFillBackground(true);

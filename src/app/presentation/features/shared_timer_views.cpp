@@ -52,12 +52,15 @@ QColor timerAlpha(QColor color, double a) {
     return color;
 }
 
+// A pomodoro run in one of its breaks.
+bool timerInRest(const SharedTimerState &state, qint64 now) {
+    return state.mode() == SharedTimerMode::pomodoro && state.status() != SharedTimerStatus::idle &&
+           !state.finishedAt(now) && state.positionAt(now).kind == PomodoroPhaseKind::rest;
+}
+
 // During a rest the ring is green; otherwise the accent.
 QColor timerPhaseColor(const ZidurezPalette &palette, const SharedTimerState &state, qint64 now) {
-    if (state.mode() == SharedTimerMode::pomodoro && state.status() != SharedTimerStatus::idle &&
-        !state.finishedAt(now) && state.positionAt(now).kind == PomodoroPhaseKind::rest)
-        return QColor::fromRgba(kRestGreen);
-    return palette.accent;
+    return timerInRest(state, now) ? QColor::fromRgba(kRestGreen) : palette.accent;
 }
 
 // A ring of a fixed size with optional texts in its centre.
@@ -68,17 +71,14 @@ public:
         setFixedSize(side, side);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void set(double progress, const QColor &color, const QColor &track, const QString &clock, const QString &caption) {
-        TimerRingPainter next = m_ring;
-        next.progress = progress;
-        next.color = color;
-        next.trackColor = track;
-        if (next.shouldRepaint(m_ring) || clock != m_clock || caption != m_caption) {
-            m_ring = next;
-            m_clock = clock;
-            m_caption = caption;
-            update();
-        }
+    // `rest`: the ring takes the green of a break rather than the accent.
+    void set(double progress, bool rest, const QString &clock, const QString &caption) {
+        if (progress == m_ring.progress && rest == m_rest && clock == m_clock && caption == m_caption) return;
+        m_ring.progress = progress;
+        m_rest = rest;
+        m_clock = clock;
+        m_caption = caption;
+        update();
     }
     const TimerRingPainter &ring() const { return m_ring; }
     QString clockText() const { return m_clock; }
@@ -88,9 +88,12 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // Colours come from the palette in force now, so a theme change reaches an open panel.
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        m_ring.color = m_rest ? QColor::fromRgba(kRestGreen) : palette.accent;
+        m_ring.trackColor = palette.border;
         m_ring.paint(p, QRectF(rect()));
         if (m_clock.isEmpty()) return;
-        const ZidurezPalette palette = ZidurezPalette::of(this);
         MvTextStyle clockStyle = MvText::heading(palette.text);
         clockStyle.size = 30;
         clockStyle.weight = 600;
@@ -111,6 +114,7 @@ protected:
 
 private:
     int m_side;
+    bool m_rest = false;
     TimerRingPainter m_ring;
     QString m_clock;
     QString m_caption;
@@ -368,7 +372,8 @@ protected:
     void placePage() override {
         if (!m_card) return;
         const QRect bounds = sharedTimerPanelBounds(size(), 0, 0, m_anchor, Handedness::of(this).isLeftHanded());
-        const int want = m_card->layout() ? m_card->layout()->sizeHint().height() : bounds.height();
+        const QWidget *panel = m_card->layout() && m_card->layout()->count() ? m_card->layout()->itemAt(0)->widget() : nullptr;
+        const int want = panel ? panel->sizeHint().height() : bounds.height();
         const int h = std::min(bounds.height(), std::max(120, want));
         m_card->setGeometry(bounds.left(), bounds.bottom() + 1 - h, bounds.width(), h);
     }
@@ -451,6 +456,8 @@ QRect sharedTimerPanelBounds(QSize window, double bottomInset, double topPadding
     double left;
     if (leftHanded) left = std::max(button.left(), 12.0);
     else left = w - std::max(w - button.right(), 12.0) - width;
+    // A narrow window shifts the panel rather than letting it pass the 12-px margin.
+    left = std::max(12.0, std::min(left, w - 12 - width));
     const double bottomEdge = h - bottom;
     return QRect(int(std::lround(left)), int(std::lround(bottomEdge - height)), int(std::lround(width)),
                  int(std::lround(height)));
@@ -506,6 +513,9 @@ struct SharedTimerPanel::Parts {
     QWidget *taskList = nullptr;
     QVBoxLayout *taskLayout = nullptr;
     QStringList shownTasks;
+    QWidget *body = nullptr;
+    // What the open picker last saw: it is told only when that changes.
+    QStringList pickerSeen;
 };
 
 SharedTimerPanel::SharedTimerPanel(SharedTimerController *controller, SharedTimerViewInputs inputs, QWidget *parent)
@@ -538,6 +548,7 @@ void SharedTimerPanel::build() {
     mvMakeBareScroll(scroll, QStringLiteral("shared-timer-scroll"));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("shared-timer-body"));
+    p.body = body;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
@@ -555,6 +566,8 @@ void SharedTimerPanel::build() {
                                m_controller->timer().mode() == SharedTimerMode::stopwatch;
     p.mode = new MvSegmented<QString>(body);
     p.mode->setObjectName(QStringLiteral("shared-timer-mode"));
+    p.mode->setSegments({MvSegment<QString>{QStringLiteral("pomodoro"), timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Pomodoro")), std::nullopt},
+                         MvSegment<QString>{QStringLiteral("stopwatch"), timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Stopwatch")), std::nullopt}});
     p.modeFade = new QGraphicsOpacityEffect(p.mode);
     p.modeFade->setOpacity(1);
     p.mode->setGraphicsEffect(p.modeFade);
@@ -737,8 +750,6 @@ void SharedTimerPanel::refresh() {
     p.sync->setToolTip(c->synced() ? timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Shared across your devices"))
                                    : timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Not shared with your other devices yet")));
 
-    p.mode->setSegments({MvSegment<QString>{QStringLiteral("pomodoro"), timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Pomodoro")), std::nullopt},
-                         MvSegment<QString>{QStringLiteral("stopwatch"), timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Stopwatch")), std::nullopt}});
     p.mode->setSelected(sharedTimerModeName(state.mode()));
     p.modeFade->setOpacity(idle ? 1.0 : 0.55);
     p.mode->setAttribute(Qt::WA_TransparentForMouseEvents, !idle);
@@ -752,7 +763,7 @@ void SharedTimerPanel::refresh() {
                                                      : timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "%1 sessions")).arg(state.config().sessions());
     else
         ringCaption = timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Session %1 of %2")).arg(state.positionAt(now).session).arg(state.config().sessions());
-    p.ring->set(idle ? 0 : preview.progress, timerPhaseColor(palette, state, now), palette.border, ringClock, ringCaption);
+    p.ring->set(idle ? 0 : preview.progress, timerInRest(state, now), ringClock, ringCaption);
 
     p.caption->setStyle(MvText::small(palette.textFaint));
     p.caption->setText(preview.caption);
@@ -818,7 +829,23 @@ void SharedTimerPanel::refresh() {
     p.tasksHeading->setStyle(MvText::small(palette.textSecondary, 600));
     p.tasksHeading->setText(timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Session tasks")));
     rebuildTasks();
-    emit changed();
+    QStringList seen = selectedTaskIds();
+    seen << QString::number(m_inputs.tasks ? qsizetype(m_inputs.tasks().size()) : 0);
+    if (seen != p.pickerSeen) {
+        p.pickerSeen = seen;
+        emit changed();
+    }
+    updateGeometry();
+}
+
+void SharedTimerPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+QSize SharedTimerPanel::sizeHint() const {
+    const QSize body = m_parts->body ? m_parts->body->sizeHint() : QSize(kWidth, 400);
+    return {kWidth, body.height() + 2};
 }
 
 void SharedTimerPanel::rebuildTasks() {

@@ -83,11 +83,15 @@ public:
 
     // Updates every part from the controller (it notifies once a second while running).
     void refresh();
+    QSize sizeHint() const override;
 
 signals:
     void openTaskRequested(const TaskItem &task);
     // The timer or the pending task selection changed (the open picker follows it).
     void changed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct Parts;
