@@ -165,6 +165,12 @@ struct TimerRig {
         controller = std::make_unique<SharedTimerController>(std::move(o));
         return *controller;
     }
+    // A controller that talks to the scriptable HTTP server through the real repository.
+    SharedTimerController &makeOver(ServerRig &server, std::optional<WorkspaceSharedTimerStore> store = std::nullopt) {
+        HttpZidurezRepository *repo = server.repo.get();
+        return make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); },
+                    std::move(store));
+    }
     qint64 now() const { return clock.now().millisecondsSinceEpoch(); }
     void settle() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -433,10 +439,7 @@ void TestSharedTimer::serverWithoutTimerRunsOnTheDevice() {
     auto secrets = std::make_shared<MemorySecureSecretStore>();
     auto store = std::make_shared<EncryptedWorkspaceStore>(rig.dir.path() + QStringLiteral("/store"), secrets);
     const WorkspaceScope scope{server.server.url(), QStringLiteral("u1")};
-    HttpZidurezRepository *repo = server.repo.get();
-    SharedTimerController &c =
-        rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); },
-                 WorkspaceSharedTimerStore(store, scope));
+    SharedTimerController &c = rig.makeOver(server, WorkspaceSharedTimerStore(store, scope));
     server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(404, R"({"error":"Not found"})"));
     waitResult(c.start());
     QVERIFY(!c.synced());
@@ -456,9 +459,7 @@ void TestSharedTimer::serverWithoutTimerRunsOnTheDevice() {
 void TestSharedTimer::postNotFoundAppliesOnTheDevice() {
     ServerRig server;
     TimerRig rig;
-    HttpZidurezRepository *repo = server.repo.get();
-    SharedTimerController &c =
-        rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); });
+    SharedTimerController &c = rig.makeOver(server);
     server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, timerEnvelopeBody(timerIdleJson(3), rig.now())));
     waitResult(c.start());
     QVERIFY(c.synced());
@@ -478,9 +479,7 @@ void TestSharedTimer::postNotFoundAppliesOnTheDevice() {
 void TestSharedTimer::conflictShowsMessageAndReads() {
     ServerRig server;
     TimerRig rig;
-    HttpZidurezRepository *repo = server.repo.get();
-    SharedTimerController &c =
-        rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); });
+    SharedTimerController &c = rig.makeOver(server);
     server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, timerEnvelopeBody(timerIdleJson(3), rig.now())));
     waitResult(c.start());
     server.server.enqueueFor("POST", "/api/timer", FakeResponse::json(409, R"({"error":"Version"})"));
@@ -507,9 +506,7 @@ void TestSharedTimer::conflictShowsMessageAndReads() {
 void TestSharedTimer::invalidEnvelopeFallsBack() {
     ServerRig server;
     TimerRig rig;
-    HttpZidurezRepository *repo = server.repo.get();
-    SharedTimerController &c =
-        rig.make([repo](QString m, QString p, std::optional<Json> b) { return repo->request(m, p, b); });
+    SharedTimerController &c = rig.makeOver(server);
     server.server.enqueueFor("GET", "/api/timer", FakeResponse::json(200, timerEnvelopeBody(timerRunningJson(2, 0), rig.now())));
     waitResult(c.start());
     QVERIFY(c.synced());

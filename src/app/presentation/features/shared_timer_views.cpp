@@ -542,9 +542,6 @@ void SharedTimerPanel::build() {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mvMakeBareScroll(scroll, QStringLiteral("shared-timer-scroll"));
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("shared-timer-body"));
