@@ -342,25 +342,34 @@ public:
         panel->setParent(m_card);
         layout->addWidget(panel);
         m_page = m_card;
+        // The card follows its content's height (a caption or a message line comes and goes).
+        m_card->installEventFilter(this);
         m_fade = new QGraphicsOpacityEffect(m_card);
         m_fade->setOpacity(0);
         m_card->setGraphicsEffect(m_fade);
         present();
         m_card->show();
         m_anim.onStep = [this] {
-            if (m_fade) m_fade->setOpacity(std::clamp(m_anim.value(), 0.0, 1.0));
+            const double t = std::clamp(m_anim.value(), 0.0, 1.0);
+            if (m_fade) m_fade->setOpacity(t);
+            // Once in, the card drops its effect: effects nested in it (the mode selector's) are
+            // drawn out of place while an outer one is set.
+            if (t >= 1 && !m_popped) dropFade();
             update();
             stepClosing();
         };
         m_anim.animateTo(1, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOut);
-        if (MvMotion::reduced(this)) m_fade->setOpacity(1);
+        if (MvMotion::reduced(this)) dropFade();
     }
 
     void pop(Result result) override {
         if (m_popped) return;
         m_popped = true;
         m_result.complete(std::move(result));
-        if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+        if (m_card) m_closedRect = m_card->geometry();
+        dropFade();
+        // The card leaves as a picture that fades out.
+        leavePage();
         if (m_onClosed) std::exchange(m_onClosed, {})();
         m_anim.animateTo(0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOut);
         stepClosing();
@@ -384,9 +393,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         p.setOpacity(std::clamp(m_anim.value(), 0.0, 1.0));
-        const QRectF box = QRectF(m_card->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        const QRect card = m_popped ? m_closedRect : m_card->geometry();
+        const QRectF box = QRectF(card).adjusted(-0.5, -0.5, 0.5, 0.5);
         mvPaintShadows(p, box, 14, mvCardShadows(palette));
         mvPaintOutlinedBox(p, box, palette.border, palette.surface, 14);
+        if (m_popped && !m_snapshot.isNull()) p.drawPixmap(card.topLeft(), m_snapshot);
     }
 
     void mousePressEvent(QMouseEvent *event) override {
@@ -395,11 +406,26 @@ protected:
         pop(std::nullopt);
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_card && event->type() == QEvent::LayoutRequest && !m_popped) {
+            placePage();
+            update();
+        }
+        return MvRouteBarrier::eventFilter(watched, event);
+    }
+
 private:
+    void dropFade() {
+        if (!m_fade || !m_card) return;
+        m_card->setGraphicsEffect(nullptr); // deletes the effect
+        m_fade = nullptr;
+    }
+
     QRectF m_anchor;
     std::function<void()> m_onClosed;
     QPointer<QWidget> m_card;
     QPointer<QGraphicsOpacityEffect> m_fade;
+    QRect m_closedRect;
 };
 
 } // namespace
