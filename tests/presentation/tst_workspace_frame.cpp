@@ -12,6 +12,7 @@
 #include "app/data/fixture_repository.h"
 #include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/features/ai_signals_fab.h"
+#include "app/presentation/features/shared_timer_views.h"
 #include "app/state/task_signals.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/focus/focus_board.h"
@@ -209,10 +210,12 @@ private slots:
         QTest::addColumn<bool>("compact");
         QTest::addColumn<double>("top");
         QTest::addColumn<double>("bottom");
-        QTest::newRow("639") << 639 << true << 60.0 << 90.0;
-        QTest::newRow("640") << 640 << false << 60.0 << 0.0;
-        QTest::newRow("1023") << 1023 << false << 60.0 << 0.0;
-        QTest::newRow("1024") << 1024 << false << 68.0 << 0.0;
+        // The page keeps clear of the shared timer's button too (above the compact bar when narrow).
+        QTest::addColumn<double>("inset");
+        QTest::newRow("639") << 639 << true << 60.0 << 90.0 << 158.0;
+        QTest::newRow("640") << 640 << false << 60.0 << 0.0 << 138.0;
+        QTest::newRow("1023") << 1023 << false << 60.0 << 0.0 << 138.0;
+        QTest::newRow("1024") << 1024 << false << 68.0 << 0.0 << 138.0;
     }
     void widthsAgainstTheBars()
     {
@@ -224,8 +227,9 @@ private slots:
         QCOMPARE(rig.frame->compactOverlay()->isVisible(), compact);
         QCOMPARE(rig.frame->tabsEnabled(), width >= 640);
         QCOMPARE(rig.frame->topBarHeight(), top);
+        QFETCH(double, inset);
         QCOMPARE(rig.frame->bottomReserve(), bottom);
-        QCOMPARE(rig.frame->pageBottomInset(), bottom);
+        QCOMPARE(rig.frame->pageBottomInset(), inset);
         QCOMPARE(rig.frame->topOverlay()->bar()->moreLink()->isVisibleTo(rig.frame), width >= 640);
         // The canvas shows its own invitations button from 768 wide; below, the top bar carries it.
         QCOMPARE(rig.frame->topOverlay()->bar()->invitationsButton()->isVisibleTo(rig.frame), width < 768);
@@ -583,23 +587,27 @@ private slots:
     void floatingColumnInTheFrame()
     {
         FrameRig rig(1200);
-        // Without installed buttons the column takes no room.
-        QCOMPARE(rig.frame->pageBottomInset(), 0.0);
+        // The frame installs the shared timer's button; the column and the page keep room for it.
         FloatingButtons *column = rig.frame->floatingButtons();
-        auto *timer = new QWidget;
-        timer->setFixedSize(62, 62);
-        column->setButton(FloatingButtons::Button::timer, timer);
-        rig.frame->rebuild();
+        auto *timer = qobject_cast<SharedTimerButton *>(column->button(FloatingButtons::Button::timer));
+        QVERIFY(timer);
         QCOMPARE(rig.frame->pageBottomInset(), 138.0);
         QCOMPARE(column->geometry(), QRect(1200 - 16 - 62, 800 - 64 - 62, 62, 62));
         // A left-handed user has the column on the left.
         column->place(rig.frame->floatingSlotNow(), false, false, true, rig.frame->rect());
         QCOMPARE(column->x(), 16);
-        // The timer widget's request reaches the button as a raised counter.
+        // The timer widget's request reaches the button as a raised counter, and the button opens
+        // its panel; a second request while it is open does nothing.
         QSignalSpy opens(rig.frame, &WorkspaceFrame::openTimerSignalChanged);
         rig.frame->requestOpenTimer();
         QCOMPARE(rig.frame->openTimerSignal(), 1);
         QCOMPARE(opens.count(), 1);
+        rig.shell.advance(std::chrono::milliseconds(300));
+        QVERIFY(timer->isOpen());
+        QVERIFY(timer->panel());
+        rig.frame->requestOpenTimer();
+        rig.shell.advance(std::chrono::milliseconds(300));
+        QCOMPARE(rig.window->findChildren<QWidget *>(QStringLiteral("shared-timer-panel")).size(), 1);
     }
 
     void aiButtonFadesOutBeforeItLeaves()

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSaveFile>
 #include <QSoundEffect>
 #include <QStandardPaths>
@@ -94,6 +96,12 @@ QSoundEffect *AudioTimerSoundPlayer::load(TimerSound cue) {
         log(QStringLiteral("TimerSounds: no se pudo cargar ") + timerSoundFile(cue) + QStringLiteral(": error"));
         m_players.remove(int(cue));
         held->deleteLater();
+        return nullptr;
+    }
+    // Without an audio output (a server, a test run) nothing is loaded and nothing plays.
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        if (!m_noOutputLogged) log(QStringLiteral("TimerSounds: no hay salida de audio"));
+        m_noOutputLogged = true;
         return nullptr;
     }
     if (!QFile::exists(timerSoundResource(cue))) {

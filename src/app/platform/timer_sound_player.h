@@ -67,6 +67,7 @@ private:
     void log(const QString &line) const;
 
     QHash<int, QSoundEffect *> m_players;
+    bool m_noOutputLogged = false;
     std::function<void(const QString &)> m_log;
 };
 
