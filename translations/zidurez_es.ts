@@ -2585,14 +2585,6 @@
         <translation>No tienes invitaciones pendientes.</translation>
     </message>
     <message>
-        <source>Replies to your notes (1)</source>
-        <translation>Respuestas a tus notas (1)</translation>
-    </message>
-    <message>
-        <source>Replies to your notes (%1)</source>
-        <translation>Respuestas a tus notas (%1)</translation>
-    </message>
-    <message>
         <source>Shared resource</source>
         <translation>Recurso compartido</translation>
     </message>
@@ -2942,6 +2934,251 @@
     <message>
         <source>Faster editor without a WebView. Turn it off to go back to the previous one.</source>
         <translation>Editor más rápido, sin WebView. Apágalo para volver al anterior.</translation>
+    </message>
+</context>
+<context>
+    <name>NoteBubble</name>
+    <message>
+        <source>1 new</source>
+        <translation>1 nueva</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 nuevas</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>1 new note of %1</source>
+        <translation>1 nota nueva de %1</translation>
+    </message>
+    <message>
+        <source>%1 new notes of %2</source>
+        <translation>%1 notas nuevas de %2</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 nota</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>%1 notas</translation>
+    </message>
+    <message>
+        <source>Close notes</source>
+        <translation>Cerrar notas</translation>
+    </message>
+</context>
+<context>
+    <name>NoteReplies</name>
+    <message>
+        <source>%1 replied to your note</source>
+        <translation>%1 respondió tu nota</translation>
+    </message>
+    <message>
+        <source>%1 replied to your note on “%2”</source>
+        <translation>%1 respondió tu nota en «%2»</translation>
+    </message>
+    <message>
+        <source>Replies to your notes (%1)</source>
+        <translation>Respuestas a tus notas (%1)</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ver</translation>
+    </message>
+</context>
+<context>
+    <name>NotesPanel</name>
+    <message>
+        <source>1 reply</source>
+        <translation>1 respuesta</translation>
+    </message>
+    <message>
+        <source>%1 replies</source>
+        <translation>%1 respuestas</translation>
+    </message>
+    <message>
+        <source>Show 1 earlier reply</source>
+        <translation>Ver 1 respuesta anterior</translation>
+    </message>
+    <message>
+        <source>Show %1 earlier replies</source>
+        <translation>Ver %1 respuestas anteriores</translation>
+    </message>
+    <message>
+        <source>Your AI</source>
+        <translation>Tu IA</translation>
+    </message>
+    <message>
+        <source>AI</source>
+        <translation>IA</translation>
+    </message>
+    <message>
+        <source>%1&apos;s AI</source>
+        <translation>IA de %1</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Tú</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Note deleted</source>
+        <translation>Nota eliminada</translation>
+    </message>
+    <message>
+        <source>edited</source>
+        <translation>editada</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nueva</translation>
+    </message>
+    <message>
+        <source>More actions</source>
+        <translation>Más acciones</translation>
+    </message>
+    <message>
+        <source>Edit note</source>
+        <translation>Editar nota</translation>
+    </message>
+    <message>
+        <source>Delete note</source>
+        <translation>Eliminar nota</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t send.</source>
+        <translation>No se pudo enviar.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Write your reply…</source>
+        <translation>Escribe tu respuesta…</translation>
+    </message>
+    <message>
+        <source>Reply to %1…</source>
+        <translation>Responde a %1…</translation>
+    </message>
+    <message>
+        <source>Cancel reply</source>
+        <translation>Cancelar respuesta</translation>
+    </message>
+    <message>
+        <source>Send reply</source>
+        <translation>Enviar respuesta</translation>
+    </message>
+    <message>
+        <source>Note text</source>
+        <translation>Texto de la nota</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>Responder</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Close notes</source>
+        <translation>Cerrar notas</translation>
+    </message>
+    <message>
+        <source>1 note</source>
+        <translation>1 nota</translation>
+    </message>
+    <message>
+        <source>%1 notes</source>
+        <translation>%1 notas</translation>
+    </message>
+    <message>
+        <source>1 new</source>
+        <translation>1 nueva</translation>
+    </message>
+    <message>
+        <source>%1 new</source>
+        <translation>%1 nuevas</translation>
+    </message>
+    <message>
+        <source> since %1</source>
+        <translation> desde %1</translation>
+    </message>
+    <message>
+        <source>Refresh and review the notes and possible duplicates before allowing another attempt.</source>
+        <translation>Actualiza y revisa las notas y posibles duplicados antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>I reviewed it; allow another attempt</source>
+        <translation>Ya revisé; permitir otro intento</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
+    </message>
+    <message>
+        <source>Review the pending actions in Settings before sending.</source>
+        <translation>Revisa las acciones pendientes en Configuración antes de enviar.</translation>
+    </message>
+    <message>
+        <source>Retry reading</source>
+        <translation>Reintentar lectura</translation>
+    </message>
+    <message>
+        <source>Retry saving</source>
+        <translation>Reintentar guardado</translation>
+    </message>
+    <message>
+        <source>Discard unsaved changes</source>
+        <translation>Descartar cambios sin guardar</translation>
+    </message>
+    <message>
+        <source>Write a note...</source>
+        <translation>Escribe una nota...</translation>
+    </message>
+    <message>
+        <source>Add note</source>
+        <translation>Agregar nota</translation>
+    </message>
+    <message>
+        <source>Notes unavailable.</source>
+        <translation>Notas no disponibles.</translation>
+    </message>
+    <message>
+        <source>No notes yet.</source>
+        <translation>Sin notas todavía.</translation>
+    </message>
+    <message>
+        <source>The note is too long (at most %1 characters).</source>
+        <translation>La nota es demasiado larga (máximo %1 caracteres).</translation>
+    </message>
+    <message>
+        <source>Edit again</source>
+        <translation>Volver a editar</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
     </message>
 </context>
 <context>
@@ -6680,33 +6917,6 @@
     <message>
         <source>Write here, or / for commands</source>
         <translation>Escribe aquí, o / para comandos</translation>
-    </message>
-</context>
-<context>
-    <name>zidurez::NotesBubbleButton</name>
-    <message>
-        <source>1 new</source>
-        <translation>1 nueva</translation>
-    </message>
-    <message>
-        <source>%1 new</source>
-        <translation>%1 nuevas</translation>
-    </message>
-    <message>
-        <source>1 note</source>
-        <translation>1 nota</translation>
-    </message>
-    <message>
-        <source>%1 notes</source>
-        <translation>%1 notas</translation>
-    </message>
-    <message>
-        <source>1 new note of %1</source>
-        <translation>1 nota nueva de %1</translation>
-    </message>
-    <message>
-        <source>%1 new notes of %2</source>
-        <translation>%1 notas nuevas de %2</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,11 @@
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/presentation/features/note_bubble.h"
+#include "app/presentation/features/note_rich.h"
+#include "app/presentation/features/notes_panel.h"
+#include "app/presentation/groups/group_host.h"
+#include "app/state/notes_controller.h"
 #include "app/presentation/quick_open/quick_open.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/zidurez_app/login_screen.h"
@@ -117,6 +122,8 @@ class TestCanvasDemo : public QObject {
 private slots:
     void initTestCase() { MvEnvironment::loadFonts(); }
     void titlesFollowTheThemeBothWays();
+    void notesThreadInTheDemo_data();
+    void notesThreadInTheDemo();
 
     void aNewUserOnTheCanvas_data()
     {
@@ -308,6 +315,112 @@ void TestCanvasDemo::titlesFollowTheThemeBothWays()
     if (QTest::currentTestFailed()) return;
     QVERIFY(paletteReached(rig, QStringLiteral("light")));
     everyScreen(QStringLiteral("light"), true);
+}
+
+void TestCanvasDemo::notesThreadInTheDemo_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("width");
+    QTest::newRow("en-dark") << "en" << "dark" << 1200;
+    QTest::newRow("en-light") << "en" << "light" << 1200;
+    QTest::newRow("es-dark") << "es" << "dark" << 1200;
+    QTest::newRow("es-light") << "es" << "light" << 1200;
+    QTest::newRow("en-light-sheet") << "en" << "light" << 599;
+    QTest::newRow("es-dark-floating") << "es" << "dark" << 600;
+}
+
+// The group menu's "Notes" opens the thread over the workspace: a floating panel from 600 wide, a
+// bottom sheet below. A note and a reply are written there, and the panel closes with its button.
+void TestCanvasDemo::notesThreadInTheDemo()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, theme);
+    QFETCH(int, width);
+    ShellRig rig;
+    rig.context->localePrefs()->setLanguage(language == QLatin1String("es") ? AppLanguage::spanish : AppLanguage::english);
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(width, 860);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit")), Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+    if (theme == QLatin1String("light")) {
+        QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
+        QVERIFY(paletteReached(rig, QStringLiteral("light")));
+    }
+    rig.advance(std::chrono::milliseconds(300));
+
+    frameGroupHost(frame)->showNotesThread(QStringLiteral("group"), QStringLiteral("group-shared-1"));
+    rig.advance(std::chrono::milliseconds(600));
+    auto *owned = app.findChild<OwnedNotesPanel *>();
+    QVERIFY(owned);
+    NotesPanel *panel = owned->panel();
+    QVERIFY(panel->notes()->loaded());
+    auto *card = app.findChild<QWidget *>(QStringLiteral("notes-thread-card"));
+    QVERIFY(card);
+    const QRect box(card->mapTo(&app, QPoint()), card->size());
+    if (width >= 600) {
+        QCOMPARE(box, notesPanelRect(app.size()));
+    } else {
+        QCOMPARE(box.width(), app.width());
+        QCOMPARE(box.bottom(), app.height() - 1);
+        QVERIFY(box.height() <= int(app.height() * 0.88));
+    }
+    QVERIFY(panel->findChild<QWidget *>(QStringLiteral("thread-demo-note-shared-1")));
+
+    const QString text = language == QLatin1String("es") ? QStringLiteral("Confirmo la fecha") : QStringLiteral("Date confirmed");
+    panel->onDraftChanged(QStringLiteral("<p>") + text + QStringLiteral("</p>"));
+    rig.run(panel->submit());
+    rig.advance(std::chrono::milliseconds(500));
+    bool posted = false;
+    for (const WorkflowNote &note : panel->notes()->notes())
+        if (note.content() == text && !note.parentNoteId()) posted = true;
+    QVERIFY(posted);
+    QVERIFY(panel->draft().isEmpty());
+
+    for (const NoteThread &thread : buildNoteThreads(panel->notes()->notes())) {
+        if (thread.root().id() != QLatin1String("demo-note-shared-1")) continue;
+        panel->startReply(thread);
+        rig.advance(std::chrono::milliseconds(100));
+        QVERIFY(panel->replyEditor());
+        panel->replyEditor()->setInitialText(QStringLiteral("<p>OK</p>"));
+        panel->replyEditor()->setEditingEnabled(false);
+        panel->replyEditor()->setEditingEnabled(true);
+        rig.run(panel->sendReply(thread));
+    }
+    rig.advance(std::chrono::milliseconds(500));
+    QCOMPARE(buildNoteThreads(panel->notes()->notes()).size(), std::size_t(2));
+    saveToGallery(&app, QStringLiteral("notes-panel-%1-%2-%3").arg(language, theme).arg(width));
+
+    // The bubbles in their four looks beside the panel's colours.
+    if (width == 1200) {
+        auto *strip = new QWidget(frame);
+        strip->setObjectName(QStringLiteral("bubble-strip"));
+        auto *row = new QHBoxLayout(strip);
+        row->setContentsMargins(12, 14, 12, 8);
+        row->setSpacing(14);
+        const QList<std::pair<int, int>> counts = {{0, 0}, {3, 0}, {3, 1}, {130, 120}};
+        for (NoteBubbleStyle style : {NoteBubbleStyle::header, NoteBubbleStyle::badge, NoteBubbleStyle::inlined, NoteBubbleStyle::tab})
+            for (const auto &[total, unread] : counts) row->addWidget(new NoteBubbleView(style, total, unread, QString(), [] {}, strip));
+        strip->setAutoFillBackground(true);
+        QPalette back = strip->palette();
+        back.setColor(QPalette::Window, ZidurezPalette::of(frame).surface);
+        strip->setPalette(back);
+        strip->adjustSize();
+        strip->show();
+        rig.advance(std::chrono::milliseconds(50));
+        saveToGallery(strip, QStringLiteral("note-bubbles-%1-%2").arg(language, theme));
+        delete strip;
+    }
+
+    panel->findChild<MvPressable *>(QStringLiteral("notes-close"))->activate();
+    rig.advance(std::chrono::milliseconds(500));
+    QVERIFY(!app.findChild<OwnedNotesPanel *>());
 }
 
 QTEST_MAIN(TestCanvasDemo)

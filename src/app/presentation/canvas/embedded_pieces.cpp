@@ -1,12 +1,10 @@
 #include "app/presentation/canvas/embedded_pieces.h"
 
 #include "app/core/detach.h"
-#include "app/presentation/groups/group_glyphs.h"
+#include "app/presentation/features/note_bubble.h"
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/state/note_summary.h"
 #include "app/state/zidurez_controller.h"
-#include "app/ui/mv_tokens.h"
-#include "app/ui/zidurez_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,35 +12,12 @@
 
 namespace zidurez {
 
-namespace {
-
-constexpr int kBubbleHeight = 20;
-constexpr int kIconSize = 12;
-// Icon, gap, the two paddings and the border around the label.
-constexpr int kChrome = kIconSize + 4 + 6 + 7 + 2;
-
-QFont labelFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-
-QString newLabel(int unread)
-{
-    return unread == 1 ? NotesBubbleButton::tr("1 new") : NotesBubbleButton::tr("%1 new").arg(unread);
-}
-
-} // namespace
-
 NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId,
                                      int maxWidth, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_type(std::move(resourceType)), m_id(std::move(resourceId)),
       m_maxWidth(maxWidth)
 {
-    setObjectName(QStringLiteral("notes-bubble-%1-%2").arg(m_type, m_id));
-    setMaximumWidth(maxWidth);
+    setObjectName(QStringLiteral("note-bubble-%1-%2").arg(m_type, m_id));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     NoteSummaryStore *summary = controller ? controller->noteSummary() : nullptr;
@@ -50,6 +25,7 @@ NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString reso
         NoteCountsHolder *holder = summary->listen(m_type, m_id);
         connect(holder, &NoteCountsHolder::changed, this, &NotesBubbleButton::follow);
     }
+    m_total = -1;
     follow();
 }
 
@@ -60,11 +36,15 @@ void NotesBubbleButton::follow()
     if (counts.total == m_total && counts.unread == m_unread) return;
     m_total = counts.total;
     m_unread = counts.unread;
-    if (m_total == 0) setAccessibleName(QString());
-    else if (m_unread == 0) setAccessibleName(m_total == 1 ? tr("1 note") : tr("%1 notes").arg(m_total));
-    else if (m_unread == 1) setAccessibleName(tr("1 new note of %1").arg(m_total));
-    else setAccessibleName(tr("%1 new notes of %2").arg(m_unread).arg(m_total));
-    setCursor(m_total > 0 && m_enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    refreshLook();
+}
+
+void NotesBubbleButton::refreshLook()
+{
+    const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
+    const NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
+    setAccessibleName(look.hidden ? QString() : noteBubbleAccessibleName(m_total, m_unread, toolTip()));
+    setCursor(!look.hidden && m_enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     updateGeometry();
     update();
     emit contentChanged();
@@ -72,55 +52,37 @@ void NotesBubbleButton::follow()
 
 QString NotesBubbleButton::label() const
 {
-    if (m_total == 0) return QString();
-    if (m_unread == 0) return QString::number(m_total);
-    // The long label when it fits, else the bare number, else the icon alone.
-    const QFontMetrics metrics(labelFont(this));
-    const QString full = newLabel(m_unread);
-    if (metrics.horizontalAdvance(full) + kChrome <= m_maxWidth) return full;
-    const QString compact = QString::number(m_unread);
-    if (metrics.horizontalAdvance(compact) + kChrome <= m_maxWidth) return compact;
-    return QString();
+    const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
+    return noteBubbleLook(m_style, m_total, m_unread, bound, this).label;
 }
 
 QSize NotesBubbleButton::sizeHint() const
 {
-    if (m_total == 0) return QSize(0, 0);
-    const QString text = label();
-    const int width = text.isEmpty() ? kIconSize + 6 + 7 + 2
-                                     : QFontMetrics(labelFont(this)).horizontalAdvance(text) + kChrome;
-    return QSize(std::min(width, m_maxWidth), kBubbleHeight);
+    const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
+    const NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
+    if (look.hidden) return QSize(0, 0);
+    return look.size + QSize(m_padding.left() + m_padding.right(), m_padding.top() + m_padding.bottom());
 }
 
 void NotesBubbleButton::paintEvent(QPaintEvent *)
 {
-    if (m_total == 0) return;
+    const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
+    const NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
+    if (look.hidden) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    const bool fresh = m_unread > 0;
-    const QColor ink = fresh ? palette.accent : palette.textFaint;
-    const QSize size = sizeHint();
-    const QRectF pill(0.5, (height() - size.height()) / 2.0 + 0.5, size.width() - 1.0, size.height() - 1.0);
-    QColor fill = fresh ? mvBlendOver(mvWithOpacity(palette.accent, 0.12), palette.surface) : QColor(Qt::transparent);
-    if (m_hover) fill = mvBlendOver(palette.hover, fill.alpha() ? fill : palette.surface);
-    p.setPen(fresh ? QPen(mvWithOpacity(palette.accent, 0.35), 1) : Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    p.setPen(ink);
-    p.setFont(mvIconFont(kIconSize));
-    const QRectF icon(pill.left() + 6, pill.top(), kIconSize, pill.height());
-    p.drawText(icon, Qt::AlignCenter, GroupGlyphs::notes.text());
-    const QString text = label();
-    if (text.isEmpty()) return;
-    p.setFont(labelFont(this));
-    p.drawText(QRectF(icon.right() + 4, pill.top(), pill.right() - icon.right() - 4, pill.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.translate(m_padding.left(), (height() - look.size.height()) / 2.0 + (m_padding.top() - m_padding.bottom()) / 2.0);
+    paintNoteBubble(p, this, m_style, m_total, m_unread, look, m_hover && m_enabled);
+}
+
+bool NotesBubbleButton::tappable() const
+{
+    const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
+    return m_enabled && !noteBubbleLook(m_style, m_total, m_unread, bound, this).hidden;
 }
 
 void NotesBubbleButton::mousePressEvent(QMouseEvent *event)
 {
-    if (m_total == 0 || !m_enabled || event->button() != Qt::LeftButton) {
+    if (!tappable() || event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -129,12 +91,22 @@ void NotesBubbleButton::mousePressEvent(QMouseEvent *event)
 
 void NotesBubbleButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_total == 0 || !m_enabled || event->button() != Qt::LeftButton ||
-        !rect().contains(event->position().toPoint())) {
+    if (!tappable() || event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
     event->accept();
+    open();
+}
+
+void NotesBubbleButton::open()
+{
+    if (!m_enabled) return;
+    if (m_onOpen) {
+        const auto run = m_onOpen;
+        run();
+        return;
+    }
     detach(showNotesThread(this, m_controller, m_type, m_id));
 }
 
@@ -157,6 +129,15 @@ NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString reso
     m_style = style;
     m_enabled = enabled;
     setToolTip(tooltip);
+    refreshLook();
+}
+
+void NotesBubbleButton::setOnOpen(std::function<void()> onOpen) { m_onOpen = std::move(onOpen); }
+
+void NotesBubbleButton::setPadding(QMargins padding)
+{
+    m_padding = padding;
+    updateGeometry();
 }
 
 AdvancedPermissionsCrown::AdvancedPermissionsCrown(ZidurezController *, QString groupId, double, QWidget *parent)

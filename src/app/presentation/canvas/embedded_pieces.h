@@ -1,15 +1,18 @@
 #pragma once
 
 // Pieces that the canvas's cards and rows embed and that belong to other parts of the application:
-// the notes bubble of a resource (its figures from the notes sync), and, still to be written, the
-// crown of a group with advanced permissions, which keeps its final name and signature and until
-// its screen exists takes no room and shows nothing. The AI-signal title of a task comes from the
+// the notes bubble of a resource (its figures from the notes sync, drawn by note_bubble), and, still
+// to be written, the crown of a group with advanced permissions, which keeps its final name and
+// signature and until its screen exists takes no room and shows nothing. The AI-signal title of a task comes from the
 // signal views.
 
 #include "app/presentation/features/ai_signal_views.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace zidurez {
 
@@ -18,9 +21,9 @@ class ZidurezController;
 // Where a notes bubble sits: its look follows.
 enum class NoteBubbleStyle { badge, header, inlined, tab };
 
-// The notes bubble of a resource ("group", "task", "document"), at most `maxWidth` wide: how many
-// notes it has, or how many of them are new, in a small pill; nothing while it has none. A tap opens
-// the resource's notes thread.
+// The notes bubble of a resource ("group", "task", "document", "sprint"), read from the notes sync:
+// how many notes it has, or how many of them are new, in one of the four looks (an inline bubble at
+// most `maxWidth` wide). A tap opens the resource's notes thread.
 class NotesBubbleButton : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,13 @@ public:
     const QString &resourceId() const { return m_id; }
     NoteBubbleStyle style() const { return m_style; }
     bool tapEnabled() const { return m_enabled; }
+    // A tap does something: enabled and drawn.
+    bool tappable() const;
+    // Replaces the default open action (the thread of the resource).
+    void setOnOpen(std::function<void()> onOpen);
+    // Space around the bubble, left out while it draws nothing.
+    void setPadding(QMargins padding);
+    void open();
     int total() const { return m_total; }
     int unread() const { return m_unread; }
     // The text beside the icon: empty with no notes or when only the icon fits.
@@ -52,6 +62,7 @@ protected:
 
 private:
     void follow();
+    void refreshLook();
 
     QPointer<ZidurezController> m_controller;
     QString m_type;
@@ -62,6 +73,8 @@ private:
     int m_total = 0;
     int m_unread = 0;
     bool m_hover = false;
+    QMargins m_padding;
+    std::function<void()> m_onOpen;
 };
 
 // The crown shown on a group with advanced permissions.

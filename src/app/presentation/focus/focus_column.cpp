@@ -1,5 +1,7 @@
 #include "app/presentation/focus/focus_column.h"
 
+#include "app/presentation/features/note_bubble.h"
+
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/zidurez_controller.h"
@@ -227,8 +229,12 @@ void FocusColumn::fill() {
             card = new FocusCard(*m_env.controller, task, context);
             auto *menu = new TaskContextMenuRegion(task, card, m_env.menu);
             auto *draggable = new TaskDraggable(*m_env.controller, task, menu, m_list);
-            draggable->setObjectName(QStringLiteral("focus-card-") + task.id());
-            item = draggable;
+            draggable->setObjectName(QStringLiteral("focus-drag-") + task.id());
+            // The card's notes bubble sits on its top edge.
+            auto *bubble = new NotesBubbleButton(m_env.controller, QStringLiteral("task"), task.id(),
+                                                 NoteBubbleStyle::tab, QString(), true);
+            item = new NoteTabAnchor(draggable, bubble, 14, m_list);
+            item->setObjectName(QStringLiteral("focus-card-") + task.id());
             m_cards.insert(task.id(), card);
             m_items.insert(task.id(), item);
         } else {
@@ -253,7 +259,7 @@ void FocusColumn::fill() {
     for (; index < m_tasks.size(); ++index) {
         const QString &id = m_tasks[index].id();
         QWidget *item = m_items.value(id);
-        if (auto *draggable = qobject_cast<TaskDraggable *>(item); draggable && draggable->dragging()) continue;
+        if (auto *draggable = item ? item->findChild<TaskDraggable *>() : nullptr; draggable && draggable->dragging()) continue;
         discard(m_listLayout, item);
         m_items.remove(id);
         m_cards.remove(id);

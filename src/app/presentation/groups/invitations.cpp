@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
+#include "app/presentation/features/note_replies.h"
 #include "app/presentation/groups/group_glyphs.h"
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/zidurez_app/app_context.h"
@@ -169,25 +170,8 @@ void InvitationsDialog::rebuild() {
     column->setSpacing(8);
 
     if (!replies.empty()) {
-        auto *heading = invitationsPlainLabel((replies.size() == 1 ? QCoreApplication::translate("Invitations", "Replies to your notes (1)")
-                                                        : QCoreApplication::translate("Invitations", "Replies to your notes (%1)").arg(replies.size()))
-                                       .toUpper());
-        heading->setObjectName(QStringLiteral("invitations-replies"));
-        column->addWidget(heading);
-        const std::size_t shown = std::min<std::size_t>(replies.size(), 8);
-        for (std::size_t i = 0; i < shown; ++i) {
-            const WorkflowNote note = replies[i];
-            auto *open = new MvButton(note.content().simplified().left(80));
-            open->setObjectName(QStringLiteral("invitations-reply-") + note.id());
-            open->setVariant(MvButtonVariant::ghost);
-            open->setSize(MvButtonSize::sm);
-            auto handler = m_openNote;
-            open->setOnPressed([handler, note] {
-                if (handler)
-                    handler(note);
-            });
-            column->addWidget(open);
-        }
+        auto *section = new NoteRepliesSection(controller, m_openNote);
+        column->addWidget(section);
     }
 
     const std::shared_ptr<const AppLocalizations> l10n = localizationsOf(this);

@@ -13,6 +13,7 @@
 #include "app/presentation/features/resource_history.h"
 #include "app/presentation/features/resource_presence_badge.h"
 #include "app/l10n/formatting.h"
+#include "app/presentation/canvas/embedded_pieces.h"
 #include "app/presentation/task_detail/content_read_view.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
@@ -236,6 +237,13 @@ void TaskDetail::_buildPage() {
                      QStringLiteral("x"), [self] {
                          if (self) self->close();
                      });
+    // The task's note figures beside its Notes action; a task window opens them in the main window.
+    auto *notesBubble = new NotesBubbleButton(m_controller, QStringLiteral("task"), m_boundId, NoteBubbleStyle::header,
+                                              tr("Task notes"), true, m_page);
+    notesBubble->setOnOpen([self] {
+        if (self) self->openNotes();
+    });
+    headerRow->addWidget(notesBubble, 0, Qt::AlignVCenter);
     for (MvButton *button : {m_notes, m_edit, m_trash, m_expand, m_close}) headerRow->addWidget(button);
     pageLayout->addLayout(headerRow);
 
@@ -566,6 +574,10 @@ void TaskDetail::_refreshHeader(const TaskItem &task) {
     // Offered in the main window only once a notes screen is plugged in: until then it would do nothing.
     m_notes->setVisible(inTaskWindow() || hasNotesThreadOpener(this));
     m_notes->setToolTip(inTaskWindow() ? tr("Open notes in the main window") : tr("Task notes"));
+    if (auto *bubble = m_page->findChild<NotesBubbleButton *>()) {
+        bubble->setVisible(m_notes->isVisibleTo(this));
+        bubble->setToolTip(m_notes->toolTip());
+    }
     m_edit->setVisible(canEdit());
     m_edit->setActionEnabled(!statusSaving() && !statusUncertain());
     m_trash->setVisible(canTrash());

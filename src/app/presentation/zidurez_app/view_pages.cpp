@@ -3,6 +3,7 @@
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/features/documents_screen.h"
 #include "app/presentation/features/flashcards_screen.h"
+#include "app/presentation/features/note_bubble.h"
 #include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -32,6 +33,7 @@ QWidget *ViewPages::make(int view, WorkspaceFrame *frame, QWidget *parent) const
 void installViewPages(AppContext *context)
 {
     installCanvasPage(context);
+    installNotesThread(context);
     if (ViewPages *pages = ViewPages::of(context)) {
         pages->set(WorkspaceView::focus, makeFocusBoardPage);
         pages->set(WorkspaceView::documents, makeDocumentsPage);

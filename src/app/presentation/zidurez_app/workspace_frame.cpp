@@ -3,6 +3,7 @@
 #include "app/presentation/features/document_reader.h"
 #include "app/presentation/features/account_menu.h"
 #include "app/presentation/features/app_update_view.h"
+#include "app/presentation/features/note_replies.h"
 
 #include "app/presentation/task_detail/task_detail.h"
 
@@ -259,6 +260,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     m_top = new TopOverlay(this, this);
     m_compact = new CompactOverlay(this, this);
     m_floating = new FloatingButtons(this);
+    installNoteReplyToasts(this, controller);
     m_stripBox = new QWidget(this);
     m_stripBox->setObjectName(QStringLiteral("tab-strip-box"));
     m_stripHeight.onStep = [this] { layoutChildren(); };

@@ -1,0 +1,112 @@
+#pragma once
+
+// The note bubble (how many notes a resource has and how many are new) in its four looks, the
+// anchor that pins a bubble over the corner of a card, and the thread sheet: the notes panel opened
+// as a floating panel on wide windows or as a bottom sheet on narrow ones.
+
+#include "app/presentation/canvas/embedded_pieces.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace zidurez {
+
+class AppContext;
+class WorkspaceFrame;
+
+// What a bubble draws for a look, figures and width.
+struct NoteBubbleLook {
+    bool hidden = false;
+    bool dot = false;
+    QString label;
+    QSize size;
+};
+NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std::optional<int> maxWidth,
+                              const QWidget *context);
+// The spoken label of a bubble.
+QString noteBubbleAccessibleName(int total, int unread, const QString &tooltip);
+// The count of the dot badge: the number, or "99+" from 100.
+QString noteBubbleBadgeText(int unread);
+void paintNoteBubble(QPainter &painter, const QWidget *context, NoteBubbleStyle style, int total, int unread,
+                     const NoteBubbleLook &look, bool hover);
+
+// A bubble drawn from given figures.
+class NoteBubbleView : public QWidget {
+    Q_OBJECT
+public:
+    NoteBubbleView(NoteBubbleStyle style, int total, int unread, QString tooltip = {},
+                   std::function<void()> onTap = {}, QWidget *parent = nullptr);
+    void setCounts(int total, int unread);
+    // Bounds the width an inline bubble fits its label to.
+    void setMaxWidth(std::optional<int> width);
+    const NoteBubbleLook &look() const { return m_look; }
+    bool tappable() const { return bool(m_onTap); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relook();
+
+    NoteBubbleStyle m_style;
+    int m_total = 0;
+    int m_unread = 0;
+    QString m_tooltip;
+    std::function<void()> m_onTap;
+    std::optional<int> m_maxWidth;
+    NoteBubbleLook m_look;
+    bool m_hover = false;
+};
+
+// Pins a bubble over a card: its top 11 above the card's top, its right edge `right` in from the
+// card's right edge; it may stand outside the card.
+class NoteTabAnchor : public QWidget {
+    Q_OBJECT
+public:
+    NoteTabAnchor(QWidget *child, NotesBubbleButton *bubble, int right = 14, QWidget *parent = nullptr);
+    QWidget *child() const { return m_child; }
+    NotesBubbleButton *bubble() const { return m_bubble; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    int room() const;
+
+    QWidget *m_child;
+    NotesBubbleButton *m_bubble;
+    int m_right;
+};
+
+// The floating panel's rectangle in a window of `size` with the keyboard `bottomInset` high.
+QRect notesPanelRect(QSize size, int bottomInset = 0);
+
+// The bottom sheet's box around the panel: at most 88 % of the window's height.
+class NotesSheetFrame : public QWidget {
+    Q_OBJECT
+public:
+    NotesSheetFrame(QWidget *child, QWidget *parent = nullptr);
+    static int sheetHeight(QSize window, int keyboardInset = 0, int topInset = 0);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Plugs the thread sheet into the engine of `context`: showNotesThread opens it from then on.
+void installNotesThread(AppContext *context);
+
+} // namespace zidurez

@@ -1,0 +1,606 @@
+// The notes screens over the fake server: the notes panel (summary, folding, focusing, replying,
+// editing, the close guard), its composer with the draft kept in the encrypted store, the rich note
+// editor's keys, the note bubbles and the thread sheet's geometry, and the replies section and toast.
+
+#include "notes_rig.h"
+
+#include "app/editor/native/ui/native_editor_host.h"
+#include "app/presentation/features/note_bubble.h"
+#include "app/presentation/features/note_replies.h"
+#include "app/presentation/features/note_rich.h"
+#include "app/presentation/features/notes_panel.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toast.h"
+
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+Json agentNote(const QString &id, const QString &author, const QString &createdAt) {
+    Json map = noteJson(id, author, createdAt);
+    map["creationOrigin"] = {{"kind", "agent"}};
+    return map;
+}
+
+Json summaryWithReadMark(const QString &lastReadAt) {
+    return Json{{"since", "2026-01-01T00:00:00Z"},
+                {"resources", {{"task:t1", {{"total", 3}, {"unread", 1}, {"lastNoteAt", "2026-03-01T09:00:00Z"},
+                                            {"lastReadAt", lastReadAt.toStdString()}}}}}};
+}
+
+// A panel over t1 showing `notes`, loaded.
+struct PanelRig {
+    explicit PanelRig(bool draftsAvailable = true, bool draftReadsWork = false) : rig(draftsAvailable, draftReadsWork) {
+        rig.ready();
+    }
+
+    NotesPanel &open(const Json &notes, std::optional<QString> focus = std::nullopt) {
+        controller = NotesController::make(rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1"));
+        rig.server.enqueueFor("GET", "/api/notes", ok(notes));
+        panel = std::make_unique<NotesPanel>(controller, false, std::move(focus));
+        panel->resize(548, 720);
+        panel->show();
+        spinUntil([&] { return controller->loaded() || (!controller->loading() && controller->error()); });
+        spinFor(20);
+        return *panel;
+    }
+
+    // Loads the summary, so notes by others after `lastReadAt` are new.
+    void readMark(const QString &lastReadAt) {
+        rig.server.enqueueFor("GET", "/api/notes/summary", ok(summaryWithReadMark(lastReadAt)));
+        rig.server.enqueueFor("GET", "/api/notes/replies", ok(Json{{"items", Json::array()}}));
+        waitResult(rig.sync->load());
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const { return panel->findChild<T *>(name); }
+    bool shown(const QString &name) const {
+        QWidget *widget = find(name);
+        return widget && widget->isVisibleTo(panel.get());
+    }
+
+    ~PanelRig() {
+        panel.reset();
+        if (controller) controller->dispose();
+    }
+
+    NotesRig rig;
+    std::shared_ptr<NotesController> controller;
+    std::unique_ptr<NotesPanel> panel;
+};
+
+WorkflowNote noteOf(const QString &id, const QString &author, const QString &kind = QStringLiteral("human"),
+                    const std::optional<QString> &name = std::nullopt, const std::optional<QString> &email = std::nullopt) {
+    Json map = noteJson(id, author, QStringLiteral("2026-03-01T09:00:00Z"));
+    map["creationOrigin"] = {{"kind", kind.toStdString()}};
+    if (name) map["author"] = {{"name", name->toStdString()}, {"email", email ? Json(email->toStdString()) : Json()}};
+    else if (email) map["author"] = {{"email", email->toStdString()}};
+    return WorkflowNote::fromJson(map);
+}
+
+} // namespace
+
+class TestNotesPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MvEnvironment::loadFonts(); }
+
+    // ---- texts
+
+    void authorLabels_data() {
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("own") << "u1" << "human" << "Ana" << "" << "You";
+        QTest::newRow("own AI") << "u1" << "agent" << "Ana" << "" << "Your AI";
+        QTest::newRow("another's AI") << "u2" << "agent" << "Dez Ortega" << "" << "Dez's AI";
+        QTest::newRow("nameless AI") << "u2" << "agent" << "" << "" << "AI";
+        QTest::newRow("e-mail part") << "u2" << "human" << "" << "lu@example.com" << "lu";
+        QTest::newRow("name") << "u2" << "human" << "  Lu Paz " << "lu@example.com" << "Lu Paz";
+        QTest::newRow("nothing") << "u2" << "human" << "" << "" << "User";
+    }
+    void authorLabels() {
+        QFETCH(QString, author);
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, expected);
+        const WorkflowNote note = noteOf(QStringLiteral("n1"), author, kind,
+                                         name.isEmpty() ? std::nullopt : std::optional<QString>(name),
+                                         email.isEmpty() ? std::nullopt : std::optional<QString>(email));
+        QCOMPARE(noteAuthorLabel(note, QStringLiteral("u1")), expected);
+        // Without a signed-in user the own forms never apply.
+        if (author == u"u1") QVERIFY(noteAuthorLabel(note, std::nullopt) != expected);
+    }
+
+    void clock() {
+        const DateTime morning = DateTime::local(2026, 3, 1, 9, 5);
+        const QString english = noteClockText(morning, Language::english);
+        QCOMPARE(english, QStringLiteral("9:05 AM"));
+        QCOMPARE(noteClockParts(english), std::make_pair(QStringLiteral("9:05"), QStringLiteral("AM")));
+        const QString spanish = noteClockText(morning, Language::spanish);
+        QCOMPARE(spanish, QStringLiteral("09:05"));
+        QCOMPARE(noteClockParts(spanish), std::make_pair(QStringLiteral("09:05"), QString()));
+    }
+
+    void replyNoticeTexts() {
+        NoteReplyNotice notice{noteOf(QStringLiteral("r1"), QStringLiteral("u2"), QStringLiteral("human"),
+                                      QStringLiteral("Lu Paz")),
+                               QStringLiteral("  Launch ")};
+        QCOMPARE(noteReplyNoticeText(notice, QStringLiteral("u1")), QStringLiteral("Lu Paz replied to your note on “Launch”"));
+        notice.title = QStringLiteral("   ");
+        QCOMPARE(noteReplyNoticeText(notice, QStringLiteral("u1")), QStringLiteral("Lu Paz replied to your note"));
+        notice.note = noteOf(QStringLiteral("r2"), QStringLiteral("u1"), QStringLiteral("agent"));
+        notice.title.reset();
+        QCOMPARE(noteReplyNoticeText(notice, QStringLiteral("u1")), QStringLiteral("Your AI replied to your note"));
+    }
+
+    // ---- the panel
+
+    void summaryLine_data() {
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none new") << false << "3 notes";
+        QTest::newRow("one new") << true << "3 notes · 1 new since today, 2:05 PM";
+    }
+    void summaryLine() {
+        QFETCH(bool, fresh);
+        QFETCH(QString, expected);
+        PanelRig p;
+        p.rig.clock.setNow(DateTime::local(2026, 3, 1, 16, 0).toUtc());
+        p.readMark(DateTime::local(2026, 3, 1, 14, 5).toUtc().toIso8601String());
+        const QString late = DateTime::local(2026, 3, 1, 15, 0).toUtc().toIso8601String();
+        const QString early = DateTime::local(2026, 3, 1, 10, 0).toUtc().toIso8601String();
+        NotesPanel &panel = p.open(Json::array({noteJson("a", "u1", early), noteJson("b", "u1", early),
+                                                noteJson("c", fresh ? "u2" : "u1", late)}));
+        QCOMPARE(panel.summaryText(), expected);
+    }
+
+    void folding_data() {
+        QTest::addColumn<int>("replies");
+        QTest::addColumn<bool>("firstNew");
+        QTest::addColumn<bool>("unfold");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("2 replies") << 2 << false << false << QStringList{"r0", "r1"} << false;
+        QTest::newRow("3 none new") << 3 << false << false << QStringList{"r2"} << true;
+        QTest::newRow("3 first new") << 3 << true << false << QStringList{"r0", "r1", "r2"} << false;
+        QTest::newRow("3 unfolded") << 3 << false << true << QStringList{"r0", "r1", "r2"} << false;
+    }
+    void folding() {
+        QFETCH(int, replies);
+        QFETCH(bool, firstNew);
+        QFETCH(bool, unfold);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, link);
+        PanelRig p;
+        p.readMark(QStringLiteral("2026-03-01T08:30:00Z"));
+        Json notes = Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")});
+        for (int i = 0; i < replies; ++i) {
+            const bool fresh = firstNew && i == 0;
+            notes.push_back(noteJson(QStringLiteral("r%1").arg(i), fresh ? "u2" : "u1",
+                                     QStringLiteral("2026-03-01T08:4%1:00Z").arg(i), QStringLiteral("root")));
+        }
+        NotesPanel &panel = p.open(notes);
+        if (unfold) {
+            auto *more = p.find<MvButton>(QStringLiteral("note-more-replies-root"));
+            QVERIFY(more);
+            QCOMPARE(more->label(), QStringLiteral("Show 2 earlier replies"));
+            more->activate();
+            spinFor(20);
+        }
+        QStringList seen;
+        for (int i = 0; i < replies; ++i)
+            if (p.shown(QStringLiteral("note-r%1").arg(i))) seen << QStringLiteral("r%1").arg(i);
+        QCOMPARE(seen, shown);
+        QCOMPARE(p.shown(QStringLiteral("note-more-replies-root")), link);
+        QCOMPARE(p.find<MvTextLabel>(QStringLiteral("note-reply-count-root"))->text(),
+                 replies == 2 ? QStringLiteral("2 replies") : QStringLiteral("3 replies"));
+        // A later rebuild keeps the thread unfolded.
+        if (unfold) {
+            p.controller->changed();
+            spinFor(20);
+            QVERIFY(p.shown(QStringLiteral("note-r0")));
+        }
+        Q_UNUSED(panel);
+    }
+
+    // The thread of an earlier reply is unfolded and scrolled to once.
+    void focusNoteScrollsOnce() {
+        PanelRig p;
+        Json notes = Json::array();
+        for (int i = 0; i < 12; ++i) notes.push_back(noteJson(QStringLiteral("n%1").arg(i), "u2", QStringLiteral("2026-03-01T0%1:00:00Z").arg(i % 10)));
+        for (int i = 0; i < 4; ++i)
+            notes.push_back(noteJson(QStringLiteral("x%1").arg(i), "u1", QStringLiteral("2026-03-01T09:1%1:00Z").arg(i), QStringLiteral("n0")));
+        NotesPanel &panel = p.open(notes, QStringLiteral("x0"));
+        QVERIFY(panel.focused());
+        QVERIFY(panel.expanded().contains(QStringLiteral("n0")));
+        QVERIFY(p.shown(QStringLiteral("note-x0")));
+        spinFor(400);
+        const int scrolled = panel.scrollArea()->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        panel.scrollArea()->verticalScrollBar()->setValue(0);
+        p.controller->changed();
+        spinFor(300);
+        QCOMPARE(panel.scrollArea()->verticalScrollBar()->value(), 0);
+    }
+
+    void escapeCancelsReplyThenCloses() {
+        PanelRig p;
+        NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")}));
+        QSignalSpy closes(&panel, &NotesPanel::closeRequested);
+        p.find<MvButton>(QStringLiteral("note-reply-root"))->activate();
+        spinFor(20);
+        QCOMPARE(panel.replyTo(), std::optional<QString>(QStringLiteral("root")));
+        QVERIFY(p.shown(QStringLiteral("note-inline-reply")));
+        QTest::keyClick(&panel, Qt::Key_Escape);
+        spinFor(20);
+        QVERIFY(!panel.replyTo());
+        QCOMPARE(closes.count(), 0);
+        QTest::keyClick(&panel, Qt::Key_Escape);
+        QCOMPARE(closes.count(), 1);
+    }
+
+    void closeGuard_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("pending save") << "pending" << true;
+        QTest::newRow("sending") << "sending" << true;
+        QTest::newRow("save failed with text") << "saveFailed" << true;
+        QTest::newRow("read failed") << "readFailed" << false;
+    }
+    void closeGuard() {
+        QFETCH(QString, state);
+        QFETCH(bool, blocked);
+        const bool broken = state == u"saveFailed" || state == u"readFailed";
+        PanelRig p(!broken, state == u"saveFailed");
+        NotesPanel &panel = p.open(Json::array());
+        QSignalSpy closes(&panel, &NotesPanel::closeRequested);
+        if (state == u"pending") {
+            panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+        } else if (state == u"sending") {
+            p.rig.server.enqueueFor("POST", "/api/notes", delayed(ok(created("s1", "Hi", "2026-03-01T10:00:00Z")), 400));
+            panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+            spinUntil([&] { return panel.pendingSaves() == 0; });
+            detach(panel.submit());
+            QVERIFY(spinUntil([&] { return p.controller->sending(); }));
+        } else if (state == u"saveFailed") {
+            panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+            QVERIFY(spinUntil([&] { return panel.pendingSaves() == 0 && p.controller->draftError(); }));
+            QVERIFY(p.shown(QStringLiteral("notes-draft-discard")));
+        } else {
+            QVERIFY(p.controller->draftError());
+            QVERIFY(!panel.composerEditor()->editingEnabled());
+        }
+        QCOMPARE(panel.closeBlocked(), blocked);
+        QTest::keyClick(&panel, Qt::Key_Escape);
+        QCOMPARE(closes.count(), blocked ? 0 : 1);
+        if (state == u"saveFailed") {
+            // "Discard unsaved changes" closes all the same.
+            p.find<MvButton>(QStringLiteral("notes-draft-discard"))->activate();
+            QVERIFY(spinUntil([&] { return closes.count() == 1; }));
+        }
+    }
+
+    void offlineHidesWrites() {
+        PanelRig p;
+        p.rig.controller->m_sync.offline = true;
+        NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z"),
+                                                noteJson("mine", "u1", "2026-03-01T08:10:00Z")}));
+        QVERIFY(p.controller->loaded());
+        QVERIFY(!panel.composerEditor()->editingEnabled());
+        QVERIFY(!p.find(QStringLiteral("note-reply-root")));
+        QVERIFY(!p.find(QStringLiteral("note-more-mine")));
+    }
+
+    // ---- the composer
+
+    // Three quick changes start three saves; "Add note" waits for the last, posts it once over the
+    // socket, and the stored draft is gone afterwards. A reply goes the same way.
+    void quickTypingThenPostAndReply() {
+        PanelRig p;
+        NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")}));
+        panel.onDraftChanged(QStringLiteral("<p>H</p>"));
+        panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+        panel.onDraftChanged(QStringLiteral("<p>Hi!</p>"));
+        QCOMPARE(panel.pendingSaves(), 3);
+        QVERIFY(panel.closeBlocked());
+        p.rig.server.enqueueFor("POST", "/api/notes", ok(created("s1", "Hi!", "2026-03-01T10:00:00Z")));
+        auto send = panel.submit();
+        QVERIFY(spinUntil([&] { return p.rig.requests("POST", "/api/notes").size() == 1; }));
+        waitResult(std::move(send));
+        QCOMPARE(bodyOf(p.rig.requests("POST", "/api/notes")[0])["content"], Json("Hi!"));
+        QVERIFY(spinUntil([&] { return p.controller->draft().isEmpty() && !p.controller->sending(); }));
+        QVERIFY(!p.rig.storedDrafts().contains("task:t1"));
+        QVERIFY(panel.draft().isEmpty());
+
+        p.find<MvButton>(QStringLiteral("note-reply-root"))->activate();
+        spinFor(20);
+        NoteRichEditor *reply = panel.replyEditor();
+        QVERIFY(reply);
+        reply->setInitialText(QStringLiteral("<p>Yes</p>"));
+        reply->setEditingEnabled(false);
+        reply->setEditingEnabled(true);
+        QVERIFY(reply->hasText() || !reply->body().text.isEmpty());
+        p.rig.server.enqueueFor("POST", "/api/notes", ok(created("s2", "Yes", "2026-03-01T10:00:01Z", QStringLiteral("root"))));
+        waitResult(panel.sendReply(buildNoteThreads(p.controller->notes()).front()));
+        QVERIFY(spinUntil([&] { return p.rig.requests("POST", "/api/notes").size() == 2; }));
+        QCOMPARE(bodyOf(p.rig.requests("POST", "/api/notes")[1])["parentNoteId"], Json("root"));
+        QVERIFY(!panel.replyTo());
+    }
+
+    void blankSubmitDoesNothing() {
+        PanelRig p;
+        NotesPanel &panel = p.open(Json::array());
+        panel.onDraftChanged(QStringLiteral("<p>   </p><p></p>"));
+        spinUntil([&] { return panel.pendingSaves() == 0; });
+        waitResult(panel.submit());
+        spinFor(50);
+        QVERIFY(p.rig.requests("POST", "/api/notes").isEmpty());
+        auto *send = p.find(QStringLiteral("notes-composer-send"));
+        QVERIFY(send && !send->isEnabled());
+    }
+
+    void plainDraftOpensAsParagraphs() {
+        PanelRig p;
+        {
+            auto earlier = NotesController::make(p.rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1"));
+            QVERIFY(waitResult(earlier->saveDraft(QStringLiteral("line one\nline two"))));
+            earlier->dispose();
+        }
+        NotesPanel &panel = p.open(Json::array());
+        QVERIFY(spinUntil([&] { return panel.draft() == u"line one\nline two"; }));
+        const QString html = panel.composerEditor()->html();
+        QCOMPARE(html.count(QStringLiteral("<p")), 2);
+        QVERIFY(html.contains(QStringLiteral("line one")) && html.contains(QStringLiteral("line two")));
+    }
+
+    // A reply or an edit over the limit keeps its editor open with the text and says why; nothing
+    // is sent. The composer says so too.
+    void tooLongTextsKeepTheirEditors() {
+        PanelRig p;
+        NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z"),
+                                                noteJson("mine", "u1", "2026-03-01T08:10:00Z")}));
+        QCOMPARE(p.controller->maxTextLength(), 500);
+        const QString longText = QStringLiteral("<p>") + QString(600, QLatin1Char('a')) + QStringLiteral("</p>");
+        p.find<MvButton>(QStringLiteral("note-reply-root"))->activate();
+        spinFor(20);
+        panel.replyEditor()->setInitialText(longText);
+        panel.replyEditor()->setEditingEnabled(false);
+        panel.replyEditor()->setEditingEnabled(true);
+        waitResult(panel.sendReply(buildNoteThreads(p.controller->notes()).front()));
+        QCOMPARE(panel.replyTo(), std::optional<QString>(QStringLiteral("root")));
+        QVERIFY(panel.replyEditor() && panel.replyEditor()->body().text.size() == 600);
+        QVERIFY(MvToast::current(&panel));
+        QCOMPARE(MvToast::current(&panel)->message(), QStringLiteral("The note is too long (at most 500 characters)."));
+
+        std::optional<WorkflowNote> mine;
+        for (const WorkflowNote &n : p.controller->notes())
+            if (n.id() == u"mine") mine = n;
+        panel.startEdit(*mine, longText);
+        spinFor(20);
+        waitResult(panel.saveEdit(*mine));
+        QCOMPARE(panel.editingId(), std::optional<QString>(QStringLiteral("mine")));
+        QCOMPARE(panel.editEditor()->body().text.size(), 600);
+
+        panel.onDraftChanged(longText);
+        waitResult(panel.submit());
+        QVERIFY(p.rig.requests("POST", "/api/notes").isEmpty());
+        QVERIFY(p.rig.requests("PATCH", "/api/notes/mine").isEmpty());
+        bool said = false;
+        for (MvTextLabel *line : panel.findChildren<MvTextLabel *>(QStringLiteral("notes-composer-error")))
+            if (line->text() == u"The note is too long (at most 500 characters).") said = true;
+        QVERIFY(said);
+    }
+
+    // ---- the editor
+
+    void editorKeys() {
+        int submits = 0;
+        int cancels = 0;
+        NoteRichEditor::Config config;
+        config.onSubmit = [&] { ++submits; };
+        NoteRichEditor composer(config);
+        composer.resize(400, 60);
+        composer.show();
+        spinFor(20);
+        QVERIFY(!composer.hasText());
+        QTest::keyClick(&composer, Qt::Key_Return, Qt::ControlModifier);
+        composer.submitOnEnter();
+        QCOMPARE(submits, 0);
+        // Escape passes on in the composer.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!composer.eventFilter(composer.host(), &escape));
+
+        config.initialText = QStringLiteral("<p>Hello</p>");
+        config.onCancel = [&] { ++cancels; };
+        NoteRichEditor reply(config);
+        reply.show();
+        QVERIFY(reply.html().contains(QStringLiteral("Hello")));
+        QVERIFY(reply.hasText());
+        QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(reply.eventFilter(reply.host(), &ctrlEnter));
+        QCOMPARE(submits, 1);
+        QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(!reply.eventFilter(reply.host(), &shiftEnter));
+        QCOMPARE(submits, 1);
+        QVERIFY(reply.eventFilter(reply.host(), &escape));
+        QCOMPARE(cancels, 1);
+        // Switching editing off and on builds the field again from the kept text.
+        reply.setEditingEnabled(false);
+        reply.setEditingEnabled(true);
+        QVERIFY(reply.html().contains(QStringLiteral("Hello")));
+    }
+
+    // ---- bubbles
+
+    void bubbleLooks_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("spoken");
+        const int header = int(NoteBubbleStyle::header), badge = int(NoteBubbleStyle::badge),
+                  inlined = int(NoteBubbleStyle::inlined), tab = int(NoteBubbleStyle::tab);
+        QTest::newRow("header 0") << header << 0 << 0 << false << "" << 28 << "Task notes";
+        QTest::newRow("badge 0") << badge << 0 << 0 << false << "" << 28 << "Task notes";
+        QTest::newRow("inline 0") << inlined << 0 << 0 << true << "" << 0 << "Task notes";
+        QTest::newRow("tab 0") << tab << 0 << 0 << true << "" << 0 << "Task notes";
+        QTest::newRow("header 3 read") << header << 3 << 0 << false << "3" << 28 << "3 notes";
+        QTest::newRow("inline 3 read") << inlined << 3 << 0 << false << "3" << 20 << "3 notes";
+        QTest::newRow("tab 1 of 3") << tab << 3 << 1 << false << "1 new" << 22 << "1 new note of 3";
+        QTest::newRow("badge 1 of 3") << badge << 3 << 1 << false << "1" << 28 << "1 new note of 3";
+        QTest::newRow("badge 99") << badge << 120 << 99 << false << "99" << 28 << "99 new notes of 120";
+        QTest::newRow("badge 120") << badge << 130 << 120 << false << "99+" << 28 << "120 new notes of 130";
+    }
+    void bubbleLooks() {
+        QFETCH(int, style);
+        QFETCH(int, total);
+        QFETCH(int, unread);
+        QFETCH(bool, hidden);
+        QFETCH(QString, label);
+        QFETCH(int, height);
+        QFETCH(QString, spoken);
+        NoteBubbleView view(NoteBubbleStyle(style), total, unread, QStringLiteral("Task notes"));
+        QCOMPARE(view.look().hidden, hidden);
+        QCOMPARE(view.look().label, label);
+        QCOMPARE(view.sizeHint().height(), height);
+        QCOMPARE(view.look().dot, NoteBubbleStyle(style) == NoteBubbleStyle::badge && unread > 0);
+        if (!hidden) QCOMPARE(view.accessibleName(), spoken);
+    }
+
+    void inlineBubbleFitsItsWidth() {
+        NoteBubbleView view(NoteBubbleStyle::inlined, 30, 12);
+        view.setMaxWidth(40);
+        QVERIFY(view.look().label == u"12" || view.look().label.isEmpty());
+        QVERIFY(view.sizeHint().width() <= 40);
+        QCOMPARE(view.accessibleName(), QStringLiteral("12 new notes of 30"));
+        view.setMaxWidth(std::nullopt);
+        QCOMPARE(view.look().label, QStringLiteral("12 new"));
+        view.setMaxWidth(20);
+        QVERIFY(view.look().label.isEmpty());
+    }
+
+    void disabledBubbleIsNoButton() {
+        NotesRig rig;
+        rig.ready();
+        NotesBubbleButton off(rig.controller.get(), QStringLiteral("document"), QStringLiteral("d1"), NoteBubbleStyle::header,
+                              QStringLiteral("Document notes"), false);
+        QVERIFY(!off.tappable());
+        QCOMPARE(off.accessibleName(), QStringLiteral("Document notes"));
+        NotesBubbleButton on(rig.controller.get(), QStringLiteral("document"), QStringLiteral("d1"), NoteBubbleStyle::header,
+                             QStringLiteral("Document notes"), true);
+        int opened = 0;
+        on.setOnOpen([&] { ++opened; });
+        QVERIFY(on.tappable());
+        on.resize(on.sizeHint());
+        QTest::mouseClick(&on, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QTest::mouseClick(&off, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+    }
+
+    void panelRect_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("800x900") << QSize(800, 900) << QRect(126, 90, 548, 720);
+        QTest::newRow("400x300") << QSize(400, 300) << QRect(16, 36, 368, 228);
+    }
+    void panelRect() {
+        QFETCH(QSize, window);
+        QFETCH(QRect, expected);
+        QCOMPARE(notesPanelRect(window), expected);
+        QCOMPARE(NotesSheetFrame::sheetHeight(QSize(400, 1000)), 880);
+        QCOMPARE(NotesSheetFrame::sheetHeight(QSize(400, 100), 90), 0);
+    }
+
+    // ---- replies
+
+    void repliesSection() {
+        NotesRig rig;
+        rig.ready();
+        Json items = Json::array();
+        for (int i = 0; i < 11; ++i)
+            items.push_back(Json{{"note", noteJson(QStringLiteral("r%1").arg(i), "u2", QStringLiteral("2026-03-01T09:%1:00Z").arg(10 + i),
+                                                   QStringLiteral("n1"))},
+                                 {"resource", {{"title", "Task"}}}});
+        rig.server.enqueueFor("GET", "/api/notes/summary", ok(Json{{"resources", Json::object()}}));
+        rig.server.enqueueFor("GET", "/api/notes/replies", ok(Json{{"items", items}}));
+        waitResult(rig.sync->load());
+        QVERIFY(spinUntil([&] { return rig.sync->unreadReplies().size() == 11; }));
+        QStringList opened;
+        NoteRepliesSection section(rig.controller.get(), [&](const WorkflowNote &note) { opened << note.id(); });
+        QCOMPARE(section.cards(), 8);
+        QCOMPARE(section.findChild<MvTextLabel *>(QStringLiteral("note-replies-heading"))->text(),
+                 QStringLiteral("REPLIES TO YOUR NOTES (11)"));
+        auto *card = section.findChild<MvPressable *>(QStringLiteral("note-reply-entry-r0"));
+        QVERIFY(card);
+        card->activate();
+        QCOMPARE(opened, QStringList{QStringLiteral("r0")});
+        // Read elsewhere: the section goes at once.
+        rig.sync->noteRead(Json{{"resourceType", "task"}, {"resourceId", "t1"}, {"lastReadAt", "2026-03-01T11:00:00Z"}});
+        QVERIFY(spinUntil([&] { return section.cards() == 0; }));
+        QVERIFY(section.isHidden());
+    }
+
+    void replyToastUnlessOpen() {
+        NotesRig rig;
+        rig.ready();
+        QWidget frame;
+        frame.resize(600, 400);
+        frame.show();
+        installNoteReplyToasts(&frame, rig.controller.get());
+        const NoteReplyNotice notice{WorkflowNote::fromJson(noteJson("r1", "u2", "2026-03-01T09:00:00Z", QStringLiteral("n1"))),
+                                     QStringLiteral("Task")};
+        rig.sync->opened(QStringLiteral("task"), QStringLiteral("t1"));
+        emit rig.sync->notice(notice);
+        QVERIFY(!MvToast::current(&frame));
+        rig.sync->closed(QStringLiteral("task"), QStringLiteral("t1"));
+        emit rig.sync->notice(notice);
+        QVERIFY(MvToast::current(&frame));
+        QCOMPARE(MvToast::current(&frame)->message(), QStringLiteral("User replied to your note on “Task”"));
+        QVERIFY(MvToast::current(&frame)->hasAction());
+        QCOMPARE(MvToast::current(&frame)->duration(), Duration(std::chrono::seconds(6)));
+    }
+
+    // ---- reuse
+
+    // With many threads shown, a new note builds one entry: the others are reused by key.
+    void newNoteReusesEntries() {
+        PanelRig p;
+        Json notes = Json::array();
+        for (int i = 0; i < 300; ++i)
+            notes.push_back(noteJson(QStringLiteral("n%1").arg(i), i % 2 ? "u2" : "u1",
+                                     QStringLiteral("2026-02-%1T08:00:00Z").arg(1 + i % 27, 2, 10, QLatin1Char('0'))));
+        QElapsedTimer first;
+        first.start();
+        NotesPanel &panel = p.open(notes);
+        const qint64 firstMs = first.elapsed();
+        QCOMPARE(panel.entriesBuilt(), 300);
+        notes.push_back(noteJson("fresh", "u2", "2026-03-01T09:00:00Z"));
+        p.rig.server.enqueueFor("GET", "/api/notes", ok(notes));
+        QElapsedTimer again;
+        again.start();
+        waitResult(p.controller->load());
+        spinFor(0);
+        const qint64 againMs = again.elapsed();
+        QCOMPARE(panel.entriesBuilt(), 301);
+        qInfo("first build %lld ms, rebuild after one new note %lld ms", firstMs, againMs);
+    }
+};
+
+QTEST_MAIN(TestNotesPanel)
+#include "tst_notes_panel.moc"
