@@ -38,7 +38,6 @@ QFont bubbleLabelFont(const QWidget *context, NoteBubbleStyle style) {
     QFont font = context ? context->font() : QFont();
     font.setPixelSize(bubbleLarge(style) ? 12 : 11);
     font.setWeight(QFont::Medium);
-    font.setFeature("tnum", 1);
     return font;
 }
 
@@ -110,8 +109,7 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
         QFont font = context ? context->font() : QFont();
         font.setPixelSize(9);
         font.setWeight(QFont::DemiBold);
-        font.setFeature("tnum", 1);
-        const QFontMetrics metrics(font);
+            const QFontMetrics metrics(font);
         const double chipWidth = std::max(14, metrics.horizontalAdvance(look.label) + 6);
         const QRectF chip(box.right() - chipWidth + 2, box.top() - 1, chipWidth, 13);
         p.setPen(QPen(ring, 1));

@@ -962,6 +962,10 @@ NotesPanel::~NotesPanel() {
     delete m_editEditor.data();
 }
 
+NoteRichEditor *NotesPanel::composerEditor() const { return m_composerEditor; }
+NoteRichEditor *NotesPanel::replyEditor() const { return m_replyEditor; }
+NoteRichEditor *NotesPanel::editEditor() const { return m_editEditor; }
+
 Language NotesPanel::language() const {
     const AppContext *context = AppContext::of(this);
     return context ? context->localization().language() : Language::english;

@@ -57,9 +57,9 @@ public:
     bool focused() const { return m_focused; }
     // The header's summary line as plain text.
     QString summaryText() const;
-    NoteRichEditor *composerEditor() const { return m_composerEditor; }
-    NoteRichEditor *replyEditor() const { return m_replyEditor; }
-    NoteRichEditor *editEditor() const { return m_editEditor; }
+    NoteRichEditor *composerEditor() const;
+    NoteRichEditor *replyEditor() const;
+    NoteRichEditor *editEditor() const;
     QScrollArea *scrollArea() const { return m_scroll; }
     // How many thread entries were built since the panel opened (entries are reused by key).
     int entriesBuilt() const { return m_entriesBuilt; }
