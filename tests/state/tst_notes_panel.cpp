@@ -25,21 +25,15 @@ using namespace zidurez::test;
 
 namespace {
 
-Json agentNote(const QString &id, const QString &author, const QString &createdAt) {
-    Json map = noteJson(id, author, createdAt);
-    map["creationOrigin"] = {{"kind", "agent"}};
-    return map;
-}
-
-Json summaryWithReadMark(const QString &lastReadAt) {
+Json notesPanelSummary(const QString &lastReadAt) {
     return Json{{"since", "2026-01-01T00:00:00Z"},
                 {"resources", {{"task:t1", {{"total", 3}, {"unread", 1}, {"lastNoteAt", "2026-03-01T09:00:00Z"},
                                             {"lastReadAt", lastReadAt.toStdString()}}}}}};
 }
 
 // A panel over t1 showing `notes`, loaded.
-struct PanelRig {
-    explicit PanelRig(bool draftsAvailable = true, bool draftReadsWork = false) : rig(draftsAvailable, draftReadsWork) {
+struct NotesPanelRig {
+    explicit NotesPanelRig(bool draftsAvailable = true, bool draftReadsWork = false) : rig(draftsAvailable, draftReadsWork) {
         rig.ready();
     }
 
@@ -47,6 +41,7 @@ struct PanelRig {
         controller = NotesController::make(rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1"));
         rig.server.enqueueFor("GET", "/api/notes", ok(notes));
         panel = std::make_unique<NotesPanel>(controller, false, std::move(focus));
+        env.install(panel.get());
         panel->resize(548, 720);
         panel->show();
         spinUntil([&] { return controller->loaded() || (!controller->loading() && controller->error()); });
@@ -56,28 +51,42 @@ struct PanelRig {
 
     // Loads the summary, so notes by others after `lastReadAt` are new.
     void readMark(const QString &lastReadAt) {
-        rig.server.enqueueFor("GET", "/api/notes/summary", ok(summaryWithReadMark(lastReadAt)));
+        rig.server.enqueueFor("GET", "/api/notes/summary", ok(notesPanelSummary(lastReadAt)));
         rig.server.enqueueFor("GET", "/api/notes/replies", ok(Json{{"items", Json::array()}}));
         waitResult(rig.sync->load());
     }
 
-    template <typename T = QWidget> T *find(const QString &name) const { return panel->findChild<T *>(name); }
+    // The shown widget of that name (replaced ones may linger until deleted).
+    template <typename T = QWidget> T *find(const QString &name) const {
+        T *any = nullptr;
+        for (T *widget : panel->findChildren<T *>(name)) {
+            if (widget->isVisibleTo(panel.get())) return widget;
+            any = widget;
+        }
+        return any;
+    }
     bool shown(const QString &name) const {
         QWidget *widget = find(name);
         return widget && widget->isVisibleTo(panel.get());
     }
+    // Puts `html` in the composer as typing would, and saves it.
+    void type(const QString &html) {
+        panel->resetComposer(html);
+        panel->onDraftChanged(html);
+    }
 
-    ~PanelRig() {
+    ~NotesPanelRig() {
         panel.reset();
         if (controller) controller->dispose();
     }
 
     NotesRig rig;
+    MvEnvironment env{rig.clock};
     std::shared_ptr<NotesController> controller;
     std::unique_ptr<NotesPanel> panel;
 };
 
-WorkflowNote noteOf(const QString &id, const QString &author, const QString &kind = QStringLiteral("human"),
+WorkflowNote notesPanelNoteOf(const QString &id, const QString &author, const QString &kind = QStringLiteral("human"),
                     const std::optional<QString> &name = std::nullopt, const std::optional<QString> &email = std::nullopt) {
     Json map = noteJson(id, author, QStringLiteral("2026-03-01T09:00:00Z"));
     map["creationOrigin"] = {{"kind", kind.toStdString()}};
@@ -116,7 +125,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, email);
         QFETCH(QString, expected);
-        const WorkflowNote note = noteOf(QStringLiteral("n1"), author, kind,
+        const WorkflowNote note = notesPanelNoteOf(QStringLiteral("n1"), author, kind,
                                          name.isEmpty() ? std::nullopt : std::optional<QString>(name),
                                          email.isEmpty() ? std::nullopt : std::optional<QString>(email));
         QCOMPARE(noteAuthorLabel(note, QStringLiteral("u1")), expected);
@@ -135,13 +144,13 @@ private slots:
     }
 
     void replyNoticeTexts() {
-        NoteReplyNotice notice{noteOf(QStringLiteral("r1"), QStringLiteral("u2"), QStringLiteral("human"),
+        NoteReplyNotice notice{notesPanelNoteOf(QStringLiteral("r1"), QStringLiteral("u2"), QStringLiteral("human"),
                                       QStringLiteral("Lu Paz")),
                                QStringLiteral("  Launch ")};
         QCOMPARE(noteReplyNoticeText(notice, QStringLiteral("u1")), QStringLiteral("Lu Paz replied to your note on “Launch”"));
         notice.title = QStringLiteral("   ");
         QCOMPARE(noteReplyNoticeText(notice, QStringLiteral("u1")), QStringLiteral("Lu Paz replied to your note"));
-        notice.note = noteOf(QStringLiteral("r2"), QStringLiteral("u1"), QStringLiteral("agent"));
+        notice.note = notesPanelNoteOf(QStringLiteral("r2"), QStringLiteral("u1"), QStringLiteral("agent"));
         notice.title.reset();
         QCOMPARE(noteReplyNoticeText(notice, QStringLiteral("u1")), QStringLiteral("Your AI replied to your note"));
     }
@@ -157,7 +166,7 @@ private slots:
     void summaryLine() {
         QFETCH(bool, fresh);
         QFETCH(QString, expected);
-        PanelRig p;
+        NotesPanelRig p;
         p.rig.clock.setNow(DateTime::local(2026, 3, 1, 16, 0).toUtc());
         p.readMark(DateTime::local(2026, 3, 1, 14, 5).toUtc().toIso8601String());
         const QString late = DateTime::local(2026, 3, 1, 15, 0).toUtc().toIso8601String();
@@ -184,7 +193,7 @@ private slots:
         QFETCH(bool, unfold);
         QFETCH(QStringList, shown);
         QFETCH(bool, link);
-        PanelRig p;
+        NotesPanelRig p;
         p.readMark(QStringLiteral("2026-03-01T08:30:00Z"));
         Json notes = Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")});
         for (int i = 0; i < replies; ++i) {
@@ -218,7 +227,7 @@ private slots:
 
     // The thread of an earlier reply is unfolded and scrolled to once.
     void focusNoteScrollsOnce() {
-        PanelRig p;
+        NotesPanelRig p;
         Json notes = Json::array();
         for (int i = 0; i < 12; ++i) notes.push_back(noteJson(QStringLiteral("n%1").arg(i), "u2", QStringLiteral("2026-03-01T0%1:00:00Z").arg(i % 10)));
         for (int i = 0; i < 4; ++i)
@@ -237,7 +246,7 @@ private slots:
     }
 
     void escapeCancelsReplyThenCloses() {
-        PanelRig p;
+        NotesPanelRig p;
         NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")}));
         QSignalSpy closes(&panel, &NotesPanel::closeRequested);
         p.find<MvButton>(QStringLiteral("note-reply-root"))->activate();
@@ -264,19 +273,19 @@ private slots:
         QFETCH(QString, state);
         QFETCH(bool, blocked);
         const bool broken = state == u"saveFailed" || state == u"readFailed";
-        PanelRig p(!broken, state == u"saveFailed");
+        NotesPanelRig p(!broken, state == u"saveFailed");
         NotesPanel &panel = p.open(Json::array());
         QSignalSpy closes(&panel, &NotesPanel::closeRequested);
         if (state == u"pending") {
-            panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+            p.type(QStringLiteral("<p>Hi</p>"));
         } else if (state == u"sending") {
             p.rig.server.enqueueFor("POST", "/api/notes", delayed(ok(created("s1", "Hi", "2026-03-01T10:00:00Z")), 400));
-            panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+            p.type(QStringLiteral("<p>Hi</p>"));
             spinUntil([&] { return panel.pendingSaves() == 0; });
             detach(panel.submit());
             QVERIFY(spinUntil([&] { return p.controller->sending(); }));
         } else if (state == u"saveFailed") {
-            panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
+            p.type(QStringLiteral("<p>Hi</p>"));
             QVERIFY(spinUntil([&] { return panel.pendingSaves() == 0 && p.controller->draftError(); }));
             QVERIFY(p.shown(QStringLiteral("notes-draft-discard")));
         } else {
@@ -294,7 +303,7 @@ private slots:
     }
 
     void offlineHidesWrites() {
-        PanelRig p;
+        NotesPanelRig p;
         p.rig.controller->m_sync.offline = true;
         NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z"),
                                                 noteJson("mine", "u1", "2026-03-01T08:10:00Z")}));
@@ -309,8 +318,9 @@ private slots:
     // Three quick changes start three saves; "Add note" waits for the last, posts it once over the
     // socket, and the stored draft is gone afterwards. A reply goes the same way.
     void quickTypingThenPostAndReply() {
-        PanelRig p;
+        NotesPanelRig p;
         NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")}));
+        panel.resetComposer(QStringLiteral("<p>Hi!</p>"));
         panel.onDraftChanged(QStringLiteral("<p>H</p>"));
         panel.onDraftChanged(QStringLiteral("<p>Hi</p>"));
         panel.onDraftChanged(QStringLiteral("<p>Hi!</p>"));
@@ -341,9 +351,9 @@ private slots:
     }
 
     void blankSubmitDoesNothing() {
-        PanelRig p;
+        NotesPanelRig p;
         NotesPanel &panel = p.open(Json::array());
-        panel.onDraftChanged(QStringLiteral("<p>   </p><p></p>"));
+        p.type(QStringLiteral("<p>   </p><p></p>"));
         spinUntil([&] { return panel.pendingSaves() == 0; });
         waitResult(panel.submit());
         spinFor(50);
@@ -353,9 +363,9 @@ private slots:
     }
 
     void plainDraftOpensAsParagraphs() {
-        PanelRig p;
+        NotesPanelRig p;
         {
-            auto earlier = NotesController::make(p.rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1"));
+            auto earlier = p.rig.open();
             QVERIFY(waitResult(earlier->saveDraft(QStringLiteral("line one\nline two"))));
             earlier->dispose();
         }
@@ -369,7 +379,7 @@ private slots:
     // A reply or an edit over the limit keeps its editor open with the text and says why; nothing
     // is sent. The composer says so too.
     void tooLongTextsKeepTheirEditors() {
-        PanelRig p;
+        NotesPanelRig p;
         NotesPanel &panel = p.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z"),
                                                 noteJson("mine", "u1", "2026-03-01T08:10:00Z")}));
         QCOMPARE(p.controller->maxTextLength(), 500);
@@ -394,7 +404,7 @@ private slots:
         QCOMPARE(panel.editingId(), std::optional<QString>(QStringLiteral("mine")));
         QCOMPARE(panel.editEditor()->body().text.size(), 600);
 
-        panel.onDraftChanged(longText);
+        p.type(longText);
         waitResult(panel.submit());
         QVERIFY(p.rig.requests("POST", "/api/notes").isEmpty());
         QVERIFY(p.rig.requests("PATCH", "/api/notes/mine").isEmpty());
@@ -560,6 +570,8 @@ private slots:
         NotesRig rig;
         rig.ready();
         QWidget frame;
+        MvEnvironment env(rig.clock);
+        env.install(&frame);
         frame.resize(600, 400);
         frame.show();
         installNoteReplyToasts(&frame, rig.controller.get());
@@ -580,7 +592,7 @@ private slots:
 
     // With many threads shown, a new note builds one entry: the others are reused by key.
     void newNoteReusesEntries() {
-        PanelRig p;
+        NotesPanelRig p;
         Json notes = Json::array();
         for (int i = 0; i < 300; ++i)
             notes.push_back(noteJson(QStringLiteral("n%1").arg(i), i % 2 ? "u2" : "u1",

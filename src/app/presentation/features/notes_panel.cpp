@@ -491,7 +491,6 @@ QString NotesPanelBuilder::signature(const NoteThread &thread, const std::option
     out += sectionDay ? QString::number(sectionDay->microsecondsSinceEpoch()) : QStringLiteral("-");
     out += m_panel.m_expanded.contains(rootId) ? u'E' : u'e';
     out += m_panel.m_replyTo == rootId ? u'R' : u'r';
-    out += m_c.loading() ? u'L' : u'l';
     out += m_c.needsReview() ? u'V' : u'v';
     out += m_c.canReply(thread.root()) ? u'P' : u'p';
     for (const WorkflowNote &note : thread.all()) {
@@ -553,8 +552,10 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
     }
     const bool isNew = m_c.isNew(note);
     const NoteSendState sendState = m_c.sendState(note);
-    const bool editAllowed = m_c.canEdit(note) && !m_c.loading() && !m_c.needsReview();
-    const bool deleteAllowed = m_c.canDelete(note) && !m_c.loading() && !m_c.needsReview();
+    // A reload hides the menu without building the entry again (see rebuildList); the choices are
+    // checked again when the menu opens.
+    const bool editAllowed = m_c.canEdit(note) && !m_c.needsReview();
+    const bool deleteAllowed = m_c.canDelete(note) && !m_c.needsReview();
     const std::optional<DateTime> time = noteLocalTime(note);
     const bool editing = m_panel.m_editingId == note.id();
     const int indent = isReply ? 26 : 31;
@@ -612,8 +613,13 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
         QPointer<NotesPanel> panel = &m_panel;
         QPointer<MvIconButton> anchor = more;
         const WorkflowNote held = note;
-        more->setOnPressed([panel, anchor, held, editAllowed, deleteAllowed] {
+        more->setOnPressed([panel, anchor, held] {
             if (!panel || !anchor) return;
+            NotesController &c = *panel->notes();
+            if (c.loading() || c.needsReview()) return;
+            const bool editAllowed = c.canEdit(held);
+            const bool deleteAllowed = c.canDelete(held);
+            if (!editAllowed && !deleteAllowed) return;
             QList<MvMenuItem> items;
             if (editAllowed) items << MvMenuItem::of(QStringLiteral("edit"), QCoreApplication::translate("NotesPanel", "Edit note"), kNoteEditGlyph);
             if (deleteAllowed) {
@@ -1407,6 +1413,11 @@ void NotesPanel::rebuildList() {
     m_entrySignatures = std::move(keptSignatures);
     m_dayHeaders = std::move(keptHeaders);
     m_listLayout->addStretch(1);
+    // The actions menus hide while the notes reload or a send waits for review.
+    const bool menus = !c.loading() && !c.needsReview();
+    for (QWidget *entry : std::as_const(m_entries))
+        for (MvIconButton *more : entry->findChildren<MvIconButton *>())
+            if (more->objectName().startsWith(QLatin1String("note-more-"))) more->setVisible(menus);
     // Editors no longer placed in the list (their note went away) go.
     if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) {
         delete m_replyEditor.data();
@@ -1497,28 +1508,42 @@ void NotesPanel::focusThreadOnce(const std::vector<NoteThread> &threads) {
     if (!found) return;
     m_focused = true;
     m_expanded.insert(found->root().id());
-    QPointer<NotesPanel> self(this);
     const QString key = QStringLiteral("thread-") + m_controller->noteKey(found->root());
-    QTimer::singleShot(0, this, [self, key] {
-        if (!self) return;
-        QWidget *entry = self->m_entries.value(key);
-        if (!entry) return;
-        self->m_list->layout()->activate();
-        const int target = std::max(0, entry->y() - int(self->m_scroll->viewport()->height() * 0.1));
-        QScrollBar *bar = self->m_scroll->verticalScrollBar();
-        const Duration duration = MvMotion::d(self);
-        if (duration <= Duration::zero()) {
-            bar->setValue(target);
-            return;
-        }
-        auto *anim = new QVariantAnimation(self);
-        anim->setStartValue(bar->value());
-        anim->setEndValue(target);
-        anim->setDuration(int(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()));
-        anim->setEasingCurve(QEasingCurve::InOutCubic);
-        QObject::connect(anim, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    QTimer::singleShot(0, this, [self = QPointer<NotesPanel>(this), key] {
+        if (self) self->scrollToEntry(key, 0);
     });
+}
+
+void NotesPanel::scrollToEntry(const QString &key, int attempt) {
+    QWidget *entry = m_entries.value(key);
+    if (!entry || !isVisible()) return;
+    m_list->layout()->activate();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int target = std::max(0, entry->y() - int(m_scroll->viewport()->height() * 0.1));
+    // The list may not have its full height yet: look again after it is laid out.
+    if (bar->maximum() < target && attempt < 10) {
+        QTimer::singleShot(30, this, [self = QPointer<NotesPanel>(this), key, attempt] {
+            if (self) self->scrollToEntry(key, attempt + 1);
+        });
+        return;
+    }
+    animateScroll(target);
+}
+
+void NotesPanel::animateScroll(int target) {
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const Duration duration = MvMotion::d(this);
+    if (duration <= Duration::zero()) {
+        bar->setValue(target);
+        return;
+    }
+    auto *anim = new QVariantAnimation(this);
+    anim->setStartValue(bar->value());
+    anim->setEndValue(target);
+    anim->setDuration(int(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()));
+    anim->setEasingCurve(QEasingCurve::InOutCubic);
+    QObject::connect(anim, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void NotesPanel::expand(const QString &rootId) {
@@ -1696,16 +1721,7 @@ QCoro::Task<> NotesPanel::submit() {
         self->rebuildComposer(false);
         co_return;
     }
-    QScrollBar *bar = self->m_scroll->verticalScrollBar();
-    if (bar->value() > 0) {
-        auto *anim = new QVariantAnimation(self);
-        anim->setStartValue(bar->value());
-        anim->setEndValue(0);
-        anim->setDuration(int(std::chrono::duration_cast<std::chrono::milliseconds>(MvMotion::d(self)).count()));
-        anim->setEasingCurve(QEasingCurve::InOutCubic);
-        QObject::connect(anim, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    if (self->m_scroll->verticalScrollBar()->value() > 0) self->animateScroll(0);
     auto create = controller->create();
     co_await std::move(create);
 }

@@ -98,6 +98,8 @@ private:
     void rebuildList();
     void focusThreadOnce(const std::vector<NoteThread> &threads);
     void placePinnedHeader();
+    void scrollToEntry(const QString &key, int attempt);
+    void animateScroll(int target);
     void showTooLong();
     static QCoro::Task<> runDraftSave(QPointer<NotesPanel> self, std::shared_ptr<NotesController> controller,
                                       QString html, int generation, SharedCompletion<void> done);
