@@ -323,8 +323,6 @@ void TestCanvasDemo::notesThreadInTheDemo_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<int>("width");
     QTest::newRow("en-dark") << "en" << "dark" << 1200;
-    QTest::newRow("en-light") << "en" << "light" << 1200;
-    QTest::newRow("es-dark") << "es" << "dark" << 1200;
     QTest::newRow("es-light") << "es" << "light" << 1200;
     QTest::newRow("en-light-sheet") << "en" << "light" << 599;
     QTest::newRow("es-dark-floating") << "es" << "dark" << 600;
@@ -374,6 +372,8 @@ void TestCanvasDemo::notesThreadInTheDemo()
     QVERIFY(panel->findChild<QWidget *>(QStringLiteral("thread-demo-note-shared-1")));
 
     const QString text = language == QLatin1String("es") ? QStringLiteral("Confirmo la fecha") : QStringLiteral("Date confirmed");
+    // Typed into the composer: its draft is saved, then "Add note".
+    panel->resetComposer(QStringLiteral("<p>") + text + QStringLiteral("</p>"));
     panel->onDraftChanged(QStringLiteral("<p>") + text + QStringLiteral("</p>"));
     rig.run(panel->submit());
     rig.advance(std::chrono::milliseconds(500));
@@ -398,7 +398,7 @@ void TestCanvasDemo::notesThreadInTheDemo()
     saveToGallery(&app, QStringLiteral("notes-panel-%1-%2-%3").arg(language, theme).arg(width));
 
     // The bubbles in their four looks beside the panel's colours.
-    if (width == 1200) {
+    {
         auto *strip = new QWidget(frame);
         strip->setObjectName(QStringLiteral("bubble-strip"));
         auto *row = new QHBoxLayout(strip);

@@ -229,9 +229,13 @@ private slots:
     void focusNoteScrollsOnce() {
         NotesPanelRig p;
         Json notes = Json::array();
-        for (int i = 0; i < 12; ++i) notes.push_back(noteJson(QStringLiteral("n%1").arg(i), "u2", QStringLiteral("2026-03-01T0%1:00:00Z").arg(i % 10)));
+        // n0 is the oldest thread, so it stands last.
+        for (int i = 0; i < 12; ++i)
+            notes.push_back(noteJson(QStringLiteral("n%1").arg(i), "u2",
+                                     QStringLiteral("2026-03-01T%1:00:00Z").arg(i + 1, 2, 10, QLatin1Char('0'))));
         for (int i = 0; i < 4; ++i)
-            notes.push_back(noteJson(QStringLiteral("x%1").arg(i), "u1", QStringLiteral("2026-03-01T09:1%1:00Z").arg(i), QStringLiteral("n0")));
+            notes.push_back(noteJson(QStringLiteral("x%1").arg(i), "u1", QStringLiteral("2026-03-01T01:1%1:00Z").arg(i),
+                                     QStringLiteral("n0")));
         NotesPanel &panel = p.open(notes, QStringLiteral("x0"));
         QVERIFY(panel.focused());
         QVERIFY(panel.expanded().contains(QStringLiteral("n0")));
@@ -287,6 +291,7 @@ private slots:
         } else if (state == u"saveFailed") {
             p.type(QStringLiteral("<p>Hi</p>"));
             QVERIFY(spinUntil([&] { return panel.pendingSaves() == 0 && p.controller->draftError(); }));
+            spinFor(20);
             QVERIFY(p.shown(QStringLiteral("notes-draft-discard")));
         } else {
             QVERIFY(p.controller->draftError());
@@ -346,7 +351,7 @@ private slots:
         p.rig.server.enqueueFor("POST", "/api/notes", ok(created("s2", "Yes", "2026-03-01T10:00:01Z", QStringLiteral("root"))));
         waitResult(panel.sendReply(buildNoteThreads(p.controller->notes()).front()));
         QVERIFY(spinUntil([&] { return p.rig.requests("POST", "/api/notes").size() == 2; }));
-        QCOMPARE(bodyOf(p.rig.requests("POST", "/api/notes")[1])["parentNoteId"], Json("root"));
+        QCOMPARE(bodyOf(p.rig.requests("POST", "/api/notes")[1])["replyToNoteId"], Json("root"));
         QVERIFY(!panel.replyTo());
     }
 

@@ -394,35 +394,28 @@ QString earlierRepliesText(int hidden) {
     return hidden == 1 ? QCoreApplication::translate("NotesPanel", "Show 1 earlier reply") : QCoreApplication::translate("NotesPanel", "Show %1 earlier replies").arg(hidden);
 }
 
-NoteMarkdownCache &notesMarkdownCache(QWidget *context) {
-    // One per engine: it hangs off the engine's environment.
+// One value per engine, hung off the engine's context (the process when there is none).
+template <typename T> T &notesPerEngine(QWidget *context, const QString &name) {
     struct Holder : QObject {
-        NoteMarkdownCache cache;
+        T value;
     };
     QObject *owner = AppContext::of(context);
     if (!owner) owner = qApp;
-    auto *holder = owner->findChild<QObject *>(QStringLiteral("notes-markdown-cache"), Qt::FindDirectChildrenOnly);
+    auto *holder = static_cast<Holder *>(owner->findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
     if (!holder) {
         holder = new Holder;
         holder->setParent(owner);
-        holder->setObjectName(QStringLiteral("notes-markdown-cache"));
+        holder->setObjectName(name);
     }
-    return static_cast<Holder *>(holder)->cache;
+    return holder->value;
+}
+
+NoteMarkdownCache &notesMarkdownCache(QWidget *context) {
+    return notesPerEngine<NoteMarkdownCache>(context, QStringLiteral("notes-markdown-cache"));
 }
 
 BlockIdCounter &notesBlockIds(QWidget *context) {
-    struct Holder : QObject {
-        BlockIdCounter ids;
-    };
-    QObject *owner = AppContext::of(context);
-    if (!owner) owner = qApp;
-    auto *holder = owner->findChild<QObject *>(QStringLiteral("notes-block-ids"), Qt::FindDirectChildrenOnly);
-    if (!holder) {
-        holder = new Holder;
-        holder->setParent(owner);
-        holder->setObjectName(QStringLiteral("notes-block-ids"));
-    }
-    return static_cast<Holder *>(holder)->ids;
+    return notesPerEngine<BlockIdCounter>(context, QStringLiteral("notes-block-ids"));
 }
 
 } // namespace
@@ -953,7 +946,13 @@ NotesPanel::NotesPanel(std::shared_ptr<NotesController> controller, bool sheet, 
     connect(m_controller.get(), &NotesController::changed, this, &NotesPanel::sync);
     if (ZidurezController *app = m_controller->controller())
         connect(app, &ZidurezController::changed, this, [this] {
-            if (!m_building) rebuild();
+            // The workspace changes often (every task edit): one rebuild after the burst.
+            if (m_appRebuildQueued) return;
+            m_appRebuildQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_appRebuildQueued = false;
+                rebuild();
+            });
         });
     rebuild();
     detach(m_controller->load());
@@ -1339,9 +1338,10 @@ void NotesPanel::rebuildList() {
     focusThreadOnce(threads);
     rebuildComposer(false);
 
-    // Everything but the editors comes off the layout; entries are reused by key.
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) delete item;
-    m_listLayout->addWidget(m_composer);
+    // The widgets of the list in order; entries are reused by key, and the layout is only touched
+    // where the order changed.
+    QList<QWidget *> order;
+    order << m_composer;
     if (threads.empty()) {
         if (!m_empty) {
             m_empty = notesLabel(QCoreApplication::translate("NotesPanel", "No notes yet."), MvText::body(palette.textFaint), 1, m_list);
@@ -1349,7 +1349,7 @@ void NotesPanel::rebuildList() {
             static_cast<MvTextLabel *>(m_empty)->setAlignment(Qt::AlignCenter);
             m_empty->setContentsMargins(0, 32, 0, 32);
         }
-        m_listLayout->addWidget(m_empty);
+        order << m_empty;
         m_empty->show();
     } else if (m_empty) {
         m_empty->hide();
@@ -1370,7 +1370,7 @@ void NotesPanel::rebuildList() {
         }
         header->setProperty("notesDayKey", headerKey);
         keptHeaders.insert(headerKey, header);
-        m_listLayout->addWidget(header);
+        order << header;
         header->show();
         for (const NoteThread &thread : section.threads) {
             const QString key = QStringLiteral("thread-") + c.noteKey(thread.root());
@@ -1396,7 +1396,7 @@ void NotesPanel::rebuildList() {
             entry->setProperty("notesFocusTarget", focusTarget);
             keptEntries.insert(key, entry);
             keptSignatures.insert(key, signature);
-            m_listLayout->addWidget(entry);
+            order << entry;
             entry->show();
         }
     }
@@ -1412,7 +1412,7 @@ void NotesPanel::rebuildList() {
     m_entries = std::move(keptEntries);
     m_entrySignatures = std::move(keptSignatures);
     m_dayHeaders = std::move(keptHeaders);
-    m_listLayout->addStretch(1);
+    placeInList(order);
     // The actions menus hide while the notes reload or a send waits for review.
     const bool menus = !c.loading() && !c.needsReview();
     for (QWidget *entry : std::as_const(m_entries))
@@ -1430,6 +1430,23 @@ void NotesPanel::rebuildList() {
     QTimer::singleShot(0, this, [self = QPointer<NotesPanel>(this)] {
         if (self) self->placePinnedHeader();
     });
+}
+
+void NotesPanel::placeInList(const QList<QWidget *> &order) {
+    // Widgets are compared with the layout's items in turn; a stretch closes the list.
+    int index = 0;
+    for (QWidget *widget : order) {
+        QLayoutItem *item = m_listLayout->itemAt(index);
+        if (!item || item->widget() != widget) {
+            const int at = m_listLayout->indexOf(widget);
+            if (at >= 0) delete m_listLayout->takeAt(at);
+            m_listLayout->insertWidget(index, widget);
+        }
+        ++index;
+    }
+    // What is left after the list (entries gone, the old stretch) goes; a stretch ends it.
+    while (m_listLayout->count() > index) delete m_listLayout->takeAt(index);
+    m_listLayout->addStretch(1);
 }
 
 void NotesPanel::takeEditors(QWidget *entry) {
@@ -1466,7 +1483,16 @@ void NotesPanel::rebuild() {
     m_building = true;
     rebuildHeader();
     rebuildNotices();
-    rebuildList();
+    // A reload that starts changes no note: the list stays, only its menus hide.
+    const bool reloadStarts = m_controller->loading() && m_controller->loaded() && !m_wasLoading;
+    m_wasLoading = m_controller->loading();
+    if (reloadStarts) {
+        for (QWidget *entry : std::as_const(m_entries))
+            for (MvIconButton *more : entry->findChildren<MvIconButton *>())
+                if (more->objectName().startsWith(QLatin1String("note-more-"))) more->setVisible(false);
+    } else {
+        rebuildList();
+    }
     m_building = false;
 }
 

@@ -108,6 +108,7 @@ private:
     std::optional<QString> userId() const;
     Language language() const;
     void takeEditors(QWidget *entry);
+    void placeInList(const QList<QWidget *> &order);
     QDate today() const;
 
     std::shared_ptr<NotesController> m_controller;
@@ -155,6 +156,8 @@ private:
     QWidget *m_parking = nullptr;
     bool m_lastBlocked = false;
     bool m_building = false;
+    bool m_wasLoading = false;
+    bool m_appRebuildQueued = false;
     int m_entriesBuilt = 0;
 };
 
