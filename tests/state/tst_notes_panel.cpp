@@ -240,7 +240,8 @@ private slots:
         QVERIFY(panel.focused());
         QVERIFY(panel.expanded().contains(QStringLiteral("n0")));
         QVERIFY(p.shown(QStringLiteral("note-x0")));
-        spinFor(400);
+        QVERIFY(spinUntil([&] { return panel.scrollArea()->verticalScrollBar()->value() > 0; }));
+        spinFor(600);
         const int scrolled = panel.scrollArea()->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
         panel.scrollArea()->verticalScrollBar()->setValue(0);

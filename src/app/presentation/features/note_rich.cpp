@@ -65,13 +65,14 @@ NoteRichEditor::NoteRichEditor(Config config, QWidget *parent) : QWidget(parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_area = new QWidget;
     m_area->setAutoFillBackground(false);
     auto *areaLayout = new QVBoxLayout(m_area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->setSpacing(0);
     m_scroll->setWidget(m_area);
+    // The field shows the box it sits in: setWidget turned the area's own fill on.
+    m_area->setAutoFillBackground(false);
 
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);

@@ -1054,6 +1054,9 @@ void NotesPanel::build() {
     m_listLayout->setContentsMargins(0, 0, 0, 22);
     m_listLayout->setSpacing(0);
     m_scroll->setWidget(m_list);
+    // The list shows the panel's surface: setWidget turned the content's own fill on.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
     body->addWidget(m_scroll, 1);
     m_pinned = new NoteDayHeader(std::nullopt, m_scroll->viewport());
     m_pinned->setObjectName(QStringLiteral("notes-pinned-day"));
