@@ -151,26 +151,26 @@ protected:
 // The round avatar of a note's author, of the signed-in user, or the ring of a deleted note.
 class NoteAvatar : public QWidget {
 public:
-    struct Spec {
+    struct Face {
         bool deleted = false;
         bool agent = false;
         bool mine = false;
         QString display;
         QString colourKey;
     };
-    NoteAvatar(Spec spec, int size, QWidget *parent) : QWidget(parent), m_spec(std::move(spec)), m_size(size) {
+    NoteAvatar(Face face, int size, QWidget *parent) : QWidget(parent), m_face(std::move(face)), m_size(size) {
         setFixedSize(size, size);
     }
 
-    static Spec of(const WorkflowNote &note, const std::optional<QString> &userId) {
-        Spec spec;
-        spec.deleted = noteIsDeleted(note);
-        spec.agent = noteIsAgent(note);
-        spec.mine = userId && note.authorUserId() == *userId;
+    static Face of(const WorkflowNote &note, const std::optional<QString> &userId) {
+        Face face;
+        face.deleted = noteIsDeleted(note);
+        face.agent = noteIsAgent(note);
+        face.mine = userId && note.authorUserId() == *userId;
         const QString name = note.authorName().value_or(QString()).trimmed();
-        spec.display = !name.isEmpty() ? name : note.authorEmail().value_or(QString());
-        spec.colourKey = !note.authorUserId().isEmpty() ? note.authorUserId() : spec.display;
-        return spec;
+        face.display = !name.isEmpty() ? name : note.authorEmail().value_or(QString());
+        face.colourKey = !note.authorUserId().isEmpty() ? note.authorUserId() : face.display;
+        return face;
     }
 
 protected:
@@ -179,13 +179,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const QRectF box(0.5, 0.5, m_size - 1.0, m_size - 1.0);
-        if (m_spec.deleted) {
+        if (m_face.deleted) {
             p.setPen(QPen(palette.border, 1));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(box);
             return;
         }
-        if (m_spec.agent) {
+        if (m_face.agent) {
             p.setPen(QPen(mvWithOpacity(palette.accent, 0.55), 1));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(box);
@@ -195,10 +195,10 @@ protected:
             return;
         }
         QColor colour = palette.accent;
-        if (!m_spec.mine) {
+        if (!m_face.mine) {
             static const QRgb colours[] = {0xFF2A8F86, 0xFFB7791F, 0xFFC0476B, 0xFF3B74C4, 0xFF6B8E23};
             int sum = 0;
-            for (const QChar c : m_spec.colourKey) sum += c.unicode();
+            for (const QChar c : m_face.colourKey) sum += c.unicode();
             colour = QColor::fromRgba(colours[sum % 5]);
             if (palette.isDark) colour = mvBlendOver(mvWithOpacity(Qt::white, 0.35), colour);
         }
@@ -206,7 +206,7 @@ protected:
         p.setBrush(mvWithOpacity(colour, palette.isDark ? 0.20 : 0.13));
         p.drawEllipse(box);
         QString letter = QStringLiteral("?");
-        const QString display = m_spec.display.trimmed();
+        const QString display = m_face.display.trimmed();
         if (!display.isEmpty()) {
             QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, display);
             const qsizetype end = finder.toNextBoundary();
@@ -221,7 +221,7 @@ protected:
     }
 
 private:
-    Spec m_spec;
+    Face m_face;
     int m_size;
 };
 
@@ -1257,13 +1257,13 @@ void NotesPanel::rebuildComposer(bool fresh) {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         const ZidurezController *app = c.controller();
-        NoteAvatar::Spec spec;
-        spec.mine = true;
+        NoteAvatar::Face face;
+        face.mine = true;
         if (app && app->user()) {
             const QString name = app->user()->name().trimmed();
-            spec.display = name.isEmpty() ? app->user()->email() : name;
+            face.display = name.isEmpty() ? app->user()->email() : name;
         }
-        auto *avatar = new NoteAvatar(spec, 24, rowWidget);
+        auto *avatar = new NoteAvatar(face, 24, rowWidget);
         avatar->setObjectName(QStringLiteral("notes-composer-avatar"));
         row->addWidget(avatar, 0, Qt::AlignTop);
         auto *box = new NoteComposerBox(12, MvInk::surfaceAlt, false, rowWidget);
