@@ -1,5 +1,7 @@
 #include "app/presentation/features/ai_signals_fab.h"
 
+#include "app/presentation/features/fab_panel_route.h"
+
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/formatting.h"
@@ -39,92 +41,6 @@ MvTextStyle chipText(const MvSignalStyle &style, bool count) {
     t.lineHeight = 1.2;
     return t;
 }
-
-// A route over the window whose page is the panel: a popover card above the button, or a sheet
-// from the bottom. A press outside the panel closes it.
-class AiSignalsPanelRoute : public MvRouteBarrier {
-public:
-    AiSignalsPanelRoute(QWidget *window, std::function<void()> onClosed)
-        : MvRouteBarrier(window, QStringLiteral("ai-signals-route"), QCoreApplication::translate("AiSignalsFab", "Close AI alerts")),
-          m_onClosed(std::move(onClosed)) {}
-
-    void openPopover(const QRectF &anchor, QWidget *panel) {
-        cover(parentWidget());
-        auto *placement = new FabPopoverPlacement(anchor, panel, this);
-        m_page = placement;
-        m_sheet = false;
-        present();
-        placement->show();
-        m_anim.onStep = [this] { stepClosing(); };
-        m_anim.animateTo(1, MvMotion::d(this), MvCurve::easeInOut);
-    }
-
-    void openSheet(QWidget *panel) {
-        cover(parentWidget());
-        auto *sheet = new QWidget(this);
-        sheet->setObjectName(QStringLiteral("ai-signals-sheet"));
-        auto *layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
-        panel->setParent(sheet);
-        layout->addWidget(panel);
-        m_page = sheet;
-        m_sheet = true;
-        present();
-        sheet->show();
-        m_anim.onStep = [this] {
-            placePage();
-            stepClosing();
-        };
-        m_anim.animateTo(1, MvMotion::d(this), MvCurve::easeInOut);
-        placePage();
-    }
-
-    void pop(Result result) override {
-        if (m_popped) return;
-        m_popped = true;
-        m_result.complete(std::move(result));
-        if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
-        if (m_onClosed) std::exchange(m_onClosed, {})();
-        m_anim.animateTo(0, MvMotion::d(this), MvCurve::easeInOut);
-        stepClosing();
-    }
-
-protected:
-    void placePage() override {
-        if (!m_page) return;
-        if (!m_sheet) {
-            m_page->setGeometry(rect());
-            return;
-        }
-        // The sheet rises from the bottom; at most 85 % of the window's height.
-        const double limit = std::max(200.0, 0.85 * (height() - 12));
-        const int h = int(std::min<double>(limit, std::max(200, m_page->sizeHint().height())));
-        const double t = std::clamp(m_anim.value(), 0.0, 1.0);
-        m_page->setGeometry(0, int(height() - h * t), width(), h);
-    }
-
-    void paintEvent(QPaintEvent *) override {
-        if (!m_sheet || !m_page) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        p.fillRect(rect(), alpha(QColor(0, 0, 0), 0.25 * std::clamp(m_anim.value(), 0.0, 1.0)));
-        const QRectF r = m_page->geometry();
-        QPainterPath path;
-        path.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
-        p.fillPath(path, palette.surface);
-    }
-
-    void mousePressEvent(QMouseEvent *event) override {
-        if (m_page && m_page->geometry().contains(event->position().toPoint()) && m_sheet) return;
-        event->accept();
-        pop(std::nullopt);
-    }
-
-private:
-    std::function<void()> m_onClosed;
-    bool m_sheet = false;
-};
 
 Language fabLanguageOf(const QWidget *context) {
     if (AppContext *app = context ? AppContext::of(context) : nullptr) return app->localization().language();
@@ -581,42 +497,15 @@ QSize AiSignalsFab::sizeHint() const {
 void AiSignalsFab::paintEvent(QPaintEvent *) {
     const double v = std::clamp(m_vis.value(), 0.0, 1.0);
     if (v <= 0 || m_view.empty()) return;
-    const bool reverse = m_vis.target() < v;
-    const double t = reverse ? mvCurve(MvCurve::easeInCubic, v) : mvCurve(MvCurve::easeOutCubic, v);
+    const double t = fabShowProgress(v, m_vis.target());
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setOpacity(t);
-    const bool left = Handedness::of(this).isLeftHanded();
     const QRectF pill(0, 0, width(), 44);
-    const QPointF corner = left ? pill.bottomLeft() : pill.bottomRight();
-    p.translate(corner);
-    p.scale(0.86 + 0.14 * t, 0.86 + 0.14 * t);
-    p.translate(-corner);
-
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    const MvPressState state = pressState();
     const bool compact = compactNow();
-    const QRectF body = pill.adjusted(0.5, 0.5, -0.5, -0.5);
-    // Shadow, fill and border.
-    for (int i = 3; i >= 1; --i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(palette.isDark ? QColor(0, 0, 0) : QColor(0x28, 0x23, 0x0F), (palette.isDark ? 0.45 : 0.08) / 3));
-        p.drawRoundedRect(body.translated(0, 4).adjusted(-i + 4, -i + 4, i - 4, i - 4), 22, 22);
-    }
-    QColor fill = alpha(palette.surface, 0.97);
-    p.setBrush(fill);
     const bool attention = std::any_of(m_view.begin(), m_view.end(), aiSignalNeedsAttention);
     const QColor border = attention ? MvSignalStyle::group(palette, TaskSignalGroup::needsYou).border
                                     : alpha(palette.border, palette.border.alphaF() * 0.8);
-    p.setPen(QPen(border, 1));
-    p.drawRoundedRect(body, 22, 22);
-    if (state.hovered || state.pressed) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(palette.text, 0.05));
-        p.drawRoundedRect(body, 22, 22);
-    }
-    mvFocusRing(p, pill, 22, state.focusVisible);
+    paintFabPill(p, pill, palette, border, pressState(), t, Handedness::of(this).isLeftHanded());
 
     double x = compact ? (pill.width() - 15) / 2 : 13;
     p.setFont(mvIconFont(15));
@@ -663,7 +552,8 @@ void AiSignalsFab::open() {
         if (self->m_panel) static_cast<AiSignalsPanel *>(self->m_panel.data())->close();
         if (self->m_options.onOpenTask) self->m_options.onOpenTask(taskId);
     };
-    auto *route = new AiSignalsPanelRoute(w, [self] {
+    auto *route = new FabPanelRoute(w, QStringLiteral("ai-signals-route"),
+                                    QCoreApplication::translate("AiSignalsFab", "Close AI alerts"), [self] {
         if (self) self->collapse();
     });
     m_popover = w->width() >= kPopoverFrom;

@@ -41,7 +41,7 @@ namespace {
 constexpr MvGlyph kStarGlyph{0xE176};
 constexpr MvGlyph kStarOffGlyph{0xE2B0};
 constexpr MvGlyph kCloseGlyph{0xE1B2};
-constexpr MvGlyph kSearchGlyph{0xE151};
+constexpr MvGlyph kDocumentFormsSearchGlyph{0xE151};
 constexpr MvGlyph kOrganizeGlyph{0xE0D7};
 constexpr MvGlyph kStatusGlyph{0xE345};
 constexpr MvGlyph kUrgencyGlyph{0xE0D1};
@@ -763,7 +763,7 @@ QWidget *DocumentMetadataForm::choices(Section section) {
     innerLayout->setContentsMargins(0, 6, 0, 0);
     MvTextFieldOptions options;
     options.hint = hint;
-    options.prefixIcon = kSearchGlyph;
+    options.prefixIcon = kDocumentFormsSearchGlyph;
     options.onChanged = [this, key](const QString &text) {
         m_queries[key] = text;
         refreshChoices(Section(key));

@@ -81,20 +81,6 @@ MvIconButton *tagManagerDialogIconButton(MvGlyph glyph, const QString &name, con
 
 } // namespace
 
-QColor hexColor(const std::optional<QString> &text, const QColor &fallback) {
-    QString rest = text.value_or(QString());
-    const qsizetype hash = rest.indexOf(u'#');
-    if (hash >= 0)
-        rest.remove(hash, 1);
-    // A number of up to sixteen hexadecimal digits; only its low 24 bits make the colour.
-    bool valid = !rest.isEmpty() && rest.size() <= 16;
-    for (const QChar c : rest)
-        valid = valid && ((c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'));
-    if (!valid)
-        return fallback;
-    return QColor::fromRgba(0xFF000000u | rest.right(6).toUInt(nullptr, 16));
-}
-
 QColor tagColor(const QString &hex) { return hexColor(hex, QColor::fromRgba(kViolet)); }
 
 void refitDialog(QWidget *dialog) {

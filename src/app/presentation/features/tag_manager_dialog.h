@@ -3,6 +3,7 @@
 // The dialog in which the user creates, renames, recolours, reorders and deletes their own tags,
 // and the one rule that turns a tag's hex text into a colour.
 
+#include "app/presentation/features/list_view_parts.h"
 #include "app/ui/mv_dialog.h"
 
 #include <QPointer>
@@ -19,9 +20,6 @@ class MvTextField;
 class ZidurezController;
 class FocusTag;
 
-// The text without its first "#" read as a hexadecimal number (up to sixteen digits): the opaque
-// colour of its low 24 bits; `fallback` when it is not one (an absent text counts as empty).
-QColor hexColor(const std::optional<QString> &text, const QColor &fallback);
 // hexColor with violet as the fallback: how tag colours are shown everywhere.
 QColor tagColor(const QString &hex);
 // The eight colours offered for tags, in order.

@@ -1,5 +1,7 @@
 #include "app/presentation/task_tools/task_status_visuals.h"
 
+#include "app/presentation/features/list_view_parts.h"
+
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_tokens.h"
@@ -91,25 +93,7 @@ QColor taskStatusCategoryColor(const ZidurezPalette &palette, const QString &cat
     return palette.textFaint;
 }
 
-std::optional<QColor> statusHexColor(const QString &text) {
-    QString digits = text;
-    const qsizetype hash = digits.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        digits.remove(hash, 1);
-    if (digits.isEmpty())
-        return std::nullopt;
-    for (const QChar c : digits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7F)
-            return std::nullopt;
-    }
-    // Only the low 24 bits count, so longer texts keep their last six digits.
-    const QString low = digits.right(6);
-    bool ok = false;
-    const uint value = low.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-}
+std::optional<QColor> statusHexColor(const QString &text) { return hexColorOrNone(text); }
 
 QString taskStatusName(const ZidurezController &controller, const TaskItem &task) {
     if (const CustomStatus *found = findStatus(controller.customStatuses(), task.customStatusId()))

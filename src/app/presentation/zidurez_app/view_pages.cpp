@@ -1,6 +1,8 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 
 #include "app/presentation/canvas/canvas_view.h"
+#include "app/presentation/features/archive_screen.h"
+#include "app/presentation/features/blockers_screen.h"
 #include "app/presentation/features/documents_screen.h"
 #include "app/presentation/features/flashcards_screen.h"
 #include "app/presentation/features/note_bubble.h"
@@ -38,6 +40,8 @@ void installViewPages(AppContext *context)
         pages->set(WorkspaceView::focus, makeFocusBoardPage);
         pages->set(WorkspaceView::documents, makeDocumentsPage);
         pages->set(WorkspaceView::flashcards, makeFlashcardsPage);
+        pages->set(WorkspaceView::blockers, makeBlockersPage);
+        pages->set(WorkspaceView::archive, makeArchivePage);
     }
 }
 

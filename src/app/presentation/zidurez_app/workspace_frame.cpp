@@ -26,6 +26,7 @@
 #include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/ai_signals_fab.h"
 #include "app/presentation/features/shared_timer_views.h"
+#include "app/presentation/features/urgent_tasks_fab.h"
 #include "app/state/task_signals.h"
 #include "app/state/ai_signal_alerts.h"
 #include "app/state/ai_signal_prefs.h"
@@ -385,6 +386,20 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         }
     }
 
+    // Above them, the urgent tasks of the user's scope; the button counts them again at midnight.
+    if (controller) {
+        QPointer<WorkspaceFrame> self(this);
+        UrgentTasksFab::Options urgentOptions;
+        urgentOptions.controller = controller;
+        urgentOptions.onOpenTask = [self](const TaskItem &task) {
+            if (self && self->m_nav) self->m_nav->clickTask(task);
+        };
+        auto *urgentButton = new UrgentTasksFab(std::move(urgentOptions));
+        m_floating->setButton(FloatingButtons::Button::urgent, urgentButton);
+        connect(urgentButton, &UrgentTasksFab::recounted, this, &WorkspaceFrame::syncFabFlags);
+        connect(urgentButton, &UrgentTasksFab::geometryWanted, this, &WorkspaceFrame::layoutChildren);
+    }
+
     // The main window continues here what a task window asks it to show.
     if (context && !isViewWindow()) {
         if (TaskWindowHub *hub = TaskWindowHub::of(context->engine())) {
@@ -621,7 +636,10 @@ bool WorkspaceFrame::aiFabOnScreen() const
 
 void WorkspaceFrame::syncFabFlags()
 {
-    const bool urgent = m_controller && m_controller->user() && !m_controller->urgentTasks().isEmpty();
+    // The urgent button keeps its own count, which also follows the days as they pass.
+    auto *urgentFab = qobject_cast<UrgentTasksFab *>(m_floating ? m_floating->button(FloatingButtons::Button::urgent) : nullptr);
+    const bool urgent = m_controller && m_controller->user() &&
+                        (urgentFab ? urgentFab->hasTasks() : !m_controller->urgentTasks().isEmpty());
     // A signal whose task arrives later shows once the workspace holds the task: the button checks
     // again on every change of the controller as well as of the signals.
     auto *fab = qobject_cast<AiSignalsFab *>(m_floating ? m_floating->button(FloatingButtons::Button::aiSignals) : nullptr);

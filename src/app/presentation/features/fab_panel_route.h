@@ -1,0 +1,48 @@
+#pragma once
+
+// What the floating buttons of the workspace share: the route that shows a button's panel (a
+// popover card above the button on wide windows, a sheet from the bottom on narrow ones) and the
+// pill the buttons are drawn on.
+
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_route.h"
+
+#include <QRectF>
+
+#include <functional>
+
+namespace zidurez {
+
+struct ZidurezPalette;
+
+// A route over the window whose page is a floating button's panel. A press outside the panel
+// closes it; `onClosed` runs once, however it closes.
+class FabPanelRoute : public MvRouteBarrier {
+public:
+    FabPanelRoute(QWidget *window, const QString &name, const QString &barrierLabel, std::function<void()> onClosed);
+
+    // The panel as a card just above `anchor` (the button's rectangle in the window), on the hand's side.
+    void openPopover(const QRectF &anchor, QWidget *panel);
+    // The panel in a sheet rising from the bottom, at most 85 % of the window's height.
+    void openSheet(QWidget *panel);
+    void pop(Result result) override;
+
+protected:
+    void placePage() override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_onClosed;
+    bool m_sheet = false;
+};
+
+// The show-and-hide progress of a floating button, eased out while it shows and in while it hides.
+double fabShowProgress(double value, double target);
+
+// Draws a floating button's pill (shadow, fill, border, hover overlay and focus ring) over `pill`,
+// after scaling the painter by the show progress `t` about the bottom corner on the hand's side.
+void paintFabPill(QPainter &painter, const QRectF &pill, const ZidurezPalette &palette, const QColor &border,
+                  const MvPressState &state, double t, bool leftHanded);
+
+} // namespace zidurez
