@@ -693,6 +693,303 @@
     </message>
 </context>
 <context>
+    <name>ArchiveScreen</name>
+    <message>
+        <source>Completed</source>
+        <translation>Completados</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Pausados</translation>
+    </message>
+    <message>
+        <source>Postponed</source>
+        <translation>Pospuestos</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelados</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>Tasks (%1)</source>
+        <translation>Tareas (%1)</translation>
+    </message>
+    <message>
+        <source>Groups (%1)</source>
+        <translation>Grupos (%1)</translation>
+    </message>
+    <message>
+        <source>Search completed tasks...</source>
+        <translation>Buscar tarea completada...</translation>
+    </message>
+    <message>
+        <source>Search archived groups...</source>
+        <translation>Buscar grupo archivado...</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>Todos los grupos</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>All reasons</source>
+        <translation>Todos los motivos</translation>
+    </message>
+    <message>
+        <source>Open </source>
+        <translation>Abrir </translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Crítica</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Alta</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>%1/%2 subtasks</source>
+        <translation>%1/%2 subtareas</translation>
+    </message>
+    <message>
+        <source>Reopen</source>
+        <translation>Reabrir</translation>
+    </message>
+    <message>
+        <source>1 task</source>
+        <translation>1 tarea</translation>
+    </message>
+    <message>
+        <source>%1 tasks</source>
+        <translation>%1 tareas</translation>
+    </message>
+    <message>
+        <source>From </source>
+        <translation>De </translation>
+    </message>
+    <message>
+        <source>Archived on </source>
+        <translation>Archivado el </translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Unarchive</source>
+        <translation>Desarchivar</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>1 completed task</source>
+        <translation>1 tarea completada</translation>
+    </message>
+    <message>
+        <source>%1 completed tasks</source>
+        <translation>%1 tareas completadas</translation>
+    </message>
+    <message>
+        <source>1 group</source>
+        <translation>1 grupo</translation>
+    </message>
+    <message>
+        <source>%1 groups</source>
+        <translation>%1 grupos</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otros</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Nothing matches your search or filter.</source>
+        <translation>Nada coincide con la búsqueda o el filtro.</translation>
+    </message>
+    <message>
+        <source>No completed tasks</source>
+        <translation>No hay tareas completadas</translation>
+    </message>
+    <message>
+        <source>Tasks you complete will show up here, by day.</source>
+        <translation>Cuando completes tareas las verás aquí, por día.</translation>
+    </message>
+    <message>
+        <source>No archived groups</source>
+        <translation>No hay grupos archivados</translation>
+    </message>
+    <message>
+        <source>Archive a group from its menu on the Canvas to keep it here.</source>
+        <translation>Archiva un grupo desde su menú en el canvas para conservarlo aquí.</translation>
+    </message>
+    <message>
+        <source>Task reopened</source>
+        <translation>Tarea reabierta</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t reopen the task</source>
+        <translation>No se pudo reabrir la tarea</translation>
+    </message>
+    <message>
+        <source>Group unarchived</source>
+        <translation>Grupo desarchivado</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t unarchive the group</source>
+        <translation>No se pudo desarchivar el grupo</translation>
+    </message>
+</context>
+<context>
+    <name>BlockersScreen</name>
+    <message>
+        <source>1 task</source>
+        <translation>1 tarea</translation>
+    </message>
+    <message>
+        <source>%1 tasks</source>
+        <translation>%1 tareas</translation>
+    </message>
+    <message>
+        <source>Overdue · </source>
+        <translation>Vencida · </translation>
+    </message>
+    <message>
+        <source>%1/%2 subtasks</source>
+        <translation>%1/%2 subtareas</translation>
+    </message>
+    <message>
+        <source>Unblock</source>
+        <translation>Quitar bloqueo</translation>
+    </message>
+    <message>
+        <source>Blockers</source>
+        <translation>Bloqueos</translation>
+    </message>
+    <message>
+        <source>Search task or reason...</source>
+        <translation>Buscar tarea o motivo...</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>Limpiar filtros</translation>
+    </message>
+    <message>
+        <source>Tip: open a task to review its blocker. Only tasks you have access to are shown.</source>
+        <translation>Consejo: abre una tarea para revisar su bloqueo. Solo se muestran tareas a las que tienes acceso.</translation>
+    </message>
+    <message>
+        <source>1 blocked task</source>
+        <translation>1 tarea bloqueada</translation>
+    </message>
+    <message>
+        <source>%1 blocked tasks</source>
+        <translation>%1 tareas bloqueadas</translation>
+    </message>
+    <message>
+        <source>%1 of %2 blocked task</source>
+        <translation>%1 de %2 tarea bloqueada</translation>
+    </message>
+    <message>
+        <source>%1 of %2 blocked tasks</source>
+        <translation>%1 de %2 tareas bloqueadas</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>Todos los grupos</translation>
+    </message>
+    <message>
+        <source>All sprints</source>
+        <translation>Todos los sprints</translation>
+    </message>
+    <message>
+        <source>All assignees</source>
+        <translation>Todos los responsables</translation>
+    </message>
+    <message>
+        <source>For me</source>
+        <translation>Para mí</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Sin responsable</translation>
+    </message>
+    <message>
+        <source>All dates</source>
+        <translation>Todas las fechas</translation>
+    </message>
+    <message>
+        <source>Upcoming</source>
+        <translation>Fecha pendiente</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Vencidas</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>No blockers</source>
+        <translation>Sin bloqueos</translation>
+    </message>
+    <message>
+        <source>Nothing matches</source>
+        <translation>Nada coincide</translation>
+    </message>
+    <message>
+        <source>When you mark a task as blocking, it will show up here.</source>
+        <translation>Cuando marques una tarea como bloqueante aparecerá aquí.</translation>
+    </message>
+    <message>
+        <source>No blocked tasks match these filters.</source>
+        <translation>No hay tareas bloqueadas con estos filtros.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t remove the blocker.</source>
+        <translation>No se pudo quitar el bloqueo.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Blocker removed: </source>
+        <translation>Bloqueo quitado: </translation>
+    </message>
+</context>
+<context>
+    <name>BlockersSections</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+</context>
+<context>
     <name>BuildVersionLine</name>
     <message>
         <source>Version %1 (%2)</source>
@@ -5236,6 +5533,61 @@
     <message>
         <source>In %1 days</source>
         <translation>En %1 días</translation>
+    </message>
+</context>
+<context>
+    <name>UrgentTasksFab</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Open task</source>
+        <translation>Abrir tarea</translation>
+    </message>
+    <message>
+        <source>Urgent tasks</source>
+        <translation>Tareas urgentes</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Vencidas</translation>
+    </message>
+    <message>
+        <source>Upcoming</source>
+        <translation>Próximas</translation>
+    </message>
+    <message>
+        <source>1 overdue</source>
+        <translation>1 vencida</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 vencidas</translation>
+    </message>
+    <message>
+        <source>1 upcoming</source>
+        <translation>1 próxima</translation>
+    </message>
+    <message>
+        <source>%1 upcoming</source>
+        <translation>%1 próximas</translation>
+    </message>
+    <message>
+        <source>. Open list</source>
+        <translation>. Abrir lista</translation>
+    </message>
+    <message>
+        <source>Urgent</source>
+        <translation>Urgentes</translation>
+    </message>
+    <message>
+        <source>Close urgent tasks</source>
+        <translation>Cerrar tareas urgentes</translation>
     </message>
 </context>
 <context>

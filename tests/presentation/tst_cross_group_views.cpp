@@ -28,14 +28,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json taskRow(const QString &id, Json extra = Json::object()) {
+Json crossTaskRow(const QString &id, Json extra = Json::object()) {
     Json row = {{"id", id.toStdString()}, {"userId", "demo-user"}, {"title", ("Task " + id).toStdString()},
                 {"status", "pending"}, {"updatedAt", "2024-01-01T08:00:00.000Z"}};
     for (auto &[key, value] : extra.items()) row[key] = value;
     return row;
 }
 
-TaskGroup groupOf(const QString &id, Json extra = Json::object()) {
+TaskGroup crossGroupRow(const QString &id, Json extra = Json::object()) {
     Json row = {{"id", id.toStdString()}, {"userId", "demo-user"}, {"title", ("Group " + id).toStdString()},
                 {"updatedAt", "2024-01-01T08:00:00.000Z"}};
     for (auto &[key, value] : extra.items()) row[key] = value;
@@ -43,13 +43,13 @@ TaskGroup groupOf(const QString &id, Json extra = Json::object()) {
 }
 
 // The demo workspace behind a signed-in controller, shown in a window on the fake clocks.
-struct ViewsRig {
+struct CrossViewsRig {
     UiTestEnv env{QSize(1100, 800)};
     DemoToolsRig tools;
     OpenController &controller = *tools.controller;
     QStringList opened;
 
-    ViewsRig() { env.showRoot(); }
+    CrossViewsRig() { env.showRoot(); }
     QString user() const { return controller.user()->id(); }
     void setTasks(const std::vector<Json> &rows) {
         std::vector<TaskItem> tasks;
@@ -119,9 +119,9 @@ void TestCrossGroupViews::blockerOrder() {
     for (const Json &value : {Json("t1"), Json::object({{"t1", 1}}), Json()})
         QVERIFY(blockerTaskOrderFrom(Json{{"focusBlockerTaskOrder", value}}).isEmpty());
 
-    const std::vector<TaskGroup> groups{groupOf(u"g"_s)};
+    const std::vector<TaskGroup> groups{crossGroupRow(u"g"_s)};
     std::vector<TaskItem> tasks;
-    for (const char *id : {"t1", "t2", "t3", "t4"}) tasks.push_back(TaskItem::fromJson(taskRow(QString::fromLatin1(id), {{"groupId", "g"}})));
+    for (const char *id : {"t1", "t2", "t3", "t4"}) tasks.push_back(TaskItem::fromJson(crossTaskRow(QString::fromLatin1(id), {{"groupId", "g"}})));
     auto ids = [](const BlockerSection &s) {
         QStringList out;
         for (const TaskItem &t : s.tasks) out << t.id();
@@ -135,15 +135,15 @@ void TestCrossGroupViews::blockerOrder() {
 
 void TestCrossGroupViews::blockerCards() {
     const std::vector<TaskGroup> groups{
-        groupOf(u"shared"_s, {{"columnIndex", 0}, {"sharedWithMe", true}}),
-        groupOf(u"far"_s, {{"columnIndex", 5}}),
-        groupOf(u"second"_s, {{"columnIndex", 0}, {"positionInColumn", 2}, {"title", "  Padded  "}}),
-        groupOf(u"first"_s, {{"columnIndex", 0}, {"positionInColumn", 1}, {"title", "   "}}),
+        crossGroupRow(u"shared"_s, {{"columnIndex", 0}, {"sharedWithMe", true}}),
+        crossGroupRow(u"far"_s, {{"columnIndex", 5}}),
+        crossGroupRow(u"second"_s, {{"columnIndex", 0}, {"positionInColumn", 2}, {"title", "  Padded  "}}),
+        crossGroupRow(u"first"_s, {{"columnIndex", 0}, {"positionInColumn", 1}, {"title", "   "}}),
     };
     std::vector<TaskItem> tasks;
     for (const char *g : {"shared", "far", "second", "first", "gone"})
-        tasks.push_back(TaskItem::fromJson(taskRow(u"t-"_s + QString::fromLatin1(g), {{"groupId", g}})));
-    tasks.push_back(TaskItem::fromJson(taskRow(u"t-none"_s)));
+        tasks.push_back(TaskItem::fromJson(crossTaskRow(u"t-"_s + QString::fromLatin1(g), {{"groupId", g}})));
+    tasks.push_back(TaskItem::fromJson(crossTaskRow(u"t-none"_s)));
     const std::vector<BlockerSection> sections = groupBlockers(tasks, groups, {});
     QStringList order, titles;
     for (const BlockerSection &s : sections) {
@@ -158,15 +158,15 @@ void TestCrossGroupViews::blockerCards() {
     QVERIFY(!sections.back().group);
 
     // A completed task still flagged counts; a flagged task in the trash does not.
-    QVERIFY(isBlockerTask(TaskItem::fromJson(taskRow(u"c"_s, {{"status", "completed"}, {"isBlocked", true}}))));
-    QVERIFY(!isBlockerTask(TaskItem::fromJson(taskRow(u"d"_s, {{"status", "trash"}, {"isBlocked", true}}))));
+    QVERIFY(isBlockerTask(TaskItem::fromJson(crossTaskRow(u"c"_s, {{"status", "completed"}, {"isBlocked", true}}))));
+    QVERIFY(!isBlockerTask(TaskItem::fromJson(crossTaskRow(u"d"_s, {{"status", "trash"}, {"isBlocked", true}}))));
 }
 
 void TestCrossGroupViews::urgentButton() {
     for (const int width : {600, 800}) {
-        ViewsRig rig;
+        CrossViewsRig rig;
         rig.env.root->resize(width, 700);
-        rig.setTasks({taskRow(u"soon"_s, {{"dueDate", "2024-01-03"}}), taskRow(u"today"_s, {{"dueDate", "2024-01-01"}})});
+        rig.setTasks({crossTaskRow(u"soon"_s, {{"dueDate", "2024-01-03"}}), crossTaskRow(u"today"_s, {{"dueDate", "2024-01-01"}})});
         UrgentTasksFab::Options options;
         options.controller = &rig.controller;
         options.onOpenTask = [&](const TaskItem &t) { rig.opened << t.id(); };
@@ -194,8 +194,8 @@ void TestCrossGroupViews::urgentButton() {
         QCOMPARE(today->findChild<MvTextLabel *>(u"urgent-item-due"_s)->text().section(u" · "_s, 0, 0), u"Today"_s);
 
         // One overdue task turns everything red and adds its section above, with a divider.
-        std::vector<Json> rows{taskRow(u"soon"_s, {{"dueDate", "2024-01-03"}}), taskRow(u"today"_s, {{"dueDate", "2024-01-01"}}),
-                               taskRow(u"late"_s, {{"dueDate", "2023-12-31"}})};
+        std::vector<Json> rows{crossTaskRow(u"soon"_s, {{"dueDate", "2024-01-03"}}), crossTaskRow(u"today"_s, {{"dueDate", "2024-01-01"}}),
+                               crossTaskRow(u"late"_s, {{"dueDate", "2023-12-31"}})};
         rig.setTasks(rows);
         QVERIFY(fab->overdue());
         panel = qobject_cast<UrgentTasksPanel *>(fab->panel());
@@ -221,8 +221,8 @@ void TestCrossGroupViews::urgentButton() {
 }
 
 void TestCrossGroupViews::urgentMidnight() {
-    ViewsRig rig;
-    rig.setTasks({taskRow(u"tomorrow"_s, {{"dueDate", "2024-01-02"}}), taskRow(u"today"_s, {{"dueDate", "2024-01-01"}})});
+    CrossViewsRig rig;
+    rig.setTasks({crossTaskRow(u"tomorrow"_s, {{"dueDate", "2024-01-02"}}), crossTaskRow(u"today"_s, {{"dueDate", "2024-01-01"}})});
     UrgentTasksFab::Options options;
     options.controller = &rig.controller;
     auto *fab = new UrgentTasksFab(options, rig.env.root.get());
@@ -252,7 +252,7 @@ void TestCrossGroupViews::urgentMidnight() {
 }
 
 void TestCrossGroupViews::blockersCountAndEmpty() {
-    ViewsRig rig;
+    CrossViewsRig rig;
     rig.setTasks({});
     BlockersScreen screen(&rig.controller, {}, {}, {}, rig.env.root.get());
     screen.resize(1000, 700);
@@ -266,8 +266,8 @@ void TestCrossGroupViews::blockersCountAndEmpty() {
     QVERIFY(rig.find<MvButton>(u"blockers-empty-clear"_s));
     screen.clearFilters();
 
-    rig.setTasks({taskRow(u"a"_s, {{"isBlocked", true}, {"title", "Alpha"}}), taskRow(u"b"_s, {{"isBlocked", true}, {"title", "Beta"}}),
-                  taskRow(u"c"_s, {{"isBlocked", true}, {"title", "Gamma"}, {"blockingReason", "waits for alpha"}})});
+    rig.setTasks({crossTaskRow(u"a"_s, {{"isBlocked", true}, {"title", "Alpha"}}), crossTaskRow(u"b"_s, {{"isBlocked", true}, {"title", "Beta"}}),
+                  crossTaskRow(u"c"_s, {{"isBlocked", true}, {"title", "Gamma"}, {"blockingReason", "waits for alpha"}})});
     QCOMPARE(rig.text(u"blockers-count"_s), u"3 blocked tasks"_s);
     screen.setFilters(BlockerFilters{}.copyWith({.query = u"gam"_s}));
     rig.env.settle();
@@ -285,13 +285,13 @@ void TestCrossGroupViews::blockersCountAndEmpty() {
 }
 
 void TestCrossGroupViews::blockersFilters() {
-    ViewsRig rig;
+    CrossViewsRig rig;
     const QString me = rig.user();
-    Json mine = taskRow(u"a"_s, {{"isBlocked", true}, {"groupId", "group-1"}, {"sprintId", "sprint-1"}, {"dueDate", "2023-12-31"}});
+    Json mine = crossTaskRow(u"a"_s, {{"isBlocked", true}, {"groupId", "group-1"}, {"sprintId", "sprint-1"}, {"dueDate", "2023-12-31"}});
     mine["assigneeUserIds"] = Json::array({me.toStdString(), "p2"});
     mine["assignees"] = Json::array({Json{{"id", me.toStdString()}, {"name", "Me"}}, Json{{"id", "p2"}, {"name", " "}, {"email", "p2@x.io"}}});
-    rig.setTasks({mine, taskRow(u"b"_s, {{"isBlocked", true}, {"groupId", "group-2"}, {"dueDate", "2024-01-01"}}),
-                  taskRow(u"c"_s, {{"isBlocked", true}, {"groupId", "group-2"}, {"dueDate", "not a day"}})});
+    rig.setTasks({mine, crossTaskRow(u"b"_s, {{"isBlocked", true}, {"groupId", "group-2"}, {"dueDate", "2024-01-01"}}),
+                  crossTaskRow(u"c"_s, {{"isBlocked", true}, {"groupId", "group-2"}, {"dueDate", "not a day"}})});
     BlockersScreen screen(&rig.controller, {}, {}, {}, rig.env.root.get());
     screen.resize(1000, 700);
     screen.show();
@@ -340,7 +340,7 @@ void TestCrossGroupViews::blockersFilters() {
 }
 
 void TestCrossGroupViews::blockersUnblockAndUndo() {
-    ViewsRig rig;
+    CrossViewsRig rig;
     BlockersScreen screen(&rig.controller, {}, {}, {}, rig.env.root.get());
     screen.resize(1000, 700);
     screen.show();
@@ -366,7 +366,7 @@ void TestCrossGroupViews::blockersUnblockAndUndo() {
 }
 
 void TestCrossGroupViews::blockersTileWidth() {
-    ViewsRig rig;
+    CrossViewsRig rig;
     BlockersScreen screen(&rig.controller, {}, {}, {}, rig.env.root.get());
     screen.resize(1000, 700);
     screen.show();
@@ -375,12 +375,18 @@ void TestCrossGroupViews::blockersTileWidth() {
     QVERIFY(tile);
     auto *button = rig.find<MvButton>(u"blocker-unblock-task-1"_s);
     auto *arrow = tile->findChild<QWidget *>(u"blocker-tile-arrow"_s);
-    tile->resize(519, tile->height());
+    screen.resize(700, 700);
     rig.env.settle();
+    // The page's width for a tile of a given width.
+    const int offset = screen.width() - tile->width();
+    screen.resize(519 + offset, 700);
+    rig.env.settle();
+    QCOMPARE(tile->width(), 519);
     QVERIFY(arrow->isVisibleTo(tile));
     const int under = button->y();
-    tile->resize(520, tile->height());
+    screen.resize(520 + offset, 700);
     rig.env.settle();
+    QCOMPARE(tile->width(), 520);
     QVERIFY(!arrow->isVisibleTo(tile));
     QVERIFY(button->x() > 520 / 2);
     QVERIFY(button->y() < under);
@@ -388,10 +394,10 @@ void TestCrossGroupViews::blockersTileWidth() {
 
 void TestCrossGroupViews::archiveLists() {
     std::vector<TaskItem> tasks{
-        TaskItem::fromJson(taskRow(u"done"_s, {{"status", "completed"}, {"completedAt", "2024-01-05T10:00:00Z"}, {"groupId", "g"}})),
-        TaskItem::fromJson(taskRow(u"plan"_s, {{"status", "completed"}, {"description", "Planning"}, {"updatedAt", "2024-01-06T10:00:00Z"}})),
-        TaskItem::fromJson(taskRow(u"nodate"_s, {{"status", "completed"}, {"updatedAt", "bad"}})),
-        TaskItem::fromJson(taskRow(u"custom"_s, {{"status", "done"}})),
+        TaskItem::fromJson(crossTaskRow(u"done"_s, {{"status", "completed"}, {"completedAt", "2024-01-05T10:00:00Z"}, {"groupId", "g"}})),
+        TaskItem::fromJson(crossTaskRow(u"plan"_s, {{"status", "completed"}, {"description", "Planning"}, {"updatedAt", "2024-01-06T10:00:00Z"}})),
+        TaskItem::fromJson(crossTaskRow(u"nodate"_s, {{"status", "completed"}, {"updatedAt", "bad"}})),
+        TaskItem::fromJson(crossTaskRow(u"custom"_s, {{"status", "done"}})),
     };
     auto ids = [](const std::vector<TaskItem> &list) {
         QStringList out;
@@ -405,8 +411,8 @@ void TestCrossGroupViews::archiveLists() {
     QCOMPARE(ids(archivedTasks(tasks, std::nullopt, u" plan "_s)), QStringList({"plan"}));
     QVERIFY(!archiveTaskDate(tasks[2]));
 
-    std::vector<TaskGroup> groups{groupOf(u"a"_s, {{"archived", true}}), groupOf(u"p"_s, {{"archived", true}, {"archiveStatus", "paused"}}),
-                                  groupOf(u"live"_s)};
+    std::vector<TaskGroup> groups{crossGroupRow(u"a"_s, {{"archived", true}}), crossGroupRow(u"p"_s, {{"archived", true}, {"archiveStatus", "paused"}}),
+                                  crossGroupRow(u"live"_s)};
     QCOMPARE(archivedGroups(groups).size(), std::size_t(2));
     QCOMPARE(archiveFinalStatus(groups[0]), u"completed"_s);
     QCOMPARE(archivedGroups(groups, QString(), u"paused"_s).front().id(), u"p"_s);
@@ -417,8 +423,8 @@ void TestCrossGroupViews::archiveDayInZone() {
     const QByteArray zone = qgetenv("TZ");
     qputenv("TZ", "EST5");
     tzset();
-    ViewsRig rig;
-    rig.setTasks({taskRow(u"late"_s, {{"status", "completed"}, {"completedAt", "2024-03-07T04:30:00Z"}})});
+    CrossViewsRig rig;
+    rig.setTasks({crossTaskRow(u"late"_s, {{"status", "completed"}, {"completedAt", "2024-03-07T04:30:00Z"}})});
     ArchiveScreen screen(&rig.controller, {}, {}, rig.env.root.get());
     screen.resize(1000, 700);
     screen.show();
@@ -430,11 +436,11 @@ void TestCrossGroupViews::archiveDayInZone() {
 }
 
 void TestCrossGroupViews::archivePage() {
-    ViewsRig rig;
+    CrossViewsRig rig;
     rig.env.root->resize(600, 800);
     std::vector<TaskGroup> groups = rig.controller.groups().toVector();
-    groups.push_back(groupOf(u"old"_s, {{"archived", true}, {"sharedWithMe", true}, {"owner", Json{{"id", "o"}, {"name", "  "}}}}));
-    groups.push_back(groupOf(u"odd"_s, {{"archived", true}, {"archiveStatus", "abandoned"}, {"sharedWithMe", true},
+    groups.push_back(crossGroupRow(u"old"_s, {{"archived", true}, {"sharedWithMe", true}, {"owner", Json{{"id", "o"}, {"name", "  "}}}}));
+    groups.push_back(crossGroupRow(u"odd"_s, {{"archived", true}, {"archiveStatus", "abandoned"}, {"sharedWithMe", true},
                                         {"owner", Json{{"id", "o"}, {"name", " Ana "}}}}));
     rig.controller.m_data.groups = groups;
     rig.controller.notifyListeners();
@@ -489,14 +495,14 @@ void TestCrossGroupViews::gallery() {
             DemoToolsRig tools;
             auto &c = *tools.controller;
             std::vector<TaskItem> tasks = c.tasks().toVector();
-            Json extra = taskRow(u"g-late"_s, {{"isBlocked", true}, {"blockingReason", "Waiting for the supplier's quote"},
+            Json extra = crossTaskRow(u"g-late"_s, {{"isBlocked", true}, {"blockingReason", "Waiting for the supplier's quote"},
                                                {"groupId", "group-2"}, {"dueDate", "2023-12-30"}, {"userId", c.user()->id().toStdString()}});
             tasks.push_back(TaskItem::fromJson(extra));
-            tasks.push_back(TaskItem::fromJson(taskRow(u"g-soon"_s, {{"dueDate", "2024-01-02"}, {"groupId", "group-1"},
+            tasks.push_back(TaskItem::fromJson(crossTaskRow(u"g-soon"_s, {{"dueDate", "2024-01-02"}, {"groupId", "group-1"},
                                                                      {"userId", c.user()->id().toStdString()}})));
             c.m_data.tasks = tasks;
             std::vector<TaskGroup> groups = c.groups().toVector();
-            groups.push_back(groupOf(u"g-archived"_s, {{"archived", true}, {"archiveStatus", "paused"}, {"title", "Autumn campaign"},
+            groups.push_back(crossGroupRow(u"g-archived"_s, {{"archived", true}, {"archiveStatus", "paused"}, {"title", "Autumn campaign"},
                                                       {"color", "#3B82F6"}, {"description", "Paused until the budget is approved"}}));
             c.m_data.groups = groups;
             c.notifyListeners();

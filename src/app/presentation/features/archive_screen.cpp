@@ -3,7 +3,6 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/formatting.h"
-#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -188,6 +187,7 @@ ArchiveScreen::ArchiveScreen(ZidurezController *controller, std::function<void(c
     search->setObjectName(QStringLiteral("archive-search"));
     m_searchField = search;
     m_groupSelect = new MvSelect;
+    m_groupSelect->setExpand(true);
     m_groupSelect->setObjectName(QStringLiteral("archive-group-filter"));
     m_groupSelect->setIcon(kArchiveGroupGlyph);
     m_groupSelect->setOnChanged([self](const QVariant &value) {
@@ -196,6 +196,7 @@ ArchiveScreen::ArchiveScreen(ZidurezController *controller, std::function<void(c
         self->setGroupFilter(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
     m_reasonSelect = new MvSelect;
+    m_reasonSelect->setExpand(true);
     m_reasonSelect->setObjectName(QStringLiteral("archive-reason-filter"));
     m_reasonSelect->setOnChanged([self](const QVariant &value) {
         if (!self) return;
@@ -372,7 +373,7 @@ QWidget *ArchiveScreen::taskRow(const TaskItem &task, const QHash<QString, TaskG
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const Language language = pageLanguageOf(this);
         auto *row = new MvListRow(archiveTitle(task.title()),
-                                  new MvAiGlyph(kArchiveDoneGlyph, 18, QColor::fromRgba(kArchiveDoneColor)));
+                                  new ListGlyph(kArchiveDoneGlyph, 18, QColor::fromRgba(kArchiveDoneColor)));
         row->setObjectName(QStringLiteral("archive-task-") + task.id());
         row->setSemanticsLabel(QCoreApplication::translate("ArchiveScreen", "Open ") + task.title());
         row->setSubtitle(task.description());

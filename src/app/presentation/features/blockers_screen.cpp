@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/models/task_draft.h"
-#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -65,7 +64,7 @@ QWidget *blockerMeta(MvGlyph glyph, const QString &text, const QColor &color, co
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new MvAiGlyph(glyph, 12, color, item));
+    row->addWidget(new ListGlyph(glyph, 12, color, item));
     auto *label = new MvTextLabel(text, item);
     label->setStyle(MvText::caption(color));
     label->setMaxLines(1);
@@ -207,7 +206,7 @@ protected:
             const QPointF c(right - 8, rect.center().y());
             p.save();
             p.translate(c);
-            p.rotate(180.0 * m_turn);
+            p.rotate(360.0 * m_turn);
             p.setFont(mvIconFont(16));
             p.setPen(palette.textFaint);
             p.drawText(QRectF(-8, -8, 16, 16), Qt::AlignCenter, kBlockersChevronGlyph.text());
@@ -361,7 +360,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 14, 12);
         row->setSpacing(12);
-        row->addWidget(new MvAiGlyph(kBlockerGlyph, 16, QColor::fromRgba(kBlockerIconColor), this), 0, Qt::AlignTop);
+        row->addWidget(new ListGlyph(kBlockerGlyph, 16, QColor::fromRgba(kBlockerIconColor), this), 0, Qt::AlignTop);
         m_text = new QVBoxLayout;
         m_text->setSpacing(4);
         auto *title = textLabel(in.task.title(), MvText::body(palette.text, 500), QStringLiteral("blocker-tile-title"), 2);
@@ -414,7 +413,7 @@ public:
                               QStringLiteral("blocker-unblock-") + in.task.id(), in.onUnblock, kUnblockGlyph);
             m_button->setBusy(in.busy);
         }
-        m_arrow = new MvAiGlyph(kBlockersArrowGlyph, 16, palette.textFaint, this);
+        m_arrow = new ListGlyph(kBlockersArrowGlyph, 16, palette.textFaint, this);
         m_arrow->setObjectName(QStringLiteral("blocker-tile-arrow"));
         arrange(width() > 0 ? width() : 600);
     }
@@ -483,7 +482,7 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 4);
     headerRow->setSpacing(12);
-    headerRow->addWidget(new MvAiGlyph(kBlockerGlyph, 22, QColor::fromRgba(kBlockerIconColor), header), 0, Qt::AlignTop);
+    headerRow->addWidget(new ListGlyph(kBlockerGlyph, 22, QColor::fromRgba(kBlockerIconColor), header), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(textLabel(QCoreApplication::translate("BlockersScreen", "Blockers"), MvText::heading(palette.text), QStringLiteral("blockers-title"), 1));
@@ -511,15 +510,19 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
 
     m_bar = new BlockerFilterBar;
     m_groupSelect = new MvSelect;
+    m_groupSelect->setExpand(true);
     m_groupSelect->setObjectName(QStringLiteral("blockers-filter-group"));
     m_groupSelect->setIcon(kBlockersGroupGlyph);
     m_sprintSelect = new MvSelect;
+    m_sprintSelect->setExpand(true);
     m_sprintSelect->setObjectName(QStringLiteral("blockers-filter-sprint"));
     m_sprintSelect->setIcon(kBlockersSprintGlyph);
     m_personSelect = new MvSelect;
+    m_personSelect->setExpand(true);
     m_personSelect->setObjectName(QStringLiteral("blockers-filter-person"));
     m_personSelect->setIcon(kBlockersPersonGlyph);
     m_dateSelect = new MvSelect;
+    m_dateSelect->setExpand(true);
     m_dateSelect->setObjectName(QStringLiteral("blockers-filter-date"));
     m_dateSelect->setIcon(kBlockersCalendarGlyph);
     m_clear = button(QCoreApplication::translate("BlockersScreen", "Clear filters"), MvButtonVariant::ghost, QStringLiteral("blockers-clear-filters"),
@@ -577,7 +580,7 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     auto *tipRow = new QHBoxLayout(m_tip);
     tipRow->setContentsMargins(2, 4, 2, 0);
     tipRow->setSpacing(6);
-    tipRow->addWidget(new MvAiGlyph(kBlockersInfoGlyph, 13, palette.textFaint, m_tip), 0, Qt::AlignTop);
+    tipRow->addWidget(new ListGlyph(kBlockersInfoGlyph, 13, palette.textFaint, m_tip), 0, Qt::AlignTop);
     tipRow->addWidget(textLabel(QCoreApplication::translate("BlockersScreen", "Tip: open a task to review its blocker. Only tasks you have access to are shown."),
                                 MvText::caption(palette.textFaint)),
                       1);

@@ -53,6 +53,37 @@ void ListDot::paintEvent(QPaintEvent *) {
     p.drawEllipse(QRectF(0, 0, m_diameter, m_diameter));
 }
 
+ListGlyph::ListGlyph(MvGlyph glyph, double size, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
+    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ListGlyph::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(mvIconFont(m_size));
+    p.setPen(m_color);
+    p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+}
+
+namespace {
+
+// The scrolled surface of a list page, on the page background read at paint time, so a theme
+// change reaches it.
+class ListPageCanvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), ZidurezPalette::of(this).background);
+    }
+};
+
+} // namespace
+
 ListPage::ListPage(const QString &name, double maxWidth, QWidget *parent) : QWidget(parent) {
     setObjectName(name);
     auto *outer = new QVBoxLayout(this);
@@ -64,8 +95,7 @@ ListPage::ListPage(const QString &name, double maxWidth, QWidget *parent) : QWid
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
+    auto *page = new ListPageCanvas;
     m_centre = new QHBoxLayout(page);
     m_centre->setContentsMargins(20, 24, 20, 40);
     m_content = new QWidget;

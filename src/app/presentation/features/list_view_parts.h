@@ -5,6 +5,7 @@
 
 #include "app/l10n/localization.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QColor>
@@ -37,6 +38,7 @@ class ListDot : public QWidget {
 public:
     ListDot(double diameter, std::optional<QColor> color, QWidget *parent = nullptr);
     QColor shownColor() const;
+    QSize sizeHint() const override { return size(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +46,23 @@ protected:
 private:
     double m_diameter;
     std::optional<QColor> m_color;
+};
+
+// An icon of the icon font in a fixed colour, as large as its glyph.
+class ListGlyph : public QWidget {
+    Q_OBJECT
+public:
+    ListGlyph(MvGlyph glyph, double size, const QColor &color, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return size(); }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MvGlyph m_glyph;
+    double m_size;
+    QColor m_color;
 };
 
 // The frame of a list page: a vertical scroll view holding one centred column of limited width on

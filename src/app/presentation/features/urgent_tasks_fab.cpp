@@ -1,7 +1,6 @@
 #include "app/presentation/features/urgent_tasks_fab.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/fab_panel_route.h"
 #include "app/presentation/features/list_view_parts.h"
 #include "app/state/blocker_filters.h"
@@ -182,7 +181,7 @@ void UrgentTasksPanel::rebuild() {
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, m_sheet ? 18 : 14, 8, 8);
     headerRow->setSpacing(8);
-    headerRow->addWidget(new MvAiGlyph(kUrgentGlyph, 16, anyOverdue ? red : amber, header), 0, Qt::AlignTop);
+    headerRow->addWidget(new ListGlyph(kUrgentGlyph, 16, anyOverdue ? red : amber, header), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *title = new MvTextLabel(QCoreApplication::translate("UrgentTasksFab", "Urgent tasks"), header);
