@@ -52,6 +52,16 @@ void TestControllerFocus::blockerState() {
         const auto prefs = waitResult(rig.store->read(scope, QStringLiteral("preferences")));
         return prefs && prefs->value("blockerCollapsedSections", Json()) == Json::array({"alpha", "zeta"});
     }));
+
+    // A new session reads the set back from the encrypted slot (the no-group card's id included);
+    // a value that is not a list reads as empty.
+    waitResult(rig.store->writeAtomic(scope, QStringLiteral("preferences"),
+                                      Json{{"blockerCollapsedSections", Json::array({"__sin_grupo__", "alpha"})}}));
+    waitResult(c._loadDevicePreferences(c.sessionEpoch()));
+    QCOMPARE(c.blockerCollapsedSections(), QSet<QString>({QStringLiteral("__sin_grupo__"), QStringLiteral("alpha")}));
+    waitResult(rig.store->writeAtomic(scope, QStringLiteral("preferences"), Json{{"blockerCollapsedSections", "alpha"}}));
+    waitResult(c._loadDevicePreferences(c.sessionEpoch()));
+    QVERIFY(c.blockerCollapsedSections().isEmpty());
 }
 
 void TestControllerFocus::focusScopeAndCalendarGrouping() {

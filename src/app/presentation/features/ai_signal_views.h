@@ -32,6 +32,7 @@ class MvAiGlyph : public QWidget {
     Q_OBJECT
 public:
     MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return size(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

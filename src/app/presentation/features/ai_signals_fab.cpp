@@ -107,11 +107,7 @@ public:
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override {
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(state.hovered || state.pressed ? palette.hover : Qt::transparent);
-        painter.drawRoundedRect(rect, 8, 8);
-        mvFocusRing(painter, rect, 8, state.focusVisible);
+        paintFabPanelRow(painter, rect, state, this);
     }
 };
 
@@ -256,24 +252,12 @@ void AiSignalsPanel::rebuild() {
         // The last signal gone: the panel closes itself after this change.
         m_closeScheduled = true;
         QPointer<AiSignalsPanel> self(this);
-        if (MvEnvironment *env = MvEnvironment::of(this)) {
-            m_closeTimer = env->clock().singleShot(Duration{0}, [self] {
-                if (self) self->close();
-            });
-        } else {
-            QMetaObject::invokeMethod(this, [self] {
-                if (self) self->close();
-            }, Qt::QueuedConnection);
-        }
+        m_closeTimer = fabPanelCloseSoon(this, [self] {
+            if (self) self->close();
+        });
     }
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearFabPanel(layout);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const DateTime now = m_now ? m_now() : DateTime::systemNow();
     const auto threads = aiSignalsByThread(visible);
@@ -290,25 +274,14 @@ void AiSignalsPanel::rebuild() {
     title->setMaxLines(1);
     headerRow->addWidget(title, 1);
     headerRow->addWidget(new AiSignalsGroupChips(TaskSignalGroup::split(visible), true, header));
-    auto *close = new MvIconButton(MvGlyphs::close, header);
-    close->setObjectName(QStringLiteral("ai-fab-panel-close"));
-    close->setButtonSize(30);
-    close->setIconSize(16);
-    close->setTone(MvTone::neutral);
-    close->setTooltip(QCoreApplication::translate("AiSignalsFab", "Close"));
     QPointer<AiSignalsPanel> self(this);
-    close->setOnPressed([self] {
-        if (self) self->close();
-    });
+    auto *close = fabPanelCloseButton(header, QStringLiteral("ai-fab-panel-close"),
+                                      QCoreApplication::translate("AiSignalsFab", "Close"), [self] {
+                                          if (self) self->close();
+                                      });
     headerRow->addWidget(close);
     layout->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The list stands on the card's own surface.
-    mvMakeBareScroll(scroll, QStringLiteral("ai-fab-panel-scroll"));
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("ai-fab-panel-list"));
     auto *column = new QVBoxLayout(list);
@@ -318,12 +291,7 @@ void AiSignalsPanel::rebuild() {
     bool firstThread = true;
     for (const auto &[label, signals_] : threads) {
         if (!firstThread) {
-            auto *line = new QWidget(list);
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette p = line->palette();
-            p.setColor(QPalette::Window, palette.border);
-            line->setPalette(p);
+            auto *line = fabPanelDivider(list, palette.border);
             column->addSpacing(4);
             column->addWidget(line);
             column->addSpacing(4);
@@ -373,8 +341,7 @@ void AiSignalsPanel::rebuild() {
         }
     }
     column->addStretch(1);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(fabPanelScroll(this, QStringLiteral("ai-fab-panel-scroll"), list), 1);
 }
 
 // ---- button -------------------------------------------------------------------------------------

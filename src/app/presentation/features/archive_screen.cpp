@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/formatting.h"
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -373,7 +374,7 @@ QWidget *ArchiveScreen::taskRow(const TaskItem &task, const QHash<QString, TaskG
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const Language language = pageLanguageOf(this);
         auto *row = new MvListRow(archiveTitle(task.title()),
-                                  new ListGlyph(kArchiveDoneGlyph, 18, QColor::fromRgba(kArchiveDoneColor)));
+                                  new MvAiGlyph(kArchiveDoneGlyph, 18, QColor::fromRgba(kArchiveDoneColor)));
         row->setObjectName(QStringLiteral("archive-task-") + task.id());
         row->setSemanticsLabel(QCoreApplication::translate("ArchiveScreen", "Open ") + task.title());
         row->setSubtitle(task.description());

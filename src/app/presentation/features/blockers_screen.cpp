@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/models/task_draft.h"
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/feature_widgets.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -64,7 +65,7 @@ QWidget *blockerMeta(MvGlyph glyph, const QString &text, const QColor &color, co
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new ListGlyph(glyph, 12, color, item));
+    row->addWidget(new MvAiGlyph(glyph, 12, color, item));
     auto *label = new MvTextLabel(text, item);
     label->setStyle(MvText::caption(color));
     label->setMaxLines(1);
@@ -360,7 +361,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 14, 12);
         row->setSpacing(12);
-        row->addWidget(new ListGlyph(kBlockerGlyph, 16, QColor::fromRgba(kBlockerIconColor), this), 0, Qt::AlignTop);
+        row->addWidget(new MvAiGlyph(kBlockerGlyph, 16, QColor::fromRgba(kBlockerIconColor), this), 0, Qt::AlignTop);
         m_text = new QVBoxLayout;
         m_text->setSpacing(4);
         auto *title = textLabel(in.task.title(), MvText::body(palette.text, 500), QStringLiteral("blocker-tile-title"), 2);
@@ -413,7 +414,7 @@ public:
                               QStringLiteral("blocker-unblock-") + in.task.id(), in.onUnblock, kUnblockGlyph);
             m_button->setBusy(in.busy);
         }
-        m_arrow = new ListGlyph(kBlockersArrowGlyph, 16, palette.textFaint, this);
+        m_arrow = new MvAiGlyph(kBlockersArrowGlyph, 16, palette.textFaint, this);
         m_arrow->setObjectName(QStringLiteral("blocker-tile-arrow"));
         arrange(width() > 0 ? width() : 600);
     }
@@ -482,7 +483,7 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 4);
     headerRow->setSpacing(12);
-    headerRow->addWidget(new ListGlyph(kBlockerGlyph, 22, QColor::fromRgba(kBlockerIconColor), header), 0, Qt::AlignTop);
+    headerRow->addWidget(new MvAiGlyph(kBlockerGlyph, 22, QColor::fromRgba(kBlockerIconColor), header), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(textLabel(QCoreApplication::translate("BlockersScreen", "Blockers"), MvText::heading(palette.text), QStringLiteral("blockers-title"), 1));
@@ -580,7 +581,7 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     auto *tipRow = new QHBoxLayout(m_tip);
     tipRow->setContentsMargins(2, 4, 2, 0);
     tipRow->setSpacing(6);
-    tipRow->addWidget(new ListGlyph(kBlockersInfoGlyph, 13, palette.textFaint, m_tip), 0, Qt::AlignTop);
+    tipRow->addWidget(new MvAiGlyph(kBlockersInfoGlyph, 13, palette.textFaint, m_tip), 0, Qt::AlignTop);
     tipRow->addWidget(textLabel(QCoreApplication::translate("BlockersScreen", "Tip: open a task to review its blocker. Only tasks you have access to are shown."),
                                 MvText::caption(palette.textFaint)),
                       1);

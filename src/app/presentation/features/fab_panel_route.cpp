@@ -1,12 +1,17 @@
 #include "app/presentation/features/fab_panel_route.h"
 
+#include "app/core/clock.h"
 #include "app/ui/handedness.h"
+#include "app/ui/mv_bare_scroll.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_environment.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -126,6 +131,66 @@ void paintFabPill(QPainter &p, const QRectF &pill, const ZidurezPalette &palette
         p.drawRoundedRect(body, 22, 22);
     }
     mvFocusRing(p, pill, 22, state.focusVisible);
+}
+
+} // namespace zidurez
+
+namespace zidurez {
+
+void paintFabPanelRow(QPainter &painter, const QRectF &rect, const MvPressState &state, const QWidget *row) {
+    const ZidurezPalette palette = ZidurezPalette::of(row);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(state.hovered || state.pressed ? palette.hover : Qt::transparent);
+    painter.drawRoundedRect(rect, 8, 8);
+    mvFocusRing(painter, rect, 8, state.focusVisible);
+}
+
+void clearFabPanel(QLayout *column) {
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+MvIconButton *fabPanelCloseButton(QWidget *parent, const QString &name, const QString &tooltip, std::function<void()> onPressed) {
+    auto *close = new MvIconButton(MvGlyphs::close, parent);
+    close->setObjectName(name);
+    close->setButtonSize(30);
+    close->setIconSize(16);
+    close->setTone(MvTone::neutral);
+    close->setTooltip(tooltip);
+    close->setOnPressed(std::move(onPressed));
+    return close;
+}
+
+QScrollArea *fabPanelScroll(QWidget *parent, const QString &name, QWidget *list) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mvMakeBareScroll(scroll, name);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QWidget *fabPanelDivider(QWidget *parent, const QColor &color, const QString &name) {
+    auto *line = new QWidget(parent);
+    if (!name.isEmpty()) line->setObjectName(name);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette look = line->palette();
+    look.setColor(QPalette::Window, color);
+    line->setPalette(look);
+    return line;
+}
+
+std::unique_ptr<TimerHandle> fabPanelCloseSoon(QWidget *panel, std::function<void()> close) {
+    if (MvEnvironment *env = MvEnvironment::of(panel)) return env->clock().singleShot(Duration{0}, std::move(close));
+    QMetaObject::invokeMethod(panel, std::move(close), Qt::QueuedConnection);
+    return nullptr;
 }
 
 } // namespace zidurez

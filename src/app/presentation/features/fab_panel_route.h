@@ -46,3 +46,26 @@ void paintFabPill(QPainter &painter, const QRectF &pill, const ZidurezPalette &p
                   const MvPressState &state, double t, bool leftHanded);
 
 } // namespace zidurez
+
+class QLayout;
+class QScrollArea;
+
+namespace zidurez {
+
+class MvIconButton;
+class TimerHandle;
+
+// The surface of a row of a floating button's panel: the hover fill, corner radius 8, focus ring.
+void paintFabPanelRow(QPainter &painter, const QRectF &rect, const MvPressState &state, const QWidget *row);
+// Takes every widget out of the panel's column before it is built again.
+void clearFabPanel(QLayout *column);
+// The close button of a panel's header.
+MvIconButton *fabPanelCloseButton(QWidget *parent, const QString &name, const QString &tooltip, std::function<void()> onPressed);
+// The scrolling list under a panel's header, on the card's own surface.
+QScrollArea *fabPanelScroll(QWidget *parent, const QString &name, QWidget *list);
+// A hairline between the parts of a panel's list.
+QWidget *fabPanelDivider(QWidget *parent, const QColor &color, const QString &name = {});
+// Runs `close` after the current change (the panel has nothing left to show); the handle cancels it.
+std::unique_ptr<TimerHandle> fabPanelCloseSoon(QWidget *panel, std::function<void()> close);
+
+} // namespace zidurez

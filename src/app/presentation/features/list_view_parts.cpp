@@ -53,20 +53,6 @@ void ListDot::paintEvent(QPaintEvent *) {
     p.drawEllipse(QRectF(0, 0, m_diameter, m_diameter));
 }
 
-ListGlyph::ListGlyph(MvGlyph glyph, double size, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void ListGlyph::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(mvIconFont(m_size));
-    p.setPen(m_color);
-    p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
-}
-
 namespace {
 
 // The scrolled surface of a list page, on the page background read at paint time, so a theme

@@ -48,23 +48,6 @@ private:
     std::optional<QColor> m_color;
 };
 
-// An icon of the icon font in a fixed colour, as large as its glyph.
-class ListGlyph : public QWidget {
-    Q_OBJECT
-public:
-    ListGlyph(MvGlyph glyph, double size, const QColor &color, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return size(); }
-    QColor color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    MvGlyph m_glyph;
-    double m_size;
-    QColor m_color;
-};
-
 // The frame of a list page: a vertical scroll view holding one centred column of limited width on
 // the page background, kept clear of the frame's top bar and floating controls (MvTopInset).
 class ListPage : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/presentation/features/fab_panel_route.h"
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/list_view_parts.h"
 #include "app/state/blocker_filters.h"
 #include "app/state/zidurez_controller.h"
@@ -104,11 +105,7 @@ public:
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override {
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(state.hovered || state.pressed ? palette.hover : Qt::transparent);
-        painter.drawRoundedRect(rect, 8, 8);
-        mvFocusRing(painter, rect, 8, state.focusVisible);
+        paintFabPanelRow(painter, rect, state, this);
     }
 };
 
@@ -153,20 +150,12 @@ void UrgentTasksPanel::rebuild() {
         // The last urgent task gone: the panel closes itself after this change.
         m_closeScheduled = true;
         QPointer<UrgentTasksPanel> self(this);
-        auto closeLater = [self] {
+        m_closeTimer = fabPanelCloseSoon(this, [self] {
             if (self) self->close();
-        };
-        if (MvEnvironment *env = MvEnvironment::of(this)) m_closeTimer = env->clock().singleShot(Duration{0}, closeLater);
-        else QMetaObject::invokeMethod(this, closeLater, Qt::QueuedConnection);
+        });
     }
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearFabPanel(layout);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const std::shared_ptr<const AppLocalizations> l10n = appLocalizationsFor(pageLanguageOf(this));
     const bool anyOverdue = !urgent.overdue.empty();
@@ -181,7 +170,7 @@ void UrgentTasksPanel::rebuild() {
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, m_sheet ? 18 : 14, 8, 8);
     headerRow->setSpacing(8);
-    headerRow->addWidget(new ListGlyph(kUrgentGlyph, 16, anyOverdue ? red : amber, header), 0, Qt::AlignTop);
+    headerRow->addWidget(new MvAiGlyph(kUrgentGlyph, 16, anyOverdue ? red : amber, header), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *title = new MvTextLabel(QCoreApplication::translate("UrgentTasksFab", "Urgent tasks"), header);
@@ -194,24 +183,14 @@ void UrgentTasksPanel::rebuild() {
     summary->setStyle(MvText::caption(palette.textFaint));
     titles->addWidget(summary);
     headerRow->addLayout(titles, 1);
-    auto *close = new MvIconButton(MvGlyphs::close, header);
-    close->setObjectName(QStringLiteral("urgent-panel-close"));
-    close->setButtonSize(30);
-    close->setIconSize(16);
-    close->setTone(MvTone::neutral);
-    close->setTooltip(QCoreApplication::translate("UrgentTasksFab", "Close"));
     QPointer<UrgentTasksPanel> self(this);
-    close->setOnPressed([self] {
-        if (self) self->close();
-    });
+    auto *close = fabPanelCloseButton(header, QStringLiteral("urgent-panel-close"),
+                                      QCoreApplication::translate("UrgentTasksFab", "Close"), [self] {
+                                          if (self) self->close();
+                                      });
     headerRow->addWidget(close, 0, Qt::AlignTop);
     layout->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mvMakeBareScroll(scroll, QStringLiteral("urgent-panel-scroll"));
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("urgent-panel-list"));
     auto *column = new QVBoxLayout(list);
@@ -252,21 +231,14 @@ void UrgentTasksPanel::rebuild() {
     };
     if (!urgent.overdue.empty()) section(QStringLiteral("overdue"), QCoreApplication::translate("UrgentTasksFab", "Overdue"), urgent.overdue, red);
     if (!urgent.overdue.empty() && !urgent.dueSoon.empty()) {
-        auto *divider = new QWidget(list);
-        divider->setObjectName(QStringLiteral("urgent-divider"));
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        QPalette look = divider->palette();
-        look.setColor(QPalette::Window, palette.rowLine());
-        divider->setPalette(look);
+        auto *divider = fabPanelDivider(list, palette.rowLine(), QStringLiteral("urgent-divider"));
         column->addSpacing(4);
         column->addWidget(divider);
         column->addSpacing(4);
     }
     if (!urgent.dueSoon.empty()) section(QStringLiteral("upcoming"), QCoreApplication::translate("UrgentTasksFab", "Upcoming"), urgent.dueSoon, amber);
     column->addStretch(1);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(fabPanelScroll(this, QStringLiteral("urgent-panel-scroll"), list), 1);
 }
 
 // ---- button -------------------------------------------------------------------------------------
