@@ -2,16 +2,23 @@
 // the Blockers and Archive pages over the demo workspace (their filters, counts, actions and the
 // midnight and time-zone edges), with their pictures for the gallery.
 
+#include "presentation/shell_rig.h"
 #include "support/gallery_output.h"
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
 
 #include "app/core/detach.h"
+#include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/features/archive_screen.h"
 #include "app/presentation/features/blockers_screen.h"
 #include "app/presentation/features/list_view_parts.h"
 #include "app/presentation/features/urgent_tasks_fab.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_list.h"
@@ -91,6 +98,8 @@ private slots:
     void archiveDayInZone();
     void archivePage();
     void gallery();
+    void demoPages_data();
+    void demoPages();
 };
 
 void TestCrossGroupViews::hexColorTable_data() {
@@ -550,6 +559,52 @@ void TestCrossGroupViews::gallery() {
     }
     Localization english({u"en"_s});
     english.apply();
+}
+
+void TestCrossGroupViews::demoPages_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("en-1200-light") << u"en"_s << 1200 << u"light"_s;
+    QTest::newRow("es-600-dark") << u"es"_s << 600 << u"dark"_s;
+}
+
+// The demo as a user meets it: enter the demo, open the Blockers and the Archive views, and find
+// the urgent-tasks button in the frame's column of floating buttons.
+void TestCrossGroupViews::demoPages() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(QString, theme);
+    ShellRig rig;
+    rig.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(width, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(u"login-submit"_s), Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+    rig.run(controller.updateTheme(theme));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+    QVERIFY(frame->findChild<UrgentTasksFab *>());
+    frame->setCurrentView(WorkspaceView::blockers);
+    rig.advance(std::chrono::milliseconds(600));
+    QVERIFY(qobject_cast<BlockersScreen *>(frame->page()));
+    QVERIFY(app.findChild<QWidget *>(u"blocker-tile-task-1"_s));
+    const QString name = u"%1-%2-%3"_s.arg(language).arg(width).arg(theme);
+    saveToGallery(&app, u"blockers-demo-"_s + name);
+    // Two selects to a row below 640, four from 640.
+    auto *bar = app.findChild<QWidget *>(u"blockers-filter-bar"_s);
+    auto *date = app.findChild<QWidget *>(u"blockers-filter-date"_s);
+    QCOMPARE(date->y() > 0, width < 640);
+    QVERIFY(date->geometry().bottom() < bar->height());
+    frame->setCurrentView(WorkspaceView::archive);
+    rig.advance(std::chrono::milliseconds(600));
+    QVERIFY(qobject_cast<ArchiveScreen *>(frame->page()));
+    QVERIFY(app.findChild<QWidget *>(u"archive-task-task-4"_s));
+    saveToGallery(&app, u"archive-demo-"_s + name);
 }
 
 QTEST_MAIN(TestCrossGroupViews)

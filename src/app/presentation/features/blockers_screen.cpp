@@ -95,16 +95,21 @@ public:
     int columns() const { return columnsFor(width()); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(width, false); }
-    QSize sizeHint() const override { return {640, arrange(640, false)}; }
-    void relayout() {
-        updateGeometry();
-        arrange(width(), true);
-    }
+    QSize sizeHint() const override { return {640, arrange(width() > 0 ? width() : 640, false)}; }
+    void relayout() { place(); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { arrange(width(), true); }
+    void resizeEvent(QResizeEvent *) override { place(); }
 
 private:
+    // The page's column does not ask for a height by width: the bar holds the height its rows need.
+    void place() {
+        const int needed = arrange(width(), true);
+        if (minimumHeight() != needed) {
+            setMinimumHeight(needed);
+            updateGeometry();
+        }
+    }
     int arrange(int width, bool apply) const {
         const int columns = columnsFor(width);
         const int cell = std::max(0, (width - (columns - 1) * kBarGap) / columns);
