@@ -324,7 +324,12 @@ void ArchiveScreen::rebuildHeader(int allTasks, int allGroups, const std::vector
     m_reasonSelect->setValue(m_reasonFilter.value_or(QString()));
 
     // From 640 wide the field and the select share a row; below, the select goes under the field.
+    // The row is laid out again only when that or the tab changes: the field keeps its focus while
+    // the user types.
     m_shownNarrow = narrow();
+    const int rowShape = (m_shownNarrow ? 2 : 0) + (m_tab == Tab::groups ? 1 : 0);
+    if (rowShape == m_rowShape) return;
+    m_rowShape = rowShape;
     MvSelect *select = m_tab == Tab::tasks ? m_groupSelect : m_reasonSelect;
     MvSelect *other = m_tab == Tab::tasks ? m_reasonSelect : m_groupSelect;
     delete m_filterRow->layout();
@@ -332,14 +337,12 @@ void ArchiveScreen::rebuildHeader(int allTasks, int allGroups, const std::vector
                                     : static_cast<QBoxLayout *>(new QHBoxLayout(m_filterRow));
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_searchField->setParent(m_filterRow);
-    select->setParent(m_filterRow);
-    other->setParent(m_filterRow);
+    for (QWidget *part : {static_cast<QWidget *>(m_searchField), static_cast<QWidget *>(select), static_cast<QWidget *>(other)})
+        if (part->parentWidget() != m_filterRow) part->setParent(m_filterRow);
     other->hide();
     row->addWidget(m_searchField, 1);
-    if (m_shownNarrow) select->setMaximumWidth(QWIDGETSIZE_MAX);
-    else select->setFixedWidth(280);
-    if (m_shownNarrow) select->setMinimumWidth(0);
+    select->setMinimumWidth(m_shownNarrow ? 0 : 280);
+    select->setMaximumWidth(m_shownNarrow ? QWIDGETSIZE_MAX : 280);
     row->addWidget(select);
     m_searchField->show();
     select->show();

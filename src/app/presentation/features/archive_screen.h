@@ -124,6 +124,7 @@ private:
     int m_budget = 0;
     int m_rowsMade = 0;
     bool m_shownNarrow = false;
+    int m_rowShape = -1;
     bool m_refreshing = false;
 };
 

@@ -739,11 +739,14 @@ QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now) {
             }
     const bool allowed = canUnblock(task);
     const bool busy = m_controller->pendingTaskWrites().contains(task.id());
-    // What the tile shows: the task, its sprint's name, the day (overdue or not) and its button.
-    const QString signature = QString::fromStdString(jsonText(task.toJson())) + u'|' + sprintName.value_or(QString()) + u'|' +
-                              localDayKey(now) + u'|' + QString::number(allowed) + QString::number(busy);
+    // What the tile shows besides the task: its sprint's name, the day (overdue or not) and its button.
+    const QString signature = sprintName.value_or(QString()) + u'|' + localDayKey(now) + u'|' + QString::number(allowed) +
+                              QString::number(busy);
     TaskContextMenuRegion *region = m_tiles.value(task.id());
-    if (region && m_tileSignatures.value(task.id()) == signature) return region;
+    // A task the controller did not replace is the same record, so the check is cheap.
+    const auto shown = m_tileTasks.find(task.id());
+    if (region && m_tileSignatures.value(task.id()) == signature && shown != m_tileTasks.end() && shown->second == task)
+        return region;
     if (region) {
         region->hide();
         region->deleteLater();
@@ -772,6 +775,7 @@ QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now) {
     region->setObjectName(QStringLiteral("blocker-region-") + task.id());
     m_tiles.insert(task.id(), region);
     m_tileSignatures.insert(task.id(), signature);
+    m_tileTasks.insert_or_assign(task.id(), task);
     ++m_tilesMade;
     return region;
 }
@@ -822,6 +826,7 @@ void BlockersScreen::rebuildCards(const std::vector<BlockerSection> &sections, b
         it.value()->hide();
         it.value()->deleteLater();
         m_tileSignatures.remove(it.key());
+        m_tileTasks.erase(it.key());
         it = m_tiles.erase(it);
     }
     if (order != m_cardOrder) {

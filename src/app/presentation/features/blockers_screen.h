@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -86,6 +87,7 @@ private:
     QHash<QString, BlockerSectionCard *> m_cards;
     QHash<QString, TaskContextMenuRegion *> m_tiles;
     QHash<QString, QString> m_tileSignatures;
+    std::map<QString, TaskItem> m_tileTasks;
     QStringList m_cardOrder;
     std::vector<BlockerSection> m_sections;
     QString m_countText;

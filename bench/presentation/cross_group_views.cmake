@@ -1,0 +1,1 @@
+zid_bench(bench_cross_group_views SOURCES bench_cross_group_views.cpp)
