@@ -116,12 +116,12 @@ struct ViewsBench {
     }
 };
 
-ViewsBench *bench = nullptr;
+ViewsBench *viewsBench = nullptr;
 
 void BM_GroupBlockersAlone(benchmark::State &state) {
-    ZidurezController &c = bench->controller();
+    ZidurezController &c = viewsBench->controller();
     for (auto _ : state) {
-        bench->changeOne();
+        viewsBench->changeOne();
         const BlockerFilters filters = c.blockerFiltersFor();
         const DateTime now = c.clock().now();
         std::vector<TaskItem> shown;
@@ -134,13 +134,13 @@ void BM_GroupBlockersAlone(benchmark::State &state) {
 BENCHMARK(BM_GroupBlockersAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_BlockersOneChange(benchmark::State &state) {
-    auto *screen = new BlockersScreen(&bench->controller(), {}, {}, {}, bench->window.get());
+    auto *screen = new BlockersScreen(&viewsBench->controller(), {}, {}, {}, viewsBench->window.get());
     screen->setGeometry(0, 0, 1200, 900);
     screen->show();
     QCoreApplication::processEvents();
     const int before = screen->tilesMade();
     for (auto _ : state) {
-        bench->changeOne();
+        viewsBench->changeOne();
         QCoreApplication::processEvents();
     }
     std::printf("tiles made per change: %.2f (goal: 1)\n", double(screen->tilesMade() - before) / double(state.iterations()));
@@ -150,7 +150,7 @@ BENCHMARK(BM_BlockersOneChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ArchiveOpen(benchmark::State &state) {
     for (auto _ : state) {
-        auto *screen = new ArchiveScreen(&bench->controller(), {}, {}, bench->window.get());
+        auto *screen = new ArchiveScreen(&viewsBench->controller(), {}, {}, viewsBench->window.get());
         screen->setGeometry(0, 0, 1200, 900);
         screen->show();
         QCoreApplication::processEvents();
@@ -174,13 +174,13 @@ int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     MvEnvironment::loadFonts();
     ViewsBench rig;
-    bench = &rig;
+    viewsBench = &rig;
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     zidurez::bench::printRatio(reporter.times, "ratio", "BM_BlockersOneChange/iterations:20",
                                "BM_GroupBlockersAlone/iterations:20", 3);
     benchmark::Shutdown();
-    bench = nullptr;
+    viewsBench = nullptr;
     return 0;
 }
