@@ -67,7 +67,7 @@ public:
     // Structure writes go to the test's script instead of the server.
     QCoro::Task<bool> _structureAction(QString action, QString method, QString path, Json body,
                                        StructureActionOptions options) override {
-        auto *writes = dynamic_cast<ScriptedWrites *>(m_services.extensions.get());
+        auto *writes = dynamic_cast<ScriptedWrites *>(extensions.get());
         if (!writes)
             co_return false;
         auto call = writes->structureAction(std::move(action), std::move(method), std::move(path), std::move(body),
@@ -118,13 +118,13 @@ struct ContentRig {
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();
         options.clock = &clock;
-        options.services.extensions = writes;
         options.services.makeNotesSync = [this](ZidurezController &) {
             auto sync = std::make_unique<ScriptedNotesSync>();
             notes = sync.get();
             return sync;
         };
         controller = std::make_unique<ContentController>(repo, options);
+        controller->extensions = writes;
     }
     ~ContentRig() {
         if (controller && !controller->disposed()) controller->dispose();

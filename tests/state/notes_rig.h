@@ -105,7 +105,6 @@ struct NotesRig {
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();
         options.clock = &clock;
-        options.services.extensions = std::make_shared<CountingExtensions>();
         options.services.makeNotesSync = [this](ZidurezController &c) {
             auto made = std::make_unique<NotesSync>(c);
             sync = made.get();

@@ -63,9 +63,6 @@ public:
     }
 };
 
-// What the controller hands to the areas it does not hold itself.
-class LinkExtensions : public ControllerExtensions {};
-
 inline ZidurezUser anaUser() {
     return ZidurezUser::fromJson(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}});
 }
@@ -92,7 +89,6 @@ struct LinkRig {
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<EncryptedWorkspaceStore> store;
     std::shared_ptr<HttpZidurezRepository> repo;
-    std::shared_ptr<LinkExtensions> extensions = std::make_shared<LinkExtensions>();
     std::unique_ptr<LinkController> controller;
 
     LinkRig() {
@@ -107,7 +103,6 @@ struct LinkRig {
         options.workspaceOrigin = repo->baseUri();
         options.clock = &clock;
         options.retrySeed = 11;
-        options.services.extensions = extensions;
         controller = std::make_unique<LinkController>(repo, options);
     }
     ~LinkRig() {

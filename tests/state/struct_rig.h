@@ -29,9 +29,11 @@ inline FakeResponse failure(int status, const QString &message) {
 }
 inline Json bodyOf(const RecordedRequest &r) { return r.body.isEmpty() ? Json() : parseJson(r.body); }
 
-// Counts the background drains a flush starts: one of each per flush that ran.
-class CountingExtensions : public ControllerExtensions {
+// What a rig hands its controller to count or script the steps a test watches: one column drain per
+// flush that ran.
+class CountingExtensions {
 public:
+    virtual ~CountingExtensions() = default;
     int columnDrains = 0;
     int refreshes = 0;
 };
@@ -61,6 +63,8 @@ public:
     using ZidurezController::m_session;
     using ZidurezController::m_sync;
 
+    // The rig's counters and scripts; null when the test has none.
+    std::shared_ptr<CountingExtensions> extensions;
     // The column drains a flush starts are counted instead of run, unless a test wants the real one.
     bool realColumnDrain = false;
     void _drainColumnOps(qint64 epoch) override {
@@ -68,8 +72,8 @@ public:
             ZidurezController::_drainColumnOps(epoch);
             return;
         }
-        if (auto *counting = dynamic_cast<CountingExtensions *>(m_services.extensions.get()))
-            ++counting->columnDrains;
+        if (extensions)
+            ++extensions->columnDrains;
     }
 };
 
@@ -148,8 +152,8 @@ struct StructRig {
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();
         options.clock = &clock;
-        options.services.extensions = extensions;
         controller = std::make_unique<OpenController>(repo, options);
+        controller->extensions = extensions;
     }
     ~StructRig() {
         if (controller && !controller->disposed()) controller->dispose();

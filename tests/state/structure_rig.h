@@ -56,8 +56,8 @@ struct StructureRig : StructRig {
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();
         options.clock = &clock;
-        options.services.extensions = extensions;
         controller = std::make_unique<StructureController>(repo, options);
+        controller->extensions = extensions;
         c = static_cast<StructureController *>(controller.get());
     }
 

@@ -167,19 +167,6 @@ public:
     virtual ~BrowserReturn() = default;
 };
 
-// Work of controller areas that other issues build: the realtime link, the background
-// drains, latest notes and document edits. The controller calls these through `ControllerServices`
-// until those areas land in the controller itself; every call is skipped when nothing is wired.
-class ControllerExtensions {
-public:
-    virtual ~ControllerExtensions() = default;
-    virtual void connectEvents(qint64 /*epoch*/) {}
-    virtual void reconnectEventsNow() {}
-    virtual void disconnectEvents() {}
-    virtual void drainCreateOps(qint64 /*epoch*/) {}
-    virtual void drainLifecycleOps(qint64 /*epoch*/) {}
-};
-
 // What the start-up factory wires into a controller. Factories are called on first use.
 struct ControllerServices {
     std::function<std::unique_ptr<NotesSyncService>(ZidurezController &)> makeNotesSync;
@@ -194,7 +181,6 @@ struct ControllerServices {
     std::shared_ptr<AiEffectsService> aiEffects;
     std::shared_ptr<LocalDataCleaner> localDataCleaner;
     std::shared_ptr<AppleAuthorizer> appleAuthorizer;
-    std::shared_ptr<ControllerExtensions> extensions;
     // The engine's recently created or opened items; creations keep their place under the server's id.
     std::shared_ptr<RecentItems> recentItems;
 };

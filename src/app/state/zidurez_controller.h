@@ -1036,7 +1036,7 @@ protected:
     QHash<QString, QString> _visibleGroupTitles() const;
     void _noteLostGroups(const QHash<QString, QString> &before);
 
-    // ---- areas built by other issues, reached through ControllerExtensions until they land ---------
+    // ---- the realtime link, the background drains and latest note previews (tests replace them) ----
     virtual void _connectEvents(qint64 epoch);
     virtual void _reconnectEventsNow();
     virtual void _drainColumnOps(qint64 epoch);
