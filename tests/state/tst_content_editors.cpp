@@ -14,6 +14,8 @@
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
+#include "app/presentation/features/document_reader.h"
+#include "support/gallery_output.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
 
@@ -215,6 +217,60 @@ private slots:
         quarantineAnswer.complete(std::optional<qint64>(1));
         QTRY_VERIFY(secondGuard->canClose());
         session.dispose();
+    }
+
+    // A "share:updated" reloads the access: while the right to edit is being confirmed again the
+    // editor gives way, the typed draft is kept, and it is recorded once the right is back.
+    void accessReloadKeepsTheDraft() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor());
+        FakeResponse slow = ok(Json::object());
+        slow.headDelayMs = 60000;
+        rig.content.server.setDefaultHandler([slow](const RecordedRequest &) { return slow; });
+        rig.c().m_realtime.accessChangePending = true;
+        emit rig.c().changed();
+        rig.ui.settle();
+        QVERIFY(!editor->showsEditor());
+        editor->session()->capture(QStringLiteral("<p>during</p>"));
+        QTRY_VERIFY(editor->session()->localError());
+        QVERIFY(editor->statusLines().contains(ResourceEditor::copyDraftText()));
+        rig.c().m_realtime.accessChangePending = false;
+        emit rig.c().changed();
+        QTRY_VERIFY(!editor->session()->hasUnpersisted());
+        QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
+        QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>during</p>"));
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>during</p>"));
+    }
+
+    // The reader with a durable queue and the native editor: the content is edited in place, the
+    // editor's toolbar sits in the reader's dock, and what is typed is sent. Saved as pictures.
+    void readerEditsInPlace_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void readerEditsInPlace() {
+        QFETCH(QString, palette);
+        EditorsRig rig;
+        rig.ui.env.setPalette(zidurezPaletteOrDark(palette));
+        rig.ui.root->resize(1000, 760);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(
+            QStringLiteral("<h2>Launch plan</h2><p>Ship the beta to the first teams.</p><ul><li><p>Docs</p></li></ul>"), 3))});
+        DocumentReader reader(rig.c().documents().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
+        reader.resize(rig.ui.root->size());
+        reader.show();
+        QTRY_VERIFY(reader.editor() && reader.editor()->showsEditor());
+        QVERIFY(reader.inlineEditing());
+        QVERIFY(!reader.findChild<QWidget *>(QStringLiteral("document-read-only-note"))->isVisibleTo(&reader));
+        rig.ui.advanceMs(300);
+        saveToGallery(rig.ui.root.get(), QStringLiteral("document-reader-editing-en-") + palette);
+        rig.content.server.setDefaultHandler([](const RecordedRequest &) { return ok(Json::object()); });
+        reader.editor()->session()->capture(QStringLiteral("<p>Typed here</p>"));
+        QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
+        QTRY_VERIFY(!reader.contentUnpersisted());
     }
 
     // "Use server version" drops every queued write of the task, so the dialog names them.

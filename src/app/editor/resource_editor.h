@@ -202,6 +202,7 @@ private:
     bool m_blocked = false;
     bool m_refreshing = false;
     bool m_replacing = false;
+    bool m_lastCanEdit = false;
     std::optional<QString> m_conflictOp;
     QString m_base;
     QString m_contentKey;

@@ -8,6 +8,7 @@
 #include "app/data/pending_operation.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/editor_conflict_dialog.h"
+#include "app/editor/editor_draft_journal.h"
 #include "app/editor/editor_quarantine_panel.h"
 #include "app/editor/editor_session.h"
 #include "app/editor/native/codec/task_content_gate.h"
@@ -465,6 +466,11 @@ void ResourceEditor::refresh() {
     }
     const bool edit = canEdit();
     if (edit) followRemote(found->content, queued);
+    // A draft typed while the right to edit was being confirmed again (an access change reloads
+    // it) failed to record; once the right is back it is recorded without the user asking.
+    if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending())
+        detach(m_session->retry());
+    m_lastCanEdit = edit;
     const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     const bool native = flag && flag->enabled();
     const bool available = native || editorAvailable();
@@ -485,9 +491,10 @@ void ResourceEditor::refresh() {
             m_host->setEnabled(true);
             m_host->setProjection(m_memo.of(editorProjectionInputs(*c)));
         }
-    } else if (m_host && m_contentKey == QStringLiteral("host:") + hostKey && m_session->hasUnpersisted()) {
-        // The editor may not be shown any more, but what it holds is not stored yet: it stays,
-        // read-only, until its flush is through, and only then gives way.
+    } else if (m_host && m_contentKey == QStringLiteral("host:") + hostKey && (m_session->hostDirty() || m_replacing)) {
+        // The editor may not be shown any more, but it still holds typing it has not handed over:
+        // it stays, read-only, until its flush is through, and only then gives way (the session
+        // keeps every draft it was handed).
         m_host->setEnabled(false);
         if (!m_replacing) {
             m_replacing = true;
