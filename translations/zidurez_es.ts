@@ -1278,10 +1278,404 @@
     </message>
 </context>
 <context>
+    <name>CrmCommon</name>
+    <message>
+        <source>Hidden sensitive content. Tap to reveal it.</source>
+        <translation>Contenido sensible oculto. Toca para mostrarlo.</translation>
+    </message>
+    <message>
+        <source>Reveal</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>CrmLabels</name>
+    <message>
+        <source>Summary</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>Decision</source>
+        <translation>Decisión</translation>
+    </message>
+    <message>
+        <source>Statement</source>
+        <translation>Dicho</translation>
+    </message>
+    <message>
+        <source>Topic</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Commitment</source>
+        <translation>Compromiso</translation>
+    </message>
+    <message>
+        <source>Follow-up</source>
+        <translation>Seguimiento</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Meeting</source>
+        <translation>Reunión</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Llamada</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo</translation>
+    </message>
+    <message>
+        <source>In person</source>
+        <translation>En persona</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otro</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>Web</translation>
+    </message>
+</context>
+<context>
     <name>CrmOnlyApiClient</name>
     <message>
         <source>Path not allowed.</source>
         <translation>Ruta no permitida.</translation>
+    </message>
+</context>
+<context>
+    <name>CrmVaultController</name>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>No se pudo completar. Inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>People needs a server session: sign in to use it.</source>
+        <translation>Personas necesita una sesión en el servidor: inicia sesión para usarla.</translation>
+    </message>
+    <message>
+        <source>The vault was closed. Open it again to continue.</source>
+        <translation>La bóveda se cerró. Ábrela de nuevo para continuar.</translation>
+    </message>
+    <message>
+        <source>The vault closed after a period of inactivity.</source>
+        <translation>La bóveda se cerró por inactividad.</translation>
+    </message>
+    <message>
+        <source>The vault closed because the app was in the background.</source>
+        <translation>La bóveda se cerró porque la app estuvo en segundo plano.</translation>
+    </message>
+    <message>
+        <source>The password is not correct.</source>
+        <translation>La contraseña no es correcta.</translation>
+    </message>
+    <message>
+        <source>The vault data is not valid.</source>
+        <translation>Los datos de la bóveda no son válidos.</translation>
+    </message>
+    <message>
+        <source>That recovery code is not valid.</source>
+        <translation>Ese código de recuperación no es válido.</translation>
+    </message>
+</context>
+<context>
+    <name>CrmVaultGate</name>
+    <message>
+        <source>Use at least 10 characters.</source>
+        <translation>Usa al menos 10 caracteres.</translation>
+    </message>
+    <message>
+        <source>The passwords do not match.</source>
+        <translation>Las contraseñas no coinciden.</translation>
+    </message>
+    <message>
+        <source>New vault password</source>
+        <translation>Contraseña nueva de la bóveda</translation>
+    </message>
+    <message>
+        <source>Vault password</source>
+        <translation>Contraseña de la bóveda</translation>
+    </message>
+    <message>
+        <source>Repeat the password</source>
+        <translation>Repite la contraseña</translation>
+    </message>
+    <message>
+        <source>Protecting the key…</source>
+        <translation>Protegiendo la clave…</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Create your vault</source>
+        <translation>Crea tu bóveda</translation>
+    </message>
+    <message>
+        <source>Your notes about people are encrypted with a password only you know.</source>
+        <translation>Tus notas de personas se cifran con una contraseña que solo tú conoces.</translation>
+    </message>
+    <message>
+        <source>If you forget the password and lose the recovery code, nobody can recover this data, not even Zidurez.</source>
+        <translation>Si olvidas la contraseña y pierdes el código de recuperación, nadie podrá recuperar estos datos, ni siquiera Zidurez.</translation>
+    </message>
+    <message>
+        <source>I understand that without the password or the recovery code the data is lost.</source>
+        <translation>Entiendo que sin la contraseña ni el código de recuperación los datos se pierden.</translation>
+    </message>
+    <message>
+        <source>Create vault</source>
+        <translation>Crear bóveda</translation>
+    </message>
+    <message>
+        <source>Vault closed</source>
+        <translation>Bóveda cerrada</translation>
+    </message>
+    <message>
+        <source>Enter your password to open People for this session.</source>
+        <translation>Escribe tu contraseña para abrir Personas en esta sesión.</translation>
+    </message>
+    <message>
+        <source>Open vault</source>
+        <translation>Abrir bóveda</translation>
+    </message>
+    <message>
+        <source>I forgot the password: use the recovery code</source>
+        <translation>Olvidé la contraseña: usar el código de recuperación</translation>
+    </message>
+    <message>
+        <source>Open with the recovery code</source>
+        <translation>Abrir con el código de recuperación</translation>
+    </message>
+    <message>
+        <source>Enter the code you saved when you created the vault and choose a new password.</source>
+        <translation>Escribe el código que guardaste al crear la bóveda y elige una contraseña nueva.</translation>
+    </message>
+    <message>
+        <source>Recovery code</source>
+        <translation>Código de recuperación</translation>
+    </message>
+    <message>
+        <source>Open and change the password</source>
+        <translation>Abrir y cambiar la contraseña</translation>
+    </message>
+    <message>
+        <source>Back to the password</source>
+        <translation>Volver a la contraseña</translation>
+    </message>
+    <message>
+        <source>Confirm you understand the warning to continue.</source>
+        <translation>Confirma que entiendes el aviso para continuar.</translation>
+    </message>
+    <message>
+        <source>Save your recovery code</source>
+        <translation>Guarda tu código de recuperación</translation>
+    </message>
+    <message>
+        <source>It is the only way in if you forget the password. It is shown only this once: write it down and keep it somewhere safe, away from this device.</source>
+        <translation>Es la única forma de entrar si olvidas la contraseña. Solo se muestra esta vez: anótalo y guárdalo en un lugar seguro, fuera de este dispositivo.</translation>
+    </message>
+    <message>
+        <source>I saved the code somewhere safe.</source>
+        <translation>Guardé el código en un lugar seguro.</translation>
+    </message>
+    <message>
+        <source>Type the last group of 4 characters</source>
+        <translation>Escribe el último grupo de 4 caracteres</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+</context>
+<context>
+    <name>CrmVaultPage</name>
+    <message>
+        <source>Vault settings</source>
+        <translation>Ajustes de la bóveda</translation>
+    </message>
+    <message>
+        <source>Close vault</source>
+        <translation>Cerrar bóveda</translation>
+    </message>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Your vault is open on this device.</source>
+        <translation>Tu bóveda está abierta en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>People vault</source>
+        <translation>Bóveda de Personas</translation>
+    </message>
+    <message>
+        <source>How long your People stay open and what your AI may read.</source>
+        <translation>Cuánto tiempo siguen abiertas tus Personas y qué puede leer tu IA.</translation>
+    </message>
+    <message>
+        <source>Open the vault in People to change its settings.</source>
+        <translation>Abre la bóveda en Personas para cambiar sus ajustes.</translation>
+    </message>
+</context>
+<context>
+    <name>CrmVaultSettings</name>
+    <message>
+        <source>Never (only when I close it)</source>
+        <translation>Nunca (solo cuando la cierre yo)</translation>
+    </message>
+    <message>
+        <source>15 minutes</source>
+        <translation>15 minutos</translation>
+    </message>
+    <message>
+        <source>30 minutes</source>
+        <translation>30 minutos</translation>
+    </message>
+    <message>
+        <source>1 hour (recommended)</source>
+        <translation>1 hora (recomendado)</translation>
+    </message>
+    <message>
+        <source>4 hours</source>
+        <translation>4 horas</translation>
+    </message>
+    <message>
+        <source>8 hours</source>
+        <translation>8 horas</translation>
+    </message>
+    <message>
+        <source>24 hours</source>
+        <translation>24 horas</translation>
+    </message>
+    <message>
+        <source>less than 1 min</source>
+        <translation>menos de 1 min</translation>
+    </message>
+    <message>
+        <source>Anyone with access to this device or your session will see your People.</source>
+        <translation>Cualquiera con acceso a este dispositivo o a tu sesión verá tus Personas.</translation>
+    </message>
+    <message>
+        <source>Confirm your password</source>
+        <translation>Confirma tu contraseña</translation>
+    </message>
+    <message>
+        <source>To let your AI read sensitive data while the vault is open.</source>
+        <translation>Para permitir que tu IA lea datos sensibles mientras la bóveda esté abierta.</translation>
+    </message>
+    <message>
+        <source>To store the vault key on this device.</source>
+        <translation>Para guardar la llave de la bóveda en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Vault password</source>
+        <translation>Contraseña de la bóveda</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Permitir</translation>
+    </message>
+    <message>
+        <source>Store on this device</source>
+        <translation>Guardar en este dispositivo</translation>
+    </message>
+    <message>
+        <source>Vault auto-lock</source>
+        <translation>Cierre automático de la bóveda</translation>
+    </message>
+    <message>
+        <source>How long it waits without use before it closes on its own. Applies right away.</source>
+        <translation>Cuánto tiempo sin usarla espera antes de cerrarse sola. Aplica de inmediato.</translation>
+    </message>
+    <message>
+        <source>Keep open on this device</source>
+        <translation>Mantener abierta en este dispositivo</translation>
+    </message>
+    <message>
+        <source>Stores the key in the system&apos;s secure storage and reopens the vault by itself if Zidurez restarts, within the time you chose.</source>
+        <translation>Guarda la llave en el almacenamiento seguro del sistema y vuelve a abrir la bóveda sola si Zidurez se reinicia, dentro del tiempo que elegiste.</translation>
+    </message>
+    <message>
+        <source>Allow sensitive data for the AI (only while the vault is open)</source>
+        <translation>Permitir datos sensibles para la IA (solo mientras la bóveda esté abierta)</translation>
+    </message>
+    <message>
+        <source>Your connected AI will be able to read sensitive data if it asks. It turns off by itself when the vault closes or after %1 min.</source>
+        <translation>Tu IA conectada podrá leer datos sensibles si los pide. Se apaga sola al cerrar la bóveda o a los %1 min.</translation>
+    </message>
+    <message>
+        <source>The AI read sensitive data</source>
+        <translation>La IA leyó datos sensibles</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 elemento</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 elementos</translation>
+    </message>
+    <message>
+        <source>Your AI has not read sensitive data.</source>
+        <translation>Tu IA no ha leído datos sensibles.</translation>
+    </message>
+    <message>
+        <source>Signing out or closing the vault closes it everywhere.</source>
+        <translation>Al cerrar sesión o si cierras la bóveda, se cierra en todos lados.</translation>
+    </message>
+    <message>
+        <source>Vault settings</source>
+        <translation>Ajustes de la bóveda</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Open until you close it</source>
+        <translation>Abierta hasta que la cierres</translation>
+    </message>
+    <message>
+        <source>Closes in %1 if unused</source>
+        <translation>Se cierra en %1 si no la usas</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Apagar</translation>
+    </message>
+    <message>
+        <source>The AI can read sensitive data · turns off at %1</source>
+        <translation>La IA puede leer datos sensibles · se apaga a las %1</translation>
     </message>
 </context>
 <context>
@@ -4031,6 +4425,10 @@
     <message>
         <source>List</source>
         <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Vault</source>
+        <translation>Bóveda</translation>
     </message>
 </context>
 <context>

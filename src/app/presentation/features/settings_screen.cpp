@@ -1,5 +1,8 @@
 #include "app/presentation/features/settings_screen.h"
 
+#include "app/presentation/features/crm_common.h"
+#include "app/presentation/features/crm_vault_entry.h"
+
 #include "app/core/detach.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/l10n/app_locale_prefs.h"
@@ -78,6 +81,8 @@ const QList<SettingsScreen::Section> &SettingsScreen::sections() {
          [](SettingsScreen &s) { return headingOnly(s, kSync); }},
         {MvGlyph{0xE19F}, QT_TRANSLATE_NOOP("SettingsScreen", "Profile"), nullptr,
          [](SettingsScreen &s) -> SettingsPanel * { return new ProfileSettingsPanel(s.controller(), s.demo()); }},
+        {CrmGlyphs::lock, QT_TRANSLATE_NOOP("SettingsScreen", "Vault"), nullptr,
+         [](SettingsScreen &s) -> SettingsPanel * { return new CrmVaultSettingsPanel(crmVaultNear(&s)); }},
     };
     return list;
 }

@@ -40,6 +40,7 @@ public:
     static constexpr int kData = 6;
     static constexpr int kSync = 7;
     static constexpr int kProfile = 8;
+    static constexpr int kVault = 9;
 
     // One entry of the section list. A section without a maker shows its heading alone.
     struct Section {

@@ -11,6 +11,7 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/platform/crm_device_key_store.h"
+#include "app/presentation/features/crm_vault_entry.h"
 #include "app/platform/local_notifications.h"
 #include "app/platform/mac_updater.h"
 #include "app/platform/secure_secret_store.h"
@@ -160,6 +161,8 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
     std::shared_ptr<WorkspaceStore> store;
     if (secretService) {
         store = openEncryptedStore(options.applicationData, secrets);
+        // The vault remembers its device key only in a secret service that answered, never in a file.
+        setCrmVaultKeyStore(context, std::make_shared<SecureCrmDeviceKeyStore>(secrets));
     } else {
         // Without a secret service the sign-in still works: the session lives in memory for this run,
         // and the device keeps no encrypted copy (its keys would have nowhere safe to go).

@@ -3,6 +3,7 @@
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/features/archive_screen.h"
 #include "app/presentation/features/blockers_screen.h"
+#include "app/presentation/features/crm_vault_entry.h"
 #include "app/presentation/features/documents_screen.h"
 #include "app/presentation/features/flashcards_screen.h"
 #include "app/presentation/features/note_bubble.h"
@@ -42,6 +43,7 @@ void installViewPages(AppContext *context)
         pages->set(WorkspaceView::flashcards, makeFlashcardsPage);
         pages->set(WorkspaceView::blockers, makeBlockersPage);
         pages->set(WorkspaceView::archive, makeArchivePage);
+        pages->set(WorkspaceView::people, makeCrmVaultPage);
     }
 }
 

@@ -1,0 +1,2 @@
+# The people vault: gate, recovery code dialog, settings, status line, banner and building blocks.
+zid_test(tst_crm_vault_widgets SOURCES tst_crm_vault_widgets.cpp shell_rig.h ../features/crm_vault_rig.h SUPPORT TIMEOUT 600)
