@@ -210,7 +210,7 @@ void TestCrmVault::recoveryOpenRewraps() {
 
 void TestCrmVault::createWhoseOpenFails() {
     CrmVaultRig rig;
-    rig.server.enqueueFor("POST", "/api/crm/vault/open", CrmFakeVaultServer::fail(500, "Server down"));
+    rig.server.enqueueFor("POST", "/api/crm/vault/open", CrmFakeVaultServer::fail(400, "Server down"));
     auto vault = rig.make();
     rig.wait(vault->refreshStatus());
     const std::optional<QString> code = rig.wait(vault->create(kVaultPassword));
@@ -562,7 +562,7 @@ void TestCrmVault::noPlaintextSecrets() {
         QVERIFY(!rig.storedText().contains(QLatin1String("kek")));
         vault->dispose();
         QVERIFY(rig.wipeLog->allZero());
-        for (const QString what : {QStringLiteral("dek"), QStringLiteral("kek"), QStringLiteral("recovery-key")})
+        for (const QString &what : {QStringLiteral("dek"), QStringLiteral("kek"), QStringLiteral("recovery-key")})
             QVERIFY2(rig.wipeLog->wiped(what), qPrintable(what));
     }
     qInstallMessageHandler(previous);

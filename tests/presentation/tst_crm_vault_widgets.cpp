@@ -50,9 +50,10 @@ struct VaultScreenRig {
         window->resize(size);
         window->show();
     }
+    // Lets the window's animations (on the shell's clock) and the vault's replies finish.
     void settle(int rounds = 3) {
         for (int i = 0; i < rounds; ++i) {
-            shell.settle();
+            shell.advance(std::chrono::milliseconds(150));
             CrmVaultRig::settle(20);
         }
     }
@@ -77,7 +78,7 @@ struct VaultScreenRig {
     }
     bool until(const std::function<bool()> &condition) {
         const bool ok = CrmVaultRig::until([&] {
-            shell.settle();
+            shell.advance(std::chrono::milliseconds(20));
             return condition();
         });
         settle();
@@ -87,7 +88,11 @@ struct VaultScreenRig {
         auto *f = find<MvTextField>(field);
         if (!f)
             return QStringLiteral("<no %1>").arg(field);
-        f->setText(text);
+        // As typing does: through the editor, so the field's limit and its text controller see it.
+        if (f->lineEdit())
+            f->lineEdit()->setText(text);
+        else
+            f->textEdit()->setPlainText(text);
         return f->text();
     }
     CrmVaultGate *gate() {
@@ -242,7 +247,7 @@ void TestCrmVaultWidgets::failedRewrapToasts() {
     rig.wait(rig.vault->refreshStatus());
     rig.createVault();
     rig.vault->lock(std::nullopt);
-    rig.vaultRig.server.enqueueFor("POST", "/api/crm/vault/rewrap", CrmFakeVaultServer::fail(500, "Rewrap refused"));
+    rig.vaultRig.server.enqueueFor("POST", "/api/crm/vault/rewrap", CrmFakeVaultServer::fail(400, "Rewrap refused"));
     CrmVaultGate *gate = rig.gate();
     Q_UNUSED(gate);
     rig.find<MvButton>(QStringLiteral("crm-vault-use-recovery"))->activate();
@@ -278,7 +283,6 @@ void TestCrmVaultWidgets::durations() {
 
 void TestCrmVaultWidgets::statusLineAndBanner() {
     VaultScreenRig rig;
-    rig.vaultRig.vault.sensitiveExpiresAt = (rig.vaultRig.clock.now() + 10min).toUtc().toIso8601String();
     rig.wait(rig.vault->refreshStatus());
     rig.wait(rig.vault->create(kGatePassword));
     QCOMPARE(rig.vault->phase(), CrmVaultPhase::open);
@@ -294,6 +298,7 @@ void TestCrmVaultWidgets::statusLineAndBanner() {
     QVERIFY(rig.find<QWidget>(QStringLiteral("crm-vault-risk")));
 
     QVERIFY(rig.until([&] { return rig.vault->sensitiveSupported() == std::optional<bool>(true); }));
+    rig.vaultRig.vault.sensitiveExpiresAt = (rig.vaultRig.clock.now() + 10min).toUtc().toIso8601String();
     rig.wait(rig.vault->enableSensitiveAccess(kGatePassword));
     QVERIFY(rig.vault->sensitiveAccessOn());
     QVERIFY(banner->shown());
@@ -449,6 +454,7 @@ void TestCrmVaultWidgets::reachableFromFrame() {
     auto *gate = frame.findChild<CrmVaultGate *>();
     QVERIFY(gate);
     QVERIFY(frame.findChild<CrmMessage *>(QStringLiteral("crm-vault-unavailable")));
+    saveToGallery(&frame, QStringLiteral("crm-vault-people-demo-light-en"));
     QCOMPARE(crmVaultOf(&frame), crmVaultOf(&frame));
     QCOMPARE(crmVaultOf(&frame)->phase(), CrmVaultPhase::unavailable);
     QVERIFY(!crmVaultOf(&frame)->hasKeyStore());
@@ -480,9 +486,10 @@ void TestCrmVaultWidgets::gallery() {
     rig.typed(QStringLiteral("crm-vault-password"), QStringLiteral("short"));
     rig.find<MvButton>(QStringLiteral("crm-vault-create"))->activate();
     picture(QStringLiteral("gate-create"));
+    delete gate;
     rig.wait(rig.vault->create(kGatePassword));
     rig.vault->lock(CrmVaultController::inactivityText());
-    rig.settle();
+    gate = rig.gate();
     picture(QStringLiteral("gate-open"));
     rig.find<MvButton>(QStringLiteral("crm-vault-use-recovery"))->activate();
     picture(QStringLiteral("gate-recovery"));

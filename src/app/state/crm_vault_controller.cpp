@@ -475,12 +475,16 @@ QCoro::Task<> CrmVaultController::_createWork(std::shared_ptr<CrmRepository> rep
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> CrmVaultController::openWithPassword(QString password) {
-    Work work = [this, password](std::shared_ptr<CrmRepository> repo, QString account) {
-        return _openPasswordWork(std::move(repo), std::move(account), password);
+QCoro::Task<bool> CrmVaultController::_runWithPassword(PasswordStep step, QString password) {
+    Work work = [this, step, password](std::shared_ptr<CrmRepository> repo, QString account) {
+        return (this->*step)(std::move(repo), std::move(account), password);
     };
     auto run = _run(std::move(work));
     co_return co_await std::move(run);
+}
+
+QCoro::Task<bool> CrmVaultController::openWithPassword(QString password) {
+    return _runWithPassword(&CrmVaultController::_openPasswordWork, std::move(password));
 }
 
 QCoro::Task<> CrmVaultController::_openPasswordWork(std::shared_ptr<CrmRepository> repo, QString account,
@@ -1082,11 +1086,7 @@ QCoro::Task<bool> CrmVaultController::_reopenWork(std::optional<CrmVaultStatus> 
 }
 
 QCoro::Task<bool> CrmVaultController::enableKeepOpen(QString password) {
-    Work work = [this, password](std::shared_ptr<CrmRepository> repo, QString account) {
-        return _enableKeepOpenWork(std::move(repo), std::move(account), password);
-    };
-    auto run = _run(std::move(work));
-    co_return co_await std::move(run);
+    return _runWithPassword(&CrmVaultController::_enableKeepOpenWork, std::move(password));
 }
 
 QCoro::Task<> CrmVaultController::_enableKeepOpenWork(std::shared_ptr<CrmRepository> repo, QString account,
@@ -1204,11 +1204,7 @@ QCoro::Task<> CrmVaultController::loadSensitiveAccess(bool notify) {
 }
 
 QCoro::Task<bool> CrmVaultController::enableSensitiveAccess(QString password) {
-    Work work = [this, password](std::shared_ptr<CrmRepository> repo, QString account) {
-        return _enableSensitiveWork(std::move(repo), std::move(account), password);
-    };
-    auto run = _run(std::move(work));
-    co_return co_await std::move(run);
+    return _runWithPassword(&CrmVaultController::_enableSensitiveWork, std::move(password));
 }
 
 QCoro::Task<> CrmVaultController::_enableSensitiveWork(std::shared_ptr<CrmRepository> repo, QString account,

@@ -187,6 +187,8 @@ private slots:
 
 private:
     using Work = std::function<QCoro::Task<>(std::shared_ptr<CrmRepository>, QString)>;
+    // A runner step that also takes the password the user typed.
+    using PasswordStep = QCoro::Task<> (CrmVaultController::*)(std::shared_ptr<CrmRepository>, QString, QString);
 
     template <typename T>
     QCoro::Task<T> _guard(std::function<QCoro::Task<T>(std::shared_ptr<CrmRepository>)> action);
@@ -195,6 +197,7 @@ private:
 
     void _notify();
     QCoro::Task<bool> _run(Work work);
+    QCoro::Task<bool> _runWithPassword(PasswordStep step, QString password);
     void _wipeBuffer(SecretBytes &bytes, const char *what);
     void _wipe();
     void _hold(SecretBytes dek, qint64 keyVersion);

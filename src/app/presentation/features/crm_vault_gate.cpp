@@ -12,7 +12,9 @@
 #include "app/ui/mv_toggle.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -85,6 +87,22 @@ protected:
     }
 };
 
+// The bordered box around the recovery code; the border follows the palette.
+class CrmCodeBox : public QWidget {
+public:
+    explicit CrmCodeBox(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette.borderStrong(), 1));
+        p.setBrush(palette.surfaceAlt);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
 QString crmLastGroup(const QString &code) { return code.mid(code.lastIndexOf(QLatin1Char('-')) + 1); }
 
 } // namespace
@@ -102,6 +120,26 @@ CrmVaultGate::CrmVaultGate(CrmVaultController *vault, QWidget *parent)
 }
 
 CrmVaultGate::~CrmVaultGate() { clearFields(); }
+
+void CrmVaultGate::fitCard() {
+    // A fixed width lets the card's texts wrap to it and take the height they need.
+    if (!m_card)
+        return;
+    const int w = std::clamp(width() - 32, 240, kMaxWidth);
+    m_card->setFixedWidth(w);
+    if (QLayout *column = m_card->layout())
+        m_card->setFixedHeight(column->totalHeightForWidth(w));
+}
+
+void CrmVaultGate::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), ZidurezPalette::of(this).background);
+}
+
+void CrmVaultGate::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitCard();
+}
 
 void CrmVaultGate::clearFields() {
     m_password->setText(QString());
@@ -124,17 +162,13 @@ void CrmVaultGate::setMode(Mode mode) {
     rebuild();
 }
 
-QWidget *CrmVaultGate::header(const QString &title, const QString &line) {
-    auto *box = new QWidget();
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(6);
-    column->addWidget(new CrmGateTile(box));
-    auto *heading = new SettingsText(title, MvText::heading(QColor()), SettingsInk::text, 0, box);
+void CrmVaultGate::addHeader(QVBoxLayout *column, const QString &title, const QString &line) {
+    // Straight into the card's column: the texts wrap to the card's width.
+    column->addWidget(new CrmGateTile(m_card));
+    auto *heading = new SettingsText(title, MvText::heading(QColor()), SettingsInk::text, 0, m_card);
     heading->setObjectName(QStringLiteral("crm-vault-title"));
     column->addWidget(heading);
-    column->addWidget(new SettingsText(line, MvText::small(QColor()), SettingsInk::secondary, 0, box));
-    return box;
+    column->addWidget(new SettingsText(line, MvText::small(QColor()), SettingsInk::secondary, 0, m_card));
 }
 
 void CrmVaultGate::addPasswordFields(QVBoxLayout *column, bool fresh) {
@@ -199,7 +233,7 @@ void CrmVaultGate::rebuild() {
     auto *card = new CrmGateCard(this);
     m_card = card;
     m_card->setObjectName(QStringLiteral("crm-vault-card"));
-    m_card->setMaximumWidth(kMaxWidth);
+    fitCard();
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
@@ -263,21 +297,28 @@ void CrmVaultGate::rebuild() {
         break;
     }
     case CrmVaultPhase::none: {
-        column->addWidget(header(QCoreApplication::translate("CrmVaultGate", "Create your vault"),
-                                 QCoreApplication::translate("CrmVaultGate", "Your notes about people are encrypted with a password only you know.")));
+        addHeader(column, QCoreApplication::translate("CrmVaultGate", "Create your vault"),
+                                 QCoreApplication::translate("CrmVaultGate", "Your notes about people are encrypted with a password only you know."));
         column->addWidget(new CrmMessage(QCoreApplication::translate("CrmVaultGate", "If you forget the password and lose the recovery code, nobody "
                                                      "can recover this data, not even Zidurez."),
                                          MvGlyphs::alertTriangle, MvTone::warning));
         addPasswordFields(column, true);
+        // The box and its sentence side by side: the sentence wraps where the box's own label cannot.
+        const QString consentText =
+            QCoreApplication::translate("CrmVaultGate", "I understand that without the password or the recovery code the data is lost.");
+        auto *consentRow = new QHBoxLayout();
+        consentRow->setSpacing(8);
         auto *understand = new MvCheckbox(m_consent);
         understand->setObjectName(QStringLiteral("crm-vault-understand"));
-        understand->setText(QCoreApplication::translate("CrmVaultGate", "I understand that without the password or the recovery code the data is lost."));
+        understand->setAccessibleName(consentText);
         understand->setOnChanged([self, understand](bool value) {
             understand->setValue(value);
             if (self)
                 self->m_consent = value;
         });
-        column->addWidget(understand);
+        consentRow->addWidget(understand, 0, Qt::AlignTop);
+        consentRow->addWidget(new SettingsText(consentText, MvText::body(QColor()), SettingsInk::text, 0, m_card), 1);
+        column->addLayout(consentRow);
         addFeedback(column);
         primary(QCoreApplication::translate("CrmVaultGate", "Create vault"), "crm-vault-create", [](CrmVaultGate *g) { return g->submitCreate(); });
         break;
@@ -285,16 +326,16 @@ void CrmVaultGate::rebuild() {
     case CrmVaultPhase::closed:
     case CrmVaultPhase::open:
         if (m_mode == Mode::password) {
-            column->addWidget(header(QCoreApplication::translate("CrmVaultGate", "Vault closed"),
-                                     QCoreApplication::translate("CrmVaultGate", "Enter your password to open People for this session.")));
+            addHeader(column, QCoreApplication::translate("CrmVaultGate", "Vault closed"),
+                                     QCoreApplication::translate("CrmVaultGate", "Enter your password to open People for this session."));
             addPasswordFields(column, false);
             addFeedback(column);
             primary(QCoreApplication::translate("CrmVaultGate", "Open vault"), "crm-vault-open", [](CrmVaultGate *g) { return g->submitOpen(); });
             ghost(QCoreApplication::translate("CrmVaultGate", "I forgot the password: use the recovery code"), "crm-vault-use-recovery", Mode::recovery);
         } else {
-            column->addWidget(header(QCoreApplication::translate("CrmVaultGate", "Open with the recovery code"),
+            addHeader(column, QCoreApplication::translate("CrmVaultGate", "Open with the recovery code"),
                                      QCoreApplication::translate("CrmVaultGate", "Enter the code you saved when you created the vault and choose a new "
-                                                 "password.")));
+                                                 "password."));
             MvTextFieldOptions code;
             code.controller = m_code;
             code.label = QCoreApplication::translate("CrmVaultGate", "Recovery code");
@@ -312,6 +353,7 @@ void CrmVaultGate::rebuild() {
         }
         break;
     }
+    fitCard();
     m_card->show();
     if (!focused.isEmpty())
         if (auto *field = m_card->findChild<MvTextField *>(focused); field && field->editor())
@@ -395,7 +437,8 @@ QCoro::Task<> showCrmRecoveryCode(QWidget *context, QString code) {
                                                        "only this once: write it down and keep it somewhere safe, away "
                                                        "from this device."),
                                            MvText::body(QColor()), SettingsInk::secondary, 0, body));
-        auto *codeLabel = new QLabel(code, body);
+        auto *codeBox = new CrmCodeBox(body);
+        auto *codeLabel = new QLabel(code, codeBox);
         codeLabel->setObjectName(QStringLiteral("crm-recovery-code"));
         codeLabel->setTextFormat(Qt::PlainText);
         codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -408,10 +451,10 @@ QCoro::Task<> showCrmRecoveryCode(QWidget *context, QString code) {
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         mono.setPixelSize(15);
         codeLabel->setFont(mono);
-        const ZidurezPalette palette = ZidurezPalette::of(context);
-        codeLabel->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 10px; color: %2; }")
-                                     .arg(palette.borderStrong().name(), palette.text.name()));
-        column->addWidget(codeLabel);
+        auto *boxLayout = new QVBoxLayout(codeBox);
+        boxLayout->setContentsMargins(12, 10, 12, 10);
+        boxLayout->addWidget(codeLabel);
+        column->addWidget(codeBox);
         auto *saved = new MvCheckbox(false);
         saved->setObjectName(QStringLiteral("crm-recovery-saved"));
         saved->setText(QCoreApplication::translate("CrmVaultGate", "I saved the code somewhere safe."));

@@ -37,11 +37,16 @@ public:
     QCoro::Task<> submitCreate();
     QCoro::Task<> submitRecover();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitCard();
     void rebuild();
     void setMode(Mode mode);
     void clearFields();
-    QWidget *header(const QString &title, const QString &line);
+    void addHeader(QVBoxLayout *column, const QString &title, const QString &line);
     void addPasswordFields(QVBoxLayout *column, bool fresh);
     void addFeedback(QVBoxLayout *column);
 

@@ -294,37 +294,30 @@ void CrmVaultSettingsDialog::rebuild() {
     updateGeometry();
 }
 
-QCoro::Task<> CrmVaultSettingsDialog::toggleKeepOpen(bool on) {
-    QPointer<CrmVaultController> vault = m_vault;
-    if (!vault)
-        co_return;
-    if (!on) {
-        auto off = vault->disableKeepOpen();
-        co_await std::move(off);
-        co_return;
-    }
-    auto ask = showCrmConfirmPassword(this, false);
-    const std::optional<QString> password = co_await std::move(ask);
-    if (!vault || !password || password->isEmpty())
-        co_return;
-    auto enable = vault->enableKeepOpen(*password);
-    co_await std::move(enable);
-}
+QCoro::Task<> CrmVaultSettingsDialog::toggleKeepOpen(bool on) { return toggle(false, on); }
 
-QCoro::Task<> CrmVaultSettingsDialog::toggleSensitive(bool on) {
+QCoro::Task<> CrmVaultSettingsDialog::toggleSensitive(bool on) { return toggle(true, on); }
+
+QCoro::Task<> CrmVaultSettingsDialog::toggle(bool sensitive, bool on) {
     QPointer<CrmVaultController> vault = m_vault;
     if (!vault)
         co_return;
+    // Off needs no password.
     if (!on) {
-        auto off = vault->disableSensitiveAccess();
-        co_await std::move(off);
+        if (sensitive) {
+            auto off = vault->disableSensitiveAccess();
+            co_await std::move(off);
+        } else {
+            auto off = vault->disableKeepOpen();
+            co_await std::move(off);
+        }
         co_return;
     }
-    auto ask = showCrmConfirmPassword(this, true);
+    auto ask = showCrmConfirmPassword(this, sensitive);
     const std::optional<QString> password = co_await std::move(ask);
     if (!vault || !password || password->isEmpty())
         co_return;
-    auto enable = vault->enableSensitiveAccess(*password);
+    auto enable = sensitive ? vault->enableSensitiveAccess(*password) : vault->enableKeepOpen(*password);
     co_await std::move(enable);
 }
 

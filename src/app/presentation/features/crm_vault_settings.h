@@ -44,6 +44,7 @@ public:
     QCoro::Task<> toggleSensitive(bool on);
 
 private:
+    QCoro::Task<> toggle(bool sensitive, bool on);
     void rebuild();
     QPointer<CrmVaultController> m_vault;
     QWidget *m_body = nullptr;
