@@ -477,6 +477,11 @@ void TestCrmVaultWidgets::gallery() {
     QFETCH(QString, language);
     VaultScreenRig rig({language}, QSize(760, 720));
     rig.shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
+    // The window stands in for the frame, which paints the page's background.
+    QPalette windowPalette = rig.window->palette();
+    windowPalette.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
+    rig.window->setPalette(windowPalette);
+    rig.window->setAutoFillBackground(true);
     auto picture = [&](const QString &name) {
         rig.settle();
         saveToGallery(rig.window.get(), QStringLiteral("crm-vault-%1-%2-%3").arg(name, theme, language));

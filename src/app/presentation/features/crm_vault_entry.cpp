@@ -155,11 +155,11 @@ void CrmVaultPage::rebuild() {
     scroll->setWidgetResizable(true);
     auto *body = new QWidget();
     auto *column = new QVBoxLayout(body);
-    const QMarginsF padding = MvPageBody::padding(this);
-    column->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
+    m_body = column;
+    placeBody();
     column->setSpacing(12);
     if (!open) {
-        column->addWidget(new CrmVaultGate(m_vault.data(), body));
+        column->addWidget(new CrmVaultGate(m_vault.data(), body), 1);
     } else {
         Clock *clock = nullptr;
         if (auto *frame = qobject_cast<WorkspaceFrame *>(m_vault->parent()); frame && frame->controller())
@@ -187,12 +187,30 @@ void CrmVaultPage::rebuild() {
         connect(m_vault, &CrmVaultController::changed, actions, refill);
         refill();
         column->addWidget(actions);
+        column->addStretch(1);
     }
-    column->addStretch(1);
     scroll->setWidget(body);
     m_content = scroll;
     layout()->addWidget(scroll);
     scroll->show();
+}
+
+void CrmVaultPage::placeBody() {
+    // Under the frame's translucent top bar and clear of its floating controls.
+    if (!m_body)
+        return;
+    const QMarginsF padding = MvPageBody::padding(this);
+    m_body->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
+}
+
+void CrmVaultPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeBody();
+}
+
+void CrmVaultPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    placeBody();
 }
 
 // ---- settings section ---------------------------------------------------------------------------

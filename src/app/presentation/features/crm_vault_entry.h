@@ -8,6 +8,7 @@
 #include "app/presentation/features/settings_sections.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -39,9 +40,15 @@ class CrmVaultPage : public QWidget {
 public:
     CrmVaultPage(CrmVaultController *vault, QWidget *parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
+    void placeBody();
     QPointer<CrmVaultController> m_vault;
+    QPointer<QVBoxLayout> m_body;
     QWidget *m_content = nullptr;
     bool m_shownOpen = false;
     bool m_built = false;

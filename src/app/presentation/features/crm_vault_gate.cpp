@@ -131,11 +131,6 @@ void CrmVaultGate::fitCard() {
         m_card->setFixedHeight(column->totalHeightForWidth(w));
 }
 
-void CrmVaultGate::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), ZidurezPalette::of(this).background);
-}
-
 void CrmVaultGate::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     fitCard();

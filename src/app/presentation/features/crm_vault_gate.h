@@ -38,7 +38,6 @@ public:
     QCoro::Task<> submitRecover();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
