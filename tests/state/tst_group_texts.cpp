@@ -1,7 +1,9 @@
 // The group texts for AI assistants, the group menu's request bodies and date texts, and the group
 // card's progress.
 
+#include "app/l10n/app_localizations.h"
 #include "app/state/canvas_group_progress.h"
+#include "app/state/group_scopes.h"
 #include "app/state/group_menu.h"
 
 #include <QtTest>
@@ -32,6 +34,18 @@ Json subtasks(std::initializer_list<std::pair<const char *, const char *>> items
     return list;
 }
 
+const Json &scopeStatusCatalog() {
+    static const Json catalog = parseJson(QByteArrayLiteral(
+        R"([{"id":"s1","name":"Todo","category":"pending"},{"id":"s2","name":"Done","category":"completed"},{"id":"s3","name":"Review","category":"in_progress"}])"));
+    return catalog;
+}
+
+QString scopeLine(const Json &rules, const Json &config, const AppLocalizations &l10n) {
+    const QHash<QString, QString> sprintNames = {{QStringLiteral("sp1"), QStringLiteral("Sprint one")}};
+    return groupScopeSummary(groupTaskScope(rules), sprintNames,
+                             allowedStatesSummary(rules, config, scopeStatusCatalog(), l10n), l10n);
+}
+
 } // namespace
 
 class TestGroupTexts : public QObject {
@@ -43,6 +57,11 @@ private slots:
     void archiveBodies();
     void dateTexts();
     void progress_data();
+    void resolveGroupRules_data();
+    void resolveGroupRules();
+    void scopeSummary_data();
+    void scopeSummary();
+    void scopeSummarySpanish();
     void progress();
 };
 
@@ -116,6 +135,95 @@ void TestGroupTexts::progress() {
                                                                        {"7", "pending"}, {"8", "pending"}})}})};
     }
     QCOMPARE(canvasGroupProgress(QStringLiteral("g"), tasks), (CanvasGroupProgress{total, percent}));
+}
+
+void TestGroupTexts::resolveGroupRules_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no member entry: the defaults alone")
+        << R"({"defaults":{"role":"editor","states":{"a":true}},"roles":[{"id":"r1","rules":{"role":"admin"}}],"members":[{"userId":"u2","roleIds":["r1"]}]})"
+        << R"({"role":"editor","states":{"a":true}})";
+    QTest::newRow("the roles list decides, not roleIds")
+        << R"({"roles":[{"id":"r1","rules":{"role":"viewer","viewOwnTasksOnly":true}},{"id":"r2","rules":{"role":"editor","viewOwnTasksOnly":false,"createTasks":false}}],"members":[{"userId":"u1","roleIds":["r2","r1"]}]})"
+        << R"({"role":"viewer","viewOwnTasksOnly":true,"createTasks":false,"states":{}})";
+    QTest::newRow("unknown role id ignored, unheld role never counts")
+        << R"({"roles":[{"id":"r1","rules":{"role":"admin"}},{"id":"r2","rules":{"role":"commenter"}}],"members":[{"userId":"u1","roleIds":["zz","r2"]}]})"
+        << R"({"role":"commenter","states":{}})";
+    QTest::newRow("null inherits, false beats a role's true")
+        << R"({"defaults":{"sprintScope":{"mode":"all"}},"roles":[{"id":"r1","rules":{"role":"editor","viewOwnTasksOnly":true}}],"members":[{"userId":"u1","roleIds":["r1"],"overrides":{"role":null,"viewOwnTasksOnly":false}}]})"
+        << R"({"role":"editor","viewOwnTasksOnly":false,"sprintScope":{"mode":"all"},"states":{}})";
+    QTest::newRow("states: each key decided by the first layer that mentions it")
+        << R"({"defaults":{"states":{"B":false,"C":true}},"roles":[{"id":"r1","rules":{"states":{"A":true,"B":true}}}],"members":[{"userId":"u1","roleIds":["r1"],"overrides":{"states":{"A":false}}}]})"
+        << R"({"states":{"A":false,"B":true,"C":true}})";
+    QTest::newRow("mistyped layers count as empty")
+        << R"({"defaults":[1],"roles":{"x":1},"members":[7,{"userId":"u1","roleIds":"r1","overrides":"no"}]})"
+        << R"({"states":{}})";
+}
+
+void TestGroupTexts::resolveGroupRules() {
+    QFETCH(QString, config);
+    QFETCH(QString, expected);
+    const Json given = parseJson(config);
+    const Json before = given;
+    QCOMPARE(jsonQText(zidurez::resolveGroupRules(given, QStringLiteral("u1"))), jsonQText(parseJson(expected)));
+    QCOMPARE(jsonQText(given), jsonQText(before));
+}
+
+void TestGroupTexts::scopeSummary_data() {
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("expected");
+    const QString off = QStringLiteral("{}");
+    const QString targets = QStringLiteral(R"({"statusEnabled":true,"statusMode":"targets"})");
+    QTest::newRow("the example line")
+        << R"({"role":"editor","editOwnTasksOnly":true,"states":{}})" << off
+        << "sees all tasks · can create (assigned to self) · edits only their own · statuses: all · sprints: sees all, can't work in them";
+    QTest::newRow("no role") << R"({"states":{}})" << targets
+        << "sees all tasks · can't create tasks · can't edit · sprints: sees all, can't work in them";
+    QTest::newRow("no role, own tasks only") << R"({"viewOwnTasksOnly":true,"states":{}})" << targets
+        << "sees only their own tasks · can't create tasks · can't edit · sprints: only where they have tasks";
+    QTest::newRow("limited admin lists targets in catalog order")
+        << R"({"role":"admin","viewOwnTasksOnly":true,"states":{"s2":true,"zz":true,"s3":false,"s1":true}})" << targets
+        << "sees only their own tasks · can create (assigned to self) · edits only their own · statuses: Todo→Done · sprints: only where they have tasks";
+    QTest::newRow("unrestricted admin is not limited") << R"({"role":"admin","states":{"s1":false}})" << targets
+        << "sees all tasks · can create · edits all · statuses: all · sprints: all";
+    QTest::newRow("editor without states under rules") << R"({"role":"editor","states":{}})" << targets
+        << "sees all tasks · can create · edits all · statuses: none · sprints: all";
+    QTest::newRow("selected sprints, none chosen")
+        << R"({"role":"editor","editOwnTasksOnly":true,"createTasks":false,"sprintScope":{"mode":"selected","sprintIds":[]},"states":{}})" << off
+        << "sees all tasks · can't create tasks · edits only their own · statuses: all · sprints: none";
+    QTest::newRow("selected sprints by name, unknown id as itself, non-texts skipped")
+        << R"({"role":"editor","viewOwnTasksOnly":true,"sprintScope":{"mode":"selected","sprintIds":["sp1","zz",5]},"states":{}})" << off
+        << "sees only their own tasks · can create (assigned to self) · edits only their own · statuses: all · sprints: Sprint one, zz";
+    QTest::newRow("transitions from New")
+        << R"({"role":"editor","states":{"$new>s2":true,"s1>s2":false,"s1>s3":true}})"
+        << R"({"statusEnabled":true,"statusMode":"transitions"})"
+        << "sees all tasks · can create · edits all · statuses: New→Done, Todo→Review · sprints: all";
+}
+
+void TestGroupTexts::scopeSummary() {
+    QFETCH(QString, rules);
+    QFETCH(QString, config);
+    QFETCH(QString, expected);
+    QCOMPARE(scopeLine(parseJson(rules), parseJson(config), *appLocalizationsFor(Language::english)), expected);
+}
+
+void TestGroupTexts::scopeSummarySpanish() {
+    const AppLocalizations &es = *appLocalizationsFor(Language::spanish);
+    QCOMPARE(scopeLine(parseJson(QStringLiteral(R"({"role":"editor","editOwnTasksOnly":true,"states":{}})")), Json::object(), es),
+             QStringLiteral("ve todas las tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · "
+                            "sprints: ve todos, sin trabajar en ellos"));
+    QCOMPARE(scopeLine(parseJson(QStringLiteral(R"({"role":"viewer","viewOwnTasksOnly":true,"states":{}})")), Json::object(), es),
+             QStringLiteral("ve solo sus tareas · no crea tareas · no edita · sprints: solo donde tenga tareas"));
+    QCOMPARE(scopeLine(parseJson(QStringLiteral(R"({"role":"editor","editOwnTasksOnly":true,"sprintScope":{"mode":"selected","sprintIds":[]},"states":{"$new>s2":true}})")),
+                       parseJson(QStringLiteral(R"({"statusEnabled":true,"statusMode":"transitions"})")), es),
+             QStringLiteral("ve todas las tareas · puede crear (se asigna) · edita solo las suyas · estados: Nueva→Done · sprints: ninguno"));
+    QCOMPARE(scopeLine(parseJson(QStringLiteral(R"({"role":"admin","states":{}})")),
+                       parseJson(QStringLiteral(R"({"statusEnabled":true})")), es),
+             QStringLiteral("ve todas las tareas · puede crear · edita todas · estados: todos · sprints: todos"));
+    QCOMPARE(scopeLine(parseJson(QStringLiteral(R"({"role":"editor","states":{}})")),
+                       parseJson(QStringLiteral(R"({"statusEnabled":true})")), es),
+             QStringLiteral("ve todas las tareas · puede crear · edita todas · estados: ninguno · sprints: todos"));
 }
 
 QTEST_GUILESS_MAIN(TestGroupTexts)

@@ -24,6 +24,19 @@ QStringList orderIdsOf(const std::vector<TaskItem> &tasks) {
 
 QStringList split(const QString &text) { return text.isEmpty() ? QStringList() : text.split(QLatin1Char(',')); }
 
+// "id:group:order" entries, "-" for a sprint without an order.
+std::vector<Sprint> sprintsSpelled(const QString &text) {
+    std::vector<Sprint> out;
+    for (const QString &entry : split(text)) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        Json row = {{"id", parts[0]}, {"groupId", parts[1]}, {"name", parts[0]}};
+        if (parts[2] != u"-")
+            row["order"] = parts[2].toLongLong();
+        out.push_back(Sprint::fromJson(row));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestTaskOrder : public QObject {
@@ -88,6 +101,29 @@ private slots:
         QFETCH(bool, after);
         QFETCH(int, expected);
         QCOMPARE(zidurez::dropIndex(tasksNamed({"a", "b", "c"}), QStringLiteral("a"), target, after), expected);
+    }
+
+    void orderedSprints_data() {
+        QTest::addColumn<QString>("sprints");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordered, ties in list order, unordered last")
+            << "a:g:2,b:g:-,c:g:0,d:g:2" << "c,a,d,b";
+        QTest::newRow("2^30 ties with no order: list order") << "a:g:-,b:g:1073741824,c:g:-" << "a,b,c";
+        QTest::newRow("past 2^30 sorts after the unordered") << "a:g:1073741825,b:g:-" << "b,a";
+        QTest::newRow("negatives before zero") << "a:g:0,b:g:-3,c:g:-1" << "b,c,a";
+        QTest::newRow("other groups never appear") << "a:x:0,b:g:5,c:y:1" << "b";
+        QTest::newRow("a group without sprints") << "a:x:0" << "";
+    }
+    void orderedSprints() {
+        QFETCH(QString, sprints);
+        QFETCH(QString, expected);
+        const std::vector<Sprint> given = sprintsSpelled(sprints);
+        const std::vector<Sprint> before = given;
+        QStringList ids;
+        for (const Sprint &sprint : zidurez::orderedSprints(given, QStringLiteral("g")))
+            ids << sprint.id();
+        QCOMPARE(ids, split(expected));
+        QVERIFY(given == before);
     }
 };
 

@@ -8,7 +8,7 @@ namespace zidurez {
 
 class ZidurezController;
 
-// The sprints of a group as they are shown: by their order, unordered ones last, ties in list order.
+// The sprints of a group as they are shown (orderedSprints over the controller's sprint list).
 std::vector<Sprint> sprintsOf(const ZidurezController &controller, const QString &groupId);
 
 } // namespace zidurez

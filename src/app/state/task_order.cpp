@@ -59,4 +59,21 @@ int dropIndex(const std::vector<TaskItem> &tasks, const QString &draggedId, cons
     return index;
 }
 
+std::vector<Sprint> orderedSprints(const std::vector<Sprint> &sprints, const QString &groupId) {
+    // Unordered sprints sit at 2^30 rather than last, so one given an order beyond that still sorts
+    // after them; ties fall back to the source position whatever the sort routine does.
+    constexpr qint64 kUnorderedSprint = qint64(1) << 30;
+    std::vector<std::pair<qint64, std::size_t>> keyed;
+    for (std::size_t i = 0; i < sprints.size(); ++i) {
+        if (sprints[i].groupId() == groupId)
+            keyed.emplace_back(sprints[i].order().value_or(kUnorderedSprint), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<Sprint> out;
+    out.reserve(keyed.size());
+    for (const auto &entry : keyed)
+        out.push_back(sprints[entry.second]);
+    return out;
+}
+
 } // namespace zidurez

@@ -3,6 +3,7 @@
 // The hand-arranged order of a group's tasks: listing them in their saved order and working out
 // where a dropped task lands. Pure functions: no state, no clock, no writes.
 
+#include "app/models/structure.h"
 #include "app/models/task_item.h"
 
 #include <QString>
@@ -23,5 +24,9 @@ QStringList placeInOrder(const QStringList &order, const QString &id, int index,
 // Where a task dropped on `targetId` goes among `tasks` without the dragged one: the target's index
 // (plus one when `after`), or the end when the target is not among them.
 int dropIndex(const std::vector<TaskItem> &tasks, const QString &draggedId, const QString &targetId, bool after);
+
+// The sprints of `groupId` in display order: by `order` ascending, a sprint without one counting as
+// 2^30, equal values in their order in `sprints`. A new list; `sprints` is not changed.
+std::vector<Sprint> orderedSprints(const std::vector<Sprint> &sprints, const QString &groupId);
 
 } // namespace zidurez
