@@ -306,6 +306,25 @@
     </message>
 </context>
 <context>
+    <name>AdvancedPermissions</name>
+    <message>
+        <source>Group with advanced permissions</source>
+        <translation>Grupo con permisos avanzados</translation>
+    </message>
+    <message>
+        <source>Advanced permissions</source>
+        <translation>Permisos avanzados</translation>
+    </message>
+    <message>
+        <source>Custom roles, each collaborator sees only what is assigned to them, and states per role.</source>
+        <translation>Roles propios, que cada colaborador vea solo lo que tiene asignado y estados por rol.</translation>
+    </message>
+    <message>
+        <source>Only the group owner can turn on advanced permissions.</source>
+        <translation>Solo el dueño del grupo puede prender los permisos avanzados.</translation>
+    </message>
+</context>
+<context>
     <name>AiSignalsFab</name>
     <message>
         <source>Close AI alerts</source>
@@ -402,6 +421,50 @@
         <source>Yesterday</source>
         <translation>Ayer</translation>
     </message>
+    <message>
+        <source>Shared with me · %1</source>
+        <translation>Compartido conmigo · %1</translation>
+    </message>
+    <message>
+        <source>With me · %1</source>
+        <translation>Conmigo · %1</translation>
+    </message>
+    <message>
+        <source>Shared by me · %1</source>
+        <translation>Compartido por mí · %1</translation>
+    </message>
+    <message>
+        <source>By me · %1</source>
+        <translation>Por mí · %1</translation>
+    </message>
+    <message>
+        <source>Invitations · %1</source>
+        <translation>Invitaciones · %1</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>%1 invited you · %2</source>
+        <translation>%1 te invita · %2</translation>
+    </message>
+    <message>
+        <source>Your role: %1</source>
+        <translation>Tu rol: %1</translation>
+    </message>
+    <message>
+        <source>Role: %1</source>
+        <translation>Rol: %1</translation>
+    </message>
+    <message>
+        <source> · pending</source>
+        <translation> · pendiente</translation>
+    </message>
+    <message>
+        <source> · declined</source>
+        <translation> · rechazó</translation>
+    </message>
 </context>
 <context>
     <name>AppLocalizationsOne</name>
@@ -489,6 +552,10 @@
         <source>%1 archived group</source>
         <translation>%1 grupo archivado</translation>
     </message>
+    <message>
+        <source>Unassigned · %1 closure</source>
+        <translation>Sin responsable · %1 cierre</translation>
+    </message>
 </context>
 <context>
     <name>AppLocalizationsOther</name>
@@ -575,6 +642,10 @@
     <message>
         <source>%1 archived groups</source>
         <translation>%1 grupos archivados</translation>
+    </message>
+    <message>
+        <source>Unassigned · %1 closures</source>
+        <translation>Sin responsable · %1 cierres</translation>
     </message>
 </context>
 <context>
@@ -2686,21 +2757,6 @@
     </message>
 </context>
 <context>
-    <name>GroupDialogs</name>
-    <message>
-        <source>Group settings</source>
-        <translation>Configuración del grupo</translation>
-    </message>
-    <message>
-        <source>Performance</source>
-        <translation>Rendimiento</translation>
-    </message>
-    <message>
-        <source>Share group</source>
-        <translation>Compartir grupo</translation>
-    </message>
-</context>
-<context>
     <name>GroupDocumentTags</name>
     <message>
         <source>Filter by tags…</source>
@@ -3013,6 +3069,76 @@
     </message>
 </context>
 <context>
+    <name>GroupPerformanceDialog</name>
+    <message>
+        <source>Member</source>
+        <translation>Miembro</translation>
+    </message>
+</context>
+<context>
+    <name>GroupScopes</name>
+    <message>
+        <source>sees all tasks</source>
+        <translation>ve todas las tareas</translation>
+    </message>
+    <message>
+        <source>sees only their own tasks</source>
+        <translation>ve solo sus tareas</translation>
+    </message>
+    <message>
+        <source>can create (assigned to self)</source>
+        <translation>puede crear (se asigna)</translation>
+    </message>
+    <message>
+        <source>can create</source>
+        <translation>puede crear</translation>
+    </message>
+    <message>
+        <source>can&apos;t create tasks</source>
+        <translation>no crea tareas</translation>
+    </message>
+    <message>
+        <source>can&apos;t edit</source>
+        <translation>no edita</translation>
+    </message>
+    <message>
+        <source>edits only their own</source>
+        <translation>edita solo las suyas</translation>
+    </message>
+    <message>
+        <source>edits all</source>
+        <translation>edita todas</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>todos</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source>statuses: %1</source>
+        <translation>estados: %1</translation>
+    </message>
+    <message>
+        <source>sprints: all</source>
+        <translation>sprints: todos</translation>
+    </message>
+    <message>
+        <source>sprints: none</source>
+        <translation>sprints: ninguno</translation>
+    </message>
+    <message>
+        <source>sprints: only where they have tasks</source>
+        <translation>sprints: solo donde tenga tareas</translation>
+    </message>
+    <message>
+        <source>sprints: sees all, can&apos;t work in them</source>
+        <translation>sprints: ve todos, sin trabajar en ellos</translation>
+    </message>
+</context>
+<context>
     <name>GroupSettings</name>
     <message>
         <source>Purple</source>
@@ -3105,6 +3231,45 @@
     <message>
         <source>App settings</source>
         <translation>Ajustes de la aplicación</translation>
+    </message>
+</context>
+<context>
+    <name>GroupShareDialog</name>
+    <message>
+        <source>Can read, but not edit or comment.</source>
+        <translation>Puede leer, sin modificar ni comentar.</translation>
+    </message>
+    <message>
+        <source>Can read and add notes, but not change the content.</source>
+        <translation>Puede leer y agregar notas, sin modificar el contenido.</translation>
+    </message>
+    <message>
+        <source>Can edit and organize; can&apos;t delete the task or manage access.</source>
+        <translation>Puede editar y organizar; no puede eliminar la tarea ni administrar accesos.</translation>
+    </message>
+    <message>
+        <source>Can edit and manage access to this resource.</source>
+        <translation>Puede editar y administrar los accesos de este recurso.</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ver</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentar</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
     </message>
 </context>
 <context>
@@ -4611,6 +4776,45 @@
     </message>
 </context>
 <context>
+    <name>SharedScreen</name>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Resource</source>
+        <translation>Recurso</translation>
+    </message>
+    <message>
+        <source>Viewer</source>
+        <translation>Lector</translation>
+    </message>
+    <message>
+        <source>Admin</source>
+        <translation>Administrador</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>Editor</translation>
+    </message>
+    <message>
+        <source>Commenter</source>
+        <translation>Comentarista</translation>
+    </message>
+    <message>
+        <source>A collaborator</source>
+        <translation>Un colaborador</translation>
+    </message>
+</context>
+<context>
     <name>SharedTimerController</name>
     <message>
         <source>Another device changed the timer.</source>
@@ -4821,6 +5025,25 @@
     <message>
         <source>Retry</source>
         <translation>Reintentar</translation>
+    </message>
+</context>
+<context>
+    <name>SimpleSharingDialog</name>
+    <message>
+        <source>Comment</source>
+        <translation>Comentar</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Administrar</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ver</translation>
     </message>
 </context>
 <context>
@@ -6445,6 +6668,21 @@
     </message>
 </context>
 <context>
+    <name>zidurez::DailyCreditsChart</name>
+    <message>
+        <source>1 day</source>
+        <translation>1 día</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 días</translation>
+    </message>
+    <message>
+        <source>Credits awarded per day: %1 over %2, max %3</source>
+        <translation>Créditos acreditados por día: %1 en %2, máximo %3</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::DocumentMetadataForm</name>
     <message>
         <source>Couldn&apos;t save the draft.</source>
@@ -7526,6 +7764,491 @@
     </message>
 </context>
 <context>
+    <name>zidurez::GroupConfigDialog</name>
+    <message>
+        <source>Group settings</source>
+        <translation>Configuración del grupo</translation>
+    </message>
+    <message>
+        <source>The default value must be a whole number between 0 and 1,000,000</source>
+        <translation>El valor por defecto debe ser un entero entre 0 y 1.000.000</translation>
+    </message>
+    <message>
+        <source>Enter a valid time zone, for example America/Bogota</source>
+        <translation>Escribe una zona horaria válida, por ejemplo America/Bogota</translation>
+    </message>
+    <message>
+        <source>Settings saved</source>
+        <translation>Configuración guardada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the settings</source>
+        <translation>No se pudo guardar la configuración</translation>
+    </message>
+    <message>
+        <source>Advanced permissions turned on</source>
+        <translation>Permisos avanzados prendidos</translation>
+    </message>
+    <message>
+        <source>Could not turn on advanced permissions</source>
+        <translation>No se pudieron prender los permisos avanzados</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the settings.</source>
+        <translation>No se pudo cargar la configuración.</translation>
+    </message>
+    <message>
+        <source>There are remote changes. Reload to see them; anything unsaved will be lost.</source>
+        <translation>Hay cambios remotos. Recarga para verlos; se perderá lo que no hayas guardado.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recargar</translation>
+    </message>
+    <message>
+        <source>Kanban subcategories</source>
+        <translation>Subcategorías Kanban</translation>
+    </message>
+    <message>
+        <source>The Focus board shows one column per group status.</source>
+        <translation>El tablero Focus muestra una columna por estado del grupo.</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>Créditos</translation>
+    </message>
+    <message>
+        <source>Roles and people</source>
+        <translation>Roles y personas</translation>
+    </message>
+    <message>
+        <source>Statuses</source>
+        <translation>Estados</translation>
+    </message>
+    <message>
+        <source>Only group admins can change the settings.</source>
+        <translation>Solo quien administra el grupo puede cambiar la configuración.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Credits per task</source>
+        <translation>Créditos por tarea</translation>
+    </message>
+    <message>
+        <source>New closures only. Past tasks aren&apos;t credited.</source>
+        <translation>Solo nuevos cierres. No se acreditan tareas históricas.</translation>
+    </message>
+    <message>
+        <source>Default value</source>
+        <translation>Valor por defecto</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zona horaria</translation>
+    </message>
+    <message>
+        <source>Sets the day each closure counts toward performance.</source>
+        <translation>Define el día en que cuenta cada cierre en el rendimiento.</translation>
+    </message>
+    <message>
+        <source>Inherit</source>
+        <translation>Heredar</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Permitir</translation>
+    </message>
+    <message>
+        <source>Block</source>
+        <translation>Bloquear</translation>
+    </message>
+    <message>
+        <source>Restrict statuses</source>
+        <translation>Restringir estados</translation>
+    </message>
+    <message>
+        <source>Owners and unrestricted admins can use all statuses.</source>
+        <translation>Propietario y administradores sin restricciones pueden usar todos los estados.</translation>
+    </message>
+    <message>
+        <source>Turn on «Advanced permissions» to create custom roles, let each collaborator see only what is assigned to them, and limit states per role.</source>
+        <translation>Prende «Permisos avanzados» para crear roles propios, que cada colaborador vea solo lo asignado y limitar estados por rol.</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Destinos</translation>
+    </message>
+    <message>
+        <source>Transitions</source>
+        <translation>Transiciones</translation>
+    </message>
+    <message>
+        <source>Group default</source>
+        <translation>Predeterminado del grupo</translation>
+    </message>
+    <message>
+        <source>Role: </source>
+        <translation>Rol: </translation>
+    </message>
+    <message>
+        <source>Member</source>
+        <translation>Miembro</translation>
+    </message>
+    <message>
+        <source>Person: </source>
+        <translation>Persona: </translation>
+    </message>
+    <message>
+        <source>Configure rules for</source>
+        <translation>Configurar reglas de</translation>
+    </message>
+    <message>
+        <source>Inherit checks the next rule. If none allows a change, it&apos;s blocked. “New task” controls the initial status.</source>
+        <translation>Heredar consulta la siguiente regla. Si ninguna permite un cambio, se bloquea. «Nueva tarea» controla el estado inicial.</translation>
+    </message>
+    <message>
+        <source>There are no statuses to configure.</source>
+        <translation>No hay estados para configurar.</translation>
+    </message>
+    <message>
+        <source>New task</source>
+        <translation>Nueva tarea</translation>
+    </message>
+    <message>
+        <source>From </source>
+        <translation>Desde </translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Change rule type</source>
+        <translation>Cambiar tipo de regla</translation>
+    </message>
+    <message>
+        <source>Changing mode clears the existing status rules. Continue?</source>
+        <translation>Cambiar de modo vacía las reglas de estados anteriores. ¿Continuar?</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Cambiar</translation>
+    </message>
+    <message>
+        <source>Access</source>
+        <translation>Acceso</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>View only their tasks</source>
+        <translation>Ver solo sus tareas</translation>
+    </message>
+    <message>
+        <source>Edit only their tasks</source>
+        <translation>Editar solo sus tareas</translation>
+    </message>
+    <message>
+        <source>Organize suggested Flows</source>
+        <translation>Organizar flujos sugeridos</translation>
+    </message>
+    <message>
+        <source>Trash and restore</source>
+        <translation>Papelera y restauración</translation>
+    </message>
+    <message>
+        <source>Permanently delete tasks</source>
+        <translation>Eliminar tareas definitivamente</translation>
+    </message>
+    <message>
+        <source>Create tasks (assigned to their creator if they view or edit only their own)</source>
+        <translation>Crear tareas (se asignan a quien las crea si ve o edita solo las suyas)</translation>
+    </message>
+    <message>
+        <source>All sprints</source>
+        <translation>Todos los sprints</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>Seleccionados</translation>
+    </message>
+    <message>
+        <source>Sprints (if they view or edit only their tasks)</source>
+        <translation>Sprints (si ve o edita solo sus tareas)</translation>
+    </message>
+    <message>
+        <source>This group has no sprints yet.</source>
+        <translation>Este grupo aún no tiene sprints.</translation>
+    </message>
+    <message>
+        <source>Default settings</source>
+        <translation>Configuración predeterminada</translation>
+    </message>
+    <message>
+        <source>Individual exception, then the first role with an explicit rule, then the default.</source>
+        <translation>Excepción individual, primer rol con regla explícita, predeterminado.</translation>
+    </message>
+    <message>
+        <source>Roles in priority order</source>
+        <translation>Roles en orden de prioridad</translation>
+    </message>
+    <message>
+        <source>Create role</source>
+        <translation>Crear rol</translation>
+    </message>
+    <message>
+        <source>There are no custom roles. You can start with each person&apos;s permissions.</source>
+        <translation>No hay roles personalizados. Puedes comenzar con los permisos de cada persona.</translation>
+    </message>
+    <message>
+        <source>Role name</source>
+        <translation>Nombre del rol</translation>
+    </message>
+    <message>
+        <source>Move role up</source>
+        <translation>Subir rol</translation>
+    </message>
+    <message>
+        <source>Move role down</source>
+        <translation>Bajar rol</translation>
+    </message>
+    <message>
+        <source>Delete role</source>
+        <translation>Eliminar rol</translation>
+    </message>
+    <message>
+        <source>People and exceptions</source>
+        <translation>Personas y excepciones</translation>
+    </message>
+    <message>
+        <source>Roles combine in the order above. Only the owner can delegate trash/restore and permanent deletion.</source>
+        <translation>Los roles se combinan según el orden de arriba. Solo el propietario delega papelera/restauración y borrado definitivo.</translation>
+    </message>
+    <message>
+        <source>There are no other people in this group yet.</source>
+        <translation>Aún no hay otras personas en este grupo.</translation>
+    </message>
+    <message>
+        <source>Delete the role “%1”? Its people will inherit the remaining rules.</source>
+        <translation>¿Eliminar el rol «%1»? Sus personas heredarán las reglas restantes.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::GroupPerformanceDialog</name>
+    <message>
+        <source>Performance</source>
+        <translation>Rendimiento</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>7 days</source>
+        <translation>7 días</translation>
+    </message>
+    <message>
+        <source>30 days</source>
+        <translation>30 días</translation>
+    </message>
+    <message>
+        <source>90 days</source>
+        <translation>90 días</translation>
+    </message>
+    <message>
+        <source>All sprints</source>
+        <translation>Todos los sprints</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Filter by people</source>
+        <translation>Filtrar por personas</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>Limpiar filtros</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load performance.</source>
+        <translation>No se pudo cargar el rendimiento.</translation>
+    </message>
+    <message>
+        <source>Completed closures</source>
+        <translation>Cierres completados</translation>
+    </message>
+    <message>
+        <source>Task credits</source>
+        <translation>Créditos de tareas</translation>
+    </message>
+    <message>
+        <source>Credits to people</source>
+        <translation>Créditos a personas</translation>
+    </message>
+    <message>
+        <source>No credited closures in this period yet.</source>
+        <translation>Aún no hay cierres acreditados en este período.</translation>
+    </message>
+    <message>
+        <source>Daily credits to people</source>
+        <translation>Evolución diaria de créditos a personas</translation>
+    </message>
+    <message>
+        <source>Comparison by person</source>
+        <translation>Comparación por persona</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::GroupShareDialog</name>
+    <message>
+        <source>Share document</source>
+        <translation>Compartir documento</translation>
+    </message>
+    <message>
+        <source>Share group</source>
+        <translation>Compartir grupo</translation>
+    </message>
+    <message>
+        <source>They&apos;ll see: </source>
+        <translation>La persona verá: </translation>
+    </message>
+    <message>
+        <source>This project, its sprints and tasks. Documents need separate access.</source>
+        <translation>Este proyecto, sus sprints y tareas. Los documentos requieren acceso independiente.</translation>
+    </message>
+    <message>
+        <source>This resource only; linked references keep their own permissions.</source>
+        <translation>Solo este recurso; las referencias enlazadas mantienen sus propios permisos.</translation>
+    </message>
+    <message>
+        <source>Person&apos;s email</source>
+        <translation>Correo de la persona</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Enter a valid email address.</source>
+        <translation>Escribe un correo válido.</translation>
+    </message>
+    <message>
+        <source>Collaborator permissions updated.</source>
+        <translation>Permisos del colaborador actualizados.</translation>
+    </message>
+    <message>
+        <source>Invitation sent. The person must accept it in Notifications.</source>
+        <translation>Invitación enviada. La persona debe aceptarla en Notificaciones.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t share the resource.</source>
+        <translation>No se pudo compartir el recurso.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t revoke access.</source>
+        <translation>No se pudo revocar el acceso.</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Activo</translation>
+    </message>
+    <message>
+        <source>Awaiting acceptance</source>
+        <translation>Pendiente de aceptación</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Rechazado</translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation>Revocar</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t change the permission.</source>
+        <translation>No se pudo cambiar el permiso.</translation>
+    </message>
+    <message>
+        <source>View only their tasks</source>
+        <translation>Ver solo sus tareas</translation>
+    </message>
+    <message>
+        <source>Only tasks assigned to this person and the sprints that contain them.</source>
+        <translation>Solo tareas asignadas a esta persona y los sprints que las contienen.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the restrictions.</source>
+        <translation>No se pudieron guardar las restricciones.</translation>
+    </message>
+    <message>
+        <source>Edit only their tasks</source>
+        <translation>Editar solo sus tareas</translation>
+    </message>
+    <message>
+        <source>Turning this on selects Edit. Other visible tasks stay read-only.</source>
+        <translation>Al activarlo selecciona Editar. Las demás tareas visibles quedan en solo lectura.</translation>
+    </message>
+    <message>
+        <source>Inherited permissions add up: the broadest one wins.</source>
+        <translation>Los permisos heredados se suman: prevalece el permiso más amplio.</translation>
+    </message>
+    <message>
+        <source>Permission</source>
+        <translation>Permiso</translation>
+    </message>
+    <message>
+        <source>These options are independent. With restrictions, they can&apos;t reorganize the project or its sprints. “Their tasks” means they&apos;re the assigned owner.</source>
+        <translation>Son opciones independientes. Con restricciones no puede reorganizar el proyecto ni sus sprints. «Sus tareas» significa que es la persona responsable asignada.</translation>
+    </message>
+    <message>
+        <source>Sharing...</source>
+        <translation>Compartiendo...</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Compartir</translation>
+    </message>
+    <message>
+        <source>CURRENT ACCESS</source>
+        <translation>ACCESOS ACTUALES</translation>
+    </message>
+    <message>
+        <source>No collaborators yet.</source>
+        <translation>Aún no hay colaboradores.</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::InlineAutosaveField</name>
     <message>
         <source>Retry</source>
@@ -8100,6 +8823,212 @@
     <message>
         <source>Discard changes</source>
         <translation>Descartar cambios</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::SharedScreen</name>
+    <message>
+        <source>Shared</source>
+        <translation>Compartido</translation>
+    </message>
+    <message>
+        <source>Search resource, person or email...</source>
+        <translation>Buscar recurso, persona o correo...</translation>
+    </message>
+    <message>
+        <source>Shared resource</source>
+        <translation>Recurso compartido</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Gestionar</translation>
+    </message>
+    <message>
+        <source>Only your tasks</source>
+        <translation>Solo tus tareas</translation>
+    </message>
+    <message>
+        <source>Declined</source>
+        <translation>Rechazada</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Decline</source>
+        <translation>Rechazar</translation>
+    </message>
+    <message>
+        <source>Invitation accepted</source>
+        <translation>Invitación aceptada</translation>
+    </message>
+    <message>
+        <source>Invitation declined</source>
+        <translation>Invitación rechazada</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t respond to the invitation</source>
+        <translation>No se pudo responder la invitación</translation>
+    </message>
+    <message>
+        <source>Access and invitations.</source>
+        <translation>Accesos e invitaciones.</translation>
+    </message>
+    <message>
+        <source>What others shared with you, what you share, and your invitations.</source>
+        <translation>Lo que te compartieron, lo que compartes y tus invitaciones.</translation>
+    </message>
+    <message>
+        <source>Shared with me</source>
+        <translation>Compartido conmigo</translation>
+    </message>
+    <message>
+        <source>Shared by me</source>
+        <translation>Compartido por mí</translation>
+    </message>
+    <message>
+        <source>Pending invitations</source>
+        <translation>Invitaciones pendientes</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Nothing matches your search.</source>
+        <translation>Nada coincide con la búsqueda.</translation>
+    </message>
+    <message>
+        <source>No pending invitations</source>
+        <translation>No tienes invitaciones pendientes</translation>
+    </message>
+    <message>
+        <source>You decide which resources to join.</source>
+        <translation>Tú decides en qué recursos participar.</translation>
+    </message>
+    <message>
+        <source>You aren&apos;t sharing anything</source>
+        <translation>No compartes ningún recurso</translation>
+    </message>
+    <message>
+        <source>Share a group from its menu to work with other people.</source>
+        <translation>Comparte un grupo desde su menú para trabajar con otras personas.</translation>
+    </message>
+    <message>
+        <source>Nothing has been shared with you yet</source>
+        <translation>Nadie te ha compartido nada todavía</translation>
+    </message>
+    <message>
+        <source>When you accept an invitation, the resource will show up here with its owner and your role.</source>
+        <translation>Cuando aceptes una invitación, el recurso aparecerá aquí con su dueño y tu rol.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::SimpleSharingDialog</name>
+    <message>
+        <source>Switch to simple sharing</source>
+        <translation>Pasar a compartir simple</translation>
+    </message>
+    <message>
+        <source>The group now uses simple sharing.</source>
+        <translation>El grupo pasó a compartir simple.</translation>
+    </message>
+    <message>
+        <source>The list of people changed. We reloaded it: please review it again.</source>
+        <translation>La lista de personas cambió. La recargamos: revísala otra vez.</translation>
+    </message>
+    <message>
+        <source>Could not switch to simple sharing</source>
+        <translation>No se pudo pasar a compartir simple</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Volver</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Confirm the change</source>
+        <translation>Confirma el cambio</translation>
+    </message>
+    <message>
+        <source>Confirm and apply</source>
+        <translation>Confirmar y aplicar</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Could not load the list of people.</source>
+        <translation>No se pudo cargar la lista de personas.</translation>
+    </message>
+    <message>
+        <source>With simple sharing there are no custom roles or states per role, and everyone who stays sees all the group&apos;s tasks. Choose who stays and who leaves. Nothing changes until you confirm.</source>
+        <translation>Con compartir simple no hay roles propios ni estados por rol, y quien quede ve todas las tareas del grupo. Elige a quién dejas y a quién sacas. Nada cambia hasta que confirmes.</translation>
+    </message>
+    <message>
+        <source>There is nobody else in this group.</source>
+        <translation>No hay nadie más en este grupo.</translation>
+    </message>
+    <message>
+        <source>Choose Keep or Remove for each person.</source>
+        <translation>Elige Dejar o Sacar para cada persona.</translation>
+    </message>
+    <message>
+        <source>Pending invitation</source>
+        <translation>Invitación pendiente</translation>
+    </message>
+    <message>
+        <source>Access through tasks or sprints</source>
+        <translation>Acceso por tareas o sprints</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Dejar</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Sacar</translation>
+    </message>
+    <message>
+        <source>Now: </source>
+        <translation>Hoy: </translation>
+    </message>
+    <message>
+        <source>After: </source>
+        <translation>Después: </translation>
+    </message>
+    <message>
+        <source>With simple sharing they would see or do more than now.</source>
+        <translation>Con compartir simple verá o podrá hacer más que hoy.</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Nivel</translation>
+    </message>
+    <message>
+        <source>Staying %1 · Leaving %2</source>
+        <translation>Quedan %1 · Salen %2</translation>
+    </message>
+    <message>
+        <source>Everyone who stays will see all the group&apos;s tasks with the chosen level. Custom roles and states per role stop applying. Everyone who leaves loses access to the group.</source>
+        <translation>Quienes quedan verán todas las tareas del grupo con el nivel elegido. Los roles propios y los estados por rol dejan de aplicarse. Quienes salen pierden el acceso al grupo.</translation>
+    </message>
+    <message>
+        <source>Staying</source>
+        <translation>Quedan</translation>
+    </message>
+    <message>
+        <source>Leaving</source>
+        <translation>Salen</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "support/finish_task.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -18,28 +19,9 @@
 #include <optional>
 
 using namespace zidurez;
+using zidurez::bench::finish;
 
 namespace {
-
-template <typename T>
-QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T> *out) {
-    out->emplace(co_await std::move(task));
-}
-
-QCoro::Task<> keepDone(QCoro::Task<> task) { co_await std::move(task); }
-
-void finish(QCoro::Task<> task) {
-    QCoro::Task<> run = keepDone(std::move(task));
-    while (!run.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <typename T>
-T finish(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::Task<> run = keep(std::move(task), &out);
-    while (!run.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return std::move(*out);
-}
 
 struct SettingsBench {
     QTemporaryDir prefs;

@@ -15,6 +15,7 @@ class SharingController : public OpenController {
 public:
     using OpenController::OpenController;
     using ZidurezController::_applyRevokedGrant;
+    using ZidurezController::_onRealtimeEvent;
     using ZidurezController::_loadPermissionGrants;
     using ZidurezController::_revokeStructureAccess;
     using ZidurezController::_scheduleSnapshot;

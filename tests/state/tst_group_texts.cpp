@@ -209,7 +209,8 @@ void TestGroupTexts::scopeSummary() {
 }
 
 void TestGroupTexts::scopeSummarySpanish() {
-    const AppLocalizations &es = *appLocalizationsFor(Language::spanish);
+    const std::shared_ptr<const AppLocalizations> spanish = appLocalizationsFor(Language::spanish);
+    const AppLocalizations &es = *spanish;
     QCOMPARE(scopeLine(parseJson(QStringLiteral(R"({"role":"editor","editOwnTasksOnly":true,"states":{}})")), Json::object(), es),
              QStringLiteral("ve todas las tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · "
                             "sprints: ve todos, sin trabajar en ellos"));

@@ -191,6 +191,61 @@ QString AppLocalizations::canvasScopeNewState() const {
     return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "New"));
 }
 
+QString AppLocalizations::canvasGovPerfUnassigned(int count) const {
+    return plural(count, QT_TRANSLATE_NOOP("AppLocalizationsOne", "Unassigned · %1 closure"),
+                  QT_TRANSLATE_NOOP("AppLocalizationsOther", "Unassigned · %1 closures"));
+}
+
+QString AppLocalizations::calendarSharedTabReceived(int count) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "Shared with me · %1")).arg(count);
+}
+
+QString AppLocalizations::calendarSharedTabReceivedShort(int count) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "With me · %1")).arg(count);
+}
+
+QString AppLocalizations::calendarSharedTabOwned(int count) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "Shared by me · %1")).arg(count);
+}
+
+QString AppLocalizations::calendarSharedTabOwnedShort(int count) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "By me · %1")).arg(count);
+}
+
+QString AppLocalizations::calendarSharedTabInvitations(int count) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "Invitations · %1")).arg(count);
+}
+
+QString AppLocalizations::calendarSharedReceivedSubtitle(const QString &type, const QString &owner) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "%1 from %2")).arg(type, owner);
+}
+
+QString AppLocalizations::calendarSharedOwnedSubtitle(const QString &type, int people) const {
+    return type + kDot + plural(people, QT_TRANSLATE_NOOP("AppLocalizationsOne", "%1 person"),
+                                QT_TRANSLATE_NOOP("AppLocalizationsOther", "%1 people"));
+}
+
+QString AppLocalizations::calendarSharedInvitationSubtitle(const QString &owner, const QString &type) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "%1 invited you · %2")).arg(owner, type);
+}
+
+QString AppLocalizations::calendarSharedYourRole(const QString &role) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "Your role: %1")).arg(role);
+}
+
+QString AppLocalizations::calendarSharedRole(const QString &role) const {
+    return text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", "Role: %1")).arg(role);
+}
+
+QString AppLocalizations::calendarSharedGrant(const QString &email, const QString &role, const QString &status) const {
+    QString suffix;
+    if (status == u"pending")
+        suffix = text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", " · pending"));
+    else if (status == u"declined")
+        suffix = text(kPlain, QT_TRANSLATE_NOOP("AppLocalizations", " · declined"));
+    return email + kDot + role + suffix;
+}
+
 QString AppLocalizations::calendarArchiveSubtitle(int completedTasks, int archivedGroups) const {
     return plural(completedTasks, QT_TRANSLATE_NOOP("AppLocalizationsOne", "%1 completed task"),
                   QT_TRANSLATE_NOOP("AppLocalizationsOther", "%1 completed tasks"))

@@ -58,6 +58,21 @@ public:
     QString calendarCountPending(int count) const;
     QString canvasGovPerfPersonStats(int closed, double credits) const;
     QString canvasScopeNewState() const;
+    // "Unassigned · 1 closure" / "Unassigned · N closures".
+    QString canvasGovPerfUnassigned(int count) const;
+    // The shared-with-me page: tab labels with their counts, row subtitles and chips.
+    QString calendarSharedTabReceived(int count) const;
+    QString calendarSharedTabReceivedShort(int count) const;
+    QString calendarSharedTabOwned(int count) const;
+    QString calendarSharedTabOwnedShort(int count) const;
+    QString calendarSharedTabInvitations(int count) const;
+    QString calendarSharedReceivedSubtitle(const QString &type, const QString &owner) const;
+    QString calendarSharedOwnedSubtitle(const QString &type, int people) const;
+    QString calendarSharedInvitationSubtitle(const QString &owner, const QString &type) const;
+    QString calendarSharedYourRole(const QString &role) const;
+    QString calendarSharedRole(const QString &role) const;
+    // "<email> · <role>" and " · pending" or " · declined" by the status.
+    QString calendarSharedGrant(const QString &email, const QString &role, const QString &status) const;
     QString calendarArchiveSubtitle(int completedTasks, int archivedGroups) const;
 
     // The messages of one count that screens receive as functions.

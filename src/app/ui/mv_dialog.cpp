@@ -226,6 +226,14 @@ void MvDialog::setTone(MvTone tone) {
     m_badge->update();
 }
 
+void MvDialog::setTitle(const QString& title) {
+    if (title == m_titleText) return;
+    m_titleText = title;
+    m_title->setText(title);
+    relayout();
+    updateGeometry();
+}
+
 void MvDialog::setBody(QWidget* body) {
     if (m_body) m_body->deleteLater();
     m_body = body;

@@ -73,6 +73,8 @@ public:
 
     void setIcon(std::optional<MvGlyph> icon);
     void setTone(MvTone tone);
+    // A dialog whose steps carry their own titles changes it in place.
+    void setTitle(const QString& title);
     // Takes ownership.
     void setBody(QWidget* body);
     void setBodyText(const QString& text);

@@ -140,11 +140,4 @@ void NotesBubbleButton::setPadding(QMargins padding)
     updateGeometry();
 }
 
-AdvancedPermissionsCrown::AdvancedPermissionsCrown(ZidurezController *, QString groupId, double, QWidget *parent)
-    : QWidget(parent), m_groupId(std::move(groupId))
-{
-    setObjectName(QStringLiteral("advanced-permissions-crown"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
 } // namespace zidurez

@@ -1,11 +1,10 @@
 #pragma once
 
 // Pieces that the canvas's cards and rows embed and that belong to other parts of the application:
-// the notes bubble of a resource (its figures from the notes sync, drawn by note_bubble), and, still
-// to be written, the crown of a group with advanced permissions, which keeps its final name and
-// signature and until its screen exists takes no room and shows nothing. The AI-signal title of a task comes from the
-// signal views.
+// the notes bubble of a resource (its figures from the notes sync, drawn by note_bubble) and the crown
+// of a group with advanced permissions. The AI-signal title of a task comes from the signal views.
 
+#include "app/presentation/features/advanced_permissions_ui.h"
 #include "app/presentation/features/ai_signal_views.h"
 
 #include <QMargins>
@@ -75,18 +74,6 @@ private:
     bool m_hover = false;
     QMargins m_padding;
     std::function<void()> m_onOpen;
-};
-
-// The crown shown on a group with advanced permissions.
-class AdvancedPermissionsCrown : public QWidget {
-    Q_OBJECT
-public:
-    AdvancedPermissionsCrown(ZidurezController *controller, QString groupId, double size = 14,
-                             QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(0, 0); }
-
-private:
-    QString m_groupId;
 };
 
 } // namespace zidurez

@@ -669,7 +669,11 @@ QWidget *GroupCard::buildTop()
     title->setVisible(model.inlineEdit != false);
     h->addWidget(title, 1);
     if (model.inlineEdit == false) h->addStretch(1);
-    if (group.advancedPermissions().value_or(false)) h->addWidget(new AdvancedPermissionsCrown(controller, group.id(), 14, header));
+    if (group.advancedPermissions().value_or(false)) {
+        auto *crown = new AdvancedPermissionsCrown(14, header);
+        crown->setObjectName(QStringLiteral("group-crown-") + group.id());
+        h->addWidget(crown);
+    }
     h->addWidget(new NotesBubbleButton(controller, QStringLiteral("group"), group.id(), 96, header));
     if (!model.tasks.empty()) {
         auto *count = label(QStringLiteral("%1/%2").arg(model.completed).arg(model.tasks.size()),

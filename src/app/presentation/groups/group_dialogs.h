@@ -1,10 +1,11 @@
 #pragma once
 
-// The group's settings, performance and share dialogs as the group menu opens them. Their content
-// belongs to the group governance screens; until those are part of the application each dialog shows
-// its title and a Close button.
+// The group's settings, performance and share dialogs as the group menu opens them.
 
 #include "app/models/structure.h"
+#include "app/presentation/features/group_governance_dialogs.h"
+#include "app/presentation/features/group_performance_dialog.h"
+#include "app/presentation/features/group_share_dialog.h"
 #include "app/ui/mv_dialog.h"
 
 #include <QPointer>
@@ -12,40 +13,5 @@
 namespace zidurez {
 
 class ZidurezController;
-
-class GroupConfigDialog : public MvDialog {
-    Q_OBJECT
-public:
-    GroupConfigDialog(ZidurezController *controller, TaskGroup group, QWidget *parent = nullptr);
-
-private:
-    QPointer<ZidurezController> m_controller;
-    TaskGroup m_group;
-};
-
-class GroupPerformanceDialog : public MvDialog {
-    Q_OBJECT
-public:
-    GroupPerformanceDialog(ZidurezController *controller, TaskGroup group, QWidget *parent = nullptr);
-
-private:
-    QPointer<ZidurezController> m_controller;
-    TaskGroup m_group;
-};
-
-class GroupShareDialog : public MvDialog {
-    Q_OBJECT
-public:
-    GroupShareDialog(ZidurezController *controller, QString resourceType, QString resourceId, QString title,
-                     QWidget *parent = nullptr);
-
-    const QString &resourceType() const { return m_resourceType; }
-    const QString &resourceId() const { return m_resourceId; }
-
-private:
-    QPointer<ZidurezController> m_controller;
-    QString m_resourceType;
-    QString m_resourceId;
-};
 
 } // namespace zidurez

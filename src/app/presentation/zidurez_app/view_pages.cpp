@@ -7,6 +7,7 @@
 #include "app/presentation/features/documents_screen.h"
 #include "app/presentation/features/flashcards_screen.h"
 #include "app/presentation/features/note_bubble.h"
+#include "app/presentation/features/shared_screen.h"
 #include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -44,6 +45,7 @@ void installViewPages(AppContext *context)
         pages->set(WorkspaceView::blockers, makeBlockersPage);
         pages->set(WorkspaceView::archive, makeArchivePage);
         pages->set(WorkspaceView::people, makeCrmVaultPage);
+        pages->set(WorkspaceView::shared, makeSharedPage);
     }
 }
 

@@ -1,0 +1,1 @@
+zid_bench(bench_group_governance SOURCES bench_group_governance.cpp)
