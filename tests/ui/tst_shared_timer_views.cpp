@@ -298,6 +298,10 @@ void TestSharedTimerViews::placementAndPicker() {
     QCOMPARE(right.right() + 1, 984);
     // Never lower than 240, even with no room above.
     QCOMPARE(sharedTimerPanelBounds(QSize(1000, 300), 0, 0, QRectF(922, 100, 62, 62), false).height(), 240);
+    // It opens growing from 86 % of its size; the animation's overshoot does not enlarge it.
+    QCOMPARE(sharedTimerPanelOpeningScale(0), 0.86);
+    QCOMPARE(sharedTimerPanelOpeningScale(0.5), 0.93);
+    QCOMPARE(sharedTimerPanelOpeningScale(1.2), 1.0);
 
     // The picker offers open tasks, the most recently updated first; completed ones are left out.
     std::vector<TaskItem> tasks;

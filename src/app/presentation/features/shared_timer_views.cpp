@@ -344,11 +344,14 @@ public:
         m_page = m_card;
         // The card follows its content's height (a caption or a message line comes and goes).
         m_card->installEventFilter(this);
+        present();
+        m_card->show();
+        // The card grows in from 86 % of its size towards the button as a picture; the live card stays
+        // transparent (and usable) underneath until the picture has reached full size.
+        m_opening = m_card->grab();
         m_fade = new QGraphicsOpacityEffect(m_card);
         m_fade->setOpacity(0);
         m_card->setGraphicsEffect(m_fade);
-        present();
-        m_card->show();
         m_anim.onStep = [this] {
             const double t = std::clamp(m_anim.value(), 0.0, 1.0);
             if (m_fade) m_fade->setOpacity(t);
@@ -394,9 +397,19 @@ protected:
         const ZidurezPalette palette = ZidurezPalette::of(this);
         p.setOpacity(std::clamp(m_anim.value(), 0.0, 1.0));
         const QRect card = m_popped ? m_closedRect : m_card->geometry();
+        const bool opening = !m_popped && m_fade;
+        if (opening) {
+            const double scale = sharedTimerPanelOpeningScale(m_anim.value());
+            const QPointF origin(std::clamp(m_anchor.center().x(), double(card.left()), double(card.right() + 1)),
+                                 card.bottom() + 1);
+            p.translate(origin);
+            p.scale(scale, scale);
+            p.translate(-origin);
+        }
         const QRectF box = QRectF(card).adjusted(-0.5, -0.5, 0.5, 0.5);
         mvPaintShadows(p, box, 14, mvCardShadows(palette));
         mvPaintOutlinedBox(p, box, palette.border, palette.surface, 14);
+        if (opening && !m_opening.isNull()) p.drawPixmap(card.topLeft(), m_opening);
         if (m_popped && !m_snapshot.isNull()) p.drawPixmap(card.topLeft(), m_snapshot);
     }
 
@@ -419,12 +432,14 @@ private:
         if (!m_fade || !m_card) return;
         m_card->setGraphicsEffect(nullptr); // deletes the effect
         m_fade = nullptr;
+        m_opening = QPixmap();
     }
 
     QRectF m_anchor;
     std::function<void()> m_onClosed;
     QPointer<QWidget> m_card;
     QPointer<QGraphicsOpacityEffect> m_fade;
+    QPixmap m_opening;
     QRect m_closedRect;
 };
 
@@ -470,6 +485,10 @@ std::vector<TaskItem> timerPickerTasks(const std::vector<TaskItem> &tasks) {
     out.reserve(keyed.size());
     for (const auto &[at, task] : keyed) out.push_back(*task);
     return out;
+}
+
+double sharedTimerPanelOpeningScale(double progress) {
+    return 0.86 + 0.14 * std::clamp(progress, 0.0, 1.0);
 }
 
 QRect sharedTimerPanelBounds(QSize window, double bottomInset, double topPadding, const QRectF &button,

@@ -45,6 +45,9 @@ std::vector<TaskItem> timerPickerTasks(const std::vector<TaskItem> &tasks);
 QRect sharedTimerPanelBounds(QSize window, double bottomInset, double topPadding, const QRectF &button,
                              bool leftHanded);
 
+// The panel's scale while it opens, from 0.86 at the start of the animation (`progress` 0) to 1.
+double sharedTimerPanelOpeningScale(double progress);
+
 // Draws a ring: the full circle in the track colour, then the arc of `progress` from the top,
 // clockwise, with round caps, inside the square of the box inset by half the stroke.
 struct TimerRingPainter {
