@@ -273,6 +273,47 @@ private slots:
         QTRY_VERIFY(!reader.contentUnpersisted());
     }
 
+    // The reader as a dialog: Escape and a press outside wait for the typing the editor still holds
+    // to be stored, then close; nothing typed is lost to a quick dismissal.
+    void readerDialogDismissalWaitsForTyping_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("press outside") << false;
+    }
+    void readerDialogDismissalWaitsForTyping() {
+        QFETCH(bool, escape);
+        EditorsRig rig;
+        rig.ui.root->resize(1000, 760);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        detach(showDocumentReaderDialog(rig.ui.root.get(), rig.content.controller.get(), rig.c().documents().at(0), {}, {}));
+        rig.ui.advanceMs(400);
+        auto *reader = rig.ui.root->findChild<DocumentReader *>();
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QPointer<MvDialogRoute> route = MvDialogRoute::of(reader);
+        QVERIFY(route);
+        rig.content.server.setDefaultHandler([](const RecordedRequest &) { return ok(Json::object()); });
+        QPointer<EditorSession> session = reader->editor()->session();
+        SharedCompletion<void> typed;
+        session->markHostDirty(true);
+        session->attachHostFlush([session, typed]() -> QCoro::Task<> {
+            SharedCompletion<void> wait = typed;
+            co_await wait;
+            if (session) {
+                session->capture(QStringLiteral("<p>typed</p>"));
+                session->markHostDirty(false);
+            }
+        });
+        if (escape) QTest::keyClick(route.data(), Qt::Key_Escape);
+        else QTest::mouseClick(route.data(), Qt::LeftButton, {}, QPoint(3, 3));
+        rig.ui.settle();
+        QVERIFY(route && !route->isPopped());
+        typed.complete();
+        QTRY_VERIFY(!route || route->isPopped());
+        QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
+        QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>typed</p>"));
+    }
+
     // "Use server version" drops every queued write of the task, so the dialog names them.
     void conflictDialogListsOtherPendingFields() {
         EditorsRig rig;
