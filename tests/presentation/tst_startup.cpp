@@ -3,6 +3,9 @@
 #include "shell_rig.h"
 
 #include "app/data/bootstrap.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "engine/engine.h"
+#include "engine/engine_view.h"
 #include "app/data/fixture_repository.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
@@ -11,6 +14,7 @@
 #include "app/core/errors.h"
 
 #include <QDir>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QTest>
 
@@ -165,6 +169,40 @@ private slots:
         file.close();
         QVERIFY_THROWS_EXCEPTION(StateError, appStorageDirectory(file.fileName()));
         QVERIFY(!openEncryptedStore(file.fileName(), std::make_shared<MemorySecureSecretStore>()));
+    }
+
+    // A panel laid over a window that holds the engine's view beside other widgets finds the
+    // workspace's context (its language), and asking while the window is torn down is harmless.
+    void widgetsBesideTheViewFindTheContext()
+    {
+        struct Probe : QWidget {
+            using QWidget::QWidget;
+            bool *found = nullptr;
+            ~Probe() override { *found = AppContext::of(this) != nullptr; }
+        };
+        QTemporaryDir dir;
+        zengine::Engine engine;
+        AppContext::Options options;
+        options.prefsRoot = dir.path();
+        AppContext context(&engine, options);
+        bool foundOnTeardown = true;
+        {
+            QWidget window;
+            auto *early = new Probe(&window);
+            early->found = &foundOnTeardown;
+            auto *host = new QWidget(&window);
+            (new QVBoxLayout(host))->addWidget(engine.implicitView());
+            auto *panel = new QWidget(&window);
+            auto *inside = new QWidget(panel);
+            QCOMPARE(AppContext::of(inside), &context);
+            QCOMPARE(AppContext::of(engine.implicitView()), &context);
+            QVERIFY(!AppContext::of(static_cast<QWidget *>(nullptr)));
+            QWidget elsewhere;
+            QVERIFY(!AppContext::of(&elsewhere));
+            engine.implicitView()->setParent(nullptr);
+        }
+        // The view had left the window before it closed: nothing to find, and no crash.
+        QVERIFY(!foundOnTeardown);
     }
 };
 

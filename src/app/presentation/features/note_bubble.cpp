@@ -350,7 +350,8 @@ QCoro::Task<> openNotesThreadRoute(QWidget *context, ZidurezController *controll
     QWidget *window = context->window();
     const bool sheet = window && window->width() < 600;
     MvDialogRoute::Builder builder = [=](MvDialogRoute &route) -> QWidget * {
-        auto *owned = new OwnedNotesPanel(controller, resourceType, resourceId, sheet, focusNoteId);
+        // Made inside the route, so the panel's first texts already read in the window's language.
+        auto *owned = new OwnedNotesPanel(controller, resourceType, resourceId, sheet, focusNoteId, &route);
         auto *page = new NotesThreadPage(route, owned);
         QPointer<MvDialogRoute> r(&route);
         QObject::connect(owned, &OwnedNotesPanel::closeRequested, &route, [r] {
