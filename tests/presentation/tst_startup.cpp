@@ -190,8 +190,7 @@ private slots:
             QWidget window;
             auto *early = new Probe(&window);
             early->found = &foundOnTeardown;
-            auto *host = new QWidget(&window);
-            (new QVBoxLayout(host))->addWidget(engine.implicitView());
+            (new QVBoxLayout(&window))->addWidget(engine.implicitView());
             auto *panel = new QWidget(&window);
             auto *inside = new QWidget(panel);
             QCOMPARE(AppContext::of(inside), &context);

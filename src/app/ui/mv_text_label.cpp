@@ -48,6 +48,7 @@ void MvTextLabel::setText(const QString& text) {
 
 void MvTextLabel::setStyle(const MvTextStyle& style) {
     m_style = style;
+    m_styledFont.reset();
     findInk();
     forgetLines();
     updateGeometry();
@@ -67,9 +68,11 @@ void MvTextLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 QFont MvTextLabel::styledFont() const {
+    if (m_styledFont) return *m_styledFont;
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    return m_style.font(this, base);
+    m_styledFont = m_style.font(this, base);
+    return *m_styledFont;
 }
 
 QStringList MvTextLabel::layoutLines(double width) const {
@@ -140,6 +143,17 @@ void MvTextLabel::findInk() {
 }
 
 bool MvTextLabel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::ParentChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+        m_styledFont.reset();
+        break;
+    default:
+        break;
+    }
     if (m_inkPending && (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)) findInk();
     return QWidget::event(event);
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 namespace zidurez {
 
 // Plain text in a kit text style, wrapped to at most `maxLines` lines and cut with an ellipsis.
@@ -57,6 +59,9 @@ private:
         QStringList lines;
     };
     mutable CachedLines m_cached[2];
+    // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
+    // between the changes that can alter it (style, font, palette or scale restyle, a new parent).
+    mutable std::optional<QFont> m_styledFont;
     // The advance of the whole text on one line, for the font it was measured with.
     struct Natural {
         double width = -1;

@@ -284,8 +284,12 @@ public:
         if (m_open.target() != target) m_open.animateTo(target, MvMotion::d(this), MvCurve::easeInOutCubic);
         m_header->setContent(section.title, dot, count, !searching, 0.5 * m_open.value());
         m_body->setReveal(m_open.value());
-        // The tiles are laid in again only when the card's list changed.
-        if (tiles != m_tiles) {
+        // The tiles are laid in again only when the card's list changed. A list that only had some
+        // tiles made again (their task changed) swaps those in place: the other rows keep their
+        // layout items and the heights measured for them.
+        if (tiles != m_tiles && tiles.size() == m_tiles.size() && swapChangedTiles(tiles)) {
+            m_body->updateGeometry();
+        } else if (tiles != m_tiles) {
             while (QLayoutItem *item = m_rows->takeAt(0)) {
                 if (QWidget *w = item->widget(); w && !tiles.contains(w)) w->deleteLater();
                 delete item;
@@ -304,6 +308,21 @@ public:
     }
     bool expanded() const { return m_expanded; }
     BlockerCardHeader *header() const { return m_header; }
+    // Puts each new tile where the tile it replaces sits; false (nothing touched) when a tile moved,
+    // came or went rather than being made again.
+    bool swapChangedTiles(const QList<QWidget *> &tiles) {
+        for (qsizetype i = 0; i < tiles.size(); ++i)
+            if (tiles[i] != m_tiles[i] && (!m_tiles[i] || m_tiles.contains(tiles[i]) || tiles.contains(m_tiles[i]) ||
+                                           m_rows->indexOf(m_tiles[i]) < 0))
+                return false;
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            if (tiles[i] == m_tiles[i]) continue;
+            delete m_rows->replaceWidget(m_tiles[i], tiles[i]);
+            tiles[i]->show();
+        }
+        m_tiles = tiles;
+        return true;
+    }
     // Takes the tiles out before the card goes, so the page can lay them in elsewhere.
     void releaseTiles() {
         for (QWidget *tile : std::as_const(m_tiles))
@@ -624,6 +643,7 @@ void BlockersScreen::changeEvent(QEvent *event) {
         // Colours and texts were taken when the parts were made: all of them are made again.
         m_tileSignatures.clear();
         m_emptySignature.clear();
+        m_filterBarSignature.clear();
         if (m_count) {
             m_count->setStyle(MvText::small(ZidurezPalette::of(this).textFaint));
             refresh();
@@ -660,14 +680,10 @@ void BlockersScreen::rebuildFilterBar(const BlockerFilters &filters, const std::
                                       const QString &userId) {
     QList<MvMenuItem> groups{MvMenuItem::of(QString(), QCoreApplication::translate("BlockersScreen", "All groups"))};
     for (const TaskGroup &group : m_controller->groups()) groups << MvMenuItem::of(group.id(), group.title());
-    m_groupSelect->setItems(groups);
-    m_groupSelect->setValue(filters.groupId.value_or(QString()));
 
     QList<MvMenuItem> sprints{MvMenuItem::of(QString(), QCoreApplication::translate("BlockersScreen", "All sprints"))};
     for (const Sprint &sprint : m_controller->sprints())
         if (!filters.groupId || sprint.groupId() == *filters.groupId) sprints << MvMenuItem::of(sprint.id(), sprint.name());
-    m_sprintSelect->setItems(sprints);
-    m_sprintSelect->setValue(filters.sprintId.value_or(QString()));
 
     QList<MvMenuItem> people{MvMenuItem::of(QString(), QCoreApplication::translate("BlockersScreen", "All assignees"))};
     if (!userId.isEmpty()) people << MvMenuItem::of(QStringLiteral("@mine"), QCoreApplication::translate("BlockersScreen", "For me"));
@@ -680,6 +696,19 @@ void BlockersScreen::rebuildFilterBar(const BlockerFilters &filters, const std::
             people << MvMenuItem::of(person.id(), personLabel(person));
         }
     }
+    // A change that leaves the choices and the filters as they were (most task edits) leaves the bar
+    // alone: setting the selects lays the bar out again.
+    QString signature = QString::number(int(filters.person)) + u'|' + QString::number(int(filters.date)) + u'|' +
+                        filters.groupId.value_or(QStringLiteral("-")) + u'|' + filters.sprintId.value_or(QStringLiteral("-")) +
+                        u'|' + filters.personId.value_or(QStringLiteral("-"));
+    for (const QList<MvMenuItem> *items : {&groups, &sprints, &people})
+        for (const MvMenuItem &item : *items) signature += u'\x1f' + item.value.toString() + u'\x1e' + item.label;
+    if (signature == m_filterBarSignature) return;
+    m_filterBarSignature = signature;
+    m_groupSelect->setItems(groups);
+    m_groupSelect->setValue(filters.groupId.value_or(QString()));
+    m_sprintSelect->setItems(sprints);
+    m_sprintSelect->setValue(filters.sprintId.value_or(QString()));
     m_personSelect->setItems(people);
     switch (filters.person) {
     case BlockerPersonScope::all: m_personSelect->setValue(QString()); break;
@@ -729,7 +758,7 @@ void BlockersScreen::rebuildEmpty(bool noneAtAll, const BlockerFilters &filters)
     m_emptyLayout->addWidget(empty);
 }
 
-QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now) {
+QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now, const QString &dayKey) {
     std::optional<QString> sprintName;
     if (task.sprintId())
         for (const Sprint &sprint : m_controller->sprints())
@@ -740,7 +769,7 @@ QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now) {
     const bool allowed = canUnblock(task);
     const bool busy = m_controller->pendingTaskWrites().contains(task.id());
     // What the tile shows besides the task: its sprint's name, the day (overdue or not) and its button.
-    const QString signature = sprintName.value_or(QString()) + u'|' + localDayKey(now) + u'|' + QString::number(allowed) +
+    const QString signature = sprintName.value_or(QString()) + u'|' + dayKey + u'|' + QString::number(allowed) +
                               QString::number(busy);
     TaskContextMenuRegion *region = m_tiles.value(task.id());
     // A task the controller did not replace is the same record, so the check is cheap.
@@ -787,10 +816,11 @@ void BlockersScreen::rebuildCards(const std::vector<BlockerSection> &sections, b
     const QSet<QString> collapsed = m_controller->blockerCollapsedSections();
     QPointer<BlockersScreen> self(this);
     QPointer<ZidurezController> controller = m_controller;
+    const QString dayKey = localDayKey(now);
     for (const BlockerSection &section : sections) {
         QList<QWidget *> tiles;
         for (const TaskItem &task : section.tasks) {
-            tiles << tileFor(task, now);
+            tiles << tileFor(task, now, dayKey);
             liveTasks.insert(task.id());
         }
         BlockerSectionCard *card = m_cards.value(section.id);

@@ -65,7 +65,8 @@ private:
     void rebuildFilterBar(const BlockerFilters &filters, const std::vector<TaskItem> &blocked, const QString &userId);
     void rebuildEmpty(bool noneAtAll, const BlockerFilters &filters);
     void rebuildCards(const std::vector<BlockerSection> &sections, bool searching, const DateTime &now);
-    QWidget *tileFor(const TaskItem &task, const DateTime &now);
+    // `dayKey` is `now`'s local day, worked out once for all the tiles of a refresh.
+    QWidget *tileFor(const TaskItem &task, const DateTime &now, const QString &dayKey);
 
     QPointer<ZidurezController> m_controller;
     std::function<void(const TaskItem &)> m_onOpenTask;
@@ -82,6 +83,7 @@ private:
     MvButton *m_clear = nullptr;
     QVBoxLayout *m_emptyLayout = nullptr;
     QString m_emptySignature;
+    QString m_filterBarSignature;
     QVBoxLayout *m_cardsLayout = nullptr;
     QWidget *m_tip = nullptr;
     QHash<QString, BlockerSectionCard *> m_cards;

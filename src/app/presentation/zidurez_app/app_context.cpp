@@ -89,20 +89,12 @@ AppContext *AppContext::of(const QWidget *widget)
 {
     if (!widget) return nullptr;
     if (AppContext *context = of(zengine::Engine::of(widget))) return context;
-    // Dialogs and panels that cover a whole window sit beside the window's engine view rather than
-    // inside it: they belong to the view of their window. The walk skips the slots a window being
-    // torn down has already emptied.
-    QList<const QObject *> level{widget->window()};
-    while (!level.isEmpty()) {
-        QList<const QObject *> next;
-        for (const QObject *object : std::as_const(level)) {
-            if (!object) continue;
-            if (auto *view = qobject_cast<const zengine::EngineView *>(object)) return of(view->engine());
-            for (const QObject *child : object->children())
-                if (child && child->isWidgetType()) next.append(child);
-        }
-        level = std::move(next);
-    }
+    // Dialogs and panels that cover a whole window sit beside the window's engine view (a child of
+    // the window) rather than inside it: they belong to the view of their window. Slots that a
+    // window being torn down has already emptied are skipped.
+    if (const QWidget *window = widget->window())
+        for (const QObject *child : window->children())
+            if (auto *view = qobject_cast<const zengine::EngineView *>(child)) return of(view->engine());
     return nullptr;
 }
 
