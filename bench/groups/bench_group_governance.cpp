@@ -10,6 +10,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "support/finish_task.h"
+#include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -157,21 +158,10 @@ BENCHMARK(BM_DefaultRuleChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QStandardPaths::setTestModeEnabled(true);
-    MvEnvironment::loadFonts();
-    GovernanceBench rig;
-    governance = &rig;
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "person rule change", "BM_PersonRuleChange/iterations:20",
-                               "BM_ResolveAndSummarise300/iterations:20", 5);
-    zidurez::bench::printRatio(reporter.times, "default rule change", "BM_DefaultRuleChange/iterations:10",
-                               "BM_ResolveAndSummarise300/iterations:20");
-    benchmark::Shutdown();
-    governance = nullptr;
-    return 0;
+    return zidurez::bench::runOffscreenWithRig(argc, argv, governance, [](const zidurez::bench::RatioReporter &reporter) {
+        zidurez::bench::printRatio(reporter.times, "person rule change", "BM_PersonRuleChange/iterations:20",
+                                   "BM_ResolveAndSummarise300/iterations:20", 5);
+        zidurez::bench::printRatio(reporter.times, "default rule change", "BM_DefaultRuleChange/iterations:10",
+                                   "BM_ResolveAndSummarise300/iterations:20");
+    });
 }

@@ -10,6 +10,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -168,19 +169,8 @@ BENCHMARK(BM_ArchiveOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QStandardPaths::setTestModeEnabled(true);
-    MvEnvironment::loadFonts();
-    ViewsBench rig;
-    viewsBench = &rig;
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_BlockersOneChange/iterations:20",
-                               "BM_GroupBlockersAlone/iterations:20", 3);
-    benchmark::Shutdown();
-    viewsBench = nullptr;
-    return 0;
+    return zidurez::bench::runOffscreenWithRig(argc, argv, viewsBench, [](const zidurez::bench::RatioReporter &reporter) {
+        zidurez::bench::printRatio(reporter.times, "ratio", "BM_BlockersOneChange/iterations:20",
+                                   "BM_GroupBlockersAlone/iterations:20", 3);
+    });
 }

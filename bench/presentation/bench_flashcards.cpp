@@ -7,6 +7,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/zidurez_palette.h"
+#include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -122,19 +123,8 @@ BENCHMARK(BM_FlashcardsOneFront)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QStandardPaths::setTestModeEnabled(true);
-    MvEnvironment::loadFonts();
-    FlashBench rig;
-    flashBench = &rig;
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_FlashcardsOneFront/iterations:20",
-                               "BM_FlashcardsCold/iterations:5", 0.2);
-    benchmark::Shutdown();
-    flashBench = nullptr;
-    return 0;
+    return zidurez::bench::runOffscreenWithRig(argc, argv, flashBench, [](const zidurez::bench::RatioReporter &reporter) {
+        zidurez::bench::printRatio(reporter.times, "ratio", "BM_FlashcardsOneFront/iterations:20",
+                                   "BM_FlashcardsCold/iterations:5", 0.2);
+    });
 }

@@ -8,6 +8,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "support/finish_task.h"
+#include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
@@ -78,19 +79,8 @@ BENCHMARK(BM_RefreshStatuses)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QStandardPaths::setTestModeEnabled(true);
-    MvEnvironment::loadFonts();
-    SettingsBench rig;
-    workspace = &rig;
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_RefreshStatuses/iterations:20",
-                               "BM_OpenStatusesCold/iterations:20", 0.25);
-    benchmark::Shutdown();
-    workspace = nullptr;
-    return 0;
+    return zidurez::bench::runOffscreenWithRig(argc, argv, workspace, [](const zidurez::bench::RatioReporter &reporter) {
+        zidurez::bench::printRatio(reporter.times, "ratio", "BM_RefreshStatuses/iterations:20",
+                                   "BM_OpenStatusesCold/iterations:20", 0.25);
+    });
 }

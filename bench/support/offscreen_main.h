@@ -5,6 +5,7 @@
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <benchmark/benchmark.h>
 
 namespace zidurez::bench {
@@ -30,6 +31,27 @@ int runOffscreenReporting(int argc, char **argv, Report report) {
     ::benchmark::RunSpecifiedBenchmarks(&reporter);
     report(reporter);
     ::benchmark::Shutdown();
+    return 0;
+}
+
+// The same for benchmarks over one workspace rig made once the application exists: the rig is
+// reachable through `current` while the benchmarks run, with test-mode paths and no quitting when a
+// benchmark's last window closes.
+template <typename Rig, typename Report>
+int runOffscreenWithRig(int argc, char **argv, Rig *&current, Report report) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QStandardPaths::setTestModeEnabled(true);
+    MvEnvironment::loadFonts();
+    Rig rig;
+    current = &rig;
+    ::benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    ::benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    ::benchmark::Shutdown();
+    current = nullptr;
     return 0;
 }
 

@@ -349,17 +349,15 @@ void AiSignalsPanel::rebuild() {
 AiSignalsFab::AiSignalsFab(Options options, QWidget *parent)
     : MvPressable(parent), m_options(std::move(options)), m_vis(this), m_enter(this) {
     setObjectName(QStringLiteral("ai-signals-fab"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QPointer<AiSignalsFab> self(this);
-    setOnTap([self] {
-        if (self) self->open();
-    });
-    m_vis.onStep = [self] {
-        if (!self) return;
-        self->setAttribute(Qt::WA_TransparentForMouseEvents, self->m_vis.value() < 1);
-        self->updateGeometry();
-        emit self->geometryWanted();
-    };
+    wireFabButton(
+        this, m_vis,
+        [self] {
+            if (self) self->open();
+        },
+        [self] {
+            if (self) emit self->geometryWanted();
+        });
     if (m_options.controller) connect(m_options.controller, &TaskSignalsController::changed, this, &AiSignalsFab::refresh);
     // The first look: a button with signals at start shows at once, without a shimmer.
     m_view = aiSignalsVisible(m_options.controller, m_options.taskTitleById);
@@ -370,10 +368,7 @@ AiSignalsFab::AiSignalsFab(Options options, QWidget *parent)
     setToolTip(description());
 }
 
-AiSignalsFab::~AiSignalsFab() {
-    if (m_panel)
-        if (auto *route = mvEnclosingRoute<MvRouteBarrier>(m_panel)) route->pop(std::nullopt);
-}
+AiSignalsFab::~AiSignalsFab() { closeFabPanelOf(m_panel); }
 
 void AiSignalsFab::showEvent(QShowEvent *event) { MvPressable::showEvent(event); }
 
@@ -381,15 +376,9 @@ void AiSignalsFab::refresh() {
     const std::vector<TaskSignal> next = aiSignalsVisible(m_options.controller, m_options.taskTitleById);
     const int before = m_attention;
     m_attention = int(std::count_if(next.begin(), next.end(), aiSignalNeedsAttention));
-    const Duration d = MvMotion::d(this);
-    if (next.empty()) {
-        // Fades out still showing the last counts.
-        if (m_vis.target() > 0 || m_vis.value() > 0) m_vis.animateTo(0, d, MvCurve::easeInCubic);
-    } else {
-        m_view = next;
-        if (m_vis.target() < 1) m_vis.animateTo(1, d, MvCurve::easeOutCubic);
-        if (m_attention > before) startEnter();
-    }
+    if (!next.empty()) m_view = next;
+    fadeFabButton(this, m_vis, !next.empty());
+    if (!next.empty() && m_attention > before) startEnter();
     setSemanticsLabel(description());
     setToolTip(description());
     updateGeometry();

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -164,6 +165,34 @@ MvIconButton *fabPanelCloseButton(QWidget *parent, const QString &name, const QS
     close->setTooltip(tooltip);
     close->setOnPressed(std::move(onPressed));
     return close;
+}
+
+void wireFabButton(MvPressable *button, MvValueAnim &visibility, std::function<void()> open,
+                   std::function<void()> geometryWanted) {
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setOnTap(std::move(open));
+    QPointer<MvPressable> self(button);
+    MvValueAnim *anim = &visibility;
+    visibility.onStep = [self, anim, wanted = std::move(geometryWanted)] {
+        if (!self) return;
+        self->setAttribute(Qt::WA_TransparentForMouseEvents, anim->value() < 1);
+        self->updateGeometry();
+        if (wanted) wanted();
+    };
+}
+
+void fadeFabButton(QWidget *button, MvValueAnim &visibility, bool show) {
+    const Duration d = MvMotion::d(button);
+    if (!show) {
+        if (visibility.target() > 0 || visibility.value() > 0) visibility.animateTo(0, d, MvCurve::easeInCubic);
+    } else if (visibility.target() < 1) {
+        visibility.animateTo(1, d, MvCurve::easeOutCubic);
+    }
+}
+
+void closeFabPanelOf(QWidget *panel) {
+    if (!panel) return;
+    if (auto *route = mvEnclosingRoute<MvRouteBarrier>(panel)) route->pop(std::nullopt);
 }
 
 QScrollArea *fabPanelScroll(QWidget *parent, const QString &name, QWidget *list) {

@@ -65,6 +65,14 @@ MvIconButton *fabPanelCloseButton(QWidget *parent, const QString &name, const QS
 QScrollArea *fabPanelScroll(QWidget *parent, const QString &name, QWidget *list);
 // A hairline between the parts of a panel's list.
 QWidget *fabPanelDivider(QWidget *parent, const QColor &color, const QString &name = {});
+// The buttons' common wiring: fixed size, `open` on a tap, and while `visibility` fades the button
+// lets presses through and asks for its place again (`geometryWanted`) at each step.
+void wireFabButton(MvPressable *button, MvValueAnim &visibility, std::function<void()> open,
+                   std::function<void()> geometryWanted);
+// Fades the button in while it has something to show, or out, still showing its last figures.
+void fadeFabButton(QWidget *button, MvValueAnim &visibility, bool show);
+// A button that goes while its panel is open closes the panel's route with it.
+void closeFabPanelOf(QWidget *panel);
 // Runs `close` after the current change (the panel has nothing left to show); the handle cancels it.
 std::unique_ptr<TimerHandle> fabPanelCloseSoon(QWidget *panel, std::function<void()> close);
 

@@ -246,17 +246,15 @@ void UrgentTasksPanel::rebuild() {
 UrgentTasksFab::UrgentTasksFab(Options options, QWidget *parent)
     : MvPressable(parent), m_options(std::move(options)), m_vis(this) {
     setObjectName(QStringLiteral("urgent-tasks-fab"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QPointer<UrgentTasksFab> self(this);
-    setOnTap([self] {
-        if (self) self->open();
-    });
-    m_vis.onStep = [self] {
-        if (!self) return;
-        self->setAttribute(Qt::WA_TransparentForMouseEvents, self->m_vis.value() < 1);
-        self->updateGeometry();
-        emit self->geometryWanted();
-    };
+    wireFabButton(
+        this, m_vis,
+        [self] {
+            if (self) self->open();
+        },
+        [self] {
+            if (self) emit self->geometryWanted();
+        });
     if (m_options.controller) connect(m_options.controller, &ZidurezController::changed, this, &UrgentTasksFab::refresh);
     // Back at the front after a while (a night asleep): the days may have moved on.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [self](Qt::ApplicationState state) {
@@ -271,10 +269,7 @@ UrgentTasksFab::UrgentTasksFab(Options options, QWidget *parent)
     setToolTip(QCoreApplication::translate("UrgentTasksFab", "Urgent tasks"));
 }
 
-UrgentTasksFab::~UrgentTasksFab() {
-    if (m_panel)
-        if (auto *route = mvEnclosingRoute<MvRouteBarrier>(m_panel.data())) route->pop(std::nullopt);
-}
+UrgentTasksFab::~UrgentTasksFab() { closeFabPanelOf(m_panel.data()); }
 
 DateTime UrgentTasksFab::now() const {
     if (m_options.now) return m_options.now();
@@ -299,14 +294,8 @@ void UrgentTasksFab::armMidnight(const DateTime &at) {
 void UrgentTasksFab::refresh() {
     const DateTime at = now();
     const UrgentTasks next = m_options.controller ? m_options.controller->urgentTasks(at) : UrgentTasks{};
-    const Duration d = MvMotion::d(this);
-    if (next.isEmpty()) {
-        // Fades out still showing the last count.
-        if (m_vis.target() > 0 || m_vis.value() > 0) m_vis.animateTo(0, d, MvCurve::easeInCubic);
-    } else {
-        m_tasks = next;
-        if (m_vis.target() < 1) m_vis.animateTo(1, d, MvCurve::easeOutCubic);
-    }
+    if (!next.isEmpty()) m_tasks = next;
+    fadeFabButton(this, m_vis, !next.isEmpty());
     armMidnight(at);
     // An open panel follows the new day too, not only the changes of the workspace.
     if (auto *panel = qobject_cast<UrgentTasksPanel *>(m_panel.data())) panel->rebuild();
