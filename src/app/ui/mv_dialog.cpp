@@ -148,8 +148,16 @@ void MvDialogRoute::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const double t = transitionValue();
-    const double barrierOpacity = palette.isDark ? 0.5 : 0.3;
-    painter.fillRect(rect(), mvWithOpacity(QColor(0, 0, 0), barrierOpacity * std::clamp(m_anim.value(), 0.0, 1.0)));
+    // A route may dim light themes with a colour of its own ("mvLightBarrier": the colour at the
+    // opacity it is given); dark themes are always dimmed with black at half.
+    QColor barrier(0, 0, 0);
+    double barrierOpacity = palette.isDark ? 0.5 : 0.3;
+    if (!palette.isDark)
+        if (const QVariant light = property("mvLightBarrier"); light.canConvert<QColor>()) {
+            barrier = light.value<QColor>();
+            barrierOpacity = barrier.alphaF();
+        }
+    painter.fillRect(rect(), mvWithOpacity(barrier, barrierOpacity * std::clamp(m_anim.value(), 0.0, 1.0)));
     if (m_page && !m_page->isVisible() && !m_snapshot.isNull()) {
         const QRectF g = m_page->geometry();
         const double scale = 0.96 + 0.04 * t;

@@ -365,6 +365,8 @@ QCoro::Task<> openNotesThreadRoute(QWidget *context, ZidurezController *controll
     };
     MvDialogRoute *route = MvDialogRoute::open(context, builder, false);
     if (!route) co_return;
+    // The thread dims a light workspace with a warm dark grey rather than black.
+    route->setProperty("mvLightBarrier", QColor(43, 38, 33, 71));
     const SharedCompletion<MvDialogRoute::Result> done = route->result();
     co_await done;
 }
