@@ -4,6 +4,8 @@
 
 #include "notes_rig.h"
 
+#include "../ui/ui_test_env.h"
+
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/presentation/features/note_bubble.h"
 #include "app/presentation/features/note_replies.h"
@@ -508,6 +510,26 @@ private slots:
         QCOMPARE(view.look().label, QStringLiteral("12 new"));
         view.setMaxWidth(20);
         QVERIFY(view.look().label.isEmpty());
+    }
+
+    // A new label on a pill on screen comes in over 220 ms; with reduced motion, or before the pill
+    // shows, it is there at once.
+    void bubbleLabelSlidesIn() {
+        UiTestEnv ui(QSize(300, 100));
+        auto *view = new NoteBubbleView(NoteBubbleStyle::header, 3, 0, {}, {}, ui.root.get());
+        view->setCounts(3, 1);
+        QCOMPARE(view->labelProgress(), 1.0);
+        QVERIFY(ui.showRoot());
+        view->setCounts(4, 2);
+        QCOMPARE(view->look().label, QStringLiteral("2 new"));
+        QVERIFY(view->labelProgress() < 0.1);
+        ui.advanceMs(120);
+        QVERIFY(view->labelProgress() > 0.3 && view->labelProgress() < 1);
+        ui.advanceMs(150);
+        QCOMPARE(view->labelProgress(), 1.0);
+        ui.env.setReducedMotion(true);
+        view->setCounts(5, 3);
+        QCOMPARE(view->labelProgress(), 1.0);
     }
 
     void disabledBubbleIsNoButton() {

@@ -88,7 +88,7 @@ NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std:
 }
 
 void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style, int total, int unread,
-                     const NoteBubbleLook &look, bool hover) {
+                     const NoteBubbleLook &look, bool hover, const NoteBubbleLabelChange &change) {
     Q_UNUSED(total);
     if (look.hidden) return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -136,10 +136,23 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     p.setFont(mvIconFont(icon));
     const QRectF iconBox(box.left() + 6, box.top(), icon, box.height());
     p.drawText(iconBox, Qt::AlignCenter, GroupGlyphs::notes.text());
-    if (look.label.isEmpty()) return;
     p.setFont(bubbleLabelFont(context, style));
-    p.drawText(QRectF(iconBox.right() + 4, box.top(), box.right() - iconBox.right() - 4, box.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, look.label);
+    const QRectF labelBox(iconBox.right() + 4, box.top(), box.right() - iconBox.right() - 4, box.height());
+    const double t = std::clamp(change.progress, 0.0, 1.0);
+    if (t < 1 && !change.leaving.isEmpty()) {
+        // The old label fades out over the first 140 ms of the 220.
+        p.save();
+        p.setOpacity(1 - mvCurve(MvCurve::easeInCubic, std::min(1.0, t * 220.0 / 140.0)));
+        p.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter, change.leaving);
+        p.restore();
+    }
+    if (look.label.isEmpty()) return;
+    // The new one rises from 45 % of the pill's height below while it fades in.
+    const double in = mvCurve(MvCurve::easeOutCubic, t);
+    p.save();
+    p.setOpacity(in);
+    p.drawText(labelBox.translated(0, (1 - in) * 0.45 * labelBox.height()), Qt::AlignLeft | Qt::AlignVCenter, look.label);
+    p.restore();
 }
 
 // ---- NoteBubbleView ---------------------------------------------------------------------------
@@ -147,8 +160,12 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
 NoteBubbleView::NoteBubbleView(NoteBubbleStyle style, int total, int unread, QString tooltip, std::function<void()> onTap,
                                QWidget *parent)
     : QWidget(parent), m_style(style), m_total(total), m_unread(unread), m_tooltip(std::move(tooltip)),
-      m_onTap(std::move(onTap)) {
+      m_onTap(std::move(onTap)), m_labelIn(this, 1) {
     setObjectName(QStringLiteral("note-bubble"));
+    m_labelIn.onStep = [this] {
+        m_change.progress = m_labelIn.value();
+        update();
+    };
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!m_tooltip.isEmpty()) setToolTip(m_tooltip);
@@ -169,7 +186,15 @@ void NoteBubbleView::setMaxWidth(std::optional<int> width) {
 }
 
 void NoteBubbleView::relook() {
+    const QString before = m_look.label;
+    const bool shown = isVisible() && !m_look.hidden && !m_look.dot;
     m_look = noteBubbleLook(m_style, m_total, m_unread, m_maxWidth, this);
+    // A new label on a pill already on screen slides in (at once with reduced motion).
+    if (shown && !m_look.dot && m_look.label != before && !MvMotion::reduced(this)) {
+        m_change = {before, 0};
+        m_labelIn.jumpTo(0);
+        m_labelIn.animateTo(1, std::chrono::milliseconds(220), MvCurve::linear);
+    }
     setAccessibleName(noteBubbleAccessibleName(m_total, m_unread, m_tooltip));
     if (auto *count = findChild<QWidget *>(QStringLiteral("note-bubble-badge-count"))) count->setVisible(m_look.dot);
     updateGeometry();
@@ -189,7 +214,7 @@ void NoteBubbleView::resizeEvent(QResizeEvent *) {
 
 void NoteBubbleView::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    paintNoteBubble(p, this, m_style, m_total, m_unread, m_look, m_hover && bool(m_onTap));
+    paintNoteBubble(p, this, m_style, m_total, m_unread, m_look, m_hover && bool(m_onTap), m_change);
 }
 
 void NoteBubbleView::mouseReleaseEvent(QMouseEvent *event) {

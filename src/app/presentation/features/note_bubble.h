@@ -5,6 +5,7 @@
 // as a floating panel on wide windows or as a bottom sheet on narrow ones.
 
 #include "app/presentation/canvas/embedded_pieces.h"
+#include "app/ui/mv_motion.h"
 
 #include <QRect>
 #include <QWidget>
@@ -30,8 +31,14 @@ NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std:
 QString noteBubbleAccessibleName(int total, int unread, const QString &tooltip);
 // The count of the dot badge: the number, or "99+" from 100.
 QString noteBubbleBadgeText(int unread);
+// A label on its way in: `progress` runs from 0 to 1 over its 220 ms; `leaving` is the label it
+// replaces, which fades out over the first 140 ms.
+struct NoteBubbleLabelChange {
+    QString leaving;
+    double progress = 1;
+};
 void paintNoteBubble(QPainter &painter, const QWidget *context, NoteBubbleStyle style, int total, int unread,
-                     const NoteBubbleLook &look, bool hover);
+                     const NoteBubbleLook &look, bool hover, const NoteBubbleLabelChange &change = {});
 
 // A bubble drawn from given figures.
 class NoteBubbleView : public QWidget {
@@ -43,6 +50,8 @@ public:
     // Bounds the width an inline bubble fits its label to.
     void setMaxWidth(std::optional<int> width);
     const NoteBubbleLook &look() const { return m_look; }
+    // How far a new label has come in (1 when none is on its way).
+    double labelProgress() const { return m_change.progress; }
     bool tappable() const { return bool(m_onTap); }
     QSize sizeHint() const override;
 
@@ -64,6 +73,8 @@ private:
     std::optional<int> m_maxWidth;
     NoteBubbleLook m_look;
     bool m_hover = false;
+    NoteBubbleLabelChange m_change;
+    MvValueAnim m_labelIn;
 };
 
 // Pins a bubble over a card: its top 11 above the card's top, its right edge `right` in from the
