@@ -153,7 +153,10 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     void setReveal(double reveal) {
-        m_reveal = std::clamp(reveal, 0.0, 1.0);
+        const double next = std::clamp(reveal, 0.0, 1.0);
+        // Every refresh presents every card: an unchanged reveal leaves the page's layout alone.
+        if (next == m_reveal && isVisibleTo(parentWidget()) == (next > 0)) return;
+        m_reveal = next;
         setVisible(m_reveal > 0);
         updateGeometry();
     }
