@@ -93,6 +93,13 @@ QImage crmBlurred(const QImage &source, int radius) {
 
 // ---- row ------------------------------------------------------------------------------------------
 
+void CrmRow::setDivider(bool divider) {
+    if (divider == m_divider)
+        return;
+    m_divider = divider;
+    update();
+}
+
 CrmRow::CrmRow(QWidget *title, QWidget *subtitle, QWidget *leading, QWidget *trailing, std::function<void()> onTap,
                bool divider, QWidget *parent)
     : MvPressable(parent), m_divider(divider) {

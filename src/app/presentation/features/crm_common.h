@@ -39,6 +39,9 @@ class CrmRow : public MvPressable {
 public:
     CrmRow(QWidget *title, QWidget *subtitle = nullptr, QWidget *leading = nullptr, QWidget *trailing = nullptr,
            std::function<void()> onTap = {}, bool divider = false, QWidget *parent = nullptr);
+    // A list that hides rows keeps the separator off its last shown row.
+    void setDivider(bool divider);
+    bool divider() const { return m_divider; }
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;

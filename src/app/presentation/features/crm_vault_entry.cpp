@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/platform/crm_device_key_store.h"
 #include "app/presentation/features/crm_common.h"
+#include "app/presentation/features/crm_people_screen.h"
 #include "app/presentation/features/crm_vault_gate.h"
 #include "app/presentation/features/crm_vault_settings.h"
 #include "app/presentation/zidurez_app/app_context.h"
@@ -121,96 +122,8 @@ QWidget *makeCrmVaultPage(WorkspaceFrame *frame, QWidget *parent) {
     CrmVaultController *vault = crmVaultOf(frame);
     if (!vault)
         return nullptr;
-    return new CrmVaultPage(vault, parent);
-}
-
-// ---- page ---------------------------------------------------------------------------------------
-
-CrmVaultPage::CrmVaultPage(CrmVaultController *vault, QWidget *parent) : QWidget(parent), m_vault(vault) {
-    setObjectName(QStringLiteral("crm-vault-page"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    if (m_vault) {
-        connect(m_vault, &CrmVaultController::changed, this, [this] { rebuild(); });
-        // The page is the first to see a vault that has not read its status yet.
-        if (m_vault->phase() == CrmVaultPhase::loading && !m_vault->busy())
-            detach(m_vault->refreshStatus());
-    }
-    rebuild();
-}
-
-void CrmVaultPage::rebuild() {
-    const bool open = m_vault && m_vault->phase() == CrmVaultPhase::open;
-    // The gate keeps its own state (mode, typed text) across the vault's changes.
-    if (m_built && !open && !m_shownOpen)
-        return;
-    if (m_built && open && m_shownOpen) {
-        return;
-    }
-    m_built = true;
-    m_shownOpen = open;
-    crmRetire(m_content);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *body = new QWidget();
-    auto *column = new QVBoxLayout(body);
-    m_body = column;
-    placeBody();
-    column->setSpacing(12);
-    if (!open) {
-        column->addWidget(new CrmVaultGate(m_vault.data(), body), 1);
-    } else {
-        Clock *clock = nullptr;
-        if (auto *frame = qobject_cast<WorkspaceFrame *>(m_vault->parent()); frame && frame->controller())
-            clock = &frame->controller()->clock();
-        column->addWidget(new SettingsHeading(QCoreApplication::translate("CrmVaultPage", "People"),
-                                              QCoreApplication::translate("CrmVaultPage", "Your vault is open on this device."), body));
-        column->addWidget(new CrmVaultStatusLine(m_vault.data(), clock, body));
-        column->addWidget(new CrmSensitiveAccessBanner(m_vault.data(), clock, body));
-        auto *actions = new QWidget(body);
-        auto *actionsColumn = new QVBoxLayout(actions);
-        actionsColumn->setContentsMargins(0, 0, 0, 0);
-        // The actions follow the vault's choices (settings appear once there is something to set).
-        QPointer<CrmVaultController> held = m_vault;
-        QPointer<QWidget> holder(actions);
-        auto refill = [held, holder] {
-            if (!held || !holder || held->phase() != CrmVaultPhase::open)
-                return;
-            const QList<QWidget *> old = holder->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-            for (QWidget *widget : old) {
-                QWidget *retired = widget;
-                crmRetire(retired);
-            }
-            holder->layout()->addWidget(crmVaultActions(held.data(), holder.data()));
-        };
-        connect(m_vault, &CrmVaultController::changed, actions, refill);
-        refill();
-        column->addWidget(actions);
-        column->addStretch(1);
-    }
-    scroll->setWidget(body);
-    m_content = scroll;
-    layout()->addWidget(scroll);
-    scroll->show();
-}
-
-void CrmVaultPage::placeBody() {
-    // Under the frame's translucent top bar and clear of its floating controls.
-    if (!m_body)
-        return;
-    const QMarginsF padding = MvPageBody::padding(this);
-    m_body->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
-}
-
-void CrmVaultPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeBody();
-}
-
-void CrmVaultPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    placeBody();
+    Clock *clock = frame->controller() ? &frame->controller()->clock() : nullptr;
+    return new PeopleScreen(vault, clock, parent);
 }
 
 // ---- settings section ---------------------------------------------------------------------------

@@ -1,0 +1,621 @@
+#include "app/presentation/features/crm_people_screen.h"
+
+#include "app/core/detach.h"
+#include "app/features/crm_repository.h"
+#include "app/presentation/features/crm_circles.h"
+#include "app/presentation/features/crm_common.h"
+#include "app/presentation/features/crm_contact_form.h"
+#include "app/presentation/features/crm_meeting_detail.h"
+#include "app/presentation/features/crm_page.h"
+#include "app/presentation/features/crm_person_profile.h"
+#include "app/presentation/features/crm_prep.h"
+#include "app/presentation/features/crm_search.h"
+#include "app/presentation/features/crm_vault_gate.h"
+#include "app/presentation/features/crm_vault_settings.h"
+#include "app/presentation/features/settings_sections.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_list.h"
+#include "app/ui/mv_page.h"
+#include "app/ui/mv_segmented.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+inline constexpr MvGlyph kPeopleGlyph{0xE19F};
+inline constexpr MvGlyph kPeopleCirclesGlyph{0xE0D7};
+inline constexpr MvGlyph kPeopleSearchGlyph{0xE151};
+inline constexpr MvGlyph kPeopleSettingsGlyph{0xE29A};
+inline constexpr MvGlyph kPeoplePlusGlyph{0xE13D};
+inline constexpr MvGlyph kPeopleChevronGlyph{0xE06F};
+
+// The round avatar with the first letter of a name ("?" for none).
+class PeopleAvatar : public QWidget {
+public:
+    explicit PeopleAvatar(const QString &name, QWidget *parent = nullptr) : QWidget(parent) {
+        setFixedSize(28, 28);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+        const qsizetype end = graphemes.toNextBoundary();
+        m_letter = name.isEmpty() || end <= 0 ? QStringLiteral("?") : name.left(end).toUpper();
+    }
+    QString letter() const { return m_letter; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor fill = palette.accent;
+        fill.setAlphaF(0.16);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(palette.accent);
+        painter.setFont(MvText::small(palette.accent, 600).font(this, font()));
+        painter.drawText(rect(), Qt::AlignCenter, m_letter);
+    }
+
+private:
+    QString m_letter;
+};
+
+QString peopleSignature(const CrmContact &contact) {
+    return contact.name + QChar(0x1F) + contact.role.value_or(QString()) + QChar(0x1F) + contact.company.value_or(QString());
+}
+
+} // namespace
+
+QString crmTabName(CrmTab tab) {
+    switch (tab) {
+    case CrmTab::people: return QStringLiteral("CrmTab.people");
+    case CrmTab::circles: return QStringLiteral("CrmTab.circles");
+    case CrmTab::search: return QStringLiteral("CrmTab.search");
+    }
+    return QString();
+}
+
+QString crmDetailKey(const CrmDetail &detail) {
+    if (const auto *person = std::get_if<CrmPersonDetail>(&detail))
+        return QStringLiteral("crm-profile-") + person->contactId;
+    if (const auto *meeting = std::get_if<CrmMeetingDetailEntry>(&detail))
+        return QStringLiteral("crm-meeting-detail-") + meeting->interactionId;
+    if (const auto *who = std::get_if<CrmWhoKnowsDetail>(&detail))
+        return QStringLiteral("crm-who-knows-") + who->topic;
+    const auto &prep = std::get<CrmPrepDetail>(detail);
+    return QStringLiteral("crm-prep-") + prep.interactionId.value_or(prep.contactIds.join(QLatin1Char(',')));
+}
+
+bool crmContactMatches(const CrmContact &contact, const QString &query) {
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    if (contact.name.toLower().contains(needle) || contact.company.value_or(QString()).toLower().contains(needle))
+        return true;
+    for (const QString &alias : contact.aliases)
+        if (alias.toLower().contains(needle))
+            return true;
+    for (const QString &tag : contact.tags)
+        if (tag.toLower().contains(needle))
+            return true;
+    return false;
+}
+
+// ---- page ---------------------------------------------------------------------------------------
+
+PeopleScreen::PeopleScreen(CrmVaultController *vault, Clock *clock, QWidget *parent) : QWidget(parent), m_clock(clock) {
+    setObjectName(QStringLiteral("crm-people-screen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("crm-people-list"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto *padded = new QWidget;
+    padded->setAutoFillBackground(false);
+    m_padded = new QVBoxLayout(padded);
+    auto *column = new QWidget;
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_padded->addWidget(new MvPageBody(column, 880));
+    m_padded->addStretch(1);
+    scroll->setWidget(padded);
+
+    m_header = new MvPageHeader(QCoreApplication::translate("PeopleScreen", "People"));
+    m_header->setIcon(kPeopleGlyph);
+    m_header->setSubtitle(QCoreApplication::translate("PeopleScreen", "Your private memory of contacts. Only you can see it."));
+    m_column->addWidget(m_header);
+    m_status = new QWidget;
+    auto *status = new QVBoxLayout(m_status);
+    status->setContentsMargins(0, 8, 0, 0);
+    status->setSpacing(8);
+    m_column->addWidget(m_status);
+    m_column->addSpacing(16);
+    _pad();
+    setVault(vault);
+}
+
+PeopleScreen::~PeopleScreen() { disconnect(m_listener); }
+
+void PeopleScreen::setVault(CrmVaultController *vault) {
+    if (vault == m_vault && m_listener)
+        return;
+    disconnect(m_listener);
+    m_vault = vault;
+    if (m_vault) {
+        m_listener = connect(m_vault, &CrmVaultController::changed, this, [this] {
+            _onVault();
+            _refresh();
+        });
+        // The first visit of the page starts the vault's first status read.
+        if (m_vault->phase() == CrmVaultPhase::loading && !m_vault->busy())
+            detach(m_vault->refreshStatus());
+    }
+    _onVault();
+    _refresh();
+}
+
+void PeopleScreen::_onVault() {
+    const std::optional<CrmVaultPhase> phase = m_vault ? std::optional<CrmVaultPhase>(m_vault->phase()) : std::nullopt;
+    if (phase == m_lastPhase)
+        return;
+    m_lastPhase = phase;
+    if (phase == CrmVaultPhase::open) {
+        detach(_loadContacts());
+        return;
+    }
+    // Nothing of the vault stays on screen behind the gate.
+    m_contacts.reset();
+    m_stack.clear();
+    ++m_contactsRevision;
+}
+
+QHash<QString, QString> PeopleScreen::_names() const {
+    QHash<QString, QString> names;
+    if (m_contacts)
+        for (const CrmContact &contact : *m_contacts)
+            names.insert(contact.id, contact.name);
+    return names;
+}
+
+void PeopleScreen::setTab(CrmTab tab) {
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    _refresh();
+}
+
+void PeopleScreen::setQuery(const QString &query) {
+    m_query = query;
+    if (m_list)
+        m_list->sync();
+}
+
+void PeopleScreen::_push(CrmDetail detail) {
+    m_stack.append(std::move(detail));
+    _refresh();
+}
+
+void PeopleScreen::_pop() {
+    if (m_stack.isEmpty())
+        return;
+    m_stack.removeLast();
+    _refresh();
+}
+
+QCoro::Task<> PeopleScreen::_loadContacts() {
+    if (!m_vault)
+        co_return;
+    QPointer<PeopleScreen> self(this);
+    const CrmLive ticket = CrmLive::of(this, m_vault);
+    const quint64 number = ++m_contactLoads;
+    std::optional<QList<CrmContact>> got;
+    std::optional<QString> failure;
+    try {
+        auto task = m_vault->guard([](std::shared_ptr<CrmRepository> repo) { return repo->contacts(); });
+        got = co_await std::move(task);
+    } catch (...) {
+        failure = crmFailureText(std::current_exception());
+    }
+    // A reply from before a lock, or older than a later load, is dropped.
+    if (!ticket.live() || !self || number != m_contactLoads)
+        co_return;
+    if (got) {
+        QList<CrmContact> kept;
+        kept.reserve(got->size());
+        for (CrmContact &contact : *got)
+            if (!contact.mergedInto)
+                kept.append(std::move(contact));
+        m_contacts = std::move(kept);
+        m_error.reset();
+        ++m_contactsRevision;
+    } else {
+        m_error = failure;
+    }
+    _refresh();
+}
+
+QCoro::Task<> PeopleScreen::_addPerson() {
+    if (m_busy)
+        co_return;
+    QPointer<PeopleScreen> self(this);
+    auto form = showCrmContactForm(this);
+    const std::optional<CrmContactDraft> draft = co_await std::move(form);
+    if (!self || !draft || !m_vault || m_busy)
+        co_return;
+    m_busy = true;
+    _refresh();
+    const CrmLive ticket = CrmLive::of(this, m_vault);
+    const CrmContactDraft sent = *draft;
+    std::optional<CrmContact> created;
+    std::optional<QString> failure;
+    try {
+        auto task = m_vault->guard([sent](std::shared_ptr<CrmRepository> repo) { return repo->createContact(sent); });
+        created = co_await std::move(task);
+    } catch (...) {
+        failure = crmFailureText(std::current_exception());
+    }
+    if (created && ticket.live()) {
+        auto reload = _loadContacts();
+        co_await std::move(reload);
+    }
+    if (!self)
+        co_return;
+    if (ticket.live()) {
+        if (created)
+            m_stack.append(CrmPersonDetail{created->id});
+        else if (failure) {
+            MvToastOptions options;
+            options.tone = MvTone::danger;
+            MvToast::show(this, *failure, options);
+        }
+    }
+    m_busy = false;
+    _refresh();
+}
+
+QCoro::Task<> PeopleScreen::_closeVault() {
+    if (!m_vault)
+        co_return;
+    auto closing = m_vault->close();
+    co_await std::move(closing);
+}
+
+QString PeopleScreen::_bodyKey() const {
+    if (!m_vault || m_vault->phase() != CrmVaultPhase::open)
+        return QStringLiteral("gate");
+    if (!m_stack.isEmpty())
+        return crmDetailKey(m_stack.last());
+    return crmTabName(m_tab);
+}
+
+void PeopleScreen::_refresh() {
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    _refreshHeader();
+    _placeBody();
+    if (m_list)
+        m_list->sync();
+    m_refreshing = false;
+}
+
+void PeopleScreen::_refreshHeader() {
+    const bool open = m_vault && m_vault->phase() == CrmVaultPhase::open;
+    const bool withSettings =
+        open && (m_vault->autoLockMinutes() || m_vault->sensitiveSupported() == std::optional<bool>(true));
+    // Made again only when what it shows changes: the vault notifies on every use.
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(open).arg(withSettings).arg(m_stack.isEmpty()).arg(int(m_tab));
+    if (key == m_header->property("crmKey").toString())
+        return;
+    m_header->setProperty("crmKey", key);
+    QPointer<PeopleScreen> self(this);
+    QList<QWidget *> actions;
+    if (open) {
+        if (withSettings) {
+            auto *settings = new MvIconButton(kPeopleSettingsGlyph);
+            settings->setObjectName(QStringLiteral("crm-vault-settings"));
+            settings->setTooltip(QCoreApplication::translate("PeopleScreen", "Vault settings"));
+            settings->setOnPressed([self] {
+                if (self && self->m_vault)
+                    detach(showCrmVaultSettings(self.data(), self->m_vault.data()));
+            });
+            actions.append(settings);
+        }
+        auto *close = new MvButton(QCoreApplication::translate("PeopleScreen", "Close vault"));
+        close->setObjectName(QStringLiteral("crm-vault-close"));
+        close->setVariant(MvButtonVariant::secondary);
+        close->setIcon(CrmGlyphs::lock);
+        close->setOnPressed([self] {
+            if (self)
+                detach(self->_closeVault());
+        });
+        actions.append(close);
+    }
+    m_header->setActions(actions);
+    if (open && m_stack.isEmpty()) {
+        auto *tabs = new MvSegmented<int>;
+        tabs->setObjectName(QStringLiteral("crm-tabs"));
+        tabs->setSegments({{int(CrmTab::people), QCoreApplication::translate("PeopleScreen", "People"), kPeopleGlyph},
+                           {int(CrmTab::circles), QCoreApplication::translate("PeopleScreen", "Circles"), kPeopleCirclesGlyph},
+                           {int(CrmTab::search), QCoreApplication::translate("PeopleScreen", "Search"), kPeopleSearchGlyph}});
+        tabs->setSelected(int(m_tab));
+        tabs->setOnChanged([self](const int &value) {
+            if (self)
+                self->setTab(CrmTab(value));
+        });
+        m_header->setBottom(tabs);
+    } else {
+        m_header->setBottom(nullptr);
+    }
+    // The status line and the banner follow the vault on their own; they are made once per opening.
+    const bool shownOpen = m_status->property("crmOpen").toBool();
+    if (open != shownOpen) {
+        for (QWidget *child : m_status->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QWidget *gone = child;
+            crmRetire(gone);
+        }
+        if (open) {
+            m_status->layout()->addWidget(new CrmVaultStatusLine(m_vault.data(), m_clock));
+            m_status->layout()->addWidget(new CrmSensitiveAccessBanner(m_vault.data(), m_clock));
+        }
+        m_status->setProperty("crmOpen", open);
+        m_status->setVisible(open);
+    }
+}
+
+void PeopleScreen::_placeBody() {
+    const QString key = _bodyKey();
+    if (key == m_bodyKey && m_body)
+        return;
+    m_bodyKey = key;
+    crmRetire(m_body);
+    m_body = _makeBody();
+    m_column->addWidget(m_body);
+    m_body->show();
+}
+
+QWidget *PeopleScreen::_makeBody() {
+    CrmVaultController *vault = m_vault;
+    if (!vault || vault->phase() != CrmVaultPhase::open)
+        return new CrmVaultGate(vault);
+    QPointer<PeopleScreen> self(this);
+    auto push = [self](CrmDetail detail) {
+        if (self)
+            self->_push(std::move(detail));
+    };
+    auto pop = [self] {
+        if (self)
+            self->_pop();
+    };
+    CrmOpenId openContact = [push](const QString &id) { push(CrmPersonDetail{id}); };
+    CrmOpenId openMeeting = [push](const QString &id) { push(CrmMeetingDetailEntry{id}); };
+    QWidget *page = nullptr;
+    if (m_stack.isEmpty()) {
+        switch (m_tab) {
+        case CrmTab::people:
+            m_list = new CrmPeopleList(this);
+            return m_list;
+        case CrmTab::circles:
+            return new CrmCirclesView(vault, m_clock, _names());
+        case CrmTab::search:
+            return new CrmSearchView(vault, m_clock, _names(), openContact, openMeeting,
+                                     [push](const QString &topic) { push(CrmWhoKnowsDetail{topic}); });
+        }
+    }
+    const CrmDetail top = m_stack.last();
+    if (const auto *person = std::get_if<CrmPersonDetail>(&top)) {
+        const QString id = person->contactId;
+        page = new CrmPersonProfile(vault, m_clock, id, pop, openMeeting,
+                                    [push, id] { push(CrmPrepDetail{std::nullopt, {id}}); },
+                                    [self] {
+                                        if (self)
+                                            detach(self->_loadContacts());
+                                    });
+    } else if (const auto *meeting = std::get_if<CrmMeetingDetailEntry>(&top)) {
+        const QString id = meeting->interactionId;
+        page = new CrmMeetingDetail(vault, m_clock, id, _names(), pop, openContact,
+                                    [push, id] { push(CrmPrepDetail{id, {}}); });
+    } else if (const auto *who = std::get_if<CrmWhoKnowsDetail>(&top)) {
+        page = new CrmWhoKnowsView(vault, m_clock, who->topic, pop, openContact, openMeeting);
+    } else {
+        const auto &prep = std::get<CrmPrepDetail>(top);
+        page = new CrmMeetingPrepView(vault, m_clock, prep.interactionId, prep.contactIds, pop, openContact, openMeeting);
+    }
+    page->setProperty("crmKey", crmDetailKey(top));
+    return page;
+}
+
+void PeopleScreen::_pad() {
+    // Under the frame's translucent top bar and clear of its floating controls.
+    const QMarginsF padding = MvPageBody::padding(this);
+    m_padded->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
+}
+
+void PeopleScreen::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    _pad();
+}
+
+void PeopleScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    _pad();
+}
+
+// ---- people list --------------------------------------------------------------------------------
+
+CrmPeopleList::CrmPeopleList(PeopleScreen *screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+    setObjectName(QStringLiteral("crm-people"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QPointer<PeopleScreen> held(screen);
+    MvTextFieldOptions options;
+    options.hint = QCoreApplication::translate("PeopleScreen", "Filter people");
+    options.prefixIcon = kPeopleSearchGlyph;
+    options.maxLines = 1;
+    // The kept filter comes back with the list.
+    options.initialValue = screen ? screen->query() : QString();
+    options.inputFormatters.append([](const QString &text) { return text.left(200); });
+    options.onChanged = [held](const QString &text) {
+        if (held)
+            held->setQuery(text);
+    };
+    auto *filter = new MvTextField(options, bar);
+    filter->setObjectName(QStringLiteral("crm-people-filter"));
+    row->addWidget(filter, 1);
+    m_add = new MvButton(QCoreApplication::translate("PeopleScreen", "Add person"), bar);
+    m_add->setObjectName(QStringLiteral("crm-add-person"));
+    m_add->setIcon(kPeoplePlusGlyph);
+    row->addWidget(m_add);
+    m_column->addWidget(bar);
+    auto *list = new QWidget;
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_surface = new MvSurface(list, {}, this);
+    m_surface->setObjectName(QStringLiteral("crm-people-rows"));
+    m_column->addWidget(m_surface);
+    sync();
+}
+
+void CrmPeopleList::sync() {
+    PeopleScreen *screen = m_screen;
+    if (!screen)
+        return;
+    QPointer<PeopleScreen> held(screen);
+    if (screen->busy())
+        m_add->setOnPressed(nullptr);
+    else
+        m_add->setOnPressed([held] {
+            if (held)
+                detach(held->_addPerson());
+        });
+    // A new list of contacts: rows are kept by id while their text is the same.
+    if (m_revision != screen->contactsRevision()) {
+        m_revision = screen->contactsRevision();
+        QHash<QString, CrmRow *> kept;
+        int index = 0;
+        if (screen->contacts()) {
+            for (const CrmContact &contact : *screen->contacts()) {
+                if (kept.contains(contact.id))
+                    continue;
+                CrmRow *row = m_byId.take(contact.id);
+                const QString signature = peopleSignature(contact);
+                if (row && row->property("crmSignature").toString() != signature) {
+                    QWidget *gone = row;
+                    crmRetire(gone);
+                    row = nullptr;
+                }
+                if (!row) {
+                    const QString subtitle = crmJoin({contact.role.value_or(QString()), contact.company.value_or(QString())});
+                    const QString id = contact.id;
+                    row = new CrmRow(crmLabel(contact.name, MvText::body(QColor(), 500), SettingsInk::text, 1),
+                                     subtitle.isEmpty() ? nullptr
+                                                        : crmLabel(subtitle, MvText::small(QColor()), SettingsInk::secondary, 1),
+                                     new PeopleAvatar(contact.name), new SettingsGlyph(kPeopleChevronGlyph, 14, SettingsInk::faint),
+                                     [held, id] {
+                                         if (held)
+                                             held->_push(CrmPersonDetail{id});
+                                     });
+                    row->setObjectName(QStringLiteral("crm-person-") + id);
+                    row->setProperty("crmSignature", signature);
+                    row->setProperty("crmId", id);
+                    ++m_rowsMade;
+                }
+                m_rows->insertWidget(index++, row);
+                kept.insert(contact.id, row);
+            }
+        }
+        for (CrmRow *gone : std::as_const(m_byId)) {
+            QWidget *widget = gone;
+            crmRetire(widget);
+        }
+        m_byId = kept;
+    }
+    _filter();
+}
+
+void CrmPeopleList::_filter() {
+    PeopleScreen *screen = m_screen;
+    const QString query = screen ? screen->query() : QString();
+    CrmRow *last = nullptr;
+    int shown = 0;
+    if (screen && screen->contacts()) {
+        for (const CrmContact &contact : *screen->contacts()) {
+            CrmRow *row = m_byId.value(contact.id);
+            if (!row)
+                continue;
+            const bool passes = crmContactMatches(contact, query);
+            row->setVisible(passes);
+            if (passes) {
+                row->setDivider(true);
+                last = row;
+                ++shown;
+            }
+        }
+    }
+    if (last)
+        last->setDivider(false);
+    m_surface->setVisible(shown > 0);
+    // The one state shown in place of the rows, made again only when it changes.
+    QString key;
+    if (screen && !screen->contacts())
+        key = screen->error() ? QStringLiteral("error:") + *screen->error() : QStringLiteral("loading");
+    else if (shown == 0)
+        key = screen && screen->contacts() && !screen->contacts()->isEmpty() ? QStringLiteral("nomatch") : QStringLiteral("empty");
+    if (key == m_messageKey)
+        return;
+    m_messageKey = key;
+    crmRetire(m_message);
+    m_message = _state();
+    if (m_message) {
+        m_column->insertWidget(1, m_message);
+        m_message->show();
+    }
+}
+
+QWidget *CrmPeopleList::_state() {
+    PeopleScreen *screen = m_screen;
+    if (m_messageKey.isEmpty() || !screen)
+        return nullptr;
+    if (m_messageKey == QLatin1String("loading"))
+        return crmLoading(this);
+    if (m_messageKey.startsWith(QLatin1String("error:"))) {
+        QPointer<PeopleScreen> held(screen);
+        auto *retry = new MvButton(QCoreApplication::translate("PeopleScreen", "Retry"));
+        retry->setVariant(MvButtonVariant::secondary);
+        retry->setSize(MvButtonSize::sm);
+        retry->setOnPressed([held] {
+            if (held)
+                detach(held->_loadContacts());
+        });
+        auto *message = new CrmMessage(*screen->error(), MvGlyphs::alertCircle, MvTone::danger, retry, this);
+        message->setObjectName(QStringLiteral("crm-people-error"));
+        return message;
+    }
+    auto *message = new CrmMessage(m_messageKey == QLatin1String("nomatch") ? QCoreApplication::translate("PeopleScreen", "No one matches.")
+                                                                              : QCoreApplication::translate("PeopleScreen", "No people yet."),
+                                   std::nullopt, MvTone::neutral, nullptr, this);
+    message->setObjectName(QStringLiteral("crm-people-message"));
+    return message;
+}
+
+} // namespace zidurez

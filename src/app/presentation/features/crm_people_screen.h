@@ -1,0 +1,147 @@
+#pragma once
+
+// The People page of the workspace frame: the private address book behind the vault. While the vault
+// is not open it shows the vault gate; once open, three tabs (People, Circles, Search) and a stack of
+// detail pages (person, meeting, meeting brief, who knows) walked into and back out of in place.
+
+#include "app/core/clock.h"
+#include "app/features/crm_records.h"
+#include "app/state/crm_vault_controller.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <variant>
+
+class QVBoxLayout;
+
+namespace zidurez {
+
+class CrmPeopleList;
+class MvPageHeader;
+
+enum class CrmTab { people, circles, search };
+// "CrmTab.people", ...
+QString crmTabName(CrmTab tab);
+
+struct CrmPersonDetail {
+    QString contactId;
+};
+struct CrmMeetingDetailEntry {
+    QString interactionId;
+};
+struct CrmWhoKnowsDetail {
+    QString topic;
+};
+struct CrmPrepDetail {
+    std::optional<QString> interactionId;
+    QStringList contactIds;
+};
+// One entry of the detail stack.
+using CrmDetail = std::variant<CrmPersonDetail, CrmMeetingDetailEntry, CrmWhoKnowsDetail, CrmPrepDetail>;
+// The key of the page an entry shows: another entry gets a fresh page.
+QString crmDetailKey(const CrmDetail &detail);
+
+// Whether `contact` passes the people filter `query` (trimmed, case-insensitive substring of the
+// name, company, an alias or a tag; the role is not searched).
+bool crmContactMatches(const CrmContact &contact, const QString &query);
+
+class PeopleScreen : public QWidget {
+    Q_OBJECT
+public:
+    PeopleScreen(CrmVaultController *vault, Clock *clock, QWidget *parent = nullptr);
+    ~PeopleScreen() override;
+
+    // Moves the page to another vault, keeping its own state.
+    void setVault(CrmVaultController *vault);
+    CrmVaultController *vault() const { return m_vault; }
+
+    CrmTab tab() const { return m_tab; }
+    void setTab(CrmTab tab);
+    const QList<CrmDetail> &stack() const { return m_stack; }
+    const std::optional<QList<CrmContact>> &contacts() const { return m_contacts; }
+    const std::optional<QString> &error() const { return m_error; }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    bool busy() const { return m_busy; }
+    // Contact id to name of the loaded contacts (merged ones are never loaded).
+    QHash<QString, QString> _names() const;
+    // The widget now shown as the page's body (the gate, a tab's view or the top detail page).
+    QWidget *body() const { return m_body; }
+    // Raised by every list of contacts taken in.
+    quint64 contactsRevision() const { return m_contactsRevision; }
+
+    void _push(CrmDetail detail);
+    void _pop();
+    QCoro::Task<> _loadContacts();
+    QCoro::Task<> _addPerson();
+    QCoro::Task<> _closeVault();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _onVault();
+    void _refresh();
+    void _refreshHeader();
+    void _placeBody();
+    QWidget *_makeBody();
+    QString _bodyKey() const;
+    void _pad();
+
+    QPointer<CrmVaultController> m_vault;
+    Clock *m_clock = nullptr;
+    QMetaObject::Connection m_listener;
+
+    CrmTab m_tab = CrmTab::people;
+    QList<CrmDetail> m_stack;
+    std::optional<QList<CrmContact>> m_contacts;
+    std::optional<QString> m_error;
+    QString m_query;
+    bool m_busy = false;
+    std::optional<CrmVaultPhase> m_lastPhase;
+    quint64 m_contactLoads = 0;
+    quint64 m_contactsRevision = 0;
+
+    QVBoxLayout *m_padded = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    MvPageHeader *m_header = nullptr;
+    QWidget *m_status = nullptr;
+    QWidget *m_body = nullptr;
+    QString m_bodyKey;
+    QPointer<CrmPeopleList> m_list;
+    bool m_refreshing = false;
+};
+
+// The people list of the People tab: filter, "Add person" and one row per contact, kept by id so
+// that filtering only shows and hides rows.
+class CrmPeopleList : public QWidget {
+    Q_OBJECT
+public:
+    explicit CrmPeopleList(PeopleScreen *screen, QWidget *parent = nullptr);
+    void sync();
+    // Row widgets made since the list was built (a narrowing filter makes none).
+    int rowsMade() const { return m_rowsMade; }
+
+private:
+    void _filter();
+    QWidget *_state();
+
+    QPointer<PeopleScreen> m_screen;
+    QVBoxLayout *m_column = nullptr;
+    class MvButton *m_add = nullptr;
+    QWidget *m_message = nullptr;
+    QString m_messageKey;
+    QWidget *m_surface = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QHash<QString, class CrmRow *> m_byId;
+    quint64 m_revision = 0;
+    int m_rowsMade = 0;
+};
+
+} // namespace zidurez
