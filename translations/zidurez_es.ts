@@ -1349,6 +1349,61 @@
     </message>
 </context>
 <context>
+    <name>CrmCircles</name>
+    <message>
+        <source>No people</source>
+        <translation>Sin personas</translation>
+    </message>
+    <message>
+        <source>New circle</source>
+        <translation>Nuevo círculo</translation>
+    </message>
+    <message>
+        <source>Rename circle</source>
+        <translation>Renombrar círculo</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Delete circle</source>
+        <translation>Eliminar círculo</translation>
+    </message>
+    <message>
+        <source>People and their notes are not deleted.</source>
+        <translation>Las personas y sus notas no se borran.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Proposed</source>
+        <translation>Propuestos</translation>
+    </message>
+    <message>
+        <source>Your AI proposed these circles. Approve or rename them.</source>
+        <translation>Tu IA propuso estos círculos. Apruébalos o cámbiales el nombre.</translation>
+    </message>
+    <message>
+        <source>Circles</source>
+        <translation>Círculos</translation>
+    </message>
+    <message>
+        <source>No circles yet.</source>
+        <translation>Aún no hay círculos.</translation>
+    </message>
+    <message>
+        <source>Approved on </source>
+        <translation>Aprobado el </translation>
+    </message>
+    <message>
+        <source>Approve</source>
+        <translation>Aprobar</translation>
+    </message>
+</context>
+<context>
     <name>CrmCommon</name>
     <message>
         <source>Hidden sensitive content. Tap to reveal it.</source>
@@ -1361,6 +1416,73 @@
     <message>
         <source>Hide</source>
         <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>(could not be read)</source>
+        <translation>(no se pudo leer)</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Volver</translation>
+    </message>
+</context>
+<context>
+    <name>CrmContactForm</name>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Company</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <translation>Cargo</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Contacto</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Comma-separated</source>
+        <translation>Separadas por comas</translation>
+    </message>
+    <message>
+        <source>Also known as</source>
+        <translation>También conocido como</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Enter a name.</source>
+        <translation>Escribe un nombre.</translation>
+    </message>
+    <message>
+        <source>Edit card</source>
+        <translation>Editar ficha</translation>
+    </message>
+    <message>
+        <source>New person</source>
+        <translation>Nueva persona</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1431,10 +1553,234 @@
     </message>
 </context>
 <context>
+    <name>CrmMeetingDetail</name>
+    <message>
+        <source>Prepare meeting</source>
+        <translation>Preparar reunión</translation>
+    </message>
+    <message>
+        <source>Confirm all</source>
+        <translation>Confirmar todos</translation>
+    </message>
+    <message>
+        <source>Attendees</source>
+        <translation>Asistentes</translation>
+    </message>
+    <message>
+        <source>Your AI proposed some people as attendees. Confirm or remove them.</source>
+        <translation>Tu IA propuso a algunas personas como asistentes. Confírmalas o quítalas.</translation>
+    </message>
+    <message>
+        <source>No attendees.</source>
+        <translation>Sin asistentes.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>Unknown person</source>
+        <translation>Persona desconocida</translation>
+    </message>
+    <message>
+        <source>Proposed</source>
+        <translation>Propuesto</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Confirmado</translation>
+    </message>
+    <message>
+        <source>Meeting notes</source>
+        <translation>Notas de la reunión</translation>
+    </message>
+    <message>
+        <source>Nothing saved yet.</source>
+        <translation>Nada guardado todavía.</translation>
+    </message>
+</context>
+<context>
     <name>CrmOnlyApiClient</name>
     <message>
         <source>Path not allowed.</source>
         <translation>Ruta no permitida.</translation>
+    </message>
+</context>
+<context>
+    <name>CrmPersonProfile</name>
+    <message>
+        <source>Prepare meeting</source>
+        <translation>Preparar reunión</translation>
+    </message>
+    <message>
+        <source>Edit card</source>
+        <translation>Editar ficha</translation>
+    </message>
+    <message>
+        <source>Delete person</source>
+        <translation>Eliminar persona</translation>
+    </message>
+    <message>
+        <source>Private: this card and its history cannot be shared.</source>
+        <translation>Privado: esta ficha y su historial no se pueden compartir.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Circles</source>
+        <translation>Círculos</translation>
+    </message>
+    <message>
+        <source>Show sensitive</source>
+        <translation>Mostrar sensibles</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Nothing saved yet.</source>
+        <translation>Nada guardado todavía.</translation>
+    </message>
+    <message>
+        <source>Meetings</source>
+        <translation>Reuniones</translation>
+    </message>
+    <message>
+        <source>No meetings recorded.</source>
+        <translation>Sin reuniones registradas.</translation>
+    </message>
+    <message>
+        <source>Proposed</source>
+        <translation>Propuesto</translation>
+    </message>
+    <message>
+        <source>Sensitive</source>
+        <translation>Sensible</translation>
+    </message>
+    <message>
+        <source>due </source>
+        <translation>vence </translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>hecho</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Acciones</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Remove the sensitive mark</source>
+        <translation>Quitar la marca de sensible</translation>
+    </message>
+    <message>
+        <source>Mark as sensitive</source>
+        <translation>Marcar como sensible</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Marked as sensitive. Turn on “Show sensitive” to see it.</source>
+        <translation>Marcado como sensible. Activa «Mostrar sensibles» para verlo.</translation>
+    </message>
+    <message>
+        <source>Delete from history</source>
+        <translation>Eliminar del historial</translation>
+    </message>
+    <message>
+        <source>It is deleted for good.</source>
+        <translation>Se borra para siempre.</translation>
+    </message>
+    <message>
+        <source>New note</source>
+        <translation>Nueva nota</translation>
+    </message>
+    <message>
+        <source>The card is deleted and unlinked from meetings and circles. Notes are not deleted.</source>
+        <translation>Se elimina la ficha y se desvincula de reuniones y círculos. Las notas no se borran.</translation>
+    </message>
+</context>
+<context>
+    <name>CrmPrep</name>
+    <message>
+        <source>Meeting brief</source>
+        <translation>Brief de reunión</translation>
+    </message>
+    <message>
+        <source>No attendees to prepare.</source>
+        <translation>Sin asistentes para preparar.</translation>
+    </message>
+    <message>
+        <source>Latest interactions</source>
+        <translation>Últimas interacciones</translation>
+    </message>
+    <message>
+        <source>My open commitments</source>
+        <translation>Compromisos míos abiertos</translation>
+    </message>
+    <message>
+        <source>Their open commitments</source>
+        <translation>Compromisos suyos abiertos</translation>
+    </message>
+    <message>
+        <source>Open follow-ups</source>
+        <translation>Seguimientos abiertos</translation>
+    </message>
+    <message>
+        <source>Most recent</source>
+        <translation>Lo más reciente</translation>
+    </message>
+    <message>
+        <source>due </source>
+        <translation>vence el </translation>
+    </message>
+</context>
+<context>
+    <name>CrmSearch</name>
+    <message>
+        <source>Search the history</source>
+        <translation>Buscar en el historial</translation>
+    </message>
+    <message>
+        <source>Everything</source>
+        <translation>Todo</translation>
+    </message>
+    <message>
+        <source>Who knows about this?</source>
+        <translation>¿Quién sabe de esto?</translation>
+    </message>
+    <message>
+        <source>Show sensitive</source>
+        <translation>Mostrar sensibles</translation>
+    </message>
+    <message>
+        <source>No results.</source>
+        <translation>Sin resultados.</translation>
+    </message>
+    <message>
+        <source>Older results were not searched: narrow the query.</source>
+        <translation>Hay más resultados antiguos que no se buscaron: afina la consulta.</translation>
     </message>
 </context>
 <context>
@@ -1594,14 +1940,6 @@
         <translation>Cerrar bóveda</translation>
     </message>
     <message>
-        <source>People</source>
-        <translation>Personas</translation>
-    </message>
-    <message>
-        <source>Your vault is open on this device.</source>
-        <translation>Tu bóveda está abierta en este dispositivo.</translation>
-    </message>
-    <message>
         <source>People vault</source>
         <translation>Bóveda de Personas</translation>
     </message>
@@ -1747,6 +2085,25 @@
     <message>
         <source>The AI can read sensitive data · turns off at %1</source>
         <translation>La IA puede leer datos sensibles · se apaga a las %1</translation>
+    </message>
+</context>
+<context>
+    <name>CrmWhoKnows</name>
+    <message>
+        <source>Who knows about “%1”?</source>
+        <translation>¿Quién sabe de «%1»?</translation>
+    </message>
+    <message>
+        <source>Nobody is tied to that topic yet.</source>
+        <translation>Nadie ligado a ese tema todavía.</translation>
+    </message>
+    <message>
+        <source> mentioned this on </source>
+        <translation> mencionó esto el </translation>
+    </message>
+    <message>
+        <source> (meeting </source>
+        <translation> (reunión </translation>
     </message>
 </context>
 <context>
@@ -4086,6 +4443,53 @@
     <message>
         <source>Done</source>
         <translation>Listo</translation>
+    </message>
+</context>
+<context>
+    <name>PeopleScreen</name>
+    <message>
+        <source>People</source>
+        <translation>Personas</translation>
+    </message>
+    <message>
+        <source>Your private memory of contacts. Only you can see it.</source>
+        <translation>Tu memoria privada de contactos. Solo tú la ves.</translation>
+    </message>
+    <message>
+        <source>Vault settings</source>
+        <translation>Ajustes de la bóveda</translation>
+    </message>
+    <message>
+        <source>Close vault</source>
+        <translation>Cerrar bóveda</translation>
+    </message>
+    <message>
+        <source>Circles</source>
+        <translation>Círculos</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Filter people</source>
+        <translation>Filtrar personas</translation>
+    </message>
+    <message>
+        <source>Add person</source>
+        <translation>Añadir persona</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>No one matches.</source>
+        <translation>Ninguna persona coincide.</translation>
+    </message>
+    <message>
+        <source>No people yet.</source>
+        <translation>Aún no hay personas.</translation>
     </message>
 </context>
 <context>

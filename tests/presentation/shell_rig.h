@@ -8,6 +8,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/zidurez_palette.h"
 #include "support/task_result.h"
 
 #include <QApplication>
@@ -72,5 +73,27 @@ public:
     FakeClock clock;
     std::unique_ptr<AppContext> context;
 };
+
+// The rows of a gallery test: each palette with each language.
+inline void addGalleryRows()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light-en") << "light" << "en";
+    QTest::newRow("dark-es") << "dark" << "es";
+    QTest::newRow("dark-en") << "dark" << "en";
+    QTest::newRow("light-es") << "light" << "es";
+}
+
+// Puts `theme`'s palette on the engine and paints `window` with its background, standing in for the
+// frame that paints behind the pages.
+inline void paintAsFrame(ShellRig &shell, QWidget *window, const QString &theme)
+{
+    shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
+    QPalette windowPalette = window->palette();
+    windowPalette.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
+    window->setPalette(windowPalette);
+    window->setAutoFillBackground(true);
+}
 
 } // namespace zidurez::test

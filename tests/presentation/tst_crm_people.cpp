@@ -18,6 +18,8 @@
 #include "app/presentation/features/crm_search.h"
 #include "app/presentation/features/settings_sections.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_chip.h"
+#include "app/ui/mv_segmented.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
@@ -35,7 +37,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Json contactJson(const QString &id, const QString &name, const QString &role = QString(),
+Json peopleContactJson(const QString &id, const QString &name, const QString &role = QString(),
                  const QString &company = QString()) {
     Json c = Json::object();
     c["id"] = id.toStdString();
@@ -48,14 +50,14 @@ Json contactJson(const QString &id, const QString &name, const QString &role = Q
 }
 
 // An open vault, a window with the design kit, and per-request answers in front of the vault's.
-struct PeopleRig {
+struct CrmPeopleRig {
     ShellRig shell;
     CrmVaultRig vaultRig;
     std::unique_ptr<CrmVaultController> vault;
     std::unique_ptr<QWidget> window;
     std::function<std::optional<FakeResponse>(const RecordedRequest &)> route;
 
-    explicit PeopleRig(QStringList languages = {QStringLiteral("en")}, QSize size = QSize(900, 760))
+    explicit CrmPeopleRig(QStringList languages = {QStringLiteral("en")}, QSize size = QSize(900, 760))
         : shell(std::move(languages)) {
         vaultRig.server.setDefaultHandler([this](const RecordedRequest &r) {
             if (route)
@@ -128,20 +130,20 @@ struct PeopleRig {
     }
 };
 
-FakeResponse ok(const Json &data) { return CrmFakeVaultServer::ok(data); }
+FakeResponse peopleOk(const Json &data) { return CrmFakeVaultServer::ok(data); }
 
-Json contactsReply() {
-    Json merged = contactJson(QStringLiteral("m1"), QStringLiteral("Old Ana"));
+Json peopleContactsReply() {
+    Json merged = peopleContactJson(QStringLiteral("m1"), QStringLiteral("Old Ana"));
     merged["mergedInto"] = "c1";
-    Json withTags = contactJson(QStringLiteral("c3"), QStringLiteral("Carmen"), QString(), QStringLiteral("Nimbus"));
+    Json withTags = peopleContactJson(QStringLiteral("c3"), QStringLiteral("Carmen"), QString(), QStringLiteral("Nimbus"));
     withTags["tags"] = Json::array({"investor"});
     withTags["aliases"] = Json::array({"Menchu"});
-    return Json::array({contactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"), QStringLiteral("Acme")),
-                        merged, contactJson(QStringLiteral("c2"), QStringLiteral("Bruno"), QStringLiteral("Designer")),
+    return Json::array({peopleContactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"), QStringLiteral("Acme")),
+                        merged, peopleContactJson(QStringLiteral("c2"), QStringLiteral("Bruno"), QStringLiteral("Designer")),
                         withTags});
 }
 
-Json profileReply(const QString &id, bool sensitive) {
+Json peopleProfileReply(const QString &id, bool sensitive) {
     Json items = Json::array();
     Json note = Json::object();
     note["id"] = "n1";
@@ -158,7 +160,7 @@ Json profileReply(const QString &id, bool sensitive) {
         secret["occurredAt"] = "2025-11-03T10:00:00Z";
         items.push_back(secret);
     }
-    Json contact = contactJson(id, QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"), QStringLiteral("Acme"));
+    Json contact = peopleContactJson(id, QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"), QStringLiteral("Acme"));
     contact["channels"] = Json::array({Json{{"type", "email"}, {"value", "ana@acme.test"}}});
     contact["tags"] = Json::array({"investor"});
     Json interaction = Json::object();
@@ -175,7 +177,7 @@ Json profileReply(const QString &id, bool sensitive) {
     return profile;
 }
 
-Json meetingReply(const QStringList &statuses) {
+Json peopleMeetingReply(const QStringList &statuses) {
     Json attendance = Json::array();
     for (int i = 0; i < statuses.size(); ++i) {
         Json a = Json::object();
@@ -242,7 +244,7 @@ void TestCrmPeople::filter_data() {
 void TestCrmPeople::filter() {
     QFETCH(QString, query);
     QFETCH(bool, passes);
-    CrmContact contact = CrmContact::fromJson(contactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"),
+    CrmContact contact = CrmContact::fromJson(peopleContactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"),
                                                           QStringLiteral("Acme")));
     contact.aliases = {QStringLiteral("Bubu")};
     contact.tags = {QStringLiteral("investor")};
@@ -250,10 +252,10 @@ void TestCrmPeople::filter() {
 }
 
 void TestCrmPeople::peopleList() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts")
-            return ok(contactsReply());
+            return peopleOk(peopleContactsReply());
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();
@@ -281,9 +283,9 @@ void TestCrmPeople::peopleList() {
     // Only merged contacts: still "No people yet.".
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts") {
-            Json merged = contactJson(QStringLiteral("m1"), QStringLiteral("Old Ana"));
+            Json merged = peopleContactJson(QStringLiteral("m1"), QStringLiteral("Old Ana"));
             merged["mergedInto"] = "c1";
-            return ok(Json::array({merged}));
+            return peopleOk(Json::array({merged}));
         }
         return std::nullopt;
     };
@@ -295,17 +297,17 @@ void TestCrmPeople::peopleList() {
 }
 
 void TestCrmPeople::lockDropsLoadsAndEmptiesPage() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     bool slow = false;
     rig.route = [&slow](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts") {
-            FakeResponse answer = ok(contactsReply());
+            FakeResponse answer = peopleOk(peopleContactsReply());
             if (slow)
                 answer.headDelayMs = 400;
             return answer;
         }
         if (r.path().startsWith("/api/crm/meeting-prep"))
-            return ok(Json::object());
+            return peopleOk(Json::object());
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();
@@ -340,7 +342,7 @@ void TestCrmPeople::lockDropsLoadsAndEmptiesPage() {
 }
 
 void TestCrmPeople::olderContactsLoadIsDropped() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     int served = 0;
     rig.route = [&served](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() != "/api/crm/contacts")
@@ -348,11 +350,11 @@ void TestCrmPeople::olderContactsLoadIsDropped() {
         ++served;
         // The first (older) load answers last, with a list that no longer holds.
         if (served == 2) {
-            FakeResponse slow = ok(Json::array({contactJson(QStringLiteral("old"), QStringLiteral("Stale"))}));
+            FakeResponse slow = peopleOk(Json::array({peopleContactJson(QStringLiteral("old"), QStringLiteral("Stale"))}));
             slow.headDelayMs = 500;
             return slow;
         }
-        return ok(contactsReply());
+        return peopleOk(peopleContactsReply());
     };
     PeopleScreen *screen = rig.screen();
     QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
@@ -367,17 +369,17 @@ void TestCrmPeople::olderContactsLoadIsDropped() {
 }
 
 void TestCrmPeople::addPersonOpensProfile() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     int loads = 0;
     bool failCreate = true;
     rig.route = [&](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts" && r.method == "GET")
-            return ++loads == 1 ? ok(contactsReply()) : CrmFakeVaultServer::fail(500, "Contacts are down");
+            return ++loads == 1 ? peopleOk(peopleContactsReply()) : CrmFakeVaultServer::fail(500, "Contacts are down");
         if (r.path() == "/api/crm/contacts" && r.method == "POST")
             return failCreate ? CrmFakeVaultServer::fail(400, "Name taken")
-                              : ok(contactJson(QStringLiteral("new1"), QStringLiteral("Dora")));
+                              : peopleOk(peopleContactJson(QStringLiteral("new1"), QStringLiteral("Dora")));
         if (r.path().startsWith("/api/crm/contacts/new1/profile"))
-            return ok(profileReply(QStringLiteral("new1"), false));
+            return peopleOk(peopleProfileReply(QStringLiteral("new1"), false));
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();
@@ -410,14 +412,14 @@ void TestCrmPeople::addPersonOpensProfile() {
 }
 
 void TestCrmPeople::stackWalksBack() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts")
-            return ok(contactsReply());
+            return peopleOk(peopleContactsReply());
         if (r.path().endsWith("/profile"))
-            return ok(profileReply(QStringLiteral("c1"), false));
+            return peopleOk(peopleProfileReply(QStringLiteral("c1"), false));
         if (r.path().startsWith("/api/crm/interactions/"))
-            return ok(meetingReply({QStringLiteral("confirmed")}));
+            return peopleOk(peopleMeetingReply({QStringLiteral("confirmed")}));
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();
@@ -447,13 +449,13 @@ void TestCrmPeople::stackWalksBack() {
 }
 
 void TestCrmPeople::profile() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     bool refuseMark = false;
     rig.route = [&](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path().endsWith("/profile"))
-            return ok(profileReply(QStringLiteral("c1"), r.query() == "includeSensitive=true"));
+            return peopleOk(peopleProfileReply(QStringLiteral("c1"), r.query() == "includeSensitive=true"));
         if (r.path() == "/api/crm/items/n1" && r.method == "PATCH")
-            return refuseMark ? CrmFakeVaultServer::fail(409, "Cannot mark that") : ok(Json{{"id", "n1"}});
+            return refuseMark ? CrmFakeVaultServer::fail(409, "Cannot mark that") : peopleOk(Json{{"id", "n1"}});
         return std::nullopt;
     };
     auto *page = new CrmPersonProfile(rig.vault.get(), &rig.vaultRig.clock, QStringLiteral("c1"), [] {}, [](const QString &) {},
@@ -462,8 +464,8 @@ void TestCrmPeople::profile() {
     page->show();
     QVERIFY(rig.until([&] { return page->profile().has_value(); }));
     QCOMPARE(rig.textOf(QStringLiteral("crm-profile-facts")), QStringLiteral("CTO · Acme"));
-    QVERIFY(rig.find<MvChip>(QStringLiteral("crm-profile-circle-k1"))->isTinted());
-    QCOMPARE(rig.find<MvChip>(QStringLiteral("crm-profile-circle-k2"))->property("label").toString(), QString());
+    QCOMPARE(rig.find<MvChip>(QStringLiteral("crm-profile-circle-k1"))->accessibleName(), QStringLiteral("Board"));
+    QCOMPARE(rig.find<MvChip>(QStringLiteral("crm-profile-circle-k2"))->accessibleName(), QStringLiteral("(could not be read)"));
     QVERIFY(rig.find<MvChip>(QStringLiteral("crm-meeting-proposed-i1")));
     QVERIFY(rig.find<CrmMessage>(QStringLiteral("crm-not-shareable")));
     // The switch asks for sensitive items; the sensitive one is blurred and marked.
@@ -492,12 +494,12 @@ void TestCrmPeople::profile() {
 
 void TestCrmPeople::profileSwitchKeepsLatestReply() {
     // "Show sensitive" on then off, the sensitive reply arriving last: the switch's position wins.
-    PeopleRig rig;
+    CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (!r.path().endsWith("/profile"))
             return std::nullopt;
         const bool sensitive = r.query() == "includeSensitive=true";
-        FakeResponse answer = ok(profileReply(QStringLiteral("c1"), sensitive));
+        FakeResponse answer = peopleOk(peopleProfileReply(QStringLiteral("c1"), sensitive));
         if (sensitive)
             answer.headDelayMs = 500;
         return answer;
@@ -517,16 +519,16 @@ void TestCrmPeople::profileSwitchKeepsLatestReply() {
 }
 
 void TestCrmPeople::profileEditSendsOnePatch() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     int changed = 0;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path().endsWith("/profile")) {
-            Json profile = profileReply(QStringLiteral("c1"), false);
+            Json profile = peopleProfileReply(QStringLiteral("c1"), false);
             profile["contact"].erase("company");
-            return ok(profile);
+            return peopleOk(profile);
         }
         if (r.method == "PATCH" && r.path() == "/api/crm/contacts/c1")
-            return ok(contactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz")));
+            return peopleOk(peopleContactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz")));
         return std::nullopt;
     };
     auto *page = new CrmPersonProfile(rig.vault.get(), &rig.vaultRig.clock, QStringLiteral("c1"), [] {}, [](const QString &) {},
@@ -546,14 +548,14 @@ void TestCrmPeople::profileEditSendsOnePatch() {
 }
 
 void TestCrmPeople::meetingConfirmAll() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     int gets = 0;
     rig.route = [&gets](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/interactions/i1")
-            return ok(meetingReply(++gets == 1 ? QStringList{"", "proposed", "proposed", "confirmed"}
+            return peopleOk(peopleMeetingReply(++gets == 1 ? QStringList{"", "proposed", "proposed", "confirmed"}
                                                : QStringList{"confirmed", "confirmed", "confirmed", "confirmed"}));
         if (r.path().startsWith("/api/crm/attendance/"))
-            return ok(Json{{"id", "a"}, {"status", "confirmed"}});
+            return peopleOk(Json{{"id", "a"}, {"status", "confirmed"}});
         return std::nullopt;
     };
     QStringList opened;
@@ -580,7 +582,7 @@ void TestCrmPeople::meetingConfirmAll() {
 }
 
 void TestCrmPeople::meetingConfirmAllFailsMidway() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     int gets = 0;
     QSet<QString> confirmed;
     rig.route = [&](const RecordedRequest &r) -> std::optional<FakeResponse> {
@@ -589,13 +591,13 @@ void TestCrmPeople::meetingConfirmAllFailsMidway() {
             QStringList statuses;
             for (const char *id : {"a1", "a2", "a3"})
                 statuses.append(confirmed.contains(QString::fromLatin1(id)) ? QStringLiteral("confirmed") : QStringLiteral("proposed"));
-            return ok(meetingReply(statuses));
+            return peopleOk(peopleMeetingReply(statuses));
         }
         if (r.path() == "/api/crm/attendance/a2")
-            return CrmFakeVaultServer::fail(500, "Attendance is down");
+            return CrmFakeVaultServer::fail(409, "Attendance is down");
         if (r.path().startsWith("/api/crm/attendance/")) {
             confirmed.insert(QString::fromUtf8(r.path().mid(20)));
-            return ok(Json{{"id", "a"}});
+            return peopleOk(Json{{"id", "a"}});
         }
         return std::nullopt;
     };
@@ -617,23 +619,23 @@ void TestCrmPeople::meetingConfirmAllFailsMidway() {
 }
 
 void TestCrmPeople::prepAndWhoKnowsRequests() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/meeting-prep") {
             if (r.query().startsWith("contactIds")) {
                 Json attendee = Json::object();
-                attendee["contact"] = contactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"));
+                attendee["contact"] = peopleContactJson(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("CTO"));
                 Json followUp = Json{{"id", "f1"}, {"kind", "follow_up"}, {"text", "Call back"}};
                 Json recent = Json{{"id", "r1"}, {"kind", "note"}, {"text", "Likes tea"}, {"interactionId", "i9"},
                                    {"occurredAt", "2025-05-01T10:00:00Z"}, {"dueDate", "2026-05-01T10:00:00Z"}};
                 attendee["openFollowUps"] = Json::array({followUp});
                 attendee["recentItems"] = Json::array({recent});
-                return ok(Json{{"attendees", Json::array({attendee})}});
+                return peopleOk(Json{{"attendees", Json::array({attendee})}});
             }
-            return ok(Json{{"interaction", Json{{"id", "i1"}, {"type", "meeting"}, {"occurredAt", "2026-02-10T10:00:00Z"}}}});
+            return peopleOk(Json{{"interaction", Json{{"id", "i1"}, {"type", "meeting"}, {"occurredAt", "2026-02-10T10:00:00Z"}}}});
         }
         if (r.path() == "/api/crm/who-knows")
-            return ok(Json::object());
+            return peopleOk(Json::object());
         return std::nullopt;
     };
     QStringList meetings;
@@ -660,11 +662,11 @@ void TestCrmPeople::prepAndWhoKnowsRequests() {
     QCOMPARE(rig.textOf(QStringLiteral("crm-detail-title")), QStringLiteral("Who knows about “año nuevo”?"));
     QCOMPARE(rig.targets(), (QStringList{QStringLiteral("GET /api/crm/meeting-prep?contactIds=c1"),
                                          QStringLiteral("GET /api/crm/meeting-prep?interactionId=i1"),
-                                         QStringLiteral("GET /api/crm/who-knows?topic=a%C3%B1o%20nuevo")}));
+                                         QStringLiteral("GET /api/crm/who-knows?topic=a%C3%B1o+nuevo")}));
 }
 
 void TestCrmPeople::contactForm() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     QCOMPARE(CrmContactForm::split(QStringLiteral("a,, b, a")), (QStringList{"a", "b", "a"}));
     QCOMPARE(CrmContactForm::split(QString()), QStringList());
     CrmContact contact;
@@ -699,7 +701,7 @@ void TestCrmPeople::contactForm() {
 }
 
 void TestCrmPeople::circles() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     Json many = Json{{"id", "k1"}, {"name", "Board"}, {"approvedAt", "2026-01-15T10:00:00Z"},
                      {"memberIds", Json::array({"c1", "x", "c1", "c1", "c1", "c1", "c7", "c8"})}};
     Json old = Json{{"id", "k2"}, {"name", "School"}, {"approvedAt", "2024-06-01T10:00:00Z"}};
@@ -707,9 +709,9 @@ void TestCrmPeople::circles() {
     bool slowAction = false;
     rig.route = [&](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/circles" && r.method == "GET")
-            return ok(Json::array({proposed, many, old}));
+            return peopleOk(Json::array({proposed, many, old}));
         if (r.path().startsWith("/api/crm/circles")) {
-            FakeResponse answer = ok(r.method == "DELETE" ? Json() : many);
+            FakeResponse answer = peopleOk(r.method == "DELETE" ? Json() : many);
             if (slowAction)
                 answer.headDelayMs = 300;
             return answer;
@@ -763,13 +765,13 @@ void TestCrmPeople::circles() {
 }
 
 void TestCrmPeople::searchDebounceAndParameters() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     bool slow = false;
     rig.route = [&slow](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() != "/api/crm/search")
             return std::nullopt;
         Json hit = Json{{"id", "h1"}, {"snippet", "the <mark>offer</mark>"}, {"contacts", Json::array({Json{{"id", "c1"}}})}};
-        FakeResponse answer = ok(Json{{"results", Json::array({hit})}, {"truncated", true}});
+        FakeResponse answer = peopleOk(Json{{"results", Json::array({hit})}, {"truncated", true}});
         if (slow)
             answer.headDelayMs = 400;
         return answer;
@@ -815,7 +817,7 @@ void TestCrmPeople::searchDebounceAndParameters() {
 }
 
 void TestCrmPeople::searchHits() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() != "/api/crm/search")
             return std::nullopt;
@@ -823,7 +825,7 @@ void TestCrmPeople::searchHits() {
                                    {"interaction", Json{{"id", "i7"}, {"title", "Budget"}}},
                                    {"contacts", Json::array({Json{{"id", "c1"}, {"name", "Ana"}}, Json{{"id", 5}}, Json{{"id", "zz"}}})}};
         Json bare = Json{{"id", "h2"}, {"snippet", "nothing tied"}};
-        return ok(Json{{"results", Json::array({viaInteraction, bare})}});
+        return peopleOk(Json{{"results", Json::array({viaInteraction, bare})}});
     };
     QStringList meetings;
     auto *view = new CrmSearchView(rig.vault.get(), &rig.vaultRig.clock, {}, [](const QString &) {},
@@ -844,12 +846,12 @@ void TestCrmPeople::searchHits() {
 void TestCrmPeople::refusedIdShowsError() {
     // A hit naming a contact ".." opens a profile the repository refuses before sending anything: the
     // page says so instead of waiting forever, and an action on a refused id ends in a toast.
-    PeopleRig rig;
+    CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts")
-            return ok(contactsReply());
+            return peopleOk(peopleContactsReply());
         if (r.path() == "/api/crm/search")
-            return ok(Json{{"results", Json::array({Json{{"id", "h1"}, {"contacts", Json::array({Json{{"id", ".."}}})}}})}});
+            return peopleOk(Json{{"results", Json::array({Json{{"id", "h1"}, {"contacts", Json::array({Json{{"id", ".."}}})}}})}});
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();
@@ -869,7 +871,7 @@ void TestCrmPeople::refusedIdShowsError() {
     Q_UNUSED(meeting);
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/interactions/i1")
-            return ok(meetingReply({QStringLiteral("proposed")}));
+            return peopleOk(peopleMeetingReply({QStringLiteral("proposed")}));
         return std::nullopt;
     };
     meeting->show();
@@ -880,14 +882,14 @@ void TestCrmPeople::refusedIdShowsError() {
 }
 
 void TestCrmPeople::filterKeystrokeCost() {
-    PeopleRig rig;
+    CrmPeopleRig rig;
     Json many = Json::array();
     for (int i = 0; i < 500; ++i)
-        many.push_back(contactJson(QStringLiteral("p%1").arg(i), QStringLiteral("Person %1 Surname").arg(i),
+        many.push_back(peopleContactJson(QStringLiteral("p%1").arg(i), QStringLiteral("Person %1 Surname").arg(i),
                                    QStringLiteral("Role %1").arg(i % 7), QStringLiteral("Company %1").arg(i % 13)));
     rig.route = [&many](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts")
-            return ok(many);
+            return peopleOk(many);
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();
@@ -900,9 +902,9 @@ void TestCrmPeople::filterKeystrokeCost() {
     QElapsedTimer timer;
     timer.start();
     field->lineEdit()->setText(QStringLiteral("person 1"));
-    screen->window()->layout() ? void() : void();
+    // Until the layout has settled: the posted layout requests are handled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-    rig.window->grab();
     const qint64 screenNs = timer.nsecsElapsed();
     // The same work in plain code: filter the contacts and format the rows' texts.
     timer.restart();
@@ -914,8 +916,9 @@ void TestCrmPeople::filterKeystrokeCost() {
             lines.append(contact.name + crmJoin({contact.role.value_or(QString()), contact.company.value_or(QString())}));
         }
     const qint64 plainNs = std::max<qint64>(timer.nsecsElapsed(), 1);
+    const double ratio = double(screenNs) / double(plainNs);
     qInfo("filter keystroke over 500 contacts: %.2f ms on screen, %.3f ms in plain code, ratio %.1f (%d rows)",
-          screenNs / 1e6, plainNs / 1e6, double(screenNs) / double(plainNs), kept);
+          screenNs / 1e6, plainNs / 1e6, ratio, kept);
     // A narrowing keystroke only hides rows.
     QCOMPARE(list->rowsMade(), made);
     field->lineEdit()->setText(QStringLiteral("person 12"));
@@ -925,31 +928,20 @@ void TestCrmPeople::filterKeystrokeCost() {
     QVERIFY(!rig.find<CrmRow>(QStringLiteral("crm-person-p13")));
 }
 
-void TestCrmPeople::gallery_data() {
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<QString>("language");
-    QTest::newRow("light-en") << "light" << "en";
-    QTest::newRow("dark-es") << "dark" << "es";
-    QTest::newRow("dark-en") << "dark" << "en";
-    QTest::newRow("light-es") << "light" << "es";
-}
+void TestCrmPeople::gallery_data() { addGalleryRows(); }
 
 void TestCrmPeople::gallery() {
     QFETCH(QString, theme);
     QFETCH(QString, language);
-    PeopleRig rig({language}, QSize(900, 800));
-    rig.shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
-    QPalette windowPalette = rig.window->palette();
-    windowPalette.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
-    rig.window->setPalette(windowPalette);
-    rig.window->setAutoFillBackground(true);
+    CrmPeopleRig rig({language}, QSize(900, 800));
+    paintAsFrame(rig.shell, rig.window.get(), theme);
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
         if (r.path() == "/api/crm/contacts")
-            return ok(contactsReply());
+            return peopleOk(peopleContactsReply());
         if (r.path().endsWith("/profile"))
-            return ok(profileReply(QStringLiteral("c1"), true));
+            return peopleOk(peopleProfileReply(QStringLiteral("c1"), true));
         if (r.path().startsWith("/api/crm/interactions/"))
-            return ok(meetingReply({QStringLiteral("confirmed"), QStringLiteral("proposed"), QStringLiteral("proposed")}));
+            return peopleOk(peopleMeetingReply({QStringLiteral("confirmed"), QStringLiteral("proposed"), QStringLiteral("proposed")}));
         return std::nullopt;
     };
     PeopleScreen *screen = rig.screen();

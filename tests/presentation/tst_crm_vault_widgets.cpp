@@ -8,6 +8,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/features/crm_common.h"
+#include "app/presentation/features/crm_people_screen.h"
 #include "app/presentation/features/crm_vault_entry.h"
 #include "app/presentation/features/crm_vault_gate.h"
 #include "app/presentation/features/crm_vault_settings.h"
@@ -453,6 +454,8 @@ void TestCrmVaultWidgets::reachableFromFrame() {
     shell.advance(400ms);
     auto *gate = frame.findChild<CrmVaultGate *>();
     QVERIFY(gate);
+    // The People view's page is the People screen, showing the gate while the vault cannot open.
+    QVERIFY(frame.findChild<PeopleScreen *>());
     QVERIFY(frame.findChild<CrmMessage *>(QStringLiteral("crm-vault-unavailable")));
     saveToGallery(&frame, QStringLiteral("crm-vault-people-demo-light-en"));
     QCOMPARE(crmVaultOf(&frame), crmVaultOf(&frame));
@@ -463,25 +466,13 @@ void TestCrmVaultWidgets::reachableFromFrame() {
     QVERIFY(frame.findChild<CrmVaultSettingsPanel *>());
 }
 
-void TestCrmVaultWidgets::gallery_data() {
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<QString>("language");
-    QTest::newRow("light-en") << "light" << "en";
-    QTest::newRow("dark-es") << "dark" << "es";
-    QTest::newRow("dark-en") << "dark" << "en";
-    QTest::newRow("light-es") << "light" << "es";
-}
+void TestCrmVaultWidgets::gallery_data() { addGalleryRows(); }
 
 void TestCrmVaultWidgets::gallery() {
     QFETCH(QString, theme);
     QFETCH(QString, language);
     VaultScreenRig rig({language}, QSize(760, 720));
-    rig.shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
-    // The window stands in for the frame, which paints the page's background.
-    QPalette windowPalette = rig.window->palette();
-    windowPalette.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
-    rig.window->setPalette(windowPalette);
-    rig.window->setAutoFillBackground(true);
+    paintAsFrame(rig.shell, rig.window.get(), theme);
     auto picture = [&](const QString &name) {
         rig.settle();
         saveToGallery(rig.window.get(), QStringLiteral("crm-vault-%1-%2-%3").arg(name, theme, language));

@@ -48,14 +48,10 @@ QCoro::Task<> CrmCirclesView::load() {
         co_return;
     const CrmLive ticket = liveTicket();
     const quint64 number = ++m_loads;
-    std::optional<QList<CrmCircle>> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([](std::shared_ptr<CrmRepository> repo) { return repo->circles(); });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<QList<CrmCircle>>(m_vault, [](std::shared_ptr<CrmRepository> repo) { return repo->circles(); });
+    CrmReply<QList<CrmCircle>> reply = co_await std::move(fetch);
+    std::optional<QList<CrmCircle>> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     if (!ticket.live() || number != m_loads)
         co_return;
     if (got)
@@ -111,13 +107,7 @@ void CrmCirclesView::approve(const QString &circleId) {
 
 void CrmCirclesView::build(QVBoxLayout *column) {
     if (!m_circles) {
-        if (m_error) {
-            auto *message = new CrmMessage(*m_error, MvGlyphs::alertCircle, MvTone::danger);
-            message->setObjectName(QStringLiteral("crm-circles-error"));
-            column->addWidget(message);
-        } else {
-            column->addWidget(crmLoading());
-        }
+        column->addWidget(crmLoadState(m_error, QStringLiteral("crm-circles-error")));
         column->addStretch(1);
         return;
     }

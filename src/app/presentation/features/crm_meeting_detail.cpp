@@ -58,14 +58,10 @@ QCoro::Task<> CrmMeetingDetail::load() {
     const CrmLive ticket = liveTicket();
     const quint64 number = ++m_loads;
     const QString id = m_interactionId;
-    std::optional<CrmMeeting> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([id](std::shared_ptr<CrmRepository> repo) { return repo->interaction(id); });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<CrmMeeting>(m_vault, [id](std::shared_ptr<CrmRepository> repo) { return repo->interaction(id); });
+    CrmReply<CrmMeeting> reply = co_await std::move(fetch);
+    std::optional<CrmMeeting> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     // Only the latest load counts: an older reply must not overwrite a newer one.
     if (!ticket.live() || number != m_loads)
         co_return;
@@ -118,13 +114,7 @@ void CrmMeetingDetail::build(QVBoxLayout *column) {
     });
     column->addWidget(crmDetailHeader(title, m_onBack, QStringLiteral("crm-meeting-back"), {prepare}));
     if (!m_meeting) {
-        if (m_error) {
-            auto *message = new CrmMessage(*m_error, MvGlyphs::alertCircle, MvTone::danger);
-            message->setObjectName(QStringLiteral("crm-meeting-error"));
-            column->addWidget(message);
-        } else {
-            column->addWidget(crmLoading());
-        }
+        column->addWidget(crmLoadState(m_error, QStringLiteral("crm-meeting-error")));
         column->addStretch(1);
         return;
     }

@@ -27,8 +27,8 @@ inline constexpr MvGlyph kCrmPageBackGlyph{0xE06E};
 // A turning arc while a page waits for the server.
 class CrmSpinner : public QWidget {
 public:
-    explicit CrmSpinner(QWidget *parent) : QWidget(parent) {
-        setFixedSize(22, 22);
+    CrmSpinner(int size, bool accent, QWidget *parent) : QWidget(parent), m_accent(accent) {
+        setFixedSize(size, size);
         m_turn.setInterval(40);
         connect(&m_turn, &QTimer::timeout, this, [this] {
             m_degrees = (m_degrees + 30) % 360;
@@ -41,11 +41,14 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ZidurezPalette::of(this).textSecondary, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -m_degrees * 16, 250 * 16);
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        const double inset = width() / 9.0;
+        painter.setPen(QPen(m_accent ? palette.accent : palette.textSecondary, width() / 11.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_degrees * 16, 270 * 16);
     }
 
 private:
+    bool m_accent;
     QTimer m_turn;
     int m_degrees = 0;
 };
@@ -96,9 +99,19 @@ QWidget *crmLoading(QWidget *parent) {
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 16, 0, 16);
     row->addStretch(1);
-    row->addWidget(new CrmSpinner(box));
+    row->addWidget(crmSpinner(22, false, box));
     row->addStretch(1);
     return box;
+}
+
+QWidget *crmSpinner(int size, bool accent, QWidget *parent) { return new CrmSpinner(size, accent, parent); }
+
+QWidget *crmLoadState(const std::optional<QString> &failure, const QString &key) {
+    if (!failure)
+        return crmLoading();
+    auto *message = new CrmMessage(*failure, MvGlyphs::alertCircle, MvTone::danger);
+    message->setObjectName(key);
+    return message;
 }
 
 CrmPage::CrmPage(CrmVaultController *vault, Clock *clock, QWidget *parent)

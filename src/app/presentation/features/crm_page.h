@@ -7,6 +7,7 @@
 #include "app/core/clock.h"
 #include "app/core/date_time.h"
 #include "app/features/crm_records.h"
+#include "app/state/crm_vault_controller.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QPointer>
@@ -55,6 +56,34 @@ QString crmUnreadable();
 QWidget *crmBackButton(const QString &key, std::function<void()> onBack);
 // A small centred progress indicator.
 QWidget *crmLoading(QWidget *parent = nullptr);
+// A turning arc of `size` pixels in the accent or the secondary text colour.
+QWidget *crmSpinner(int size, bool accent, QWidget *parent = nullptr);
+// In place of a page's content while it has none: the load's failure as a danger message with
+// `key`, else the progress indicator.
+QWidget *crmLoadState(const std::optional<QString> &failure, const QString &key);
+
+// The answer of one read through the vault's guard: the value, or the text of its failure.
+template <typename T>
+struct CrmReply {
+    std::optional<T> value;
+    std::optional<QString> failure;
+};
+
+// Runs `call` (a function of the repository giving a task of T) through `vault`'s guard and never
+// throws: every failure becomes its text.
+template <typename T, typename F>
+QCoro::Task<CrmReply<T>> crmFetch(QPointer<CrmVaultController> vault, F call) {
+    CrmReply<T> reply;
+    try {
+        if (!vault)
+            throw ZidurezException(CrmVaultController::genericFailureText());
+        auto task = vault->guard(std::move(call));
+        reply.value = co_await std::move(task);
+    } catch (...) {
+        reply.failure = crmFailureText(std::current_exception());
+    }
+    co_return reply;
+}
 
 // The base of the People pages: one content widget built afresh by build() on every change of state.
 class CrmPage : public QWidget {

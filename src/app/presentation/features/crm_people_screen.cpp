@@ -125,13 +125,16 @@ PeopleScreen::PeopleScreen(CrmVaultController *vault, Clock *clock, QWidget *par
     outer->addWidget(scroll);
     auto *padded = new QWidget;
     padded->setAutoFillBackground(false);
-    m_padded = new QVBoxLayout(padded);
+    m_padded = new QHBoxLayout(padded);
+    // A centred column of at most 880 pixels.
     auto *column = new QWidget;
+    column->setMaximumWidth(880);
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_padded->addWidget(new MvPageBody(column, 880));
-    m_padded->addStretch(1);
+    m_padded->addStretch(0);
+    m_padded->addWidget(column, 1, Qt::AlignTop);
+    m_padded->addStretch(0);
     scroll->setWidget(padded);
 
     m_header = new MvPageHeader(QCoreApplication::translate("PeopleScreen", "People"));
@@ -222,14 +225,10 @@ QCoro::Task<> PeopleScreen::_loadContacts() {
     QPointer<PeopleScreen> self(this);
     const CrmLive ticket = CrmLive::of(this, m_vault);
     const quint64 number = ++m_contactLoads;
-    std::optional<QList<CrmContact>> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([](std::shared_ptr<CrmRepository> repo) { return repo->contacts(); });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<QList<CrmContact>>(m_vault, [](std::shared_ptr<CrmRepository> repo) { return repo->contacts(); });
+    CrmReply<QList<CrmContact>> reply = co_await std::move(fetch);
+    std::optional<QList<CrmContact>> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     // A reply from before a lock, or older than a later load, is dropped.
     if (!ticket.live() || !self || number != m_contactLoads)
         co_return;
@@ -260,14 +259,10 @@ QCoro::Task<> PeopleScreen::_addPerson() {
     _refresh();
     const CrmLive ticket = CrmLive::of(this, m_vault);
     const CrmContactDraft sent = *draft;
-    std::optional<CrmContact> created;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([sent](std::shared_ptr<CrmRepository> repo) { return repo->createContact(sent); });
-        created = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<CrmContact>(m_vault, [sent](std::shared_ptr<CrmRepository> repo) { return repo->createContact(sent); });
+    CrmReply<CrmContact> reply = co_await std::move(fetch);
+    std::optional<CrmContact> created = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     if (created && ticket.live()) {
         auto reload = _loadContacts();
         co_await std::move(reload);
@@ -558,6 +553,8 @@ void CrmPeopleList::_filter() {
     const QString query = screen ? screen->query() : QString();
     CrmRow *last = nullptr;
     int shown = 0;
+    // One layout pass for the whole keystroke, not one per row shown or hidden.
+    m_surface->setUpdatesEnabled(false);
     if (screen && screen->contacts()) {
         for (const CrmContact &contact : *screen->contacts()) {
             CrmRow *row = m_byId.value(contact.id);
@@ -574,6 +571,7 @@ void CrmPeopleList::_filter() {
     }
     if (last)
         last->setDivider(false);
+    m_surface->setUpdatesEnabled(true);
     m_surface->setVisible(shown > 0);
     // The one state shown in place of the rows, made again only when it changes.
     QString key;

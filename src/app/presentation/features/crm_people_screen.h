@@ -17,6 +17,7 @@
 #include <optional>
 #include <variant>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zidurez {
@@ -108,7 +109,7 @@ private:
     quint64 m_contactLoads = 0;
     quint64 m_contactsRevision = 0;
 
-    QVBoxLayout *m_padded = nullptr;
+    QHBoxLayout *m_padded = nullptr;
     QVBoxLayout *m_column = nullptr;
     MvPageHeader *m_header = nullptr;
     QWidget *m_status = nullptr;

@@ -64,16 +64,12 @@ QCoro::Task<> CrmPersonProfile::load() {
     rebuild();
     const QString id = m_contactId;
     const bool sensitive = m_showSensitive;
-    std::optional<CrmProfile> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([id, sensitive](std::shared_ptr<CrmRepository> repo) {
-            return repo->profile(id, sensitive);
-        });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<CrmProfile>(m_vault, [id, sensitive](std::shared_ptr<CrmRepository> repo) {
+        return repo->profile(id, sensitive);
+    });
+    CrmReply<CrmProfile> reply = co_await std::move(fetch);
+    std::optional<CrmProfile> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     // Only the latest load is shown: a slower reply to an earlier switch position is dropped.
     if (!ticket.live() || number != m_loads)
         co_return;
@@ -157,12 +153,15 @@ void CrmPersonProfile::_content(QVBoxLayout *column) {
         for (const CrmChannel &channel : contact.channels) {
             auto *chip = new MvChip(crmChannelLabel(channel.type) + QStringLiteral(": ") + channel.value);
             chip->setDense(true);
+            chip->setTone(MvTone::neutral);
             wrap->addWidget(chip);
         }
         for (const QString &tag : contact.tags) {
             auto *chip = new MvChip(tag);
             chip->setDense(true);
             chip->setTone(MvTone::violet);
+            // A chip shows its tone only when marked.
+            chip->setSelected(true);
             wrap->addWidget(chip);
         }
         column->addWidget(chips);
@@ -173,12 +172,14 @@ void CrmPersonProfile::_content(QVBoxLayout *column) {
         chips->setObjectName(QStringLiteral("crm-profile-circles"));
         auto *wrap = new MvWrapLayout(chips, 6, 6);
         for (const CrmCircle &circle : profile.circles) {
-            auto *chip = new MvChip(circle.name.value_or(crmUnreadable()));
+            const QString name = circle.name.value_or(crmUnreadable());
+            auto *chip = new MvChip(name);
             chip->setObjectName(QStringLiteral("crm-profile-circle-") + circle.id);
+            chip->setAccessibleName(name);
             chip->setDense(true);
             chip->setIcon(kProfilePeopleGlyph);
-            if (circle.status == QLatin1String("proposed"))
-                chip->setTone(MvTone::warning);
+            chip->setTone(circle.status == QLatin1String("proposed") ? MvTone::warning : MvTone::neutral);
+            chip->setSelected(circle.status == QLatin1String("proposed"));
             wrap->addWidget(chip);
         }
         column->addWidget(chips);
@@ -236,6 +237,7 @@ void CrmPersonProfile::_content(QVBoxLayout *column) {
             auto *chip = new MvChip(QCoreApplication::translate("CrmPersonProfile", "Proposed"));
             chip->setDense(true);
             chip->setTone(MvTone::warning);
+            chip->setSelected(true);
             chip->setObjectName(QStringLiteral("crm-meeting-proposed-") + interaction.id);
             trailingMark = chip;
         } else {

@@ -61,16 +61,12 @@ QCoro::Task<> CrmMeetingPrepView::load() {
     const CrmLive ticket = liveTicket();
     const QStringList ids = m_contactIds;
     const std::optional<QString> interaction = m_interactionId;
-    std::optional<CrmMeetingPrep> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([ids, interaction](std::shared_ptr<CrmRepository> repo) {
-            return repo->meetingPrep(ids, interaction);
-        });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<CrmMeetingPrep>(m_vault, [ids, interaction](std::shared_ptr<CrmRepository> repo) {
+        return repo->meetingPrep(ids, interaction);
+    });
+    CrmReply<CrmMeetingPrep> reply = co_await std::move(fetch);
+    std::optional<CrmMeetingPrep> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     if (!ticket.live())
         co_return;
     m_prep = std::move(got);
@@ -89,12 +85,8 @@ void CrmMeetingPrepView::build(QVBoxLayout *column) {
         line->setObjectName(QStringLiteral("crm-prep-line"));
         column->addWidget(line);
     }
-    if (m_error) {
-        auto *message = new CrmMessage(*m_error, MvGlyphs::alertCircle, MvTone::danger);
-        message->setObjectName(QStringLiteral("crm-prep-error"));
-        column->addWidget(message);
-    } else if (!m_prep) {
-        column->addWidget(crmLoading());
+    if (m_error || !m_prep) {
+        column->addWidget(crmLoadState(m_error, QStringLiteral("crm-prep-error")));
     } else if (m_prep->attendees.isEmpty()) {
         auto *message = new CrmMessage(QCoreApplication::translate("CrmPrep", "No attendees to prepare."));
         message->setObjectName(QStringLiteral("crm-prep-empty"));
@@ -208,14 +200,10 @@ QCoro::Task<> CrmWhoKnowsView::load() {
         co_return;
     const CrmLive ticket = liveTicket();
     const QString topic = m_topic;
-    std::optional<QList<CrmWhoKnowsPerson>> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([topic](std::shared_ptr<CrmRepository> repo) { return repo->whoKnows(topic); });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<QList<CrmWhoKnowsPerson>>(m_vault, [topic](std::shared_ptr<CrmRepository> repo) { return repo->whoKnows(topic); });
+    CrmReply<QList<CrmWhoKnowsPerson>> reply = co_await std::move(fetch);
+    std::optional<QList<CrmWhoKnowsPerson>> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     if (!ticket.live())
         co_return;
     m_people = std::move(got);
@@ -226,12 +214,8 @@ QCoro::Task<> CrmWhoKnowsView::load() {
 void CrmWhoKnowsView::build(QVBoxLayout *column) {
     const QString title = QCoreApplication::translate("CrmWhoKnows", "Who knows about “%1”?").arg(m_topic);
     column->addWidget(crmDetailHeader(title, m_onBack, QStringLiteral("crm-who-knows-back")));
-    if (m_error) {
-        auto *message = new CrmMessage(*m_error, MvGlyphs::alertCircle, MvTone::danger);
-        message->setObjectName(QStringLiteral("crm-who-knows-error"));
-        column->addWidget(message);
-    } else if (!m_people) {
-        column->addWidget(crmLoading());
+    if (m_error || !m_people) {
+        column->addWidget(crmLoadState(m_error, QStringLiteral("crm-who-knows-error")));
     } else if (m_people->isEmpty()) {
         auto *message = new CrmMessage(QCoreApplication::translate("CrmWhoKnows", "Nobody is tied to that topic yet."));
         message->setObjectName(QStringLiteral("crm-who-knows-empty"));

@@ -158,16 +158,12 @@ QCoro::Task<> CrmSearchView::_search() {
     const CrmLive ticket = liveTicket();
     const bool sensitive = m_includeSensitive;
     const std::optional<QString> kind = m_kind.isEmpty() ? std::nullopt : std::optional<QString>(m_kind);
-    std::optional<CrmSearchPage> got;
-    std::optional<QString> failure;
-    try {
-        auto task = m_vault->guard([query, sensitive, kind](std::shared_ptr<CrmRepository> repo) {
-            return repo->search(query, sensitive, kind);
-        });
-        got = co_await std::move(task);
-    } catch (...) {
-        failure = crmFailureText(std::current_exception());
-    }
+    auto fetch = crmFetch<CrmSearchPage>(m_vault, [query, sensitive, kind](std::shared_ptr<CrmRepository> repo) {
+        return repo->search(query, sensitive, kind);
+    });
+    CrmReply<CrmSearchPage> reply = co_await std::move(fetch);
+    std::optional<CrmSearchPage> got = std::move(reply.value);
+    std::optional<QString> failure = std::move(reply.failure);
     if (!ticket.live() || number != m_request)
         co_return;
     m_loading = false;

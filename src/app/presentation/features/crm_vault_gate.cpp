@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/features/crm_common.h"
+#include "app/presentation/features/crm_page.h"
 #include "app/presentation/features/settings_sections.h"
 #include "app/state/crm_vault_controller.h"
 #include "app/ui/mv_button.h"
@@ -24,33 +25,6 @@ namespace zidurez {
 
 namespace {
 
-
-// A turning arc while the status loads.
-class CrmGateSpinner : public QWidget {
-public:
-    explicit CrmGateSpinner(QWidget *parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("crm-vault-loading"));
-        setFixedSize(28, 28);
-        m_timer.setInterval(40);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 24) % 360;
-            update();
-        });
-        m_timer.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ZidurezPalette::of(this).accent, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 // The small violet tile with the lock in front of each form's title.
 class CrmGateTile : public QWidget {
@@ -267,9 +241,12 @@ void CrmVaultGate::rebuild() {
     };
 
     switch (phase) {
-    case CrmVaultPhase::loading:
-        column->addWidget(new CrmGateSpinner(m_card), 0, Qt::AlignHCenter);
+    case CrmVaultPhase::loading: {
+        QWidget *spinner = crmSpinner(28, true, m_card);
+        spinner->setObjectName(QStringLiteral("crm-vault-loading"));
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
         break;
+    }
     case CrmVaultPhase::unavailable: {
         auto *message = new CrmMessage(CrmVaultController::needsSessionText(), MvGlyphs::info, MvTone::neutral);
         message->setObjectName(QStringLiteral("crm-vault-unavailable"));
