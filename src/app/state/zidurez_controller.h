@@ -626,6 +626,8 @@ public:
     // call; callers read `workflowActionError` after a false answer.
     bool workflowBusy() const { return m_flow.workflowActionRunning; }
     const std::optional<QString> &workflowActionError() const { return m_flow.workflowActionError; }
+    // The Flow was read again after the latest guarded write (`reviewWorkflowAction`).
+    bool workflowReviewed() const { return m_flow.workflowReviewed; }
     bool workflowWatchSupported() const;
     virtual QCoro::Task<bool> _workflowAction(QString action, WorkflowChange change = {});
     QCoro::Task<bool> moveWorkflow(QList<WorkflowRef> refs, WorkflowRef target, bool after);

@@ -3,6 +3,8 @@
 #include "app/core/detach.h"
 #include "app/data/fixture_repository.h"
 #include "app/models/structure.h"
+#include "app/presentation/features/mcp_connections_settings.h"
+#include "app/presentation/features/onboarding/onboarding_connect_ai.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
@@ -978,5 +980,21 @@ bool StatusesSettingsPanel::eventFilter(QObject *watched, QEvent *event) {
     }
     return SettingsPanel::eventFilter(watched, event);
 }
+
+// ---- connections ---------------------------------------------------------------------------------
+
+ConnectionsSettingsPanel::ConnectionsSettingsPanel(ZidurezController *controller, QWidget *parent)
+    : SettingsPanel(parent), m_controller(controller) {
+    setObjectName(QStringLiteral("settings-connections"));
+    auto *column = settingsColumn(this);
+    column->addWidget(new SettingsHeading(QCoreApplication::translate("SettingsScreen", "Connections"),
+                                          QCoreApplication::translate("SettingsScreen", "Connect your calendar and manage your assistants’ access."), this));
+    std::shared_ptr<McpTokensApi> api = controller ? controller->mcpTokensApi() : nullptr;
+    const std::optional<QUrl> origin = controller ? controller->workspaceOrigin() : std::nullopt;
+    column->addWidget(new McpConnectionsCard(api, onbMcpUrlFor(origin), this));
+    column->addStretch(1);
+}
+
+ConnectionsSettingsPanel::~ConnectionsSettingsPanel() = default;
 
 } // namespace zidurez

@@ -155,4 +155,15 @@ private:
     QPointer<StatusAppearancePicker> m_newPicker;
 };
 
+// The Connections section: the external calendar card and the MCP assistants card.
+class ConnectionsSettingsPanel : public SettingsPanel {
+    Q_OBJECT
+public:
+    explicit ConnectionsSettingsPanel(ZidurezController *controller, QWidget *parent = nullptr);
+    ~ConnectionsSettingsPanel() override;
+
+private:
+    QPointer<ZidurezController> m_controller;
+};
+
 } // namespace zidurez

@@ -10,7 +10,9 @@
 #include "app/presentation/features/handedness_settings.h"
 #include "app/presentation/features/language_settings.h"
 #include "app/presentation/features/native_editor_settings.h"
+#include "app/presentation/features/reminders_settings.h"
 #include "app/presentation/features/settings_catalog.h"
+#include "app/presentation/features/settings_sync.h"
 #include "app/presentation/features/trash_settings.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/zidurez_controller.h"
@@ -41,19 +43,6 @@ QString tx(const char *source) { return QCoreApplication::translate("SettingsScr
 
 constexpr MvGlyph kSettingsGlyph{0xE29A};
 
-SettingsPanel *headingOnly(SettingsScreen &screen, int index) {
-    const SettingsScreen::Section &section = SettingsScreen::sections().at(index);
-    auto *panel = new SettingsPanel();
-    panel->setObjectName(QStringLiteral("settings-section-%1").arg(index));
-    auto *column = settingsColumn(panel);
-    std::optional<QString> subtitle;
-    if (section.subtitle) subtitle = tx(section.subtitle);
-    column->addWidget(new SettingsHeading(tx(section.label), subtitle, panel));
-    column->addStretch(1);
-    Q_UNUSED(screen);
-    return panel;
-}
-
 SettingsPanel *makeGeneral(SettingsScreen &screen);
 
 } // namespace
@@ -62,24 +51,22 @@ SettingsPanel *makeGeneral(SettingsScreen &screen);
 
 const QList<SettingsScreen::Section> &SettingsScreen::sections() {
     static const QList<Section> list = {
-        {kSettingsGlyph, QT_TRANSLATE_NOOP("SettingsScreen", "General"), nullptr, makeGeneral},
-        {MvGlyph{0xE29E}, QT_TRANSLATE_NOOP("SettingsScreen", "Focus"), nullptr,
+        {kSettingsGlyph, QT_TRANSLATE_NOOP("SettingsScreen", "General"), makeGeneral},
+        {MvGlyph{0xE29E}, QT_TRANSLATE_NOOP("SettingsScreen", "Focus"),
          [](SettingsScreen &s) -> SettingsPanel * { return new FocusSettingsPanel(s.controller()); }},
         {MvGlyph{0xE059}, QT_TRANSLATE_NOOP("SettingsScreen", "Reminders"),
-         QT_TRANSLATE_NOOP("SettingsScreen", "Due dates, email and notifications at your pace."),
-         [](SettingsScreen &s) { return headingOnly(s, kReminders); }},
-        {MvGlyph{0xE1D0}, QT_TRANSLATE_NOOP("SettingsScreen", "Statuses"), nullptr,
+         [](SettingsScreen &s) -> SettingsPanel * { return new RemindersSettingsPanel(s.controller()); }},
+        {MvGlyph{0xE1D0}, QT_TRANSLATE_NOOP("SettingsScreen", "Statuses"),
          [](SettingsScreen &s) -> SettingsPanel * { return new StatusesSettingsPanel(s.controller()); }},
         {kSettingsGlyph, QT_TRANSLATE_NOOP("SettingsScreen", "Connections"),
-         QT_TRANSLATE_NOOP("SettingsScreen", "Connect your calendar and manage your assistants’ access."),
-         [](SettingsScreen &s) { return headingOnly(s, kConnections); }},
-        {MvGlyph{0xE18E}, QT_TRANSLATE_NOOP("SettingsScreen", "Trash"), nullptr,
+         [](SettingsScreen &s) -> SettingsPanel * { return new ConnectionsSettingsPanel(s.controller()); }},
+        {MvGlyph{0xE18E}, QT_TRANSLATE_NOOP("SettingsScreen", "Trash"),
          [](SettingsScreen &s) -> SettingsPanel * { return new TrashSettingsPanel(s.controller()); }},
-        {MvGlyph{0xE089}, QT_TRANSLATE_NOOP("SettingsScreen", "Data"), nullptr,
+        {MvGlyph{0xE089}, QT_TRANSLATE_NOOP("SettingsScreen", "Data"),
          [](SettingsScreen &s) -> SettingsPanel * { return new DataSettingsPanel(s.controller()); }},
-        {MvGlyph{0xE633}, QT_TRANSLATE_NOOP("SettingsScreen", "Sync"), nullptr,
-         [](SettingsScreen &s) { return headingOnly(s, kSync); }},
-        {MvGlyph{0xE19F}, QT_TRANSLATE_NOOP("SettingsScreen", "Profile"), nullptr,
+        {MvGlyph{0xE633}, QT_TRANSLATE_NOOP("SettingsScreen", "Sync"),
+         [](SettingsScreen &s) -> SettingsPanel * { return new SyncSettingsPanel(s.controller()); }},
+        {MvGlyph{0xE19F}, QT_TRANSLATE_NOOP("SettingsScreen", "Profile"),
          [](SettingsScreen &s) -> SettingsPanel * { return new ProfileSettingsPanel(s.controller(), s.demo()); }},
         {CrmGlyphs::lock, QT_TRANSLATE_NOOP("SettingsScreen", "Vault"), nullptr,
          [](SettingsScreen &s) -> SettingsPanel * { return new CrmVaultSettingsPanel(crmVaultNear(&s)); }},

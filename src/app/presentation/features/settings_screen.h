@@ -42,11 +42,10 @@ public:
     static constexpr int kProfile = 8;
     static constexpr int kVault = 9;
 
-    // One entry of the section list. A section without a maker shows its heading alone.
+    // One entry of the section list.
     struct Section {
         MvGlyph icon;
-        const char *label;    // translated in the context "SettingsScreen"
-        const char *subtitle; // the heading's line of a section shown by its heading alone, or null
+        const char *label; // translated in the context "SettingsScreen"
         std::function<SettingsPanel *(SettingsScreen &screen)> make;
     };
     // The sections in index order.

@@ -40,8 +40,25 @@ QColor settingsInk(const ZidurezPalette &palette, SettingsInk ink) {
     case SettingsInk::faint: return palette.textFaint;
     case SettingsInk::accent: return palette.accent;
     case SettingsInk::danger: return QColor::fromRgba(kSettingsDanger);
+    case SettingsInk::warning: return QColor::fromRgba(kSettingsWarning);
     }
     return palette.text;
+}
+
+SettingsSpinner::SettingsSpinner(int diameter, QWidget *parent)
+    : QWidget(parent), m_diameter(diameter), m_ticker(std::make_unique<MvTicker>(this)) {
+    setFixedSize(diameter + 4, diameter + 4);
+    m_ticker->setRunning(true);
+}
+
+SettingsSpinner::~SettingsSpinner() = default;
+
+void SettingsSpinner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    MvEnvironment *env = MvEnvironment::of(this);
+    mvPaintSpinner(painter, QRectF(2, 2, m_diameter, m_diameter), ZidurezPalette::of(this).textSecondary, 2,
+                   env ? env->clock().monotonic() : Duration{0});
 }
 
 SettingsText::SettingsText(const QString &text, const MvTextStyle &style, SettingsInk ink, int maxLines, QWidget *parent)

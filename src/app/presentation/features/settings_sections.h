@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -24,13 +25,16 @@ namespace zidurez {
 class MvAnimatedColumn;
 class MvIconButton;
 class MvSwitch;
+class MvTicker;
 class ZidurezController;
 
 // The palette roles the settings draw text and glyphs with.
-enum class SettingsInk { text, secondary, faint, accent, danger };
+enum class SettingsInk { text, secondary, faint, accent, danger, warning };
 QColor settingsInk(const ZidurezPalette &palette, SettingsInk ink);
 // The danger red of failure texts.
 inline constexpr QRgb kSettingsDanger = 0xFFD0443A;
+// The warning amber of notices that ask for attention.
+inline constexpr QRgb kSettingsWarning = 0xFFC98A1B;
 
 // Text in a kit style whose colour is a palette role, taken again whenever the palette changes.
 class SettingsText : public MvTextLabel {
@@ -68,6 +72,21 @@ private:
     MvGlyph m_glyph;
     double m_size;
     SettingsInk m_ink;
+};
+
+// A circular progress arc of `diameter` px turning on the clock, in the secondary text colour.
+class SettingsSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsSpinner(int diameter, QWidget *parent = nullptr);
+    ~SettingsSpinner() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_diameter;
+    std::unique_ptr<MvTicker> m_ticker;
 };
 
 // The raised card look of the settings: surface fill, a 1-px line border, rounded corners and a soft

@@ -1,0 +1,1111 @@
+#include "app/presentation/features/settings_sync.h"
+
+#include "app/core/detach.h"
+#include "app/models/flashcard.h"
+#include "app/models/focus_records.h"
+#include "app/models/structure.h"
+#include "app/models/task_document.h"
+#include "app/models/task_item.h"
+#include "app/state/task_tools/task_schedule.h"
+#include "app/state/zidurez_controller.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_wrap_layout.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+QString tx(const char *source) { return QCoreApplication::translate("SyncSettings", source); }
+QString txn(const char *source, int n) { return QCoreApplication::translate("SyncSettings", source, nullptr, n); }
+
+constexpr MvGlyph kRefreshGlyph{0xE145};
+constexpr MvGlyph kCompareGlyph{0xE24A};
+constexpr MvGlyph kCopyGlyph{0xE09E};
+
+const Json &valueAt(const Json &map, const char *key) {
+    static const Json kNull;
+    if (!map.is_object()) return kNull;
+    auto it = map.find(key);
+    return it == map.end() ? kNull : *it;
+}
+
+std::optional<QString> textAt(const Json &map, const char *key) {
+    const Json &value = valueAt(map, key);
+    if (!value.is_string()) return std::nullopt;
+    return QString::fromStdString(value.get<std::string>());
+}
+
+QString pathOf(const PendingOperation &operation) { return textAt(operation.base(), "path").value_or(QString()); }
+
+QString methodOf(const PendingOperation &operation) { return textAt(operation.base(), "method").value_or(QStringLiteral("POST")); }
+
+std::optional<TaskGroup> groupById(const ZidurezController &controller, const QString &id) {
+    for (const TaskGroup &group : controller.groups())
+        if (group.id() == id) return group;
+    return std::nullopt;
+}
+
+std::optional<Sprint> sprintById(const ZidurezController &controller, const QString &id) {
+    for (const Sprint &sprint : controller.sprints())
+        if (sprint.id() == id) return sprint;
+    return std::nullopt;
+}
+
+SyncButton refreshButton(ZidurezController &controller, const QString &label) {
+    SyncButton button;
+    button.label = label;
+    button.icon = kRefreshGlyph;
+    button.enabled = !controller.refreshing();
+    button.key = QStringLiteral("sync-refresh");
+    QPointer<ZidurezController> guard(&controller);
+    button.action = [guard] { if (guard) detach(guard->refresh()); };
+    return button;
+}
+
+SyncButton releaseButton(ZidurezController &controller, const QString &label, const QString &opId) {
+    SyncButton button;
+    button.label = label;
+    button.variant = MvButtonVariant::primary;
+    button.key = QStringLiteral("sync-release-") + opId;
+    QPointer<ZidurezController> guard(&controller);
+    button.action = [guard, opId] { if (guard) detach(guard->resolveUncertainAction(opId)); };
+    return button;
+}
+
+QCoro::Task<> discardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
+    if (!context || !controller) co_return;
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(context, tx("Discard this change?"),
+                             tx("Only this change will be lost, and the data from the server will be used."), tx("Discard"), options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !controller) co_return;
+    auto run = controller->discardDeniedOperation(opId);
+    co_await std::move(run);
+}
+
+// A circle filled with a colour, or with the palette's faint text colour.
+class SyncSwatch : public QWidget {
+public:
+    SyncSwatch(std::optional<QColor> color, int diameter, QWidget *parent)
+        : QWidget(parent), m_color(std::move(color)) { setFixedSize(diameter, diameter); }
+    std::optional<QColor> color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.value_or(ZidurezPalette::of(this).textFaint));
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    std::optional<QColor> m_color;
+};
+
+// A read-only text panel on the raised fill; long texts scroll inside it.
+class SyncTextPanel : public QWidget {
+public:
+    SyncTextPanel(const QString &text, QWidget *parent) : QWidget(parent) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 12, 12, 12);
+        m_edit = new QPlainTextEdit(this);
+        m_edit->setReadOnly(true);
+        m_edit->setFrameShape(QFrame::NoFrame);
+        m_edit->setPlainText(text);
+        m_edit->setFont(MvText::small(QColor()).font(this, font()));
+        m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        const int lines = std::clamp(int(text.count(QLatin1Char('\n'))) + 1, 1, 12);
+        m_edit->setFixedHeight(int(lines * QFontMetrics(m_edit->font()).lineSpacing()) + 10);
+        column->addWidget(m_edit);
+        restyle();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ZidurezPalette::of(this).surfaceAlt);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+    void changeEvent(QEvent *event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) restyle();
+    }
+
+private:
+    void restyle() {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        QPalette p = m_edit->palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        p.setColor(QPalette::Text, palette.text);
+        m_edit->setPalette(p);
+        m_edit->viewport()->setAutoFillBackground(false);
+    }
+    QPlainTextEdit *m_edit;
+};
+
+MvTextStyle styleOf(SyncItem::Style style) {
+    switch (style) {
+    case SyncItem::Style::title: return MvText::body(QColor(), 600);
+    case SyncItem::Style::small: return MvText::small(QColor());
+    case SyncItem::Style::body: break;
+    }
+    return MvText::body(QColor());
+}
+
+// The status label of a group or sprint: a custom status of the resource's owner and of that
+// category, else the built-in status.
+QString statusLabel(const ZidurezController &controller, const std::optional<QString> &status,
+                    const std::optional<QString> &customStatusId, const QString &ownerId) {
+    if (customStatusId && !customStatusId->isEmpty()) {
+        for (const CustomStatus &custom : controller.customStatuses())
+            if (custom.id() == *customStatusId && custom.userId() == ownerId && status && custom.category() == *status)
+                return custom.name();
+        return tx("Custom status unavailable");
+    }
+    const QString value = status.value_or(QString());
+    if (value == QLatin1String("pending")) return tx("Pending");
+    if (value == QLatin1String("in_progress")) return tx("In progress");
+    if (value == QLatin1String("completed")) return tx("Completed");
+    return tx("Status unavailable");
+}
+
+std::optional<QColor> hexSwatch(const QString &text) {
+    static const QRegularExpression hex(QStringLiteral("^#([0-9a-fA-F]{6})$"));
+    const QRegularExpressionMatch match = hex.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    return QColor::fromRgb(QRgb(0xFF000000u | match.captured(1).toUInt(nullptr, 16)));
+}
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+// PENDING-FOCUS: replaced by the focus timer's helpers once they are on main.
+QString FOCUS_TIMER_TEXT(qint64 ms) {
+    const qint64 total = ms / 1000;
+    const qint64 h = total / 3600, m = (total / 60) % 60, sec = total % 60;
+    if (h == 0) return twoDigits(int(m)) + QLatin1Char(':') + twoDigits(int(sec));
+    return QString::number(h) + QLatin1Char(':') + twoDigits(int(m)) + QLatin1Char(':') + twoDigits(int(sec));
+}
+QCoro::Task<> FOCUS_REVIEW(QPointer<QWidget>, QPointer<ZidurezController>, QString) { co_return; }
+
+} // namespace
+
+// ---- the building blocks ------------------------------------------------------------------------------
+
+bool SyncButton::sameLook(const SyncButton &o) const {
+    return label == o.label && variant == o.variant && size == o.size && icon.has_value() == o.icon.has_value()
+        && (!icon || icon->codePoint == o.icon->codePoint) && enabled == o.enabled && busy == o.busy && key == o.key;
+}
+
+SyncItem SyncItem::line(QString text, Style style, SettingsInk ink, QString key) {
+    SyncItem item;
+    item.text = std::move(text);
+    item.style = style;
+    item.ink = ink;
+    item.key = std::move(key);
+    return item;
+}
+
+SyncItem SyncItem::row(QList<SyncButton> buttons) {
+    SyncItem item;
+    item.kind = Kind::buttons;
+    item.buttons = std::move(buttons);
+    return item;
+}
+
+bool SyncItem::sameLook(const SyncItem &o) const {
+    if (kind != o.kind || text != o.text || style != o.style || ink != o.ink || key != o.key || gapAbove != o.gapAbove
+        || color != o.color || diameter != o.diameter || swatchAfter != o.swatchAfter || buttons.size() != o.buttons.size())
+        return false;
+    for (int i = 0; i < buttons.size(); ++i)
+        if (!buttons[i].sameLook(o.buttons[i])) return false;
+    return true;
+}
+
+SyncBlock::SyncBlock(bool outlined, QWidget *parent) : QWidget(parent), m_outlined(outlined) {
+    m_body = new QVBoxLayout(this);
+    const QMargins room = outlined ? QMargins() : settingsCardShadowRoom();
+    const int pad = outlined ? 18 : 16;
+    m_body->setContentsMargins(pad + room.left(), pad + room.top(), pad + room.right(), pad + room.bottom());
+    m_body->setSpacing(6);
+}
+
+void SyncBlock::setItems(QList<SyncItem> items) {
+    bool same = items.size() == m_items.size();
+    for (int i = 0; same && i < items.size(); ++i) same = items[i].sameLook(m_items[i]);
+    if (same) {
+        // Only the actions may differ: hand them to the buttons already shown.
+        const QList<MvButton *> shown = findChildren<MvButton *>();
+        int n = 0;
+        for (const SyncItem &item : items)
+            for (const SyncButton &button : item.buttons) {
+                for (MvButton *widget : shown)
+                    if (widget->property("syncIndex").toInt() == n)
+                        widget->setOnPressed(button.enabled ? button.action : std::function<void()>());
+                ++n;
+            }
+        m_items = std::move(items);
+        return;
+    }
+    while (QLayoutItem *old = m_body->takeAt(0)) {
+        if (QWidget *widget = old->widget()) widget->deleteLater();
+        delete old;
+    }
+    m_items = std::move(items);
+    int buttonIndex = 0;
+    for (const SyncItem &item : m_items) {
+        if (item.gapAbove > 0) m_body->addSpacing(item.gapAbove);
+        QWidget *widget = nullptr;
+        switch (item.kind) {
+        case SyncItem::Kind::text:
+            widget = new SettingsText(item.text, styleOf(item.style), item.ink, 0, this);
+            break;
+        case SyncItem::Kind::panel:
+            widget = new SyncTextPanel(item.text, this);
+            break;
+        case SyncItem::Kind::buttons: {
+            widget = new QWidget(this);
+            auto *wrap = new MvWrapLayout(widget, 8, 8);
+            for (const SyncButton &button : item.buttons) {
+                auto *b = new MvButton(button.label, widget);
+                b->setObjectName(button.key);
+                b->setVariant(button.variant);
+                b->setSize(button.size);
+                b->setIcon(button.icon);
+                b->setBusy(button.busy);
+                b->setProperty("syncIndex", buttonIndex++);
+                b->setOnPressed(button.enabled ? button.action : std::function<void()>());
+                wrap->addWidget(b);
+            }
+            break;
+        }
+        case SyncItem::Kind::swatch: {
+            widget = new QWidget(this);
+            auto *row = new QHBoxLayout(widget);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+            auto *dot = new SyncSwatch(item.color, item.diameter, widget);
+            auto *text = new SettingsText(item.text, styleOf(item.style), item.ink, 1, widget);
+            if (item.swatchAfter) {
+                dot->setObjectName(item.key);
+                row->addWidget(text);
+                row->addWidget(dot);
+                row->addStretch(1);
+            } else {
+                row->addWidget(dot);
+                row->addWidget(text, 1);
+            }
+            break;
+        }
+        }
+        if (!item.key.isEmpty() && !(item.kind == SyncItem::Kind::swatch && item.swatchAfter)) widget->setObjectName(item.key);
+        m_body->addWidget(widget);
+    }
+}
+
+QStringList SyncBlock::texts() const {
+    QStringList out;
+    for (const SyncItem &item : m_items) {
+        if (item.kind == SyncItem::Kind::buttons) {
+            for (const SyncButton &button : item.buttons) out << button.label;
+        } else {
+            out << item.text;
+        }
+    }
+    return out;
+}
+
+void SyncBlock::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    if (m_outlined) {
+        p.setPen(QPen(palette.border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        return;
+    }
+    paintSettingsCard(p, QRectF(rect()).marginsRemoved(settingsCardShadowRoom()), palette);
+}
+
+// ---- labels -------------------------------------------------------------------------------------------
+
+QString deniedChangeLabel(const ZidurezController &controller, const PendingOperation &operation) {
+    std::optional<QString> title;
+    for (const TaskItem &task : controller.tasks())
+        if (task.id() == operation.resourceId()) {
+            title = task.title();
+            break;
+        }
+    if (!title)
+        for (const TaskDocument &document : controller.documents())
+            if (document.id() == operation.resourceId()) {
+                title = document.title();
+                break;
+            }
+    const bool status = operation.patch().is_object() && operation.patch().contains("status");
+    const QString object = status ? tx("the status") : tx("a change");
+    const QString quoted = title ? QLatin1Char('"') + *title + QLatin1Char('"') : QString();
+    if (operation.phase() == PendingPhase::parked)
+        return title ? tx("Could not send %1 in %2 after several attempts. It is still saved here.").arg(object, quoted)
+                     : tx("Could not send %1 after several attempts. It is still saved here.").arg(object);
+    return title ? tx("Could not apply %1 in %2: no access or no longer available.").arg(object, quoted)
+                 : tx("Could not apply %1 to an item you no longer have access to.").arg(object);
+}
+
+QString SyncSettingsPanel::statusLine(const ZidurezController &controller) {
+    if (controller.syncError()) return *controller.syncError();
+    if (controller.offline()) return tx("You are offline. Saved changes will wait for a connection.");
+    if (!controller.uncertainActions().empty()) return tx("Some actions are waiting for review.");
+    if (controller.hasPendingWrites()) return tx("Some changes are waiting to sync.");
+    return tx("No pending changes.");
+}
+
+QString SyncSettingsPanel::wsLabel(const ZidurezController &controller) {
+    QString label;
+    switch (controller.linkState()) {
+    case WsLinkState::disconnected: label = tx("Real time: disconnected"); break;
+    case WsLinkState::connecting: label = tx("Real time: connecting…"); break;
+    case WsLinkState::connected: label = tx("Real time: connected"); break;
+    case WsLinkState::reconnecting: label = tx("Real time: reconnecting…"); break;
+    }
+    if (!controller.lastEventAt()) return label;
+    const DateTime local = controller.lastEventAt()->toLocal();
+    const QString time = twoDigits(local.hour()) + QLatin1Char(':') + twoDigits(local.minute()) + QLatin1Char(':') + twoDigits(local.second());
+    return tx("%1 · last event %2 at %3").arg(label, controller.lastEventName().value_or(QString()), time);
+}
+
+QString SyncSettingsPanel::gradeLabel(const Json &grade) {
+    if (grade.is_number_integer()) {
+        switch (grade.get<qint64>()) {
+        case 0: return tx("Again");
+        case 1: return tx("Hard");
+        case 2: return tx("Fair");
+        case 3: return tx("Good");
+        case 4: return tx("Easy");
+        default: break;
+        }
+    }
+    return tx("No data");
+}
+
+SyncSettingsPanel::ReviewCard SyncSettingsPanel::reviewCardFor(const PendingOperation &operation) {
+    const std::optional<QString> focusGroup = textAt(operation.base(), "focusGroupId");
+    if (focusGroup && !focusGroup->isEmpty()) return ReviewCard::focusTime;
+    const QString path = pathOf(operation);
+    const QString &resource = operation.resourceId();
+    if (resource.startsWith(QLatin1String("schedule:")) && path.endsWith(QLatin1String("/schedule"))) return ReviewCard::schedule;
+    if (resource == QLatin1String("create-tag") && path == QLatin1String("/api/tags")) return ReviewCard::tagCreation;
+    const bool cardReview = path == QLatin1String("/api/flashcards") && textAt(operation.patch(), "action") == QStringLiteral("review");
+    if (resource != QLatin1String("create-task") && !cardReview) return ReviewCard::structure;
+    return resource == QLatin1String("create-task") ? ReviewCard::taskCreation : ReviewCard::cardReview;
+}
+
+QString SyncSettingsPanel::logText(const Json &entry) {
+    const QString kind = textAt(entry, "kind") == QStringLiteral("document") ? tx("a document") : tx("a task");
+    const Json &status = valueAt(entry, "status");
+    const bool denied = status.is_number() && status.get<double>() == 403;
+    return tx("Change to %1 was removed: %2.").arg(kind, denied ? tx("no access") : tx("it no longer exists"));
+}
+
+QList<SyncSettingsPanel::LogLine> SyncSettingsPanel::logLines(const std::vector<Json> &log) {
+    QList<LogLine> out;
+    for (auto it = log.rbegin(); it != log.rend() && out.size() < 8; ++it)
+        out << LogLine{QStringLiteral("sync-log-") + textAt(*it, "at").value_or(QString()) + QLatin1Char('-')
+                           + textAt(*it, "resourceId").value_or(QString()),
+                       logText(*it)};
+    return out;
+}
+
+// ---- the stateless cards -------------------------------------------------------------------------------
+
+QList<SyncItem> SyncSettingsPanel::focusTimeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context) {
+    QList<SyncItem> items;
+    items << SyncItem::line(tx("Focus time to review"), SyncItem::Style::title);
+    const Json &delta = valueAt(operation.base(), "deltaMs");
+    if ((delta.is_number_integer() || delta.is_number_unsigned()) && delta.get<qint64>() >= 0)
+        items << SyncItem::line(tx("Duration: %1").arg(FOCUS_TIMER_TEXT(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
+                                QStringLiteral("focus-review-duration"));
+    items << SyncItem::line(tx("Check the receipt to confirm the entry or return the time to the session."), SyncItem::Style::body,
+                            SettingsInk::secondary);
+    SyncButton review;
+    review.label = tx("Review focus time");
+    review.key = QStringLiteral("focus-review-") + operation.id();
+    QPointer<ZidurezController> guard(&controller);
+    QPointer<QWidget> where(context);
+    const QString groupId = textAt(operation.base(), "focusGroupId").value_or(QString());
+    review.action = [guard, where, groupId] {
+        if (guard && where) detach(FOCUS_REVIEW(where, guard, groupId));
+    };
+    items << SyncItem::row({review});
+    return items;
+}
+
+QList<SyncItem> SyncSettingsPanel::creationItems(ZidurezController &controller, const PendingOperation &operation) {
+    const bool task = operation.resourceId() == QLatin1String("create-task");
+    const Json &body = operation.patch();
+    QList<SyncItem> items;
+    items << SyncItem::line(task ? tx("Task creation to review") : tx("Card review to check"), SyncItem::Style::title);
+    QString subject;
+    if (task) {
+        subject = textAt(body, "title").value_or(tx("Untitled task"));
+    } else {
+        subject = tx("Card unavailable");
+        for (const FlashcardItem &card : controller.flashcardItems())
+            if (card.id() == operation.resourceId()) {
+                subject = card.front();
+                break;
+            }
+    }
+    items << SyncItem::line(subject);
+    if (task) {
+        const Json &groupValue = valueAt(body, "groupId");
+        const std::optional<QString> groupId = groupValue.is_null() ? std::nullopt : std::optional<QString>(jsonString(groupValue));
+        QString group = tx("No group");
+        if (groupId) {
+            const std::optional<TaskGroup> found = groupById(controller, *groupId);
+            group = found ? found->title() : tx("Unavailable");
+        }
+        items << SyncItem::line(tx("Group: %1").arg(group), SyncItem::Style::small, SettingsInk::secondary);
+        if (controller.refreshConfirmed()) {
+            int n = 0;
+            for (const TaskItem &t : controller.tasks())
+                if (t.title() == subject && t.groupId() == groupId) ++n;
+            items << SyncItem::line(txn("%n visible task(s) with the same title and group", n), SyncItem::Style::small);
+        }
+    } else {
+        items << SyncItem::line(tx("Rating sent: %1").arg(gradeLabel(valueAt(body, "grade"))), SyncItem::Style::small);
+    }
+    items << SyncItem::line(task ? tx("Check your tasks for duplicates before allowing another attempt.")
+                                 : tx("Check the card status before allowing another attempt."),
+                            SyncItem::Style::small);
+    items << SyncItem::row({controller.refreshConfirmed() ? releaseButton(controller, tx("I reviewed it; allow another attempt"), operation.id())
+                                                          : refreshButton(controller, tx("Refresh and review"))});
+    return items;
+}
+
+QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller, const PendingOperation &operation) {
+    const QString path = pathOf(operation);
+    const QString method = methodOf(operation);
+    const Json &body = operation.patch();
+    enum class Kind { workflow, group, sprint, document, cards };
+    Kind kind = Kind::cards;
+    if (path.startsWith(QLatin1String("/api/workflow/native"))) kind = Kind::workflow;
+    else if (path.startsWith(QLatin1String("/api/groups"))) kind = Kind::group;
+    else if (path.startsWith(QLatin1String("/api/sprints"))) kind = Kind::sprint;
+    else if (path.startsWith(QLatin1String("/api/documents"))) kind = Kind::document;
+    const bool stateChange = method == QLatin1String("POST") && (kind == Kind::group || kind == Kind::sprint)
+                             && path.endsWith(QLatin1String("/state"));
+    QString action;
+    if (kind == Kind::workflow) {
+        const QString requested = textAt(body, "action").value_or(QString());
+        static const QStringList known = {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("move"), QStringLiteral("clear")};
+        action = known.contains(requested) ? requested : QStringLiteral("change");
+    } else if (stateChange) {
+        action = QStringLiteral("stateChange");
+    } else if (method == QLatin1String("DELETE")) {
+        action = QStringLiteral("delete");
+    } else if (method == QLatin1String("PUT")) {
+        action = QStringLiteral("change");
+    } else {
+        action = QStringLiteral("create");
+    }
+    const QString &resource = operation.resourceId();
+    const int colon = resource.indexOf(QLatin1Char(':'));
+    const QString key = colon >= 0 ? resource.mid(colon + 1) : resource;
+    const std::optional<ZidurezUser> &user = controller.user();
+
+    static const QHash<QString, const char *> actions = {
+        {QStringLiteral("add"), QT_TRANSLATE_NOOP("SyncSettings", "Addition to")},
+        {QStringLiteral("remove"), QT_TRANSLATE_NOOP("SyncSettings", "Removal from")},
+        {QStringLiteral("move"), QT_TRANSLATE_NOOP("SyncSettings", "Reorder of")},
+        {QStringLiteral("clear"), QT_TRANSLATE_NOOP("SyncSettings", "Clearing of")},
+        {QStringLiteral("stateChange"), QT_TRANSLATE_NOOP("SyncSettings", "Status change for")},
+        {QStringLiteral("delete"), QT_TRANSLATE_NOOP("SyncSettings", "Deletion of")},
+        {QStringLiteral("create"), QT_TRANSLATE_NOOP("SyncSettings", "Creation of")},
+        {QStringLiteral("change"), QT_TRANSLATE_NOOP("SyncSettings", "Change to")},
+    };
+    const char *objects[] = {QT_TRANSLATE_NOOP("SyncSettings", "your Flow"), QT_TRANSLATE_NOOP("SyncSettings", "a group"),
+                             QT_TRANSLATE_NOOP("SyncSettings", "a sprint"), QT_TRANSLATE_NOOP("SyncSettings", "a document"),
+                             QT_TRANSLATE_NOOP("SyncSettings", "cards")};
+    QList<SyncItem> items;
+    items << SyncItem::line(tx("To review: %1 %2").arg(tx(actions.value(action)), tx(objects[int(kind)])), SyncItem::Style::title);
+
+    std::optional<QString> subject;
+    const bool creation = method == QLatin1String("POST") && !stateChange;
+    if (stateChange && !user) {
+        subject.reset();
+    } else if (kind == Kind::workflow) {
+        subject = tx("Personal Flow");
+    } else if (kind == Kind::group) {
+        if (creation && user) subject = textAt(body, "title");
+        else if (auto group = groupById(controller, key)) subject = group->title();
+    } else if (kind == Kind::sprint) {
+        const std::optional<QString> groupId = textAt(body, "groupId");
+        if (creation && groupId && controller.canEditGroup(*groupId)) subject = textAt(body, "name");
+        else if (auto sprint = sprintById(controller, key)) subject = sprint->name();
+    } else if (kind == Kind::document) {
+        bool owned = method == QLatin1String("POST") && user.has_value();
+        const Json &linked = valueAt(body, "linkedGroupIds");
+        if (owned && linked.is_array()) {
+            for (const Json &id : linked) {
+                const std::optional<TaskGroup> group = id.is_string() ? groupById(controller, jsonString(id)) : std::nullopt;
+                if (!group || group->userId() != user->id()) {
+                    owned = false;
+                    break;
+                }
+            }
+        }
+        if (owned) {
+            subject = textAt(body, "title");
+        } else {
+            for (const TaskDocument &document : controller.documents())
+                if (document.id() == key) {
+                    subject = document.title();
+                    break;
+                }
+        }
+    }
+    items << SyncItem::line(subject && !subject->isEmpty() ? *subject : tx("Resource unavailable"));
+
+    if (stateChange && user) {
+        std::optional<QString> status, custom, ownerId, currentStatus, currentCustom;
+        bool found = false;
+        if (kind == Kind::group) {
+            if (auto group = groupById(controller, key)) {
+                found = true;
+                ownerId = group->userId();
+                currentStatus = group->status();
+                if ((!currentStatus || currentStatus->isEmpty()) && group->completed().value_or(false))
+                    currentStatus = QStringLiteral("completed");
+                currentCustom = group->customStatusId();
+            }
+        } else if (auto sprint = sprintById(controller, key)) {
+            found = true;
+            ownerId = sprint->userId().value_or(QString());
+            currentStatus = sprint->status();
+            currentCustom = sprint->customStatusId();
+        }
+        if (found) {
+            items << SyncItem::line(tx("Requested status: %1").arg(statusLabel(controller, textAt(body, "status"), textAt(body, "customStatusId"), *ownerId)),
+                                    SyncItem::Style::small, SettingsInk::secondary);
+            if (controller.refreshConfirmed())
+                items << SyncItem::line(tx("Current status: %1").arg(statusLabel(controller, currentStatus, currentCustom, *ownerId)),
+                                        SyncItem::Style::small, SettingsInk::secondary);
+        }
+    }
+    QString advice = tx("Check the result and any duplicates before allowing another attempt.");
+    if (stateChange) advice = tx("Refresh and check the current status before allowing another attempt.");
+    else if (operation.phase() == PendingPhase::conflict)
+        advice = tx("The version changed. Refresh and check the resource before allowing another attempt.");
+    items << SyncItem::line(advice, SyncItem::Style::small, SettingsInk::secondary);
+
+    const bool flow = kind == Kind::workflow;
+    if (controller.refreshConfirmed() && (!flow || controller.workflowReviewed())) {
+        items << SyncItem::row({releaseButton(controller, tx("I reviewed it; allow another attempt"), operation.id())});
+    } else if (controller.refreshConfirmed() && flow) {
+        SyncButton check;
+        check.label = tx("Check current Flow");
+        check.icon = kRefreshGlyph;
+        check.enabled = controller.canMutateWorkflow();
+        check.key = QStringLiteral("sync-check-flow");
+        QPointer<ZidurezController> guard(&controller);
+        check.action = [guard] { if (guard) detach(guard->reviewWorkflowAction()); };
+        items << SyncItem::row({check});
+    } else {
+        items << SyncItem::row({refreshButton(controller, tx("Refresh and review"))});
+    }
+    if (flow && controller.workflowActionError())
+        items << SyncItem::line(*controller.workflowActionError(), SyncItem::Style::small, SettingsInk::warning);
+    return items;
+}
+
+QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controller, const PendingOperation &operation) {
+    const Json &body = operation.patch();
+    const QString name = textAt(body, "name").value_or(QString());
+    const QString color = textAt(body, "color").value_or(QString());
+    const std::optional<ZidurezUser> &user = controller.user();
+    const bool ready = controller.refreshConfirmed() && !controller.tagsError() && !controller.offline() && user.has_value();
+    QList<SyncItem> items;
+    items << SyncItem::line(tx("Tag creation to review"), SyncItem::Style::title);
+    items << SyncItem::line(tx("Name: %1").arg(name));
+    SyncItem requested = SyncItem::line(tx("Requested color"), SyncItem::Style::body, SettingsInk::secondary,
+                                        QStringLiteral("tag-review-requested-color"));
+    requested.kind = SyncItem::Kind::swatch;
+    requested.color = hexSwatch(color);
+    requested.diameter = 16;
+    requested.swatchAfter = true;
+    items << requested;
+    if (user) items << SyncItem::line(tx("Account: %1").arg(user->email()), SyncItem::Style::body, SettingsInk::secondary);
+    items << SyncItem::line(tx("Refresh your catalog and check the tags with this name before confirming."), SyncItem::Style::small,
+                            SettingsInk::secondary);
+    if (controller.tagsError() && controller.refreshConfirmed())
+        items << SyncItem::line(tx("Could not refresh the catalog. Try again."), SyncItem::Style::small, SettingsInk::secondary);
+    if (ready) {
+        const QString wanted = name.trimmed().toLower();
+        QList<SyncItem> matches;
+        for (const FocusTag &tag : controller.tags()) {
+            if (tag.userId() != user->id() || tag.name().trimmed().toLower() != wanted) continue;
+            SyncItem match = SyncItem::line(tag.name(), SyncItem::Style::small, SettingsInk::text, QStringLiteral("tag-review-match-") + tag.id());
+            match.kind = SyncItem::Kind::swatch;
+            match.color = hexSwatch(tag.color());
+            match.diameter = 14;
+            matches << match;
+        }
+        items << SyncItem::line(matches.isEmpty() ? tx("There are no tags with this name in your catalog.") : tx("Tags with this name in your catalog:"),
+                                SyncItem::Style::small, SettingsInk::secondary);
+        items << matches;
+        items << SyncItem::line(tx("The match helps you check the result. Confirm your review to close this action."),
+                                SyncItem::Style::small, SettingsInk::secondary);
+        items << SyncItem::row({releaseButton(controller, tx("I reviewed the catalog"), operation.id())});
+    } else {
+        items << SyncItem::row({refreshButton(controller, tx("Refresh catalog"))});
+    }
+    return items;
+}
+
+QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context) {
+    QList<SyncItem> items;
+    const PendingPhase phase = operation.phase();
+    if (phase == PendingPhase::denied || phase == PendingPhase::parked) {
+        items << SyncItem::line(phase == PendingPhase::denied ? tx("Access unavailable") : tx("Could not sync"), SyncItem::Style::title);
+        items << SyncItem::line(deniedChangeLabel(controller, operation), SyncItem::Style::small, SettingsInk::secondary);
+        QPointer<ZidurezController> guard(&controller);
+        QPointer<QWidget> where(context);
+        const QString opId = operation.id();
+        SyncButton retry;
+        retry.label = tx("Retry");
+        retry.size = MvButtonSize::sm;
+        retry.key = QStringLiteral("denied-retry-") + opId;
+        retry.action = [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); };
+        SyncButton discard;
+        discard.label = tx("Discard change");
+        discard.variant = MvButtonVariant::ghost;
+        discard.size = MvButtonSize::sm;
+        discard.key = QStringLiteral("denied-discard-") + opId;
+        discard.action = [where, guard, opId] { detach(discardAfterConfirm(where, guard, opId)); };
+        items << SyncItem::row({retry, discard});
+        return items;
+    }
+    items << SyncItem::line(operation.isDocument() ? tx("Pending document change") : tx("Pending task change"), SyncItem::Style::title);
+    items << SyncItem::line(tx("Saved on this device; waiting to sync."), SyncItem::Style::small, SettingsInk::secondary);
+    return items;
+}
+
+// ---- conflict card ----------------------------------------------------------------------------------------
+
+SyncConflictCard::SyncConflictCard(ZidurezController *controller, QString operationId, QWidget *parent)
+    : SyncBlock(true, parent), m_controller(controller), m_operationId(std::move(operationId)) {
+    setObjectName(m_operationId);
+    rebuild();
+}
+
+Json SyncConflictCard::comparison(const std::optional<Json> &view, const QString &side) {
+    if (!view) return Json();
+    const Json &draft = valueAt(*view, "draft");
+    const Json &remote = valueAt(*view, "remote");
+    if (side == QLatin1String("remote") && draft.is_object() && remote.is_object()) {
+        Json out = Json::object();
+        for (auto it = draft.begin(); it != draft.end(); ++it) {
+            auto found = remote.find(it.key());
+            out[it.key()] = found == remote.end() ? Json() : *found;
+        }
+        return out;
+    }
+    return valueAt(*view, side.toUtf8().constData());
+}
+
+QString SyncConflictCard::show(const Json &value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(2));
+}
+
+void SyncConflictCard::rebuild() {
+    QPointer<SyncConflictCard> self(this);
+    QList<SyncItem> items;
+    items << SyncItem::line(tx("Changes to review"), SyncItem::Style::title);
+    items << SyncItem::line(tx("The server version changed while you were editing."), SyncItem::Style::small, SettingsInk::secondary);
+    if (m_error) items << SyncItem::line(*m_error, SyncItem::Style::body, SettingsInk::danger, QStringLiteral("conflict-error"));
+    if (!m_view) {
+        SyncButton compare;
+        compare.label = m_busy ? tx("Loading…") : tx("Compare versions");
+        compare.icon = kCompareGlyph;
+        compare.enabled = !m_busy;
+        compare.key = QStringLiteral("conflict-compare");
+        compare.action = [self] { if (self) detach(self->inspect()); };
+        items << SyncItem::row({compare});
+        setItems(items);
+        return;
+    }
+    const Json &version = valueAt(*m_view, "version");
+    items << SyncItem::line(tx("Server version · revision %1").arg(show(version)), SyncItem::Style::small, SettingsInk::secondary);
+    SyncItem remote = SyncItem::line(show(comparison(m_view, QStringLiteral("remote"))), SyncItem::Style::small, SettingsInk::text,
+                                     QStringLiteral("conflict-remote"));
+    remote.kind = SyncItem::Kind::panel;
+    items << remote;
+    items << SyncItem::line(tx("Draft saved on this device"), SyncItem::Style::small, SettingsInk::secondary);
+    SyncItem draft = SyncItem::line(show(comparison(m_view, QStringLiteral("draft"))), SyncItem::Style::small, SettingsInk::text,
+                                    QStringLiteral("conflict-draft"));
+    draft.kind = SyncItem::Kind::panel;
+    items << draft;
+    SyncButton copy;
+    copy.label = tx("Copy draft");
+    copy.icon = kCopyGlyph;
+    copy.enabled = !m_busy;
+    copy.key = QStringLiteral("conflict-copy");
+    copy.action = [self] { if (self) self->copyDraft(); };
+    SyncButton reload;
+    reload.label = tx("Reload remote");
+    reload.enabled = !m_busy;
+    reload.key = QStringLiteral("conflict-reload");
+    reload.action = [self] { if (self) detach(self->resolve(QStringLiteral("reload"))); };
+    SyncButton reapply;
+    reapply.label = tx("Reapply draft");
+    reapply.variant = MvButtonVariant::primary;
+    reapply.enabled = !m_busy;
+    reapply.key = QStringLiteral("conflict-reapply");
+    reapply.action = [self] { if (self) detach(self->resolve(QStringLiteral("reapply"))); };
+    items << SyncItem::row({copy, reload, reapply});
+    setItems(items);
+}
+
+void SyncConflictCard::copyDraft() {
+    if (!m_view) return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(show(comparison(m_view, QStringLiteral("draft"))), QClipboard::Clipboard);
+}
+
+QCoro::Task<> SyncConflictCard::inspect() {
+    QPointer<SyncConflictCard> self(this);
+    QPointer<ZidurezController> controller = m_controller;
+    if (!controller || m_busy) co_return;
+    m_busy = true;
+    m_error.reset();
+    rebuild();
+    std::optional<Json> view;
+    try {
+        auto run = controller->conflictViewFor(m_operationId);
+        view = co_await std::move(run);
+    } catch (...) {
+        view.reset();
+    }
+    if (!self) co_return;
+    m_view = view;
+    // The controller's own reason is not shown: it may name what the user may no longer see.
+    if (!view) m_error = tx("Could not load an authorized version. Refresh and try again.");
+    m_busy = false;
+    rebuild();
+}
+
+QCoro::Task<> SyncConflictCard::resolve(QString choice) {
+    QPointer<SyncConflictCard> self(this);
+    QPointer<ZidurezController> controller = m_controller;
+    if (!controller || !m_view || m_busy) co_return;
+    const Json version = valueAt(*m_view, "version");
+    if (version.is_null()) co_return;
+    m_busy = true;
+    rebuild();
+    bool ok = false;
+    try {
+        auto run = controller->resolveConflict(m_operationId, version, choice);
+        ok = co_await std::move(run);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self) co_return;
+    m_busy = false;
+    if (!ok) {
+        m_view.reset();
+        m_error = controller && controller->errorMessage() ? *controller->errorMessage() : tx("Could not complete. Refresh the comparison.");
+    }
+    rebuild();
+}
+
+// ---- schedule review ---------------------------------------------------------------------------------------
+
+SyncScheduleReview::SyncScheduleReview(ZidurezController *controller, PendingOperation operation, QWidget *parent)
+    : SyncBlock(false, parent), m_controller(controller), m_operation(std::move(operation)),
+      m_review(std::make_unique<TaskScheduleController>(controller, m_operation.resourceId().mid(9))) {
+    setObjectName(QStringLiteral("schedule-review-") + m_operation.id());
+    connect(m_review.get(), &TaskScheduleController::changed, this, &SyncScheduleReview::rebuild);
+    rebuild();
+}
+
+SyncScheduleReview::~SyncScheduleReview() = default;
+
+void SyncScheduleReview::setOperation(PendingOperation operation) {
+    m_operation = std::move(operation);
+    rebuild();
+}
+
+QString SyncScheduleReview::field(const Json &map, const char *key) {
+    const Json &value = valueAt(map, key);
+    if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) return tx("Not specified");
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>());
+        return std::string_view(key) == "dueDate" && text.size() >= 10 ? text.left(10) : text;
+    }
+    return QString::fromStdString(value.dump());
+}
+
+void SyncScheduleReview::rebuild() {
+    QPointer<SyncScheduleReview> self(this);
+    TaskScheduleController &review = *m_review;
+    const bool canEdit = review.canEdit();
+    const std::optional<Json> remote = canEdit ? review.remote() : std::nullopt;
+    const std::optional<QString> version = remote ? textAt(*remote, "updatedAt") : std::nullopt;
+    const std::optional<TaskItem> task = canEdit ? review.task() : std::nullopt;
+    auto fieldLines = [](QList<SyncItem> &items, const Json &map) {
+        items << SyncItem::line(tx("Date: ") + field(map, "dueDate"));
+        items << SyncItem::line(tx("Time: ") + field(map, "dueTime"));
+        items << SyncItem::line(tx("Time zone: ") + field(map, "dueTimeZone"));
+        items << SyncItem::line(tx("Duration (minutes): ") + field(map, "calendarDurationMinutes"));
+    };
+    QList<SyncItem> items;
+    items << SyncItem::line(tx("Schedule to review"), SyncItem::Style::title);
+    if (task) items << SyncItem::line(task->title());
+    items << SyncItem::line(tx("Requested schedule"), SyncItem::Style::body, SettingsInk::secondary);
+    fieldLines(items, m_operation.patch());
+    if (!canEdit) {
+        items << SyncItem::line(tx("Your intent is still saved on this device. The task is not available for review."),
+                                SyncItem::Style::body, SettingsInk::secondary);
+    } else if (!remote) {
+        items << SyncItem::line(tx("Refresh the task to compare the schedule before deciding."), SyncItem::Style::body, SettingsInk::secondary);
+    } else {
+        items << SyncItem::line(tx("Current schedule"), SyncItem::Style::body, SettingsInk::secondary);
+        fieldLines(items, *remote);
+        items << SyncItem::line(tx("The match helps you check the result. Confirm your decision to close the review."),
+                                SyncItem::Style::small, SettingsInk::secondary);
+    }
+    if (review.message()) items << SyncItem::line(*review.message(), SyncItem::Style::body, SettingsInk::secondary, QStringLiteral("schedule-message"));
+    if (!canEdit) {
+        SyncButton archive;
+        archive.label = tx("Archive review");
+        archive.enabled = !review.saving();
+        archive.key = QStringLiteral("schedule-archive");
+        archive.action = [self] { if (self) detach(self->m_review->archiveReview()); };
+        items << SyncItem::row({archive});
+    } else if (!remote) {
+        SyncButton refresh;
+        refresh.label = tx("Refresh schedule");
+        refresh.icon = kRefreshGlyph;
+        refresh.enabled = !review.loading();
+        refresh.key = QStringLiteral("schedule-refresh");
+        refresh.action = [self] { if (self) detach(self->refreshSchedule()); };
+        items << SyncItem::row({refresh});
+    } else if (version) {
+        const QString v = *version;
+        SyncButton keep;
+        keep.label = tx("Use current schedule");
+        keep.enabled = !review.saving();
+        keep.key = QStringLiteral("schedule-reload");
+        keep.action = [self, v] { if (self) detach(self->m_review->resolve(v, QStringLiteral("reload"))); };
+        SyncButton apply;
+        apply.label = tx("Apply my schedule");
+        apply.variant = MvButtonVariant::primary;
+        apply.enabled = !review.saving();
+        apply.key = QStringLiteral("schedule-reapply");
+        apply.action = [self, v] { if (self) detach(self->m_review->resolve(v, QStringLiteral("reapply"))); };
+        items << SyncItem::row({keep, apply});
+    }
+    setItems(items);
+}
+
+QCoro::Task<> SyncScheduleReview::refreshSchedule() {
+    QPointer<SyncScheduleReview> self(this);
+    auto load = m_review->load();
+    const bool loaded = co_await std::move(load);
+    if (!self || !loaded) co_return;
+    auto read = m_review->review();
+    co_await std::move(read);
+}
+
+// ---- the section -------------------------------------------------------------------------------------------
+
+SyncSettingsPanel::SyncSettingsPanel(ZidurezController *controller, QWidget *parent)
+    : SettingsPanel(parent), m_controller(controller) {
+    setObjectName(QStringLiteral("settings-sync"));
+    auto *column = settingsColumn(this, 8);
+    MvTextStyle title = MvText::body(QColor(), 600);
+    title.size = 20;
+    column->addWidget(new SettingsText(tx("Sync"), title, SettingsInk::text, 1, this));
+    m_status = new SettingsText(QString(), MvText::body(QColor()), SettingsInk::secondary, 0, this);
+    m_status->setObjectName(QStringLiteral("sync-status"));
+    column->addWidget(m_status);
+    MvTextStyle ws = MvText::small(QColor());
+    ws.size = 12;
+    m_ws = new SettingsText(QString(), ws, SettingsInk::secondary, 0, this);
+    m_ws->setObjectName(QStringLiteral("sync-ws-status"));
+    column->addWidget(m_ws);
+    column->addSpacing(8);
+    m_reviews = new QWidget(this);
+    m_reviews->setObjectName(QStringLiteral("sync-reviews"));
+    auto *reviews = new QVBoxLayout(m_reviews);
+    reviews->setContentsMargins(0, 0, 0, 0);
+    reviews->setSpacing(14);
+    column->addWidget(m_reviews);
+    m_savedHeading = new SettingsText(tx("Changes saved on this device"), MvText::body(QColor(), 600), SettingsInk::text, 1, this);
+    m_savedHeading->setContentsMargins(0, 20, 0, 0);
+    column->addWidget(m_savedHeading);
+    m_saved = new QWidget(this);
+    m_saved->setObjectName(QStringLiteral("sync-saved"));
+    auto *saved = new QVBoxLayout(m_saved);
+    saved->setContentsMargins(0, 0, 0, 0);
+    saved->setSpacing(10);
+    column->addWidget(m_saved);
+    m_logHeading = new SettingsText(tx("Log"), MvText::body(QColor(), 600), SettingsInk::text, 1, this);
+    m_logHeading->setContentsMargins(0, 12, 0, 0);
+    column->addWidget(m_logHeading);
+    m_log = new QWidget(this);
+    m_log->setObjectName(QStringLiteral("sync-log"));
+    auto *log = new QVBoxLayout(m_log);
+    log->setContentsMargins(0, 0, 0, 0);
+    log->setSpacing(4);
+    column->addWidget(m_log);
+    MvTextStyle error = MvText::body(QColor());
+    m_error = new SettingsText(QString(), error, SettingsInk::danger, 0, this);
+    m_error->setObjectName(QStringLiteral("sync-error"));
+    m_error->setContentsMargins(0, 12, 0, 0);
+    column->addWidget(m_error);
+    column->addStretch(1);
+    refresh();
+}
+
+QWidget *SyncSettingsPanel::reviewWidget(const QString &key, const PendingOperation &operation, ReviewCard card) {
+    QWidget *widget = m_cards.value(key);
+    ZidurezController &controller = *m_controller;
+    if (card == ReviewCard::schedule) {
+        auto *review = qobject_cast<SyncScheduleReview *>(widget);
+        if (!review) review = new SyncScheduleReview(&controller, operation, m_reviews);
+        else review->setOperation(operation);
+        return review;
+    }
+    auto *block = qobject_cast<SyncBlock *>(widget);
+    if (!block) {
+        block = new SyncBlock(false, m_reviews);
+        block->setObjectName(key);
+    }
+    switch (card) {
+    case ReviewCard::focusTime: block->setItems(focusTimeItems(controller, operation, this)); break;
+    case ReviewCard::tagCreation: block->setItems(tagCreationItems(controller, operation)); break;
+    case ReviewCard::structure: block->setItems(structureItems(controller, operation)); break;
+    case ReviewCard::taskCreation:
+    case ReviewCard::cardReview: block->setItems(creationItems(controller, operation)); break;
+    case ReviewCard::schedule: break;
+    }
+    return block;
+}
+
+QWidget *SyncSettingsPanel::savedWidget(const QString &key, const PendingOperation &operation) {
+    QWidget *widget = m_cards.value(key);
+    if (operation.phase() == PendingPhase::conflict) {
+        if (!widget) widget = new SyncConflictCard(m_controller, operation.id(), m_saved);
+        return widget;
+    }
+    auto *block = qobject_cast<SyncBlock *>(widget);
+    if (!block) {
+        block = new SyncBlock(false, m_saved);
+        block->setObjectName(QStringLiteral("sync-saved-") + operation.id());
+    }
+    block->setItems(savedChangeItems(*m_controller, operation, this));
+    return block;
+}
+
+namespace {
+
+// Puts the widgets into the host's column in this order.
+void placeInOrder(QWidget *host, const QList<QWidget *> &order) {
+    QLayout *layout = host->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) delete item;
+    for (QWidget *widget : order) {
+        layout->addWidget(widget);
+        widget->show();
+    }
+    host->setVisible(!order.isEmpty());
+}
+
+} // namespace
+
+void SyncSettingsPanel::refresh() {
+    if (!m_controller) return;
+    ZidurezController &controller = *m_controller;
+    m_status->setTextIfChanged(statusLine(controller));
+    m_ws->setTextIfChanged(wsLabel(controller));
+
+    QHash<QString, QPointer<QWidget>> kept;
+    QList<QWidget *> reviews;
+    const std::vector<PendingOperation> uncertain = controller.uncertainActions();
+    if (uncertain.empty()) {
+        const QString key = QStringLiteral("sync-no-actions");
+        auto *block = qobject_cast<SyncBlock *>(m_cards.value(key).data());
+        if (!block) {
+            block = new SyncBlock(false, m_reviews);
+            block->setObjectName(key);
+        }
+        block->setItems({SyncItem::line(tx("There are no actions to review."), SyncItem::Style::body, SettingsInk::secondary)});
+        kept.insert(key, block);
+        reviews << block;
+    }
+    for (const PendingOperation &operation : uncertain) {
+        const ReviewCard card = reviewCardFor(operation);
+        const QString key = QStringLiteral("review-%1-").arg(int(card)) + operation.id();
+        QWidget *widget = reviewWidget(key, operation, card);
+        kept.insert(key, widget);
+        reviews << widget;
+    }
+    QList<QWidget *> saved;
+    for (const PendingOperation &operation : controller.pendingOperations()) {
+        if (operation.isAction()) continue;
+        const QString key = (operation.phase() == PendingPhase::conflict ? QStringLiteral("conflict-") : QStringLiteral("saved-"))
+                            + operation.id();
+        QWidget *widget = savedWidget(key, operation);
+        kept.insert(key, widget);
+        saved << widget;
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
+        if (!kept.contains(it.key()) && it.value()) it.value()->deleteLater();
+    m_cards = kept;
+    placeInOrder(m_reviews, reviews);
+    placeInOrder(m_saved, saved);
+    m_savedHeading->setVisible(!saved.isEmpty());
+
+    // The log is redrawn by position: two entries of one resource dropped in the same moment share
+    // their readable key, and each must keep its own line.
+    const QList<LogLine> lines = logLines(controller.retiredSyncChanges());
+    QLayout *log = m_log->layout();
+    while (log->count() > lines.size()) {
+        QLayoutItem *item = log->takeAt(log->count() - 1);
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    MvTextStyle logStyle = MvText::small(QColor());
+    logStyle.size = 12;
+    for (int i = 0; i < lines.size(); ++i) {
+        SettingsText *line = i < log->count() ? qobject_cast<SettingsText *>(log->itemAt(i)->widget()) : nullptr;
+        if (!line) {
+            line = new SettingsText(QString(), logStyle, SettingsInk::secondary, 0, m_log);
+            log->addWidget(line);
+        }
+        line->setObjectName(lines[i].key);
+        line->setTextIfChanged(lines[i].text);
+    }
+    m_logHeading->setVisible(!lines.isEmpty());
+    m_log->setVisible(!lines.isEmpty());
+
+    m_error->setVisible(controller.errorMessage().has_value());
+    m_error->setTextIfChanged(controller.errorMessage().value_or(QString()));
+}
+
+} // namespace zidurez
