@@ -7,6 +7,9 @@ zid_test(tst_shell_screens SOURCES tst_shell_screens.cpp shell_rig.h SUPPORT)
 zid_test(tst_stock_style SOURCES tst_stock_style.cpp shell_rig.h SUPPORT)
 # The settings screen and its sections.
 zid_test(tst_settings SOURCES tst_settings.cpp shell_rig.h SUPPORT)
+# The Sync review section; Reminders, the AI alert card and the Connections section over a server.
+zid_test(tst_settings_review SOURCES tst_settings_review.cpp shell_rig.h SUPPORT)
+zid_test(tst_settings_connections SOURCES tst_settings_connections.cpp shell_rig.h SUPPORT)
 # The account menu, the Profile section, account deletion and the slide control.
 zid_test(tst_account_screens SOURCES tst_account_screens.cpp shell_rig.h account_rig.h SUPPORT)
 # Registration, password reset, social sign-in, the legal links and the update notices.
