@@ -68,7 +68,7 @@ const QList<SettingsScreen::Section> &SettingsScreen::sections() {
          [](SettingsScreen &s) -> SettingsPanel * { return new SyncSettingsPanel(s.controller()); }},
         {MvGlyph{0xE19F}, QT_TRANSLATE_NOOP("SettingsScreen", "Profile"),
          [](SettingsScreen &s) -> SettingsPanel * { return new ProfileSettingsPanel(s.controller(), s.demo()); }},
-        {CrmGlyphs::lock, QT_TRANSLATE_NOOP("SettingsScreen", "Vault"), nullptr,
+        {CrmGlyphs::lock, QT_TRANSLATE_NOOP("SettingsScreen", "Vault"),
          [](SettingsScreen &s) -> SettingsPanel * { return new CrmVaultSettingsPanel(crmVaultNear(&s)); }},
     };
     return list;
