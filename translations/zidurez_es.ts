@@ -3929,6 +3929,249 @@
     </message>
 </context>
 <context>
+    <name>McpConnectionsSettings</name>
+    <message>
+        <source>Read</source>
+        <translation>Lectura</translation>
+    </message>
+    <message>
+        <source>View tasks, documents, groups, sprints, roadmaps, portals and memories.</source>
+        <translation>Consultar tareas, documentos, grupos, sprints, roadmaps, portales y memorias.</translation>
+    </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Tareas</translation>
+    </message>
+    <message>
+        <source>Create and update tasks and subtasks.</source>
+        <translation>Crear y actualizar tareas y subtareas.</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documentos</translation>
+    </message>
+    <message>
+        <source>Create and edit documents.</source>
+        <translation>Crear y editar documentos.</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Grupos</translation>
+    </message>
+    <message>
+        <source>Create and update task groups.</source>
+        <translation>Crear y actualizar grupos de tareas.</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>Create, edit, sort and review shared cards.</source>
+        <translation>Crear, editar, ordenar y repasar tarjetas compartidas.</translation>
+    </message>
+    <message>
+        <source>Sprints</source>
+        <translation>Sprints</translation>
+    </message>
+    <message>
+        <source>Manage sprints and move tasks.</source>
+        <translation>Gestionar sprints y mover tareas.</translation>
+    </message>
+    <message>
+        <source>Roadmaps</source>
+        <translation>Roadmaps</translation>
+    </message>
+    <message>
+        <source>Create and update roadmaps, phases and publishing.</source>
+        <translation>Crear y actualizar roadmaps, fases y publicación.</translation>
+    </message>
+    <message>
+        <source>Portals</source>
+        <translation>Portales</translation>
+    </message>
+    <message>
+        <source>Create and update public client portals.</source>
+        <translation>Crear y actualizar portales públicos de clientes.</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Memoria</translation>
+    </message>
+    <message>
+        <source>View and update personal memory.</source>
+        <translation>Consultar y actualizar la memoria personal.</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Create and update notes on workflow items.</source>
+        <translation>Crear y actualizar notas en elementos del workflow.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Delete resources. Use only when necessary.</source>
+        <translation>Eliminar recursos. Úsalo solo cuando sea necesario.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Created %1</source>
+        <translation>Creada %1</translation>
+    </message>
+    <message>
+        <source>Created recently</source>
+        <translation>Creada recientemente</translation>
+    </message>
+    <message>
+        <source>Used %1</source>
+        <translation>Usada %1</translation>
+    </message>
+    <message>
+        <source>Not used yet</source>
+        <translation>Sin uso todavía</translation>
+    </message>
+    <message>
+        <source>Expires %1</source>
+        <translation>Vence %1</translation>
+    </message>
+    <message>
+        <source>Revoke connection</source>
+        <translation>Revocar conexión</translation>
+    </message>
+    <message>
+        <source>New connection</source>
+        <translation>Nueva conexión</translation>
+    </message>
+    <message>
+        <source>Connection name</source>
+        <translation>Nombre de la conexión</translation>
+    </message>
+    <message>
+        <source>E.g. Codex on my laptop</source>
+        <translation>Ej. Codex del portátil</translation>
+    </message>
+    <message>
+        <source>Expiration</source>
+        <translation>Vencimiento</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Permisos</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Create connection</source>
+        <translation>Crear conexión</translation>
+    </message>
+    <message>
+        <source>Creating…</source>
+        <translation>Creando…</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the connection.</source>
+        <translation>No se pudo crear la conexión.</translation>
+    </message>
+    <message>
+        <source>Connection created</source>
+        <translation>Conexión creada</translation>
+    </message>
+    <message>
+        <source>Save this token now. It won&apos;t be shown again.</source>
+        <translation>Guarda este token ahora. No volverá a mostrarse.</translation>
+    </message>
+    <message>
+        <source>Copy token</source>
+        <translation>Copiar token</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copiado</translation>
+    </message>
+    <message>
+        <source>MCP assistants</source>
+        <translation>Asistentes MCP</translation>
+    </message>
+    <message>
+        <source>Connect external assistants to Zidurez with limited permissions. Tokens work like passwords.</source>
+        <translation>Conecta asistentes externos a Zidurez con permisos limitados. Los tokens funcionan como contraseñas.</translation>
+    </message>
+    <message>
+        <source>Copy MCP URL</source>
+        <translation>Copiar URL MCP</translation>
+    </message>
+    <message>
+        <source>Paste this URL into your assistant as a connector and sign in (OAuth). The token is only needed for clients that ask for a header.</source>
+        <translation>Pega esta URL en tu asistente como conector e inicia sesión (OAuth). El token solo hace falta en clientes que piden un encabezado.</translation>
+    </message>
+    <message>
+        <source>Available when you sign in with your account.</source>
+        <translation>Disponible al iniciar sesión con tu cuenta.</translation>
+    </message>
+    <message>
+        <source>ACTIVE CONNECTIONS</source>
+        <translation>CONEXIONES ACTIVAS</translation>
+    </message>
+    <message>
+        <source>Refresh connections</source>
+        <translation>Actualizar conexiones</translation>
+    </message>
+    <message>
+        <source>Loading connections…</source>
+        <translation>Cargando conexiones…</translation>
+    </message>
+    <message>
+        <source>No active connections</source>
+        <translation>No hay conexiones activas</translation>
+    </message>
+    <message>
+        <source>Create one to connect Codex or another MCP client.</source>
+        <translation>Crea una para conectar Codex u otro cliente MCP.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the MCP assistants.</source>
+        <translation>No se pudieron consultar los asistentes MCP.</translation>
+    </message>
+    <message>
+        <source>MCP URL copied.</source>
+        <translation>URL MCP copiada.</translation>
+    </message>
+    <message>
+        <source>Revoke “%1”</source>
+        <translation>Revocar «%1»</translation>
+    </message>
+    <message>
+        <source>This connection will lose access immediately.</source>
+        <translation>Esta conexión perderá el acceso inmediatamente.</translation>
+    </message>
+    <message>
+        <source>Yes, revoke</source>
+        <translation>Sí, revocar</translation>
+    </message>
+    <message>
+        <source>Connection revoked.</source>
+        <translation>Conexión revocada.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t revoke the connection.</source>
+        <translation>No se pudo revocar la conexión.</translation>
+    </message>
+</context>
+<context>
     <name>McpTokensApi</name>
     <message>
         <source>Connection</source>
@@ -4572,6 +4815,105 @@
     </message>
 </context>
 <context>
+    <name>RemindersSettings</name>
+    <message>
+        <source>AI alerts</source>
+        <translation>Avisos de IA</translation>
+    </message>
+    <message>
+        <source>A notification on this device when an AI needs you or is waiting for your reply.</source>
+        <translation>Una notificación en este dispositivo cuando una IA te necesita o espera tu respuesta.</translation>
+    </message>
+    <message>
+        <source>Notify AI alerts</source>
+        <translation>Notificar avisos de IA</translation>
+    </message>
+    <message>
+        <source>Only new alerts, once each.</source>
+        <translation>Solo los avisos nuevos, una vez cada uno.</translation>
+    </message>
+    <message>
+        <source>Reminders</source>
+        <translation>Recordatorios</translation>
+    </message>
+    <message>
+        <source>Due dates, email and notifications at your pace.</source>
+        <translation>Vencimientos, correo y notificaciones a tu ritmo.</translation>
+    </message>
+    <message>
+        <source>Your day, on time</source>
+        <translation>Tu día, a tiempo</translation>
+    </message>
+    <message>
+        <source>A daily summary of due dates at the time you choose. Push and local alerts are turned on from Zidurez web.</source>
+        <translation>Resumen diario de vencimientos a la hora elegida. Push y avisos locales se activan desde Zidurez web.</translation>
+    </message>
+    <message>
+        <source>Email reminders</source>
+        <translation>Recordatorios por correo</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message>
+        <source>Sent to your verified email, even if you don&apos;t open the app.</source>
+        <translation>Se envía a tu correo verificado, aunque no abras la app.</translation>
+    </message>
+    <message>
+        <source>What time should we notify you?</source>
+        <translation>¿A qué hora te avisamos?</translation>
+    </message>
+    <message>
+        <source>On the day it is due. Notifications use this time zone on all your devices.</source>
+        <translation>El mismo día del vencimiento. Los envíos usan esta zona horaria en todos tus dispositivos.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zona horaria</translation>
+    </message>
+    <message>
+        <source>Save reminders</source>
+        <translation>Guardar recordatorios</translation>
+    </message>
+    <message>
+        <source>The email service needs to be set up by the administrator.</source>
+        <translation>El servicio de correo necesita configuración del administrador.</translation>
+    </message>
+    <message>
+        <source>Verify your email to receive reminders.</source>
+        <translation>Verifica tu correo para recibir recordatorios.</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Sign in with your account to set up reminders.</source>
+        <translation>Inicia sesión con tu cuenta para configurar recordatorios.</translation>
+    </message>
+    <message>
+        <source>Connect to load and save your reminders.</source>
+        <translation>Conéctate para cargar y guardar los recordatorios.</translation>
+    </message>
+    <message>
+        <source>Notification time</source>
+        <translation>Hora del aviso</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save.</source>
+        <translation>No se pudo guardar.</translation>
+    </message>
+    <message>
+        <source>Saved. Daily summary at %1 (%2).</source>
+        <translation>Guardado. Resumen diario a las %1 (%2).</translation>
+    </message>
+</context>
+<context>
     <name>ServerOAuth</name>
     <message>
         <source>Provider not available.</source>
@@ -4810,10 +5152,6 @@
     <message>
         <source>Reminders</source>
         <translation>Recordatorios</translation>
-    </message>
-    <message>
-        <source>Due dates, email and notifications at your pace.</source>
-        <translation>Vencimientos, correo y notificaciones a tu ritmo.</translation>
     </message>
     <message>
         <source>Statuses</source>
@@ -5941,6 +6279,493 @@
     <message>
         <source>Add</source>
         <translation>Añadir</translation>
+    </message>
+</context>
+<context>
+    <name>SyncSettings</name>
+    <message>
+        <source>Discard this change?</source>
+        <translation>¿Descartar este cambio?</translation>
+    </message>
+    <message>
+        <source>Only this change will be lost, and the data from the server will be used.</source>
+        <translation>Se perderá solo este cambio y se usarán los datos del servidor.</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Custom status unavailable</source>
+        <translation>Estado personalizado no disponible</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Status unavailable</source>
+        <translation>Estado no disponible</translation>
+    </message>
+    <message>
+        <source>the status</source>
+        <translation>el estado</translation>
+    </message>
+    <message>
+        <source>a change</source>
+        <translation>un cambio</translation>
+    </message>
+    <message>
+        <source>Could not send %1 in %2 after several attempts. It is still saved here.</source>
+        <translation>No se pudo enviar %1 en %2 tras varios intentos. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not send %1 after several attempts. It is still saved here.</source>
+        <translation>No se pudo enviar %1 tras varios intentos. Sigue guardado aquí.</translation>
+    </message>
+    <message>
+        <source>Could not apply %1 in %2: no access or no longer available.</source>
+        <translation>No se pudo aplicar %1 en %2: sin acceso o ya no disponible.</translation>
+    </message>
+    <message>
+        <source>Could not apply %1 to an item you no longer have access to.</source>
+        <translation>No se pudo aplicar %1 en un elemento al que ya no tienes acceso.</translation>
+    </message>
+    <message>
+        <source>You are offline. Saved changes will wait for a connection.</source>
+        <translation>Sin conexión. Los cambios guardados esperan conexión.</translation>
+    </message>
+    <message>
+        <source>Some actions are waiting for review.</source>
+        <translation>Hay acciones pendientes de revisión.</translation>
+    </message>
+    <message>
+        <source>Some changes are waiting to sync.</source>
+        <translation>Hay cambios pendientes de sincronización.</translation>
+    </message>
+    <message>
+        <source>No pending changes.</source>
+        <translation>Sin cambios pendientes.</translation>
+    </message>
+    <message>
+        <source>Real time: disconnected</source>
+        <translation>Tiempo real: desconectado</translation>
+    </message>
+    <message>
+        <source>Real time: connecting…</source>
+        <translation>Tiempo real: conectando…</translation>
+    </message>
+    <message>
+        <source>Real time: connected</source>
+        <translation>Tiempo real: conectado</translation>
+    </message>
+    <message>
+        <source>Real time: reconnecting…</source>
+        <translation>Tiempo real: reconectando…</translation>
+    </message>
+    <message>
+        <source>%1 · last event %2 at %3</source>
+        <translation>%1 · último evento %2 a las %3</translation>
+    </message>
+    <message>
+        <source>Again</source>
+        <translation>Otra vez</translation>
+    </message>
+    <message>
+        <source>Hard</source>
+        <translation>Difícil</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Regular</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Bien</translation>
+    </message>
+    <message>
+        <source>Easy</source>
+        <translation>Fácil</translation>
+    </message>
+    <message>
+        <source>No data</source>
+        <translation>Sin dato</translation>
+    </message>
+    <message>
+        <source>a document</source>
+        <translation>un documento</translation>
+    </message>
+    <message>
+        <source>a task</source>
+        <translation>una tarea</translation>
+    </message>
+    <message>
+        <source>Change to %1 was removed: %2.</source>
+        <translation>Cambio en %1 retirado: %2.</translation>
+    </message>
+    <message>
+        <source>no access</source>
+        <translation>sin acceso</translation>
+    </message>
+    <message>
+        <source>it no longer exists</source>
+        <translation>ya no existe</translation>
+    </message>
+    <message>
+        <source>Focus time to review</source>
+        <translation>Tiempo de enfoque por revisar</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Duración: %1</translation>
+    </message>
+    <message>
+        <source>Check the receipt to confirm the entry or return the time to the session.</source>
+        <translation>Revisa el recibo para confirmar el registro o devolver el tiempo a la sesión.</translation>
+    </message>
+    <message>
+        <source>Review focus time</source>
+        <translation>Revisar tiempo de enfoque</translation>
+    </message>
+    <message>
+        <source>Task creation to review</source>
+        <translation>Creación de tarea por revisar</translation>
+    </message>
+    <message>
+        <source>Card review to check</source>
+        <translation>Repaso de tarjeta por revisar</translation>
+    </message>
+    <message>
+        <source>Untitled task</source>
+        <translation>Tarea sin título</translation>
+    </message>
+    <message>
+        <source>Card unavailable</source>
+        <translation>Tarjeta no disponible</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Group: %1</source>
+        <translation>Grupo: %1</translation>
+    </message>
+    <message>
+        <source>%1 visible task with the same title and group</source>
+        <translation>%1 tarea visible con el mismo título y grupo</translation>
+    </message>
+    <message>
+        <source>%1 visible tasks with the same title and group</source>
+        <translation>%1 tareas visibles con el mismo título y grupo</translation>
+    </message>
+    <message>
+        <source>Rating sent: %1</source>
+        <translation>Calificación enviada: %1</translation>
+    </message>
+    <message>
+        <source>Check your tasks for duplicates before allowing another attempt.</source>
+        <translation>Revisa las tareas para detectar duplicados antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Check the card status before allowing another attempt.</source>
+        <translation>Revisa el estado de la tarjeta antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>I reviewed it; allow another attempt</source>
+        <translation>Ya revisé; permitir otro intento</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
+    </message>
+    <message>
+        <source>Addition to</source>
+        <translation>Adición</translation>
+    </message>
+    <message>
+        <source>Removal from</source>
+        <translation>Retiro</translation>
+    </message>
+    <message>
+        <source>Reorder of</source>
+        <translation>Orden</translation>
+    </message>
+    <message>
+        <source>Clearing of</source>
+        <translation>Limpieza</translation>
+    </message>
+    <message>
+        <source>Status change for</source>
+        <translation>Cambio de estado</translation>
+    </message>
+    <message>
+        <source>Deletion of</source>
+        <translation>Eliminación</translation>
+    </message>
+    <message>
+        <source>Creation of</source>
+        <translation>Creación</translation>
+    </message>
+    <message>
+        <source>Change to</source>
+        <translation>Cambio</translation>
+    </message>
+    <message>
+        <source>your Flow</source>
+        <translation>flujo de trabajo</translation>
+    </message>
+    <message>
+        <source>a group</source>
+        <translation>grupo</translation>
+    </message>
+    <message>
+        <source>a sprint</source>
+        <translation>sprint</translation>
+    </message>
+    <message>
+        <source>cards</source>
+        <translation>tarjetas</translation>
+    </message>
+    <message>
+        <source>To review: %1 %2</source>
+        <translation>%1 de %2 por revisar</translation>
+    </message>
+    <message>
+        <source>Personal Flow</source>
+        <translation>Flujo personal</translation>
+    </message>
+    <message>
+        <source>Resource unavailable</source>
+        <translation>Recurso no disponible</translation>
+    </message>
+    <message>
+        <source>Requested status: %1</source>
+        <translation>Estado solicitado: %1</translation>
+    </message>
+    <message>
+        <source>Current status: %1</source>
+        <translation>Estado actual: %1</translation>
+    </message>
+    <message>
+        <source>Check the result and any duplicates before allowing another attempt.</source>
+        <translation>Revisa el resultado y los posibles duplicados antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Refresh and check the current status before allowing another attempt.</source>
+        <translation>Actualiza y revisa el estado actual antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>The version changed. Refresh and check the resource before allowing another attempt.</source>
+        <translation>La versión cambió. Actualiza y revisa el recurso antes de permitir otro intento.</translation>
+    </message>
+    <message>
+        <source>Check current Flow</source>
+        <translation>Comprobar flujo actual</translation>
+    </message>
+    <message>
+        <source>Tag creation to review</source>
+        <translation>Creación de etiqueta por revisar</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Nombre: %1</translation>
+    </message>
+    <message>
+        <source>Requested color</source>
+        <translation>Color solicitado</translation>
+    </message>
+    <message>
+        <source>Account: %1</source>
+        <translation>Cuenta: %1</translation>
+    </message>
+    <message>
+        <source>Refresh your catalog and check the tags with this name before confirming.</source>
+        <translation>Actualiza tu catálogo y revisa las etiquetas con este nombre antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Could not refresh the catalog. Try again.</source>
+        <translation>No se pudo actualizar el catálogo. Vuelve a intentarlo.</translation>
+    </message>
+    <message>
+        <source>There are no tags with this name in your catalog.</source>
+        <translation>No hay etiquetas con este nombre en tu catálogo.</translation>
+    </message>
+    <message>
+        <source>Tags with this name in your catalog:</source>
+        <translation>Etiquetas con este nombre en tu catálogo:</translation>
+    </message>
+    <message>
+        <source>The match helps you check the result. Confirm your review to close this action.</source>
+        <translation>La coincidencia ayuda a revisar el resultado. Confirma tu revisión para cerrar esta acción.</translation>
+    </message>
+    <message>
+        <source>I reviewed the catalog</source>
+        <translation>Ya revisé el catálogo</translation>
+    </message>
+    <message>
+        <source>Refresh catalog</source>
+        <translation>Actualizar catálogo</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>Could not sync</source>
+        <translation>No se pudo sincronizar</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard change</source>
+        <translation>Descartar cambio</translation>
+    </message>
+    <message>
+        <source>Pending document change</source>
+        <translation>Cambio de documento pendiente</translation>
+    </message>
+    <message>
+        <source>Pending task change</source>
+        <translation>Cambio de tarea pendiente</translation>
+    </message>
+    <message>
+        <source>Saved on this device; waiting to sync.</source>
+        <translation>Guardado en este dispositivo; espera sincronización.</translation>
+    </message>
+    <message>
+        <source>Changes to review</source>
+        <translation>Cambios por revisar</translation>
+    </message>
+    <message>
+        <source>The server version changed while you were editing.</source>
+        <translation>La versión del servidor cambió mientras editabas.</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Cargando…</translation>
+    </message>
+    <message>
+        <source>Compare versions</source>
+        <translation>Comparar versiones</translation>
+    </message>
+    <message>
+        <source>Server version · revision %1</source>
+        <translation>Versión del servidor · revisión %1</translation>
+    </message>
+    <message>
+        <source>Draft saved on this device</source>
+        <translation>Borrador guardado en este dispositivo</translation>
+    </message>
+    <message>
+        <source>Copy draft</source>
+        <translation>Copiar borrador</translation>
+    </message>
+    <message>
+        <source>Reload remote</source>
+        <translation>Recargar remoto</translation>
+    </message>
+    <message>
+        <source>Reapply draft</source>
+        <translation>Reaplicar borrador</translation>
+    </message>
+    <message>
+        <source>Could not load an authorized version. Refresh and try again.</source>
+        <translation>No se pudo cargar una versión autorizada. Actualiza e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Could not complete. Refresh the comparison.</source>
+        <translation>No se pudo completar. Actualiza la comparación.</translation>
+    </message>
+    <message>
+        <source>Not specified</source>
+        <translation>Sin especificar</translation>
+    </message>
+    <message>
+        <source>Date: </source>
+        <translation>Fecha: </translation>
+    </message>
+    <message>
+        <source>Time: </source>
+        <translation>Hora: </translation>
+    </message>
+    <message>
+        <source>Time zone: </source>
+        <translation>Zona: </translation>
+    </message>
+    <message>
+        <source>Duration (minutes): </source>
+        <translation>Duración (minutos): </translation>
+    </message>
+    <message>
+        <source>Schedule to review</source>
+        <translation>Horario por revisar</translation>
+    </message>
+    <message>
+        <source>Requested schedule</source>
+        <translation>Horario solicitado</translation>
+    </message>
+    <message>
+        <source>Your intent is still saved on this device. The task is not available for review.</source>
+        <translation>Tu intención sigue guardada en este dispositivo. La tarea no está disponible para revisión.</translation>
+    </message>
+    <message>
+        <source>Refresh the task to compare the schedule before deciding.</source>
+        <translation>Actualiza la tarea para comparar el horario antes de decidir.</translation>
+    </message>
+    <message>
+        <source>Current schedule</source>
+        <translation>Horario actual</translation>
+    </message>
+    <message>
+        <source>The match helps you check the result. Confirm your decision to close the review.</source>
+        <translation>La coincidencia ayuda a revisar el resultado. Confirma tu decisión para cerrar la revisión.</translation>
+    </message>
+    <message>
+        <source>Archive review</source>
+        <translation>Archivar revisión</translation>
+    </message>
+    <message>
+        <source>Refresh schedule</source>
+        <translation>Actualizar horario</translation>
+    </message>
+    <message>
+        <source>Use current schedule</source>
+        <translation>Usar horario actual</translation>
+    </message>
+    <message>
+        <source>Apply my schedule</source>
+        <translation>Aplicar mi programación</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>Sincronización</translation>
+    </message>
+    <message>
+        <source>Changes saved on this device</source>
+        <translation>Cambios guardados en este dispositivo</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Registro</translation>
+    </message>
+    <message>
+        <source>There are no actions to review.</source>
+        <translation>No hay acciones por revisar.</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/data/zidurez_exception.h"
 #include "app/l10n/formatting.h"
-#include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/features/list_view_parts.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
@@ -79,12 +79,6 @@ const ScopeText *scopeText(const QString &scope) {
     for (const ScopeText &entry : scopeTexts())
         if (scope == QLatin1String(entry.scope)) return &entry;
     return nullptr;
-}
-
-Language languageOfWidget(const QWidget *widget) {
-    if (const AppContext *context = widget ? AppContext::of(widget) : nullptr)
-        return context->localization().language();
-    return tx("Copy") == QLatin1String("Copiar") ? Language::spanish : Language::english;
 }
 
 // A line of status text.
@@ -296,9 +290,9 @@ void McpCopyBox::paintEvent(QPaintEvent *) {
 
 QString McpConnectionTile::detailsLine(const McpConnection &connection, Language language) {
     QStringList parts;
-    parts << (connection.createdAt ? tx("Created %1").arg(mcpDate(connection.createdAt, language)) : tx("Created recently"));
-    parts << (connection.lastUsedAt ? tx("Used %1").arg(mcpDate(connection.lastUsedAt, language)) : tx("Not used yet"));
-    if (connection.expiresAt) parts << tx("Expires %1").arg(mcpDate(connection.expiresAt, language));
+    parts << (connection.createdAt ? QCoreApplication::translate("McpConnectionsSettings", "Created %1").arg(mcpDate(connection.createdAt, language)) : QCoreApplication::translate("McpConnectionsSettings", "Created recently"));
+    parts << (connection.lastUsedAt ? QCoreApplication::translate("McpConnectionsSettings", "Used %1").arg(mcpDate(connection.lastUsedAt, language)) : QCoreApplication::translate("McpConnectionsSettings", "Not used yet"));
+    if (connection.expiresAt) parts << QCoreApplication::translate("McpConnectionsSettings", "Expires %1").arg(mcpDate(connection.expiresAt, language));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -340,7 +334,7 @@ McpConnectionTile::McpConnectionTile(const McpConnection &connection, bool revok
     } else {
         m_revoke = new MvIconButton(MvGlyphs::trash, this);
         m_revoke->setObjectName(QStringLiteral("mcp-revoke-") + connection.id);
-        m_revoke->setTooltip(tx("Revoke connection"));
+        m_revoke->setTooltip(QCoreApplication::translate("McpConnectionsSettings", "Revoke connection"));
         m_revoke->setTone(MvTone::neutral);
         m_revoke->setIconSize(16);
         m_revoke->setOnPressed(std::move(onRevoke));
@@ -369,17 +363,25 @@ void McpCreateConnectionDialog::setFace(MvDialog *face) {
     face->setParent(this);
     face->setGeometry(rect());
     face->show();
-    // The route placed the page for the first face; the next one may need another height.
-    if (QWidget *route = parentWidget()) {
-        const int w = std::min(sizeHint().width(), route->width());
-        const int h = std::min(heightForWidth(w), route->height());
-        setGeometry((route->width() - w) / 2, (route->height() - h) / 2, w, h);
-        route->installEventFilter(this);
-    }
+    place();
+}
+
+void McpCreateConnectionDialog::place() {
+    // The route placed the page once, for its first face; a new face or a new line needs another height.
+    QWidget *route = parentWidget();
+    if (!route) return;
+    const int w = std::min(sizeHint().width(), route->width());
+    const int h = std::min(heightForWidth(w), route->height());
+    setGeometry((route->width() - w) / 2, (route->height() - h) / 2, w, h);
+}
+
+void McpCreateConnectionDialog::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (QWidget *route = parentWidget()) route->installEventFilter(this);
 }
 
 void McpCreateConnectionDialog::showForm() {
-    auto *dialog = new MvDialog(tx("New connection"));
+    auto *dialog = new MvDialog(QCoreApplication::translate("McpConnectionsSettings", "New connection"));
     dialog->setObjectName(QStringLiteral("mcp-create"));
     dialog->setIcon(kTokenGlyph);
     dialog->setTone(MvTone::violet);
@@ -389,8 +391,8 @@ void McpCreateConnectionDialog::showForm() {
     QPointer<McpCreateConnectionDialog> self(this);
     MvTextFieldOptions options;
     options.controller = m_nameController;
-    options.label = tx("Connection name");
-    options.hint = tx("E.g. Codex on my laptop");
+    options.label = QCoreApplication::translate("McpConnectionsSettings", "Connection name");
+    options.hint = QCoreApplication::translate("McpConnectionsSettings", "E.g. Codex on my laptop");
     options.maxLines = 1;
     options.autofocus = true;
     options.inputAction = MvInputAction::done;
@@ -404,13 +406,13 @@ void McpCreateConnectionDialog::showForm() {
     for (const McpExpiryOption &option : mcpExpiryOptionsFor()) items << MvMenuItem::of(option.days, option.label);
     m_expiry = new MvSelect(items, body);
     m_expiry->setObjectName(QStringLiteral("mcp-expiry"));
-    m_expiry->setLabel(tx("Expiration"));
+    m_expiry->setLabel(QCoreApplication::translate("McpConnectionsSettings", "Expiration"));
     m_expiry->setValue(m_days);
     m_expiry->setOnChanged([self](const QVariant &value) { if (self) self->setDays(value.toInt()); });
     column->addWidget(m_expiry);
     MvTextStyle permissions = MvText::small(QColor(), 500);
     permissions.size = 12.5;
-    column->addWidget(new SettingsText(tx("Permissions"), permissions, SettingsInk::secondary, 1, body));
+    column->addWidget(new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "Permissions"), permissions, SettingsInk::secondary, 1, body));
     auto *grid = new ScopeGrid(body);
     grid->setObjectName(QStringLiteral("mcp-scopes"));
     m_options.clear();
@@ -424,11 +426,11 @@ void McpCreateConnectionDialog::showForm() {
     m_errorLine->setObjectName(QStringLiteral("mcp-create-error"));
     column->addWidget(m_errorLine);
     dialog->setBody(body);
-    m_cancel = new MvButton(tx("Cancel"));
+    m_cancel = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "Cancel"));
     m_cancel->setObjectName(QStringLiteral("mcp-create-cancel"));
     m_cancel->setVariant(MvButtonVariant::secondary);
     m_cancel->setSize(MvButtonSize::md);
-    m_submit = new MvButton(tx("Create connection"));
+    m_submit = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "Create connection"));
     m_submit->setObjectName(QStringLiteral("mcp-create-submit"));
     m_submit->setSize(MvButtonSize::md);
     m_submit->setIcon(kAddGlyph);
@@ -454,11 +456,12 @@ void McpCreateConnectionDialog::refreshForm() {
     m_errorLine->setVisible(m_error.has_value());
     m_errorLine->setTextIfChanged(m_error.value_or(QString()));
     m_cancel->setOnPressed(m_submitting ? std::function<void()>() : std::function<void()>([self] { if (self) self->close(); }));
-    m_submit->setLabel(m_submitting ? tx("Creating…") : tx("Create connection"));
+    m_submit->setLabel(m_submitting ? QCoreApplication::translate("McpConnectionsSettings", "Creating…") : QCoreApplication::translate("McpConnectionsSettings", "Create connection"));
     m_submit->setBusy(m_submitting);
     const bool ready = !m_submitting && !name().trimmed().isEmpty();
     m_submit->setOnPressed(ready ? std::function<void()>([self] { if (self) detach(self->submit()); }) : std::function<void()>());
     if (m_face) m_face->updateGeometry();
+    if (isVisible()) place();
 }
 
 void McpCreateConnectionDialog::setScope(const QString &scope, bool selected) {
@@ -489,7 +492,7 @@ QCoro::Task<> McpCreateConnectionDialog::submit() {
     } catch (const ZidurezException &e) {
         failure = e.message();
     } catch (...) {
-        failure = tx("Couldn't create the connection.");
+        failure = QCoreApplication::translate("McpConnectionsSettings", "Couldn't create the connection.");
     }
     if (!self) co_return;
     m_submitting = false;
@@ -505,27 +508,27 @@ QCoro::Task<> McpCreateConnectionDialog::submit() {
 }
 
 void McpCreateConnectionDialog::showToken() {
-    auto *dialog = new MvDialog(tx("Connection created"));
+    auto *dialog = new MvDialog(QCoreApplication::translate("McpConnectionsSettings", "Connection created"));
     dialog->setObjectName(QStringLiteral("mcp-token-created"));
     dialog->setIcon(kCreatedGlyph);
     dialog->setTone(MvTone::success);
     dialog->setMaxWidth(520);
     auto *body = new QWidget();
     auto *column = settingsColumn(body, 12);
-    column->addWidget(new SettingsText(tx("Save this token now. It won't be shown again."), MvText::body(QColor()),
+    column->addWidget(new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "Save this token now. It won't be shown again."), MvText::body(QColor()),
                                        SettingsInk::secondary, 0, body));
     QPointer<McpCreateConnectionDialog> self(this);
-    m_tokenBox = new McpCopyBox(m_token.value_or(QString()), tx("Copy token"), [self] { if (self) self->copyToken(); }, true, body);
+    m_tokenBox = new McpCopyBox(m_token.value_or(QString()), QCoreApplication::translate("McpConnectionsSettings", "Copy token"), [self] { if (self) self->copyToken(); }, true, body);
     m_tokenBox->setObjectName(QStringLiteral("mcp-token-value"));
     column->addWidget(m_tokenBox);
     dialog->setBody(body);
-    m_copy = new MvButton(tx("Copy"));
+    m_copy = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "Copy"));
     m_copy->setObjectName(QStringLiteral("mcp-token-copy"));
     m_copy->setVariant(MvButtonVariant::secondary);
     m_copy->setSize(MvButtonSize::md);
     m_copy->setIcon(kCopyGlyph);
     m_copy->setOnPressed([self] { if (self) self->copyToken(); });
-    auto *done = new MvButton(tx("Done"));
+    auto *done = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "Done"));
     done->setObjectName(QStringLiteral("mcp-token-done"));
     done->setSize(MvButtonSize::md);
     done->setOnPressed([self] { if (self) self->close(); });
@@ -543,7 +546,7 @@ void McpCreateConnectionDialog::copyToken() {
     writeClipboard(*m_token);
     m_copied = true;
     if (m_copy) {
-        m_copy->setLabel(tx("Copied"));
+        m_copy->setLabel(QCoreApplication::translate("McpConnectionsSettings", "Copied"));
         m_copy->setIcon(kCopiedGlyph);
     }
 }
@@ -582,25 +585,25 @@ bool McpCreateConnectionDialog::eventFilter(QObject *watched, QEvent *event) {
 // ---- card ------------------------------------------------------------------------------------------
 
 McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QString url, QWidget *parent)
-    : SettingsCard(tx("MCP assistants"),
-                   tx("Connect external assistants to Zidurez with limited permissions. Tokens work like passwords."), parent),
+    : SettingsCard(QCoreApplication::translate("McpConnectionsSettings", "MCP assistants"),
+                   QCoreApplication::translate("McpConnectionsSettings", "Connect external assistants to Zidurez with limited permissions. Tokens work like passwords."), parent),
       m_api(std::move(api)), m_url(std::move(url)) {
     setObjectName(QStringLiteral("mcp-card"));
     QPointer<McpConnectionsCard> self(this);
     auto *address = new QWidget(this);
     auto *addressColumn = settingsColumn(address, 10);
     addressColumn->setContentsMargins(0, 12, 0, 12);
-    auto *box = new McpCopyBox(m_url, tx("Copy MCP URL"), [self] { if (self) self->copyUrl(); }, false, address);
+    auto *box = new McpCopyBox(m_url, QCoreApplication::translate("McpConnectionsSettings", "Copy MCP URL"), [self] { if (self) self->copyUrl(); }, false, address);
     box->setObjectName(QStringLiteral("mcp-url"));
     addressColumn->addWidget(box);
-    addressColumn->addWidget(statusLine(tx("Paste this URL into your assistant as a connector and sign in (OAuth). The token is only needed for clients that ask for a header."),
+    addressColumn->addWidget(statusLine(QCoreApplication::translate("McpConnectionsSettings", "Paste this URL into your assistant as a connector and sign in (OAuth). The token is only needed for clients that ask for a header."),
                                         SettingsInk::secondary, address));
     if (!m_api) {
-        auto *line = statusLine(tx("Available when you sign in with your account."), SettingsInk::secondary, address);
+        auto *line = statusLine(QCoreApplication::translate("McpConnectionsSettings", "Available when you sign in with your account."), SettingsInk::secondary, address);
         line->setObjectName(QStringLiteral("mcp-signed-out"));
         addressColumn->addWidget(line);
     } else {
-        auto *add = new MvButton(tx("New connection"), address);
+        auto *add = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "New connection"), address);
         add->setObjectName(QStringLiteral("mcp-new"));
         add->setSize(MvButtonSize::sm);
         add->setIcon(kAddGlyph);
@@ -617,11 +620,11 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     auto *header = new QWidget(m_listBlock);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto *overline = new SettingsText(tx("ACTIVE CONNECTIONS"), MvText::overline(QColor()), SettingsInk::faint, 1, header);
+    auto *overline = new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "ACTIVE CONNECTIONS"), MvText::overline(QColor()), SettingsInk::faint, 1, header);
     headerRow->addWidget(overline, 1);
     m_refresh = new MvIconButton(kRefreshGlyph, header);
     m_refresh->setObjectName(QStringLiteral("mcp-refresh"));
-    m_refresh->setTooltip(tx("Refresh connections"));
+    m_refresh->setTooltip(QCoreApplication::translate("McpConnectionsSettings", "Refresh connections"));
     m_refresh->setTone(MvTone::neutral);
     m_refresh->setIconSize(16);
     headerRow->addWidget(m_refresh);
@@ -629,7 +632,7 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     m_errorLine = statusLine(QString(), SettingsInk::danger, m_listBlock);
     m_errorLine->setObjectName(QStringLiteral("mcp-error"));
     list->addWidget(m_errorLine);
-    m_loadingLine = statusLine(tx("Loading connections…"), SettingsInk::secondary, m_listBlock);
+    m_loadingLine = statusLine(QCoreApplication::translate("McpConnectionsSettings", "Loading connections…"), SettingsInk::secondary, m_listBlock);
     m_loadingLine->setObjectName(QStringLiteral("mcp-loading"));
     list->addWidget(m_loadingLine);
     m_empty = new QWidget(m_listBlock);
@@ -637,10 +640,10 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     auto *empty = settingsColumn(m_empty, 4);
     empty->setContentsMargins(0, 12, 0, 12);
     empty->addWidget(new SettingsGlyph(kEmptyGlyph, 22, SettingsInk::faint, m_empty), 0, Qt::AlignHCenter);
-    auto *emptyTitle = new SettingsText(tx("No active connections"), MvText::label(QColor()), SettingsInk::secondary, 1, m_empty);
+    auto *emptyTitle = new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "No active connections"), MvText::label(QColor()), SettingsInk::secondary, 1, m_empty);
     emptyTitle->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyTitle);
-    auto *emptyLine = statusLine(tx("Create one to connect Codex or another MCP client."), SettingsInk::faint, m_empty);
+    auto *emptyLine = statusLine(QCoreApplication::translate("McpConnectionsSettings", "Create one to connect Codex or another MCP client."), SettingsInk::faint, m_empty);
     emptyLine->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyLine);
     list->addWidget(m_empty);
@@ -655,7 +658,7 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     detach(load());
 }
 
-Language McpConnectionsCard::language() const { return languageOfWidget(this); }
+Language McpConnectionsCard::language() const { return pageLanguageOf(this); }
 
 void McpConnectionsCard::rebuild() {
     if (!m_listBlock) return;
@@ -698,7 +701,7 @@ QCoro::Task<> McpConnectionsCard::load() {
         m_connections = std::move(list);
     } catch (...) {
         if (!self) co_return;
-        m_error = tx("Couldn't load the MCP assistants.");
+        m_error = QCoreApplication::translate("McpConnectionsSettings", "Couldn't load the MCP assistants.");
     }
     m_loading = false;
     rebuild();
@@ -708,7 +711,7 @@ void McpConnectionsCard::copyUrl() {
     writeClipboard(m_url);
     MvToastOptions options;
     options.icon = kCopiedGlyph;
-    MvToast::show(this, tx("MCP URL copied."), options);
+    MvToast::show(this, QCoreApplication::translate("McpConnectionsSettings", "MCP URL copied."), options);
 }
 
 QCoro::Task<> McpConnectionsCard::create() {
@@ -744,8 +747,8 @@ QCoro::Task<> McpConnectionsCard::revoke(McpConnection connection) {
     std::shared_ptr<McpTokensApi> api = m_api;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, tx("Revoke “%1”").arg(connection.name), tx("This connection will lose access immediately."),
-                             tx("Yes, revoke"), options);
+    auto ask = showMvConfirm(this, QCoreApplication::translate("McpConnectionsSettings", "Revoke “%1”").arg(connection.name), QCoreApplication::translate("McpConnectionsSettings", "This connection will lose access immediately."),
+                             QCoreApplication::translate("McpConnectionsSettings", "Yes, revoke"), options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || m_revoking) co_return;
     m_revoking = connection.id;
@@ -764,14 +767,14 @@ QCoro::Task<> McpConnectionsCard::revoke(McpConnection connection) {
         }
         MvToastOptions toast;
         toast.icon = kCopiedGlyph;
-        MvToast::show(this, tx("Connection revoked."), toast);
+        MvToast::show(this, QCoreApplication::translate("McpConnectionsSettings", "Connection revoked."), toast);
     } catch (const ZidurezException &e) {
         if (!self) co_return;
         m_error = e.message();
         reload = e.outcomeUnknown();
     } catch (...) {
         if (!self) co_return;
-        m_error = tx("Couldn't revoke the connection.");
+        m_error = QCoreApplication::translate("McpConnectionsSettings", "Couldn't revoke the connection.");
     }
     if (reload) {
         // The server may have revoked it: the list says what is left.

@@ -118,6 +118,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -125,6 +126,7 @@ private:
     void showForm();
     void showToken();
     void setFace(MvDialog *face);
+    void place();
     void refreshForm();
 
     std::shared_ptr<McpTokensApi> m_api;

@@ -23,7 +23,6 @@ namespace zidurez {
 
 namespace {
 
-QString tx(const char *source) { return QCoreApplication::translate("RemindersSettings", source); }
 
 const QStringList &fixedZones() {
     static const QStringList zones = {
@@ -63,14 +62,14 @@ QCoro::Task<> askNotificationPermission(std::shared_ptr<LocalAiSignalNotificatio
 // ---- AI alert card --------------------------------------------------------------------------------
 
 AiSignalSettingsCard::AiSignalSettingsCard(AiSignalPrefs *prefs, QWidget *parent)
-    : SettingsCard(tx("AI alerts"), tx("A notification on this device when an AI needs you or is waiting for your reply."), parent) {
+    : SettingsCard(QCoreApplication::translate("RemindersSettings", "AI alerts"), QCoreApplication::translate("RemindersSettings", "A notification on this device when an AI needs you or is waiting for your reply."), parent) {
     setObjectName(QStringLiteral("ai-alerts-card"));
     m_switch = new MvSwitch(true);
     m_switch->setObjectName(QStringLiteral("ai-alerts-switch"));
-    m_switch->setSemanticsLabel(tx("Notify AI alerts"));
+    m_switch->setSemanticsLabel(QCoreApplication::translate("RemindersSettings", "Notify AI alerts"));
     QPointer<AiSignalSettingsCard> self(this);
     m_switch->setOnChanged([self](bool value) { if (self) self->setNotify(value); });
-    addChild(new SettingsRow(tx("AI alerts"), tx("Only new alerts, once each."), m_switch, this));
+    addChild(new SettingsRow(QCoreApplication::translate("RemindersSettings", "AI alerts"), QCoreApplication::translate("RemindersSettings", "Only new alerts, once each."), m_switch, this));
     m_permission = [self] { if (self) self->requestPermission(); };
     attach(prefs);
 }
@@ -142,7 +141,7 @@ RemindersSettingsPanel::RemindersSettingsPanel(ZidurezController *controller, QW
     }
     QPointer<RemindersSettingsPanel> self(this);
     auto *column = settingsColumn(this);
-    column->addWidget(new SettingsHeading(tx("Reminders"), tx("Due dates, email and notifications at your pace."), this));
+    column->addWidget(new SettingsHeading(QCoreApplication::translate("RemindersSettings", "Reminders"), QCoreApplication::translate("RemindersSettings", "Due dates, email and notifications at your pace."), this));
 
     m_spinner = new SettingsSpinner(22, this);
     m_spinner->setObjectName(QStringLiteral("reminders-loading"));
@@ -153,15 +152,15 @@ RemindersSettingsPanel::RemindersSettingsPanel(ZidurezController *controller, QW
 
     m_editor = new QWidget(this);
     auto *editor = settingsColumn(m_editor);
-    auto *day = new SettingsCard(tx("Your day, on time"),
-                                 tx("A daily summary of due dates at the time you choose. Push and local alerts are turned on from Zidurez web."),
+    auto *day = new SettingsCard(QCoreApplication::translate("RemindersSettings", "Your day, on time"),
+                                 QCoreApplication::translate("RemindersSettings", "A daily summary of due dates at the time you choose. Push and local alerts are turned on from Zidurez web."),
                                  m_editor);
     m_email = new MvSwitch(false);
     m_email->setObjectName(QStringLiteral("reminders-email"));
-    m_email->setSemanticsLabel(tx("Email reminders"));
+    m_email->setSemanticsLabel(QCoreApplication::translate("RemindersSettings", "Email reminders"));
     auto *emailBlock = new QWidget(day);
     auto *emailColumn = settingsColumn(emailBlock, 4);
-    emailColumn->addWidget(new SettingsRow(tx("Email"), tx("Sent to your verified email, even if you don't open the app."), m_email, emailBlock));
+    emailColumn->addWidget(new SettingsRow(QCoreApplication::translate("RemindersSettings", "Email"), QCoreApplication::translate("RemindersSettings", "Sent to your verified email, even if you don't open the app."), m_email, emailBlock));
     m_emailWarning = new SettingsText(QString(), MvText::small(QColor()), SettingsInk::warning, 0, emailBlock);
     m_emailWarning->setObjectName(QStringLiteral("reminders-email-warning"));
     m_emailWarning->setContentsMargins(0, 0, 0, 8);
@@ -169,20 +168,20 @@ RemindersSettingsPanel::RemindersSettingsPanel(ZidurezController *controller, QW
     day->addChild(emailBlock);
     editor->addWidget(day);
 
-    auto *when = new SettingsCard(tx("What time should we notify you?"),
-                                  tx("On the day it is due. Notifications use this time zone on all your devices."), m_editor);
+    auto *when = new SettingsCard(QCoreApplication::translate("RemindersSettings", "What time should we notify you?"),
+                                  QCoreApplication::translate("RemindersSettings", "On the day it is due. Notifications use this time zone on all your devices."), m_editor);
     m_time = new MvButton(QString());
     m_time->setObjectName(QStringLiteral("reminders-time"));
     m_time->setVariant(MvButtonVariant::secondary);
     m_time->setSize(MvButtonSize::md);
-    when->addChild(new SettingsRow(tx("Time"), std::nullopt, m_time, when));
+    when->addChild(new SettingsRow(QCoreApplication::translate("RemindersSettings", "Time"), std::nullopt, m_time, when));
     m_zone = new MvSelect();
     m_zone->setObjectName(QStringLiteral("reminders-zone"));
     m_zone->setFixedWidth(220);
-    when->addChild(new SettingsRow(tx("Time zone"), std::nullopt, m_zone, when));
+    when->addChild(new SettingsRow(QCoreApplication::translate("RemindersSettings", "Time zone"), std::nullopt, m_zone, when));
     editor->addWidget(when);
 
-    m_save = new MvButton(tx("Save reminders"), m_editor);
+    m_save = new MvButton(QCoreApplication::translate("RemindersSettings", "Save reminders"), m_editor);
     m_save->setObjectName(QStringLiteral("reminders-save"));
     m_save->setSize(MvButtonSize::md);
     editor->addWidget(m_save, 0, Qt::AlignLeft);
@@ -191,7 +190,6 @@ RemindersSettingsPanel::RemindersSettingsPanel(ZidurezController *controller, QW
     editor->addWidget(m_saveMessage);
     column->addWidget(m_editor);
 
-    column->addSpacing(0); // the column's own 16 px stand for the gap before the AI card
     m_aiCard = new AiSignalSettingsCard(controller ? aiSignalPrefs(*controller) : nullptr, this);
     column->addWidget(m_aiCard);
     column->addStretch(1);
@@ -233,8 +231,8 @@ void RemindersSettingsPanel::rebuild() {
     m_email->setOnChanged(m_saving ? std::function<void(bool)>()
                                    : std::function<void(bool)>([self](bool value) { if (self) self->set(QStringLiteral("email"), value); }));
     std::optional<QString> warning;
-    if (!m_emailReady) warning = tx("The email service needs to be set up by the administrator.");
-    else if (!m_emailVerified) warning = tx("Verify your email to receive reminders.");
+    if (!m_emailReady) warning = QCoreApplication::translate("RemindersSettings", "The email service needs to be set up by the administrator.");
+    else if (!m_emailVerified) warning = QCoreApplication::translate("RemindersSettings", "Verify your email to receive reminders.");
     m_emailWarning->setVisible(warning.has_value());
     m_emailWarning->setTextIfChanged(warning.value_or(QString()));
     m_time->setLabel(storedTime());
@@ -249,7 +247,7 @@ void RemindersSettingsPanel::rebuild() {
                                   : std::function<void(const QVariant &)>([self](const QVariant &value) {
                                         if (self) self->set(QStringLiteral("timeZone"), toStdString(value.toString()));
                                     }));
-    m_save->setLabel(m_saving ? tx("Saving…") : tx("Save reminders"));
+    m_save->setLabel(m_saving ? QCoreApplication::translate("RemindersSettings", "Saving…") : QCoreApplication::translate("RemindersSettings", "Save reminders"));
     m_save->setBusy(m_saving);
     m_save->setOnPressed(m_saving ? std::function<void()>() : std::function<void()>([self] { if (self) detach(self->save()); }));
     m_saveMessage->setVisible(m_message.has_value());
@@ -262,7 +260,7 @@ QCoro::Task<> RemindersSettingsPanel::load() {
     if (!m_client) {
         m_loading = false;
         m_prefs.reset();
-        m_message = tx("Sign in with your account to set up reminders.");
+        m_message = QCoreApplication::translate("RemindersSettings", "Sign in with your account to set up reminders.");
         rebuild();
         co_return;
     }
@@ -294,7 +292,7 @@ QCoro::Task<> RemindersSettingsPanel::load() {
         m_emailVerified = verified;
     } else {
         m_prefs.reset();
-        m_message = tx("Connect to load and save your reminders.");
+        m_message = QCoreApplication::translate("RemindersSettings", "Connect to load and save your reminders.");
     }
     rebuild();
 }
@@ -311,7 +309,7 @@ QCoro::Task<> RemindersSettingsPanel::pickTime() {
     if (!m_prefs || m_saving) co_return;
     QPointer<RemindersSettingsPanel> self(this);
     const QTime start = pickerStart(textAt(*m_prefs, "time"));
-    auto ask = showMvTimePicker(this, start, tx("Notification time"));
+    auto ask = showMvTimePicker(this, start, QCoreApplication::translate("RemindersSettings", "Notification time"));
     const std::optional<QTime> chosen = co_await std::move(ask);
     if (!self || !chosen) co_return;
     set(QStringLiteral("time"), toStdString(timeText(*chosen)));
@@ -334,7 +332,7 @@ QCoro::Task<> RemindersSettingsPanel::save() {
     } catch (const ZidurezException &e) {
         failure = e.message();
     } catch (...) {
-        failure = tx("Couldn't save.");
+        failure = QCoreApplication::translate("RemindersSettings", "Couldn't save.");
     }
     if (!self) co_return;
     m_saving = false;
@@ -342,7 +340,7 @@ QCoro::Task<> RemindersSettingsPanel::save() {
         m_message = failure;
     } else {
         if (reply.is_object()) m_prefs = reply;
-        m_message = tx("Saved. Daily summary at %1 (%2).").arg(storedTime(), storedZone());
+        m_message = QCoreApplication::translate("RemindersSettings", "Saved. Daily summary at %1 (%2).").arg(storedTime(), storedZone());
     }
     rebuild();
 }

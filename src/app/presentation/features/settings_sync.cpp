@@ -6,6 +6,7 @@
 #include "app/models/structure.h"
 #include "app/models/task_document.h"
 #include "app/models/task_item.h"
+#include "app/presentation/features/list_view_parts.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_dialog.h"
@@ -25,7 +26,6 @@ namespace zidurez {
 namespace {
 
 QString tx(const char *source) { return QCoreApplication::translate("SyncSettings", source); }
-QString txn(const char *source, int n) { return QCoreApplication::translate("SyncSettings", source, nullptr, n); }
 
 constexpr MvGlyph kRefreshGlyph{0xE145};
 constexpr MvGlyph kCompareGlyph{0xE24A};
@@ -85,33 +85,13 @@ QCoro::Task<> discardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezCon
     if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(context, tx("Discard this change?"),
-                             tx("Only this change will be lost, and the data from the server will be used."), tx("Discard"), options);
+    auto ask = showMvConfirm(context, QCoreApplication::translate("SyncSettings", "Discard this change?"),
+                             QCoreApplication::translate("SyncSettings", "Only this change will be lost, and the data from the server will be used."), QCoreApplication::translate("SyncSettings", "Discard"), options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !controller) co_return;
     auto run = controller->discardDeniedOperation(opId);
     co_await std::move(run);
 }
-
-// A circle filled with a colour, or with the palette's faint text colour.
-class SyncSwatch : public QWidget {
-public:
-    SyncSwatch(std::optional<QColor> color, int diameter, QWidget *parent)
-        : QWidget(parent), m_color(std::move(color)) { setFixedSize(diameter, diameter); }
-    std::optional<QColor> color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color.value_or(ZidurezPalette::of(this).textFaint));
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    std::optional<QColor> m_color;
-};
 
 // A read-only text panel on the raised fill; long texts scroll inside it.
 class SyncTextPanel : public QWidget {
@@ -173,13 +153,13 @@ QString statusLabel(const ZidurezController &controller, const std::optional<QSt
         for (const CustomStatus &custom : controller.customStatuses())
             if (custom.id() == *customStatusId && custom.userId() == ownerId && status && custom.category() == *status)
                 return custom.name();
-        return tx("Custom status unavailable");
+        return QCoreApplication::translate("SyncSettings", "Custom status unavailable");
     }
     const QString value = status.value_or(QString());
-    if (value == QLatin1String("pending")) return tx("Pending");
-    if (value == QLatin1String("in_progress")) return tx("In progress");
-    if (value == QLatin1String("completed")) return tx("Completed");
-    return tx("Status unavailable");
+    if (value == QLatin1String("pending")) return QCoreApplication::translate("SyncSettings", "Pending");
+    if (value == QLatin1String("in_progress")) return QCoreApplication::translate("SyncSettings", "In progress");
+    if (value == QLatin1String("completed")) return QCoreApplication::translate("SyncSettings", "Completed");
+    return QCoreApplication::translate("SyncSettings", "Status unavailable");
 }
 
 std::optional<QColor> hexSwatch(const QString &text) {
@@ -296,7 +276,7 @@ void SyncBlock::setItems(QList<SyncItem> items) {
             auto *row = new QHBoxLayout(widget);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
-            auto *dot = new SyncSwatch(item.color, item.diameter, widget);
+            auto *dot = new ListDot(item.diameter, item.color, widget);
             auto *text = new SettingsText(item.text, styleOf(item.style), item.ink, 1, widget);
             if (item.swatchAfter) {
                 dot->setObjectName(item.key);
@@ -356,49 +336,49 @@ QString deniedChangeLabel(const ZidurezController &controller, const PendingOper
                 break;
             }
     const bool status = operation.patch().is_object() && operation.patch().contains("status");
-    const QString object = status ? tx("the status") : tx("a change");
+    const QString object = status ? QCoreApplication::translate("SyncSettings", "the status") : QCoreApplication::translate("SyncSettings", "a change");
     const QString quoted = title ? QLatin1Char('"') + *title + QLatin1Char('"') : QString();
     if (operation.phase() == PendingPhase::parked)
-        return title ? tx("Could not send %1 in %2 after several attempts. It is still saved here.").arg(object, quoted)
-                     : tx("Could not send %1 after several attempts. It is still saved here.").arg(object);
-    return title ? tx("Could not apply %1 in %2: no access or no longer available.").arg(object, quoted)
-                 : tx("Could not apply %1 to an item you no longer have access to.").arg(object);
+        return title ? QCoreApplication::translate("SyncSettings", "Could not send %1 in %2 after several attempts. It is still saved here.").arg(object, quoted)
+                     : QCoreApplication::translate("SyncSettings", "Could not send %1 after several attempts. It is still saved here.").arg(object);
+    return title ? QCoreApplication::translate("SyncSettings", "Could not apply %1 in %2: no access or no longer available.").arg(object, quoted)
+                 : QCoreApplication::translate("SyncSettings", "Could not apply %1 to an item you no longer have access to.").arg(object);
 }
 
 QString SyncSettingsPanel::statusLine(const ZidurezController &controller) {
     if (controller.syncError()) return *controller.syncError();
-    if (controller.offline()) return tx("You are offline. Saved changes will wait for a connection.");
-    if (!controller.uncertainActions().empty()) return tx("Some actions are waiting for review.");
-    if (controller.hasPendingWrites()) return tx("Some changes are waiting to sync.");
-    return tx("No pending changes.");
+    if (controller.offline()) return QCoreApplication::translate("SyncSettings", "You are offline. Saved changes will wait for a connection.");
+    if (!controller.uncertainActions().empty()) return QCoreApplication::translate("SyncSettings", "Some actions are waiting for review.");
+    if (controller.hasPendingWrites()) return QCoreApplication::translate("SyncSettings", "Some changes are waiting to sync.");
+    return QCoreApplication::translate("SyncSettings", "No pending changes.");
 }
 
 QString SyncSettingsPanel::wsLabel(const ZidurezController &controller) {
     QString label;
     switch (controller.linkState()) {
-    case WsLinkState::disconnected: label = tx("Real time: disconnected"); break;
-    case WsLinkState::connecting: label = tx("Real time: connecting…"); break;
-    case WsLinkState::connected: label = tx("Real time: connected"); break;
-    case WsLinkState::reconnecting: label = tx("Real time: reconnecting…"); break;
+    case WsLinkState::disconnected: label = QCoreApplication::translate("SyncSettings", "Real time: disconnected"); break;
+    case WsLinkState::connecting: label = QCoreApplication::translate("SyncSettings", "Real time: connecting…"); break;
+    case WsLinkState::connected: label = QCoreApplication::translate("SyncSettings", "Real time: connected"); break;
+    case WsLinkState::reconnecting: label = QCoreApplication::translate("SyncSettings", "Real time: reconnecting…"); break;
     }
     if (!controller.lastEventAt()) return label;
     const DateTime local = controller.lastEventAt()->toLocal();
     const QString time = twoDigits(local.hour()) + QLatin1Char(':') + twoDigits(local.minute()) + QLatin1Char(':') + twoDigits(local.second());
-    return tx("%1 · last event %2 at %3").arg(label, controller.lastEventName().value_or(QString()), time);
+    return QCoreApplication::translate("SyncSettings", "%1 · last event %2 at %3").arg(label, controller.lastEventName().value_or(QString()), time);
 }
 
 QString SyncSettingsPanel::gradeLabel(const Json &grade) {
     if (grade.is_number_integer()) {
         switch (grade.get<qint64>()) {
-        case 0: return tx("Again");
-        case 1: return tx("Hard");
-        case 2: return tx("Fair");
-        case 3: return tx("Good");
-        case 4: return tx("Easy");
+        case 0: return QCoreApplication::translate("SyncSettings", "Again");
+        case 1: return QCoreApplication::translate("SyncSettings", "Hard");
+        case 2: return QCoreApplication::translate("SyncSettings", "Fair");
+        case 3: return QCoreApplication::translate("SyncSettings", "Good");
+        case 4: return QCoreApplication::translate("SyncSettings", "Easy");
         default: break;
         }
     }
-    return tx("No data");
+    return QCoreApplication::translate("SyncSettings", "No data");
 }
 
 SyncSettingsPanel::ReviewCard SyncSettingsPanel::reviewCardFor(const PendingOperation &operation) {
@@ -414,10 +394,10 @@ SyncSettingsPanel::ReviewCard SyncSettingsPanel::reviewCardFor(const PendingOper
 }
 
 QString SyncSettingsPanel::logText(const Json &entry) {
-    const QString kind = textAt(entry, "kind") == QStringLiteral("document") ? tx("a document") : tx("a task");
+    const QString kind = textAt(entry, "kind") == QStringLiteral("document") ? QCoreApplication::translate("SyncSettings", "a document") : QCoreApplication::translate("SyncSettings", "a task");
     const Json &status = valueAt(entry, "status");
     const bool denied = status.is_number() && status.get<double>() == 403;
-    return tx("Change to %1 was removed: %2.").arg(kind, denied ? tx("no access") : tx("it no longer exists"));
+    return QCoreApplication::translate("SyncSettings", "Change to %1 was removed: %2.").arg(kind, denied ? QCoreApplication::translate("SyncSettings", "no access") : QCoreApplication::translate("SyncSettings", "it no longer exists"));
 }
 
 QList<SyncSettingsPanel::LogLine> SyncSettingsPanel::logLines(const std::vector<Json> &log) {
@@ -433,15 +413,15 @@ QList<SyncSettingsPanel::LogLine> SyncSettingsPanel::logLines(const std::vector<
 
 QList<SyncItem> SyncSettingsPanel::focusTimeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context) {
     QList<SyncItem> items;
-    items << SyncItem::line(tx("Focus time to review"), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Focus time to review"), SyncItem::Style::title);
     const Json &delta = valueAt(operation.base(), "deltaMs");
     if ((delta.is_number_integer() || delta.is_number_unsigned()) && delta.get<qint64>() >= 0)
-        items << SyncItem::line(tx("Duration: %1").arg(FOCUS_TIMER_TEXT(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration: %1").arg(FOCUS_TIMER_TEXT(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
                                 QStringLiteral("focus-review-duration"));
-    items << SyncItem::line(tx("Check the receipt to confirm the entry or return the time to the session."), SyncItem::Style::body,
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Check the receipt to confirm the entry or return the time to the session."), SyncItem::Style::body,
                             SettingsInk::secondary);
     SyncButton review;
-    review.label = tx("Review focus time");
+    review.label = QCoreApplication::translate("SyncSettings", "Review focus time");
     review.key = QStringLiteral("focus-review-") + operation.id();
     QPointer<ZidurezController> guard(&controller);
     QPointer<QWidget> where(context);
@@ -457,12 +437,12 @@ QList<SyncItem> SyncSettingsPanel::creationItems(ZidurezController &controller, 
     const bool task = operation.resourceId() == QLatin1String("create-task");
     const Json &body = operation.patch();
     QList<SyncItem> items;
-    items << SyncItem::line(task ? tx("Task creation to review") : tx("Card review to check"), SyncItem::Style::title);
+    items << SyncItem::line(task ? QCoreApplication::translate("SyncSettings", "Task creation to review") : QCoreApplication::translate("SyncSettings", "Card review to check"), SyncItem::Style::title);
     QString subject;
     if (task) {
-        subject = textAt(body, "title").value_or(tx("Untitled task"));
+        subject = textAt(body, "title").value_or(QCoreApplication::translate("SyncSettings", "Untitled task"));
     } else {
-        subject = tx("Card unavailable");
+        subject = QCoreApplication::translate("SyncSettings", "Card unavailable");
         for (const FlashcardItem &card : controller.flashcardItems())
             if (card.id() == operation.resourceId()) {
                 subject = card.front();
@@ -473,26 +453,28 @@ QList<SyncItem> SyncSettingsPanel::creationItems(ZidurezController &controller, 
     if (task) {
         const Json &groupValue = valueAt(body, "groupId");
         const std::optional<QString> groupId = groupValue.is_null() ? std::nullopt : std::optional<QString>(jsonString(groupValue));
-        QString group = tx("No group");
+        QString group = QCoreApplication::translate("SyncSettings", "No group");
         if (groupId) {
             const std::optional<TaskGroup> found = groupById(controller, *groupId);
-            group = found ? found->title() : tx("Unavailable");
+            group = found ? found->title() : QCoreApplication::translate("SyncSettings", "Unavailable");
         }
-        items << SyncItem::line(tx("Group: %1").arg(group), SyncItem::Style::small, SettingsInk::secondary);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Group: %1").arg(group), SyncItem::Style::small, SettingsInk::secondary);
         if (controller.refreshConfirmed()) {
             int n = 0;
             for (const TaskItem &t : controller.tasks())
                 if (t.title() == subject && t.groupId() == groupId) ++n;
-            items << SyncItem::line(txn("%n visible task(s) with the same title and group", n), SyncItem::Style::small);
+            items << SyncItem::line(n == 1 ? QCoreApplication::translate("SyncSettings", "%1 visible task with the same title and group").arg(n)
+                                           : QCoreApplication::translate("SyncSettings", "%1 visible tasks with the same title and group").arg(n),
+                                    SyncItem::Style::small);
         }
     } else {
-        items << SyncItem::line(tx("Rating sent: %1").arg(gradeLabel(valueAt(body, "grade"))), SyncItem::Style::small);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Rating sent: %1").arg(gradeLabel(valueAt(body, "grade"))), SyncItem::Style::small);
     }
-    items << SyncItem::line(task ? tx("Check your tasks for duplicates before allowing another attempt.")
-                                 : tx("Check the card status before allowing another attempt."),
+    items << SyncItem::line(task ? QCoreApplication::translate("SyncSettings", "Check your tasks for duplicates before allowing another attempt.")
+                                 : QCoreApplication::translate("SyncSettings", "Check the card status before allowing another attempt."),
                             SyncItem::Style::small);
-    items << SyncItem::row({controller.refreshConfirmed() ? releaseButton(controller, tx("I reviewed it; allow another attempt"), operation.id())
-                                                          : refreshButton(controller, tx("Refresh and review"))});
+    items << SyncItem::row({controller.refreshConfirmed() ? releaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), operation.id())
+                                                          : refreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"))});
     return items;
 }
 
@@ -541,14 +523,14 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
                              QT_TRANSLATE_NOOP("SyncSettings", "a sprint"), QT_TRANSLATE_NOOP("SyncSettings", "a document"),
                              QT_TRANSLATE_NOOP("SyncSettings", "cards")};
     QList<SyncItem> items;
-    items << SyncItem::line(tx("To review: %1 %2").arg(tx(actions.value(action)), tx(objects[int(kind)])), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(tx(actions.value(action)), tx(objects[int(kind)])), SyncItem::Style::title);
 
     std::optional<QString> subject;
     const bool creation = method == QLatin1String("POST") && !stateChange;
     if (stateChange && !user) {
         subject.reset();
     } else if (kind == Kind::workflow) {
-        subject = tx("Personal Flow");
+        subject = QCoreApplication::translate("SyncSettings", "Personal Flow");
     } else if (kind == Kind::group) {
         if (creation && user) subject = textAt(body, "title");
         else if (auto group = groupById(controller, key)) subject = group->title();
@@ -578,7 +560,7 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
                 }
         }
     }
-    items << SyncItem::line(subject && !subject->isEmpty() ? *subject : tx("Resource unavailable"));
+    items << SyncItem::line(subject && !subject->isEmpty() ? *subject : QCoreApplication::translate("SyncSettings", "Resource unavailable"));
 
     if (stateChange && user) {
         std::optional<QString> status, custom, ownerId, currentStatus, currentCustom;
@@ -599,25 +581,25 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
             currentCustom = sprint->customStatusId();
         }
         if (found) {
-            items << SyncItem::line(tx("Requested status: %1").arg(statusLabel(controller, textAt(body, "status"), textAt(body, "customStatusId"), *ownerId)),
+            items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Requested status: %1").arg(statusLabel(controller, textAt(body, "status"), textAt(body, "customStatusId"), *ownerId)),
                                     SyncItem::Style::small, SettingsInk::secondary);
             if (controller.refreshConfirmed())
-                items << SyncItem::line(tx("Current status: %1").arg(statusLabel(controller, currentStatus, currentCustom, *ownerId)),
+                items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Current status: %1").arg(statusLabel(controller, currentStatus, currentCustom, *ownerId)),
                                         SyncItem::Style::small, SettingsInk::secondary);
         }
     }
-    QString advice = tx("Check the result and any duplicates before allowing another attempt.");
-    if (stateChange) advice = tx("Refresh and check the current status before allowing another attempt.");
+    QString advice = QCoreApplication::translate("SyncSettings", "Check the result and any duplicates before allowing another attempt.");
+    if (stateChange) advice = QCoreApplication::translate("SyncSettings", "Refresh and check the current status before allowing another attempt.");
     else if (operation.phase() == PendingPhase::conflict)
-        advice = tx("The version changed. Refresh and check the resource before allowing another attempt.");
+        advice = QCoreApplication::translate("SyncSettings", "The version changed. Refresh and check the resource before allowing another attempt.");
     items << SyncItem::line(advice, SyncItem::Style::small, SettingsInk::secondary);
 
     const bool flow = kind == Kind::workflow;
     if (controller.refreshConfirmed() && (!flow || controller.workflowReviewed())) {
-        items << SyncItem::row({releaseButton(controller, tx("I reviewed it; allow another attempt"), operation.id())});
+        items << SyncItem::row({releaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), operation.id())});
     } else if (controller.refreshConfirmed() && flow) {
         SyncButton check;
-        check.label = tx("Check current Flow");
+        check.label = QCoreApplication::translate("SyncSettings", "Check current Flow");
         check.icon = kRefreshGlyph;
         check.enabled = controller.canMutateWorkflow();
         check.key = QStringLiteral("sync-check-flow");
@@ -625,7 +607,7 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
         check.action = [guard] { if (guard) detach(guard->reviewWorkflowAction()); };
         items << SyncItem::row({check});
     } else {
-        items << SyncItem::row({refreshButton(controller, tx("Refresh and review"))});
+        items << SyncItem::row({refreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"))});
     }
     if (flow && controller.workflowActionError())
         items << SyncItem::line(*controller.workflowActionError(), SyncItem::Style::small, SettingsInk::warning);
@@ -639,20 +621,20 @@ QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controlle
     const std::optional<ZidurezUser> &user = controller.user();
     const bool ready = controller.refreshConfirmed() && !controller.tagsError() && !controller.offline() && user.has_value();
     QList<SyncItem> items;
-    items << SyncItem::line(tx("Tag creation to review"), SyncItem::Style::title);
-    items << SyncItem::line(tx("Name: %1").arg(name));
-    SyncItem requested = SyncItem::line(tx("Requested color"), SyncItem::Style::body, SettingsInk::secondary,
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Tag creation to review"), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Name: %1").arg(name));
+    SyncItem requested = SyncItem::line(QCoreApplication::translate("SyncSettings", "Requested color"), SyncItem::Style::body, SettingsInk::secondary,
                                         QStringLiteral("tag-review-requested-color"));
     requested.kind = SyncItem::Kind::swatch;
     requested.color = hexSwatch(color);
     requested.diameter = 16;
     requested.swatchAfter = true;
     items << requested;
-    if (user) items << SyncItem::line(tx("Account: %1").arg(user->email()), SyncItem::Style::body, SettingsInk::secondary);
-    items << SyncItem::line(tx("Refresh your catalog and check the tags with this name before confirming."), SyncItem::Style::small,
+    if (user) items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Account: %1").arg(user->email()), SyncItem::Style::body, SettingsInk::secondary);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Refresh your catalog and check the tags with this name before confirming."), SyncItem::Style::small,
                             SettingsInk::secondary);
     if (controller.tagsError() && controller.refreshConfirmed())
-        items << SyncItem::line(tx("Could not refresh the catalog. Try again."), SyncItem::Style::small, SettingsInk::secondary);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Could not refresh the catalog. Try again."), SyncItem::Style::small, SettingsInk::secondary);
     if (ready) {
         const QString wanted = name.trimmed().toLower();
         QList<SyncItem> matches;
@@ -664,14 +646,14 @@ QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controlle
             match.diameter = 14;
             matches << match;
         }
-        items << SyncItem::line(matches.isEmpty() ? tx("There are no tags with this name in your catalog.") : tx("Tags with this name in your catalog:"),
+        items << SyncItem::line(matches.isEmpty() ? QCoreApplication::translate("SyncSettings", "There are no tags with this name in your catalog.") : QCoreApplication::translate("SyncSettings", "Tags with this name in your catalog:"),
                                 SyncItem::Style::small, SettingsInk::secondary);
         items << matches;
-        items << SyncItem::line(tx("The match helps you check the result. Confirm your review to close this action."),
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "The match helps you check the result. Confirm your review to close this action."),
                                 SyncItem::Style::small, SettingsInk::secondary);
-        items << SyncItem::row({releaseButton(controller, tx("I reviewed the catalog"), operation.id())});
+        items << SyncItem::row({releaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed the catalog"), operation.id())});
     } else {
-        items << SyncItem::row({refreshButton(controller, tx("Refresh catalog"))});
+        items << SyncItem::row({refreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh catalog"))});
     }
     return items;
 }
@@ -680,18 +662,18 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
     QList<SyncItem> items;
     const PendingPhase phase = operation.phase();
     if (phase == PendingPhase::denied || phase == PendingPhase::parked) {
-        items << SyncItem::line(phase == PendingPhase::denied ? tx("Access unavailable") : tx("Could not sync"), SyncItem::Style::title);
+        items << SyncItem::line(phase == PendingPhase::denied ? QCoreApplication::translate("SyncSettings", "Access unavailable") : QCoreApplication::translate("SyncSettings", "Could not sync"), SyncItem::Style::title);
         items << SyncItem::line(deniedChangeLabel(controller, operation), SyncItem::Style::small, SettingsInk::secondary);
         QPointer<ZidurezController> guard(&controller);
         QPointer<QWidget> where(context);
         const QString opId = operation.id();
         SyncButton retry;
-        retry.label = tx("Retry");
+        retry.label = QCoreApplication::translate("SyncSettings", "Retry");
         retry.size = MvButtonSize::sm;
         retry.key = QStringLiteral("denied-retry-") + opId;
         retry.action = [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); };
         SyncButton discard;
-        discard.label = tx("Discard change");
+        discard.label = QCoreApplication::translate("SyncSettings", "Discard change");
         discard.variant = MvButtonVariant::ghost;
         discard.size = MvButtonSize::sm;
         discard.key = QStringLiteral("denied-discard-") + opId;
@@ -699,8 +681,8 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
         items << SyncItem::row({retry, discard});
         return items;
     }
-    items << SyncItem::line(operation.isDocument() ? tx("Pending document change") : tx("Pending task change"), SyncItem::Style::title);
-    items << SyncItem::line(tx("Saved on this device; waiting to sync."), SyncItem::Style::small, SettingsInk::secondary);
+    items << SyncItem::line(operation.isDocument() ? QCoreApplication::translate("SyncSettings", "Pending document change") : QCoreApplication::translate("SyncSettings", "Pending task change"), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Saved on this device; waiting to sync."), SyncItem::Style::small, SettingsInk::secondary);
     return items;
 }
 
@@ -735,12 +717,12 @@ QString SyncConflictCard::show(const Json &value) {
 void SyncConflictCard::rebuild() {
     QPointer<SyncConflictCard> self(this);
     QList<SyncItem> items;
-    items << SyncItem::line(tx("Changes to review"), SyncItem::Style::title);
-    items << SyncItem::line(tx("The server version changed while you were editing."), SyncItem::Style::small, SettingsInk::secondary);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Changes to review"), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "The server version changed while you were editing."), SyncItem::Style::small, SettingsInk::secondary);
     if (m_error) items << SyncItem::line(*m_error, SyncItem::Style::body, SettingsInk::danger, QStringLiteral("conflict-error"));
     if (!m_view) {
         SyncButton compare;
-        compare.label = m_busy ? tx("Loading…") : tx("Compare versions");
+        compare.label = m_busy ? QCoreApplication::translate("SyncSettings", "Loading…") : QCoreApplication::translate("SyncSettings", "Compare versions");
         compare.icon = kCompareGlyph;
         compare.enabled = !m_busy;
         compare.key = QStringLiteral("conflict-compare");
@@ -750,29 +732,29 @@ void SyncConflictCard::rebuild() {
         return;
     }
     const Json &version = valueAt(*m_view, "version");
-    items << SyncItem::line(tx("Server version · revision %1").arg(show(version)), SyncItem::Style::small, SettingsInk::secondary);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Server version · revision %1").arg(show(version)), SyncItem::Style::small, SettingsInk::secondary);
     SyncItem remote = SyncItem::line(show(comparison(m_view, QStringLiteral("remote"))), SyncItem::Style::small, SettingsInk::text,
                                      QStringLiteral("conflict-remote"));
     remote.kind = SyncItem::Kind::panel;
     items << remote;
-    items << SyncItem::line(tx("Draft saved on this device"), SyncItem::Style::small, SettingsInk::secondary);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Draft saved on this device"), SyncItem::Style::small, SettingsInk::secondary);
     SyncItem draft = SyncItem::line(show(comparison(m_view, QStringLiteral("draft"))), SyncItem::Style::small, SettingsInk::text,
                                     QStringLiteral("conflict-draft"));
     draft.kind = SyncItem::Kind::panel;
     items << draft;
     SyncButton copy;
-    copy.label = tx("Copy draft");
+    copy.label = QCoreApplication::translate("SyncSettings", "Copy draft");
     copy.icon = kCopyGlyph;
     copy.enabled = !m_busy;
     copy.key = QStringLiteral("conflict-copy");
     copy.action = [self] { if (self) self->copyDraft(); };
     SyncButton reload;
-    reload.label = tx("Reload remote");
+    reload.label = QCoreApplication::translate("SyncSettings", "Reload remote");
     reload.enabled = !m_busy;
     reload.key = QStringLiteral("conflict-reload");
     reload.action = [self] { if (self) detach(self->resolve(QStringLiteral("reload"))); };
     SyncButton reapply;
-    reapply.label = tx("Reapply draft");
+    reapply.label = QCoreApplication::translate("SyncSettings", "Reapply draft");
     reapply.variant = MvButtonVariant::primary;
     reapply.enabled = !m_busy;
     reapply.key = QStringLiteral("conflict-reapply");
@@ -804,7 +786,7 @@ QCoro::Task<> SyncConflictCard::inspect() {
     if (!self) co_return;
     m_view = view;
     // The controller's own reason is not shown: it may name what the user may no longer see.
-    if (!view) m_error = tx("Could not load an authorized version. Refresh and try again.");
+    if (!view) m_error = QCoreApplication::translate("SyncSettings", "Could not load an authorized version. Refresh and try again.");
     m_busy = false;
     rebuild();
 }
@@ -828,7 +810,7 @@ QCoro::Task<> SyncConflictCard::resolve(QString choice) {
     m_busy = false;
     if (!ok) {
         m_view.reset();
-        m_error = controller && controller->errorMessage() ? *controller->errorMessage() : tx("Could not complete. Refresh the comparison.");
+        m_error = controller && controller->errorMessage() ? *controller->errorMessage() : QCoreApplication::translate("SyncSettings", "Could not complete. Refresh the comparison.");
     }
     rebuild();
 }
@@ -852,7 +834,7 @@ void SyncScheduleReview::setOperation(PendingOperation operation) {
 
 QString SyncScheduleReview::field(const Json &map, const char *key) {
     const Json &value = valueAt(map, key);
-    if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) return tx("Not specified");
+    if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) return QCoreApplication::translate("SyncSettings", "Not specified");
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>());
         return std::string_view(key) == "dueDate" && text.size() >= 10 ? text.left(10) : text;
@@ -868,38 +850,38 @@ void SyncScheduleReview::rebuild() {
     const std::optional<QString> version = remote ? textAt(*remote, "updatedAt") : std::nullopt;
     const std::optional<TaskItem> task = canEdit ? review.task() : std::nullopt;
     auto fieldLines = [](QList<SyncItem> &items, const Json &map) {
-        items << SyncItem::line(tx("Date: ") + field(map, "dueDate"));
-        items << SyncItem::line(tx("Time: ") + field(map, "dueTime"));
-        items << SyncItem::line(tx("Time zone: ") + field(map, "dueTimeZone"));
-        items << SyncItem::line(tx("Duration (minutes): ") + field(map, "calendarDurationMinutes"));
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Date: ") + field(map, "dueDate"));
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Time: ") + field(map, "dueTime"));
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Time zone: ") + field(map, "dueTimeZone"));
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration (minutes): ") + field(map, "calendarDurationMinutes"));
     };
     QList<SyncItem> items;
-    items << SyncItem::line(tx("Schedule to review"), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Schedule to review"), SyncItem::Style::title);
     if (task) items << SyncItem::line(task->title());
-    items << SyncItem::line(tx("Requested schedule"), SyncItem::Style::body, SettingsInk::secondary);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Requested schedule"), SyncItem::Style::body, SettingsInk::secondary);
     fieldLines(items, m_operation.patch());
     if (!canEdit) {
-        items << SyncItem::line(tx("Your intent is still saved on this device. The task is not available for review."),
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Your intent is still saved on this device. The task is not available for review."),
                                 SyncItem::Style::body, SettingsInk::secondary);
     } else if (!remote) {
-        items << SyncItem::line(tx("Refresh the task to compare the schedule before deciding."), SyncItem::Style::body, SettingsInk::secondary);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Refresh the task to compare the schedule before deciding."), SyncItem::Style::body, SettingsInk::secondary);
     } else {
-        items << SyncItem::line(tx("Current schedule"), SyncItem::Style::body, SettingsInk::secondary);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Current schedule"), SyncItem::Style::body, SettingsInk::secondary);
         fieldLines(items, *remote);
-        items << SyncItem::line(tx("The match helps you check the result. Confirm your decision to close the review."),
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "The match helps you check the result. Confirm your decision to close the review."),
                                 SyncItem::Style::small, SettingsInk::secondary);
     }
     if (review.message()) items << SyncItem::line(*review.message(), SyncItem::Style::body, SettingsInk::secondary, QStringLiteral("schedule-message"));
     if (!canEdit) {
         SyncButton archive;
-        archive.label = tx("Archive review");
+        archive.label = QCoreApplication::translate("SyncSettings", "Archive review");
         archive.enabled = !review.saving();
         archive.key = QStringLiteral("schedule-archive");
         archive.action = [self] { if (self) detach(self->m_review->archiveReview()); };
         items << SyncItem::row({archive});
     } else if (!remote) {
         SyncButton refresh;
-        refresh.label = tx("Refresh schedule");
+        refresh.label = QCoreApplication::translate("SyncSettings", "Refresh schedule");
         refresh.icon = kRefreshGlyph;
         refresh.enabled = !review.loading();
         refresh.key = QStringLiteral("schedule-refresh");
@@ -908,12 +890,12 @@ void SyncScheduleReview::rebuild() {
     } else if (version) {
         const QString v = *version;
         SyncButton keep;
-        keep.label = tx("Use current schedule");
+        keep.label = QCoreApplication::translate("SyncSettings", "Use current schedule");
         keep.enabled = !review.saving();
         keep.key = QStringLiteral("schedule-reload");
         keep.action = [self, v] { if (self) detach(self->m_review->resolve(v, QStringLiteral("reload"))); };
         SyncButton apply;
-        apply.label = tx("Apply my schedule");
+        apply.label = QCoreApplication::translate("SyncSettings", "Apply my schedule");
         apply.variant = MvButtonVariant::primary;
         apply.enabled = !review.saving();
         apply.key = QStringLiteral("schedule-reapply");
@@ -940,7 +922,7 @@ SyncSettingsPanel::SyncSettingsPanel(ZidurezController *controller, QWidget *par
     auto *column = settingsColumn(this, 8);
     MvTextStyle title = MvText::body(QColor(), 600);
     title.size = 20;
-    column->addWidget(new SettingsText(tx("Sync"), title, SettingsInk::text, 1, this));
+    column->addWidget(new SettingsText(QCoreApplication::translate("SyncSettings", "Sync"), title, SettingsInk::text, 1, this));
     m_status = new SettingsText(QString(), MvText::body(QColor()), SettingsInk::secondary, 0, this);
     m_status->setObjectName(QStringLiteral("sync-status"));
     column->addWidget(m_status);
@@ -956,7 +938,7 @@ SyncSettingsPanel::SyncSettingsPanel(ZidurezController *controller, QWidget *par
     reviews->setContentsMargins(0, 0, 0, 0);
     reviews->setSpacing(14);
     column->addWidget(m_reviews);
-    m_savedHeading = new SettingsText(tx("Changes saved on this device"), MvText::body(QColor(), 600), SettingsInk::text, 1, this);
+    m_savedHeading = new SettingsText(QCoreApplication::translate("SyncSettings", "Changes saved on this device"), MvText::body(QColor(), 600), SettingsInk::text, 1, this);
     m_savedHeading->setContentsMargins(0, 20, 0, 0);
     column->addWidget(m_savedHeading);
     m_saved = new QWidget(this);
@@ -965,7 +947,7 @@ SyncSettingsPanel::SyncSettingsPanel(ZidurezController *controller, QWidget *par
     saved->setContentsMargins(0, 0, 0, 0);
     saved->setSpacing(10);
     column->addWidget(m_saved);
-    m_logHeading = new SettingsText(tx("Log"), MvText::body(QColor(), 600), SettingsInk::text, 1, this);
+    m_logHeading = new SettingsText(QCoreApplication::translate("SyncSettings", "Log"), MvText::body(QColor(), 600), SettingsInk::text, 1, this);
     m_logHeading->setContentsMargins(0, 12, 0, 0);
     column->addWidget(m_logHeading);
     m_log = new QWidget(this);
@@ -1054,7 +1036,7 @@ void SyncSettingsPanel::refresh() {
             block = new SyncBlock(false, m_reviews);
             block->setObjectName(key);
         }
-        block->setItems({SyncItem::line(tx("There are no actions to review."), SyncItem::Style::body, SettingsInk::secondary)});
+        block->setItems({SyncItem::line(QCoreApplication::translate("SyncSettings", "There are no actions to review."), SyncItem::Style::body, SettingsInk::secondary)});
         kept.insert(key, block);
         reviews << block;
     }
@@ -1075,7 +1057,10 @@ void SyncSettingsPanel::refresh() {
         saved << widget;
     }
     for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
-        if (!kept.contains(it.key()) && it.value()) it.value()->deleteLater();
+        if (!kept.contains(it.key()) && it.value()) {
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
     m_cards = kept;
     placeInOrder(m_reviews, reviews);
     placeInOrder(m_saved, saved);
