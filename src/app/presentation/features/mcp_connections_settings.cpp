@@ -29,26 +29,26 @@ namespace zidurez {
 
 namespace {
 
-QString tx(const char *source) { return QCoreApplication::translate("McpConnectionsSettings", source); }
+QString mcpTx(const char *source) { return QCoreApplication::translate("McpConnectionsSettings", source); }
 
-constexpr MvGlyph kCopyGlyph{0xE09E};
-constexpr MvGlyph kCopiedGlyph{0xE06C};
-constexpr MvGlyph kAddGlyph{0xE13D};
-constexpr MvGlyph kRefreshGlyph{0xE144};
-constexpr MvGlyph kEmptyGlyph{0xE158};
-constexpr MvGlyph kOAuthGlyph{0xE1FF};
-constexpr MvGlyph kTokenGlyph{0xE181};
-constexpr MvGlyph kCreatedGlyph{0xE226};
-constexpr int kNameLimit = 80;
+constexpr MvGlyph kMcpCopyGlyph{0xE09E};
+constexpr MvGlyph kMcpCopiedGlyph{0xE06C};
+constexpr MvGlyph kMcpAddGlyph{0xE13D};
+constexpr MvGlyph kMcpRefreshGlyph{0xE144};
+constexpr MvGlyph kMcpEmptyGlyph{0xE158};
+constexpr MvGlyph kMcpOAuthGlyph{0xE1FF};
+constexpr MvGlyph kMcpTokenGlyph{0xE181};
+constexpr MvGlyph kMcpCreatedGlyph{0xE226};
+constexpr int kMcpNameLimit = 80;
 
-struct ScopeText {
+struct McpScopeEntry {
     const char *scope;
     const char *label;
     const char *description;
 };
 
-const QList<ScopeText> &scopeTexts() {
-    static const QList<ScopeText> list = {
+const QList<McpScopeEntry> &mcpScopeTexts() {
+    static const QList<McpScopeEntry> list = {
         {"read", QT_TRANSLATE_NOOP("McpConnectionsSettings", "Read"),
          QT_TRANSLATE_NOOP("McpConnectionsSettings", "View tasks, documents, groups, sprints, roadmaps, portals and memories.")},
         {"tasks:write", QT_TRANSLATE_NOOP("McpConnectionsSettings", "Tasks"),
@@ -75,25 +75,25 @@ const QList<ScopeText> &scopeTexts() {
     return list;
 }
 
-const ScopeText *scopeText(const QString &scope) {
-    for (const ScopeText &entry : scopeTexts())
+const McpScopeEntry *mcpScopeText(const QString &scope) {
+    for (const McpScopeEntry &entry : mcpScopeTexts())
         if (scope == QLatin1String(entry.scope)) return &entry;
     return nullptr;
 }
 
 // A line of status text.
-SettingsText *statusLine(const QString &text, SettingsInk ink, QWidget *parent) {
+SettingsText *mcpStatusLine(const QString &text, SettingsInk ink, QWidget *parent) {
     return new SettingsText(text, MvText::small(QColor()), ink, 0, parent);
 }
 
-void writeClipboard(const QString &text) {
+void mcpWriteClipboard(const QString &text) {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(text, QClipboard::Clipboard);
 }
 
 // A small rounded square in the hover fill holding a glyph in the secondary colour.
-class TileBadge : public QWidget {
+class McpTileBadge : public QWidget {
 public:
-    TileBadge(MvGlyph glyph, QWidget *parent) : QWidget(parent), m_glyph(glyph) { setFixedSize(32, 32); }
+    McpTileBadge(MvGlyph glyph, QWidget *parent) : QWidget(parent), m_glyph(glyph) { setFixedSize(32, 32); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -113,18 +113,18 @@ private:
 };
 
 // A 1-px line in the row line colour.
-class RowDivider : public QWidget {
+class McpRowDivider : public QWidget {
 public:
-    explicit RowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit McpRowDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ZidurezPalette::of(this).rowLine()); }
 };
 
 // One permission: a pressable box with its checkbox, label and description.
-class ScopeOptionBox : public MvPressable {
+class McpScopeOptionBox : public MvPressable {
 public:
-    ScopeOptionBox(const QString &scope, QWidget *parent) : MvPressable(parent), m_scope(scope) {
+    McpScopeOptionBox(const QString &scope, QWidget *parent) : MvPressable(parent), m_scope(scope) {
         setObjectName(QStringLiteral("mcp-scope-option-") + scope);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
@@ -169,10 +169,10 @@ private:
 };
 
 // The permission options in one column, or two from 440 px.
-class ScopeGrid : public QWidget {
+class McpScopeGrid : public QWidget {
 public:
     using QWidget::QWidget;
-    void add(ScopeOptionBox *box) {
+    void add(McpScopeOptionBox *box) {
         box->setParent(this);
         m_boxes << box;
         updateGeometry();
@@ -200,7 +200,7 @@ private:
         }
         return std::max(0, y - 8);
     }
-    QList<ScopeOptionBox *> m_boxes;
+    QList<McpScopeOptionBox *> m_boxes;
 };
 
 } // namespace
@@ -214,13 +214,13 @@ QList<McpScopeOption> McpScopeOption::catalogue() {
 }
 
 QString McpScopeOption::labelFor(const QString &scope) {
-    const ScopeText *entry = scopeText(scope);
-    return entry ? tx(entry->label) : scope;
+    const McpScopeEntry *entry = mcpScopeText(scope);
+    return entry ? mcpTx(entry->label) : scope;
 }
 
 QString McpScopeOption::descriptionFor(const QString &scope) {
-    const ScopeText *entry = scopeText(scope);
-    return entry ? tx(entry->description) : QString();
+    const McpScopeEntry *entry = mcpScopeText(scope);
+    return entry ? mcpTx(entry->description) : QString();
 }
 
 QString mcpDate(const std::optional<DateTime> &date, Language language) {
@@ -250,7 +250,7 @@ McpCopyBox::McpCopyBox(const QString &value, const QString &tooltip, std::functi
         m_text->setObjectName(QStringLiteral("mcp-copy-text"));
         row->addWidget(m_text, 1, Qt::AlignVCenter);
     }
-    m_copy = new MvIconButton(kCopyGlyph, this);
+    m_copy = new MvIconButton(kMcpCopyGlyph, this);
     m_copy->setTooltip(tooltip);
     m_copy->setTone(MvTone::neutral);
     m_copy->setIconSize(16);
@@ -303,7 +303,7 @@ McpConnectionTile::McpConnectionTile(const McpConnection &connection, bool revok
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(12);
-    row->addWidget(new TileBadge(connection.isOAuth() ? kOAuthGlyph : kTokenGlyph, this), 0, Qt::AlignTop);
+    row->addWidget(new McpTileBadge(connection.isOAuth() ? kMcpOAuthGlyph : kMcpTokenGlyph, this), 0, Qt::AlignTop);
     auto *column = new QWidget(this);
     auto *lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -314,7 +314,7 @@ McpConnectionTile::McpConnectionTile(const McpConnection &connection, bool revok
         auto *prefix = new SettingsText(connection.prefix + QStringLiteral("…"), MvText::caption(QColor()), SettingsInk::faint, 1, column);
         lines->addWidget(prefix);
     }
-    auto *details = statusLine(detailsLine(connection, language), SettingsInk::secondary, column);
+    auto *details = mcpStatusLine(detailsLine(connection, language), SettingsInk::secondary, column);
     details->setObjectName(QStringLiteral("mcp-token-details"));
     lines->addWidget(details);
     if (!connection.scopes.isEmpty()) {
@@ -383,7 +383,7 @@ void McpCreateConnectionDialog::showEvent(QShowEvent *event) {
 void McpCreateConnectionDialog::showForm() {
     auto *dialog = new MvDialog(QCoreApplication::translate("McpConnectionsSettings", "New connection"));
     dialog->setObjectName(QStringLiteral("mcp-create"));
-    dialog->setIcon(kTokenGlyph);
+    dialog->setIcon(kMcpTokenGlyph);
     dialog->setTone(MvTone::violet);
     dialog->setMaxWidth(560);
     auto *body = new QWidget();
@@ -396,7 +396,7 @@ void McpCreateConnectionDialog::showForm() {
     options.maxLines = 1;
     options.autofocus = true;
     options.inputAction = MvInputAction::done;
-    options.inputFormatters << [](const QString &text) { return text.left(kNameLimit); };
+    options.inputFormatters << [](const QString &text) { return text.left(kMcpNameLimit); };
     options.onChanged = [self](const QString &) { if (self) self->refreshForm(); };
     options.onSubmitted = [self](const QString &) { if (self) detach(self->submit()); };
     m_nameField = new MvTextField(options, body);
@@ -413,16 +413,16 @@ void McpCreateConnectionDialog::showForm() {
     MvTextStyle permissions = MvText::small(QColor(), 500);
     permissions.size = 12.5;
     column->addWidget(new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "Permissions"), permissions, SettingsInk::secondary, 1, body));
-    auto *grid = new ScopeGrid(body);
+    auto *grid = new McpScopeGrid(body);
     grid->setObjectName(QStringLiteral("mcp-scopes"));
     m_options.clear();
     for (const McpScopeOption &option : McpScopeOption::catalogue()) {
-        auto *box = new ScopeOptionBox(option.scope, grid);
+        auto *box = new McpScopeOptionBox(option.scope, grid);
         grid->add(box);
         m_options << qMakePair(option.scope, box->checkbox());
     }
     column->addWidget(grid);
-    m_errorLine = statusLine(QString(), SettingsInk::danger, body);
+    m_errorLine = mcpStatusLine(QString(), SettingsInk::danger, body);
     m_errorLine->setObjectName(QStringLiteral("mcp-create-error"));
     column->addWidget(m_errorLine);
     dialog->setBody(body);
@@ -433,7 +433,7 @@ void McpCreateConnectionDialog::showForm() {
     m_submit = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "Create connection"));
     m_submit->setObjectName(QStringLiteral("mcp-create-submit"));
     m_submit->setSize(MvButtonSize::md);
-    m_submit->setIcon(kAddGlyph);
+    m_submit->setIcon(kMcpAddGlyph);
     dialog->setActions({m_cancel, m_submit});
     setFace(dialog);
     refreshForm();
@@ -445,8 +445,8 @@ void McpCreateConnectionDialog::refreshForm() {
     m_nameField->setFieldEnabled(!m_submitting);
     m_expiry->setEnabledField(!m_submitting);
     m_expiry->setValue(m_days);
-    const auto *grid = m_nameField->parentWidget()->findChild<ScopeGrid *>();
-    for (auto *box : grid->findChildren<ScopeOptionBox *>(Qt::FindDirectChildrenOnly)) {
+    const auto *grid = m_nameField->parentWidget()->findChild<McpScopeGrid *>();
+    for (auto *box : grid->findChildren<McpScopeOptionBox *>(Qt::FindDirectChildrenOnly)) {
         const QString scope = box->objectName().mid(QStringLiteral("mcp-scope-option-").size());
         std::function<void(bool)> change;
         if (!m_submitting && scope != QLatin1String("read"))
@@ -510,7 +510,7 @@ QCoro::Task<> McpCreateConnectionDialog::submit() {
 void McpCreateConnectionDialog::showToken() {
     auto *dialog = new MvDialog(QCoreApplication::translate("McpConnectionsSettings", "Connection created"));
     dialog->setObjectName(QStringLiteral("mcp-token-created"));
-    dialog->setIcon(kCreatedGlyph);
+    dialog->setIcon(kMcpCreatedGlyph);
     dialog->setTone(MvTone::success);
     dialog->setMaxWidth(520);
     auto *body = new QWidget();
@@ -526,7 +526,7 @@ void McpCreateConnectionDialog::showToken() {
     m_copy->setObjectName(QStringLiteral("mcp-token-copy"));
     m_copy->setVariant(MvButtonVariant::secondary);
     m_copy->setSize(MvButtonSize::md);
-    m_copy->setIcon(kCopyGlyph);
+    m_copy->setIcon(kMcpCopyGlyph);
     m_copy->setOnPressed([self] { if (self) self->copyToken(); });
     auto *done = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "Done"));
     done->setObjectName(QStringLiteral("mcp-token-done"));
@@ -543,11 +543,11 @@ void McpCreateConnectionDialog::showToken() {
 
 void McpCreateConnectionDialog::copyToken() {
     if (!m_token) return;
-    writeClipboard(*m_token);
+    mcpWriteClipboard(*m_token);
     m_copied = true;
     if (m_copy) {
         m_copy->setLabel(QCoreApplication::translate("McpConnectionsSettings", "Copied"));
-        m_copy->setIcon(kCopiedGlyph);
+        m_copy->setIcon(kMcpCopiedGlyph);
     }
 }
 
@@ -596,17 +596,17 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     auto *box = new McpCopyBox(m_url, QCoreApplication::translate("McpConnectionsSettings", "Copy MCP URL"), [self] { if (self) self->copyUrl(); }, false, address);
     box->setObjectName(QStringLiteral("mcp-url"));
     addressColumn->addWidget(box);
-    addressColumn->addWidget(statusLine(QCoreApplication::translate("McpConnectionsSettings", "Paste this URL into your assistant as a connector and sign in (OAuth). The token is only needed for clients that ask for a header."),
+    addressColumn->addWidget(mcpStatusLine(QCoreApplication::translate("McpConnectionsSettings", "Paste this URL into your assistant as a connector and sign in (OAuth). The token is only needed for clients that ask for a header."),
                                         SettingsInk::secondary, address));
     if (!m_api) {
-        auto *line = statusLine(QCoreApplication::translate("McpConnectionsSettings", "Available when you sign in with your account."), SettingsInk::secondary, address);
+        auto *line = mcpStatusLine(QCoreApplication::translate("McpConnectionsSettings", "Available when you sign in with your account."), SettingsInk::secondary, address);
         line->setObjectName(QStringLiteral("mcp-signed-out"));
         addressColumn->addWidget(line);
     } else {
         auto *add = new MvButton(QCoreApplication::translate("McpConnectionsSettings", "New connection"), address);
         add->setObjectName(QStringLiteral("mcp-new"));
         add->setSize(MvButtonSize::sm);
-        add->setIcon(kAddGlyph);
+        add->setIcon(kMcpAddGlyph);
         add->setOnPressed([self] { if (self) detach(self->create()); });
         addressColumn->addWidget(add, 0, Qt::AlignLeft);
     }
@@ -622,28 +622,28 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     headerRow->setContentsMargins(0, 0, 0, 0);
     auto *overline = new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "ACTIVE CONNECTIONS"), MvText::overline(QColor()), SettingsInk::faint, 1, header);
     headerRow->addWidget(overline, 1);
-    m_refresh = new MvIconButton(kRefreshGlyph, header);
+    m_refresh = new MvIconButton(kMcpRefreshGlyph, header);
     m_refresh->setObjectName(QStringLiteral("mcp-refresh"));
     m_refresh->setTooltip(QCoreApplication::translate("McpConnectionsSettings", "Refresh connections"));
     m_refresh->setTone(MvTone::neutral);
     m_refresh->setIconSize(16);
     headerRow->addWidget(m_refresh);
     list->addWidget(header);
-    m_errorLine = statusLine(QString(), SettingsInk::danger, m_listBlock);
+    m_errorLine = mcpStatusLine(QString(), SettingsInk::danger, m_listBlock);
     m_errorLine->setObjectName(QStringLiteral("mcp-error"));
     list->addWidget(m_errorLine);
-    m_loadingLine = statusLine(QCoreApplication::translate("McpConnectionsSettings", "Loading connections…"), SettingsInk::secondary, m_listBlock);
+    m_loadingLine = mcpStatusLine(QCoreApplication::translate("McpConnectionsSettings", "Loading connections…"), SettingsInk::secondary, m_listBlock);
     m_loadingLine->setObjectName(QStringLiteral("mcp-loading"));
     list->addWidget(m_loadingLine);
     m_empty = new QWidget(m_listBlock);
     m_empty->setObjectName(QStringLiteral("mcp-empty"));
     auto *empty = settingsColumn(m_empty, 4);
     empty->setContentsMargins(0, 12, 0, 12);
-    empty->addWidget(new SettingsGlyph(kEmptyGlyph, 22, SettingsInk::faint, m_empty), 0, Qt::AlignHCenter);
+    empty->addWidget(new SettingsGlyph(kMcpEmptyGlyph, 22, SettingsInk::faint, m_empty), 0, Qt::AlignHCenter);
     auto *emptyTitle = new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "No active connections"), MvText::label(QColor()), SettingsInk::secondary, 1, m_empty);
     emptyTitle->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyTitle);
-    auto *emptyLine = statusLine(QCoreApplication::translate("McpConnectionsSettings", "Create one to connect Codex or another MCP client."), SettingsInk::faint, m_empty);
+    auto *emptyLine = mcpStatusLine(QCoreApplication::translate("McpConnectionsSettings", "Create one to connect Codex or another MCP client."), SettingsInk::faint, m_empty);
     emptyLine->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyLine);
     list->addWidget(m_empty);
@@ -678,7 +678,7 @@ void McpConnectionsCard::rebuild() {
     static const QRegularExpression tokenId(QStringLiteral("^[a-f0-9]{16}$"));
     bool first = true;
     for (const McpConnection &connection : *m_connections) {
-        if (!first) m_tiles->layout()->addWidget(new RowDivider(m_tiles));
+        if (!first) m_tiles->layout()->addWidget(new McpRowDivider(m_tiles));
         first = false;
         std::function<void()> onRevoke;
         if (tokenId.match(connection.id).hasMatch() && !m_revoking)
@@ -708,9 +708,9 @@ QCoro::Task<> McpConnectionsCard::load() {
 }
 
 void McpConnectionsCard::copyUrl() {
-    writeClipboard(m_url);
+    mcpWriteClipboard(m_url);
     MvToastOptions options;
-    options.icon = kCopiedGlyph;
+    options.icon = kMcpCopiedGlyph;
     MvToast::show(this, QCoreApplication::translate("McpConnectionsSettings", "MCP URL copied."), options);
 }
 
@@ -766,7 +766,7 @@ QCoro::Task<> McpConnectionsCard::revoke(McpConnection connection) {
             m_connections = kept;
         }
         MvToastOptions toast;
-        toast.icon = kCopiedGlyph;
+        toast.icon = kMcpCopiedGlyph;
         MvToast::show(this, QCoreApplication::translate("McpConnectionsSettings", "Connection revoked."), toast);
     } catch (const ZidurezException &e) {
         if (!self) co_return;

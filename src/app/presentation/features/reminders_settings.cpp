@@ -24,7 +24,7 @@ namespace zidurez {
 namespace {
 
 
-const QStringList &fixedZones() {
+const QStringList &reminderFixedZones() {
     static const QStringList zones = {
         QStringLiteral("America/Bogota"),   QStringLiteral("America/Mexico_City"),
         QStringLiteral("America/Lima"),     QStringLiteral("America/Santiago"),
@@ -34,7 +34,7 @@ const QStringList &fixedZones() {
     return zones;
 }
 
-std::optional<QString> textAt(const Json &map, const char *key) {
+std::optional<QString> reminderTextAt(const Json &map, const char *key) {
     if (!map.is_object()) return std::nullopt;
     auto it = map.find(key);
     if (it == map.end() || !it->is_string()) return std::nullopt;
@@ -42,14 +42,14 @@ std::optional<QString> textAt(const Json &map, const char *key) {
 }
 
 // A whole number of at most a few digits, or none.
-std::optional<int> wholeNumber(const QString &text) {
+std::optional<int> reminderWholeNumber(const QString &text) {
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // Asks the desktop to let the application show notifications; whatever it answers is not reported.
-QCoro::Task<> askNotificationPermission(std::shared_ptr<LocalAiSignalNotifications> notifications) {
+QCoro::Task<> reminderAskNotificationPermission(std::shared_ptr<LocalAiSignalNotifications> notifications) {
     try {
         auto run = notifications->requestPermission();
         co_await std::move(run);
@@ -100,7 +100,7 @@ void AiSignalSettingsCard::requestPermission() {
     AppContext *context = AppContext::of(this);
     if (!context) return;
     auto notifications = std::make_shared<LocalAiSignalNotifications>(context->notifications().get());
-    detach(askNotificationPermission(notifications));
+    detach(reminderAskNotificationPermission(notifications));
 }
 
 // ---- reminders ------------------------------------------------------------------------------------
@@ -113,8 +113,8 @@ QString RemindersSettingsPanel::zoneLabel(const QString &id) {
 
 QList<QPair<QString, QString>> RemindersSettingsPanel::zoneChoices(const QString &stored) {
     QList<QPair<QString, QString>> out;
-    if (!fixedZones().contains(stored)) out << qMakePair(stored, zoneLabel(stored));
-    for (const QString &zone : fixedZones()) out << qMakePair(zone, zoneLabel(zone));
+    if (!reminderFixedZones().contains(stored)) out << qMakePair(stored, zoneLabel(stored));
+    for (const QString &zone : reminderFixedZones()) out << qMakePair(zone, zoneLabel(zone));
     return out;
 }
 
@@ -122,8 +122,8 @@ QTime RemindersSettingsPanel::pickerStart(const std::optional<QString> &stored) 
     if (!stored) return QTime(8, 0);
     const QStringList parts = stored->split(QLatin1Char(':'));
     if (parts.size() != 2) return QTime(8, 0);
-    const int hour = wholeNumber(parts[0]).value_or(8);
-    const int minute = wholeNumber(parts[1]).value_or(0);
+    const int hour = reminderWholeNumber(parts[0]).value_or(8);
+    const int minute = reminderWholeNumber(parts[1]).value_or(0);
     // A stored time outside the day is brought inside it rather than refused.
     return QTime(std::clamp(hour, 0, 23), std::clamp(minute, 0, 59));
 }
@@ -206,12 +206,12 @@ void RemindersSettingsPanel::showEvent(QShowEvent *event) {
 }
 
 QString RemindersSettingsPanel::storedTime() const {
-    const std::optional<QString> time = m_prefs ? textAt(*m_prefs, "time") : std::nullopt;
+    const std::optional<QString> time = m_prefs ? reminderTextAt(*m_prefs, "time") : std::nullopt;
     return time && !time->isEmpty() ? *time : QString::fromLatin1(kDefaultTime);
 }
 
 QString RemindersSettingsPanel::storedZone() const {
-    const std::optional<QString> zone = m_prefs ? textAt(*m_prefs, "timeZone") : std::nullopt;
+    const std::optional<QString> zone = m_prefs ? reminderTextAt(*m_prefs, "timeZone") : std::nullopt;
     return zone ? *zone : QString::fromLatin1(kDefaultZone);
 }
 
@@ -308,7 +308,7 @@ void RemindersSettingsPanel::set(const QString &key, Json value) {
 QCoro::Task<> RemindersSettingsPanel::pickTime() {
     if (!m_prefs || m_saving) co_return;
     QPointer<RemindersSettingsPanel> self(this);
-    const QTime start = pickerStart(textAt(*m_prefs, "time"));
+    const QTime start = pickerStart(reminderTextAt(*m_prefs, "time"));
     auto ask = showMvTimePicker(this, start, QCoreApplication::translate("RemindersSettings", "Notification time"));
     const std::optional<QTime> chosen = co_await std::move(ask);
     if (!self || !chosen) co_return;

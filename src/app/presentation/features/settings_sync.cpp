@@ -25,45 +25,45 @@ namespace zidurez {
 
 namespace {
 
-QString tx(const char *source) { return QCoreApplication::translate("SyncSettings", source); }
+QString syncTx(const char *source) { return QCoreApplication::translate("SyncSettings", source); }
 
-constexpr MvGlyph kRefreshGlyph{0xE145};
-constexpr MvGlyph kCompareGlyph{0xE24A};
-constexpr MvGlyph kCopyGlyph{0xE09E};
+constexpr MvGlyph kSyncRefreshGlyph{0xE145};
+constexpr MvGlyph kSyncCompareGlyph{0xE24A};
+constexpr MvGlyph kSyncCopyGlyph{0xE09E};
 
-const Json &valueAt(const Json &map, const char *key) {
+const Json &syncValueAt(const Json &map, const char *key) {
     static const Json kNull;
     if (!map.is_object()) return kNull;
     auto it = map.find(key);
     return it == map.end() ? kNull : *it;
 }
 
-std::optional<QString> textAt(const Json &map, const char *key) {
-    const Json &value = valueAt(map, key);
+std::optional<QString> syncTextAt(const Json &map, const char *key) {
+    const Json &value = syncValueAt(map, key);
     if (!value.is_string()) return std::nullopt;
     return QString::fromStdString(value.get<std::string>());
 }
 
-QString pathOf(const PendingOperation &operation) { return textAt(operation.base(), "path").value_or(QString()); }
+QString syncPathOf(const PendingOperation &operation) { return syncTextAt(operation.base(), "path").value_or(QString()); }
 
-QString methodOf(const PendingOperation &operation) { return textAt(operation.base(), "method").value_or(QStringLiteral("POST")); }
+QString syncMethodOf(const PendingOperation &operation) { return syncTextAt(operation.base(), "method").value_or(QStringLiteral("POST")); }
 
-std::optional<TaskGroup> groupById(const ZidurezController &controller, const QString &id) {
+std::optional<TaskGroup> syncGroupById(const ZidurezController &controller, const QString &id) {
     for (const TaskGroup &group : controller.groups())
         if (group.id() == id) return group;
     return std::nullopt;
 }
 
-std::optional<Sprint> sprintById(const ZidurezController &controller, const QString &id) {
+std::optional<Sprint> syncSprintById(const ZidurezController &controller, const QString &id) {
     for (const Sprint &sprint : controller.sprints())
         if (sprint.id() == id) return sprint;
     return std::nullopt;
 }
 
-SyncButton refreshButton(ZidurezController &controller, const QString &label) {
+SyncButton syncRefreshButton(ZidurezController &controller, const QString &label) {
     SyncButton button;
     button.label = label;
-    button.icon = kRefreshGlyph;
+    button.icon = kSyncRefreshGlyph;
     button.enabled = !controller.refreshing();
     button.key = QStringLiteral("sync-refresh");
     QPointer<ZidurezController> guard(&controller);
@@ -71,7 +71,7 @@ SyncButton refreshButton(ZidurezController &controller, const QString &label) {
     return button;
 }
 
-SyncButton releaseButton(ZidurezController &controller, const QString &label, const QString &opId) {
+SyncButton syncReleaseButton(ZidurezController &controller, const QString &label, const QString &opId) {
     SyncButton button;
     button.label = label;
     button.variant = MvButtonVariant::primary;
@@ -81,7 +81,7 @@ SyncButton releaseButton(ZidurezController &controller, const QString &label, co
     return button;
 }
 
-QCoro::Task<> discardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
+QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
     if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
@@ -94,9 +94,9 @@ QCoro::Task<> discardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezCon
 }
 
 // A read-only text panel on the raised fill; long texts scroll inside it.
-class SyncTextPanel : public QWidget {
+class SyncPlainPanel : public QWidget {
 public:
-    SyncTextPanel(const QString &text, QWidget *parent) : QWidget(parent) {
+    SyncPlainPanel(const QString &text, QWidget *parent) : QWidget(parent) {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
         m_edit = new QPlainTextEdit(this);
@@ -136,7 +136,7 @@ private:
     QPlainTextEdit *m_edit;
 };
 
-MvTextStyle styleOf(SyncItem::Style style) {
+MvTextStyle syncStyleOf(SyncItem::Style style) {
     switch (style) {
     case SyncItem::Style::title: return MvText::body(QColor(), 600);
     case SyncItem::Style::small: return MvText::small(QColor());
@@ -147,7 +147,7 @@ MvTextStyle styleOf(SyncItem::Style style) {
 
 // The status label of a group or sprint: a custom status of the resource's owner and of that
 // category, else the built-in status.
-QString statusLabel(const ZidurezController &controller, const std::optional<QString> &status,
+QString syncStatusLabel(const ZidurezController &controller, const std::optional<QString> &status,
                     const std::optional<QString> &customStatusId, const QString &ownerId) {
     if (customStatusId && !customStatusId->isEmpty()) {
         for (const CustomStatus &custom : controller.customStatuses())
@@ -162,21 +162,21 @@ QString statusLabel(const ZidurezController &controller, const std::optional<QSt
     return QCoreApplication::translate("SyncSettings", "Status unavailable");
 }
 
-std::optional<QColor> hexSwatch(const QString &text) {
+std::optional<QColor> syncHexSwatch(const QString &text) {
     static const QRegularExpression hex(QStringLiteral("^#([0-9a-fA-F]{6})$"));
     const QRegularExpressionMatch match = hex.match(text);
     if (!match.hasMatch()) return std::nullopt;
     return QColor::fromRgb(QRgb(0xFF000000u | match.captured(1).toUInt(nullptr, 16)));
 }
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString syncTwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 // PENDING-FOCUS: replaced by the focus timer's helpers once they are on main.
 QString FOCUS_TIMER_TEXT(qint64 ms) {
     const qint64 total = ms / 1000;
     const qint64 h = total / 3600, m = (total / 60) % 60, sec = total % 60;
-    if (h == 0) return twoDigits(int(m)) + QLatin1Char(':') + twoDigits(int(sec));
-    return QString::number(h) + QLatin1Char(':') + twoDigits(int(m)) + QLatin1Char(':') + twoDigits(int(sec));
+    if (h == 0) return syncTwoDigits(int(m)) + QLatin1Char(':') + syncTwoDigits(int(sec));
+    return QString::number(h) + QLatin1Char(':') + syncTwoDigits(int(m)) + QLatin1Char(':') + syncTwoDigits(int(sec));
 }
 QCoro::Task<> FOCUS_REVIEW(QPointer<QWidget>, QPointer<ZidurezController>, QString) { co_return; }
 
@@ -250,10 +250,10 @@ void SyncBlock::setItems(QList<SyncItem> items) {
         QWidget *widget = nullptr;
         switch (item.kind) {
         case SyncItem::Kind::text:
-            widget = new SettingsText(item.text, styleOf(item.style), item.ink, 0, this);
+            widget = new SettingsText(item.text, syncStyleOf(item.style), item.ink, 0, this);
             break;
         case SyncItem::Kind::panel:
-            widget = new SyncTextPanel(item.text, this);
+            widget = new SyncPlainPanel(item.text, this);
             break;
         case SyncItem::Kind::buttons: {
             widget = new QWidget(this);
@@ -277,7 +277,7 @@ void SyncBlock::setItems(QList<SyncItem> items) {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
             auto *dot = new ListDot(item.diameter, item.color, widget);
-            auto *text = new SettingsText(item.text, styleOf(item.style), item.ink, 1, widget);
+            auto *text = new SettingsText(item.text, syncStyleOf(item.style), item.ink, 1, widget);
             if (item.swatchAfter) {
                 dot->setObjectName(item.key);
                 row->addWidget(text);
@@ -363,7 +363,7 @@ QString SyncSettingsPanel::wsLabel(const ZidurezController &controller) {
     }
     if (!controller.lastEventAt()) return label;
     const DateTime local = controller.lastEventAt()->toLocal();
-    const QString time = twoDigits(local.hour()) + QLatin1Char(':') + twoDigits(local.minute()) + QLatin1Char(':') + twoDigits(local.second());
+    const QString time = syncTwoDigits(local.hour()) + QLatin1Char(':') + syncTwoDigits(local.minute()) + QLatin1Char(':') + syncTwoDigits(local.second());
     return QCoreApplication::translate("SyncSettings", "%1 · last event %2 at %3").arg(label, controller.lastEventName().value_or(QString()), time);
 }
 
@@ -382,20 +382,20 @@ QString SyncSettingsPanel::gradeLabel(const Json &grade) {
 }
 
 SyncSettingsPanel::ReviewCard SyncSettingsPanel::reviewCardFor(const PendingOperation &operation) {
-    const std::optional<QString> focusGroup = textAt(operation.base(), "focusGroupId");
+    const std::optional<QString> focusGroup = syncTextAt(operation.base(), "focusGroupId");
     if (focusGroup && !focusGroup->isEmpty()) return ReviewCard::focusTime;
-    const QString path = pathOf(operation);
+    const QString path = syncPathOf(operation);
     const QString &resource = operation.resourceId();
     if (resource.startsWith(QLatin1String("schedule:")) && path.endsWith(QLatin1String("/schedule"))) return ReviewCard::schedule;
     if (resource == QLatin1String("create-tag") && path == QLatin1String("/api/tags")) return ReviewCard::tagCreation;
-    const bool cardReview = path == QLatin1String("/api/flashcards") && textAt(operation.patch(), "action") == QStringLiteral("review");
+    const bool cardReview = path == QLatin1String("/api/flashcards") && syncTextAt(operation.patch(), "action") == QStringLiteral("review");
     if (resource != QLatin1String("create-task") && !cardReview) return ReviewCard::structure;
     return resource == QLatin1String("create-task") ? ReviewCard::taskCreation : ReviewCard::cardReview;
 }
 
 QString SyncSettingsPanel::logText(const Json &entry) {
-    const QString kind = textAt(entry, "kind") == QStringLiteral("document") ? QCoreApplication::translate("SyncSettings", "a document") : QCoreApplication::translate("SyncSettings", "a task");
-    const Json &status = valueAt(entry, "status");
+    const QString kind = syncTextAt(entry, "kind") == QStringLiteral("document") ? QCoreApplication::translate("SyncSettings", "a document") : QCoreApplication::translate("SyncSettings", "a task");
+    const Json &status = syncValueAt(entry, "status");
     const bool denied = status.is_number() && status.get<double>() == 403;
     return QCoreApplication::translate("SyncSettings", "Change to %1 was removed: %2.").arg(kind, denied ? QCoreApplication::translate("SyncSettings", "no access") : QCoreApplication::translate("SyncSettings", "it no longer exists"));
 }
@@ -403,8 +403,8 @@ QString SyncSettingsPanel::logText(const Json &entry) {
 QList<SyncSettingsPanel::LogLine> SyncSettingsPanel::logLines(const std::vector<Json> &log) {
     QList<LogLine> out;
     for (auto it = log.rbegin(); it != log.rend() && out.size() < 8; ++it)
-        out << LogLine{QStringLiteral("sync-log-") + textAt(*it, "at").value_or(QString()) + QLatin1Char('-')
-                           + textAt(*it, "resourceId").value_or(QString()),
+        out << LogLine{QStringLiteral("sync-log-") + syncTextAt(*it, "at").value_or(QString()) + QLatin1Char('-')
+                           + syncTextAt(*it, "resourceId").value_or(QString()),
                        logText(*it)};
     return out;
 }
@@ -414,7 +414,7 @@ QList<SyncSettingsPanel::LogLine> SyncSettingsPanel::logLines(const std::vector<
 QList<SyncItem> SyncSettingsPanel::focusTimeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context) {
     QList<SyncItem> items;
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Focus time to review"), SyncItem::Style::title);
-    const Json &delta = valueAt(operation.base(), "deltaMs");
+    const Json &delta = syncValueAt(operation.base(), "deltaMs");
     if ((delta.is_number_integer() || delta.is_number_unsigned()) && delta.get<qint64>() >= 0)
         items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration: %1").arg(FOCUS_TIMER_TEXT(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
                                 QStringLiteral("focus-review-duration"));
@@ -425,7 +425,7 @@ QList<SyncItem> SyncSettingsPanel::focusTimeItems(ZidurezController &controller,
     review.key = QStringLiteral("focus-review-") + operation.id();
     QPointer<ZidurezController> guard(&controller);
     QPointer<QWidget> where(context);
-    const QString groupId = textAt(operation.base(), "focusGroupId").value_or(QString());
+    const QString groupId = syncTextAt(operation.base(), "focusGroupId").value_or(QString());
     review.action = [guard, where, groupId] {
         if (guard && where) detach(FOCUS_REVIEW(where, guard, groupId));
     };
@@ -440,7 +440,7 @@ QList<SyncItem> SyncSettingsPanel::creationItems(ZidurezController &controller, 
     items << SyncItem::line(task ? QCoreApplication::translate("SyncSettings", "Task creation to review") : QCoreApplication::translate("SyncSettings", "Card review to check"), SyncItem::Style::title);
     QString subject;
     if (task) {
-        subject = textAt(body, "title").value_or(QCoreApplication::translate("SyncSettings", "Untitled task"));
+        subject = syncTextAt(body, "title").value_or(QCoreApplication::translate("SyncSettings", "Untitled task"));
     } else {
         subject = QCoreApplication::translate("SyncSettings", "Card unavailable");
         for (const FlashcardItem &card : controller.flashcardItems())
@@ -451,11 +451,11 @@ QList<SyncItem> SyncSettingsPanel::creationItems(ZidurezController &controller, 
     }
     items << SyncItem::line(subject);
     if (task) {
-        const Json &groupValue = valueAt(body, "groupId");
+        const Json &groupValue = syncValueAt(body, "groupId");
         const std::optional<QString> groupId = groupValue.is_null() ? std::nullopt : std::optional<QString>(jsonString(groupValue));
         QString group = QCoreApplication::translate("SyncSettings", "No group");
         if (groupId) {
-            const std::optional<TaskGroup> found = groupById(controller, *groupId);
+            const std::optional<TaskGroup> found = syncGroupById(controller, *groupId);
             group = found ? found->title() : QCoreApplication::translate("SyncSettings", "Unavailable");
         }
         items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Group: %1").arg(group), SyncItem::Style::small, SettingsInk::secondary);
@@ -468,19 +468,19 @@ QList<SyncItem> SyncSettingsPanel::creationItems(ZidurezController &controller, 
                                     SyncItem::Style::small);
         }
     } else {
-        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Rating sent: %1").arg(gradeLabel(valueAt(body, "grade"))), SyncItem::Style::small);
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Rating sent: %1").arg(gradeLabel(syncValueAt(body, "grade"))), SyncItem::Style::small);
     }
     items << SyncItem::line(task ? QCoreApplication::translate("SyncSettings", "Check your tasks for duplicates before allowing another attempt.")
                                  : QCoreApplication::translate("SyncSettings", "Check the card status before allowing another attempt."),
                             SyncItem::Style::small);
-    items << SyncItem::row({controller.refreshConfirmed() ? releaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), operation.id())
-                                                          : refreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"))});
+    items << SyncItem::row({controller.refreshConfirmed() ? syncReleaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), operation.id())
+                                                          : syncRefreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"))});
     return items;
 }
 
 QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller, const PendingOperation &operation) {
-    const QString path = pathOf(operation);
-    const QString method = methodOf(operation);
+    const QString path = syncPathOf(operation);
+    const QString method = syncMethodOf(operation);
     const Json &body = operation.patch();
     enum class Kind { workflow, group, sprint, document, cards };
     Kind kind = Kind::cards;
@@ -492,7 +492,7 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
                              && path.endsWith(QLatin1String("/state"));
     QString action;
     if (kind == Kind::workflow) {
-        const QString requested = textAt(body, "action").value_or(QString());
+        const QString requested = syncTextAt(body, "action").value_or(QString());
         static const QStringList known = {QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("move"), QStringLiteral("clear")};
         action = known.contains(requested) ? requested : QStringLiteral("change");
     } else if (stateChange) {
@@ -523,7 +523,7 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
                              QT_TRANSLATE_NOOP("SyncSettings", "a sprint"), QT_TRANSLATE_NOOP("SyncSettings", "a document"),
                              QT_TRANSLATE_NOOP("SyncSettings", "cards")};
     QList<SyncItem> items;
-    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(tx(actions.value(action)), tx(objects[int(kind)])), SyncItem::Style::title);
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "To review: %1 %2").arg(syncTx(actions.value(action)), syncTx(objects[int(kind)])), SyncItem::Style::title);
 
     std::optional<QString> subject;
     const bool creation = method == QLatin1String("POST") && !stateChange;
@@ -532,18 +532,18 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
     } else if (kind == Kind::workflow) {
         subject = QCoreApplication::translate("SyncSettings", "Personal Flow");
     } else if (kind == Kind::group) {
-        if (creation && user) subject = textAt(body, "title");
-        else if (auto group = groupById(controller, key)) subject = group->title();
+        if (creation && user) subject = syncTextAt(body, "title");
+        else if (auto group = syncGroupById(controller, key)) subject = group->title();
     } else if (kind == Kind::sprint) {
-        const std::optional<QString> groupId = textAt(body, "groupId");
-        if (creation && groupId && controller.canEditGroup(*groupId)) subject = textAt(body, "name");
-        else if (auto sprint = sprintById(controller, key)) subject = sprint->name();
+        const std::optional<QString> groupId = syncTextAt(body, "groupId");
+        if (creation && groupId && controller.canEditGroup(*groupId)) subject = syncTextAt(body, "name");
+        else if (auto sprint = syncSprintById(controller, key)) subject = sprint->name();
     } else if (kind == Kind::document) {
         bool owned = method == QLatin1String("POST") && user.has_value();
-        const Json &linked = valueAt(body, "linkedGroupIds");
+        const Json &linked = syncValueAt(body, "linkedGroupIds");
         if (owned && linked.is_array()) {
             for (const Json &id : linked) {
-                const std::optional<TaskGroup> group = id.is_string() ? groupById(controller, jsonString(id)) : std::nullopt;
+                const std::optional<TaskGroup> group = id.is_string() ? syncGroupById(controller, jsonString(id)) : std::nullopt;
                 if (!group || group->userId() != user->id()) {
                     owned = false;
                     break;
@@ -551,7 +551,7 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
             }
         }
         if (owned) {
-            subject = textAt(body, "title");
+            subject = syncTextAt(body, "title");
         } else {
             for (const TaskDocument &document : controller.documents())
                 if (document.id() == key) {
@@ -566,7 +566,7 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
         std::optional<QString> status, custom, ownerId, currentStatus, currentCustom;
         bool found = false;
         if (kind == Kind::group) {
-            if (auto group = groupById(controller, key)) {
+            if (auto group = syncGroupById(controller, key)) {
                 found = true;
                 ownerId = group->userId();
                 currentStatus = group->status();
@@ -574,17 +574,17 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
                     currentStatus = QStringLiteral("completed");
                 currentCustom = group->customStatusId();
             }
-        } else if (auto sprint = sprintById(controller, key)) {
+        } else if (auto sprint = syncSprintById(controller, key)) {
             found = true;
             ownerId = sprint->userId().value_or(QString());
             currentStatus = sprint->status();
             currentCustom = sprint->customStatusId();
         }
         if (found) {
-            items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Requested status: %1").arg(statusLabel(controller, textAt(body, "status"), textAt(body, "customStatusId"), *ownerId)),
+            items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Requested status: %1").arg(syncStatusLabel(controller, syncTextAt(body, "status"), syncTextAt(body, "customStatusId"), *ownerId)),
                                     SyncItem::Style::small, SettingsInk::secondary);
             if (controller.refreshConfirmed())
-                items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Current status: %1").arg(statusLabel(controller, currentStatus, currentCustom, *ownerId)),
+                items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Current status: %1").arg(syncStatusLabel(controller, currentStatus, currentCustom, *ownerId)),
                                         SyncItem::Style::small, SettingsInk::secondary);
         }
     }
@@ -596,18 +596,18 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
 
     const bool flow = kind == Kind::workflow;
     if (controller.refreshConfirmed() && (!flow || controller.workflowReviewed())) {
-        items << SyncItem::row({releaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), operation.id())});
+        items << SyncItem::row({syncReleaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed it; allow another attempt"), operation.id())});
     } else if (controller.refreshConfirmed() && flow) {
         SyncButton check;
         check.label = QCoreApplication::translate("SyncSettings", "Check current Flow");
-        check.icon = kRefreshGlyph;
+        check.icon = kSyncRefreshGlyph;
         check.enabled = controller.canMutateWorkflow();
         check.key = QStringLiteral("sync-check-flow");
         QPointer<ZidurezController> guard(&controller);
         check.action = [guard] { if (guard) detach(guard->reviewWorkflowAction()); };
         items << SyncItem::row({check});
     } else {
-        items << SyncItem::row({refreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"))});
+        items << SyncItem::row({syncRefreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh and review"))});
     }
     if (flow && controller.workflowActionError())
         items << SyncItem::line(*controller.workflowActionError(), SyncItem::Style::small, SettingsInk::warning);
@@ -616,8 +616,8 @@ QList<SyncItem> SyncSettingsPanel::structureItems(ZidurezController &controller,
 
 QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controller, const PendingOperation &operation) {
     const Json &body = operation.patch();
-    const QString name = textAt(body, "name").value_or(QString());
-    const QString color = textAt(body, "color").value_or(QString());
+    const QString name = syncTextAt(body, "name").value_or(QString());
+    const QString color = syncTextAt(body, "color").value_or(QString());
     const std::optional<ZidurezUser> &user = controller.user();
     const bool ready = controller.refreshConfirmed() && !controller.tagsError() && !controller.offline() && user.has_value();
     QList<SyncItem> items;
@@ -626,7 +626,7 @@ QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controlle
     SyncItem requested = SyncItem::line(QCoreApplication::translate("SyncSettings", "Requested color"), SyncItem::Style::body, SettingsInk::secondary,
                                         QStringLiteral("tag-review-requested-color"));
     requested.kind = SyncItem::Kind::swatch;
-    requested.color = hexSwatch(color);
+    requested.color = syncHexSwatch(color);
     requested.diameter = 16;
     requested.swatchAfter = true;
     items << requested;
@@ -642,7 +642,7 @@ QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controlle
             if (tag.userId() != user->id() || tag.name().trimmed().toLower() != wanted) continue;
             SyncItem match = SyncItem::line(tag.name(), SyncItem::Style::small, SettingsInk::text, QStringLiteral("tag-review-match-") + tag.id());
             match.kind = SyncItem::Kind::swatch;
-            match.color = hexSwatch(tag.color());
+            match.color = syncHexSwatch(tag.color());
             match.diameter = 14;
             matches << match;
         }
@@ -651,9 +651,9 @@ QList<SyncItem> SyncSettingsPanel::tagCreationItems(ZidurezController &controlle
         items << matches;
         items << SyncItem::line(QCoreApplication::translate("SyncSettings", "The match helps you check the result. Confirm your review to close this action."),
                                 SyncItem::Style::small, SettingsInk::secondary);
-        items << SyncItem::row({releaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed the catalog"), operation.id())});
+        items << SyncItem::row({syncReleaseButton(controller, QCoreApplication::translate("SyncSettings", "I reviewed the catalog"), operation.id())});
     } else {
-        items << SyncItem::row({refreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh catalog"))});
+        items << SyncItem::row({syncRefreshButton(controller, QCoreApplication::translate("SyncSettings", "Refresh catalog"))});
     }
     return items;
 }
@@ -677,7 +677,7 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
         discard.variant = MvButtonVariant::ghost;
         discard.size = MvButtonSize::sm;
         discard.key = QStringLiteral("denied-discard-") + opId;
-        discard.action = [where, guard, opId] { detach(discardAfterConfirm(where, guard, opId)); };
+        discard.action = [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); };
         items << SyncItem::row({retry, discard});
         return items;
     }
@@ -696,8 +696,8 @@ SyncConflictCard::SyncConflictCard(ZidurezController *controller, QString operat
 
 Json SyncConflictCard::comparison(const std::optional<Json> &view, const QString &side) {
     if (!view) return Json();
-    const Json &draft = valueAt(*view, "draft");
-    const Json &remote = valueAt(*view, "remote");
+    const Json &draft = syncValueAt(*view, "draft");
+    const Json &remote = syncValueAt(*view, "remote");
     if (side == QLatin1String("remote") && draft.is_object() && remote.is_object()) {
         Json out = Json::object();
         for (auto it = draft.begin(); it != draft.end(); ++it) {
@@ -706,7 +706,7 @@ Json SyncConflictCard::comparison(const std::optional<Json> &view, const QString
         }
         return out;
     }
-    return valueAt(*view, side.toUtf8().constData());
+    return syncValueAt(*view, side.toUtf8().constData());
 }
 
 QString SyncConflictCard::show(const Json &value) {
@@ -723,7 +723,7 @@ void SyncConflictCard::rebuild() {
     if (!m_view) {
         SyncButton compare;
         compare.label = m_busy ? QCoreApplication::translate("SyncSettings", "Loading…") : QCoreApplication::translate("SyncSettings", "Compare versions");
-        compare.icon = kCompareGlyph;
+        compare.icon = kSyncCompareGlyph;
         compare.enabled = !m_busy;
         compare.key = QStringLiteral("conflict-compare");
         compare.action = [self] { if (self) detach(self->inspect()); };
@@ -731,7 +731,7 @@ void SyncConflictCard::rebuild() {
         setItems(items);
         return;
     }
-    const Json &version = valueAt(*m_view, "version");
+    const Json &version = syncValueAt(*m_view, "version");
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Server version · revision %1").arg(show(version)), SyncItem::Style::small, SettingsInk::secondary);
     SyncItem remote = SyncItem::line(show(comparison(m_view, QStringLiteral("remote"))), SyncItem::Style::small, SettingsInk::text,
                                      QStringLiteral("conflict-remote"));
@@ -744,7 +744,7 @@ void SyncConflictCard::rebuild() {
     items << draft;
     SyncButton copy;
     copy.label = QCoreApplication::translate("SyncSettings", "Copy draft");
-    copy.icon = kCopyGlyph;
+    copy.icon = kSyncCopyGlyph;
     copy.enabled = !m_busy;
     copy.key = QStringLiteral("conflict-copy");
     copy.action = [self] { if (self) self->copyDraft(); };
@@ -795,7 +795,7 @@ QCoro::Task<> SyncConflictCard::resolve(QString choice) {
     QPointer<SyncConflictCard> self(this);
     QPointer<ZidurezController> controller = m_controller;
     if (!controller || !m_view || m_busy) co_return;
-    const Json version = valueAt(*m_view, "version");
+    const Json version = syncValueAt(*m_view, "version");
     if (version.is_null()) co_return;
     m_busy = true;
     rebuild();
@@ -833,7 +833,7 @@ void SyncScheduleReview::setOperation(PendingOperation operation) {
 }
 
 QString SyncScheduleReview::field(const Json &map, const char *key) {
-    const Json &value = valueAt(map, key);
+    const Json &value = syncValueAt(map, key);
     if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) return QCoreApplication::translate("SyncSettings", "Not specified");
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>());
@@ -847,7 +847,7 @@ void SyncScheduleReview::rebuild() {
     TaskScheduleController &review = *m_review;
     const bool canEdit = review.canEdit();
     const std::optional<Json> remote = canEdit ? review.remote() : std::nullopt;
-    const std::optional<QString> version = remote ? textAt(*remote, "updatedAt") : std::nullopt;
+    const std::optional<QString> version = remote ? syncTextAt(*remote, "updatedAt") : std::nullopt;
     const std::optional<TaskItem> task = canEdit ? review.task() : std::nullopt;
     auto fieldLines = [](QList<SyncItem> &items, const Json &map) {
         items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Date: ") + field(map, "dueDate"));
@@ -882,7 +882,7 @@ void SyncScheduleReview::rebuild() {
     } else if (!remote) {
         SyncButton refresh;
         refresh.label = QCoreApplication::translate("SyncSettings", "Refresh schedule");
-        refresh.icon = kRefreshGlyph;
+        refresh.icon = kSyncRefreshGlyph;
         refresh.enabled = !review.loading();
         refresh.key = QStringLiteral("schedule-refresh");
         refresh.action = [self] { if (self) detach(self->refreshSchedule()); };
@@ -1008,7 +1008,7 @@ QWidget *SyncSettingsPanel::savedWidget(const QString &key, const PendingOperati
 namespace {
 
 // Puts the widgets into the host's column in this order.
-void placeInOrder(QWidget *host, const QList<QWidget *> &order) {
+void syncPlaceInOrder(QWidget *host, const QList<QWidget *> &order) {
     QLayout *layout = host->layout();
     while (QLayoutItem *item = layout->takeAt(0)) delete item;
     for (QWidget *widget : order) {
@@ -1062,8 +1062,8 @@ void SyncSettingsPanel::refresh() {
             it.value()->deleteLater();
         }
     m_cards = kept;
-    placeInOrder(m_reviews, reviews);
-    placeInOrder(m_saved, saved);
+    syncPlaceInOrder(m_reviews, reviews);
+    syncPlaceInOrder(m_saved, saved);
     m_savedHeading->setVisible(!saved.isEmpty());
 
     // The log is redrawn by position: two entries of one resource dropped in the same moment share
