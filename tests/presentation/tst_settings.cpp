@@ -723,15 +723,7 @@ private slots:
 
     // ---- gallery ---------------------------------------------------------------------------------
 
-    void gallery_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::newRow("light-en") << "light" << "en";
-        QTest::newRow("dark-es") << "dark" << "es";
-        QTest::newRow("dark-en") << "dark" << "en";
-        QTest::newRow("light-es") << "light" << "es";
-    }
+    void gallery_data() { addGalleryRows(); }
     void gallery()
     {
         QFETCH(QString, theme);

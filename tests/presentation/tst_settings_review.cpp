@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(card->texts().last(), QStringLiteral("Compare versions"));
         auto inspecting = card->inspect();
         QCOMPARE(card->texts().last(), QStringLiteral("Loading…"));
-        QVERIFY(!s.find<MvButton>("conflict-compare")->isButtonEnabled());
+        QVERIFY(!card->findChild<MvButton *>("conflict-compare")->isButtonEnabled());
         waitResult(inspecting);
         QVERIFY(card->view());
         // The server side shows exactly the draft's keys, in the draft's order.
@@ -519,9 +519,11 @@ private slots:
     }
 
     void scheduleReviewReadsTheServerCopy() {
-        SyncRig s(Json::array({actionRow("s1", "schedule:t1", "/api/tasks/t1/schedule",
-                                         Json{{"dueDate", "2026-04-20"}, {"dueTime", "16:30"}, {"dueTimeZone", "Europe/Madrid"}, {"calendarDurationMinutes", 60}},
-                                         "PUT")}));
+        const Json wanted = {{"dueDate", "2026-04-20"}, {"dueTime", "16:30"}, {"dueTimeZone", "Europe/Madrid"}, {"calendarDurationMinutes", 60}};
+        const Json before = {{"dueDate", "2026-03-10"}, {"dueTime", "09:00"}, {"dueTimeZone", "Europe/Madrid"}, {"calendarDurationMinutes", 45}};
+        // A schedule save carries the form it came from, so that the review can compare against it.
+        const Json receipt = {{"receipt", Json{{"formDraft", Json{{"fields", wanted}, {"base", before}}}}}};
+        SyncRig s(Json::array({actionRow("s1", "schedule:t1", "/api/tasks/t1/schedule", wanted, "PUT", "uncertain", receipt)}));
         OpenController &c = s.c();
         c.m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Plan"))};
         c.m_access.capabilitiesLoaded = true;
@@ -547,14 +549,7 @@ private slots:
         QVERIFY(!s.rig.requestsTo("GET", "/api/tasks/t1").isEmpty());
     }
 
-    void gallery_data() {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::newRow("light-en") << "light" << "en";
-        QTest::newRow("dark-es") << "dark" << "es";
-        QTest::newRow("dark-en") << "dark" << "en";
-        QTest::newRow("light-es") << "light" << "es";
-    }
+    void gallery_data() { addGalleryRows(); }
     void gallery() {
         QFETCH(QString, theme);
         QFETCH(QString, language);

@@ -138,7 +138,7 @@ public:
         column->setSpacing(2);
         column->addWidget(new SettingsText(McpScopeOption::labelFor(scope), MvText::label(QColor()), SettingsInk::text, 1, texts));
         column->addWidget(new SettingsText(McpScopeOption::descriptionFor(scope), MvText::caption(QColor()), SettingsInk::faint, 0, texts));
-        row->addWidget(texts, 1);
+        row->addWidget(texts, 1, Qt::AlignTop);
         texts->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     MvCheckbox *checkbox() const { return m_box; }
@@ -419,7 +419,7 @@ void McpCreateConnectionDialog::showForm() {
     for (const McpScopeOption &option : McpScopeOption::catalogue()) {
         auto *box = new McpScopeOptionBox(option.scope, grid);
         grid->add(box);
-        m_options << qMakePair(option.scope, box->checkbox());
+        m_options << qMakePair(option.scope, static_cast<QWidget *>(box));
     }
     column->addWidget(grid);
     m_errorLine = mcpStatusLine(QString(), SettingsInk::danger, body);
@@ -445,9 +445,8 @@ void McpCreateConnectionDialog::refreshForm() {
     m_nameField->setFieldEnabled(!m_submitting);
     m_expiry->setEnabledField(!m_submitting);
     m_expiry->setValue(m_days);
-    const auto *grid = m_nameField->parentWidget()->findChild<McpScopeGrid *>();
-    for (auto *box : grid->findChildren<McpScopeOptionBox *>(Qt::FindDirectChildrenOnly)) {
-        const QString scope = box->objectName().mid(QStringLiteral("mcp-scope-option-").size());
+    for (const auto &[scope, widget] : m_options) {
+        auto *box = static_cast<McpScopeOptionBox *>(widget);
         std::function<void(bool)> change;
         if (!m_submitting && scope != QLatin1String("read"))
             change = [self, scope](bool value) { if (self) self->setScope(scope, value); };
@@ -621,7 +620,7 @@ McpConnectionsCard::McpConnectionsCard(std::shared_ptr<McpTokensApi> api, QStrin
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     auto *overline = new SettingsText(QCoreApplication::translate("McpConnectionsSettings", "ACTIVE CONNECTIONS"), MvText::overline(QColor()), SettingsInk::faint, 1, header);
-    headerRow->addWidget(overline, 1);
+    headerRow->addWidget(overline, 1, Qt::AlignVCenter);
     m_refresh = new MvIconButton(kMcpRefreshGlyph, header);
     m_refresh->setObjectName(QStringLiteral("mcp-refresh"));
     m_refresh->setTooltip(QCoreApplication::translate("McpConnectionsSettings", "Refresh connections"));
@@ -670,7 +669,11 @@ void McpConnectionsCard::rebuild() {
     m_empty->setVisible(m_connections && m_connections->isEmpty());
     // The tiles are few and cheap: they are made again whenever the list or a flag changes.
     while (QLayoutItem *item = m_tiles->layout()->takeAt(0)) {
-        if (QWidget *widget = item->widget()) widget->deleteLater();
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
     m_tiles->setVisible(m_connections && !m_connections->isEmpty());

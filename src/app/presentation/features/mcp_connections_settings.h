@@ -142,7 +142,8 @@ private:
     // Form face.
     MvTextField *m_nameField = nullptr;
     MvSelect *m_expiry = nullptr;
-    QList<QPair<QString, MvCheckbox *>> m_options;
+    // The permission options, by scope.
+    QList<QPair<QString, QWidget *>> m_options;
     SettingsText *m_errorLine = nullptr;
     MvButton *m_cancel = nullptr;
     MvButton *m_submit = nullptr;

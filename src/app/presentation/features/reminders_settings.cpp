@@ -177,6 +177,7 @@ RemindersSettingsPanel::RemindersSettingsPanel(ZidurezController *controller, QW
     when->addChild(new SettingsRow(QCoreApplication::translate("RemindersSettings", "Time"), std::nullopt, m_time, when));
     m_zone = new MvSelect();
     m_zone->setObjectName(QStringLiteral("reminders-zone"));
+    m_zone->setExpand(true);
     m_zone->setFixedWidth(220);
     when->addChild(new SettingsRow(QCoreApplication::translate("RemindersSettings", "Time zone"), std::nullopt, m_zone, when));
     editor->addWidget(when);

@@ -171,14 +171,13 @@ std::optional<QColor> syncHexSwatch(const QString &text) {
 
 QString syncTwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
-// PENDING-FOCUS: replaced by the focus timer's helpers once they are on main.
-QString FOCUS_TIMER_TEXT(qint64 ms) {
+// A focus time as the focus timer shows it: minutes and seconds under an hour, else hours too.
+QString syncTimerText(qint64 ms) {
     const qint64 total = ms / 1000;
     const qint64 h = total / 3600, m = (total / 60) % 60, sec = total % 60;
     if (h == 0) return syncTwoDigits(int(m)) + QLatin1Char(':') + syncTwoDigits(int(sec));
     return QString::number(h) + QLatin1Char(':') + syncTwoDigits(int(m)) + QLatin1Char(':') + syncTwoDigits(int(sec));
 }
-QCoro::Task<> FOCUS_REVIEW(QPointer<QWidget>, QPointer<ZidurezController>, QString) { co_return; }
 
 } // namespace
 
@@ -240,7 +239,12 @@ void SyncBlock::setItems(QList<SyncItem> items) {
         return;
     }
     while (QLayoutItem *old = m_body->takeAt(0)) {
-        if (QWidget *widget = old->widget()) widget->deleteLater();
+        if (QWidget *widget = old->widget()) {
+            // Gone at once for readers and look-ups, though deleted on the next turn of the loop.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete old;
     }
     m_items = std::move(items);
@@ -416,19 +420,17 @@ QList<SyncItem> SyncSettingsPanel::focusTimeItems(ZidurezController &controller,
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Focus time to review"), SyncItem::Style::title);
     const Json &delta = syncValueAt(operation.base(), "deltaMs");
     if ((delta.is_number_integer() || delta.is_number_unsigned()) && delta.get<qint64>() >= 0)
-        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration: %1").arg(FOCUS_TIMER_TEXT(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration: %1").arg(syncTimerText(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
                                 QStringLiteral("focus-review-duration"));
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Check the receipt to confirm the entry or return the time to the session."), SyncItem::Style::body,
                             SettingsInk::secondary);
     SyncButton review;
     review.label = QCoreApplication::translate("SyncSettings", "Review focus time");
     review.key = QStringLiteral("focus-review-") + operation.id();
-    QPointer<ZidurezController> guard(&controller);
-    QPointer<QWidget> where(context);
-    const QString groupId = syncTextAt(operation.base(), "focusGroupId").value_or(QString());
-    review.action = [guard, where, groupId] {
-        if (guard && where) detach(FOCUS_REVIEW(where, guard, groupId));
-    };
+    // The private review of the time belongs to the focus timer; without it the button stays inactive
+    // and the action waits, untouched, in the queue.
+    review.enabled = false;
+    Q_UNUSED(context);
     items << SyncItem::row({review});
     return items;
 }
