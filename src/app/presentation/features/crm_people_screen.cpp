@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -385,8 +386,10 @@ void PeopleScreen::_placeBody() {
 
 QWidget *PeopleScreen::_makeBody() {
     CrmVaultController *vault = m_vault;
+    // Made in place, so that the first build already knows its language and palette.
+    QWidget *host = m_column->parentWidget();
     if (!vault || vault->phase() != CrmVaultPhase::open)
-        return new CrmVaultGate(vault);
+        return new CrmVaultGate(vault, host);
     QPointer<PeopleScreen> self(this);
     auto push = [self](CrmDetail detail) {
         if (self)
@@ -402,13 +405,13 @@ QWidget *PeopleScreen::_makeBody() {
     if (m_stack.isEmpty()) {
         switch (m_tab) {
         case CrmTab::people:
-            m_list = new CrmPeopleList(this);
+            m_list = new CrmPeopleList(this, host);
             return m_list;
         case CrmTab::circles:
-            return new CrmCirclesView(vault, m_clock, _names());
+            return new CrmCirclesView(vault, m_clock, _names(), host);
         case CrmTab::search:
             return new CrmSearchView(vault, m_clock, _names(), openContact, openMeeting,
-                                     [push](const QString &topic) { push(CrmWhoKnowsDetail{topic}); });
+                                     [push](const QString &topic) { push(CrmWhoKnowsDetail{topic}); }, host);
         }
     }
     const CrmDetail top = m_stack.last();
@@ -419,22 +422,30 @@ QWidget *PeopleScreen::_makeBody() {
                                     [self] {
                                         if (self)
                                             detach(self->_loadContacts());
-                                    });
+                                    },
+                                    host);
     } else if (const auto *meeting = std::get_if<CrmMeetingDetailEntry>(&top)) {
         const QString id = meeting->interactionId;
         page = new CrmMeetingDetail(vault, m_clock, id, _names(), pop, openContact,
-                                    [push, id] { push(CrmPrepDetail{id, {}}); });
+                                    [push, id] { push(CrmPrepDetail{id, {}}); }, host);
     } else if (const auto *who = std::get_if<CrmWhoKnowsDetail>(&top)) {
-        page = new CrmWhoKnowsView(vault, m_clock, who->topic, pop, openContact, openMeeting);
+        page = new CrmWhoKnowsView(vault, m_clock, who->topic, pop, openContact, openMeeting, host);
     } else {
         const auto &prep = std::get<CrmPrepDetail>(top);
-        page = new CrmMeetingPrepView(vault, m_clock, prep.interactionId, prep.contactIds, pop, openContact, openMeeting);
+        page = new CrmMeetingPrepView(vault, m_clock, prep.interactionId, prep.contactIds, pop, openContact, openMeeting,
+                                      host);
     }
     page->setProperty("crmKey", crmDetailKey(top));
     return page;
 }
 
 void PeopleScreen::_pad() {
+    // The frame sets its bars' insets after the page is made, and changes them with the window.
+    if (!m_insetWatched)
+        if (MvTopInset *inset = MvTopInset::find(this)) {
+            m_insetWatched = true;
+            connect(inset, &MvTopInset::changed, this, [this] { _pad(); });
+        }
     // Under the frame's translucent top bar and clear of its floating controls.
     const QMarginsF padding = MvPageBody::padding(this);
     m_padded->setContentsMargins(int(padding.left()), int(padding.top()), int(padding.right()), int(padding.bottom()));
@@ -448,6 +459,11 @@ void PeopleScreen::resizeEvent(QResizeEvent *event) {
 void PeopleScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     _pad();
+    QPointer<PeopleScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->_pad();
+    });
 }
 
 // ---- people list --------------------------------------------------------------------------------

@@ -117,6 +117,7 @@ private:
     QString m_bodyKey;
     QPointer<CrmPeopleList> m_list;
     bool m_refreshing = false;
+    bool m_insetWatched = false;
 };
 
 // The people list of the People tab: filter, "Add person" and one row per contact, kept by id so
