@@ -1,1 +1,2 @@
 zid_bench(bench_document_list SOURCES bench_document_list.cpp)
+zid_bench(bench_rich_content SOURCES bench_rich_content.cpp)

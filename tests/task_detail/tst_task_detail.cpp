@@ -7,7 +7,7 @@
 
 #include "app/core/shared_completion.h"
 #include "app/presentation/forms/task_form.h"
-#include "app/presentation/task_detail/content_read_view.h"
+#include "app/presentation/features/rich_content.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/native_editor_host.h"
@@ -566,7 +566,7 @@ private slots:
         options.close = [] {};
         options.openInTab = [&tabs](TaskItem task) { tabs << task.id(); };
         auto detail = rig.detail(QStringLiteral("task-1"), options);
-        auto *view = detail->findChild<ContentReadView *>();
+        auto *view = detail->findChild<ZidurezRichContent *>();
         QVERIFY(view && view->isVisibleTo(detail.get()));
         detail->openContentReference(QStringLiteral("task"), QStringLiteral("task-2"));
         rig.env.settle();
@@ -763,7 +763,7 @@ private slots:
         auto detail = rig.detail(QStringLiteral("task-1"));
         NativeContentView *view = detail->nativeContent();
         QVERIFY(view && view->isVisibleTo(detail.get()));
-        QVERIFY(!detail->findChild<ContentReadView *>());
+        QVERIFY(!detail->findChild<ZidurezRichContent *>());
         QVERIFY(!view->host()->editable());
         QCOMPARE(view->host()->source()->lookup(QStringLiteral("task"), QStringLiteral("task-2"))->title,
                  QStringLiteral("Preparar entrega"));

@@ -27,6 +27,7 @@ class MvObservable;
 class MvRouteBarrier;
 class NativeContentView;
 class NativeEditorHost;
+class ZidurezEditorHost;
 class ZidurezController;
 
 // The map every editor receives for mentions: tasks (not in the trash), documents, groups,
@@ -134,6 +135,8 @@ public:
         int reloadGeneration = 0;
         std::function<void(const QString &type, const QString &id)> onOpenReference;
         std::function<void(bool)> onUnpersistedChanged;
+        // The read-only rendering the web editor shows until its page is ready.
+        std::function<QWidget *(const QString &html)> cover;
     };
 
     ResourceEditor(Options options, QWidget *parent = nullptr);
@@ -183,6 +186,7 @@ private:
     void followRemote(const QString &stored, bool queued);
     void setContent(const QString &key, QWidget *widget);
     QWidget *makeHost();
+    QWidget *makeWebHost();
     static QCoro::Task<> flushThenReplace(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
     void openReference(const QString &type, const QString &id);
 
@@ -210,6 +214,7 @@ private:
     QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_content = nullptr;
     QPointer<NativeEditorHost> m_host;
+    QPointer<ZidurezEditorHost> m_webHost;
     EditorCloseGuard *m_guard = nullptr;
     QStringList m_statusLines;
     QString m_fallback;

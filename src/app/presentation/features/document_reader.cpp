@@ -16,7 +16,8 @@
 #include "app/presentation/features/resource_history.h"
 #include "app/presentation/features/resource_presence_badge.h"
 #include "app/presentation/groups/group_dialogs.h"
-#include "app/presentation/task_detail/content_read_view.h"
+#include "app/presentation/features/paper_layout.h"
+#include "app/presentation/features/rich_content.h"
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
@@ -124,17 +125,8 @@ QSize DocumentReader::sizeHint() const {
 }
 
 QWidget *DocumentReader::row(const QString &key, const QString &label, QWidget *value, QWidget *trailing) {
-    auto *box = new QWidget(m_page);
+    auto *box = new PaperPropRow(label, nullptr, value, trailing, m_page);
     box->setObjectName(key);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(8);
-    QLabel *head = mvPlainLabel(label, 13, ZidurezPalette::of(this).textSecondary, box);
-    head->setFixedWidth(120);
-    head->setWordWrap(false);
-    layout->addWidget(head, 0, Qt::AlignTop);
-    layout->addWidget(value, 1);
-    if (trailing) layout->addWidget(trailing, 0, Qt::AlignTop);
     return box;
 }
 
@@ -163,25 +155,17 @@ void DocumentReader::build() {
     m_page->setObjectName(QStringLiteral("document-reader-page"));
     outer->addWidget(m_page);
     auto *pageLayout = new QVBoxLayout(m_page);
-    pageLayout->setContentsMargins(28, 20, 28, 12);
-    pageLayout->setSpacing(6);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
 
-    // Header: the eyebrow with the groups, then the actions.
-    auto *header = new QHBoxLayout();
-    header->setSpacing(4);
-    m_eyebrow = mvPlainLabel(QString(), 11, palette.textFaint, m_page, 600);
-    m_eyebrow->setObjectName(QStringLiteral("document-eyebrow"));
-    m_eyebrow->setWordWrap(false);
-    QFont eyebrowFont = m_eyebrow->font();
-    eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    m_eyebrow->setFont(eyebrowFont);
-    header->addWidget(m_eyebrow, 1);
+    // Header actions beside the eyebrow and the title.
+    QList<QWidget *> actions;
     m_presence = new ResourcePresenceBadge(m_controller, QStringLiteral("document"), liveId(), false, 2, m_page);
-    header->addWidget(m_presence);
+    actions << m_presence;
     m_notesBox = new QWidget(m_page);
     auto *notesLayout = new QHBoxLayout(m_notesBox);
     notesLayout->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(m_notesBox);
+    actions << m_notesBox;
     const auto moreFace = [](QWidget *parent, bool narrow) {
         return [parent, narrow](std::function<void()> open) -> QWidget * {
             auto *button = new MvButton(narrow ? DocumentReader::tr("More options") : QString(), parent);
@@ -201,7 +185,7 @@ void DocumentReader::build() {
     m_moreHeader->setOnSelected([self](const QVariant &value) {
         if (self) self->runMore(value.toString());
     });
-    header->addWidget(m_moreHeader);
+    actions << m_moreHeader;
     m_expand = readerAction(QStringLiteral("document-expand"), tr("Open in tab"), QStringLiteral("maximize"), [self] {
         if (!self || !self->m_options.onOpenInTab) return;
         const std::optional<TaskDocument> live = self->liveDocument();
@@ -210,13 +194,12 @@ void DocumentReader::build() {
         if (MvDialogRoute *route = MvDialogRoute::of(self)) route->pop();
         open(*live);
     }, m_page);
-    header->addWidget(m_expand);
+    actions << m_expand;
     m_close = readerAction(QStringLiteral("document-close"), m_options.onClose ? tr("Close tab") : tr("Close"),
                            QStringLiteral("x"), [self] {
                                if (self) self->close();
                            }, m_page);
-    header->addWidget(m_close);
-    pageLayout->addLayout(header);
+    actions << m_close;
 
     // The title: edited in place when allowed.
     m_title = new InlineDocumentTitle(m_document.title(), m_focusTitle, [self] {
@@ -230,28 +213,41 @@ void DocumentReader::build() {
         co_return co_await std::move(write);
     }, m_page);
     m_title->setObjectName(QStringLiteral("document-reader-title"));
-    pageLayout->addWidget(m_title);
-    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, m_page, 600);
+    auto *titleBox = new QWidget(m_page);
+    auto *titleLayout = new QVBoxLayout(titleBox);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(0);
+    m_title->setParent(titleBox);
+    titleLayout->addWidget(m_title);
+    m_plainTitle = mvPlainLabel(QString(), 21, palette.text, titleBox, 600);
     m_plainTitle->setObjectName(QStringLiteral("document-reader-title-text"));
     m_plainTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    pageLayout->addWidget(m_plainTitle);
+    titleLayout->addWidget(m_plainTitle);
 
-    m_scroll = new QScrollArea(m_page);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(m_scroll);
+    auto *body = new QWidget();
     body->setObjectName(QStringLiteral("document-reader-body"));
     m_layout = new QVBoxLayout(body);
-    m_layout->setContentsMargins(0, 4, 8, 24);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(2);
-    m_scroll->setWidget(body);
-    // The page's own surface shows through.
-    m_scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
+    // The paper page: the header, a divider, then the body in the centred column, on one sheet.
     // The inline editor shows its toolbar in the dock at the page's bottom edge.
     m_toolbarSlot = new EditorToolbarSlot(this);
-    pageLayout->addWidget(new EditorToolbarScope(m_toolbarSlot, m_scroll, m_page), 1);
-    pageLayout->addWidget(new EditorToolbarDock(m_toolbarSlot, m_page));
+    PaperModal::Options paper;
+    paper.asPage = bool(m_options.onClose);
+    paper.fullBleedBody = true;
+    paper.eyebrow = tr("DOCUMENT");
+    paper.actions = actions;
+    paper.titleWidget = titleBox;
+    paper.body = new PaperColumn(body);
+    paper.dock = new EditorToolbarDock(m_toolbarSlot);
+    paper.maxWidth = 760;
+    m_paper = new PaperModal(std::move(paper));
+    m_paper->setObjectName(QStringLiteral("document-paper"));
+    m_eyebrow = m_paper->eyebrowLabel();
+    m_eyebrow->setObjectName(QStringLiteral("document-eyebrow"));
+    m_scroll = m_paper->scrollArea();
+    pageLayout->addWidget(new EditorToolbarScope(m_toolbarSlot, m_paper, m_page), 1);
     QWidget *savedPage = m_page;
     m_page = body;
 
@@ -358,7 +354,7 @@ void DocumentReader::build() {
 
     // The content heading with the version history.
     auto *contentHead = new QHBoxLayout();
-    contentHead->addWidget(mvPlainLabel(tr("Content"), 13, palette.text, body, 600), 1);
+    contentHead->addWidget(new PaperSection(tr("Content"), body), 1);
     m_history = new MvButton(tr("Version history"), body);
     m_history->setObjectName(QStringLiteral("document-history"));
     m_history->setVariant(MvButtonVariant::ghost);
@@ -509,9 +505,7 @@ void DocumentReader::refreshHeader(const TaskDocument &document) {
     QStringList groups;
     for (const TaskGroup &group : m_controller->groups())
         if (document.linkedGroupIds().contains(group.id())) groups << group.title();
-    QString eyebrow = tr("DOCUMENT");
-    if (!groups.isEmpty()) eyebrow += QStringLiteral("  ·  ") + groups.join(QStringLiteral(" · "));
-    m_eyebrow->setText(eyebrow);
+    m_paper->setEyebrow(tr("DOCUMENT"), groups.join(QStringLiteral(" · ")));
     m_presence->setResource(QStringLiteral("document"), id);
     m_presence->setEditing(m_inlineEditing && m_announceEditing);
 
@@ -608,7 +602,7 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
         compatible = *m_compatible;
     }
     // An inline editor stays until its changes are stored, even when the right to edit went meanwhile.
-    const bool inlineEditing = (editHere && mode == ContentEditMode::inline_ && compatible && native) ||
+    const bool inlineEditing = (editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable())) ||
                                (m_editingStarted && m_contentUnpersisted);
     if (inlineEditing) m_editingStarted = true;
     m_inlineEditing = inlineEditing;
@@ -643,6 +637,8 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.onUnpersistedChanged = [self](bool value) {
                 if (self) self->setContentUnpersisted(value);
             };
+            QPointer<ZidurezController> owner = m_controller;
+            options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
             m_contentLayout->addWidget(m_editor);
@@ -652,7 +648,16 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             m_nativeRead->setObjectName(QStringLiteral("document-native-read"));
             m_contentLayout->addWidget(m_nativeRead);
         } else {
-            m_readView = new ContentReadView(opener, m_contentBox);
+            ZidurezRichContent::Options read;
+            read.onOpenTask = [self](TaskItem task) {
+                if (self && self->m_options.onOpenTask) self->m_options.onOpenTask(task);
+            };
+            read.onOpenDocument = [self](TaskDocument linked) {
+                if (self) self->openReference(QStringLiteral("document"), linked.id());
+            };
+            read.contentWidth = PaperModal::kContentWidth;
+            read.gutter = 0;
+            m_readView = new ZidurezRichContent(document.content(), m_controller, read, m_contentBox);
             m_readView->setObjectName(QStringLiteral("document-content-read"));
             m_contentLayout->addWidget(m_readView);
         }
@@ -727,14 +732,8 @@ void DocumentReader::resizeEvent(QResizeEvent *event) {
 void DocumentReader::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    if (m_options.onClose || !m_page->isVisible()) {
-        if (m_options.onClose) painter.fillRect(rect(), palette.surface);
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    // The paper draws the dialog's card; a tab is filled.
+    if (m_options.onClose) painter.fillRect(rect(), palette.surface);
 }
 
 QCoro::Task<> showDocumentReaderDialog(QWidget *context, ZidurezController *controller, TaskDocument document,

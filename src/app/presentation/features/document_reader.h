@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace zidurez {
 
 class BackReferencesSection;
-class ContentReadView;
+class ZidurezRichContent;
 class DocumentOrganizationField;
 class EditorToolbarSlot;
 struct EntityTabGuard;
@@ -127,6 +127,7 @@ private:
     MvButton *m_expand = nullptr;
     MvButton *m_close = nullptr;
     QScrollArea *m_scroll = nullptr;
+    class PaperModal *m_paper = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_createFailed = nullptr;
     QLabel *m_createError = nullptr;
@@ -146,7 +147,7 @@ private:
     QWidget *m_contentBox = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     NativeContentView *m_nativeRead = nullptr;
-    ContentReadView *m_readView = nullptr;
+    ZidurezRichContent *m_readView = nullptr;
     ResourceEditor *m_editor = nullptr;
     EditorToolbarSlot *m_toolbarSlot = nullptr;
     MvObservable *m_focusRequest = nullptr;

@@ -8,7 +8,7 @@
 #include "app/models/workflow_ref.h"
 #include "app/presentation/features/document_reader.h"
 #include "app/presentation/forms/task_form.h"
-#include "app/presentation/task_detail/content_read_view.h"
+#include "app/presentation/features/rich_content.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/task_tools/task_context_menu.h"

@@ -43,7 +43,7 @@ class TaskTagPicker;
 class TaskWindowMirror;
 class ZidurezController;
 class BackReferencesSection;
-class ContentReadView;
+class ZidurezRichContent;
 class ResourcePresenceBadge;
 class TaskContentEditor;
 class TaskContentReadOnlyNotice;
@@ -262,7 +262,7 @@ private:
     bool m_contentEditingStarted = false;
     bool m_contentTapped = false;
     int m_contentRestores = 0;
-    ContentReadView *m_readView = nullptr;
+    ZidurezRichContent *m_readView = nullptr;
     NativeContentView *m_nativeContent = nullptr;
     EditorToolbarSlot *m_toolbarSlot = nullptr;
 };

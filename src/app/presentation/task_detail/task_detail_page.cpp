@@ -14,7 +14,8 @@
 #include "app/presentation/features/resource_presence_badge.h"
 #include "app/l10n/formatting.h"
 #include "app/presentation/canvas/embedded_pieces.h"
-#include "app/presentation/task_detail/content_read_view.h"
+#include "app/presentation/features/paper_layout.h"
+#include "app/presentation/features/rich_content.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/task_tools/notes_thread.h"
@@ -776,7 +777,8 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
         compatible = *m_compatible;
     }
     // Plain-text descriptions stay in their own field; content never replaces one it cannot keep.
-    const bool editable = editHere && mode == ContentEditMode::inline_ && compatible && native && !html;
+    const bool editable =
+        editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable()) && !html;
     const bool inlineEditing = editable || (m_contentEditingStarted && m_contentUnpersisted);
     if (inlineEditing) m_contentEditingStarted = true;
     m_readOnlyNotice->setVisible(editHere && !compatible && richBody);
@@ -822,6 +824,8 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             options.onUnpersistedChanged = [self](bool value) {
                 if (self) self->setContentUnpersisted(value);
             };
+            QPointer<ZidurezController> owner = m_controller;
+            options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_contentEditor = new TaskContentEditor(std::move(options), m_contentArea);
             m_contentEditor->setObjectName(QStringLiteral("task-content-editor-") + task.id());
             m_contentAreaLayout->addWidget(m_contentEditor);
@@ -830,7 +834,11 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             m_nativeContent->setObjectName(QStringLiteral("task-native-content"));
             m_contentAreaLayout->addWidget(m_nativeContent);
         } else if (kind == QLatin1String("read")) {
-            m_readView = new ContentReadView(opener, m_contentArea);
+            ZidurezRichContent::Options read;
+            read.onOpenTask = [opener](TaskItem task) { opener(QStringLiteral("task"), task.id()); };
+            read.onOpenDocument = [opener](TaskDocument document) { opener(QStringLiteral("document"), document.id()); };
+            m_readView = new ZidurezRichContent(shown, m_controller, read, m_contentArea);
+            m_readView->setObjectName(QStringLiteral("task-content-read"));
             m_contentAreaLayout->addWidget(m_readView);
         }
     }

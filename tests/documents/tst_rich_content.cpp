@@ -1,0 +1,286 @@
+// Read-only rich content: the allow-list sanitiser, deep nesting, segments, the table grid and its
+// scroll fades, mention cards over the demo workspace, and the paper layout's breakpoint.
+
+#include "task_tools/task_tools_rig.h"
+#include "ui/ui_test_env.h"
+
+#include "app/presentation/features/paper_layout.h"
+#include "app/presentation/features/rich_content.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+// A grid as text: rows split by "|", slots by ",", an empty slot as "_", a cell as its text.
+QString gridText(const QString &html) {
+    HFragment fragment = parseStandardHtml(html, false);
+    for (const HNodePtr &node : fragment.nodes) {
+        if (node->kind() != HNodeKind::element) continue;
+        const RichGrid grid = richGrid(*static_cast<const HElement *>(node.get()));
+        QStringList rows;
+        for (const QList<const HElement *> &row : grid.rows) {
+            QStringList cells;
+            for (const HElement *slot : row) cells << (slot ? slot->textContent() : QStringLiteral("_"));
+            rows << cells.join(u',');
+        }
+        return rows.join(u'|');
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+class TestRichContent : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sanitiser_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("safe");
+        QTest::addColumn<bool>("lossy");
+        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("script") << "<p>a<script>alert(1)</script></p>" << "<p>a</p>" << true;
+        QTest::newRow("img with onerror") << "<p>a<img src=x onerror=alert(1)></p>" << "<p>a</p>" << true;
+        QTest::newRow("task item") << R"(<ul data-type="taskList"><li data-type="taskItem" data-checked="true"><label><input type="checkbox" checked></label><div><p>Done</p></div></li></ul>)"
+                                   << "<ul><li>☑ <div><p>Done</p></div></li></ul>" << false;
+        QTest::newRow("task item blocked state") << R"(<ul><li data-type="taskItem" data-state="blocked"><p>x</p></li></ul>)"
+                                                 << "<ul><li>☐ <p>x</p></li></ul>" << false;
+        QTest::newRow("task item in progress") << R"(<ul><li data-type="taskItem" data-state="in_progress">x</li></ul>)"
+                                               << "<ul><li>◐ x</li></ul>" << false;
+        QTest::newRow("unknown element") << "<p><font color=red>red <b>bold</b></font></p>" << "<p>red bold</p>" << true;
+        QTest::newRow("style on a paragraph") << R"(<p style="color:red">a</p>)" << "<p>a</p>" << true;
+        QTest::newRow("style on a table") << R"(<table style="width:10px"><tbody><tr><td>a</td></tr></tbody></table>)"
+                                          << "<table><tbody><tr><td>a</td></tr></tbody></table>" << false;
+        QTest::newRow("table indent 3") << R"(<table data-indent="3"><tbody><tr><td>a</td></tr></tbody></table>)"
+                                        << R"(<table data-zidurez-indent="3"><tbody><tr><td>a</td></tr></tbody></table>)" << false;
+        QTest::newRow("table indent 12") << R"(<table data-indent="12"><tbody><tr><td>a</td></tr></tbody></table>)"
+                                         << R"(<table data-zidurez-indent="8"><tbody><tr><td>a</td></tr></tbody></table>)" << false;
+        QTest::newRow("table indent 0") << R"(<table data-indent="0"><tbody><tr><td>a</td></tr></tbody></table>)"
+                                        << "<table><tbody><tr><td>a</td></tr></tbody></table>" << false;
+        QTest::newRow("table indent x") << R"(<table data-indent="x"><tbody><tr><td>a</td></tr></tbody></table>)"
+                                        << "<table><tbody><tr><td>a</td></tr></tbody></table>" << true;
+        QTest::newRow("indent on a paragraph") << R"(<p data-indent="2">a</p>)" << "<p>a</p>" << true;
+        QTest::newRow("indent on a nested table") << R"(<div><table data-indent="2"><tbody><tr><td>a</td></tr></tbody></table></div>)"
+                                                  << "<div><table><tbody><tr><td>a</td></tr></tbody></table></div>" << true;
+        QTest::newRow("text align") << R"(<p data-text-align="center">a</p>)" << "<p>a</p>" << true;
+        QTest::newRow("spans kept and dropped") << R"(<table><tbody><tr><td colspan="20" rowspan="0">a</td><td colspan="21" rowspan="2a">b</td></tr></tbody></table>)"
+                                                << R"(<table><tbody><tr><td colspan="20">a</td><td>b</td></tr></tbody></table>)" << false;
+        QTest::newRow("colgroup silently") << R"(<table><colgroup><col style="width:40px"></colgroup><tbody><tr><td>a</td></tr></tbody></table>)"
+                                           << "<table><tbody><tr><td>a</td></tr></tbody></table>" << false;
+        QTest::newRow("mention without type") << R"(<span data-type="mention" data-mention-id="d1">@D</span>)"
+                                              << R"(<span data-zidurez-mention="document" data-zidurez-id="d1">@D</span>)" << false;
+        QTest::newRow("mention chip with data-id") << R"(<span class="x mention-chip" data-id="t1" data-mention-type="task">@T</span>)"
+                                                   << R"(<span data-zidurez-mention="task" data-zidurez-id="t1">@T</span>)" << false;
+        QTest::newRow("link keeps its text") << R"~(<p><a href="javascript:alert(1)" onclick="x()">go</a></p>)~"
+                                             << "<p><a>go</a></p>" << false;
+        QTest::newRow("iframe srcdoc and form") << R"(<iframe srcdoc="<script>x</script>"></iframe><form action="/x"><button>b</button></form><p>k</p>)"
+                                                << "<p>k</p>" << true;
+        QTest::newRow("meta refresh and base") << R"(<meta http-equiv="refresh" content="0;url=https://x"><base href="https://x/"><p>k</p>)"
+                                               << "<p>k</p>" << true;
+        QTest::newRow("text escaped") << "<p>a &lt;b&gt; &amp; c</p>" << "<p>a &lt;b&gt; &amp; c</p>" << false;
+    }
+
+    void sanitiser() {
+        QFETCH(QString, html);
+        QFETCH(QString, safe);
+        QFETCH(bool, lossy);
+        const SafeRichContent out = SafeRichContent::fromHtml(html);
+        QCOMPARE(out.html, safe);
+        QCOMPARE(out.lossy, lossy);
+    }
+
+    void deepNestingIsFlattenedNotOverflowed() {
+        QString html;
+        for (int i = 0; i < 100000; ++i) html += QStringLiteral("<span>");
+        html += QStringLiteral("deep");
+        const SafeRichContent out = SafeRichContent::fromHtml(html);
+        QVERIFY(out.lossy);
+        QVERIFY(out.html.contains(QStringLiteral("deep")));
+        QVERIFY(out.html.count(QStringLiteral("<span>")) <= 256);
+        const QList<RichSegment> segments = richSegments(out.html);
+        QCOMPARE(segments.size(), 1);
+    }
+
+    void segments() {
+        const QString safe = SafeRichContent::fromHtml(
+                                 R"(<p>a</p><table data-indent="2"><tbody><tr><td>x</td></tr></tbody></table>)"
+                                 R"(1 &lt; 2<table><tbody><tr><td>y</td></tr></tbody></table>   <p>b</p>)")
+                                 .html;
+        const QList<RichSegment> out = richSegments(safe);
+        QCOMPARE(out.size(), 5);
+        QCOMPARE(out[0].html, QStringLiteral("<p>a</p>"));
+        QVERIFY(out[1].table);
+        QCOMPARE(out[1].indent, 2);
+        QCOMPARE(out[2].html, QStringLiteral("1 &lt; 2"));
+        QVERIFY(out[3].table && out[3].indent == 0);
+        // White space between the second table and the paragraph joins the paragraph's segment.
+        QCOMPARE(out[4].html.trimmed(), QStringLiteral("<p>b</p>"));
+        QVERIFY(richSegments(QString()).isEmpty());
+        QVERIFY(richSegments(QStringLiteral("   ")).isEmpty());
+    }
+
+    void grid_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("no rows") << "<table></table>" << "";
+        QTest::newRow("rows without cells") << "<table><tr></tr></table>" << "";
+        QTest::newRow("empty first row") << "<table><tr></tr><tr><td>a</td></tr></table>" << "_|a";
+        QTest::newRow("unequal rows") << "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>" << "a,b|c,_";
+        QTest::newRow("rowspan pushes the next row") << R"(<table><tr><td rowspan="2">A</td><td>B</td></tr><tr><td>C</td></tr></table>)"
+                                                     << "A,B|_,C";
+        QTest::newRow("colspan 3") << R"(<table><tr><td colspan="3">A</td></tr></table>)" << "A,_,_";
+        QTest::newRow("rowspan past the end") << R"(<table><tr><td rowspan="5">A</td><td>B</td></tr></table>)" << "A,B";
+        QTest::newRow("nested table stays in its cell")
+            << "<table><tr><td><table><tr><td>in1</td></tr><tr><td>in2</td></tr></table></td><td>b</td></tr></table>"
+            << "in1in2,b";
+    }
+
+    void grid() {
+        QFETCH(QString, html);
+        QFETCH(QString, grid);
+        QCOMPARE(gridText(html), grid);
+    }
+
+    void headerRows() {
+        HFragment fragment = parseStandardHtml(
+            "<table><tr><th>a</th><th>b</th></tr><tr><th>c</th><td>d</td></tr><tr></tr></table>", false);
+        const RichGrid grid = richGrid(*static_cast<const HElement *>(fragment.nodes.front().get()));
+        QVERIFY(richHeaderRow(grid.rows[0]));
+        QVERIFY(!richHeaderRow(grid.rows[1]));
+        QVERIFY(richHeaderRow(grid.rows[2]));
+    }
+
+    void tableFadesFollowTheScroll() {
+        UiTestEnv env({700, 500});
+        env.showRoot();
+        HFragment fragment = parseStandardHtml(
+            "<table><tr><td>a</td><td>b</td><td>c</td><td>d</td><td>e</td><td>f</td></tr></table>", false);
+        auto *table = new RichTable(*static_cast<const HElement *>(fragment.nodes.front().get()),
+                                    [](const QString &inner, QWidget *parent) {
+                                        return new RichMarkupView(inner, true, nullptr, {}, false, parent);
+                                    },
+                                    10, 10, env.root.get());
+        table->setGeometry(0, 0, 400, table->heightForWidth(400));
+        table->show();
+        env.settle();
+        QCOMPARE(table->columnCount(), 6);
+        QScrollBar *bar = table->scrollArea()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(!table->hiddenBefore() && table->hiddenAfter());
+        bar->setValue(1);
+        QVERIFY(table->hiddenBefore() && table->hiddenAfter());
+        bar->setValue(bar->maximum());
+        QVERIFY(table->hiddenBefore() && !table->hiddenAfter());
+        // A wide table keeps the trailing margin after it; a narrow one ends without it.
+        QCOMPARE(table->gridWidget()->parentWidget()->width(), int(10 + table->gridWidget()->width() + 10));
+        const FitWidth fits{800, 10, 10};
+        QCOMPARE(fits.width(300), 310.0);
+        QCOMPARE(*fits.childMaxWidth(100), 780.0);
+        QCOMPARE(*fits.childMaxWidth(900), 900.0);
+    }
+
+    void mentionCardsShowLiveItems() {
+        UiTestEnv env({800, 600});
+        DemoToolsRig rig;
+        env.showRoot();
+        const TaskItem &task = rig.controller->tasks().at(0);
+        const TaskDocument document = rig.controller->documents().at(0);
+        const QString html = QStringLiteral(
+                                 R"(<p><span data-type="mention" data-mention-type="task" data-mention-id="%1">@old</span> )"
+                                 R"(<span data-type="mention" data-mention-id="%2">@doc</span> )"
+                                 R"(<span data-type="mention" data-mention-type="task" data-mention-id="missing">@Gone</span></p>)")
+                                 .arg(task.id(), document.id());
+        QStringList opened;
+        ZidurezRichContent::Options options;
+        options.onOpenTask = [&opened](TaskItem item) { opened << QStringLiteral("task:") + item.id(); };
+        options.onOpenDocument = [&opened](TaskDocument item) { opened << QStringLiteral("document:") + item.id(); };
+        options.contentWidth = 680;
+        options.gutter = 24;
+        auto *content = new ZidurezRichContent(html, rig.controller.get(), options, env.root.get());
+        content->setGeometry(0, 0, 800, 400);
+        content->show();
+        env.settle();
+        QCOMPARE(content->markupViews().size(), 1);
+        RichMarkupView *view = content->markupViews().first();
+        const QList<RichMention> &mentions = view->mentions();
+        QCOMPARE(mentions.size(), 3);
+        QCOMPARE(mentions[0].label, task.title());
+        QVERIFY(mentions[0].resolved && mentions[0].status);
+        QCOMPARE(mentions[1].label, document.title());
+        QVERIFY(!mentions[2].resolved);
+        QCOMPARE(mentions[2].label, QStringLiteral("@Gone"));
+        QVERIFY(!content->lossyNoteShown());
+        // The text column is 680 wide and centred.
+        QCOMPARE(view->width(), 680);
+        // A click on each card opens what it names; an unresolved one opens nothing.
+        for (int x = 0; x < view->viewport()->width(); x += 3) {
+            const std::optional<RichMention> hit = view->mentionAt(QPoint(x, 10));
+            if (!hit) continue;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, 10));
+            x += 40;
+        }
+        opened.removeDuplicates();
+        QCOMPARE(opened, (QStringList{QStringLiteral("task:") + task.id(), QStringLiteral("document:") + document.id()}));
+        // A task put in the trash no longer resolves.
+        QCOMPARE(resolveRichMention(rig.controller.get(), "group", rig.controller->groups().at(0).id(), "@g").label,
+                 rig.controller->groups().at(0).title());
+        QVERIFY(!resolveRichMention(nullptr, "task", task.id(), "@t").resolved);
+    }
+
+    void segmentedBodyPlacesTablesInTheColumn() {
+        UiTestEnv env({1000, 600});
+        env.showRoot();
+        ZidurezRichContent::Options options;
+        options.contentWidth = 680;
+        options.gutter = 24;
+        auto *content = new ZidurezRichContent(
+            R"(<p style="color:red">a</p><table data-indent="3"><tr><td>x</td></tr></table>)", nullptr, options,
+            env.root.get());
+        content->setGeometry(0, 0, 1000, 400);
+        content->show();
+        env.settle();
+        QVERIFY(content->lossyNoteShown());
+        QCOMPARE(content->tables().size(), 1);
+        // Offset (1000 - 680) / 2 = 160, plus 3 × 24 of indent.
+        QCOMPARE(content->tables().first()->leading(), 160.0 + 72);
+        QCOMPARE(content->tables().first()->trailing(), 160.0);
+    }
+
+    void paperBreakpoint_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("gutter");
+        QTest::addColumn<int>("label");
+        QTest::newRow("639") << 639 << 16 << 104;
+        QTest::newRow("640") << 640 << 24 << 140;
+    }
+
+    void paperBreakpoint() {
+        QFETCH(int, width);
+        QFETCH(int, gutter);
+        QFETCH(int, label);
+        UiTestEnv env({width, 700});
+        QCOMPARE(PaperModal::gutterOf(env.root.get()), gutter);
+        auto *row = new PaperPropRow(QStringLiteral("Status"), nullptr, new QLabel(QStringLiteral("x")), nullptr,
+                                     env.root.get());
+        QCOMPARE(row->labelWidth(), label);
+        const QMargins margins = PaperModal::dialogMargins(width < 640, true, 0);
+        QCOMPARE(margins.left(), width < 640 ? 6 : 20);
+        QCOMPARE(PaperModal::dialogMargins(width < 640, true, 300).bottom(), 0);
+        PaperModal::Options options;
+        options.eyebrow = QStringLiteral("DOCUMENT");
+        options.eyebrowDetail = QString();
+        options.body = new QLabel(QStringLiteral("body"));
+        auto *page = new PaperModal(options, env.root.get());
+        QCOMPARE(page->eyebrowText(), QStringLiteral("DOCUMENT"));
+        page->setEyebrow(QStringLiteral("DOCUMENT"), QStringLiteral("Team"));
+        QCOMPARE(page->eyebrowText(), QStringLiteral("DOCUMENT  ·  Team"));
+    }
+};
+
+QTEST_MAIN(TestRichContent)
+#include "tst_rich_content.moc"
