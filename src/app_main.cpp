@@ -3,6 +3,7 @@
 
 #include "app/core/detach.h"
 #include "app/data/bootstrap.h"
+#include "app/editor/synthetic_editor.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/taskwindow/task_window_app.h"
@@ -15,6 +16,8 @@ extern "C" Q_DECL_EXPORT void zidurez_app_main(zengine::Engine *engine)
 {
     using namespace zidurez;
     MvEnvironment::loadFonts();
+    // Before any web engine object: the web editor's page scheme.
+    prepareWebEditorProcess();
     const std::optional<TaskWindowArgs> taskWindow = parseTaskWindowArgs(engine->arguments());
     if (taskWindow) {
         auto *context = new AppContext(engine);

@@ -11752,4 +11752,54 @@
         <translation>No se pudieron actualizar las tareas.</translation>
     </message>
 </context>
+<context>
+    <name>zidurez::ZidurezEditorHost</name>
+    <message>
+        <source>Read-only: %1</source>
+        <translation>Solo lectura: %1</translation>
+    </message>
+    <message>
+        <source>The copied content has unsupported elements and stays on the clipboard.</source>
+        <translation>El contenido copiado contiene elementos no compatibles y permanece en el portapapeles.</translation>
+    </message>
+    <message>
+        <source>Editor origin not verified.</source>
+        <translation>Origen del editor no verificado.</translation>
+    </message>
+    <message>
+        <source>Editor bundle not available.</source>
+        <translation>Bundle del editor no disponible.</translation>
+    </message>
+    <message>
+        <source>Editor bridge gave no verified response.</source>
+        <translation>Bridge del editor sin respuesta verificada.</translation>
+    </message>
+    <message>
+        <source>The editor failed to initialize.</source>
+        <translation>Falló la inicialización del editor.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the demo editor.</source>
+        <translation>No se pudo cargar el editor sintético.</translation>
+    </message>
+    <message>
+        <source>The editor page stopped working; typing not yet handed over is lost.</source>
+        <translation>La página del editor dejó de funcionar; lo escrito que aún no se había entregado se ha perdido.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the editor.</source>
+        <translation>No se pudo cargar el editor.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ZidurezRichContent</name>
+    <message>
+        <source>Couldn&apos;t display this part of the content.</source>
+        <translation>No se pudo mostrar esta parte del contenido.</translation>
+    </message>
+    <message>
+        <source>Some elements are only partly shown; the original content stays saved.</source>
+        <translation>Algunos elementos se muestran parcialmente; el contenido original permanece guardado.</translation>
+    </message>
+</context>
 </TS>

@@ -6,8 +6,17 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine's own library frees some objects through a base of another size; that is not
+// this program's code, and a sanitizer build would stop at it when a web editor closes.
+extern "C" const char *__asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
 int main(int argc, char *argv[])
 {
+    // The web editor's engine shares its GL context with the windows; it must be said before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zidurez"));
     QApplication::setOrganizationName(QStringLiteral("Zidurez"));

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/editor/native/ui/editor_shared.h"
+#include "app/editor/synthetic_editor.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_zoom_dock.h"
@@ -119,13 +120,9 @@ bool editorUsesNativeChrome() {
 #endif
 }
 
-bool editorAvailable() {
-#ifdef ZIDUREZ_WEB_EDITOR
-    return true;
-#else
-    return false;
-#endif
-}
+// The web editor runs where the application loaded its web engine (a build without it, or a
+// process that never prepared it, edits with the native editor only).
+bool editorAvailable() { return webEditorPrepared(); }
 
 // ---- toolbar slot ---------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // review and the tap target that starts editing.
 
 #include "app/editor/resource_editor.h"
+#include "app/editor/synthetic_editor.h"
 
 #include "app/core/detach.h"
 #include "app/data/durable_queue.h"
@@ -385,7 +386,45 @@ void ResourceEditor::setContent(const QString &key, QWidget *widget) {
     }
     m_content = widget;
     m_host = qobject_cast<NativeEditorHost *>(widget);
+    m_webHost = qobject_cast<ZidurezEditorHost *>(widget);
     if (widget) m_contentLayout->addWidget(widget);
+}
+
+QWidget *ResourceEditor::makeWebHost() {
+    ZidurezEditorHost::Options options;
+    QPointer<EditorSession> session = m_session;
+    QPointer<ResourceEditor> self(this);
+    options.html = m_session->currentHtml();
+    options.revision = m_session->contentRevision();
+    options.resourceId = m_session->resourceId();
+    options.epoch = m_session->epoch();
+    options.onChanged = [session](const QString &html) {
+        if (session) session->capture(html);
+    };
+    options.onIncompatibleChange = [session](const QString &html) {
+        if (session) session->captureIncompatible(html);
+    };
+    options.onDirty = [session](bool dirty) {
+        if (session) session->markHostDirty(dirty);
+    };
+    options.attachFlush = [session](ZidurezEditorHost::FlushOperation flush) {
+        if (session) session->attachHostFlush(std::move(flush));
+    };
+    options.onReady = [self](bool, const QStringList &) {
+        if (self) self->refresh();
+    };
+    options.onOpenReference = [self](const QString &type, const QString &id) {
+        if (self) self->openReference(type, id);
+    };
+    options.editable = true;
+    if (m_options.controller) options.projection = m_memo.of(editorProjectionInputs(*m_options.controller));
+    options.autofocus = m_options.autofocus;
+    options.focusRequest = m_options.focusRequests;
+    options.flow = m_options.shrinkWrap;
+    if (m_options.cover) options.cover = m_options.cover(m_session->currentHtml());
+    auto *host = new ZidurezEditorHost(std::move(options), this);
+    host->setObjectName(QStringLiteral("web-editor-host"));
+    return host;
 }
 
 QWidget *ResourceEditor::makeHost() {
@@ -490,6 +529,19 @@ void ResourceEditor::refresh() {
         if (m_host) {
             m_host->setEnabled(true);
             m_host->setProjection(m_memo.of(editorProjectionInputs(*c)));
+        }
+    } else if (m_showEditor) {
+        if (m_contentKey != QStringLiteral("web:") + hostKey) setContent(QStringLiteral("web:") + hostKey, makeWebHost());
+        if (m_webHost) {
+            m_webHost->setEnabled(true);
+            m_webHost->setProjection(m_memo.of(editorProjectionInputs(*c)));
+        }
+    } else if (m_webHost && m_contentKey == QStringLiteral("web:") + hostKey && (m_session->hostDirty() || m_replacing)) {
+        // As below: the page keeps its typing until its flush is through.
+        m_webHost->setEnabled(false);
+        if (!m_replacing) {
+            m_replacing = true;
+            detach(flushThenReplace(QPointer<ResourceEditor>(this), m_session));
         }
     } else if (m_host && m_contentKey == QStringLiteral("host:") + hostKey && (m_session->hostDirty() || m_replacing)) {
         // The editor may not be shown any more, but it still holds typing it has not handed over:

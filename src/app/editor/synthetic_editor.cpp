@@ -1,0 +1,787 @@
+#include "app/editor/synthetic_editor.h"
+
+#include "app/core/clock.h"
+#include "app/core/detach.h"
+#include "app/core/json.h"
+#include "app/core/secure_random.h"
+#include "app/editor/native/ui/editor_shared.h"
+#include "app/editor/native/ui/editor_theme.h"
+#include "app/ui/mv_observable.h"
+#include "app/ui/mv_plain_label.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include "app/editor/editor_web_api.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <dlfcn.h>
+
+#include <cmath>
+
+namespace zidurez {
+
+namespace {
+
+const QByteArray kScheme = QByteArrayLiteral("zidurez-editor");
+const QString kHost = QStringLiteral("page.invalid");
+// The page's relay hands over at most this much JSON text per call; a change is far below it.
+constexpr qsizetype kMaxCallText = 8 * 1024 * 1024;
+
+bool g_prepared = false;
+
+std::function<std::optional<QByteArray>(const QString &)> &fontReader() {
+    static std::function<std::optional<QByteArray>(const QString &)> read;
+    return read;
+}
+
+std::optional<QString> &fontCache() {
+    static std::optional<QString> cache;
+    return cache;
+}
+
+std::optional<QPair<QString, QString>> &bundleOverride() {
+    static std::optional<QPair<QString, QString>> value;
+    return value;
+}
+bool g_bundleOverridden = false;
+
+std::optional<QByteArray> readResource(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+}
+
+QString hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')); }
+
+QString colorHex(const QColor &color) { return u'#' + hex2(color.red()) + hex2(color.green()) + hex2(color.blue()); }
+
+QString jsonString(const QString &text) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+void debugLine(const QString &line) { qDebug().noquote() << line; }
+
+} // namespace
+
+QUrl editorOrigin() {
+    QUrl url;
+    url.setScheme(QString::fromLatin1(kScheme));
+    url.setHost(kHost);
+    return url;
+}
+
+QString editorViewportContent(double scale) {
+    if (scale == 1.0)
+        return QStringLiteral("width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no,viewport-fit=cover");
+    const QString s = QString::number(scale, 'f', 3);
+    return QStringLiteral("initial-scale=%1,minimum-scale=%1,maximum-scale=%1,user-scalable=no,viewport-fit=cover").arg(s);
+}
+
+QString editorContentSecurityPolicy(const QString &nonce) {
+    return QStringLiteral("default-src 'none'; script-src 'nonce-%1'; style-src 'unsafe-inline'; font-src data:; "
+                          "img-src 'none'; connect-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'")
+        .arg(nonce);
+}
+
+QList<QPair<QString, QString>> editorPaletteColors(const ZidurezPalette &palette) {
+    const QColor accent = palette.accent;
+    const QString soft = QStringLiteral("rgba(%1,%2,%3,%4)")
+                             .arg(accent.red())
+                             .arg(accent.green())
+                             .arg(accent.blue())
+                             .arg(palette.isDark ? QStringLiteral("0.16") : QStringLiteral("0.1"));
+    return {{QStringLiteral("bg"), colorHex(palette.surface)},
+            {QStringLiteral("surface"), colorHex(palette.surfaceAlt)},
+            {QStringLiteral("hover"), colorHex(palette.hover)},
+            {QStringLiteral("text"), colorHex(palette.text)},
+            {QStringLiteral("secondary"), colorHex(palette.textSecondary)},
+            {QStringLiteral("muted"), colorHex(palette.textFaint)},
+            {QStringLiteral("border"), colorHex(palette.border)},
+            {QStringLiteral("line"), colorHex(palette.rowLine())},
+            {QStringLiteral("accent"), colorHex(accent)},
+            {QStringLiteral("accentSoft"), soft}};
+}
+
+QString editorThemeId(const QString &themeId) {
+    static const QStringList known{QStringLiteral("light"), QStringLiteral("light-warm"), QStringLiteral("light-cool"),
+                                   QStringLiteral("dark"),  QStringLiteral("dark-warm"),  QStringLiteral("dark-github")};
+    return known.contains(themeId) ? themeId : QStringLiteral("dark");
+}
+
+QString editorHtmlAttributes(const QString &locale, const ZidurezPalette &palette, bool flow) {
+    static const QHash<QString, QString> variables{
+        {QStringLiteral("bg"), QStringLiteral("--p-bg")},         {QStringLiteral("surface"), QStringLiteral("--p-surface")},
+        {QStringLiteral("hover"), QStringLiteral("--p-hover")},   {QStringLiteral("text"), QStringLiteral("--p-text")},
+        {QStringLiteral("secondary"), QStringLiteral("--p-secondary")}, {QStringLiteral("muted"), QStringLiteral("--p-muted")},
+        {QStringLiteral("border"), QStringLiteral("--p-border")}, {QStringLiteral("line"), QStringLiteral("--p-line")},
+        {QStringLiteral("accent"), QStringLiteral("--p-accent")}, {QStringLiteral("accentSoft"), QStringLiteral("--p-accent-soft")}};
+    QStringList classes;
+    if (palette.isDark) classes << QStringLiteral("dark");
+    if (flow) classes << QStringLiteral("papel-flow");
+    QStringList style;
+    QString background;
+    for (const auto &[key, value] : editorPaletteColors(palette)) {
+        style << variables.value(key) + u':' + value;
+        if (key == QLatin1String("bg")) background = value;
+    }
+    style << QStringLiteral("background:") + background;
+    return QStringLiteral("lang=\"%1\" data-theme=\"%2\" class=\"%3\" style=\"%4\"")
+        .arg(locale, palette.id.toHtmlEscaped(), classes.join(u' '), style.join(u';'));
+}
+
+std::optional<QString> editorFontFaces() {
+    if (fontCache()) return fontCache();
+    static const char *names[] = {"Regular", "Medium", "SemiBold", "Bold"};
+    static const int weights[] = {400, 500, 600, 700};
+    QString rules;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("Geist-") + QLatin1String(names[i]) + QStringLiteral(".ttf");
+        const std::optional<QByteArray> bytes =
+            fontReader() ? fontReader()(name) : readResource(QStringLiteral(":/fonts/") + name);
+        // Nothing is kept after a failure: a later editor tries again.
+        if (!bytes || bytes->isEmpty()) return std::nullopt;
+        rules += QStringLiteral("@font-face{font-family:Geist;font-weight:%1;font-style:normal;"
+                                "src:url(data:font/ttf;base64,%2) format(\"truetype\")}")
+                     .arg(weights[i])
+                     .arg(QString::fromLatin1(bytes->toBase64()));
+    }
+    fontCache() = rules;
+    return rules;
+}
+
+void setEditorFontReaderForTest(std::function<std::optional<QByteArray>(const QString &)> read) {
+    fontReader() = std::move(read);
+    fontCache().reset();
+}
+
+std::optional<QPair<QString, QString>> editorBundle() {
+    if (g_bundleOverridden) return bundleOverride();
+    const std::optional<QByteArray> css = readResource(QStringLiteral(":/migration/editor-assets/bundle/editor.css"));
+    const std::optional<QByteArray> js = readResource(QStringLiteral(":/migration/editor-assets/bundle/editor.js"));
+    if (!css || !js) return std::nullopt;
+    return QPair<QString, QString>(QString::fromUtf8(*css), QString::fromUtf8(*js));
+}
+
+void setEditorBundleForTest(std::optional<QPair<QString, QString>> cssAndJs) {
+    g_bundleOverridden = cssAndJs.has_value();
+    bundleOverride() = std::move(cssAndJs);
+}
+
+namespace {
+
+// Reports the page's height, width, focus and caret band to the host once per frame when they
+// changed, keeps the page itself from scrolling, and focuses the editor on a click below it.
+const char *kLayoutReporter = R"JS((function(){
+var root=document.getElementById('root');if(!root||!window.ResizeObserver)return;
+var last='',queued=false;
+function surface(){return document.querySelector('.ProseMirror');}
+function report(){queued=false;var s=surface();if(!s)return;
+var focused=s.contains(document.activeElement),top=null,bottom=null;
+var sel=window.getSelection();
+if(focused&&sel&&sel.focusNode&&s.contains(sel.focusNode)){
+var r=document.createRange();try{r.setStart(sel.focusNode,sel.focusOffset);r.collapse(true);}catch(e){}
+var rect=r.getClientRects()[0];
+if(!rect||(rect.top===0&&rect.bottom===0)){var el=sel.focusNode.nodeType===3?sel.focusNode.parentElement:sel.focusNode;if(el&&el.getBoundingClientRect)rect=el.getBoundingClientRect();}
+if(rect){top=rect.top+window.scrollY;bottom=rect.bottom+window.scrollY;}}
+var msg={height:Math.ceil(root.getBoundingClientRect().height),width:window.innerWidth,focused:focused,caretTop:top,caretBottom:bottom};
+var text=JSON.stringify(msg);if(text===last)return;last=text;
+try{window.zidurezLayout&&window.zidurezLayout(msg);}catch(e){}}
+function schedule(){if(queued)return;queued=true;requestAnimationFrame(report);}
+new ResizeObserver(schedule).observe(root);
+document.addEventListener('selectionchange',schedule);document.addEventListener('input',schedule,true);
+document.addEventListener('focusin',schedule);document.addEventListener('focusout',schedule);
+window.addEventListener('resize',schedule);
+window.addEventListener('scroll',function(){if(window.scrollY)window.scrollTo(0,0);});
+document.addEventListener('click',function(e){var t=e.target;
+if(t===document.documentElement||t===document.body||t===root||t.tagName==='MAIN'){var s=surface();
+if(s&&s.editor&&s.editor.isEditable)s.editor.commands.focus('end');}});
+schedule();})();)JS";
+
+} // namespace
+
+EditorPage assembleEditorPage(const QString &css, const QString &js, const QString &nonce, const QString &attributes,
+                              const QString &fontFaces, bool flow) {
+    EditorPage page;
+    if (css.toLower().contains(QStringLiteral("</style")) || js.toLower().contains(QStringLiteral("</script"))) {
+        page.error = QStringLiteral("Bundle inseguro");
+        return page;
+    }
+    QString out;
+    out.reserve(css.size() + js.size() + fontFaces.size() + 2048);
+    out += QStringLiteral("<!doctype html><html ") + attributes + QStringLiteral("><head><meta charset=\"utf-8\">");
+    out += QStringLiteral("<meta name=\"viewport\" content=\"") + editorViewportContent(1) + QStringLiteral("\">");
+    out += QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"") +
+           editorContentSecurityPolicy(nonce) + QStringLiteral("\">");
+    out += QStringLiteral("<style>") + fontFaces + css + QStringLiteral("</style></head><body><div id=\"root\"></div>");
+    out += QStringLiteral("<script nonce=\"") + nonce + QStringLiteral("\">") + js + QStringLiteral("</script>");
+    if (flow)
+        out += QStringLiteral("<script nonce=\"") + nonce + QStringLiteral("\">") + QLatin1String(kLayoutReporter) +
+               QStringLiteral("</script>");
+    out += QStringLiteral("</body></html>");
+    page.html = out;
+    return page;
+}
+
+namespace {
+EditorWebEngine *g_engine = nullptr;
+}
+
+void prepareWebEditorProcess() {
+    if (g_prepared) return;
+    g_prepared = true;
+    // The engine module sits beside this library.
+    QStringList folders;
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void *>(&prepareWebEditorProcess), &info) && info.dli_fname)
+        folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    folders << QCoreApplication::applicationDirPath();
+    for (const QString &folder : std::as_const(folders)) {
+        QLibrary module(QDir(folder).filePath(QStringLiteral("libzidurez_webview.so")));
+        if (!module.load()) continue;
+        auto entry = reinterpret_cast<EditorWebEngineEntry>(module.resolve("zidurez_editor_web_engine"));
+        if (!entry) continue;
+        g_engine = entry();
+        if (g_engine) g_engine->registerScheme(kScheme);
+        break;
+    }
+    if (!g_engine) debugLine(QStringLiteral("Editor: motor web no disponible"));
+}
+
+bool webEditorPrepared() { return g_engine != nullptr; }
+
+QString ZidurezEditorHost::statusTextOf(EditorStatus status, const QString &detail) {
+    switch (status) {
+    case EditorStatus::preparing:
+    case EditorStatus::waitingBridge:
+    case EditorStatus::ready:
+        return {};
+    case EditorStatus::readOnly:
+        return tr("Read-only: %1").arg(detail);
+    case EditorStatus::pasteRejected:
+        return tr("The copied content has unsupported elements and stays on the clipboard.");
+    case EditorStatus::originUnverified:
+        return tr("Editor origin not verified.");
+    case EditorStatus::bundleUnavailable:
+        return tr("Editor bundle not available.");
+    case EditorStatus::bridgeNoReply:
+        return tr("Editor bridge gave no verified response.");
+    case EditorStatus::initFailed:
+        return tr("The editor failed to initialize.");
+    case EditorStatus::loadFailed:
+        return tr("Couldn't load the demo editor.");
+    case EditorStatus::crashed:
+        return tr("The editor page stopped working; typing not yet handed over is lost.");
+    }
+    return {};
+}
+
+// ---- page link ------------------------------------------------------------------------------------
+
+// The bridge, the page and the session's callbacks. It outlives its host while the page still
+// holds typing: a disposed host reports clean only once the page handed its edits over.
+class EditorPageLink : public QObject {
+    Q_OBJECT
+public:
+    EditorPageLink(ZidurezEditorHost *host, ZidurezEditorHost::Options options) : QObject(nullptr), host(host) {
+        onChanged = std::move(options.onChanged);
+        onIncompatibleChange = std::move(options.onIncompatibleChange);
+        onDirty = std::move(options.onDirty);
+    }
+
+    QPointer<ZidurezEditorHost> host;
+    std::unique_ptr<SyntheticEditorBridge> bridge;
+    std::function<void(const QString &)> onChanged;
+    std::function<void(const QString &)> onIncompatibleChange;
+    std::function<void(bool)> onDirty;
+    ~EditorPageLink() override = default;
+    bool dirty = false;
+    bool crashed = false;
+    QStringList scripts; // what was evaluated, for tests and for diagnostics without an engine
+    QPointer<EditorWebSurface> surface;
+
+    void setDirty(bool value) {
+        if (dirty == value) return;
+        dirty = value;
+        if (onDirty) onDirty(value);
+    }
+
+    void run(const QString &script) {
+        scripts << script;
+        if (surface) surface->runJavaScript(script, {});
+    }
+
+    QCoro::Task<> flushPage(Clock &clock) {
+        if (!bridge || !bridge->ready() || crashed) co_return;
+        run(QStringLiteral("window.zidurezFlush && window.zidurezFlush(%1)").arg(jsonString(bridge->session())));
+        // The engine cannot await the page's promise: the page says it is through with a call.
+        QPointer<EditorPageLink> self(this);
+        auto timer = clock.singleShot(std::chrono::milliseconds(ZidurezEditorHost::kFlushWaitMs), [self] {
+            if (self) emit self->flushed();
+        });
+        co_await qCoro(this, &EditorPageLink::flushed);
+    }
+
+    // The host went away: hand over what the page holds, then report clean and go.
+    static QCoro::Task<> drainThenDelete(EditorPageLink *link, Clock &clock) {
+        QPointer<EditorPageLink> self(link);
+        if (link->dirty && link->bridge && link->bridge->ready() && !link->crashed) {
+            co_await link->flushPage(clock);
+            if (!self) co_return;
+        }
+        link->setDirty(false);
+        link->deleteLater();
+    }
+
+    QVariantMap handle(bool mainFrame, const QString &origin, const QString &url, const QVariantList &args);
+
+signals:
+    void flushed();
+};
+
+QVariantMap EditorPageLink::handle(bool mainFrame, const QString &origin, const QString &url, const QVariantList &args) {
+    const QVariantMap refused{{QStringLiteral("accepted"), false}};
+    const std::optional<EditorMessage> message = bridge ? bridge->accept(mainFrame, origin, url, args) : std::nullopt;
+    if (!message) {
+        debugLine(QStringLiteral("Editor: mensaje rechazado; frame=%1, origin=%2, url=%3")
+                      .arg(mainFrame ? QStringLiteral("true") : QStringLiteral("false"), origin, url));
+        return refused;
+    }
+    const QString &type = message->type;
+    if (type == QLatin1String("dirty")) {
+        setDirty(message->dirty);
+    } else if (type == QLatin1String("change")) {
+        if (onChanged) onChanged(message->html);
+    } else if (type == QLatin1String("incompatibleChange")) {
+        if (onIncompatibleChange) onIncompatibleChange(message->html);
+    }
+    // The remaining kinds act on the host's screen (ZidurezEditorHost::handleEditorCall).
+    return {{QStringLiteral("accepted"), true}};
+}
+
+// ---- host -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Runs in its own world, in the main frame only: forwards the page's calls with the document's
+// own URL and origin, which the page cannot forge, and hands the replies back.
+QString relayScript() {
+    return QStringLiteral(R"JS(
+(function(){
+var pending=[],channel=null;
+new QWebChannel(qt.webChannelTransport,function(c){channel=c.objects.zidurezEditorChannel;pending.splice(0).forEach(function(f){f();});});
+document.addEventListener('zidurez-out',function(e){
+ var text=typeof e.detail==='string'?e.detail:'';var call;try{call=JSON.parse(text);}catch(x){return;}
+ if(!call||typeof call.handler!=='string')return;
+ var send=function(){channel.call(call.handler,JSON.stringify(call.args||[]),document.URL,location.origin,window.top===window,function(reply){
+  document.dispatchEvent(new CustomEvent('zidurez-in',{detail:JSON.stringify({id:call.id,reply:reply})}));});};
+ if(channel)send();else pending.push(send);
+});
+})();)JS");
+}
+
+// The page's side of the relay: calls leave as events and their replies come back as events.
+const char *kPageRelay = R"JS((function(){
+var next=0,waiting={};
+document.addEventListener('zidurez-in',function(e){var r;try{r=JSON.parse(e.detail);}catch(x){return;}
+ var f=waiting[r.id];delete waiting[r.id];if(f){var v;try{v=JSON.parse(r.reply);}catch(x){v={accepted:false};}f(v);}});
+function call(handler,args){return new Promise(function(resolve){var id=++next;waiting[id]=resolve;
+ document.dispatchEvent(new CustomEvent('zidurez-out',{detail:JSON.stringify({id:id,handler:handler,args:args})}));});}
+window.zidurezPost=function(m){return call('zidurezEditor',[m]);};
+window.zidurezLayout=function(m){return call('zidurezLayout',[m]);};
+window.zidurezFlushed=function(){return call('flushed',[]);};
+})();)JS";
+
+} // namespace
+
+ZidurezEditorHost::ZidurezEditorHost(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("web-editor-host"));
+    m_session = secureRandomHex(12);
+    m_nonce = secureRandomHex(12);
+    m_themeId = ZidurezPalette::of(this).id;
+    m_link = new EditorPageLink(this, m_options);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_statusLabel = mvPlainLabel(QString(), 12, ZidurezPalette::of(this).textSecondary, this);
+    m_statusLabel->setObjectName(QStringLiteral("web-editor-status"));
+    m_statusLabel->setContentsMargins(0, 0, 0, 8);
+    m_statusLabel->hide();
+    layout->addWidget(m_statusLabel);
+    if (m_options.cover) m_options.cover->setParent(this);
+    if (m_options.focusRequest)
+        connect(m_options.focusRequest, &MvObservable::changed, this, [this] {
+            if (m_ready) focusEditor();
+        });
+    if (m_options.attachFlush) {
+        QPointer<ZidurezEditorHost> self(this);
+        m_options.attachFlush([self]() -> QCoro::Task<> {
+            if (!self) co_return;
+            auto running = self->flush();
+            co_await std::move(running);
+        });
+    }
+    prepare();
+}
+
+ZidurezEditorHost::~ZidurezEditorHost() {
+    if (m_options.attachFlush) m_options.attachFlush(nullptr);
+    EditorPageLink *link = m_link;
+    m_link = nullptr;
+    link->host = nullptr;
+    // The page belongs to the link, which keeps it until it handed its typing over.
+    if (link->surface) link->surface->releaseView();
+    detach(EditorPageLink::drainThenDelete(link, NativeEditorShared::of(this).clock()));
+}
+
+SyntheticEditorBridge *ZidurezEditorHost::bridge() const { return m_link ? m_link->bridge.get() : nullptr; }
+
+QObject *ZidurezEditorHost::page() const { return m_link && m_link->surface ? m_link->surface->pageObject() : nullptr; }
+
+bool ZidurezEditorHost::isDirty() const { return m_link && m_link->dirty; }
+
+void ZidurezEditorHost::prepare() {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QString locale = editorEnglish(this) ? QStringLiteral("en") : QStringLiteral("es");
+    const std::optional<QPair<QString, QString>> bundle = editorBundle();
+    EditorPage page;
+    if (!bundle) page.error = QStringLiteral("missing assets");
+    else {
+        const QString attributes = editorHtmlAttributes(locale, palette, m_options.flow);
+        // Checked before the fonts are read: an unsafe bundle never becomes a page.
+        page = assembleEditorPage(bundle->first, bundle->second, m_nonce, attributes, QString(), m_options.flow);
+        if (page.ok()) {
+            const std::optional<QString> fonts = editorFontFaces();
+            if (!fonts) page.error = QStringLiteral("font load failed");
+            else page = assembleEditorPage(bundle->first, bundle->second, m_nonce, attributes, *fonts, m_options.flow);
+        }
+    }
+    if (!page.ok()) {
+        debugLine(QStringLiteral("Editor: ") + page.error);
+        m_shellFailed = true;
+        m_failure = mvPlainLabel(tr("Couldn't load the editor."), 13, palette.textSecondary, this);
+        m_failure->setObjectName(QStringLiteral("web-editor-failed"));
+        m_failure->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(m_failure);
+        if (m_options.cover) m_options.cover->hide();
+        return;
+    }
+    m_link->bridge = std::make_unique<SyntheticEditorBridge>(m_session, m_options.revision, editorOrigin(),
+                                                             m_options.resourceId, m_options.epoch);
+    if (!g_engine) return;
+    QPointer<ZidurezEditorHost> self(this);
+    QPointer<EditorPageLink> link(m_link);
+    EditorWebCallbacks callbacks;
+    callbacks.call = [self, link](const QString &handler, const QString &json, const QString &url,
+                                  const QString &origin, bool mainFrame) -> QString {
+        const QString refused = QStringLiteral("{\"accepted\":false}");
+        if (!link || json.size() > kMaxCallText) return refused;
+        const std::optional<QVariantList> parsed = SyntheticEditorBridge::argumentsFromJson(json);
+        if (!parsed) return refused;
+        const QVariantList &args = *parsed;
+        if (handler == QLatin1String("zidurezEditor")) {
+            const QVariantMap reply = self ? self->handleEditorCall(mainFrame, origin, url, args)
+                                           : link->handle(mainFrame, origin, url, args);
+            return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(reply)).toJson(QJsonDocument::Compact));
+        }
+        if (handler == QLatin1String("zidurezLayout")) {
+            if (self && self->m_options.flow) self->handleLayoutCall(mainFrame, origin, args);
+            return QStringLiteral("{\"accepted\":true}");
+        }
+        if (handler == QLatin1String("flushed") && mainFrame && link->bridge && link->bridge->isTrustedOriginText(origin)) {
+            emit link->flushed();
+            return QStringLiteral("{\"accepted\":true}");
+        }
+        return refused;
+    };
+    callbacks.loaded = [self](bool ok, const QUrl &url) {
+        if (!self) return;
+        if (ok) self->onLoadStopped(url);
+        else self->onLoadError();
+    };
+    callbacks.crashed = [self, link] {
+        if (self) self->onCrashed();
+        else if (link) {
+            link->crashed = true;
+            emit link->flushed();
+        }
+    };
+    auto first = std::make_shared<bool>(true);
+    SyntheticEditorBridge *bridge = m_link->bridge.get();
+    callbacks.allowNavigation = [first, bridge, link](const QUrl &url, bool mainFrame) {
+        debugLine(QStringLiteral("Editor navegación inicial=%1 url=%2")
+                      .arg(*first ? QStringLiteral("true") : QStringLiteral("false"), url.toString()));
+        if (!link || !*first || !mainFrame) return false;
+        if (url != QUrl(QStringLiteral("about:blank")) && !bridge->isTrustedDocumentUri(url)) return false;
+        *first = false;
+        return true;
+    };
+    m_link->surface = g_engine->create(editorOrigin(), page.html.toUtf8(), relayScript(), QString::fromLatin1(kPageRelay),
+                                       !m_options.flow, std::move(callbacks), m_link, this);
+    if (QWidget *view = m_link->surface->view()) {
+        m_view = view;
+        layout()->addWidget(view);
+    }
+    if (m_options.cover) m_options.cover->raise();
+}
+
+QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &origin, const QString &url,
+                                                const QVariantList &args) {
+    if (!m_link || !m_link->bridge) return {{QStringLiteral("accepted"), false}};
+    // Peek at the kind first so the host's own effects run after the link's.
+    const QVariantMap before = m_link->handle(mainFrame, origin, url, args);
+    if (!before.value(QStringLiteral("accepted")).toBool()) return before;
+    const QVariantMap message = args.value(0).toMap();
+    const QString type = message.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("ready")) {
+        m_ready = true;
+        const bool editable = m_link->bridge->editable();
+        QStringList issues;
+        for (const QVariant &issue : message.value(QStringLiteral("issues")).toList()) issues << issue.toString();
+        if (m_options.onReady) m_options.onReady(editable, issues);
+        applyTheme();
+        if (editable && m_options.autofocus) focusEditor();
+        if (editable) setStatus(EditorStatus::ready);
+        else setStatus(EditorStatus::readOnly, u'[' + issues.join(QStringLiteral(", ")) + u']');
+    } else if (type == QLatin1String("pasteRejected")) {
+        setStatus(EditorStatus::pasteRejected);
+    } else if (type == QLatin1String("open")) {
+        if (m_options.onOpenReference)
+            m_options.onOpenReference(message.value(QStringLiteral("mentionType")).toString(),
+                                      message.value(QStringLiteral("id")).toString());
+    }
+    // "state" and "menu" go to an app-drawn chrome, which only the mobile platforms have.
+    layoutChildren();
+    return before;
+}
+
+void ZidurezEditorHost::handleLayoutCall(bool mainFrame, const QString &origin, const QVariantList &args) {
+    if (!m_link || !m_link->bridge) return;
+    const std::optional<EditorLayoutReport> report = m_link->bridge->acceptLayout(mainFrame, origin, args);
+    if (!report) return;
+    if (report->width && *report->width > 0) m_pageWidth = *report->width;
+    m_pageFocused = report->focused;
+    if (report->height && *report->height >= 0 && report->height != m_contentHeight) {
+        m_contentHeight = report->height;
+        updateGeometry();
+        layoutChildren();
+    }
+}
+
+void ZidurezEditorHost::runPageScriptForTest(const QString &script) {
+    if (m_link) m_link->run(script);
+}
+
+QVariant ZidurezEditorHost::evaluateForTest(const QString &script, int timeoutMs) {
+    if (!m_link || !m_link->surface) return {};
+    QEventLoop loop;
+    QVariant out;
+    QPointer<QEventLoop> waiting(&loop);
+    m_link->surface->runJavaScript(script, [&out, waiting](const QVariant &value) {
+        if (!waiting) return;
+        out = value;
+        waiting->quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return out;
+}
+
+void ZidurezEditorHost::onLoadStopped(const QUrl &url) {
+    ++m_loadCount;
+    debugLine(QStringLiteral("Editor carga: ") + url.toString());
+    if (!m_link || !m_link->bridge) return;
+    if (url.isEmpty() || !m_link->bridge->isTrustedDocumentUri(url)) {
+        setStatus(EditorStatus::originUnverified);
+        return;
+    }
+    const QString projection = m_options.projection ? toQString(jsonText(*m_options.projection)) : QStringLiteral("{}");
+    m_lastProjection = projection;
+    Json init = Json::object();
+    init["version"] = 1;
+    init["session"] = m_session;
+    init["revision"] = m_options.revision;
+    init["mode"] = "resource";
+    init["resourceId"] = m_options.resourceId;
+    init["epoch"] = m_options.epoch;
+    init["enableWrite"] = m_options.editable;
+    init["nativeChrome"] = editorUsesNativeChrome();
+    init["locale"] = editorEnglish(this) ? "en" : "es";
+    init["projection"] = m_options.projection ? *m_options.projection : Json::object();
+    init["html"] = m_options.html;
+    const QString call = QStringLiteral("(function(){if(typeof window.zidurezInitialize!=='function')return "
+                                        "'bundle-unavailable';return JSON.stringify(window.zidurezInitialize(%1,%2));})()")
+                             .arg(jsonString(m_session), jsonQText(init));
+    m_link->scripts << call;
+    if (m_link->surface) {
+        QPointer<ZidurezEditorHost> self(this);
+        m_link->surface->runJavaScript(call, [self](const QVariant &result) {
+            if (!self) return;
+            self->onInitResult(result.isValid() ? std::optional<QString>(result.toString()) : std::nullopt);
+        });
+    }
+}
+
+void ZidurezEditorHost::onInitResult(const std::optional<QString> &result) {
+    debugLine(QStringLiteral("Editor inicialización: ") + result.value_or(QStringLiteral("(sin resultado)")));
+    if (!result) {
+        debugLine(QStringLiteral("Editor error de inicialización: sin resultado"));
+        setStatus(EditorStatus::initFailed);
+        return;
+    }
+    m_initReturned = true;
+    if (!m_ready) setStatus(*result == QLatin1String("bundle-unavailable") ? EditorStatus::bundleUnavailable
+                                                                             : EditorStatus::waitingBridge);
+    // The wait is not cancelled with the host; a gone host ignores it.
+    QPointer<ZidurezEditorHost> self(this);
+    auto timer = std::make_shared<std::unique_ptr<TimerHandle>>();
+    *timer = NativeEditorShared::of(this).clock().singleShot(std::chrono::milliseconds(kNoReplyMs), [self, timer] {
+        if (self && !self->m_ready) self->setStatus(EditorStatus::bridgeNoReply);
+        timer->reset();
+    });
+}
+
+void ZidurezEditorHost::onLoadError() {
+    ++m_loadCount;
+    if (m_link) m_link->setDirty(false);
+    setStatus(EditorStatus::loadFailed);
+}
+
+void ZidurezEditorHost::onCrashed() {
+    if (m_link) {
+        m_link->crashed = true;
+        emit m_link->flushed();
+    }
+    setStatus(EditorStatus::crashed);
+}
+
+void ZidurezEditorHost::setStatus(EditorStatus status, const QString &detail) {
+    m_status = status;
+    m_statusDetail = detail;
+    const QString text = statusText();
+    m_statusLabel->setText(text);
+    m_statusLabel->setVisible(!text.isEmpty());
+    layoutChildren();
+    emit statusChanged();
+}
+
+QString ZidurezEditorHost::statusText() const { return statusTextOf(m_status, m_statusDetail); }
+
+bool ZidurezEditorHost::coverVisible() const {
+    return !m_ready &&
+           (m_status == EditorStatus::preparing || m_status == EditorStatus::ready ||
+            m_status == EditorStatus::waitingBridge) &&
+           !m_shellFailed;
+}
+
+void ZidurezEditorHost::applyTheme() {
+    if (!m_ready || !m_link) return;
+    const QString session = jsonString(m_session);
+    m_link->run(QStringLiteral("window.zidurezSetTheme && window.zidurezSetTheme(%1,%2)")
+                    .arg(session, jsonString(editorThemeId(m_themeId))));
+    QJsonObject colors;
+    for (const auto &[key, value] : editorPaletteColors(ZidurezPalette::of(this))) colors.insert(key, value);
+    m_link->run(QStringLiteral("window.zidurezSetPalette && window.zidurezSetPalette(%1,%2)")
+                    .arg(session, QString::fromUtf8(QJsonDocument(colors).toJson(QJsonDocument::Compact))));
+}
+
+void ZidurezEditorHost::setThemeId(const QString &themeId) {
+    if (themeId == m_themeId) return;
+    m_themeId = themeId;
+    applyTheme();
+}
+
+void ZidurezEditorHost::setProjection(EditorProjection projection) {
+    if (projection == m_options.projection) return;
+    m_options.projection = std::move(projection);
+    if (!m_ready) return;
+    QPointer<ZidurezEditorHost> self(this);
+    m_projectionTimer = NativeEditorShared::of(this).clock().singleShot(
+        std::chrono::milliseconds(kProjectionMs), [self] {
+            if (self) self->sendProjection();
+        });
+}
+
+void ZidurezEditorHost::sendProjection() {
+    if (!m_link) return;
+    const QString text = m_options.projection ? toQString(jsonText(*m_options.projection)) : QStringLiteral("{}");
+    if (text == m_lastProjection || text.size() > SyntheticEditorBridge::kMaxProjectionLength) return;
+    m_lastProjection = text;
+    ++m_projectionsSent;
+    m_link->run(QStringLiteral("window.zidurezSetProjection && window.zidurezSetProjection(%1,%2)")
+                    .arg(jsonString(m_session), text));
+}
+
+void ZidurezEditorHost::focusEditor() {
+    if (m_view) m_view->setFocus(Qt::OtherFocusReason);
+    if (!m_link) return;
+    if (m_options.flow)
+        m_link->run(QStringLiteral("(function(){var s=document.querySelector('.ProseMirror');"
+                                   "if(s&&s.editor&&s.editor.isEditable)s.editor.commands.focus('end');})()"));
+    else
+        m_link->run(QStringLiteral("window.zidurezFocus && window.zidurezFocus(%1)").arg(jsonString(m_session)));
+}
+
+QCoro::Task<> ZidurezEditorHost::flush() {
+    if (!m_link || !m_ready) co_return;
+    auto running = m_link->flushPage(NativeEditorShared::of(this).clock());
+    co_await std::move(running);
+}
+
+QSize ZidurezEditorHost::sizeHint() const {
+    if (!m_options.flow) return {600, 400};
+    const int status = m_statusLabel->isVisible() ? m_statusLabel->sizeHint().height() : 0;
+    if (m_options.cover && !m_shellFailed && !(m_ready && m_contentHeight))
+        return {600, status + m_options.cover->sizeHint().height()};
+    return {600, status + std::max(240, int(std::ceil(m_contentHeight.value_or(0))))};
+}
+
+void ZidurezEditorHost::layoutChildren() {
+    if (m_options.cover) {
+        // In flow layout the cover stands in until the page is ready and measured.
+        m_options.cover->setVisible(m_options.flow ? !m_shellFailed && !(m_ready && m_contentHeight) : coverVisible());
+        const int top = m_statusLabel->isVisible() ? m_statusLabel->height() : 0;
+        m_options.cover->setGeometry(0, top, width(), height() - top);
+        m_options.cover->raise();
+    }
+    if (m_options.flow) {
+        const int wanted = sizeHint().height();
+        if (minimumHeight() != wanted) {
+            setMinimumHeight(wanted);
+            setMaximumHeight(wanted);
+        }
+    }
+}
+
+void ZidurezEditorHost::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void ZidurezEditorHost::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        const QString id = ZidurezPalette::of(this).id;
+        if (!id.isEmpty()) setThemeId(id);
+    }
+}
+
+} // namespace zidurez
+
+#include "synthetic_editor.moc"

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "app/editor/editor_bridge.h"
+#include "app/editor/resource_editor.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QTimer;
+
+namespace zidurez {
+
+class MvObservable;
+class TimerHandle;
+struct ZidurezPalette;
+class EditorPageLink;
+
+// The page's fixed origin: a secure scheme of our own, at a host that can never resolve.
+QUrl editorOrigin();
+
+// The content of the page's viewport meta element at a page scale.
+QString editorViewportContent(double scale);
+
+// The Content-Security-Policy of the page: only the two inline scripts carrying `nonce` run,
+// styles are inline, fonts come as data URLs, and nothing is loaded, connected to or embedded.
+QString editorContentSecurityPolicy(const QString &nonce);
+
+// The palette the page paints with, as the ten (key, colour text) pairs it takes.
+QList<QPair<QString, QString>> editorPaletteColors(const ZidurezPalette &palette);
+// The theme id the page is told: one of the six palette ids, else "dark".
+QString editorThemeId(const QString &themeId);
+// The html element's attributes: lang, data-theme, class and style.
+QString editorHtmlAttributes(const QString &locale, const ZidurezPalette &palette, bool flow);
+
+// The page's @font-face rules for Geist 400, 500, 600 and 700, made once per process. A failed
+// load is not kept, so a passing failure does not disable every later editor.
+std::optional<QString> editorFontFaces();
+// For tests: reads fonts through `read` (name -> bytes, none when missing) and forgets the cache.
+void setEditorFontReaderForTest(std::function<std::optional<QByteArray>(const QString &name)> read);
+
+// The whole page, or none with the reason ("Bundle inseguro" for a bundle that could close its
+// own element, or a missing asset or font).
+struct EditorPage {
+    QString html;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+EditorPage assembleEditorPage(const QString &css, const QString &js, const QString &nonce, const QString &attributes,
+                              const QString &fontFaces, bool flow);
+// The bundle assets compiled into the application, or none when missing.
+std::optional<QPair<QString, QString>> editorBundle();
+// For tests: the assets read instead of the compiled ones (none restores them).
+void setEditorBundleForTest(std::optional<QPair<QString, QString>> cssAndJs);
+
+// Registers the page's scheme; the application calls it once, before any web engine object. Until
+// then the web editor is not available (tests that do not need it never start the engine).
+void prepareWebEditorProcess();
+bool webEditorPrepared();
+
+enum class EditorStatus {
+    preparing,
+    waitingBridge,
+    ready,
+    readOnly,
+    pasteRejected,
+    originUnverified,
+    bundleUnavailable,
+    bridgeNoReply,
+    initFailed,
+    loadFailed,
+    crashed,
+};
+
+// Edits one task's or document's content in the web editor page: builds the page, loads it in an
+// off-the-record web view that may load nothing else, runs the handshake and hands every message
+// the bridge believed to the editing session; a one-line status says what went wrong.
+class ZidurezEditorHost : public QWidget {
+    Q_OBJECT
+public:
+    using FlushOperation = std::function<QCoro::Task<>()>;
+
+    struct Options {
+        QString html;
+        qint64 revision = 0;
+        QString resourceId;
+        qint64 epoch = 0;
+        EditorProjection projection;
+        bool editable = true;
+        bool flow = false;
+        bool autofocus = false;
+        QPointer<MvObservable> focusRequest;
+        // Shown in place of the page until it is ready (the read-only rendering of the content).
+        QWidget *cover = nullptr;
+        std::function<void(const QString &html)> onChanged;
+        std::function<void(const QString &html)> onIncompatibleChange;
+        std::function<void(bool editable, const QStringList &issues)> onReady;
+        std::function<void(const QString &type, const QString &id)> onOpenReference;
+        std::function<void(bool dirty)> onDirty;
+        std::function<void(FlushOperation flush)> attachFlush;
+    };
+
+    static constexpr int kNoReplyMs = 8000;
+    static constexpr int kProjectionMs = 1200;
+    static constexpr int kFlushWaitMs = 8000;
+
+    explicit ZidurezEditorHost(Options options, QWidget *parent = nullptr);
+    ~ZidurezEditorHost() override;
+
+    EditorStatus status() const { return m_status; }
+    // The status line now shown, empty when none.
+    QString statusText() const;
+    static QString statusTextOf(EditorStatus status, const QString &detail);
+    bool isReady() const { return m_ready; }
+    bool isDirty() const;
+    bool shellFailed() const { return m_shellFailed; }
+    bool coverVisible() const;
+    const QString &session() const { return m_session; }
+    SyntheticEditorBridge *bridge() const;
+    // The page this host loaded (none without the web engine or after a failed shell).
+    QObject *page() const;
+    QString lastProjection() const { return m_lastProjection; }
+    int projectionsSent() const { return m_projectionsSent; }
+
+    void setProjection(EditorProjection projection);
+    void setThemeId(const QString &themeId);
+    // Hands over what the page holds now.
+    QCoro::Task<> flush();
+
+    QSize sizeHint() const override;
+
+    // The effects of one page message (from the relay, or a test): the reply map.
+    QVariantMap handleEditorCall(bool mainFrame, const QString &origin, const QString &url, const QVariantList &args);
+    void handleLayoutCall(bool mainFrame, const QString &origin, const QVariantList &args);
+    // The handshake steps, from the engine's load events.
+    void onLoadStopped(const QUrl &url);
+    void onInitResult(const std::optional<QString> &result);
+    void onLoadError();
+    void onCrashed();
+
+    // Test hooks: run a script in the page, evaluate one and wait for its value, count page loads.
+    void runPageScriptForTest(const QString &script);
+    QVariant evaluateForTest(const QString &script, int timeoutMs = 5000);
+    int loadCountForTest() const { return m_loadCount; }
+
+signals:
+    void statusChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void prepare();
+    void setStatus(EditorStatus status, const QString &detail = QString());
+    void applyTheme();
+    void sendProjection();
+    void focusEditor();
+    void runScript(const QString &script);
+    void layoutChildren();
+
+    Options m_options;
+    QString m_session;
+    QString m_nonce;
+    QString m_themeId;
+    EditorStatus m_status = EditorStatus::preparing;
+    QString m_statusDetail;
+    bool m_ready = false;
+    bool m_shellFailed = false;
+    bool m_initReturned = false;
+    int m_loadCount = 0;
+    QString m_lastProjection;
+    int m_projectionsSent = 0;
+    std::optional<double> m_contentHeight;
+    double m_pageWidth = 0;
+    bool m_pageFocused = false;
+    QLabel *m_statusLabel = nullptr;
+    QLabel *m_failure = nullptr;
+    QWidget *m_view = nullptr;
+    std::unique_ptr<TimerHandle> m_projectionTimer;
+    // Owns the bridge and the page; it outlives the host while the page still holds typing.
+    EditorPageLink *m_link = nullptr;
+};
+
+} // namespace zidurez

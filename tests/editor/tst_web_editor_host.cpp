@@ -1,0 +1,236 @@
+// The web editor host without the web engine: the page it assembles (policy, fonts, palette,
+// attributes, an unsafe bundle), the handshake's statuses, what a read-only page may do, the
+// projection's quiet period, the theme, flow layout sizes and disposal of a page that holds typing.
+// The page's messages are handed in as the relay would hand them over.
+
+#include "../ui/ui_test_env.h"
+#include "app/editor/synthetic_editor.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPageUrl = QStringLiteral("zidurez-editor://page.invalid/");
+const QString kPageOrigin = QStringLiteral("zidurez-editor://page.invalid");
+
+struct HostRig {
+    UiTestEnv env{QSize(800, 600)};
+    QStringList changes;
+    QList<bool> dirty;
+    std::optional<bool> readyEditable;
+    std::unique_ptr<ZidurezEditorHost> host;
+    qint64 sequence = 0;
+
+    explicit HostRig(bool flow = false, QWidget *cover = nullptr) {
+        ZidurezEditorHost::Options options;
+        options.html = QStringLiteral("<p>a</p>");
+        options.revision = 2;
+        options.resourceId = QStringLiteral("doc-1");
+        options.epoch = 5;
+        options.flow = flow;
+        options.cover = cover;
+        options.projection = std::make_shared<const Json>(Json::object());
+        options.onChanged = [this](const QString &html) { changes << html; };
+        options.onDirty = [this](bool value) { dirty << value; };
+        options.onReady = [this](bool editable, const QStringList &) { readyEditable = editable; };
+        host = std::make_unique<ZidurezEditorHost>(std::move(options), env.root.get());
+    }
+    ~HostRig() {
+        host.reset();
+        env.advanceMs(9000);
+    }
+    bool send(const QString &body) {
+        QVariantMap message = QJsonDocument::fromJson(body.toUtf8()).toVariant().toMap();
+        message.insert(QStringLiteral("version"), 1);
+        message.insert(QStringLiteral("session"), host->session());
+        message.insert(QStringLiteral("revision"), 2);
+        message.insert(QStringLiteral("resourceId"), QStringLiteral("doc-1"));
+        message.insert(QStringLiteral("epoch"), 5);
+        message.insert(QStringLiteral("sequence"), sequence + 1);
+        const bool accepted =
+            host->handleEditorCall(true, kPageOrigin, kPageUrl, {message}).value(QStringLiteral("accepted")).toBool();
+        if (accepted) ++sequence;
+        return accepted;
+    }
+    void ready(bool editable = true) {
+        host->onLoadStopped(QUrl(kPageUrl));
+        host->onInitResult(QStringLiteral("{\"ok\":true}"));
+        QVERIFY(send(editable ? QStringLiteral(R"({"type":"ready","editable":true,"issues":[]})")
+                              : QStringLiteral(R"({"type":"ready","editable":false,"issues":["a","b"]})")));
+    }
+};
+
+} // namespace
+
+class TestWebEditorHost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageAssembly() {
+        QCOMPARE(editorViewportContent(1),
+                 QStringLiteral("width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no,viewport-fit=cover"));
+        QCOMPARE(editorViewportContent(1.5),
+                 QStringLiteral("initial-scale=1.500,minimum-scale=1.500,maximum-scale=1.500,user-scalable=no,viewport-fit=cover"));
+        QCOMPARE(editorContentSecurityPolicy(QStringLiteral("n1")),
+                 QStringLiteral("default-src 'none'; script-src 'nonce-n1'; style-src 'unsafe-inline'; font-src data:; "
+                                "img-src 'none'; connect-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'"));
+        const EditorPage page = assembleEditorPage(QStringLiteral("b{}"), QStringLiteral("go()"), QStringLiteral("n1"),
+                                                   QStringLiteral("lang=\"en\""), QStringLiteral("@font-face{}"), true);
+        QVERIFY(page.ok());
+        QVERIFY(page.html.startsWith(QStringLiteral("<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">")));
+        QCOMPARE(page.html.count(QStringLiteral("<script nonce=\"n1\">")), 2);
+        QVERIFY(page.html.contains(QStringLiteral("<style>@font-face{}b{}</style>")));
+        QCOMPARE(assembleEditorPage(QString(), QStringLiteral("x='</SCRIPT>'"), QStringLiteral("n"), QString(), QString(), false).error,
+                 QStringLiteral("Bundle inseguro"));
+        QCOMPARE(assembleEditorPage(QStringLiteral("</Style>"), QString(), QStringLiteral("n"), QString(), QString(), false).error,
+                 QStringLiteral("Bundle inseguro"));
+        QCOMPARE(editorThemeId(QStringLiteral("x")), QStringLiteral("dark"));
+        QCOMPARE(editorThemeId(QStringLiteral("light-warm")), QStringLiteral("light-warm"));
+    }
+
+    void paletteAndAttributes() {
+        UiTestEnv env;
+        const ZidurezPalette palette = ZidurezPalette::of(env.root.get());
+        const auto colors = editorPaletteColors(palette);
+        QCOMPARE(colors.size(), 10);
+        QCOMPARE(colors.first().first, QStringLiteral("bg"));
+        QVERIFY(colors.first().second.startsWith(u'#') && colors.first().second.size() == 7);
+        QVERIFY(colors.last().second.startsWith(QStringLiteral("rgba(")));
+        QVERIFY(colors.last().second.endsWith(palette.isDark ? QStringLiteral(",0.16)") : QStringLiteral(",0.1)")));
+        const QString attributes = editorHtmlAttributes(QStringLiteral("es"), palette, true);
+        QVERIFY(attributes.startsWith(QStringLiteral("lang=\"es\" data-theme=\"") + palette.id + u'"'));
+        QVERIFY(attributes.contains(QStringLiteral("papel-flow")));
+        QVERIFY(attributes.contains(QStringLiteral(";background:") + colors.first().second + u'"'));
+    }
+
+    void unsafeBundleFailsTheShell() {
+        setEditorBundleForTest(QPair<QString, QString>(QString(), QStringLiteral("a='</SCRIPT'")));
+        HostRig rig;
+        setEditorBundleForTest(std::nullopt);
+        QVERIFY(rig.host->shellFailed());
+        QVERIFY(!rig.host->coverVisible());
+        QVERIFY(rig.host->findChild<QLabel *>(QStringLiteral("web-editor-failed")));
+        QVERIFY(!rig.host->bridge());
+    }
+
+    void aFailedFontLoadIsNotKept() {
+        int reads = 0;
+        setEditorFontReaderForTest([&reads](const QString &) -> std::optional<QByteArray> {
+            return ++reads == 1 ? std::nullopt : std::optional<QByteArray>(QByteArrayLiteral("font"));
+        });
+        {
+            HostRig first;
+            QVERIFY(first.host->shellFailed());
+        }
+        HostRig second;
+        QVERIFY(!second.host->shellFailed());
+        QVERIFY(second.host->bridge());
+        setEditorFontReaderForTest({});
+    }
+
+    void handshakeStatuses() {
+        {
+            HostRig rig;
+            rig.host->onLoadStopped(QUrl(QStringLiteral("https://example.invalid/")));
+            QCOMPARE(rig.host->statusText(), QStringLiteral("Editor origin not verified."));
+        }
+        HostRig rig;
+        rig.host->onLoadStopped(QUrl(kPageUrl));
+        rig.host->onInitResult(QStringLiteral("bundle-unavailable"));
+        QCOMPARE(rig.host->statusText(), QStringLiteral("Editor bundle not available."));
+        rig.env.advanceMs(7999);
+        QCOMPARE(rig.host->statusText(), QStringLiteral("Editor bundle not available."));
+        rig.env.advanceMs(1);
+        QCOMPARE(rig.host->statusText(), QStringLiteral("Editor bridge gave no verified response."));
+        rig.host->onInitResult(std::nullopt);
+        QCOMPARE(rig.host->statusText(), QStringLiteral("The editor failed to initialize."));
+    }
+
+    void readOnlyPageNeverCaptures() {
+        HostRig rig;
+        rig.ready(false);
+        QCOMPARE(rig.host->statusText(), QStringLiteral("Read-only: [a, b]"));
+        QCOMPARE(rig.readyEditable, std::optional<bool>(false));
+        QVERIFY(!rig.send(QStringLiteral(R"({"type":"change","html":"<p>x</p>"})")));
+        QVERIFY(!rig.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+        QVERIFY(rig.changes.isEmpty() && rig.dirty.isEmpty());
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"open","id":"t1","mentionType":"task"})")));
+    }
+
+    void editablePageHandsOverAndRejectsPastes() {
+        HostRig rig;
+        rig.ready();
+        QCOMPARE(rig.host->statusText(), QString());
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"change","html":"<p>b</p>"})")));
+        QCOMPARE(rig.changes, QStringList{QStringLiteral("<p>b</p>")});
+        QCOMPARE(rig.dirty, QList<bool>{true});
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"pasteRejected","issues":["content:too-large"]})")));
+        QCOMPARE(rig.host->statusText(),
+                 QStringLiteral("The copied content has unsupported elements and stays on the clipboard."));
+    }
+
+    void projectionQuietPeriod() {
+        HostRig rig;
+        rig.ready();
+        for (int i = 1; i <= 3; ++i) {
+            Json projection = Json::object();
+            projection["tasks"] = Json::array({Json{{"id", "t"}, {"title", std::to_string(i)}}});
+            rig.host->setProjection(std::make_shared<const Json>(projection));
+            rig.env.advanceMs(300);
+        }
+        QCOMPARE(rig.host->projectionsSent(), 0);
+        rig.env.advanceMs(1199 - 300);
+        QCOMPARE(rig.host->projectionsSent(), 0);
+        rig.env.advanceMs(1);
+        QCOMPARE(rig.host->projectionsSent(), 1);
+        QVERIFY(rig.host->lastProjection().contains(QStringLiteral("\"3\"")));
+        // The same text again is not sent.
+        Json same = Json::object();
+        same["tasks"] = Json::array({Json{{"id", "t"}, {"title", "3"}}});
+        rig.host->setProjection(std::make_shared<const Json>(same));
+        rig.env.advanceMs(2000);
+        QCOMPARE(rig.host->projectionsSent(), 1);
+    }
+
+    void disposalReportsCleanOnlyAfterTheFlush() {
+        HostRig rig;
+        rig.ready();
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+        rig.host.reset();
+        // Without an answer from the page the session still reads dirty, for at most 8 s.
+        rig.env.advanceMs(7000);
+        QCOMPARE(rig.dirty, QList<bool>{true});
+        rig.env.advanceMs(1100);
+        QCOMPARE(rig.dirty, (QList<bool>{true, false}));
+    }
+
+    void flowLayoutHeights() {
+        auto *cover = new QWidget();
+        cover->setMinimumHeight(90);
+        cover->resize(600, 90);
+        HostRig rig(true, cover);
+        // The cover sets the height until the page is ready and measured.
+        QVERIFY(rig.host->coverVisible());
+        QCOMPARE(rig.host->sizeHint().height(), cover->sizeHint().height());
+        rig.ready();
+        QVERIFY(!rig.host->coverVisible());
+        QCOMPARE(rig.host->sizeHint().height(), cover->sizeHint().height());
+        rig.host->handleLayoutCall(true, kPageOrigin, {QVariantMap{{QStringLiteral("height"), 100}, {QStringLiteral("width"), 800}}});
+        QCOMPARE(rig.host->sizeHint().height(), 240);
+        rig.host->handleLayoutCall(true, kPageOrigin, {QVariantMap{{QStringLiteral("height"), 612.2}}});
+        QCOMPARE(rig.host->sizeHint().height(), 613);
+        // A report from elsewhere changes nothing.
+        rig.host->handleLayoutCall(false, kPageOrigin, {QVariantMap{{QStringLiteral("height"), 900}}});
+        QCOMPARE(rig.host->sizeHint().height(), 613);
+    }
+};
+
+QTEST_MAIN(TestWebEditorHost)
+#include "tst_web_editor_host.moc"
