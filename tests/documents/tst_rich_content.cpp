@@ -4,6 +4,9 @@
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
 
+#include "support/gallery_output.h"
+
+#include "app/l10n/localization.h"
 #include "app/presentation/features/paper_layout.h"
 #include "app/presentation/features/rich_content.h"
 
@@ -279,6 +282,52 @@ private slots:
         QCOMPARE(page->eyebrowText(), QStringLiteral("DOCUMENT"));
         page->setEyebrow(QStringLiteral("DOCUMENT"), QStringLiteral("Team"));
         QCOMPARE(page->eyebrowText(), QStringLiteral("DOCUMENT  ·  Team"));
+    }
+
+    void gallery_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("theme");
+        for (const char *language : {"en", "es"})
+            for (const char *theme : {"light", "dark"})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(language, theme)))
+                    << QString::fromLatin1(language) << QString::fromLatin1(theme);
+    }
+
+    // Stored content with headings, marks, mentions of demo items, a task list, a table and an
+    // element that is only partly shown, on the paper page as the reader's dialog shows it.
+    void gallery() {
+        QFETCH(QString, language);
+        QFETCH(QString, theme);
+        Localization localization(QStringList{language});
+        localization.setChoice(language == u"es" ? LanguageChoice::spanish : LanguageChoice::english);
+        localization.apply();
+        UiTestEnv env({760, 640}, theme);
+        DemoToolsRig rig;
+        const TaskItem &task = rig.controller->tasks().at(0);
+        const TaskDocument document = rig.controller->documents().at(0);
+        const QString html = QStringLiteral(
+            R"(<h2>Plan</h2><p>Next: <span data-type="mention" data-mention-type="task" data-mention-id="%1">@t</span> )"
+            R"(and <span data-type="mention" data-mention-id="%2">@d</span>, with <strong>bold</strong>, <em>italic</em> )"
+            R"(and <font color="red">old markup</font>.</p>)"
+            R"(<ul data-type="taskList"><li data-type="taskItem" data-state="completed"><p>Brief</p></li>)"
+            R"(<li data-type="taskItem" data-state="in_progress"><p>Draft</p></li></ul>)"
+            R"(<table data-indent="1"><tbody><tr><th>Step</th><th>Owner</th><th>When</th></tr>)"
+            R"(<tr><td>Review</td><td>Ana</td><td>Monday</td></tr></tbody></table><blockquote><p>Keep it short.</p></blockquote>)")
+                                 .arg(task.id(), document.id());
+        ZidurezRichContent::Options options;
+        options.contentWidth = PaperModal::kContentWidth;
+        options.gutter = 24;
+        PaperModal::Options paper;
+        paper.fullBleedBody = true;
+        paper.eyebrow = language == u"es" ? QStringLiteral("DOCUMENTO") : QStringLiteral("DOCUMENT");
+        paper.eyebrowDetail = QStringLiteral("Proyecto ejemplo");
+        paper.title = QStringLiteral("Notas de planificación");
+        paper.body = new ZidurezRichContent(html, rig.controller.get(), options);
+        auto *page = new PaperModal(std::move(paper), env.root.get());
+        page->setGeometry(env.root->rect());
+        env.showRoot();
+        env.settle();
+        saveToGallery(env.root.get(), QStringLiteral("rich-content-%1-%2").arg(language, theme));
     }
 };
 

@@ -400,6 +400,7 @@ QString colorText(const QColor &color) { return color.name(QColor::HexRgb); }
 QString markupStyle(const ZidurezPalette &palette, bool inCell) {
     return QStringLiteral(
                "body { font-size: 14px; }"
+               "p, li, h1, h2, h3, div, span, td, th, pre, code, strong, b, em, i, s, del, u { color: %6; }"
                "p { margin-top: 0; margin-bottom: %1; line-height: 160%; }"
                "li { line-height: 160%; }"
                "h1 { font-size: 20px; font-weight: 600; margin-top: 14px; margin-bottom: 4px; line-height: 130%; }"
@@ -412,7 +413,8 @@ QString markupStyle(const ZidurezPalette &palette, bool inCell) {
                "table { border-collapse: collapse; border-color: %5; }"
                "td, th { border: 1px solid %5; padding: 6px 8px; }")
         .arg(inCell ? QStringLiteral("0") : QStringLiteral("6px"), colorText(palette.accent),
-             colorText(palette.surfaceAlt), colorText(palette.textSecondary), colorText(palette.border));
+             colorText(palette.surfaceAlt), colorText(palette.textSecondary), colorText(palette.border),
+             colorText(palette.text));
 }
 
 } // namespace
@@ -446,6 +448,8 @@ RichMarkupView::~RichMarkupView() = default;
 
 void RichMarkupView::build(const QString &safeHtml) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
+    m_html = safeHtml;
+    m_paletteKey = palette.id + palette.text.name();
     QPalette own = this->palette();
     own.setColor(QPalette::Text, palette.text);
     own.setColor(QPalette::Base, Qt::transparent);
@@ -457,6 +461,27 @@ void RichMarkupView::build(const QString &safeHtml) {
 
     // Mentions become marked anchors first, then single object characters drawn as cards.
     HFragment fragment = parseStandardHtml(safeHtml, false);
+    // A task item's glyph goes into its first paragraph, so it stands on the item's first line.
+    forEachElement(fragment.nodes, [](HElement &item) {
+        if (item.tag != QLatin1String("li") || item.nodes.size() < 2 || item.nodes.front()->kind() != HNodeKind::text)
+            return true;
+        HElement *block = nullptr;
+        for (HNode *node = item.nodes[1].get(); node && node->kind() == HNodeKind::element;) {
+            auto *element = static_cast<HElement *>(node);
+            if (element->tag == QLatin1String("p")) {
+                block = element;
+                break;
+            }
+            if (element->tag != QLatin1String("div") || element->nodes.empty()) break;
+            node = element->nodes.front().get();
+        }
+        if (!block) return true;
+        HNodePtr glyph = std::move(item.nodes.front());
+        item.nodes.erase(item.nodes.begin());
+        glyph->parent = block;
+        block->nodes.insert(block->nodes.begin(), std::move(glyph));
+        return true;
+    });
     m_mentions.clear();
     forEachElement(fragment.nodes, [this](HElement &element) {
         const std::optional<QString> type = element.attr(QStringLiteral("data-zidurez-mention"));
@@ -581,12 +606,20 @@ void RichMarkupView::wheelEvent(QWheelEvent *event) { event->ignore(); }
 
 void RichMarkupView::changeEvent(QEvent *event) {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange) {
-        QPalette own = palette();
-        own.setColor(QPalette::Text, ZidurezPalette::of(this).text);
-        own.setColor(QPalette::Base, Qt::transparent);
-        if (own != palette()) setPalette(own);
-    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::StyleChange || type == QEvent::ParentChange || type == QEvent::PaletteChange) restyle();
+}
+
+void RichMarkupView::showEvent(QShowEvent *event) {
+    restyle();
+    QTextEdit::showEvent(event);
+}
+
+// The colours are written into the document: it is laid out again when the palette shown changed
+// (a theme switch, or a view made before it was placed in the window).
+void RichMarkupView::restyle() {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    if (palette.id + palette.text.name() != m_paletteKey) build(m_html);
 }
 
 // ---- fit width ------------------------------------------------------------------------------------
@@ -778,6 +811,8 @@ RichTable::RichTable(const HElement &table, CellBuilder cellBuilder, double lead
     m_fit->setAutoFillBackground(false);
     m_grid = new RichGridWidget(grid, cellBuilder, m_fit);
     m_scroll->setWidget(m_fit);
+    // The scroll area fills its widget by default; the page shows through instead.
+    m_fit->setAutoFillBackground(false);
     auto *fade = new RichFade(this, m_scroll);
     m_fade = fade;
     fade->setObjectName(QStringLiteral("rich-table-fade"));

@@ -86,12 +86,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build(const QString &safeHtml);
+    void restyle();
     void fitHeight();
 
     bool m_inCell;
+    QString m_html;
+    QString m_paletteKey;
     QPointer<ZidurezController> m_controller;
     std::function<void(const RichMention &)> m_onMention;
     QList<RichMention> m_mentions;
