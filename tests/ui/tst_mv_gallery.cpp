@@ -58,7 +58,7 @@ QLabel* caption(const QString& text, const ZidurezPalette& p) {
 
 // An AI effect registry in which every change was made by an agent.
 struct AlwaysAiMade : MvProgressEffects {
-    std::optional<QString> take(const QString&) override { return QStringLiteral("subtaskProgress"); }
+    std::optional<AiEffectKind> take(const QString&) override { return AiEffectKind::subtaskProgress; }
 };
 
 void hover(QWidget* w) {

@@ -22,9 +22,9 @@ namespace {
 class FakeEffects : public MvProgressEffects {
 public:
     QHash<QString, QString> pending;
-    std::optional<QString> take(const QString& key) override {
+    std::optional<AiEffectKind> take(const QString& key) override {
         if (!pending.contains(key)) return std::nullopt;
-        return pending.take(key);
+        return aiEffectKindNamed(pending.take(key));
     }
 };
 

@@ -26,6 +26,7 @@
 namespace zidurez {
 
 class GroupDocumentTagsController;
+class MvAiEffectSource;
 class Workspace;
 class ZidurezController;
 class RecentItems;
@@ -100,6 +101,8 @@ public:
     virtual void mark(const QString & /*key*/, const QString & /*kind*/) {}
     virtual void unmark(const QString & /*key*/) {}
     virtual void defer(const QString & /*key*/, const std::optional<QString> & /*createdAt*/) {}
+    // Where screens take the marks to play; null when this service keeps none.
+    virtual MvAiEffectSource *source() { return nullptr; }
 };
 
 // Who else is looking at a resource.

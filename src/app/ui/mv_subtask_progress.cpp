@@ -189,7 +189,7 @@ void MvSubtaskProgress::setValues(const QString& identity, int completed, int to
     }
     bool aiMade = false;
     if (m_effects && m_effectKey)
-        aiMade = m_effects->take(*m_effectKey) == QString::fromLatin1(MvProgressEffects::subtaskProgressKind);
+        aiMade = m_effects->take(*m_effectKey) == AiEffectKind::subtaskProgress;
     if (MvMotion::reduced(this)) {
         stop();
         refresh();

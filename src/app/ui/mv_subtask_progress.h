@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/mv_ai_effect_source.h"
 #include "app/ui/mv_motion.h"
 
 #include <QColor>
@@ -27,14 +28,9 @@ struct MvAiProgressColors {
     static QList<QColor> gradient(bool dark);
 };
 
-// Where changes made by an AI agent are looked up: take() removes and answers the pending effect kind
-// of a key. The AI effect registry implements it.
-class MvProgressEffects {
-public:
-    static constexpr const char* subtaskProgressKind = "subtaskProgress";
-    virtual ~MvProgressEffects() = default;
-    virtual std::optional<QString> take(const QString& key) = 0;
-};
+// Where changes made by an AI agent are looked up: the bar plays its AI look when the mark it takes
+// is a subtask-progress one.
+using MvProgressEffects = MvAiEffectSource;
 
 struct MvProgressPaint {
     double fraction = 0;

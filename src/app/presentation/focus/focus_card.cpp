@@ -11,7 +11,9 @@
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/entity_state.h"
+#include "app/state/ai_effects.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_text_label.h"
@@ -112,7 +114,10 @@ QString FocusCard::signature(const ZidurezController &controller, const TaskItem
 void FocusCard::setContext(FocusCardContext context) {
     m_context = std::move(context);
     const QString next = signature(m_controller, m_task, m_context);
-    if (next == m_signature) return;
+    if (next == m_signature) {
+        if (m_noteEffects) m_noteEffects->refresh();
+        return;
+    }
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->setObjectName(QString());
@@ -276,7 +281,7 @@ void FocusCard::build() {
         if (!note->date.isEmpty()) head += QStringLiteral(" · ") + note->date;
         lines->addWidget(detailItem(note->agent ? QStringLiteral("sparkles") : QStringLiteral("message-square"), head,
                                     palette.textSecondary, box));
-        auto *text = new MvTextLabel(note->text, box);
+        auto *text = new MvAiText(note->text, box);
         text->setObjectName(QStringLiteral("focus-note-text"));
         text->setStyle(MvText::small(palette.text));
         text->setMaxLines(2);
@@ -293,7 +298,14 @@ void FocusCard::build() {
             p.setBrush(pal.hover);
             p.drawRoundedRect(r, 8, 8);
         });
-        column->addWidget(box);
+        // An agent's new note plays over the line that shows it.
+        MvAiEffectSource *effects = m_controller.aiEffects() ? m_controller.aiEffects()->source() : nullptr;
+        auto *host = new MvAiEffectHost(effects, AiEffectRegistry::focusNoteKey(QStringLiteral("task"), m_task.id()), box,
+                                        this);
+        host->setRadius(8);
+        host->setSparkleAlignment(QPointF(1, -1));
+        m_noteEffects = host;
+        column->addWidget(host);
     }
 }
 

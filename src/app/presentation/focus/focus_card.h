@@ -14,6 +14,7 @@
 
 namespace zidurez {
 
+class MvAiEffectHost;
 class ZidurezController;
 
 struct FocusCardContext {
@@ -58,6 +59,8 @@ private:
     QString m_signature;
     Qt::KeyboardModifiers m_pressModifiers = Qt::NoModifier;
     bool m_fromMouse = false;
+    // The note line's effect host, polled again whenever the board refreshes the card.
+    QPointer<MvAiEffectHost> m_noteEffects;
 };
 
 } // namespace zidurez

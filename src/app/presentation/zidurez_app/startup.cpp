@@ -21,6 +21,7 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/state/task_signals.h"
+#include "app/state/ai_effects.h"
 #include "app/state/account_language_sync.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
@@ -107,6 +108,8 @@ ControllerServices controllerServices(AppContext *context, bool demo)
     };
     // Demo signals stay on the device: the controller finds no server client there.
     services.makeTaskSignals = [](ZidurezController &controller) { return TaskSignalsController::makeFor(controller); };
+    // One registry per controller: the merges of agents' changes mark, the screens take.
+    services.aiEffects = std::make_shared<AiEffectRegistry>(context->clock());
     if (demo) return services;
     services.makePresence = resourcePresenceFactory(false, context->engine());
     PlatformLocalAccountDataCleaner::Parts parts;

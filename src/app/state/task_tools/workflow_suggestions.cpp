@@ -134,8 +134,13 @@ void WorkflowSuggestionsController::notify() {
 }
 
 QCoro::Task<> WorkflowSuggestionsController::refresh() {
-    if (m_loading || m_disposed)
+    if (m_disposed)
         co_return;
+    if (m_loading) {
+        // An event may have arrived after this refresh's request went out: load once more after it.
+        m_again = true;
+        co_return;
+    }
     const QPointer<WorkflowSuggestionsController> self(this);
     const qint64 generation = ++m_generation;
     m_loading = true;
@@ -173,6 +178,11 @@ QCoro::Task<> WorkflowSuggestionsController::refresh() {
     m_loading = false;
     m_loaded = true;
     notify();
+    if (self && m_again && !m_disposed) {
+        m_again = false;
+        QCoro::Task<> again = refresh();
+        co_await std::move(again);
+    }
 }
 
 QCoro::Task<> WorkflowSuggestionsController::dismiss(WorkflowSuggestionNotice notice) {

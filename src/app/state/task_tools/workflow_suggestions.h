@@ -52,8 +52,8 @@ private:
 };
 
 // The notices that groups hold a suggested Flow order for the signed-in account, less those the
-// account dismissed on this device. Its button refreshes it; a refresh asked for while one runs is
-// dropped.
+// account dismissed on this device. Its button refreshes it; refreshes asked for while one runs are
+// folded into one more refresh after it.
 class WorkflowSuggestionsController : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +89,7 @@ private:
     bool m_unavailable = true;
     bool m_succeeded = false;
     bool m_disposed = false;
+    bool m_again = false;
     qint64 m_generation = 0;
 };
 

@@ -1,0 +1,241 @@
+#include "app/state/ai_effects.h"
+
+#include <QSet>
+
+#include <vector>
+
+namespace zidurez {
+
+QString AiEffectRegistry::noteKey(const QString &noteId) { return QStringLiteral("note:") + noteId; }
+
+QString AiEffectRegistry::notePreviewKey(const QString &type, const QString &id) {
+    return QStringLiteral("wfnote:") + type + QLatin1Char(':') + id;
+}
+
+QString AiEffectRegistry::focusNoteKey(const QString &type, const QString &id) {
+    return QStringLiteral("focusnote:") + type + QLatin1Char(':') + id;
+}
+
+QString AiEffectRegistry::workflowKey(const QString &type, const QString &id) {
+    return QStringLiteral("wf:") + type + QLatin1Char(':') + id;
+}
+
+QString AiEffectRegistry::subtaskProgressKey(const QString &taskId) { return QStringLiteral("subtasks:task:") + taskId; }
+
+void AiEffectRegistry::mark(const QString &key, AiEffectKind kind) {
+    const DateTime at = now();
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (at.difference(it->at) > markLife)
+            it = m_pending.erase(it);
+        else
+            ++it;
+    }
+    m_pending.insert(key, Pending{kind, at});
+}
+
+void AiEffectRegistry::mark(const QString &key, const QString &kind) {
+    if (const std::optional<AiEffectKind> known = aiEffectKindNamed(kind))
+        mark(key, *known);
+}
+
+std::optional<AiEffectKind> AiEffectRegistry::take(const QString &key) {
+    if (m_pending.isEmpty())
+        return std::nullopt;
+    const auto it = m_pending.constFind(key);
+    if (it == m_pending.constEnd())
+        return std::nullopt;
+    const Pending entry = *it;
+    m_pending.erase(it);
+    if (now().difference(entry.at) > markLife)
+        return std::nullopt;
+    return entry.kind;
+}
+
+void AiEffectRegistry::unmark(const QString &key) { m_pending.remove(key); }
+
+void AiEffectRegistry::defer(const QString &key, const std::optional<QString> &createdAt) {
+    const std::optional<DateTime> created = DateTime::tryParse(createdAt.value_or(QString()));
+    if (!created)
+        return;
+    const DateTime at = now();
+    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
+        if (at.difference(it->at) > rememberLife)
+            it = m_deferred.erase(it);
+        else
+            ++it;
+    }
+    m_deferred.insert(key, Deferred{*created, at});
+}
+
+bool AiEffectRegistry::markIfDeferred(const QString &key, const std::optional<QString> &createdAt) {
+    if (m_deferred.isEmpty())
+        return false;
+    const auto it = m_deferred.constFind(key);
+    if (it == m_deferred.constEnd())
+        return false;
+    const std::optional<DateTime> created = DateTime::tryParse(createdAt.value_or(QString()));
+    if (!created || !created->isAtSameMomentAs(it->createdAt))
+        return false;
+    const Deferred entry = *it;
+    m_deferred.erase(it);
+    if (now().difference(entry.at) > rememberLife)
+        return false;
+    mark(key, AiEffectKind::note);
+    return true;
+}
+
+void AiEffectRegistry::markNoteEffectIfDeferred(const QString &key, const QString &createdAt) {
+    markIfDeferred(key, createdAt);
+}
+
+void AiEffectRegistry::noteAgentTask(const QString &taskId) {
+    const DateTime at = now();
+    for (auto it = m_agentTasks.begin(); it != m_agentTasks.end();) {
+        if (at.difference(*it) > rememberLife)
+            it = m_agentTasks.erase(it);
+        else
+            ++it;
+    }
+    m_agentTasks.insert(taskId, at);
+}
+
+void AiEffectRegistry::markWorkflowChange(const QList<WorkflowRef> &previous, const QList<WorkflowRef> &next,
+                                          const std::optional<QString> &origin) {
+    if (origin == QStringLiteral("human"))
+        return;
+    const bool agent = origin == QStringLiteral("agent");
+    QSet<WorkflowRef> before(previous.cbegin(), previous.cend());
+    const DateTime at = now();
+    for (const WorkflowRef &ref : next) {
+        if (before.contains(ref))
+            continue;
+        bool credited = agent;
+        if (!credited && ref.type() == u"task") {
+            const auto it = m_agentTasks.constFind(ref.itemId());
+            credited = it != m_agentTasks.constEnd() && at.difference(*it) <= rememberLife;
+        }
+        if (credited)
+            mark(workflowKey(ref.type(), ref.itemId()), AiEffectKind::appear);
+    }
+    if (!agent)
+        return;
+    for (const WorkflowRef &ref : movedRefs(previous, next))
+        mark(workflowKey(ref.type(), ref.itemId()), AiEffectKind::move);
+}
+
+QList<WorkflowRef> AiEffectRegistry::movedRefs(const QList<WorkflowRef> &previous, const QList<WorkflowRef> &next) {
+    QHash<WorkflowRef, int> positions;
+    positions.reserve(previous.size());
+    // Walked backwards so that a repeated ref keeps its first place.
+    for (qsizetype i = previous.size() - 1; i >= 0; --i)
+        positions.insert(previous.at(i), static_cast<int>(i));
+    std::vector<int> common;
+    std::vector<int> at; // p(k): the position in `previous` of the k-th common ref
+    common.reserve(next.size());
+    at.reserve(next.size());
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const auto it = positions.constFind(next.at(i));
+        if (it == positions.constEnd())
+            continue;
+        common.push_back(static_cast<int>(i));
+        at.push_back(*it);
+    }
+    const int n = static_cast<int>(common.size());
+    if (n < 2)
+        return {};
+    std::vector<int> tails;
+    std::vector<int> tailAt;
+    std::vector<int> pred(n, -1);
+    for (int k = 0; k < n; ++k) {
+        int lo = 0;
+        int hi = static_cast<int>(tails.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (tails[mid] < at[k])
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo > 0)
+            pred[k] = tailAt[lo - 1];
+        if (lo == static_cast<int>(tails.size())) {
+            tails.push_back(at[k]);
+            tailAt.push_back(k);
+        } else {
+            tails[lo] = at[k];
+            tailAt[lo] = k;
+        }
+    }
+    std::vector<bool> kept(n, false);
+    for (int k = tailAt.back(); k != -1; k = pred[k])
+        kept[k] = true;
+    QList<WorkflowRef> moved;
+    for (int k = 0; k < n; ++k) {
+        if (!kept[k])
+            moved << next.at(common[k]);
+    }
+    return moved;
+}
+
+std::optional<AiEffectRegistry::Counts> AiEffectRegistry::subtaskCounts(const Json &subtasks) {
+    if (!subtasks.is_array())
+        return std::nullopt;
+    int completed = 0;
+    int total = 0;
+    for (const Json &subtask : subtasks) {
+        if (!subtask.is_object())
+            continue;
+        const Json status = subtask.value("status", Json());
+        if (status == Json("trash"))
+            continue;
+        ++total;
+        if (status == Json("completed"))
+            ++completed;
+    }
+    return Counts{completed, total};
+}
+
+bool AiEffectRegistry::markSubtaskProgress(const Json &task, const std::optional<Json> &origin,
+                                           std::optional<Counts> previousCounts) {
+    if (kindOf(origin) != QStringLiteral("agent") || !task.is_object())
+        return false;
+    const Json id = task.value("id", Json());
+    if (!id.is_string())
+        return false;
+    const std::optional<Counts> counts = subtaskCounts(task.value("subtasks", Json()));
+    if (!counts || !previousCounts || counts->first == previousCounts->first)
+        return false;
+    mark(subtaskProgressKey(jsonString(id)), AiEffectKind::subtaskProgress);
+    return true;
+}
+
+void AiEffectRegistry::markSubtaskProgress(const Json &data, const std::optional<Json> &origin,
+                                           std::optional<int> completed, std::optional<int> total) {
+    std::optional<Counts> previous;
+    if (completed && total)
+        previous = Counts{*completed, *total};
+    markSubtaskProgress(data, origin, previous);
+}
+
+std::optional<QString> AiEffectRegistry::kindOf(const std::optional<Json> &origin) {
+    if (!origin || !origin->is_object())
+        return std::nullopt;
+    const Json kind = origin->value("kind", Json());
+    if (kind == Json("agent") || kind == Json("human"))
+        return jsonString(kind);
+    return std::nullopt;
+}
+
+std::optional<QString> AiEffectRegistry::creationKind(const Json &record) {
+    if (!record.is_object())
+        return std::nullopt;
+    return kindOf(record.value("creationOrigin", Json()));
+}
+
+void AiEffectRegistry::clear() {
+    m_pending.clear();
+    m_agentTasks.clear();
+    m_deferred.clear();
+}
+
+} // namespace zidurez
