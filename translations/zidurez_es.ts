@@ -7490,6 +7490,173 @@
     </message>
 </context>
 <context>
+    <name>WorkflowSuggestionTexts</name>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Suggested workflows</source>
+        <translation>Flujos sugeridos</translation>
+    </message>
+    <message>
+        <source>1 suggested workflow</source>
+        <translation>1 flujo sugerido</translation>
+    </message>
+    <message>
+        <source>%1 suggested workflows</source>
+        <translation>%1 flujos sugeridos</translation>
+    </message>
+    <message>
+        <source>Suggestion updated · 1 task</source>
+        <translation>Sugerencia actualizada · 1 tarea</translation>
+    </message>
+    <message>
+        <source>Suggestion updated · %1 tasks</source>
+        <translation>Sugerencia actualizada · %1 tareas</translation>
+    </message>
+    <message>
+        <source>1 task · order saved</source>
+        <translation>1 tarea · orden guardado</translation>
+    </message>
+    <message>
+        <source>%1 tasks · order saved</source>
+        <translation>%1 tareas · orden guardado</translation>
+    </message>
+    <message>
+        <source>Assigned tasks only. Each person decides when and how to apply the order to their workflow.</source>
+        <translation>Solo tareas asignadas. Cada persona decide cuándo y cómo aplicar el orden a su Flujo.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>Cargando…</translation>
+    </message>
+    <message>
+        <source>No new suggestions. You can review the sequence of any group.</source>
+        <translation>No hay sugerencias nuevas. Puedes revisar la secuencia de cualquier grupo.</translation>
+    </message>
+    <message>
+        <source>Choose a group…</source>
+        <translation>Elige un grupo…</translation>
+    </message>
+    <message>
+        <source>View another group&apos;s sequence</source>
+        <translation>Ver la secuencia de otro grupo</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+    <message>
+        <source>Keep the group&apos;s slots</source>
+        <translation>Respetar espacios del grupo</translation>
+    </message>
+    <message>
+        <source>Move the sequence to the top</source>
+        <translation>Llevar la secuencia al inicio</translation>
+    </message>
+    <message>
+        <source>Only add new ones</source>
+        <translation>Solo agregar nuevas</translation>
+    </message>
+    <message>
+        <source>Order the suggested tasks in their slots; add new ones after the group&apos;s last task.</source>
+        <translation>Ordenar las sugeridas en sus espacios; añadir nuevas después de la última tarea del grupo.</translation>
+    </message>
+    <message>
+        <source>Move these tasks up together, keeping the relative order of the rest.</source>
+        <translation>Subir estas tareas juntas conservando el orden relativo del resto.</translation>
+    </message>
+    <message>
+        <source>Add them at the end without moving anything you already have.</source>
+        <translation>Añadir al final sin mover nada que ya tengas.</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load the suggestion.</source>
+        <translation>No se pudo cargar la sugerencia.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save.</source>
+        <translation>No se pudo guardar.</translation>
+    </message>
+    <message>
+        <source>Suggested workflow applied to your workflow.</source>
+        <translation>Flujo sugerido aplicado a tu Flujo.</translation>
+    </message>
+    <message>
+        <source>Move %1 up</source>
+        <translation>Subir %1</translation>
+    </message>
+    <message>
+        <source>Move %1 down</source>
+        <translation>Bajar %1</translation>
+    </message>
+    <message>
+        <source>Suggested workflows · %1</source>
+        <translation>Flujos sugeridos · %1</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recargar</translation>
+    </message>
+    <message>
+        <source>Enable suggestions for the group</source>
+        <translation>Habilitar sugerencias del grupo</translation>
+    </message>
+    <message>
+        <source>Disabled by the owner.</source>
+        <translation>Deshabilitado por el propietario.</translation>
+    </message>
+    <message>
+        <source>Person</source>
+        <translation>Persona</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>No active tasks assigned in this group.</source>
+        <translation>No tiene tareas activas asignadas en este grupo.</translation>
+    </message>
+    <message>
+        <source>How to integrate it</source>
+        <translation>Cómo integrarlo</translation>
+    </message>
+    <message>
+        <source>This is how your workflow will look</source>
+        <translation>Así quedará tu Flujo</translation>
+    </message>
+    <message>
+        <source>Preview my workflow</source>
+        <translation>Vista previa de mi Flujo</translation>
+    </message>
+    <message>
+        <source>Apply to my workflow</source>
+        <translation>Aplicar a mi Flujo</translation>
+    </message>
+</context>
+<context>
     <name>WorkspaceTabs</name>
     <message>
         <source>Close tab</source>
@@ -11399,6 +11566,52 @@
     <message>
         <source>In Flow</source>
         <translation>En flujo de trabajo</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ZenSubtasks</name>
+    <message>
+        <source>Status: %1. %2</source>
+        <translation>Estado: %1. %2</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En progreso</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>Mark as pending</source>
+        <translation>Marcar pendiente</translation>
+    </message>
+    <message>
+        <source>Complete subtask</source>
+        <translation>Completar subtarea</translation>
+    </message>
+    <message>
+        <source>Start subtask</source>
+        <translation>Iniciar subtarea</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::ZenSubtasksChevron</name>
+    <message>
+        <source>Collapse subtasks</source>
+        <translation>Plegar subtareas</translation>
+    </message>
+    <message>
+        <source>Show subtasks</source>
+        <translation>Ver subtareas</translation>
+    </message>
+    <message>
+        <source>Subtasks: %1 of %2 completed</source>
+        <translation>Subtareas: %1 de %2 completadas</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,8 @@
 #include "app/presentation/focus/focus_toolbar.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/state/ai_effects.h"
+#include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
@@ -36,6 +38,7 @@ const QString kFocusBoardG = QStringLiteral("g");
 class PrefsPeek : public ZidurezController {
 public:
     static DevicePrefs ZidurezController::*prefs() { return &PrefsPeek::m_prefs; }
+    static ControllerServices ZidurezController::*services() { return &PrefsPeek::m_services; }
 };
 
 TaskItem focusBoardTask(const QString &id, const QString &status = QStringLiteral("pending"), Json extra = Json::object()) {
@@ -235,6 +238,31 @@ private slots:
         QTest::mousePress(b.card(QStringLiteral("t3")), Qt::RightButton, Qt::NoModifier, QPoint(20, 10));
         b.ui.advanceMs(400);
         QVERIFY(menuRow(QStringLiteral("Select")));
+    }
+
+    void anAgentsNotePlaysOnTheCardsNoteLine() {
+        Board b;
+        auto registry = std::make_shared<AiEffectRegistry>(b.rig.clock);
+        (b.rig.c->*PrefsPeek::services()).aiEffects = registry;
+        b.setTasks({focusBoardTask(QStringLiteral("t1")), focusBoardTask(QStringLiteral("t2"))});
+        b.rig.c->m_data.workflowItems = std::vector<WorkflowItem>{
+            WorkflowItem::fromJson(Json{{"workflowType", "task"}, {"id", "t1"}, {"title", "Task"}, {"noteText", "Done: tests pass"},
+                                        {"noteCreationOrigin", {{"kind", "agent"}}}}),
+            WorkflowItem::fromJson(Json{{"workflowType", "task"}, {"id", "t2"}, {"title", "Task"}, {"noteText", "Mine"}})};
+        registry->mark(AiEffectRegistry::focusNoteKey(QStringLiteral("task"), QStringLiteral("t1")), AiEffectKind::note);
+        b.open();
+        auto *host = b.card(QStringLiteral("t1"))->findChild<MvAiEffectHost *>();
+        QVERIFY(host && host->child()->objectName() == QStringLiteral("focus-note-t1"));
+        QCOMPARE(host->kind(), AiEffectKind::note);
+        QVERIFY(b.card(QStringLiteral("t1"))->findChild<MvAiText *>(QStringLiteral("focus-note-text"))->isActive());
+        QVERIFY(!b.card(QStringLiteral("t2"))->findChild<MvAiEffectHost *>()->isPlaying());
+        QVERIFY(registry->isEmpty());
+        // Played out, and then marked again: the board's next refresh plays it on the same line.
+        b.ui.advanceMs(2500);
+        QVERIFY(!host->isPlaying());
+        registry->mark(AiEffectRegistry::focusNoteKey(QStringLiteral("task"), QStringLiteral("t1")), AiEffectKind::note);
+        b.notify();
+        QCOMPARE(host->kind(), AiEffectKind::note);
     }
 
     void cardShowsOverflowAndNoBlankNote() {

@@ -8,6 +8,8 @@
 
 using namespace zidurez;
 
+namespace ai_effects_tests {
+
 namespace {
 
 QList<WorkflowRef> refs(const QString &ids) {
@@ -191,5 +193,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAiEffects)
+} // namespace ai_effects_tests
+
+QTEST_GUILESS_MAIN(ai_effects_tests::TestAiEffects)
 #include "tst_ai_effects.moc"

@@ -341,7 +341,7 @@ QList<QPair<int, QString>> MvAiText::characters(const QString& text) {
         finder.setPosition(start);
         qsizetype next = finder.toNextBoundary();
         if (next <= start) next = text.size();
-        out.append({start, text.mid(start, next - start)});
+        out.append(QPair<int, QString>(start, text.mid(start, next - start)));
         start = static_cast<int>(next);
     }
     return out;
@@ -353,8 +353,8 @@ int MvAiText::revealed() const {
     return std::clamp(static_cast<int>(std::floor(n * easeOut(m_phase.phase()))), 0, n);
 }
 
-QList<MvAiGlyph> MvAiText::glyphs() const {
-    QList<MvAiGlyph> out;
+QList<MvAiGlyphSlot> MvAiText::glyphs() const {
+    QList<MvAiGlyphSlot> out;
     if (!m_phase.active()) return out;
     const QList<QPair<int, QString>> chars = characters(text());
     const int shown = revealed();
@@ -363,7 +363,7 @@ QList<MvAiGlyph> MvAiText::glyphs() const {
         const QString& character = chars.at(i).second;
         if (character.trimmed().isEmpty()) continue;
         const int start = chars.at(i).first;
-        out.append({start, start + static_cast<int>(character.size()), _scramble(character, i, f)});
+        out.append(MvAiGlyphSlot{start, start + static_cast<int>(character.size()), _scramble(character, i, f)});
     }
     return out;
 }
@@ -439,12 +439,23 @@ void MvAiText::paintActive(QPainter& p) {
     visible.setForeground(mvInk(this, mvInkOf(this, shownStyle.color), shownStyle.color));
     QTextCharFormat hidden;
     hidden.setForeground(Qt::transparent);
-    QList<QTextLayout::FormatRange> formats{{0, hiddenFrom, visible}};
-    if (hiddenFrom < shown.size()) formats.append({hiddenFrom, static_cast<int>(shown.size()) - hiddenFrom, hidden});
+    QList<QTextLayout::FormatRange> formats;
+    QTextLayout::FormatRange shownRange;
+    shownRange.start = 0;
+    shownRange.length = hiddenFrom;
+    shownRange.format = visible;
+    formats.append(shownRange);
+    if (hiddenFrom < shown.size()) {
+        QTextLayout::FormatRange hiddenRange;
+        hiddenRange.start = hiddenFrom;
+        hiddenRange.length = static_cast<int>(shown.size()) - hiddenFrom;
+        hiddenRange.format = hidden;
+        formats.append(hiddenRange);
+    }
     layout.draw(&p, QPointF(0, 0), formats);
 
     QFont glyphFont = textFont;
-    for (const MvAiGlyph& glyph : glyphs()) {
+    for (const MvAiGlyphSlot& glyph : glyphs()) {
         const QTextLine line = layout.lineForTextPosition(glyph.start);
         if (!line.isValid() || line.lineNumber() >= lines) continue;
         double left = line.cursorToX(glyph.start);

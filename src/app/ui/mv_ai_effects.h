@@ -133,7 +133,7 @@ private:
 };
 
 // One hidden character of an AI text: its UTF-16 range and the glyph shown in its place.
-struct MvAiGlyph {
+struct MvAiGlyphSlot {
     int start = 0;
     int end = 0;
     QString glyph;
@@ -163,7 +163,7 @@ public:
     // The frame (60 over the whole effect), the revealed characters and the glyphs of the rest.
     int frame() const;
     int revealed() const;
-    QList<MvAiGlyph> glyphs() const;
+    QList<MvAiGlyphSlot> glyphs() const;
     int cachedGlyphs() const { return static_cast<int>(m_glyphCache.size()); }
 
     // The glyph shown in place of a hidden character: deterministic per slot and frame.

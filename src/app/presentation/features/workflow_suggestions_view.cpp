@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -30,34 +31,34 @@ constexpr MvGlyph kUpGlyph{0xE04A};
 constexpr MvGlyph kDownGlyph{0xE042};
 constexpr QRgb kDanger = 0xFFD0443A;
 
-struct SuggestionTexts {
-    Q_DECLARE_TR_FUNCTIONS(WorkflowSuggestions)
+struct WorkflowSuggestionTexts {
+    Q_DECLARE_TR_FUNCTIONS(WorkflowSuggestionTexts)
 };
 
-QString groupOrDefault(const QString &title) { return title.isEmpty() ? SuggestionTexts::tr("Group") : title; }
+QString groupOrDefault(const QString &title) { return title.isEmpty() ? WorkflowSuggestionTexts::tr("Group") : title; }
 
 QString buttonLabel(int count) {
     if (count == 0)
-        return SuggestionTexts::tr("Suggested workflows");
+        return WorkflowSuggestionTexts::tr("Suggested workflows");
     if (count == 1)
-        return SuggestionTexts::tr("1 suggested workflow");
-    return SuggestionTexts::tr("%1 suggested workflows").arg(count);
+        return WorkflowSuggestionTexts::tr("1 suggested workflow");
+    return WorkflowSuggestionTexts::tr("%1 suggested workflows").arg(count);
 }
 
 QString noticeDetail(qint64 count) {
     if (count == 1)
-        return SuggestionTexts::tr("Suggestion updated · 1 task");
-    return SuggestionTexts::tr("Suggestion updated · %1 tasks").arg(count);
+        return WorkflowSuggestionTexts::tr("Suggestion updated · 1 task");
+    return WorkflowSuggestionTexts::tr("Suggestion updated · %1 tasks").arg(count);
 }
 
 QString taskCount(qsizetype count) {
     if (count == 1)
-        return SuggestionTexts::tr("1 task · order saved");
-    return SuggestionTexts::tr("%1 tasks · order saved").arg(count);
+        return WorkflowSuggestionTexts::tr("1 task · order saved");
+    return WorkflowSuggestionTexts::tr("%1 tasks · order saved").arg(count);
 }
 
 QString introText() {
-    return SuggestionTexts::tr(
+    return WorkflowSuggestionTexts::tr(
         "Assigned tasks only. Each person decides when and how to apply the order to their workflow.");
 }
 
@@ -109,14 +110,14 @@ void retire(QWidget *box) {
 class WorkflowSuggestionsList : public MvDialog {
 public:
     WorkflowSuggestionsList(ZidurezController *controller, WorkflowSuggestionsController *suggestions)
-        : MvDialog(SuggestionTexts::tr("Suggested workflows")), m_controller(controller), m_suggestions(suggestions) {
+        : MvDialog(WorkflowSuggestionTexts::tr("Suggested workflows")), m_controller(controller), m_suggestions(suggestions) {
         setObjectName(QStringLiteral("workflow-suggestions-list"));
         setIcon(kSuggestionsGlyph);
         setTone(MvTone::violet);
         setMaxWidth(480);
         m_body = new QWidget;
         setBody(m_body);
-        MvButton *close = button(SuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
+        MvButton *close = button(WorkflowSuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
                                  QStringLiteral("workflow-suggestions-close"));
         close->setOnPressed([this] { pop(std::nullopt); });
         setActions({close});
@@ -141,9 +142,9 @@ private:
         const QList<WorkflowSuggestionNotice> notices =
             m_suggestions ? m_suggestions->notices() : QList<WorkflowSuggestionNotice>{};
         if (m_suggestions && m_suggestions->loading() && !m_suggestions->loaded()) {
-            column->addWidget(textLine(SuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_body));
+            column->addWidget(textLine(WorkflowSuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_body));
         } else if (notices.isEmpty()) {
-            MvTextLabel *empty = textLine(SuggestionTexts::tr("No new suggestions. You can review the sequence of any group."),
+            MvTextLabel *empty = textLine(WorkflowSuggestionTexts::tr("No new suggestions. You can review the sequence of any group."),
                                           MvText::small(palette.textSecondary), m_body);
             empty->setObjectName(QStringLiteral("workflow-suggestions-empty"));
             column->addWidget(empty);
@@ -161,10 +162,10 @@ private:
             }
         }
         if (!others.isEmpty()) {
-            others.prepend(MvMenuItem::of(QString(), SuggestionTexts::tr("Choose a group…")));
+            others.prepend(MvMenuItem::of(QString(), WorkflowSuggestionTexts::tr("Choose a group…")));
             auto *select = new MvSelect(others, m_body);
             select->setObjectName(QStringLiteral("workflow-suggestions-group"));
-            select->setLabel(SuggestionTexts::tr("View another group's sequence"));
+            select->setLabel(WorkflowSuggestionTexts::tr("View another group's sequence"));
             select->setValue(QVariant(QString()));
             select->setOnChangedTo<QString>([this](const QString &groupId) {
                 if (!groupId.isEmpty())
@@ -188,7 +189,7 @@ private:
         texts->addWidget(textLine(groupOrDefault(notice.groupTitle), titleStyle, box, 1));
         texts->addWidget(textLine(noticeDetail(notice.count), MvText::small(palette.textSecondary), box, 1));
         row->addLayout(texts, 1);
-        MvButton *dismiss = button(SuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::sm,
+        MvButton *dismiss = button(WorkflowSuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::sm,
                                    QStringLiteral("workflow-suggestion-notice-dismiss-") + notice.groupId);
         const QPointer<WorkflowSuggestionsController> suggestions(m_suggestions);
         dismiss->setOnPressed([suggestions, notice] {
@@ -196,7 +197,7 @@ private:
                 detach(suggestions->dismiss(notice));
         });
         row->addWidget(dismiss, 0, Qt::AlignVCenter);
-        MvButton *review = button(SuggestionTexts::tr("Review"), MvButtonVariant::primary, MvButtonSize::sm,
+        MvButton *review = button(WorkflowSuggestionTexts::tr("Review"), MvButtonVariant::primary, MvButtonSize::sm,
                                   QStringLiteral("workflow-suggestion-notice-review-") + notice.groupId);
         const QString groupId = notice.groupId;
         review->setOnPressed([this, groupId] { pop(groupId); });
@@ -329,7 +330,7 @@ QCoro::Task<> showWorkflowSuggestions(QPointer<QWidget> context, QPointer<Zidure
 
 WorkflowSuggestionDialog::WorkflowSuggestionDialog(ZidurezController *controller, QString groupId,
                                                    WorkflowSuggestionsController *suggestions, QWidget *parent)
-    : MvDialog(SuggestionTexts::tr("Suggested workflows"), parent), m_controller(controller),
+    : MvDialog(WorkflowSuggestionTexts::tr("Suggested workflows"), parent), m_controller(controller),
       m_groupId(std::move(groupId)), m_suggestions(suggestions) {
     setObjectName(QStringLiteral("workflow-suggestion-dialog"));
     setIcon(kSuggestionsGlyph);
@@ -359,19 +360,19 @@ void WorkflowSuggestionDialog::close() {
 
 QString WorkflowSuggestionDialog::_modeLabel(const QString &mode) {
     if (mode == u"group-slots")
-        return SuggestionTexts::tr("Keep the group's slots");
+        return WorkflowSuggestionTexts::tr("Keep the group's slots");
     if (mode == u"top")
-        return SuggestionTexts::tr("Move the sequence to the top");
-    return SuggestionTexts::tr("Only add new ones");
+        return WorkflowSuggestionTexts::tr("Move the sequence to the top");
+    return WorkflowSuggestionTexts::tr("Only add new ones");
 }
 
 QString WorkflowSuggestionDialog::_modeHint(const QString &mode) {
     if (mode == u"group-slots")
-        return SuggestionTexts::tr(
+        return WorkflowSuggestionTexts::tr(
             "Order the suggested tasks in their slots; add new ones after the group's last task.");
     if (mode == u"top")
-        return SuggestionTexts::tr("Move these tasks up together, keeping the relative order of the rest.");
-    return SuggestionTexts::tr("Add them at the end without moving anything you already have.");
+        return WorkflowSuggestionTexts::tr("Move these tasks up together, keeping the relative order of the rest.");
+    return WorkflowSuggestionTexts::tr("Add them at the end without moving anything you already have.");
 }
 
 QString WorkflowSuggestionDialog::_title(const QString &type, const QString &itemId) const {
@@ -388,7 +389,7 @@ QString WorkflowSuggestionDialog::_title(const QString &type, const QString &ite
                     return task.title;
             }
         }
-        return SuggestionTexts::tr("Task");
+        return WorkflowSuggestionTexts::tr("Task");
     }
     if (type == u"document") {
         if (m_controller) {
@@ -397,7 +398,7 @@ QString WorkflowSuggestionDialog::_title(const QString &type, const QString &ite
                     return document.title();
             }
         }
-        return SuggestionTexts::tr("Document");
+        return WorkflowSuggestionTexts::tr("Document");
     }
     if (type == u"group") {
         if (m_controller) {
@@ -406,7 +407,7 @@ QString WorkflowSuggestionDialog::_title(const QString &type, const QString &ite
                     return group.title();
             }
         }
-        return SuggestionTexts::tr("Group");
+        return WorkflowSuggestionTexts::tr("Group");
     }
     if (m_controller) {
         for (const Sprint &sprint : m_controller->sprints()) {
@@ -414,7 +415,7 @@ QString WorkflowSuggestionDialog::_title(const QString &type, const QString &ite
                 return sprint.name();
         }
     }
-    return SuggestionTexts::tr("Sprint");
+    return WorkflowSuggestionTexts::tr("Sprint");
 }
 
 QCoro::Task<> WorkflowSuggestionDialog::load() {
@@ -436,7 +437,7 @@ QCoro::Task<> WorkflowSuggestionDialog::load() {
         cleared = e.status() == 403 || e.status() == 404;
         message = e.message();
     } catch (...) {
-        message = SuggestionTexts::tr("Couldn't load the suggestion.");
+        message = WorkflowSuggestionTexts::tr("Couldn't load the suggestion.");
     }
     if (!self || m_closed || generation != m_loadGeneration)
         co_return;
@@ -468,7 +469,7 @@ QCoro::Task<std::optional<T>> WorkflowSuggestionDialog::_command(std::function<Q
         else
             message = e.message();
     } catch (...) {
-        message = SuggestionTexts::tr("Couldn't save.");
+        message = WorkflowSuggestionTexts::tr("Couldn't save.");
     }
     if (self && !m_closed) {
         if (conflict) {
@@ -516,35 +517,46 @@ QCoro::Task<> WorkflowSuggestionDialog::_apply() {
     if (!self || m_closed || !items || !m_controller)
         co_return;
     const QPointer<ZidurezController> controller = m_controller;
+    const QPointer<WorkflowSuggestionsController> suggestions = m_suggestions;
     Json list = Json::array();
-    for (const Json &item : *items)
-        list.push_back(item);
+    // An entry that names no Flow item cannot be put into the local Flow, though the server has
+    // already applied the order.
     bool taken = true;
-    try {
-        QCoro::Task<> apply = controller->applyServerWorkflowItems(list);
-        co_await std::move(apply);
-    } catch (...) {
-        taken = false;
+    for (const Json &item : *items) {
+        try {
+            WorkflowRef::fromJson(item);
+        } catch (const std::exception &) {
+            taken = false;
+        }
+        list.push_back(item);
+    }
+    if (taken) {
+        try {
+            QCoro::Task<> apply = controller->applyServerWorkflowItems(list);
+            co_await std::move(apply);
+        } catch (const std::exception &) {
+            taken = false;
+        }
     }
     if (!taken) {
         // The server applied the order but this device could not take it: say so and load the
         // whole workspace, so the Flow shows the server's order.
         if (self && !m_closed) {
-            m_error = SuggestionTexts::tr("Couldn't save.");
+            m_error = WorkflowSuggestionTexts::tr("Couldn't save.");
             rebuild();
         }
         if (controller)
             detach(controller->refresh());
         co_return;
     }
-    if (m_suggestions)
-        m_suggestions->markApplied(groupId);
+    if (suggestions)
+        suggestions->markApplied(groupId);
     if (!self || m_closed)
         co_return;
     MvToastOptions toast;
     toast.icon = kAppliedGlyph;
     toast.tone = MvTone::neutral;
-    MvToast::show(this, SuggestionTexts::tr("Suggested workflow applied to your workflow."), toast);
+    MvToast::show(this, WorkflowSuggestionTexts::tr("Suggested workflow applied to your workflow."), toast);
     close();
 }
 
@@ -636,7 +648,7 @@ QWidget *WorkflowSuggestionDialog::taskRow(const WorkflowSuggestionTask &task, i
     row->addWidget(position, 0, Qt::AlignVCenter);
     MvTextStyle titleStyle = MvText::body(palette.text);
     titleStyle.size = 13.5;
-    row->addWidget(textLine(task.title.isEmpty() ? SuggestionTexts::tr("Task") : task.title, titleStyle, box, 2), 1,
+    row->addWidget(textLine(task.title.isEmpty() ? WorkflowSuggestionTexts::tr("Task") : task.title, titleStyle, box, 2), 1,
                    Qt::AlignVCenter);
     if (reorderable) {
         const QPointer<WorkflowSuggestionDialog> self(this);
@@ -653,9 +665,9 @@ QWidget *WorkflowSuggestionDialog::taskRow(const WorkflowSuggestionTask &task, i
             row->addWidget(b, 0, Qt::AlignVCenter);
         };
         arrow(kUpGlyph, QStringLiteral("workflow-suggestion-up-") + task.id,
-              SuggestionTexts::tr("Move %1 up").arg(task.title), index - 1, !m_busy && index > 0);
+              WorkflowSuggestionTexts::tr("Move %1 up").arg(task.title), index - 1, !m_busy && index > 0);
         arrow(kDownGlyph, QStringLiteral("workflow-suggestion-down-") + task.id,
-              SuggestionTexts::tr("Move %1 down").arg(task.title), index + 1, !m_busy && index < count - 1);
+              WorkflowSuggestionTexts::tr("Move %1 down").arg(task.title), index + 1, !m_busy && index < count - 1);
     }
     return box;
 }
@@ -674,8 +686,8 @@ void WorkflowSuggestionDialog::rebuild() {
         }
     }
     if (auto *title = findChild<QLabel *>(QStringLiteral("mv-dialog-title"), Qt::FindDirectChildrenOnly))
-        title->setText(groupTitle.isEmpty() ? SuggestionTexts::tr("Suggested workflows")
-                                            : SuggestionTexts::tr("Suggested workflows · %1").arg(groupTitle));
+        title->setText(groupTitle.isEmpty() ? WorkflowSuggestionTexts::tr("Suggested workflows")
+                                            : WorkflowSuggestionTexts::tr("Suggested workflows · %1").arg(groupTitle));
 
     retire(m_content);
     auto *column = new QVBoxLayout(m_content);
@@ -695,7 +707,7 @@ void WorkflowSuggestionDialog::rebuild() {
         MvTextLabel *message = textLine(*m_error, MvText::small(QColor::fromRgba(kDanger)), line);
         message->setObjectName(QStringLiteral("workflow-suggestion-error"));
         row->addWidget(message, 1);
-        MvButton *reload = button(SuggestionTexts::tr("Reload"), MvButtonVariant::ghost, MvButtonSize::sm,
+        MvButton *reload = button(WorkflowSuggestionTexts::tr("Reload"), MvButtonVariant::ghost, MvButtonSize::sm,
                                   QStringLiteral("workflow-suggestion-reload"));
         reload->setActionEnabled(!m_busy);
         const QPointer<WorkflowSuggestionDialog> self(this);
@@ -707,7 +719,7 @@ void WorkflowSuggestionDialog::rebuild() {
         column->addWidget(line);
     }
     if (!m_suggestion && !m_error) {
-        MvTextLabel *loading = textLine(SuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_content);
+        MvTextLabel *loading = textLine(WorkflowSuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_content);
         loading->setObjectName(QStringLiteral("workflow-suggestion-loading"));
         column->addWidget(loading);
     }
@@ -717,7 +729,7 @@ void WorkflowSuggestionDialog::rebuild() {
         if (s.canConfigure) {
             auto *check = new MvCheckbox(s.enabled, m_content);
             check->setObjectName(QStringLiteral("workflow-suggestion-enabled"));
-            check->setText(SuggestionTexts::tr("Enable suggestions for the group"));
+            check->setText(WorkflowSuggestionTexts::tr("Enable suggestions for the group"));
             check->setActionEnabled(!m_busy);
             check->setOnChanged([self](bool value) {
                 if (self)
@@ -726,7 +738,7 @@ void WorkflowSuggestionDialog::rebuild() {
             column->addWidget(check);
         }
         if (!s.enabled) {
-            MvTextLabel *off = textLine(SuggestionTexts::tr("Disabled by the owner."), MvText::small(palette.textSecondary),
+            MvTextLabel *off = textLine(WorkflowSuggestionTexts::tr("Disabled by the owner."), MvText::small(palette.textSecondary),
                                         m_content);
             off->setObjectName(QStringLiteral("workflow-suggestion-disabled"));
             column->addWidget(off);
@@ -739,7 +751,7 @@ void WorkflowSuggestionDialog::rebuild() {
             }
             auto *select = new MvSelect(people, m_content);
             select->setObjectName(QStringLiteral("workflow-suggestion-recipient"));
-            select->setLabel(SuggestionTexts::tr("Person"));
+            select->setLabel(WorkflowSuggestionTexts::tr("Person"));
             select->setValue(QVariant(m_recipient));
             select->setEnabledField(!m_busy);
             select->setOnChangedTo<QString>([self](const QString &recipient) {
@@ -748,7 +760,7 @@ void WorkflowSuggestionDialog::rebuild() {
             });
             column->addWidget(select);
         }
-        MvTextLabel *status = textLine(m_busy ? SuggestionTexts::tr("Saving…") : taskCount(s.tasks.size()),
+        MvTextLabel *status = textLine(m_busy ? WorkflowSuggestionTexts::tr("Saving…") : taskCount(s.tasks.size()),
                                        MvText::small(palette.textSecondary), m_content, 1);
         status->setObjectName(QStringLiteral("workflow-suggestion-status"));
         column->addWidget(status);
@@ -756,18 +768,18 @@ void WorkflowSuggestionDialog::rebuild() {
         for (int i = 0; i < count; ++i)
             column->addWidget(taskRow(s.tasks.at(i), i, count, reorderable));
         if (s.tasks.isEmpty()) {
-            MvTextLabel *none = textLine(SuggestionTexts::tr("No active tasks assigned in this group."),
+            MvTextLabel *none = textLine(WorkflowSuggestionTexts::tr("No active tasks assigned in this group."),
                                          MvText::small(palette.textSecondary), m_content);
             none->setObjectName(QStringLiteral("workflow-suggestion-no-tasks"));
             column->addWidget(none);
         }
         if (ready) {
             QList<MvMenuItem> modes;
-            for (const QString mode : {QStringLiteral("missing"), QStringLiteral("group-slots"), QStringLiteral("top")})
+            for (const QString &mode : {QStringLiteral("missing"), QStringLiteral("group-slots"), QStringLiteral("top")})
                 modes << MvMenuItem::of(mode, _modeLabel(mode));
             auto *select = new MvSelect(modes, m_content);
             select->setObjectName(QStringLiteral("workflow-suggestion-mode"));
-            select->setLabel(SuggestionTexts::tr("How to integrate it"));
+            select->setLabel(WorkflowSuggestionTexts::tr("How to integrate it"));
             select->setValue(QVariant(m_mode));
             select->setEnabledField(!m_busy);
             select->setOnChangedTo<QString>([self](const QString &mode) {
@@ -778,7 +790,7 @@ void WorkflowSuggestionDialog::rebuild() {
             column->addWidget(textLine(_modeHint(m_mode), MvText::small(palette.textFaint), m_content));
             if (m_preview) {
                 column->addWidget(
-                    textLine(SuggestionTexts::tr("This is how your workflow will look"), MvText::label(palette.text), m_content));
+                    textLine(WorkflowSuggestionTexts::tr("This is how your workflow will look"), MvText::label(palette.text), m_content));
                 auto *lines = new QWidget;
                 auto *linesLayout = new QVBoxLayout(lines);
                 linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -813,7 +825,7 @@ void WorkflowSuggestionDialog::rebuild() {
     QList<QWidget *> actions;
     const QPointer<WorkflowSuggestionDialog> self(this);
     if (m_suggestion && mine && m_suggestion->pending()) {
-        MvButton *dismiss = button(SuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::md,
+        MvButton *dismiss = button(WorkflowSuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::md,
                                    QStringLiteral("workflow-suggestion-dismiss"));
         dismiss->setActionEnabled(!m_busy);
         dismiss->setOnPressed([self] {
@@ -822,7 +834,7 @@ void WorkflowSuggestionDialog::rebuild() {
         });
         actions << dismiss;
     }
-    MvButton *closeButton = button(SuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
+    MvButton *closeButton = button(WorkflowSuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
                                    QStringLiteral("workflow-suggestion-close"));
     closeButton->setOnPressed([self] {
         if (self)
@@ -830,7 +842,7 @@ void WorkflowSuggestionDialog::rebuild() {
     });
     actions << closeButton;
     if (ready && !m_preview) {
-        MvButton *preview = button(SuggestionTexts::tr("Preview my workflow"), MvButtonVariant::primary, MvButtonSize::md,
+        MvButton *preview = button(WorkflowSuggestionTexts::tr("Preview my workflow"), MvButtonVariant::primary, MvButtonSize::md,
                                    QStringLiteral("workflow-suggestion-preview-button"));
         preview->setBusy(m_busy);
         preview->setActionEnabled(!m_busy);
@@ -841,7 +853,7 @@ void WorkflowSuggestionDialog::rebuild() {
         actions << preview;
     }
     if (ready && m_preview) {
-        MvButton *apply = button(SuggestionTexts::tr("Apply to my workflow"), MvButtonVariant::primary, MvButtonSize::md,
+        MvButton *apply = button(WorkflowSuggestionTexts::tr("Apply to my workflow"), MvButtonVariant::primary, MvButtonSize::md,
                                  QStringLiteral("workflow-suggestion-apply"));
         apply->setBusy(m_busy);
         apply->setActionEnabled(!m_busy && m_controller && m_controller->canMutateWorkflow());

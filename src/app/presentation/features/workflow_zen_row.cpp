@@ -110,11 +110,11 @@ ZenAnchoredRow::~ZenAnchoredRow() {
 
 void ZenAnchoredRow::addWidget(QWidget *widget, ZenRowCell cell) {
     addChildWidget(widget);
-    m_items.append({new QWidgetItemV2(widget), cell});
+    m_items.append(Item{new QWidgetItemV2(widget), cell});
     invalidate();
 }
 
-void ZenAnchoredRow::addItem(QLayoutItem *item) { m_items.append({item, {}}); }
+void ZenAnchoredRow::addItem(QLayoutItem *item) { m_items.append(Item{item, {}}); }
 
 QLayoutItem *ZenAnchoredRow::itemAt(int index) const {
     return index >= 0 && index < m_items.size() ? m_items.at(index).item : nullptr;
@@ -257,7 +257,7 @@ ZenAnchoredRow::Plan ZenAnchoredRow::plan(double width, double maxHeight, bool m
             }
         }
         // Cells that are not the body but carry the flag (an earlier body) lay out as side cells.
-        out.cells.append({entry.item, QPointF(x, y), size});
+        out.cells.append(Placed{entry.item, QPointF(x, y), size});
         x += size.width();
         bottom = std::max(bottom, y + size.height());
     }

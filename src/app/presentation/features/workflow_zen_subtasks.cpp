@@ -439,10 +439,10 @@ QCoro::Task<> ZenSubtasks::_menu(QPointer<QWidget> anchor, Subtask subtask) {
         co_return;
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QList<MvMenuItem> items;
-    for (const QString status : {QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed")}) {
+    for (const QString &status : {QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed")}) {
         MvMenuItem item = MvMenuItem::of(status, label(status));
         const StatusIcon look = statusIcon(status, palette);
-        item.leading = [look](QWidget *) -> QWidget * { return new GlyphIcon(look.glyph, look.color, 15); };
+        item.leading = [look]() -> QWidget * { return new GlyphIcon(look.glyph, look.color, 15); };
         items << item;
     }
     MvMenuOptions options;
@@ -499,7 +499,7 @@ protected:
 
 private:
     QPointF clamped(QWidget *target, QPointF pos) const {
-        const QPointF local = target->mapFrom(this, pos);
+        const QPointF local = target->mapFromGlobal(mapToGlobal(pos));
         return QPointF(std::clamp(local.x(), 0.0, std::max(0.0, target->width() - 0.01)),
                        std::clamp(local.y(), 0.0, std::max(0.0, target->height() - 0.01)));
     }
@@ -526,7 +526,13 @@ ZenTapSlopHost::ZenTapSlopHost(QWidget *child, QWidget *parent) : QWidget(parent
         layout->addWidget(child);
 }
 
-ZenTapSlopHost::~ZenTapSlopHost() = default;
+ZenTapSlopHost::~ZenTapSlopHost() {
+    // The controls below are deleted after this host stops being one: they forget it now.
+    for (const QPointer<ZenTapSlop> &slop : std::as_const(m_slops)) {
+        if (slop)
+            slop->_hostGone();
+    }
+}
 
 std::optional<QRectF> ZenTapSlopHost::slopArea(const ZenTapSlop *slop) const {
     QWidget *target = slop ? slop->target() : nullptr;
@@ -624,6 +630,15 @@ void ZenTapSlop::attach() {
         m_watched << w;
     }
     found->_register(this);
+}
+
+void ZenTapSlop::_hostGone() {
+    for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
+        if (w)
+            w->removeEventFilter(this);
+    }
+    m_watched.clear();
+    m_host = nullptr;
 }
 
 void ZenTapSlop::detach() {
@@ -740,6 +755,13 @@ void ZenSubtasksChevron::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_button)
         m_button->update();
+}
+
+bool ZenSubtasksChevron::event(QEvent *event) {
+    // The density is the window's: known once the chevron is shown in it.
+    if (event->type() == QEvent::Show && m_slop)
+        m_slop->setSlop(slopFor(this));
+    return QWidget::event(event);
 }
 
 void ZenSubtasksChevron::build() {

@@ -20,9 +20,12 @@
 
 #include <qcoro/qcorotask.h>
 
+class QVBoxLayout;
+
 namespace zidurez {
 
 class ZenRowGap;
+class ZenTapSlop;
 
 // The subtasks that count, without the trashed ones, by their chosen order and else as stored.
 std::vector<Subtask> zenVisibleSubtasks(const TaskItem &task);
@@ -92,7 +95,7 @@ private:
     ZenRowGap *m_gap = nullptr;
     Reveal *m_reveal = nullptr;
     QWidget *m_list = nullptr;
-    class QVBoxLayout *m_rows = nullptr;
+    QVBoxLayout *m_rows = nullptr;
     QList<QPointer<Row>> m_rowWidgets;
 };
 
@@ -107,7 +110,7 @@ public:
     QWidget *child() const { return m_child; }
     // The grown area of a registered control in this host's coordinates, kept inside the host's
     // height; none when it has no area.
-    std::optional<QRectF> slopArea(const class ZenTapSlop *slop) const;
+    std::optional<QRectF> slopArea(const ZenTapSlop *slop) const;
     int slopCount() const { return static_cast<int>(m_slops.size()); }
 
     void _register(ZenTapSlop *slop);
@@ -137,6 +140,8 @@ public:
     // Stores the new insets; they change hit testing alone.
     void setSlop(QMarginsF slop);
     ZenTapSlopHost *host() const { return m_host; }
+    // The host is going away.
+    void _hostGone();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -176,6 +181,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void build();
