@@ -533,13 +533,7 @@ void TestCrossGroupViews::gallery() {
                 saveToGallery(env.root.get(), u"archive-groups-"_s + suffix);
             }
             {
-                auto *page = new QWidget(env.root.get());
-                page->setGeometry(env.root->rect());
-                page->setAutoFillBackground(true);
-                QPalette look = page->palette();
-                look.setColor(QPalette::Window, ZidurezPalette::of(page).background);
-                page->setPalette(look);
-                page->show();
+                auto *page = galleryPage(env.root.get(), ZidurezPalette::of(env.root.get()).background);
                 UrgentTasksFab::Options options;
                 options.controller = &c;
                 auto *fab = new UrgentTasksFab(options, page);

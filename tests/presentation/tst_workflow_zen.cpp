@@ -407,12 +407,7 @@ private slots:
             for (const QString &palette : {QStringLiteral("light"), QStringLiteral("dark")}) {
                 UiTestEnv env(QSize(640, 300), palette);
                 QVERIFY(env.showRoot());
-                auto *page = new QWidget(env.root.get());
-                page->setGeometry(env.root->rect());
-                page->setAutoFillBackground(true);
-                QPalette look = page->palette();
-                look.setColor(QPalette::Window, ZidurezPalette::of(page).surface);
-                page->setPalette(look);
+                auto *page = galleryPage(env.root.get(), ZidurezPalette::of(env.root.get()).surface);
                 auto *rows = new QVBoxLayout(page);
                 for (const bool open : {false, true}) {
                     const ZidurezPalette colours = ZidurezPalette::of(page);

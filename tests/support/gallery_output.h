@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -26,6 +27,20 @@ inline void saveToGallery(QWidget *widget, const QString &name)
     const QImage image = widget->grab().toImage();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(QDir(galleryDir()).filePath(name + QStringLiteral(".png")), "PNG"));
+}
+
+// A page over the whole of `root`, filled with `fill` and shown, for pictures of widgets that have
+// no page of their own.
+inline QWidget *galleryPage(QWidget *root, const QColor &fill)
+{
+    auto *page = new QWidget(root);
+    page->setGeometry(root->rect());
+    page->setAutoFillBackground(true);
+    QPalette look = page->palette();
+    look.setColor(QPalette::Window, fill);
+    page->setPalette(look);
+    page->show();
+    return page;
 }
 
 } // namespace zidurez::test

@@ -195,12 +195,7 @@ private slots:
         for (const QString &palette : {QStringLiteral("light"), QStringLiteral("dark")}) {
             UiTestEnv env(QSize(420, 220), palette);
             QVERIFY(env.showRoot());
-            auto *page = new QWidget(env.root.get());
-            page->setGeometry(env.root->rect());
-            page->setAutoFillBackground(true);
-            QPalette look = page->palette();
-            look.setColor(QPalette::Window, ZidurezPalette::of(page).surface);
-            page->setPalette(look);
+            auto *page = galleryPage(env.root.get(), ZidurezPalette::of(env.root.get()).surface);
             auto *column = new QVBoxLayout(page);
             FakeSource marks;
             const QList<QPair<QString, AiEffectKind>> shown{{QStringLiteral("Draft the pricing page"), AiEffectKind::appear},

@@ -6,6 +6,20 @@
 
 namespace zidurez {
 
+namespace {
+
+// Drops the entries recorded more than `life` before `now`.
+template <typename Map, typename At> void dropOlder(Map &map, const DateTime &now, Duration life, At at) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (now.difference(at(*it)) > life)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
 QString AiEffectRegistry::noteKey(const QString &noteId) { return QStringLiteral("note:") + noteId; }
 
 QString AiEffectRegistry::notePreviewKey(const QString &type, const QString &id) {
@@ -24,12 +38,7 @@ QString AiEffectRegistry::subtaskProgressKey(const QString &taskId) { return QSt
 
 void AiEffectRegistry::mark(const QString &key, AiEffectKind kind) {
     const DateTime at = now();
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (at.difference(it->at) > markLife)
-            it = m_pending.erase(it);
-        else
-            ++it;
-    }
+    dropOlder(m_pending, at, markLife, [](const Pending &entry) { return entry.at; });
     m_pending.insert(key, Pending{kind, at});
 }
 
@@ -58,12 +67,7 @@ void AiEffectRegistry::defer(const QString &key, const std::optional<QString> &c
     if (!created)
         return;
     const DateTime at = now();
-    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
-        if (at.difference(it->at) > rememberLife)
-            it = m_deferred.erase(it);
-        else
-            ++it;
-    }
+    dropOlder(m_deferred, at, rememberLife, [](const Deferred &entry) { return entry.at; });
     m_deferred.insert(key, Deferred{*created, at});
 }
 
@@ -90,12 +94,7 @@ void AiEffectRegistry::markNoteEffectIfDeferred(const QString &key, const QStrin
 
 void AiEffectRegistry::noteAgentTask(const QString &taskId) {
     const DateTime at = now();
-    for (auto it = m_agentTasks.begin(); it != m_agentTasks.end();) {
-        if (at.difference(*it) > rememberLife)
-            it = m_agentTasks.erase(it);
-        else
-            ++it;
-    }
+    dropOlder(m_agentTasks, at, rememberLife, [](const DateTime &entry) { return entry; });
     m_agentTasks.insert(taskId, at);
 }
 

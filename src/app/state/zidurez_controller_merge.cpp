@@ -5,6 +5,7 @@
 
 #include "app/data/durable_queue.h"
 #include "app/state/zidurez_controller.h"
+#include "app/state/ai_effects.h"
 
 namespace zidurez {
 
@@ -425,15 +426,8 @@ RemoteOutcome ZidurezController::_remoteWorkflow(const Json &data, const std::op
         visible.push_back(entry);
         after << entry.ref;
     }
-    if (AiEffectsService *effects = aiEffects()) {
-        std::optional<QString> kind;
-        if (actorOrigin && actorOrigin->is_object()) {
-            const Json value = actorOrigin->value("kind", Json());
-            if (value == Json("agent") || value == Json("human"))
-                kind = jsonString(value);
-        }
-        effects->markWorkflowChange(before, after, kind);
-    }
+    if (AiEffectsService *effects = aiEffects())
+        effects->markWorkflowChange(before, after, AiEffectRegistry::kindOf(actorOrigin));
 
     bool newlyUnresolved = false;
     std::vector<WorkflowItem> next;

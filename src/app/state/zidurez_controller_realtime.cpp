@@ -4,6 +4,7 @@
 #include "app/data/durable_queue.h"
 #include "app/data/http_repository.h"
 #include "app/state/zidurez_controller.h"
+#include "app/state/ai_effects.h"
 
 namespace zidurez {
 
@@ -21,14 +22,7 @@ bool startsWithAny(const QString &name, std::initializer_list<const char *> pref
 }
 
 // "agent" or "human" when the origin names one of them.
-std::optional<QString> originKind(const std::optional<Json> &origin) {
-    if (!origin || !origin->is_object())
-        return std::nullopt;
-    const Json kind = origin->value("kind", Json());
-    if (kind == Json("agent") || kind == Json("human"))
-        return jsonString(kind);
-    return std::nullopt;
-}
+std::optional<QString> originKind(const std::optional<Json> &origin) { return AiEffectRegistry::kindOf(origin); }
 
 std::optional<QString> textId(const std::optional<Json> &data, const char *key = "id") {
     if (!data || !data->is_object())

@@ -416,7 +416,26 @@ void MvAiText::paintActive(QPainter& p) {
     const int hiddenFrom = revealedCount < chars.size() ? chars.at(revealedCount).first : static_cast<int>(shown.size());
     const double lineHeight = shownStyle.at(this).lineHeightPx();
 
+    QTextCharFormat visible;
+    visible.setForeground(mvInk(this, mvInkOf(this, shownStyle.color), shownStyle.color));
+    QTextCharFormat hidden;
+    hidden.setForeground(Qt::transparent);
+    QList<QTextLayout::FormatRange> formats;
+    QTextLayout::FormatRange shownRange;
+    shownRange.start = 0;
+    shownRange.length = hiddenFrom;
+    shownRange.format = visible;
+    formats.append(shownRange);
+    if (hiddenFrom < shown.size()) {
+        QTextLayout::FormatRange hiddenRange;
+        hiddenRange.start = hiddenFrom;
+        hiddenRange.length = static_cast<int>(shown.size()) - hiddenFrom;
+        hiddenRange.format = hidden;
+        formats.append(hiddenRange);
+    }
     QTextLayout layout(shown, textFont);
+    // The hidden part keeps its place in the lines but is drawn in no colour.
+    layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(maxLines() == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -435,24 +454,7 @@ void MvAiText::paintActive(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(std::clamp(m_phase.phase() / 0.12, 0.0, 1.0));
     p.setClipRect(rect());
-    QTextCharFormat visible;
-    visible.setForeground(mvInk(this, mvInkOf(this, shownStyle.color), shownStyle.color));
-    QTextCharFormat hidden;
-    hidden.setForeground(Qt::transparent);
-    QList<QTextLayout::FormatRange> formats;
-    QTextLayout::FormatRange shownRange;
-    shownRange.start = 0;
-    shownRange.length = hiddenFrom;
-    shownRange.format = visible;
-    formats.append(shownRange);
-    if (hiddenFrom < shown.size()) {
-        QTextLayout::FormatRange hiddenRange;
-        hiddenRange.start = hiddenFrom;
-        hiddenRange.length = static_cast<int>(shown.size()) - hiddenFrom;
-        hiddenRange.format = hidden;
-        formats.append(hiddenRange);
-    }
-    layout.draw(&p, QPointF(0, 0), formats);
+    layout.draw(&p, QPointF(0, 0));
 
     QFont glyphFont = textFont;
     for (const MvAiGlyphSlot& glyph : glyphs()) {

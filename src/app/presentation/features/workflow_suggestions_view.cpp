@@ -9,6 +9,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_select.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
@@ -87,9 +88,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ZidurezPalette::of(this).border, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        mvPaintOutlinedBox(p, QRectF(rect()), ZidurezPalette::of(this).border, Qt::NoBrush, 8);
     }
 };
 

@@ -500,8 +500,10 @@ protected:
 private:
     QPointF clamped(QWidget *target, QPointF pos) const {
         const QPointF local = target->mapFromGlobal(mapToGlobal(pos));
-        return QPointF(std::clamp(local.x(), 0.0, std::max(0.0, target->width() - 0.01)),
-                       std::clamp(local.y(), 0.0, std::max(0.0, target->height() - 0.01)));
+        // Whole pixels: controls round the point they are given, and a rounded 17.99 would leave an
+        // 18 px control.
+        return QPointF(std::floor(std::clamp(local.x(), 0.0, std::max(0.0, target->width() - 0.01))),
+                       std::floor(std::clamp(local.y(), 0.0, std::max(0.0, target->height() - 0.01))));
     }
     void forward(QMouseEvent *event) {
         QWidget *target = m_slop ? m_slop->target() : nullptr;
