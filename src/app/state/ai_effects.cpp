@@ -9,7 +9,7 @@ namespace zidurez {
 namespace {
 
 // Drops the entries recorded more than `life` before `now`.
-template <typename Map, typename At> void dropOlder(Map &map, const DateTime &now, Duration life, At at) {
+template <typename Map, typename At> void dropOlderEntries(Map &map, const DateTime &now, Duration life, At at) {
     for (auto it = map.begin(); it != map.end();) {
         if (now.difference(at(*it)) > life)
             it = map.erase(it);
@@ -38,7 +38,7 @@ QString AiEffectRegistry::subtaskProgressKey(const QString &taskId) { return QSt
 
 void AiEffectRegistry::mark(const QString &key, AiEffectKind kind) {
     const DateTime at = now();
-    dropOlder(m_pending, at, markLife, [](const Pending &entry) { return entry.at; });
+    dropOlderEntries(m_pending, at, markLife, [](const Pending &entry) { return entry.at; });
     m_pending.insert(key, Pending{kind, at});
 }
 
@@ -67,7 +67,7 @@ void AiEffectRegistry::defer(const QString &key, const std::optional<QString> &c
     if (!created)
         return;
     const DateTime at = now();
-    dropOlder(m_deferred, at, rememberLife, [](const Deferred &entry) { return entry.at; });
+    dropOlderEntries(m_deferred, at, rememberLife, [](const Deferred &entry) { return entry.at; });
     m_deferred.insert(key, Deferred{*created, at});
 }
 
@@ -94,7 +94,7 @@ void AiEffectRegistry::markNoteEffectIfDeferred(const QString &key, const QStrin
 
 void AiEffectRegistry::noteAgentTask(const QString &taskId) {
     const DateTime at = now();
-    dropOlder(m_agentTasks, at, rememberLife, [](const DateTime &entry) { return entry; });
+    dropOlderEntries(m_agentTasks, at, rememberLife, [](const DateTime &entry) { return entry; });
     m_agentTasks.insert(taskId, at);
 }
 
@@ -122,18 +122,30 @@ void AiEffectRegistry::markWorkflowChange(const QList<WorkflowRef> &previous, co
         mark(workflowKey(ref.type(), ref.itemId()), AiEffectKind::move);
 }
 
+namespace {
+
+// A Flow ref looked up by its id's hash alone, without copying it: ids are what tell items apart, the
+// type only takes part in the comparison.
+struct MovedRefKey {
+    const WorkflowRef *ref;
+    friend bool operator==(const MovedRefKey &a, const MovedRefKey &b) { return *a.ref == *b.ref; }
+    friend size_t qHash(const MovedRefKey &key, size_t seed = 0) { return qHash(key.ref->itemId(), seed); }
+};
+
+} // namespace
+
 QList<WorkflowRef> AiEffectRegistry::movedRefs(const QList<WorkflowRef> &previous, const QList<WorkflowRef> &next) {
-    QHash<WorkflowRef, int> positions;
+    QHash<MovedRefKey, int> positions;
     positions.reserve(previous.size());
     // Walked backwards so that a repeated ref keeps its first place.
     for (qsizetype i = previous.size() - 1; i >= 0; --i)
-        positions.insert(previous.at(i), static_cast<int>(i));
+        positions.insert(MovedRefKey{&previous.at(i)}, static_cast<int>(i));
     std::vector<int> common;
     std::vector<int> at; // p(k): the position in `previous` of the k-th common ref
     common.reserve(next.size());
     at.reserve(next.size());
     for (qsizetype i = 0; i < next.size(); ++i) {
-        const auto it = positions.constFind(next.at(i));
+        const auto it = positions.constFind(MovedRefKey{&next.at(i)});
         if (it == positions.constEnd())
             continue;
         common.push_back(static_cast<int>(i));
@@ -165,9 +177,9 @@ QList<WorkflowRef> AiEffectRegistry::movedRefs(const QList<WorkflowRef> &previou
             tailAt[lo] = k;
         }
     }
-    std::vector<bool> kept(n, false);
+    std::vector<char> kept(n, 0);
     for (int k = tailAt.back(); k != -1; k = pred[k])
-        kept[k] = true;
+        kept[k] = 1;
     QList<WorkflowRef> moved;
     for (int k = 0; k < n; ++k) {
         if (!kept[k])

@@ -61,7 +61,7 @@ double mvAiSeg(double t, double a, double b) { return std::clamp((t - a) / (b - 
 namespace {
 
 // The plain ease-out (0, 0, 0.58, 1), which the kit's curves leave out.
-double easeOut(double t) {
+double aiEffectEaseOut(double t) {
     t = std::clamp(t, 0.0, 1.0);
     const auto coord = [](double a, double b, double m) {
         return 3 * a * (1 - m) * (1 - m) * m + 3 * b * (1 - m) * m * m + m * m * m;
@@ -75,7 +75,7 @@ double easeOut(double t) {
 }
 
 // A four-armed star with short diagonal notches, turned slightly by `rotation`.
-void paintSparkle(QPainter& p, QPointF centre, const QColor& color, double radius, double rotation) {
+void aiEffectPaintSparkle(QPainter& p, QPointF centre, const QColor& color, double radius, double rotation) {
     QPainterPath path;
     for (int k = 0; k < 8; ++k) {
         const double angle = k * std::numbers::pi / 4 - std::numbers::pi / 2 + 0.6 * rotation;
@@ -171,7 +171,7 @@ protected:
         const double m = 4 + rho;
         const QPointF align = m_host->sparkleAlignment();
         const QPointF centre((W - 2 * m) * (align.x() + 1) / 2 + m, m + (H - 2 * m) * (align.y() + 1) / 2);
-        paintSparkle(p, centre, at(a), rho, t);
+        aiEffectPaintSparkle(p, centre, at(a), rho, t);
     }
 
 private:
@@ -296,17 +296,17 @@ double MvAiPhase::phase() const {
 
 namespace {
 
-double textRevealEnd(AiEffectKind kind) {
+double aiEffectTextRevealEnd(AiEffectKind kind) {
     if (kind == AiEffectKind::appear) return 0.285;
     if (kind == AiEffectKind::note) return 0.29;
     return 0;
 }
 
-double drawInEnd(AiEffectKind kind) { return kind == AiEffectKind::appear ? 0.2 : 0; }
+double aiEffectDrawInEnd(AiEffectKind kind) { return kind == AiEffectKind::appear ? 0.2 : 0; }
 
 } // namespace
 
-MvAiText::MvAiText(const QString& text, QWidget* parent) : MvTextLabel(text, parent), m_phase(this, textRevealEnd, 0) {
+MvAiText::MvAiText(const QString& text, QWidget* parent) : MvTextLabel(text, parent), m_phase(this, aiEffectTextRevealEnd, 0) {
     m_phase.onChange = [this] {
         if (!m_phase.active()) {
             clearGlyphs();
@@ -350,7 +350,7 @@ QList<QPair<int, QString>> MvAiText::characters(const QString& text) {
 int MvAiText::revealed() const {
     const int n = static_cast<int>(characters(text()).size());
     if (!m_phase.active()) return n;
-    return std::clamp(static_cast<int>(std::floor(n * easeOut(m_phase.phase()))), 0, n);
+    return std::clamp(static_cast<int>(std::floor(n * aiEffectEaseOut(m_phase.phase()))), 0, n);
 }
 
 QList<MvAiGlyphSlot> MvAiText::glyphs() const {
@@ -486,7 +486,7 @@ void MvAiText::paintActive(QPainter& p) {
 // ---- draw-in -------------------------------------------------------------------------------------
 
 MvAiDrawIn::MvAiDrawIn(QWidget* child, QWidget* parent)
-    : QWidget(parent), m_child(child), m_phase(this, drawInEnd, 0.03) {
+    : QWidget(parent), m_child(child), m_phase(this, aiEffectDrawInEnd, 0.03) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

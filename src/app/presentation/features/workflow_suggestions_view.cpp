@@ -26,19 +26,19 @@ namespace zidurez {
 
 namespace {
 
-constexpr MvGlyph kSuggestionsGlyph{0xE1D1};
-constexpr MvGlyph kAppliedGlyph{0xE06C};
-constexpr MvGlyph kUpGlyph{0xE04A};
-constexpr MvGlyph kDownGlyph{0xE042};
-constexpr QRgb kDanger = 0xFFD0443A;
+constexpr MvGlyph kSuggestionsIconGlyph{0xE1D1};
+constexpr MvGlyph kSuggestionAppliedGlyph{0xE06C};
+constexpr MvGlyph kSuggestionUpGlyph{0xE04A};
+constexpr MvGlyph kSuggestionDownGlyph{0xE042};
+constexpr QRgb kSuggestionDanger = 0xFFD0443A;
 
 struct WorkflowSuggestionTexts {
     Q_DECLARE_TR_FUNCTIONS(WorkflowSuggestionTexts)
 };
 
-QString groupOrDefault(const QString &title) { return title.isEmpty() ? WorkflowSuggestionTexts::tr("Group") : title; }
+QString suggestionGroupOrDefault(const QString &title) { return title.isEmpty() ? WorkflowSuggestionTexts::tr("Group") : title; }
 
-QString buttonLabel(int count) {
+QString suggestionButtonLabel(int count) {
     if (count == 0)
         return WorkflowSuggestionTexts::tr("Suggested workflows");
     if (count == 1)
@@ -46,31 +46,31 @@ QString buttonLabel(int count) {
     return WorkflowSuggestionTexts::tr("%1 suggested workflows").arg(count);
 }
 
-QString noticeDetail(qint64 count) {
+QString suggestionNoticeDetail(qint64 count) {
     if (count == 1)
         return WorkflowSuggestionTexts::tr("Suggestion updated · 1 task");
     return WorkflowSuggestionTexts::tr("Suggestion updated · %1 tasks").arg(count);
 }
 
-QString taskCount(qsizetype count) {
+QString suggestionTaskCount(qsizetype count) {
     if (count == 1)
         return WorkflowSuggestionTexts::tr("1 task · order saved");
     return WorkflowSuggestionTexts::tr("%1 tasks · order saved").arg(count);
 }
 
-QString introText() {
+QString suggestionIntroText() {
     return WorkflowSuggestionTexts::tr(
         "Assigned tasks only. Each person decides when and how to apply the order to their workflow.");
 }
 
-MvTextLabel *textLine(const QString &text, const MvTextStyle &style, QWidget *parent, int maxLines = 0) {
+MvTextLabel *suggestionTextLine(const QString &text, const MvTextStyle &style, QWidget *parent, int maxLines = 0) {
     auto *label = new MvTextLabel(text, parent);
     label->setStyle(style);
     label->setMaxLines(maxLines);
     return label;
 }
 
-MvButton *button(const QString &label, MvButtonVariant variant, MvButtonSize size, const QString &name) {
+MvButton *suggestionButton(const QString &label, MvButtonVariant variant, MvButtonSize size, const QString &name) {
     auto *b = new MvButton(label);
     b->setVariant(variant);
     b->setSize(size);
@@ -80,7 +80,7 @@ MvButton *button(const QString &label, MvButtonVariant variant, MvButtonSize siz
 }
 
 // A box with the palette's line colour as its border and corners of 8.
-class LinedBox : public QWidget {
+class SuggestionLinedBox : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -94,7 +94,7 @@ protected:
 
 // Takes the rows of a rebuilt box out of the way at once: their names are cleared so lookups find
 // only the new ones, and they are deleted once their own events have finished.
-void retire(QWidget *box) {
+void suggestionRetire(QWidget *box) {
     for (QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         child->hide();
         for (QWidget *inner : child->findChildren<QWidget *>())
@@ -106,17 +106,17 @@ void retire(QWidget *box) {
 }
 
 // The notices of the button's controller and the other groups of the workspace.
-class WorkflowSuggestionsList : public MvDialog {
+class WorkflowSuggestionsListDialog : public MvDialog {
 public:
-    WorkflowSuggestionsList(ZidurezController *controller, WorkflowSuggestionsController *suggestions)
+    WorkflowSuggestionsListDialog(ZidurezController *controller, WorkflowSuggestionsController *suggestions)
         : MvDialog(WorkflowSuggestionTexts::tr("Suggested workflows")), m_controller(controller), m_suggestions(suggestions) {
         setObjectName(QStringLiteral("workflow-suggestions-list"));
-        setIcon(kSuggestionsGlyph);
+        setIcon(kSuggestionsIconGlyph);
         setTone(MvTone::violet);
         setMaxWidth(480);
         m_body = new QWidget;
         setBody(m_body);
-        MvButton *close = button(WorkflowSuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
+        MvButton *close = suggestionButton(WorkflowSuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
                                  QStringLiteral("workflow-suggestions-close"));
         close->setOnPressed([this] { pop(std::nullopt); });
         setActions({close});
@@ -132,18 +132,18 @@ private:
     }
 
     void rebuild() {
-        retire(m_body);
+        suggestionRetire(m_body);
         const ZidurezPalette palette = ZidurezPalette::of(this);
         auto *column = new QVBoxLayout(m_body);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
-        column->addWidget(textLine(introText(), MvText::small(palette.textSecondary), m_body));
+        column->addWidget(suggestionTextLine(suggestionIntroText(), MvText::small(palette.textSecondary), m_body));
         const QList<WorkflowSuggestionNotice> notices =
             m_suggestions ? m_suggestions->notices() : QList<WorkflowSuggestionNotice>{};
         if (m_suggestions && m_suggestions->loading() && !m_suggestions->loaded()) {
-            column->addWidget(textLine(WorkflowSuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_body));
+            column->addWidget(suggestionTextLine(WorkflowSuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_body));
         } else if (notices.isEmpty()) {
-            MvTextLabel *empty = textLine(WorkflowSuggestionTexts::tr("No new suggestions. You can review the sequence of any group."),
+            MvTextLabel *empty = suggestionTextLine(WorkflowSuggestionTexts::tr("No new suggestions. You can review the sequence of any group."),
                                           MvText::small(palette.textSecondary), m_body);
             empty->setObjectName(QStringLiteral("workflow-suggestions-empty"));
             column->addWidget(empty);
@@ -157,7 +157,7 @@ private:
         if (m_controller) {
             for (const TaskGroup &group : m_controller->groups()) {
                 if (!noticed.contains(group.id()))
-                    others << MvMenuItem::of(group.id(), groupOrDefault(group.title()));
+                    others << MvMenuItem::of(group.id(), suggestionGroupOrDefault(group.title()));
             }
         }
         if (!others.isEmpty()) {
@@ -176,7 +176,7 @@ private:
     }
 
     QWidget *noticeRow(const WorkflowSuggestionNotice &notice, const ZidurezPalette &palette) {
-        auto *box = new LinedBox(m_body);
+        auto *box = new SuggestionLinedBox(m_body);
         box->setObjectName(QStringLiteral("workflow-suggestion-notice-") + notice.groupId);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 10, 10, 10);
@@ -185,10 +185,10 @@ private:
         texts->setSpacing(2);
         MvTextStyle titleStyle = MvText::body(palette.text, 500);
         titleStyle.size = 13;
-        texts->addWidget(textLine(groupOrDefault(notice.groupTitle), titleStyle, box, 1));
-        texts->addWidget(textLine(noticeDetail(notice.count), MvText::small(palette.textSecondary), box, 1));
+        texts->addWidget(suggestionTextLine(suggestionGroupOrDefault(notice.groupTitle), titleStyle, box, 1));
+        texts->addWidget(suggestionTextLine(suggestionNoticeDetail(notice.count), MvText::small(palette.textSecondary), box, 1));
         row->addLayout(texts, 1);
-        MvButton *dismiss = button(WorkflowSuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::sm,
+        MvButton *dismiss = suggestionButton(WorkflowSuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::sm,
                                    QStringLiteral("workflow-suggestion-notice-dismiss-") + notice.groupId);
         const QPointer<WorkflowSuggestionsController> suggestions(m_suggestions);
         dismiss->setOnPressed([suggestions, notice] {
@@ -196,7 +196,7 @@ private:
                 detach(suggestions->dismiss(notice));
         });
         row->addWidget(dismiss, 0, Qt::AlignVCenter);
-        MvButton *review = button(WorkflowSuggestionTexts::tr("Review"), MvButtonVariant::primary, MvButtonSize::sm,
+        MvButton *review = suggestionButton(WorkflowSuggestionTexts::tr("Review"), MvButtonVariant::primary, MvButtonSize::sm,
                                   QStringLiteral("workflow-suggestion-notice-review-") + notice.groupId);
         const QString groupId = notice.groupId;
         review->setOnPressed([this, groupId] { pop(groupId); });
@@ -209,7 +209,7 @@ private:
     QWidget *m_body = nullptr;
 };
 
-QCoro::Task<bool> configured(std::shared_ptr<WorkflowSuggestionsRepository> repository, QString groupId, bool enabled) {
+QCoro::Task<bool> suggestionConfigured(std::shared_ptr<WorkflowSuggestionsRepository> repository, QString groupId, bool enabled) {
     QCoro::Task<void> post = repository->configure(groupId, enabled);
     co_await std::move(post);
     co_return true;
@@ -237,7 +237,7 @@ WorkflowSuggestionsButton::WorkflowSuggestionsButton(ZidurezController *controll
     m_button = new MvButton(QString(), this);
     m_button->setObjectName(QStringLiteral("workflow-suggestions"));
     m_button->setSize(MvButtonSize::sm);
-    m_button->setIcon(kSuggestionsGlyph);
+    m_button->setIcon(kSuggestionsIconGlyph);
     m_button->setOnPressed([this] {
         detach(showWorkflowSuggestions(QPointer<QWidget>(this), m_controller,
                                        QPointer<WorkflowSuggestionsController>(m_suggestions)));
@@ -291,7 +291,7 @@ void WorkflowSuggestionsButton::rebuild() {
         return;
     }
     const int count = static_cast<int>(m_suggestions->notices().size());
-    const QString label = buttonLabel(count);
+    const QString label = suggestionButtonLabel(count);
     m_button->setLabel(label);
     m_button->setVariant(count == 0 ? MvButtonVariant::secondary : MvButtonVariant::soft);
     m_button->setToolTip(m_compact ? label : QString());
@@ -311,7 +311,7 @@ QCoro::Task<> showWorkflowSuggestions(QPointer<QWidget> context, QPointer<Zidure
         co_return;
     detach(suggestions->refresh());
     const MvDialogRoute::Builder list = [controller, suggestions](MvDialogRoute &) -> QWidget * {
-        return new WorkflowSuggestionsList(controller, suggestions);
+        return new WorkflowSuggestionsListDialog(controller, suggestions);
     };
     QCoro::Task<std::optional<QString>> chosen = showMvDialog<QString>(context, list);
     const std::optional<QString> groupId = co_await std::move(chosen);
@@ -332,7 +332,7 @@ WorkflowSuggestionDialog::WorkflowSuggestionDialog(ZidurezController *controller
     : MvDialog(WorkflowSuggestionTexts::tr("Suggested workflows"), parent), m_controller(controller),
       m_groupId(std::move(groupId)), m_suggestions(suggestions) {
     setObjectName(QStringLiteral("workflow-suggestion-dialog"));
-    setIcon(kSuggestionsGlyph);
+    setIcon(kSuggestionsIconGlyph);
     setTone(MvTone::violet);
     setMaxWidth(560);
     m_repository = controller ? controller->workflowSuggestionsRepository() : nullptr;
@@ -553,7 +553,7 @@ QCoro::Task<> WorkflowSuggestionDialog::_apply() {
     if (!self || m_closed)
         co_return;
     MvToastOptions toast;
-    toast.icon = kAppliedGlyph;
+    toast.icon = kSuggestionAppliedGlyph;
     toast.tone = MvTone::neutral;
     MvToast::show(this, WorkflowSuggestionTexts::tr("Suggested workflow applied to your workflow."), toast);
     close();
@@ -591,7 +591,7 @@ QCoro::Task<> WorkflowSuggestionDialog::_configure(bool enabled) {
     const std::shared_ptr<WorkflowSuggestionsRepository> repository = m_repository;
     const QString groupId = m_groupId;
     QCoro::Task<std::optional<bool>> command =
-        _command<bool>([repository, groupId, enabled] { return configured(repository, groupId, enabled); });
+        _command<bool>([repository, groupId, enabled] { return suggestionConfigured(repository, groupId, enabled); });
     const std::optional<bool> done = co_await std::move(command);
     if (!self || m_closed || !done)
         co_return;
@@ -637,17 +637,17 @@ void WorkflowSuggestionDialog::setRecipient(const QString &recipient) {
 
 QWidget *WorkflowSuggestionDialog::taskRow(const WorkflowSuggestionTask &task, int index, int count, bool reorderable) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    auto *box = new LinedBox(m_content);
+    auto *box = new SuggestionLinedBox(m_content);
     box->setObjectName(QStringLiteral("workflow-suggestion-task-") + task.id);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 6, 6, 6);
     row->setSpacing(6);
-    MvTextLabel *position = textLine(QString::number(index + 1), MvText::small(palette.textFaint), box, 1);
+    MvTextLabel *position = suggestionTextLine(QString::number(index + 1), MvText::small(palette.textFaint), box, 1);
     position->setFixedWidth(22);
     row->addWidget(position, 0, Qt::AlignVCenter);
     MvTextStyle titleStyle = MvText::body(palette.text);
     titleStyle.size = 13.5;
-    row->addWidget(textLine(task.title.isEmpty() ? WorkflowSuggestionTexts::tr("Task") : task.title, titleStyle, box, 2), 1,
+    row->addWidget(suggestionTextLine(task.title.isEmpty() ? WorkflowSuggestionTexts::tr("Task") : task.title, titleStyle, box, 2), 1,
                    Qt::AlignVCenter);
     if (reorderable) {
         const QPointer<WorkflowSuggestionDialog> self(this);
@@ -663,9 +663,9 @@ QWidget *WorkflowSuggestionDialog::taskRow(const WorkflowSuggestionTask &task, i
             });
             row->addWidget(b, 0, Qt::AlignVCenter);
         };
-        arrow(kUpGlyph, QStringLiteral("workflow-suggestion-up-") + task.id,
+        arrow(kSuggestionUpGlyph, QStringLiteral("workflow-suggestion-up-") + task.id,
               WorkflowSuggestionTexts::tr("Move %1 up").arg(task.title), index - 1, !m_busy && index > 0);
-        arrow(kDownGlyph, QStringLiteral("workflow-suggestion-down-") + task.id,
+        arrow(kSuggestionDownGlyph, QStringLiteral("workflow-suggestion-down-") + task.id,
               WorkflowSuggestionTexts::tr("Move %1 down").arg(task.title), index + 1, !m_busy && index < count - 1);
     }
     return box;
@@ -688,11 +688,11 @@ void WorkflowSuggestionDialog::rebuild() {
         title->setText(groupTitle.isEmpty() ? WorkflowSuggestionTexts::tr("Suggested workflows")
                                             : WorkflowSuggestionTexts::tr("Suggested workflows · %1").arg(groupTitle));
 
-    retire(m_content);
+    suggestionRetire(m_content);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(textLine(introText(), MvText::small(palette.textSecondary), m_content));
+    column->addWidget(suggestionTextLine(suggestionIntroText(), MvText::small(palette.textSecondary), m_content));
 
     const bool mine = m_recipient == _me();
     const bool enabled = m_suggestion && m_suggestion->enabled;
@@ -703,10 +703,10 @@ void WorkflowSuggestionDialog::rebuild() {
         auto *line = new QWidget(m_content);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        MvTextLabel *message = textLine(*m_error, MvText::small(QColor::fromRgba(kDanger)), line);
+        MvTextLabel *message = suggestionTextLine(*m_error, MvText::small(QColor::fromRgba(kSuggestionDanger)), line);
         message->setObjectName(QStringLiteral("workflow-suggestion-error"));
         row->addWidget(message, 1);
-        MvButton *reload = button(WorkflowSuggestionTexts::tr("Reload"), MvButtonVariant::ghost, MvButtonSize::sm,
+        MvButton *reload = suggestionButton(WorkflowSuggestionTexts::tr("Reload"), MvButtonVariant::ghost, MvButtonSize::sm,
                                   QStringLiteral("workflow-suggestion-reload"));
         reload->setActionEnabled(!m_busy);
         const QPointer<WorkflowSuggestionDialog> self(this);
@@ -718,7 +718,7 @@ void WorkflowSuggestionDialog::rebuild() {
         column->addWidget(line);
     }
     if (!m_suggestion && !m_error) {
-        MvTextLabel *loading = textLine(WorkflowSuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_content);
+        MvTextLabel *loading = suggestionTextLine(WorkflowSuggestionTexts::tr("Loading…"), MvText::small(palette.textSecondary), m_content);
         loading->setObjectName(QStringLiteral("workflow-suggestion-loading"));
         column->addWidget(loading);
     }
@@ -737,7 +737,7 @@ void WorkflowSuggestionDialog::rebuild() {
             column->addWidget(check);
         }
         if (!s.enabled) {
-            MvTextLabel *off = textLine(WorkflowSuggestionTexts::tr("Disabled by the owner."), MvText::small(palette.textSecondary),
+            MvTextLabel *off = suggestionTextLine(WorkflowSuggestionTexts::tr("Disabled by the owner."), MvText::small(palette.textSecondary),
                                         m_content);
             off->setObjectName(QStringLiteral("workflow-suggestion-disabled"));
             column->addWidget(off);
@@ -759,7 +759,7 @@ void WorkflowSuggestionDialog::rebuild() {
             });
             column->addWidget(select);
         }
-        MvTextLabel *status = textLine(m_busy ? WorkflowSuggestionTexts::tr("Saving…") : taskCount(s.tasks.size()),
+        MvTextLabel *status = suggestionTextLine(m_busy ? WorkflowSuggestionTexts::tr("Saving…") : suggestionTaskCount(s.tasks.size()),
                                        MvText::small(palette.textSecondary), m_content, 1);
         status->setObjectName(QStringLiteral("workflow-suggestion-status"));
         column->addWidget(status);
@@ -767,7 +767,7 @@ void WorkflowSuggestionDialog::rebuild() {
         for (int i = 0; i < count; ++i)
             column->addWidget(taskRow(s.tasks.at(i), i, count, reorderable));
         if (s.tasks.isEmpty()) {
-            MvTextLabel *none = textLine(WorkflowSuggestionTexts::tr("No active tasks assigned in this group."),
+            MvTextLabel *none = suggestionTextLine(WorkflowSuggestionTexts::tr("No active tasks assigned in this group."),
                                          MvText::small(palette.textSecondary), m_content);
             none->setObjectName(QStringLiteral("workflow-suggestion-no-tasks"));
             column->addWidget(none);
@@ -786,10 +786,10 @@ void WorkflowSuggestionDialog::rebuild() {
                     self->setMode(mode);
             });
             column->addWidget(select);
-            column->addWidget(textLine(_modeHint(m_mode), MvText::small(palette.textFaint), m_content));
+            column->addWidget(suggestionTextLine(_modeHint(m_mode), MvText::small(palette.textFaint), m_content));
             if (m_preview) {
                 column->addWidget(
-                    textLine(WorkflowSuggestionTexts::tr("This is how your workflow will look"), MvText::label(palette.text), m_content));
+                    suggestionTextLine(WorkflowSuggestionTexts::tr("This is how your workflow will look"), MvText::label(palette.text), m_content));
                 auto *lines = new QWidget;
                 auto *linesLayout = new QVBoxLayout(lines);
                 linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -800,7 +800,7 @@ void WorkflowSuggestionDialog::rebuild() {
                     const bool highlight = item.type() == u"task" && suggested.contains(item.itemId());
                     MvTextStyle style = MvText::small(highlight ? palette.accent : palette.textSecondary);
                     linesLayout->addWidget(
-                        textLine(QString::number(n++) + QStringLiteral(". ") + _title(item.type(), item.itemId()), style,
+                        suggestionTextLine(QString::number(n++) + QStringLiteral(". ") + _title(item.type(), item.itemId()), style,
                                  lines, 1));
                 }
                 auto *scroll = new QScrollArea(m_content);
@@ -824,7 +824,7 @@ void WorkflowSuggestionDialog::rebuild() {
     QList<QWidget *> actions;
     const QPointer<WorkflowSuggestionDialog> self(this);
     if (m_suggestion && mine && m_suggestion->pending()) {
-        MvButton *dismiss = button(WorkflowSuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::md,
+        MvButton *dismiss = suggestionButton(WorkflowSuggestionTexts::tr("Dismiss"), MvButtonVariant::ghost, MvButtonSize::md,
                                    QStringLiteral("workflow-suggestion-dismiss"));
         dismiss->setActionEnabled(!m_busy);
         dismiss->setOnPressed([self] {
@@ -833,7 +833,7 @@ void WorkflowSuggestionDialog::rebuild() {
         });
         actions << dismiss;
     }
-    MvButton *closeButton = button(WorkflowSuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
+    MvButton *closeButton = suggestionButton(WorkflowSuggestionTexts::tr("Close"), MvButtonVariant::secondary, MvButtonSize::md,
                                    QStringLiteral("workflow-suggestion-close"));
     closeButton->setOnPressed([self] {
         if (self)
@@ -841,7 +841,7 @@ void WorkflowSuggestionDialog::rebuild() {
     });
     actions << closeButton;
     if (ready && !m_preview) {
-        MvButton *preview = button(WorkflowSuggestionTexts::tr("Preview my workflow"), MvButtonVariant::primary, MvButtonSize::md,
+        MvButton *preview = suggestionButton(WorkflowSuggestionTexts::tr("Preview my workflow"), MvButtonVariant::primary, MvButtonSize::md,
                                    QStringLiteral("workflow-suggestion-preview-button"));
         preview->setBusy(m_busy);
         preview->setActionEnabled(!m_busy);
@@ -852,7 +852,7 @@ void WorkflowSuggestionDialog::rebuild() {
         actions << preview;
     }
     if (ready && m_preview) {
-        MvButton *apply = button(WorkflowSuggestionTexts::tr("Apply to my workflow"), MvButtonVariant::primary, MvButtonSize::md,
+        MvButton *apply = suggestionButton(WorkflowSuggestionTexts::tr("Apply to my workflow"), MvButtonVariant::primary, MvButtonSize::md,
                                  QStringLiteral("workflow-suggestion-apply"));
         apply->setBusy(m_busy);
         apply->setActionEnabled(!m_busy && m_controller && m_controller->canMutateWorkflow());

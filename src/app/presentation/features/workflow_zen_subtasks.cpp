@@ -23,29 +23,29 @@ namespace zidurez {
 
 namespace {
 
-constexpr MvGlyph kCompletedGlyph{0xE226};
-constexpr MvGlyph kInProgressGlyph{0xE144};
-constexpr MvGlyph kPendingGlyph{0xE076};
-constexpr MvGlyph kChevronGlyph{0xE06F};
-constexpr QRgb kCompletedColor = 0xFF2F8F5B;
+constexpr MvGlyph kZenCompletedGlyph{0xE226};
+constexpr MvGlyph kZenInProgressGlyph{0xE144};
+constexpr MvGlyph kZenPendingGlyph{0xE076};
+constexpr MvGlyph kZenChevronGlyph{0xE06F};
+constexpr QRgb kZenCompletedColor = 0xFF2F8F5B;
 
-struct StatusIcon {
+struct ZenStatusLook {
     MvGlyph glyph;
     QColor color;
 };
 
-StatusIcon statusIcon(const QString &status, const ZidurezPalette &palette) {
+ZenStatusLook zenStatusLook(const QString &status, const ZidurezPalette &palette) {
     if (status == u"completed")
-        return {kCompletedGlyph, QColor::fromRgba(kCompletedColor)};
+        return {kZenCompletedGlyph, QColor::fromRgba(kZenCompletedColor)};
     if (status == u"in_progress")
-        return {kInProgressGlyph, palette.accent};
-    return {kPendingGlyph, palette.textFaint};
+        return {kZenInProgressGlyph, palette.accent};
+    return {kZenPendingGlyph, palette.textFaint};
 }
 
 // One icon-font glyph in its own colour.
-class GlyphIcon : public QWidget {
+class ZenGlyphIcon : public QWidget {
 public:
-    GlyphIcon(MvGlyph glyph, QColor color, double size) : m_glyph(glyph), m_color(std::move(color)), m_size(size) {
+    ZenGlyphIcon(MvGlyph glyph, QColor color, double size) : m_glyph(glyph), m_color(std::move(color)), m_size(size) {
         setFixedSize(static_cast<int>(size) + 2, static_cast<int>(size) + 2);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -64,7 +64,7 @@ private:
     double m_size;
 };
 
-double orderKey(const Subtask &subtask, int number) {
+double zenOrderKey(const Subtask &subtask, int number) {
     const Json &order = subtask.order();
     return order.is_number() ? order.get<double>() : number;
 }
@@ -77,7 +77,7 @@ std::vector<Subtask> zenVisibleSubtasks(const TaskItem &task) {
     for (const Subtask &subtask : task.subtasks().value_or(std::vector<Subtask>{})) {
         if (subtask.status() == u"trash")
             continue;
-        keyed.emplace_back(orderKey(subtask, number), subtask);
+        keyed.emplace_back(zenOrderKey(subtask, number), subtask);
         ++number;
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -102,11 +102,11 @@ namespace {
 
 // The hRow square of one subtask's status: a tap moves it on, a long press or right click offers
 // the three statuses. Icons cross-fade when the status changes.
-class StatusButton : public MvPressable {
+class ZenStatusButton : public MvPressable {
 public:
     std::function<void()> onMenu;
 
-    explicit StatusButton(QWidget *parent) : MvPressable(parent), m_fade(this, 1) {
+    explicit ZenStatusButton(QWidget *parent) : MvPressable(parent), m_fade(this, 1) {
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -143,7 +143,7 @@ protected:
         const auto icon = [&](const QString &status, double opacity, double scale) {
             if (status.isEmpty() || opacity <= 0)
                 return;
-            const StatusIcon look = statusIcon(status, palette);
+            const ZenStatusLook look = zenStatusLook(status, palette);
             p.save();
             p.setOpacity(opacity);
             p.translate(rect.center());
@@ -180,7 +180,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(2);
-        m_button = new StatusButton(this);
+        m_button = new ZenStatusButton(this);
         m_button->setObjectName(QStringLiteral("zen-subtask-status-") + subtask.id());
         layout->addWidget(m_button, 0, Qt::AlignTop);
         m_title = new MvTextLabel(subtask.title());
@@ -238,7 +238,7 @@ private:
 
     ZenSubtasks *m_list;
     Subtask m_subtask;
-    StatusButton *m_button = nullptr;
+    ZenStatusButton *m_button = nullptr;
     MvTextLabel *m_title = nullptr;
     MvAiSignalTitle *m_signalTitle = nullptr;
 };
@@ -441,8 +441,8 @@ QCoro::Task<> ZenSubtasks::_menu(QPointer<QWidget> anchor, Subtask subtask) {
     QList<MvMenuItem> items;
     for (const QString &status : {QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("completed")}) {
         MvMenuItem item = MvMenuItem::of(status, label(status));
-        const StatusIcon look = statusIcon(status, palette);
-        item.leading = [look]() -> QWidget * { return new GlyphIcon(look.glyph, look.color, 15); };
+        const ZenStatusLook look = zenStatusLook(status, palette);
+        item.leading = [look]() -> QWidget * { return new ZenGlyphIcon(look.glyph, look.color, 15); };
         items << item;
     }
     MvMenuOptions options;
@@ -681,9 +681,9 @@ bool ZenTapSlop::eventFilter(QObject *watched, QEvent *event) {
 namespace {
 
 // The 18 px toggle: the chevron glyph turned a quarter when open.
-class ChevronButton : public MvPressable {
+class ZenChevronButton : public MvPressable {
 public:
-    explicit ChevronButton(QWidget *parent) : MvPressable(parent), m_turn(this, 0) {
+    explicit ZenChevronButton(QWidget *parent) : MvPressable(parent), m_turn(this, 0) {
         setFocusPolicy(Qt::StrongFocus);
     }
     void setOpen(bool open, bool animate) {
@@ -713,7 +713,7 @@ protected:
         p.setFont(mvIconFont(MvTokens::px(this, 14)));
         p.setPen(m_open ? palette.text : palette.textSecondary);
         p.drawText(QRectF(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()), Qt::AlignCenter,
-                   kChevronGlyph.text());
+                   kZenChevronGlyph.text());
         p.restore();
     }
 
@@ -749,7 +749,7 @@ void ZenSubtasksChevron::setOptions(Options options) {
         return;
     }
     build();
-    if (auto *button = static_cast<ChevronButton *>(m_button); button && wasOpen != m_options.open)
+    if (auto *button = static_cast<ZenChevronButton *>(m_button); button && wasOpen != m_options.open)
         button->setOpen(m_options.open, true);
 }
 
@@ -778,9 +778,9 @@ void ZenSubtasksChevron::build() {
                      static_cast<int>(std::lround(m_options.lineTop + m_options.lineHeight)));
         return;
     }
-    auto *button = static_cast<ChevronButton *>(m_button);
+    auto *button = static_cast<ZenChevronButton *>(m_button);
     if (!button) {
-        button = new ChevronButton(this);
+        button = new ZenChevronButton(this);
         button->setOpen(m_options.open, false);
         m_button = button;
         m_slop = new ZenTapSlop(button, slopFor(this));
