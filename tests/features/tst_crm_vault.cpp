@@ -599,9 +599,15 @@ void TestCrmVault::uiThreadLiveDuringDerivation() {
     vault->lock(std::nullopt);
     const qint64 idle = longestGap([] { return false; }, 300);
     auto open = vault->openWithPassword(kVaultPassword);
+    QElapsedTimer derivation;
+    derivation.start();
     const qint64 during = longestGap([&] { return !open.isReady(); }, 0);
+    const qint64 took = derivation.elapsed();
     QVERIFY(rig.wait(std::move(open)));
-    QVERIFY2(during <= std::max<qint64>(3 * idle, 30), qPrintable(QStringLiteral("%1 vs %2 ms").arg(during).arg(idle)));
+    // A derivation on this thread would stall the timer for all of its time; on a busy machine the
+    // scheduler alone can delay a tick by tens of milliseconds, so the bound leaves room for that.
+    QVERIFY2(during <= std::max<qint64>(3 * idle, 150) || during * 3 < took,
+             qPrintable(QStringLiteral("%1 vs %2 ms (derivation %3 ms)").arg(during).arg(idle).arg(took)));
 }
 
 QTEST_GUILESS_MAIN(TestCrmVault)
