@@ -115,6 +115,46 @@ private Q_SLOTS:
         QCOMPARE(m_client->log.count("POST /api/tasks/t1/time"), 1);
     }
 
+    // The worked time left the session when the registration was queued: no failed send may drop it.
+    void aFailedSendNeverDropsTheRegisteredTime_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<int>("phase");
+        QTest::newRow("not delivered") << 0 << false << int(PendingPhase::queued);
+        QTest::newRow("400") << 400 << true << int(PendingPhase::conflict);
+        QTest::newRow("422") << 422 << true << int(PendingPhase::conflict);
+        QTest::newRow("429") << 429 << true << int(PendingPhase::conflict);
+        QTest::newRow("409") << 409 << true << int(PendingPhase::conflict);
+        QTest::newRow("403") << 403 << true << int(PendingPhase::denied);
+    }
+    void aFailedSendNeverDropsTheRegisteredTime() {
+        QFETCH(int, status);
+        QFETCH(bool, delivered);
+        QFETCH(int, phase);
+        const QString opId = registerWork(4000, false);
+        m_client->fail("POST /api/tasks/t1/time",
+                       delivered ? ZidurezException("refused", status) : ZidurezException("offline", std::nullopt, false, true));
+        errorOf([&] { test::waitResult(m_queue->sendAction(opId)); });
+        restart();
+        QCOMPARE(int(only().phase()), phase);
+        QCOMPARE(m_queue->focusSession("g1")->workMs(), 0);
+        if (!delivered) {
+            // Queued again under its operation id: sending it once more is safe.
+            m_client->answer("POST /api/tasks/t1/time", appliedAnswer(opId, 4000));
+            test::waitResult(m_queue->sendAction(opId));
+            QVERIFY(m_queue->operations().empty());
+            return;
+        }
+        if (status == 403) return;
+        // A refused registration is returned through its cancellation receipt.
+        Json cancelled = {{"operationId", opId.toStdString()}, {"taskId", "t1"}, {"groupId", "g1"}, {"deltaMs", 4000},
+                          {"status", "cancelled"}};
+        m_client->answer("POST /api/task-time/" + opId + "/cancel", cancelled);
+        QVERIFY(test::waitResult(m_queue->cancelFocusTime(opId)));
+        QCOMPARE(m_queue->focusSession("g1")->workMs(), 4000);
+        QVERIFY(m_queue->operations().empty());
+    }
+
     void aProvenSendSettlesTheRegistration() {
         const QString opId = registerWork(5000, false);
         m_client->answer("POST /api/tasks/t1/time", appliedAnswer(opId, 5000));

@@ -866,7 +866,11 @@ QCoro::Task<void> DurableQueue::actionFailed(PendingOperation op, std::exception
     const std::optional<int> status = failure->status();
     const bool unknown = failure->outcomeUnknown();
     const bool undelivered = failure->notDelivered() && !unknown;
-    const bool resendable = undelivered && (isColumnOperation(op) || isCreateOperation(op) || isLifecycleOperation(op));
+    // A focus-time registration left the session when it was queued: it never leaves the queue
+    // without a receipt, or the worked time would be lost.
+    const bool focusTime = isFocusTime(op);
+    const bool resendable =
+        undelivered && (isColumnOperation(op) || isCreateOperation(op) || isLifecycleOperation(op) || focusTime);
     // Any other action is sent only while its caller waits, and that caller hears the failure: one
     // that never reached the server has nothing to review and would only hold back later actions.
     const bool neverSent = undelivered && !resendable;
@@ -881,17 +885,18 @@ QCoro::Task<void> DurableQueue::actionFailed(PendingOperation op, std::exception
         after = After::queued;
     } else if (neverSent) {
         after = After::removed;
-    } else if (isFocusTime(op) && status && (*status == 403 || *status == 404)) {
+    } else if (focusTime && status && (*status == 403 || *status == 404)) {
         after = After::denied;
     } else if (definite && *status == 401) {
         // The session ended before the server looked at the write: it was not applied, and it must
         // not vanish with the sign-out. It waits for review like an edit met by a 401.
         after = After::uncertain;
     } else if (definite) {
-        const bool conflict = *status == 409
-                              && ((fieldValue(op.base(), "method").is_string() && methodOf(op) != QLatin1String("POST"))
-                                  || pathOf(op) == QLatin1String("/api/workflow/native") || isFocusTime(op)
-                                  || isStatePath(pathOf(op)));
+        // Any refusal of a registration keeps it for review, where its time can be returned.
+        const bool conflict = focusTime
+                              || (*status == 409
+                                  && ((fieldValue(op.base(), "method").is_string() && methodOf(op) != QLatin1String("POST"))
+                                      || pathOf(op) == QLatin1String("/api/workflow/native") || isStatePath(pathOf(op))));
         after = conflict ? After::conflict : After::removed;
     }
 
