@@ -2395,6 +2395,21 @@
     </message>
 </context>
 <context>
+    <name>FixtureFocusApi</name>
+    <message>
+        <source>Task unavailable.</source>
+        <translation>Tarea no disponible.</translation>
+    </message>
+    <message>
+        <source>Invalid action.</source>
+        <translation>Acción inválida.</translation>
+    </message>
+    <message>
+        <source>The time changed.</source>
+        <translation>El tiempo cambió.</translation>
+    </message>
+</context>
+<context>
     <name>FixtureZidurezRepository</name>
     <message>
         <source>Sign in.</source>
@@ -3024,6 +3039,188 @@
     <message>
         <source>Sprint name</source>
         <translation>Nombre del sprint</translation>
+    </message>
+</context>
+<context>
+    <name>FocusTimerBar</name>
+    <message>
+        <source>Free</source>
+        <translation>Libre</translation>
+    </message>
+    <message>
+        <source>Break</source>
+        <translation>Descanso</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Enfoque</translation>
+    </message>
+    <message>
+        <source>Choose a task…</source>
+        <translation>Elige una tarea…</translation>
+    </message>
+    <message>
+        <source>Close timer</source>
+        <translation>Cerrar temporizador</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Log time</source>
+        <translation>Registrar tiempo</translation>
+    </message>
+    <message>
+        <source>Reset session</source>
+        <translation>Reiniciar sesión</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Discard and reset</source>
+        <translation>Descartar y reiniciar</translation>
+    </message>
+    <message>
+        <source>Return time to the session</source>
+        <translation>Devolver tiempo a la sesión</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
+    </message>
+    <message>
+        <source>Close without saving</source>
+        <translation>Cerrar sin guardar</translation>
+    </message>
+    <message>
+        <source>A log is pending review, but its resource isn&apos;t available.</source>
+        <translation>Hay un registro pendiente de revisión cuyo recurso no está disponible.</translation>
+    </message>
+    <message>
+        <source>This session&apos;s resource is no longer available.</source>
+        <translation>El recurso de esta sesión ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Log to review</source>
+        <translation>Registro por revisar</translation>
+    </message>
+    <message>
+        <source>Duration unavailable</source>
+        <translation>Duración no disponible</translation>
+    </message>
+    <message>
+        <source>This time is saved but hasn&apos;t been sent yet.</source>
+        <translation>Este tiempo está guardado y todavía no se ha enviado.</translation>
+    </message>
+    <message>
+        <source>Current remote time: </source>
+        <translation>Tiempo remoto actual: </translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Your focus session</source>
+        <translation>Tu sesión de enfoque</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>25 minutes of focus and 5 of break. You start each block.</source>
+        <translation>25 minutos de enfoque y 5 de descanso. Tú inicias cada bloque.</translation>
+    </message>
+    <message>
+        <source>Work at your own pace, with no time limit.</source>
+        <translation>Trabaja a tu ritmo, sin límite de tiempo.</translation>
+    </message>
+    <message>
+        <source>1 block completed</source>
+        <translation>1 bloque completado</translation>
+    </message>
+    <message>
+        <source>%1 blocks completed</source>
+        <translation>%1 bloques completados</translation>
+    </message>
+    <message>
+        <source>Session in progress</source>
+        <translation>Sesión en marcha</translation>
+    </message>
+    <message>
+        <source>Ready when you are</source>
+        <translation>Listo cuando tú lo estés</translation>
+    </message>
+    <message>
+        <source>Log time to</source>
+        <translation>Registrar tiempo en</translation>
+    </message>
+    <message>
+        <source>Break time isn&apos;t added to time worked.</source>
+        <translation>El descanso no se suma al tiempo trabajado.</translation>
+    </message>
+    <message>
+        <source> of work not yet logged. Save or reset before switching mode or task.</source>
+        <translation> de trabajo por registrar. Guarda o reinicia antes de cambiar de modo o tarea.</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>You have unlogged time. Discard it?</source>
+        <translation>Hay tiempo sin registrar. ¿Quieres descartarlo?</translation>
+    </message>
+    <message>
+        <source>The task&apos;s time is invalid. Check the task before logging this session.</source>
+        <translation>El tiempo de la tarea no es válido; revisa la tarea antes de registrar esta sesión.</translation>
+    </message>
+    <message>
+        <source>Durable storage isn&apos;t available in this session.</source>
+        <translation>El almacenamiento duradero no está disponible en esta sesión.</translation>
+    </message>
+    <message>
+        <source>Open focus timer</source>
+        <translation>Abrir temporizador de enfoque</translation>
+    </message>
+    <message>
+        <source>Pause timer</source>
+        <translation>Pausar temporizador</translation>
+    </message>
+    <message>
+        <source>Start timer</source>
+        <translation>Iniciar temporizador</translation>
+    </message>
+</context>
+<context>
+    <name>FocusTimerTexts</name>
+    <message>
+        <source>The log is still on this device.</source>
+        <translation>El registro permanece en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>No receipt was found for this log.</source>
+        <translation>No se encontró un recibo para este registro.</translation>
+    </message>
+    <message>
+        <source>The log is ready and waiting for confirmation.</source>
+        <translation>El registro está preparado y pendiente de confirmación.</translation>
+    </message>
+    <message>
+        <source>The log was cancelled.</source>
+        <translation>El registro fue cancelado.</translation>
+    </message>
+    <message>
+        <source>Review updated.</source>
+        <translation>Revisión actualizada.</translation>
     </message>
 </context>
 <context>
@@ -4733,6 +4930,41 @@
     <message>
         <source>No people yet.</source>
         <translation>Aún no hay personas.</translation>
+    </message>
+</context>
+<context>
+    <name>PrivateFocusReview</name>
+    <message>
+        <source>Review focus time</source>
+        <translation>Revisar tiempo de enfoque</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Session unavailable</source>
+        <translation>Sesión no disponible</translation>
+    </message>
+    <message>
+        <source>Duration: </source>
+        <translation>Duración: </translation>
+    </message>
+    <message>
+        <source>Time returned to the session.</source>
+        <translation>Tiempo devuelto a la sesión.</translation>
+    </message>
+    <message>
+        <source>The receipt confirms the time was logged.</source>
+        <translation>El recibo confirma que el tiempo fue registrado.</translation>
+    </message>
+    <message>
+        <source>Return time to the session</source>
+        <translation>Devolver tiempo a la sesión</translation>
+    </message>
+    <message>
+        <source>Refresh and review</source>
+        <translation>Actualizar y revisar</translation>
     </message>
 </context>
 <context>
@@ -9157,6 +9389,80 @@
     <message>
         <source>No cards in this selection.</source>
         <translation>No hay tarjetas en esta selección.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::FocusTimePrivateReview</name>
+    <message>
+        <source>The private log isn&apos;t available.</source>
+        <translation>No está disponible el registro privado.</translation>
+    </message>
+    <message>
+        <source>The previous log needs a manual review.</source>
+        <translation>El registro anterior requiere revisión manual.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check the private receipt.</source>
+        <translation>No se pudo consultar el recibo privado.</translation>
+    </message>
+    <message>
+        <source>The time was already logged, so it wasn&apos;t returned to the session.</source>
+        <translation>El tiempo ya fue registrado; no se devolvió a la sesión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t confirm the cancellation.</source>
+        <translation>No se pudo confirmar la cancelación.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::FocusTimerController</name>
+    <message>
+        <source>Secure storage isn&apos;t available.</source>
+        <translation>No está disponible el almacenamiento seguro.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recover the session.</source>
+        <translation>No se pudo recuperar la sesión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the session on this device.</source>
+        <translation>No se pudo guardar la sesión en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>The task&apos;s accumulated time is invalid. Review it before logging.</source>
+        <translation>El tiempo acumulado de la tarea es inválido; revísalo antes de registrar.</translation>
+    </message>
+    <message>
+        <source>Select an editable task and check your connection.</source>
+        <translation>Selecciona una tarea editable y comprueba la conexión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the log on this device.</source>
+        <translation>No se pudo guardar el registro en el dispositivo.</translation>
+    </message>
+    <message>
+        <source>The log needs review.</source>
+        <translation>El registro necesita revisión.</translation>
+    </message>
+    <message>
+        <source>Time pending review.</source>
+        <translation>Tiempo pendiente de revisión.</translation>
+    </message>
+    <message>
+        <source>The previous log needs a manual review.</source>
+        <translation>El registro anterior requiere revisión manual.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t review the time.</source>
+        <translation>No se pudo revisar el tiempo.</translation>
+    </message>
+    <message>
+        <source>The time was already logged, so it wasn&apos;t returned to the session.</source>
+        <translation>El tiempo ya fue registrado; no se devolvió a la sesión.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save your decision.</source>
+        <translation>No se pudo guardar la decisión.</translation>
     </message>
 </context>
 <context>

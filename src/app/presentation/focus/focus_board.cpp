@@ -7,6 +7,7 @@
 #include "app/presentation/focus/focus_options_dialog.h"
 #include "app/presentation/focus/focus_scroll.h"
 #include "app/presentation/focus/focus_sidebar.h"
+#include "app/presentation/focus/focus_timer_bar.h"
 #include "app/presentation/focus/focus_toolbar.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/task_tools/task_drag.h"
@@ -152,7 +153,7 @@ FocusBoard::FocusBoard(ZidurezController &controller, FocusBoardHost &host, QWid
     m_body = new QWidget(m_content);
     m_contentLayout->addWidget(m_body, 1);
 
-    // Later subsystems fill these: the group's focus timer bar and the sprint drawer over the page.
+    // The group's focus timer bar and the sprint drawer lie over the page.
     m_timerSlot = new QWidget(this);
     m_timerSlot->hide();
     m_drawer = new FocusDrawer(*this, this);
@@ -423,10 +424,37 @@ void FocusBoard::rebuild() {
     buildNotices();
     buildSelectionBar();
     buildBody();
-    // The group's focus timer bar comes with the timer screens; its place keeps the bar's key.
-    m_timerSlot->setObjectName(m_group && !compact() ? QStringLiteral("focus-timer-") + m_group->id() : QString());
+    placeTimerBar();
     m_drawer->refresh();
     ensureNotes();
+}
+
+// The bar belongs to one group: another group gets a new bar with its own timer. Below the compact
+// width it stays alive (its session keeps ticking) but shows nothing.
+void FocusBoard::placeTimerBar() {
+    const QString groupId = m_group ? m_group->id() : QString();
+    if (m_timerBar && m_timerBar->groupId() != groupId) {
+        delete m_timerBar;
+        m_timerBar = nullptr;
+    }
+    if (!m_group || !m_controller) {
+        m_timerSlot->setObjectName(QString());
+        m_timerSlot->hide();
+        return;
+    }
+    m_timerSlot->setObjectName(QStringLiteral("focus-timer-") + groupId);
+    if (!m_timerBar) {
+        m_timerBar = new FocusTimerBar(*m_controller, groupId, m_timerSlot);
+        m_timerBar->show();
+    }
+    const bool shown = !compact() && m_timerBar->shownAt(m_host.windowWidth());
+    m_timerSlot->setVisible(shown);
+    if (!shown) return;
+    const QSize bar = m_timerBar->sizeHint();
+    m_timerSlot->setGeometry((width() - bar.width()) / 2, height() - bar.height() - 16, bar.width(), bar.height());
+    m_timerBar->setGeometry(0, 0, bar.width(), bar.height());
+    m_timerSlot->raise();
+    m_drawer->raise();
 }
 
 void FocusBoard::buildTopBar() {

@@ -30,6 +30,7 @@ struct FocusColumnEnv;
 class FocusColumn;
 class FocusDrawer;
 class FocusSidebar;
+class FocusTimerBar;
 class FocusToolbar;
 class MvPageHeader;
 class ZidurezController;
@@ -90,6 +91,8 @@ public:
     FocusBoardScrollController *scrollController() const;
     QScrollArea *boardArea() const { return m_boardArea; }
     QScrollArea *pageArea() const { return m_pageArea; }
+    // The group's focus timer bar (it lives while the board shows the group), or null.
+    FocusTimerBar *timerBar() const { return m_timerBar; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -116,6 +119,7 @@ private:
     void applyFilters();
     QString bodySignature(double available) const;
     void ensureNotes();
+    void placeTimerBar();
     static QCoro::Task<> runMove(QPointer<FocusBoard> self, std::optional<QString> sprintId);
     static QCoro::Task<> runOptions(QPointer<FocusBoard> self, bool people);
 
@@ -153,6 +157,7 @@ private:
     QWidget *m_selectionBar = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_timerSlot = nullptr;
+    FocusTimerBar *m_timerBar = nullptr;
     QScrollArea *m_boardArea = nullptr;
     QWidget *m_boardStrip = nullptr;
     QHash<QString, QPointer<FocusColumn>> m_columns;

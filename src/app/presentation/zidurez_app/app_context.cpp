@@ -12,6 +12,7 @@
 #include "app/state/ai_signal_prefs.h"
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
+#include "app/state/focus_timer.h"
 #include "app/state/recent_items.h"
 #include "app/state/shared_timer_share.h"
 #include "app/state/timer_sound_prefs.h"
@@ -65,6 +66,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_timerSoundPrefs = std::make_unique<TimerSoundPrefs>(m_prefsFolder);
     m_notifications = std::make_shared<FreedesktopNotifications>(m_clock);
     m_timerShares = std::make_unique<SharedTimerShares>(engine);
+    m_focusDemoQueues = std::make_unique<FocusDemoQueues>();
     m_unsavedWork = std::make_unique<UnsavedWork>();
     m_agents = std::make_unique<AgentsFeature>();
     m_guidedTour = std::make_unique<GuidedTourController>();

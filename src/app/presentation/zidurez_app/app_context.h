@@ -2,8 +2,8 @@
 
 // Everything the application keeps once per engine: the clock, the preference holders, the
 // localisation, the design kit's environment, the theme cache, the external actions, the
-// shared-timer shares, the unsaved-work registry and the engine's controller. No statics: an engine
-// owns one context, so two engines in one process never share state.
+// shared-timer shares, the demo focus-time queues, the unsaved-work registry and the engine's
+// controller. No statics: an engine owns one context, so two engines in one process never share state.
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +25,7 @@ class AppLocalePrefs;
 class AppUpdateController;
 class Clock;
 class ExternalActions;
+class FocusDemoQueues;
 class GuidedTourController;
 class HandednessPrefs;
 class LocalNotifications;
@@ -80,6 +81,8 @@ public:
     MvEnvironment &environment() const { return *m_environment; }
     ZidurezThemeCache &themes() const { return *m_themes; }
     SharedTimerShares &timerShares() const { return *m_timerShares; }
+    // The demo workspace's focus-time queues, one per controller, dropped with their controller.
+    FocusDemoQueues &focusDemoQueues() const { return *m_focusDemoQueues; }
     // The shared timer's sound switch, volume and ticking on this device.
     TimerSoundPrefs &timerSoundPrefs() const { return *m_timerSoundPrefs; }
     // The engine's one desktop notification service: the timer's phase ends, the AI alerts and the
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<TimerSoundPrefs> m_timerSoundPrefs;
     std::shared_ptr<LocalNotifications> m_notifications;
     std::unique_ptr<SharedTimerShares> m_timerShares;
+    std::unique_ptr<FocusDemoQueues> m_focusDemoQueues;
     std::unique_ptr<UnsavedWork> m_unsavedWork;
     std::unique_ptr<AgentsFeature> m_agents;
     std::unique_ptr<GuidedTourController> m_guidedTour;

@@ -1,0 +1,74 @@
+#pragma once
+
+// The focus timer of a group on its focus board: a small pill at the board's bottom edge with the
+// mode, the clock and start/pause, and the timer dialog it opens, which shows the session in full,
+// its task, the registration of the worked time and the review of a registration in doubt.
+
+#include "engine/app_lifecycle.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace zidurez {
+
+class Clock;
+class FocusDemoQueues;
+class FocusTimerController;
+class MvIconButton;
+class MvPressable;
+class MvTextLabel;
+class TimerHandle;
+class ZidurezController;
+class ZidurezIcon;
+
+class FocusTimerBar : public QWidget {
+    Q_OBJECT
+public:
+    // Creates the group's timer and starts loading it and ticking it every second. A demo workspace's
+    // timer takes its queue from the engine the bar is shown in.
+    FocusTimerBar(ZidurezController &controller, QString groupId, QWidget *parent = nullptr);
+    // Saves the session with its latest time, then lets the timer go.
+    ~FocusTimerBar() override;
+
+    FocusTimerController &timer() const { return *m_timer; }
+    const QString &groupId() const { return m_groupId; }
+    // Whether the pill has anything to show in a window `windowWidth` wide.
+    bool shownAt(double windowWidth) const;
+    // The application left the foreground (or came back).
+    void lifecycleChanged(zengine::AppLifecycleState state);
+    // Opens the timer dialog and completes when it closes.
+    QCoro::Task<> open();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void start();
+
+    QPointer<ZidurezController> m_controller;
+    QString m_groupId;
+    std::unique_ptr<FocusTimerController> m_timer;
+    std::unique_ptr<TimerHandle> m_ticker;
+    MvPressable *m_openArea = nullptr;
+    ZidurezIcon *m_modeIcon = nullptr;
+    QString m_modeIconName;
+    MvTextLabel *m_clock = nullptr;
+    MvTextLabel *m_modeLabel = nullptr;
+    MvIconButton *m_play = nullptr;
+    bool m_open = false;
+    bool m_started = false;
+    int m_playShowsRunning = -1;
+};
+
+// The timer dialog of `timer` over the blurred window; completes when it closes.
+QCoro::Task<> showFocusTimerDialog(QWidget *context, FocusTimerController *timer);
+
+} // namespace zidurez
