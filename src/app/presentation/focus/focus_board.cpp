@@ -444,7 +444,7 @@ void FocusBoard::placeTimerBar() {
     }
     m_timerSlot->setObjectName(QStringLiteral("focus-timer-") + groupId);
     if (!m_timerBar) {
-        m_timerBar = new FocusTimerBar(*m_controller, groupId, m_timerSlot);
+        m_timerBar = new FocusTimerBar(*m_controller, groupId, m_host.appContext(), m_timerSlot);
         m_timerBar->show();
     }
     const bool shown = !compact() && m_timerBar->shownAt(m_host.windowWidth());

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace zidurez {
 
+class AppContext;
 class FocusBoardScrollController;
 struct WorkspaceViewState;
 
@@ -71,6 +72,9 @@ public:
     // The sideways position of a group's board, kept by the workspace so that it survives the
     // board's page (a view or tab switch makes a new one); null lets the board keep its own.
     virtual FocusBoardScrollController *boardScroll(const QString & /*groupId*/) { return nullptr; }
+    // The engine's context the workspace runs in (the focus timer's demo queue and lifecycle); null
+    // without one.
+    virtual AppContext *appContext() { return nullptr; }
 };
 
 } // namespace zidurez

@@ -94,6 +94,7 @@ public:
     FocusBoardScrollController *boardScroll(const QString &groupId) override {
         return m_frame ? FocusBoardScrolls::of(m_frame)->forGroup(groupId) : nullptr;
     }
+    AppContext *appContext() override { return m_frame ? m_frame->context() : nullptr; }
 
 private:
     WorkspaceFrame *m_frame;

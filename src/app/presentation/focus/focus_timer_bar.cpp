@@ -672,8 +672,8 @@ QCoro::Task<> showFocusTimerDialog(QWidget *context, FocusTimerController *timer
 
 // ---- the bar ------------------------------------------------------------------------------------------
 
-FocusTimerBar::FocusTimerBar(ZidurezController &controller, QString groupId, QWidget *parent)
-    : QWidget(parent), m_controller(&controller), m_groupId(std::move(groupId)),
+FocusTimerBar::FocusTimerBar(ZidurezController &controller, QString groupId, AppContext *context, QWidget *parent)
+    : QWidget(parent), m_controller(&controller), m_context(context), m_groupId(std::move(groupId)),
       m_timer(std::make_unique<FocusTimerController>(controller, m_groupId)) {
     setObjectName(QStringLiteral("focus-timer-bar"));
     auto *row = new QHBoxLayout(this);
@@ -714,8 +714,10 @@ FocusTimerBar::FocusTimerBar(ZidurezController &controller, QString groupId, QWi
 void FocusTimerBar::start() {
     if (m_started || !m_controller) return;
     m_started = true;
-    if (AppContext *context = AppContext::of(this)) m_timer->setDemoQueues(&context->focusDemoQueues());
-    if (zengine::Engine *engine = zengine::Engine::of(this)) {
+    if (!m_context) m_context = AppContext::of(this);
+    if (m_context) m_timer->setDemoQueues(&m_context->focusDemoQueues());
+    zengine::Engine *engine = m_context && m_context->engine() ? m_context->engine() : zengine::Engine::of(this);
+    if (engine) {
         connect(engine, &zengine::Engine::lifecycleStateChanged, this, &FocusTimerBar::lifecycleChanged);
     }
     detach(m_timer->load());

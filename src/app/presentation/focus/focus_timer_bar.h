@@ -15,6 +15,7 @@
 
 namespace zidurez {
 
+class AppContext;
 class Clock;
 class FocusDemoQueues;
 class FocusTimerController;
@@ -29,8 +30,10 @@ class FocusTimerBar : public QWidget {
     Q_OBJECT
 public:
     // Creates the group's timer and starts loading it and ticking it every second. A demo workspace's
-    // timer takes its queue from the engine the bar is shown in.
-    FocusTimerBar(ZidurezController &controller, QString groupId, QWidget *parent = nullptr);
+    // timer takes its queue from the engine's context (`context`, else the one the bar is shown in),
+    // whose lifecycle it follows.
+    FocusTimerBar(ZidurezController &controller, QString groupId, AppContext *context = nullptr,
+                  QWidget *parent = nullptr);
     // Saves the session with its latest time, then lets the timer go.
     ~FocusTimerBar() override;
 
@@ -54,6 +57,7 @@ private:
     void start();
 
     QPointer<ZidurezController> m_controller;
+    QPointer<AppContext> m_context;
     QString m_groupId;
     std::unique_ptr<FocusTimerController> m_timer;
     std::unique_ptr<TimerHandle> m_ticker;
