@@ -4,6 +4,7 @@
 // is refused, 401 and 403 from the server, offline with a cached entry, and a failed invalidation
 // that a later load repairs.
 
+#include "support/forwarding_store.h"
 #include "support/task_result.h"
 
 #include "app/data/encrypted_workspace_store.h"
@@ -45,29 +46,18 @@ public:
 };
 
 // The real store, with a switch that makes its next writes fail.
-class SwitchableStore : public WorkspaceStore {
+class SwitchableStore : public ForwardingWorkspaceStore {
 public:
-    explicit SwitchableStore(std::shared_ptr<WorkspaceStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingWorkspaceStore::ForwardingWorkspaceStore;
     int failWrites = 0;
     QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) override {
         if (failWrites > 0) {
             --failWrites;
             throw std::runtime_error("disk full");
         }
-        auto write = m_inner->writeAtomic(std::move(scope), std::move(slot), std::move(object));
+        auto write = ForwardingWorkspaceStore::writeAtomic(std::move(scope), std::move(slot), std::move(object));
         co_await std::move(write);
     }
-    QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override {
-        auto reading = m_inner->read(std::move(scope), std::move(slot));
-        co_return co_await std::move(reading);
-    }
-    QCoro::Task<void> purge(WorkspaceScope scope) override {
-        auto purging = m_inner->purge(std::move(scope));
-        co_await std::move(purging);
-    }
-
-private:
-    std::shared_ptr<WorkspaceStore> m_inner;
 };
 
 TaskGroup group(const QString &owner = QStringLiteral("u1")) {

@@ -2,6 +2,7 @@
 // cannot be stored, clearing after acknowledgement, and the editor's recovery drafts.
 
 #include "content_rig.h"
+#include "support/forwarding_store.h"
 
 #include "app/data/fixture_repository.h"
 #include "app/editor/editor_session.h"
@@ -12,26 +13,15 @@ using namespace zidurez::test;
 namespace {
 
 // An encrypted store whose writes can be made to fail.
-class FlakyStore : public WorkspaceStore {
+class FlakyStore : public ForwardingWorkspaceStore {
 public:
-    explicit FlakyStore(std::shared_ptr<WorkspaceStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingWorkspaceStore::ForwardingWorkspaceStore;
     bool failWrites = false;
     QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) override {
         if (failWrites) throw IoError(QStringLiteral("disk full"));
-        auto write = m_inner->writeAtomic(std::move(scope), std::move(slot), std::move(object));
+        auto write = ForwardingWorkspaceStore::writeAtomic(std::move(scope), std::move(slot), std::move(object));
         co_await std::move(write);
     }
-    QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override {
-        auto read = m_inner->read(std::move(scope), std::move(slot));
-        co_return co_await std::move(read);
-    }
-    QCoro::Task<void> purge(WorkspaceScope scope) override {
-        auto purge = m_inner->purge(std::move(scope));
-        co_await std::move(purge);
-    }
-
-private:
-    std::shared_ptr<WorkspaceStore> m_inner;
 };
 
 Json fieldsOf(const char *title) { return Json{{"title", title}}; }

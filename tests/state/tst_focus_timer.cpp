@@ -10,7 +10,13 @@
 #include "controller_rig.h"
 #include "demo_controller_rig.h"
 #include "support/event_spin.h"
+#include "support/file_secret_store.h"
+#include "support/forwarding_store.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,31 +26,15 @@ using namespace zidurez::test;
 namespace {
 
 // Counts the journal writes that reach the store.
-class FocusJournalCountingStore : public WorkspaceStore {
+class FocusJournalCountingStore : public ForwardingWorkspaceStore {
 public:
-    explicit FocusJournalCountingStore(std::shared_ptr<WorkspaceStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingWorkspaceStore::ForwardingWorkspaceStore;
     int journalWrites = 0;
     QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) override {
         if (slot == QLatin1String("journal")) ++journalWrites;
-        auto write = m_inner->writeAtomic(std::move(scope), std::move(slot), std::move(object));
+        auto write = ForwardingWorkspaceStore::writeAtomic(std::move(scope), std::move(slot), std::move(object));
         co_await std::move(write);
     }
-    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray text) override {
-        if (slot == QLatin1String("journal")) ++journalWrites;
-        auto write = m_inner->writeAtomicText(std::move(scope), std::move(slot), std::move(text));
-        co_await std::move(write);
-    }
-    QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override {
-        auto read = m_inner->read(std::move(scope), std::move(slot));
-        co_return co_await std::move(read);
-    }
-    QCoro::Task<void> purge(WorkspaceScope scope) override {
-        auto purge = m_inner->purge(std::move(scope));
-        co_await std::move(purge);
-    }
-
-private:
-    std::shared_ptr<WorkspaceStore> m_inner;
 };
 
 const QByteArray kFocusTimerTasks = R"([
@@ -133,6 +123,15 @@ struct FocusTimerRig {
         QVERIFY(waitResult(t.toggle()));
         QCOMPARE(t.session().workMs(), workMs);
     }
+    // A registration of `workMs` on t1 that could not be sent (the server was unreachable), with t1
+    // read back from the server at 100.
+    void registerUnsent(FocusTimerController &t, qint64 workMs) {
+        workOn(t, workMs);
+        server.pause();
+        QVERIFY(waitResult(t.registerTime()));
+        QVERIFY(server.resume());
+        answer("/api/tasks/t1", AccountServer::ok(R"({"id":"t1","userId":"u1","timerElapsed":100})"));
+    }
     std::optional<PendingOperation> registration() const { return controller->queue()->focusTimeForGroup("g1"); }
     QList<RecordedRequest> sent(const QByteArray &method, const QByteArray &path) const {
         QList<RecordedRequest> out;
@@ -153,6 +152,39 @@ FocusSession focusStoredSession(const QString &mode, bool running, qint64 lastTi
     f.workMs = work;
     f.remainingMs = remaining;
     return FocusSession(f);
+}
+
+
+// A controller of the crash test's account over files in `folder`, signed in or restored.
+std::unique_ptr<TestController> focusCrashController(const QString &folder, const QUrl &url, Clock &clock) {
+    auto secrets = std::make_shared<FileSecretStore>(folder + QStringLiteral("/secrets.json"));
+    auto store = std::make_shared<EncryptedWorkspaceStore>(folder + QStringLiteral("/store"), secrets);
+    auto repo = std::make_shared<HttpZidurezRepository>(url.toString(), secrets, false, nullptr, &clock);
+    ZidurezControllerOptions options;
+    options.workspaceStore = store;
+    options.workspaceOrigin = url;
+    options.clock = &clock;
+    return std::make_unique<TestController>(repo, std::move(options));
+}
+
+// The killed process: signs in, saves a session with worked time and registers it; the process ends
+// right after the journal holding the registration is written, before anything is sent.
+[[noreturn]] void runFocusCrashChild() {
+    FakeClock clock{DateTime::utc(2024, 1, 1, 9)};
+    std::unique_ptr<TestController> controller = focusCrashController(
+        qEnvironmentVariable("ZID_FOCUS_CRASH_FOLDER"), QUrl(qEnvironmentVariable("ZID_FOCUS_CRASH_URL")), clock);
+    waitResult(controller->login(QStringLiteral("u1@example.com"), QStringLiteral("pw")), 20000);
+    if (!controller->queue()) std::exit(3);
+    FocusSession::Fields f;
+    f.taskId = QStringLiteral("t1");
+    f.workMs = 5000;
+    const FocusSession saved = waitResult(controller->queue()->saveFocusSession(QStringLiteral("g1"), FocusSession(f), 0), 20000);
+    waitResult(controller->queue()->enqueueFocusTime(QStringLiteral("g1"), QStringLiteral("t1"), QStringLiteral("u1"), Json(100),
+                                                     saved, false),
+               20000);
+    std::printf("committed\n");
+    std::fflush(stdout);
+    std::abort();
 }
 
 } // namespace
@@ -179,6 +211,7 @@ private slots:
     void theDemoClientAnswersOnlyItsOneRequest();
     void theDemoWorkspaceRegistersThroughItsOwnClientAndQueue();
     void privateReviewSettlesARegistrationWhoseTaskIsGone();
+    void aRegistrationQueuedAtACrashIsSentOnce();
 };
 
 void TestFocusTimer::theSessionOnTheFakeClock() {
@@ -500,13 +533,8 @@ void TestFocusTimer::reviewFindsEachReceiptStatus() {
 void TestFocusTimer::aReviewMadeStaleIsNotReady() {
     FocusTimerRig rig;
     FocusTimerController &t = rig.open();
-    rig.workOn(t, 5000);
-    rig.server.pause();
-    QVERIFY(waitResult(t.registerTime()));
-    QVERIFY(rig.server.resume());
+    rig.registerUnsent(t, 5000);
     // Still queued: the registration reads "unsent" (the server is asked only for the refresh and the task).
-    rig.answer("/api/tasks/t1", focusOk(Json{{"id", "t1"}, {"userId", "u1"}, {"timerElapsed", 100}}));
-    rig.account.overrides.insert("/api/tasks/t1/time", AccountServer::fail(500));
     rig.server.clearRequests();
     QVERIFY(waitResult(t.review()));
     QCOMPARE(*t.receiptStatus(), QStringLiteral("unsent"));
@@ -522,11 +550,7 @@ void TestFocusTimer::aReviewMadeStaleIsNotReady() {
 void TestFocusTimer::resolvingAQueuedRegistrationReturnsItsTime() {
     FocusTimerRig rig;
     FocusTimerController &t = rig.open();
-    rig.workOn(t, 5000);
-    rig.server.pause();
-    QVERIFY(waitResult(t.registerTime()));
-    QVERIFY(rig.server.resume());
-    rig.answer("/api/tasks/t1", focusOk(Json{{"id", "t1"}, {"userId", "u1"}, {"timerElapsed", 100}}));
+    rig.registerUnsent(t, 5000);
     QVERIFY(waitResult(t.review()));
     QVERIFY(waitResult(t.resolve()));
     QCOMPARE(*t.receiptStatus(), QStringLiteral("cancelled"));
@@ -617,6 +641,7 @@ void TestFocusTimer::theDemoClientAnswersOnlyItsOneRequest() {
 
 void TestFocusTimer::theDemoWorkspaceRegistersThroughItsOwnClientAndQueue() {
     DemoControllerRig rig;
+    waitResult(rig.controller->refresh());
     FocusDemoQueues queues;
     auto timer = std::make_unique<FocusTimerController>(*rig.controller, QStringLiteral("group-1"), &queues);
     waitResult(timer->load());
@@ -643,6 +668,7 @@ void TestFocusTimer::theDemoWorkspaceRegistersThroughItsOwnClientAndQueue() {
     timer.reset();
     timer = std::make_unique<FocusTimerController>(*rig.controller, QStringLiteral("group-1"), &queues);
     waitResult(timer->load());
+    QVERIFY2(timer->hasQueue(), qPrintable(timer->message().value_or(QStringLiteral("-"))));
     QCOMPARE(timer->session().mode(), QStringLiteral("pomodoro"));
     QCOMPARE(queues.size(), 1);
 
@@ -667,7 +693,7 @@ void TestFocusTimer::theDemoWorkspaceRegistersThroughItsOwnClientAndQueue() {
     // The queue goes with its controller.
     timer.reset();
     rig.controller->dispose();
-    rig.controller.reset();
+    rig.controller = std::make_unique<OpenController>(rig.repo, ZidurezController::Options{});
     QCOMPARE(queues.size(), 0);
 }
 
@@ -704,8 +730,63 @@ void TestFocusTimer::privateReviewSettlesARegistrationWhoseTaskIsGone() {
     QCOMPARE(*review.message(), QStringLiteral("The time was already logged, so it wasn't returned to the session."));
     QVERIFY(!review.operationId());
     QVERIFY(!t.hasPendingRecord());
-    // A refresh in progress makes no review ready.
     QVERIFY(!review.reviewReady());
+}
+
+void TestFocusTimer::aRegistrationQueuedAtACrashIsSentOnce() {
+    if (qEnvironmentVariableIsSet("ZID_FOCUS_CRASH_CHILD")) runFocusCrashChild();
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    AccountServer account;
+    account.overrides.insert("/api/tasks", AccountServer::ok(kFocusTimerTasks));
+    account.overrides.insert("/api/groups", AccountServer::ok(R"([{"id":"g1","userId":"u1","title":"G1"}])"));
+    account.overrides.insert("/api/client-capabilities", AccountServer::ok(focusTimerCapabilities(true)));
+    QStringList posted;
+    server.setDefaultHandler([&](const RecordedRequest &r) {
+        if (r.method == "POST" && r.path() == "/api/tasks/t1/time") {
+            const QString opId = QString::fromStdString(bodyOf(r)["operationId"].get<std::string>());
+            posted << opId;
+            return focusOk(focusAppliedReceipt(opId, 5000));
+        }
+        return account.answer(r);
+    });
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZID_FOCUS_CRASH_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZID_FOCUS_CRASH_FOLDER"), folder.path());
+    env.insert(QStringLiteral("ZID_FOCUS_CRASH_URL"), server.url().toString());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("tst_focus_timer"), QStringLiteral("aRegistrationQueuedAtACrashIsSentOnce")});
+    QVERIFY(child.waitForStarted());
+    // The child talks to this process's server, so the event loop keeps running while it works.
+    QVERIFY(spinUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(child.readAllStandardOutput().contains("committed"));
+    QVERIFY(posted.isEmpty());
+
+    // Restarted from the same folder: the timer's load sends the registration, once.
+    FakeClock clock{DateTime::utc(2024, 1, 1, 10)};
+    std::unique_ptr<TestController> controller = focusCrashController(folder.path(), server.url(), clock);
+    waitResult(controller->restoreSession(), 20000);
+    QVERIFY(controller->queue());
+    QVERIFY(controller->queue()->focusTimeForGroup(QStringLiteral("g1")));
+    {
+        FocusTimerController timer(*controller, QStringLiteral("g1"));
+        waitResult(timer.load());
+        QVERIFY(spinUntil([&] { return !controller->queue()->focusTimeForGroup(QStringLiteral("g1")); }, 20000));
+        QVERIFY(spinUntil([&] { return !timer.busy(); }));
+        QCOMPARE(timer.session().workMs(), 0);
+    }
+    FocusTimerController again(*controller, QStringLiteral("g1"));
+    waitResult(again.load());
+    spinFor(200);
+    QCOMPARE(posted.size(), 1);
+    endRequestsBeforeClock(server);
+    controller->dispose();
 }
 
 QTEST_MAIN(TestFocusTimer)

@@ -152,7 +152,9 @@ QCoro::Task<std::shared_ptr<DurableQueue>> FocusDemoQueues::queueFor(ZidurezCont
     }
     SharedCompletion<void> restored = holder->restored;
     co_await restored;
-    co_return holder->queue;
+    // A copy: `co_return` of the member itself would move it out of the holder.
+    std::shared_ptr<DurableQueue> queue = holder->queue;
+    co_return queue;
 }
 
 // ---- the timer ----------------------------------------------------------------------------------------
@@ -300,7 +302,7 @@ bool FocusTimerController::_adoptStoredSession() {
 // ---- loading and saving -----------------------------------------------------------------------------
 
 QCoro::Task<std::shared_ptr<DurableQueue>> FocusTimerController::_resolveQueue() {
-    if (m_controller->queue()) co_return m_controller->queue();
+    if (std::shared_ptr<DurableQueue> account = m_controller->queue()) co_return account;
     if (_demo() && m_controller->user() && m_demoQueues) {
         auto queue = m_demoQueues->queueFor(*m_controller);
         co_return co_await std::move(queue);
@@ -579,8 +581,7 @@ QCoro::Task<> FocusTimerController::_dispatchQueued() {
         if (!self) co_return;
     }
     if (error && _current()) {
-        const std::optional<int> status = focusTimerErrorStatus(error);
-        if (status == 403 || status == 404) m_controller->invalidateFocusTaskAccess(taskId, status == 404);
+        const std::optional<int> status = _dropAccessAfter(error, taskId);
         m_message = status == 409 ? tr("The log needs review.") : tr("Time pending review.");
     }
     if (setBusy) m_busy = false;
@@ -588,6 +589,13 @@ QCoro::Task<> FocusTimerController::_dispatchQueued() {
 }
 
 // ---- review and resolution ----------------------------------------------------------------------------
+
+// A 403 takes the local edit right on the task away, a 404 the task itself. Gives the status.
+std::optional<int> FocusTimerController::_dropAccessAfter(std::exception_ptr error, const QString &taskId) {
+    const std::optional<int> status = focusTimerErrorStatus(error);
+    if (status == 403 || status == 404) m_controller->invalidateFocusTaskAccess(taskId, status == 404);
+    return status;
+}
 
 QCoro::Task<bool> FocusTimerController::review() {
     const std::optional<PendingOperation> op = pendingOperation();
@@ -684,8 +692,7 @@ QCoro::Task<bool> FocusTimerController::review() {
     }
     if (!self) co_return false;
     if (error && _current()) {
-        const std::optional<int> status = focusTimerErrorStatus(error);
-        if (status == 403 || status == 404) m_controller->invalidateFocusTaskAccess(taskId, status == 404);
+        _dropAccessAfter(error, taskId);
         m_message = tr("Couldn't review the time.");
     }
     _notifyIfVisible();
@@ -734,8 +741,7 @@ QCoro::Task<bool> FocusTimerController::resolve() {
     }
     if (!self) co_return false;
     if (error && _current()) {
-        const std::optional<int> status = focusTimerErrorStatus(error);
-        if (status == 403 || status == 404) m_controller->invalidateFocusTaskAccess(taskId, status == 404);
+        _dropAccessAfter(error, taskId);
         m_message = tr("Couldn't save your decision.");
     }
     m_busy = false;

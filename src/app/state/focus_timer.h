@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -135,6 +136,7 @@ private:
     bool _adoptStoredSession();
     void _workspaceChanged();
     void _notifyIfVisible();
+    std::optional<int> _dropAccessAfter(std::exception_ptr error, const QString &taskId);
 
     QPointer<ZidurezController> m_controller;
     QString m_groupId;

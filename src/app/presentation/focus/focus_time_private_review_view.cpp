@@ -101,7 +101,7 @@ private:
 
     void closeDialog() {
         if (!sessionGone() && stepRunning()) return;
-        if (m_route) m_route->pop(std::nullopt);
+        if (auto *route = qobject_cast<MvDialogRoute *>(m_route.data())) route->pop(std::nullopt);
     }
 
     void setTitleText(const QString &text) {
@@ -119,7 +119,7 @@ private:
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const bool gone = sessionGone();
         setTitleText(gone ? PrivateFocusReviewTexts::tr("Session unavailable") : PrivateFocusReviewTexts::tr("Review focus time"));
-        m_close->setEnabled(gone || !stepRunning());
+        m_close->setActionEnabled(gone || !stepRunning());
         const FocusTimePrivateReview &review = *m_review;
         if (gone) {
             for (MvTextLabel *label : {m_duration, m_returned, m_applied, m_status, m_message}) label->hide();
@@ -188,7 +188,8 @@ private:
     }
 
     QPointer<ZidurezController> m_controller;
-    QPointer<MvDialogRoute> m_route;
+    // Held as a plain widget: the filter still hears events while the route's widget part is destroyed.
+    QPointer<QWidget> m_route;
     QString m_epoch;
     std::unique_ptr<FocusTimePrivateReview> m_review;
     bool m_returnedWork = false;

@@ -44,15 +44,15 @@ struct FocusTimerViewTexts {
     Q_DECLARE_TR_FUNCTIONS(FocusTimerBar)
 };
 
-QString modeLabelOf(const FocusSession &s) {
+QString focusModeLabel(const FocusSession &s) {
     if (s.mode() != QLatin1String("pomodoro")) return FocusTimerViewTexts::tr("Free");
     return s.phase() == QLatin1String("break") ? FocusTimerViewTexts::tr("Break") : FocusTimerViewTexts::tr("Focus");
 }
 
-qint64 clockValueOf(const FocusSession &s) { return s.mode() == QLatin1String("pomodoro") ? s.remainingMs() : s.workMs(); }
+qint64 focusClockValue(const FocusSession &s) { return s.mode() == QLatin1String("pomodoro") ? s.remainingMs() : s.workMs(); }
 
 // "Locked": nothing of the session may change now.
-bool timerLocked(const FocusTimerController &t, bool closing) {
+bool focusTimerLocked(const FocusTimerController &t, bool closing) {
     return t.loading() || t.busy() || closing || t.hasPendingRecord();
 }
 
@@ -279,10 +279,14 @@ public:
         refresh();
     }
     void pop() {
-        if (m_route) m_route->pop(std::nullopt);
+        if (auto *route = qobject_cast<MvDialogRoute *>(m_route.data())) route->pop(std::nullopt);
     }
 
-    QSize sizeHint() const override { return QSize(520, std::min(680, 120 + m_body->sizeHint().height())); }
+    QSize sizeHint() const override {
+        const int inner = std::max(1, (width() > 0 ? width() : 520) - 40);
+        const int body = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(inner) : m_body->sizeHint().height();
+        return QSize(520, std::min(720, 36 + 44 + 10 + body));
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -295,6 +299,10 @@ protected:
             }
         }
         return QWidget::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        QTimer::singleShot(0, this, [this] { fitCard(); });
     }
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
@@ -368,7 +376,7 @@ private:
         actions->addWidget(m_log);
         m_reset = new MvIconButton(MvGlyph{}, actionsBox);
         m_reset->setObjectName(QStringLiteral("focus-timer-reset"));
-        m_reset->setChild(new ZidurezIcon(QStringLiteral("rotate-ccw"), 16));
+        m_reset->setChild(new ZidurezIcon(QStringLiteral("rotate-cw"), 16));
         m_reset->setButtonSize(32);
         m_reset->setTooltip(FocusTimerViewTexts::tr("Reset session"));
         m_reset->setOnPressed([this] {
@@ -519,9 +527,9 @@ private:
         }
         setLine(m_reviewRemote, remote, MvText::small(p.textSecondary));
         m_resolve->setVisible(ready);
-        m_resolve->setEnabled(!m_timer->busy());
+        m_resolve->setActionEnabled(!m_timer->busy());
         m_reviewButton->setVisible(!ready);
-        m_reviewButton->setEnabled(!m_timer->busy());
+        m_reviewButton->setActionEnabled(!m_timer->busy());
     }
 
     void refresh() {
@@ -540,10 +548,10 @@ private:
             return;
         }
         const FocusSession &s = t.session();
-        const bool locked = timerLocked(t, m_closing);
+        const bool locked = focusTimerLocked(t, m_closing);
         const bool pomodoro = s.mode() == QLatin1String("pomodoro");
         const bool fresh = !s.running() && s.workMs() == 0;
-        for (MvButton *mode : {m_free, m_pomodoro}) mode->setEnabled(!locked && fresh);
+        for (MvButton *mode : {m_free, m_pomodoro}) mode->setActionEnabled(!locked && fresh);
         m_free->setVariant(pomodoro ? MvButtonVariant::secondary : MvButtonVariant::primary);
         m_pomodoro->setVariant(pomodoro ? MvButtonVariant::primary : MvButtonVariant::secondary);
         setLine(m_description,
@@ -556,10 +564,10 @@ private:
         clockStyle.letterSpacing = -3;
         clockStyle.lineHeight = 1.1;
         m_clock->setStyle(clockStyle);
-        m_clock->setText(focusTimerText(clockValueOf(s)));
+        m_clock->setText(focusTimerText(focusClockValue(s)));
         QString status;
         if (pomodoro) {
-            status = modeLabelOf(s) + QStringLiteral(" · ")
+            status = focusModeLabel(s) + QStringLiteral(" · ")
                      + (s.rounds() == 1 ? FocusTimerViewTexts::tr("1 block completed")
                                         : FocusTimerViewTexts::tr("%1 blocks completed").arg(s.rounds()));
         } else {
@@ -583,13 +591,13 @@ private:
             m_startShowsRunning = int(s.running());
             m_start->setLeading(new ZidurezIcon(s.running() ? QStringLiteral("pause") : QStringLiteral("play"), 14));
         }
-        m_start->setEnabled(!locked);
-        m_log->setEnabled(!locked && t.canRegister());
+        m_start->setActionEnabled(!locked);
+        m_log->setActionEnabled(!locked && t.canRegister());
         m_reset->setActionEnabled(!locked);
         m_discard->setVisible(m_confirmDiscard);
         if (m_confirmDiscard) {
             setLine(m_discardText, FocusTimerViewTexts::tr("You have unlogged time. Discard it?"), MvText::small(p.text));
-            m_discardReset->setEnabled(!locked);
+            m_discardReset->setActionEnabled(!locked);
         }
         refreshReview(p);
         setLine(m_message, t.message(), MvText::small(kFocusWarning));
@@ -605,12 +613,25 @@ private:
                 durable ? std::nullopt
                         : std::optional<QString>(FocusTimerViewTexts::tr("Durable storage isn't available in this session.")),
                 MvText::caption(p.textFaint));
-        m_body->adjustSize();
+        fitCard();
+    }
+
+    // The sheet places the card once; lines that come and go keep it sized to its content.
+    void fitCard() {
+        auto *sheet = qobject_cast<TaskToolSheet *>(parentWidget());
+        if (!sheet || sheet->size().isEmpty()) return;
+        if (QLayout *l = m_body->layout()) l->activate();
+        const int margin = sheet->bottomSheet() ? 0 : 24;
+        const int w = width() > 0 ? width() : std::min(520, sheet->width() - 2 * margin);
+        const int h = std::max(120, std::min(sizeHint().height(), sheet->height() - 2 * margin));
+        const int y = sheet->bottomSheet() ? sheet->height() - h : (sheet->height() - h) / 2;
+        setGeometry((sheet->width() - w) / 2, y, w, h);
     }
 
     QPointer<FocusTimerController> m_timer;
     QPointer<ZidurezController> m_controller;
-    QPointer<MvDialogRoute> m_route;
+    // Held as a plain widget: the filter still hears events while the route's widget part is destroyed.
+    QPointer<QWidget> m_route;
     bool m_confirmDiscard = false;
     bool m_closing = false;
     bool m_saveFailedOnClose = false;
@@ -786,11 +807,11 @@ void FocusTimerBar::refresh() {
     MvTextStyle clock = MvText::title(p.text);
     clock.size = 16;
     m_clock->setStyle(clock);
-    m_clock->setText(focusTimerText(clockValueOf(s)));
+    m_clock->setText(focusTimerText(focusClockValue(s)));
     MvTextStyle mode = MvText::caption(p.textSecondary);
     mode.size = 10;
     m_modeLabel->setStyle(mode);
-    m_modeLabel->setText(modeLabelOf(s));
+    m_modeLabel->setText(focusModeLabel(s));
     m_openArea->setActionEnabled(!t.loading());
     if (m_playShowsRunning != int(s.running())) {
         m_playShowsRunning = int(s.running());

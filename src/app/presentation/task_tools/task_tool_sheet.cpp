@@ -91,6 +91,9 @@ void TaskToolSheet::takeBackdrop() {
     QWidget *window = m_route ? m_route->parentWidget() : nullptr;
     if (!window || size().isEmpty())
         return;
+    // Rendering the window delivers the resize events still pending in it, this sheet's own among
+    // them: the size is taken first so that the nested delivery does not take the picture again.
+    m_backdropSize = size();
     const QImage picture = windowPicture(window, m_route);
     // Blurring at half size keeps a resize cheap; the softness hides the scaling.
     const QImage small = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
