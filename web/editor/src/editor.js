@@ -115,7 +115,7 @@ const Indent = Extension.create({
       const { $from } = state.selection;
       for (let depth = $from.depth; depth > 0; depth -= 1) {
         const node = $from.node(depth);
-        if (node.type.spec.attrs && 'indent' in node.type.spec.attrs) {
+        if ('indent' in node.type.attrs) {
           const indent = Math.max(0, Math.min(5, (node.attrs.indent || 0) + delta));
           if (dispatch) tr.setNodeMarkup($from.before(depth), undefined, Object.assign({}, node.attrs, { indent }));
           return true;
