@@ -8,6 +8,7 @@
 #include "app/presentation/features/flashcards_screen.h"
 #include "app/presentation/features/note_bubble.h"
 #include "app/presentation/features/shared_screen.h"
+#include "app/presentation/features/workflow_page.h"
 #include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -40,6 +41,7 @@ void installViewPages(AppContext *context)
     installNotesThread(context);
     if (ViewPages *pages = ViewPages::of(context)) {
         pages->set(WorkspaceView::focus, makeFocusBoardPage);
+        pages->set(WorkspaceView::flow, makeWorkflowPage);
         pages->set(WorkspaceView::documents, makeDocumentsPage);
         pages->set(WorkspaceView::flashcards, makeFlashcardsPage);
         pages->set(WorkspaceView::blockers, makeBlockersPage);

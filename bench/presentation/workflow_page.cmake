@@ -1,0 +1,1 @@
+zid_bench(bench_workflow_page SOURCES bench_workflow_page.cpp)

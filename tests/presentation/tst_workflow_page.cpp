@@ -1,0 +1,564 @@
+// The Flow page over the demo workspace: filters and sections, the widths that change the list and
+// the cards, reordering by drop, keyboard and selection, and zen mode with its Escape rules.
+
+#include "shell_rig.h"
+
+#include "app/data/fixture_repository.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/features/workflow_model.h"
+#include "app/presentation/features/workflow_page.h"
+#include "app/presentation/features/workflow_rows.h"
+#include "app/presentation/features/workflow_state.h"
+#include "app/presentation/zidurez_app/frame_window.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/task_tools/workflow_zen_prefs.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_text_label.h"
+#include "support/gallery_output.h"
+
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace zidurez::test {
+namespace {
+
+// The demo controller with its Flow, documents and preferences in the test's hands.
+class PageController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::m_data;
+    using ZidurezController::m_prefs;
+    using ZidurezController::m_realtime;
+    using ZidurezController::m_sync;
+    std::optional<bool> mayMutate;
+    bool canMutateWorkflow() const override { return mayMutate ? *mayMutate : ZidurezController::canMutateWorkflow(); }
+};
+
+WorkflowItem flowItem(const QString &type, const QString &id, const QString &section = u"focus"_s,
+                      std::optional<QString> group = std::nullopt)
+{
+    WorkflowItem::Fields f;
+    f.workflowType = type;
+    f.id = id;
+    f.title = type + u' ' + id;
+    f.groupId = std::move(group);
+    f.section = section;
+    return WorkflowItem(std::move(f));
+}
+
+QStringList ids(const std::vector<WorkflowItem> &items)
+{
+    QStringList out;
+    for (const WorkflowItem &item : items) out << item.id();
+    return out;
+}
+
+struct PageRig {
+    ShellRig shell;
+    PageController *controller = nullptr;
+    std::unique_ptr<QWidget> window;
+    WorkspaceFrame *frame = nullptr;
+
+    explicit PageRig(int width = 1200, const QString &layout = u"list"_s)
+    {
+        ZidurezControllerOptions options;
+        options.clock = &shell.clock;
+        auto owned = std::make_unique<PageController>(std::make_shared<FixtureZidurezRepository>(&shell.clock), options);
+        controller = owned.get();
+        shell.context->setController(std::move(owned), true);
+        shell.run(controller->login(QString(), QString()));
+        controller->m_prefs.workflowLayout = layout;
+        installViewPages(shell.context.get());
+        window = std::make_unique<QWidget>();
+        shell.context->environment().install(window.get());
+        FrameWindow::attach(window.get(), nullptr);
+        frame = new WorkspaceFrame(shell.context.get(), controller, true, window.get());
+        resize(width);
+        window->show();
+        frame->setCurrentView(WorkspaceView::flow);
+        shell.settle();
+    }
+    WorkflowPage *page() const { return qobject_cast<WorkflowPage *>(frame->page()); }
+    WorkflowState &state() const { return *WorkflowState::of(frame); }
+    void resize(int width)
+    {
+        window->resize(width, 900);
+        frame->resize(width, 900);
+        shell.settle();
+    }
+    void setItems(std::vector<WorkflowItem> items)
+    {
+        controller->m_data.workflowItems = std::move(items);
+        controller->notifyListeners();
+        shell.settle();
+    }
+    void refresh()
+    {
+        controller->notifyListeners();
+        shell.advance(std::chrono::milliseconds(400));
+    }
+    template <typename W = QWidget>
+    W *find(const QString &name) const
+    {
+        return window->findChild<W *>(name);
+    }
+    QString text(const QString &name) const
+    {
+        auto *label = find<MvTextLabel>(name);
+        return label ? label->text() : u"<none>"_s;
+    }
+    QStringList order() const { return ids(controller->workflowItems()); }
+};
+
+} // namespace
+
+class TestWorkflowPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reachedFromTheViewSwitch();
+    void filters_data();
+    void filters();
+    void deletedGroupPrunedOnlyOnceReady();
+    void sectionsWhenFocusIsFilteredOut();
+    void watchUnsupportedGivesOneTable();
+    void zenCountOfSeven();
+    void listWidths_data();
+    void listWidths();
+    void hiddenStatusNarrowsActions();
+    void cardWidths_data();
+    void cardWidths();
+    void dropOnItselfDoesNothing();
+    void previewCornerDecidesBeforeOrAfter();
+    void keyboardSteps();
+    void dragsAndSelection();
+    void selectedItemsJoinTheTargetSection();
+    void offlineHandles();
+    void zenLimits_data();
+    void zenLimits();
+    void zenEscape();
+    void gallery_data();
+    void gallery();
+};
+
+void TestWorkflowPage::reachedFromTheViewSwitch()
+{
+    PageRig rig;
+    QVERIFY(rig.page());
+    // The demo Flow: five items in one table of "In progress".
+    QCOMPARE(rig.page()->plan().focus.size(), std::size_t(5));
+    QVERIFY(rig.find(u"workflow-row-task-task-2"_s));
+    QCOMPARE(rig.text(u"workflow-section-count-focus"_s), u"5"_s);
+}
+
+// The group and sprint filter, with the items the demo workspace knows: task-1 (group-1, sprint-1),
+// task-2 (group-1), task-5 (group-2, sprint-2), doc-1 (group-1), group-1, sprint-1 (group-1) and a
+// loose task without a group.
+void TestWorkflowPage::filters_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<bool>("exclude");
+    QTest::addColumn<QString>("sprint");
+    QTest::addColumn<bool>("documentsFail");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("hiddenDocuments");
+    QTest::addColumn<QString>("sprintAfter");
+
+    const QStringList all{u"task-1"_s, u"task-2"_s, u"task-5"_s, u"doc-1"_s, u"group-1"_s, u"sprint-1"_s, u"loose"_s};
+    QTest::newRow("no filter, documents failed") << QStringList{} << false << QString() << true << all << false << QString();
+    QTest::newRow("allowed group-1") << QStringList{u"group-1"_s} << false << QString() << false
+                                     << QStringList{u"task-1"_s, u"task-2"_s, u"doc-1"_s, u"group-1"_s, u"sprint-1"_s} << false
+                                     << QString();
+    QTest::newRow("allowed with sprint") << QStringList{u"group-1"_s} << false << u"sprint-1"_s << false
+                                         << QStringList{u"task-1"_s, u"sprint-1"_s} << false << u"sprint-1"_s;
+    QTest::newRow("second group drops the sprint") << QStringList{u"group-1"_s, u"group-2"_s} << false << u"sprint-1"_s << false
+                                                   << QStringList{u"task-1"_s, u"task-2"_s, u"task-5"_s, u"doc-1"_s,
+                                                                  u"group-1"_s, u"sprint-1"_s}
+                                                   << false << QString();
+    QTest::newRow("exclude ignores the sprint") << QStringList{u"group-1"_s} << true << u"sprint-1"_s << false
+                                                << QStringList{u"task-5"_s, u"loose"_s} << false << QString();
+    QTest::newRow("documents not loaded") << QStringList{u"group-1"_s} << false << QString() << true
+                                          << QStringList{u"task-1"_s, u"task-2"_s, u"group-1"_s, u"sprint-1"_s} << true
+                                          << QString();
+}
+
+void TestWorkflowPage::filters()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(bool, exclude);
+    QFETCH(QString, sprint);
+    QFETCH(bool, documentsFail);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, hiddenDocuments);
+    QFETCH(QString, sprintAfter);
+    PageRig rig;
+    if (documentsFail) rig.controller->m_data.documentsError = u"Couldn't load the documents."_s;
+    rig.state().groups = QSet<QString>(groups.begin(), groups.end());
+    rig.state().excludeGroups = exclude;
+    if (!sprint.isEmpty()) rig.state().sprintId = sprint;
+    rig.setItems({flowItem(u"task"_s, u"task-1"_s, u"focus"_s, u"group-1"_s), flowItem(u"task"_s, u"task-2"_s, u"focus"_s, u"group-1"_s),
+                  flowItem(u"task"_s, u"task-5"_s, u"focus"_s, u"group-2"_s), flowItem(u"document"_s, u"doc-1"_s),
+                  flowItem(u"group"_s, u"group-1"_s), flowItem(u"sprint"_s, u"sprint-1"_s, u"focus"_s, u"group-1"_s),
+                  flowItem(u"task"_s, u"loose"_s)});
+    rig.refresh();
+    QCOMPARE(ids(rig.page()->plan().focus), shown);
+    QCOMPARE(rig.page()->plan().hiddenDocuments, hiddenDocuments);
+    QCOMPARE(bool(rig.find(u"workflow-hidden-documents"_s)), hiddenDocuments);
+    QCOMPARE(rig.state().sprintId.value_or(QString()), sprintAfter);
+    // The sprint select stands only for exactly one group in allowed mode.
+    QCOMPARE(bool(rig.find(u"workflow-sprint-"_s + (sprintAfter.isEmpty() ? u"null"_s : sprintAfter))),
+             !exclude && groups.size() == 1);
+}
+
+void TestWorkflowPage::deletedGroupPrunedOnlyOnceReady()
+{
+    PageRig rig;
+    rig.state().groups = {u"group-1"_s, u"gone"_s};
+    rig.controller->m_sync.refreshing = true;
+    rig.refresh();
+    QCOMPARE(int(rig.state().groups.size()), 2);
+    rig.controller->m_sync.refreshing = false;
+    rig.refresh();
+    QCOMPARE(rig.state().groups, QSet<QString>{u"group-1"_s});
+}
+
+void TestWorkflowPage::sectionsWhenFocusIsFilteredOut()
+{
+    PageRig rig(1200, u"cards"_s);
+    rig.state().groups = {u"group-2"_s};
+    rig.setItems({flowItem(u"task"_s, u"task-1"_s, u"focus"_s, u"group-1"_s),
+                  flowItem(u"task"_s, u"task-5"_s, u"watch"_s, u"group-2"_s)});
+    rig.refresh();
+    auto *watch = rig.find(u"workflow-section-watch"_s);
+    auto *focus = rig.find(u"workflow-section-focus"_s);
+    QVERIFY(watch && focus);
+    // "On the radar" stands above, "In progress" is an empty drop zone with its hint.
+    QVERIFY(watch->mapTo(rig.window.get(), QPoint()).y() < focus->mapTo(rig.window.get(), QPoint()).y());
+    QCOMPARE(rig.text(u"workflow-section-hint-focus"_s), u"Drag here what you’re working on"_s);
+    QCOMPARE(rig.text(u"workflow-section-count-focus"_s), u"0"_s);
+}
+
+void TestWorkflowPage::watchUnsupportedGivesOneTable()
+{
+    PageRig rig;
+    rig.controller->m_prefs.workflowWatchAvailable = false;
+    rig.setItems({flowItem(u"task"_s, u"task-1"_s), flowItem(u"task"_s, u"task-2"_s, u"watch"_s)});
+    rig.refresh();
+    QVERIFY(!rig.find(u"workflow-section-header-focus"_s));
+    QVERIFY(!rig.find(u"workflow-section-header-watch"_s));
+    QCOMPARE(int(rig.window->findChildren<WorkflowTable *>().size()), 1);
+    QCOMPARE(ids(rig.page()->plan().focus), (QStringList{u"task-1"_s, u"task-2"_s}));
+}
+
+void TestWorkflowPage::zenCountOfSeven()
+{
+    PageRig rig;
+    std::vector<WorkflowItem> items;
+    for (int i = 0; i < 7; ++i) items.push_back(flowItem(u"task"_s, u"t%1"_s.arg(i)));
+    rig.setItems(items);
+    rig.frame->setZenMode(true);
+    rig.refresh();
+    QCOMPARE(rig.text(u"workflow-section-count-focus"_s), u"3 of 7"_s);
+    auto *header = rig.find<WorkflowSectionHeader>(u"workflow-section-header-focus"_s);
+    QCOMPARE(header->semanticsLabel(), u"In progress, 3 of 7 items"_s);
+}
+
+void TestWorkflowPage::listWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("fullColumns");
+    QTest::newRow("799") << 799 << false << false;
+    QTest::newRow("800") << 800 << true << false;
+    QTest::newRow("1099") << 1099 << true << false;
+    QTest::newRow("1100") << 1100 << true << true;
+}
+
+void TestWorkflowPage::listWidths()
+{
+    QFETCH(int, width);
+    QFETCH(bool, header);
+    QFETCH(bool, fullColumns);
+    PageRig rig(width);
+    rig.refresh();
+    QCOMPARE(bool(rig.find(u"workflow-list-header"_s)), header);
+    QCOMPARE(bool(rig.find(u"workflow-column-progress"_s)), fullColumns);
+    QCOMPARE(bool(rig.find(u"workflow-column-due"_s)), fullColumns);
+    // Narrow rows carry the number under the grip; wide ones beside it.
+    auto *handle = rig.find<QWidget>(u"workflow-handle-task-task-2"_s);
+    QVERIFY(handle);
+    QCOMPARE(handle->width(), header ? 52 : 24);
+    // Below 1100 the due date moves under the title (task-1 is due in the demo).
+    QCOMPARE(bool(rig.find(u"workflow-row-due-task-1"_s)), !fullColumns);
+}
+
+void TestWorkflowPage::hiddenStatusNarrowsActions()
+{
+    PageRig rig(1200);
+    rig.controller->m_prefs.workflowHiddenColumns = {u"status"_s};
+    rig.refresh();
+    auto *actions = rig.find<MvTextLabel>(u"workflow-column-actions"_s);
+    QVERIFY(actions);
+    QCOMPARE(actions->text(), u"Actions"_s);
+    QCOMPARE(actions->width(), 64);
+}
+
+void TestWorkflowPage::cardWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("timeline");
+    QTest::newRow("639") << 639 << false;
+    QTest::newRow("640") << 640 << true;
+}
+
+void TestWorkflowPage::cardWidths()
+{
+    QFETCH(int, width);
+    QFETCH(bool, timeline);
+    PageRig rig(width, u"cards"_s);
+    rig.refresh();
+    QCOMPARE(bool(rig.find(u"workflow-card-task-2"_s)), timeline);
+    QCOMPARE(bool(rig.find(u"workflow-card-narrow-task-2"_s)), !timeline);
+    QCOMPARE(bool(rig.find(u"workflow-notes-tab-task-2"_s)), !timeline);
+    // The position number moves from the circle to the handle.
+    QCOMPARE(rig.find(u"workflow-handle-task-task-2"_s)->width(), timeline ? 28 : 40);
+}
+
+void TestWorkflowPage::dropOnItselfDoesNothing()
+{
+    PageRig rig;
+    const QStringList before = rig.order();
+    const WorkflowRef self(u"task"_s, u"task-2"_s);
+    rig.page()->moveWorkflow(self, self, true);
+    // A selected item dropped on another selected one is the same case.
+    rig.state().selection = {self, WorkflowRef(u"document"_s, u"doc-1"_s)};
+    rig.page()->moveWorkflow(self, WorkflowRef(u"document"_s, u"doc-1"_s), false);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QCOMPARE(rig.order(), before);
+    QCOMPARE(int(rig.state().selection.size()), 2);
+}
+
+void TestWorkflowPage::previewCornerDecidesBeforeOrAfter()
+{
+    PageRig rig;
+    std::vector<bool> seen;
+    WorkflowDrop drop(nullptr, true, [&](const WorkflowRef &, bool after) { seen.push_back(after); });
+    drop.resize(300, 60);
+    const WorkflowRef ref(u"task"_s, u"task-1"_s);
+    drop.dropAt(ref, QPointF(10, 29.9));
+    drop.dropAt(ref, QPointF(10, 30));
+    drop.dropAt(ref, QPointF(10, 59));
+    QCOMPARE(seen, (std::vector<bool>{false, true, true}));
+    WorkflowDrop disabled(nullptr, false, [&](const WorkflowRef &, bool) { seen.push_back(false); });
+    disabled.dropAt(ref, QPointF(0, 0));
+    QCOMPARE(seen.size(), std::size_t(3));
+}
+
+void TestWorkflowPage::keyboardSteps()
+{
+    PageRig rig;
+    rig.setItems({flowItem(u"task"_s, u"task-1"_s), flowItem(u"task"_s, u"task-2"_s), flowItem(u"task"_s, u"task-3"_s),
+                  flowItem(u"task"_s, u"task-4"_s), flowItem(u"task"_s, u"task-5"_s)});
+    // The demo repository keeps its own order: give it ours.
+    rig.shell.run(rig.controller->clearWorkflow());
+    for (int i = 1; i <= 5; ++i) {
+        WorkflowChange add;
+        add.item = WorkflowRef(u"task"_s, u"task-%1"_s.arg(i));
+        add.position = i - 1;
+        rig.shell.run(rig.controller->_workflowAction(u"add"_s, add));
+    }
+    rig.refresh();
+    QCOMPARE(rig.order(), (QStringList{u"task-1"_s, u"task-2"_s, u"task-3"_s, u"task-4"_s, u"task-5"_s}));
+    auto *first = rig.find<QWidget>(u"workflow-handle-task-task-1"_s);
+    QVERIFY(first);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Up, Qt::AltModifier);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QCOMPARE(rig.order().first(), u"task-1"_s);
+    // Items 2 and 3 selected: Alt+Down on 2 moves both, in Flow order, after 4.
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-3"_s), WorkflowRef(u"task"_s, u"task-2"_s)};
+    rig.refresh();
+    auto *second = rig.find<QWidget>(u"workflow-handle-task-task-2"_s);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Down, Qt::AltModifier);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QCOMPARE(rig.order(), (QStringList{u"task-1"_s, u"task-4"_s, u"task-2"_s, u"task-3"_s, u"task-5"_s}));
+    QVERIFY(rig.state().selection.isEmpty());
+    // A held key does not repeat the move.
+    auto *fifth = rig.find<QWidget>(u"workflow-handle-task-task-5"_s);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier, QString(), true);
+    QCoreApplication::sendEvent(fifth, &repeat);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QCOMPARE(rig.order().last(), u"task-5"_s);
+}
+
+void TestWorkflowPage::dragsAndSelection()
+{
+    PageRig rig;
+    const QStringList before = rig.order(); // task-2, doc-1, sprint-1, group-1, task-1
+    // An unselected item dragged while others are selected moves alone; the selection empties anyway.
+    rig.state().selection = {WorkflowRef(u"group"_s, u"group-1"_s), WorkflowRef(u"sprint"_s, u"sprint-1"_s)};
+    rig.page()->moveWorkflow(WorkflowRef(u"task"_s, u"task-1"_s), WorkflowRef(u"task"_s, u"task-2"_s), false);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QCOMPARE(rig.order(), (QStringList{u"task-1"_s, u"task-2"_s, u"doc-1"_s, u"sprint-1"_s, u"group-1"_s}));
+    QVERIFY(rig.state().selection.isEmpty());
+    Q_UNUSED(before);
+    // A long press on a document toggles it in and out of the selection.
+    const WorkflowItem doc = flowItem(u"document"_s, u"doc-1"_s);
+    rig.page()->longPress(doc, nullptr);
+    QCOMPARE(int(rig.state().selection.size()), 1);
+    rig.page()->longPress(doc, nullptr);
+    QVERIFY(rig.state().selection.isEmpty());
+    // A bulk menu gets the selected tasks and counts the rest as left unchanged.
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-2"_s), WorkflowRef(u"document"_s, u"doc-1"_s)};
+    const std::optional<TaskBulkSelection> bulk = rig.page()->bulkSelection(flowItem(u"task"_s, u"task-2"_s));
+    QVERIFY(bulk);
+    QCOMPARE(bulk->tasks.size(), std::size_t(1));
+    QCOMPARE(bulk->others, 1);
+    bulk->onTrashed({u"task-2"_s});
+    QCOMPARE(rig.state().selection, (QList<WorkflowRef>{WorkflowRef(u"document"_s, u"doc-1"_s)}));
+}
+
+void TestWorkflowPage::selectedItemsJoinTheTargetSection()
+{
+    PageRig rig;
+    // Move task-1 to the radar first.
+    rig.shell.run(rig.controller->moveWorkflowToSection({WorkflowRef(u"task"_s, u"task-1"_s)}, u"watch"_s));
+    rig.refresh();
+    // task-1 (radar) and doc-1 (in progress) selected, dropped next to group-1 (in progress).
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-1"_s), WorkflowRef(u"document"_s, u"doc-1"_s)};
+    rig.page()->moveWorkflow(WorkflowRef(u"task"_s, u"task-1"_s), WorkflowRef(u"group"_s, u"group-1"_s), true);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    for (const WorkflowItem &item : rig.controller->workflowItems()) QCOMPARE(item.section(), u"focus"_s);
+    QCOMPARE(rig.order(), (QStringList{u"task-2"_s, u"sprint-1"_s, u"group-1"_s, u"doc-1"_s, u"task-1"_s}));
+}
+
+void TestWorkflowPage::offlineHandles()
+{
+    PageRig rig;
+    rig.controller->mayMutate = false;
+    rig.refresh();
+    auto *handle = rig.find<WorkflowHandle>(u"workflow-handle-task-task-2"_s);
+    QVERIFY(handle);
+    QCOMPARE(handle->toolTip(), u"Reordering unavailable"_s);
+    QVERIFY(!handle->draggable());
+    const QStringList before = rig.order();
+    handle->setFocus();
+    QTest::keyClick(handle, Qt::Key_Down, Qt::AltModifier);
+    rig.page()->moveWorkflowToSection({WorkflowRef(u"task"_s, u"task-2"_s)}, u"watch"_s);
+    rig.shell.advance(std::chrono::milliseconds(300));
+    QCOMPARE(rig.order(), before);
+    QCOMPARE(rig.controller->workflowItems().front().section(), u"focus"_s);
+}
+
+void TestWorkflowPage::zenLimits_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("fewer");
+    QTest::addColumn<bool>("more");
+    QTest::addColumn<int>("fewerStores");
+    QTest::newRow("five, default") << 5 << 3 << u"3"_s << true << true << 2;
+    QTest::newRow("limit one") << 5 << 1 << u"1"_s << false << true << 1;
+    QTest::newRow("two left by a filter") << 2 << 3 << u"2"_s << true << false << 1;
+    QTest::newRow("no items") << 0 << 3 << u"0"_s << false << false << 3;
+}
+
+void TestWorkflowPage::zenLimits()
+{
+    QFETCH(int, items);
+    QFETCH(int, limit);
+    QFETCH(QString, value);
+    QFETCH(bool, fewer);
+    QFETCH(bool, more);
+    QFETCH(int, fewerStores);
+    PageRig rig;
+    WorkflowZenPrefs &prefs = rig.shell.context->workflowZen();
+    prefs.setLimit(limit);
+    std::vector<WorkflowItem> list;
+    for (int i = 0; i < items; ++i) list.push_back(flowItem(u"task"_s, u"t%1"_s.arg(i)));
+    rig.setItems(list);
+    rig.frame->setZenMode(true);
+    rig.refresh();
+    QCOMPARE(rig.text(u"zen-limit-value"_s), value);
+    auto *dec = rig.find<MvPressable>(u"zen-limit-dec"_s);
+    auto *inc = rig.find<MvPressable>(u"zen-limit-inc"_s);
+    QCOMPARE(dec->isActive(), fewer);
+    QCOMPARE(inc->isActive(), more);
+    QCOMPARE(int(rig.page()->plan().focus.size()), std::min(items, limit));
+    if (fewer) {
+        dec->activate();
+        rig.refresh();
+    }
+    QCOMPARE(prefs.limit(), fewerStores);
+}
+
+void TestWorkflowPage::zenEscape()
+{
+    PageRig rig;
+    rig.frame->setZenMode(true);
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-2"_s)};
+    rig.refresh();
+    QVERIFY(rig.page()->selectionBar());
+    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    rig.shell.settle();
+    QVERIFY(rig.state().selection.isEmpty());
+    QVERIFY(rig.frame->zenMode());
+    // Under a dialog, Escape belongs to the dialog.
+    MvDialogRoute *route = MvDialogRoute::open(rig.page(), [](MvDialogRoute &) { return new MvDialog(u"Open"_s); });
+    QVERIFY(route);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.frame, &escape);
+    rig.shell.settle();
+    QVERIFY(rig.frame->zenMode());
+    route->pop();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    rig.shell.settle();
+    QVERIFY(!rig.frame->zenMode());
+    // Outside zen a selection goes on the first Escape, and a second one does nothing more.
+    rig.state().selection = {WorkflowRef(u"task"_s, u"task-2"_s)};
+    rig.refresh();
+    rig.page()->setFocus();
+    QTest::keyClick(rig.page(), Qt::Key_Escape);
+    QVERIFY(rig.state().selection.isEmpty());
+}
+
+void TestWorkflowPage::gallery_data()
+{
+    addGalleryRows();
+}
+
+void TestWorkflowPage::gallery()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    PageRig rig(1200, u"cards"_s);
+    rig.shell.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
+    rig.shell.run(rig.controller->updateTheme(theme));
+    rig.frame->retranslate();
+    rig.frame->setCurrentView(WorkspaceView::flow);
+    rig.refresh();
+    const QString name = language + u'-' + theme;
+    saveToGallery(rig.window.get(), u"flow-cards-"_s + name);
+    rig.controller->m_prefs.workflowLayout = u"list"_s;
+    rig.refresh();
+    saveToGallery(rig.window.get(), u"flow-list-"_s + name);
+    rig.controller->m_prefs.workflowLayout = u"cards"_s;
+    rig.frame->setZenMode(true);
+    rig.refresh();
+    saveToGallery(rig.window.get(), u"flow-zen-"_s + name);
+}
+
+} // namespace zidurez::test
+
+QTEST_MAIN(zidurez::test::TestWorkflowPage)
+#include "tst_workflow_page.moc"
