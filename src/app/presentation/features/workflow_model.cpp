@@ -6,6 +6,7 @@
 #include "app/state/zidurez_controller.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace zidurez {
 
 namespace {
 
-using WfT = WorkflowTexts;
 
 const QString &modelWatchSection() { return WorkflowSection::watch(); }
 
@@ -168,7 +168,7 @@ std::optional<int> workflowStepTarget(const std::vector<WorkflowItem> &items, in
 
 QString workflowSectionTitle(const QString &section)
 {
-    return section == modelWatchSection() ? WfT::t("On the radar") : WfT::t("In progress");
+    return section == modelWatchSection() ? QCoreApplication::translate("WorkflowPage", "On the radar") : QCoreApplication::translate("WorkflowPage", "In progress");
 }
 
 QString workflowOtherSection(const QString &section)
@@ -178,7 +178,7 @@ QString workflowOtherSection(const QString &section)
 
 QString workflowSectionCount(int shown, int total)
 {
-    if (shown < total) return WfT::t("%1 of %2").arg(shown).arg(total);
+    if (shown < total) return QCoreApplication::translate("WorkflowPage", "%1 of %2").arg(shown).arg(total);
     return QString::number(shown);
 }
 
@@ -186,31 +186,31 @@ QString workflowSectionLabel(const QString &section, int shown, int total)
 {
     const QString title = workflowSectionTitle(section);
     if (shown < total) {
-        return WfT::t("%1, %2 of %3 %4").arg(title).arg(shown).arg(total).arg(total == 1 ? WfT::t("item") : WfT::t("items"));
+        return QCoreApplication::translate("WorkflowPage", "%1, %2 of %3 %4").arg(title).arg(shown).arg(total).arg(total == 1 ? QCoreApplication::translate("WorkflowPage", "item") : QCoreApplication::translate("WorkflowPage", "items"));
     }
-    return WfT::t("%1, %2 %3").arg(title).arg(shown).arg(shown == 1 ? WfT::t("item") : WfT::t("items"));
+    return QCoreApplication::translate("WorkflowPage", "%1, %2 %3").arg(title).arg(shown).arg(shown == 1 ? QCoreApplication::translate("WorkflowPage", "item") : QCoreApplication::translate("WorkflowPage", "items"));
 }
 
 QString workflowTypeName(const QString &type)
 {
-    if (type == u"document") return WfT::t("Document");
-    if (type == u"group") return WfT::t("Group");
-    if (type == u"sprint") return WfT::t("Sprint");
-    return WfT::t("Task");
+    if (type == u"document") return QCoreApplication::translate("WorkflowPage", "Document");
+    if (type == u"group") return QCoreApplication::translate("WorkflowPage", "Group");
+    if (type == u"sprint") return QCoreApplication::translate("WorkflowPage", "Sprint");
+    return QCoreApplication::translate("WorkflowPage", "Task");
 }
 
 QString workflowHeaderCount(int count)
 {
-    if (count == 1) return WfT::t("1 item in order");
-    return WfT::t("%1 items in order").arg(count);
+    if (count == 1) return QCoreApplication::translate("WorkflowPage", "1 item in order");
+    return QCoreApplication::translate("WorkflowPage", "%1 items in order").arg(count);
 }
 
 QString workflowUnavailableMessage(const QString &type)
 {
-    if (type == u"sprint") return WfT::t("This sprint is no longer available or you don’t have permission.");
-    if (type == u"group") return WfT::t("This group is no longer available or you don’t have permission.");
-    if (type == u"document") return WfT::t("This document is no longer available or you don’t have permission.");
-    return WfT::t("This item is no longer available or you don’t have permission.");
+    if (type == u"sprint") return QCoreApplication::translate("WorkflowPage", "This sprint is no longer available or you don’t have permission.");
+    if (type == u"group") return QCoreApplication::translate("WorkflowPage", "This group is no longer available or you don’t have permission.");
+    if (type == u"document") return QCoreApplication::translate("WorkflowPage", "This document is no longer available or you don’t have permission.");
+    return QCoreApplication::translate("WorkflowPage", "This item is no longer available or you don’t have permission.");
 }
 
 // ---- colours -------------------------------------------------------------------------------------
@@ -263,11 +263,11 @@ std::optional<WorkflowDeadline> workflowDeadline(const std::optional<QString> &d
     WorkflowDeadline chip;
     chip.days = int(today.daysTo(date));
     const int d = chip.days;
-    if (d == -1) chip.text = WfT::t("Yesterday");
-    else if (d < -1) chip.text = WfT::t("%1 days ago").arg(-d);
-    else if (d == 0) chip.text = WfT::t("Today");
-    else if (d == 1) chip.text = WfT::t("Tomorrow");
-    else chip.text = WfT::t("In %1 days").arg(d);
+    if (d == -1) chip.text = QCoreApplication::translate("WorkflowPage", "Yesterday");
+    else if (d < -1) chip.text = QCoreApplication::translate("WorkflowPage", "%1 days ago").arg(-d);
+    else if (d == 0) chip.text = QCoreApplication::translate("WorkflowPage", "Today");
+    else if (d == 1) chip.text = QCoreApplication::translate("WorkflowPage", "Tomorrow");
+    else chip.text = QCoreApplication::translate("WorkflowPage", "In %1 days").arg(d);
     if (d <= 0) chip.color = QColor(0xFFD0443A);
     else if (d <= 7) chip.color = QColor(0xFFC98A1B);
     else chip.color = palette.textSecondary;

@@ -26,13 +26,6 @@ class WorkflowState;
 class ZidurezController;
 struct ZidurezPalette;
 
-// The Flow's texts, under one translation context.
-class WorkflowTexts {
-    Q_DECLARE_TR_FUNCTIONS(WorkflowPage)
-public:
-    static QString t(const char *source) { return tr(source); }
-};
-
 // What one build of the page shows.
 struct WorkflowPlan {
     // "In progress" as shown (limited in zen mode) and its whole filtered count.

@@ -27,6 +27,7 @@
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,7 +44,6 @@ namespace zidurez {
 
 namespace {
 
-using WfT = WorkflowTexts;
 
 constexpr MvGlyph kPageFlowGlyph{0xE425};
 constexpr MvGlyph kPageWatchGlyph{0xE0BA};
@@ -124,7 +124,7 @@ QCoro::Task<> pageRemoveRefs(QPointer<WorkflowPage> page, QList<WorkflowRef> ref
     const bool ok = co_await std::move(write);
     if (!page || !controller) co_return;
     if (ok) page->clearSelection();
-    else toast.show(controller->workflowActionError().value_or(WfT::t("Couldn’t update the Flow.")), MvTone::danger);
+    else toast.show(controller->workflowActionError().value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t update the Flow.")), MvTone::danger);
 }
 
 // The "Move to" entry of the item menus; the selection goes along.
@@ -199,7 +199,7 @@ WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
     m_column->addWidget(m_headerChrome);
     QPointer<WorkspaceFrame> owner(frame);
     {
-        auto *review = new MvButton(WfT::t("Review pending Flow change"), m_content);
+        auto *review = new MvButton(QCoreApplication::translate("WorkflowPage", "Review pending Flow change"), m_content);
         review->setObjectName(QStringLiteral("workflow-review"));
         review->setVariant(MvButtonVariant::ghost);
         review->setSize(MvButtonSize::md);
@@ -219,7 +219,7 @@ WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
         text->setStyle(MvText::small(QColor(0xFFC98A1B)));
         text->setMaxLines(3);
         row->addWidget(text, 1);
-        auto *retry = new MvButton(WfT::t("Retry"), m_errorLine);
+        auto *retry = new MvButton(QCoreApplication::translate("WorkflowPage", "Retry"), m_errorLine);
         retry->setObjectName(QStringLiteral("workflow-error-retry"));
         retry->setVariant(MvButtonVariant::ghost);
         retry->setSize(MvButtonSize::sm);
@@ -252,6 +252,10 @@ WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
 }
 
 WorkflowPage::~WorkflowPage() = default;
+
+WorkspaceFrame *WorkflowPage::frame() const { return m_frame; }
+ZidurezController *WorkflowPage::controller() const { return m_controller; }
+WorkflowState *WorkflowPage::state() const { return m_state; }
 
 void WorkflowPage::scheduleRefresh()
 {
@@ -384,7 +388,7 @@ QCoro::Task<> WorkflowPage::runMove(QPointer<WorkflowPage> self, QList<WorkflowR
         co_return;
     }
     const std::optional<QString> error = controller->workflowActionError() ? controller->workflowActionError() : controller->workflowError();
-    toast.show(error.value_or(WfT::t("Couldn’t reorder Flow.")), MvTone::danger);
+    toast.show(error.value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t reorder Flow.")), MvTone::danger);
 }
 
 void WorkflowPage::moveWorkflowStep(const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index, int delta)
@@ -416,7 +420,7 @@ QCoro::Task<> WorkflowPage::runSectionMove(QPointer<WorkflowPage> self, QList<Wo
     }
     if (!controller->workflowWatchSupported()) co_return;
     const std::optional<QString> error = controller->workflowActionError() ? controller->workflowActionError() : controller->workflowError();
-    toast.show(error.value_or(WfT::t("Couldn’t move the item in Flow.")), MvTone::danger);
+    toast.show(error.value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t move the item in Flow.")), MvTone::danger);
 }
 
 void WorkflowPage::toggleSelection(const WorkflowItem &item)
@@ -450,7 +454,7 @@ std::vector<TaskMenuExtra> WorkflowPage::sectionExtras(const WorkflowItem &item)
     if (!m_controller || !m_controller->workflowWatchSupported()) return {};
     const QString other = workflowOtherSection(item.section());
     TaskMenuExtra extra;
-    extra.label = WfT::t("Move to %1").arg(workflowSectionTitle(other));
+    extra.label = QCoreApplication::translate("WorkflowPage", "Move to %1").arg(workflowSectionTitle(other));
     extra.icon = other == WorkflowSection::watch() ? kPageWatchGlyph : kPageFocusGlyph;
     extra.enabled = enabled();
     QPointer<WorkflowPage> self(this);
@@ -512,12 +516,12 @@ QCoro::Task<> WorkflowPage::confirmClearWorkflow()
     const std::optional<QString> userId = controller->user() ? std::optional<QString>(controller->user()->id()) : std::nullopt;
     const PageToast toast = PageToast::of(this);
     MvConfirmOptions options;
-    options.cancelLabel = WfT::t("Cancel");
+    options.cancelLabel = QCoreApplication::translate("WorkflowPage", "Cancel");
     options.destructive = true;
-    auto ask = showMvConfirm(this, WfT::t("Clear Flow?"),
-                             WfT::t("All links in your Flow will be removed, including ones that aren’t shown. Your tasks, "
+    auto ask = showMvConfirm(this, QCoreApplication::translate("WorkflowPage", "Clear Flow?"),
+                             QCoreApplication::translate("WorkflowPage", "All links in your Flow will be removed, including ones that aren’t shown. Your tasks, "
                                   "documents, groups, and sprints will be kept."),
-                             WfT::t("Clear Flow"), options);
+                             QCoreApplication::translate("WorkflowPage", "Clear Flow"), options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || !controller) co_return;
     // Only for the same signed-in user, and only while the Flow may change.
@@ -531,7 +535,7 @@ QCoro::Task<> WorkflowPage::confirmClearWorkflow()
         co_return;
     }
     const std::optional<QString> error = controller->workflowActionError() ? controller->workflowActionError() : controller->workflowError();
-    toast.show(error.value_or(WfT::t("Couldn’t clear Flow.")), MvTone::danger);
+    toast.show(error.value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t clear Flow.")), MvTone::danger);
 }
 
 void WorkflowPage::setZenLimit(int limit)
@@ -662,7 +666,7 @@ void WorkflowPage::rebuildBody()
     }
     if (mode == u"empty") {
         if (!m_stateView) {
-            m_stateView = new EmptyView(kPageFlowGlyph, WfT::t("There are no items in your Flow."), m_bodyBox);
+            m_stateView = new EmptyView(kPageFlowGlyph, QCoreApplication::translate("WorkflowPage", "There are no items in your Flow."), m_bodyBox);
             m_stateView->setObjectName(QStringLiteral("workflow-empty-view"));
         }
         m_body->addWidget(m_stateView);
@@ -773,14 +777,14 @@ void WorkflowPage::rebuildOverlays()
             row->setContentsMargins(24, 12, 24, 16);
             row->setSpacing(0);
             const ZidurezPalette pal = ZidurezPalette::of(this);
-            auto *countLabel = new MvTextLabel(count == 1 ? WfT::t("1 selected") : WfT::t("%1 selected").arg(count), bar);
+            auto *countLabel = new MvTextLabel(count == 1 ? QCoreApplication::translate("WorkflowPage", "1 selected") : QCoreApplication::translate("WorkflowPage", "%1 selected").arg(count), bar);
             countLabel->setObjectName(QStringLiteral("workflow-selection-count"));
             countLabel->setStyle(MvText::label(pal.text));
             countLabel->setMaxLines(1);
             row->addWidget(countLabel);
             if (windowWidth() >= 600) {
                 row->addSpacing(12);
-                auto *hint = new MvTextLabel(WfT::t("Drag the handle to move them together"), bar);
+                auto *hint = new MvTextLabel(QCoreApplication::translate("WorkflowPage", "Drag the handle to move them together"), bar);
                 hint->setStyle(MvText::caption(pal.textSecondary));
                 hint->setMaxLines(1);
                 row->addWidget(hint, 1);
@@ -789,7 +793,7 @@ void WorkflowPage::rebuildOverlays()
             }
             row->addSpacing(12);
             QPointer<WorkflowPage> self(this);
-            auto *remove = new MvButton(WfT::t("Remove"), bar);
+            auto *remove = new MvButton(QCoreApplication::translate("WorkflowPage", "Remove"), bar);
             remove->setObjectName(QStringLiteral("workflow-selection-remove"));
             remove->setVariant(MvButtonVariant::danger);
             remove->setSize(MvButtonSize::sm);
@@ -799,7 +803,7 @@ void WorkflowPage::rebuildOverlays()
             });
             row->addWidget(remove);
             row->addSpacing(6);
-            auto *cancel = new MvButton(WfT::t("Cancel"), bar);
+            auto *cancel = new MvButton(QCoreApplication::translate("WorkflowPage", "Cancel"), bar);
             cancel->setObjectName(QStringLiteral("workflow-selection-cancel"));
             cancel->setVariant(MvButtonVariant::ghost);
             cancel->setSize(MvButtonSize::sm);

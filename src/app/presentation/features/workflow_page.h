@@ -58,9 +58,9 @@ public:
     // Builds the page again from the frame's Flow state and the controller.
     void refresh();
 
-    WorkspaceFrame *frame() const { return m_frame; }
-    ZidurezController *controller() const { return m_controller; }
-    WorkflowState *state() const { return m_state; }
+    WorkspaceFrame *frame() const;
+    ZidurezController *controller() const;
+    WorkflowState *state() const;
     const WorkflowPlan &plan() const { return m_plan; }
     WorkflowEntryHooks &hooks() { return m_hooks; }
 

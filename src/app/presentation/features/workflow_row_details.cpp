@@ -24,6 +24,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -37,7 +38,6 @@ namespace zidurez {
 
 namespace {
 
-using WfT = WorkflowTexts;
 
 MvTextLabel *detailLabel(const QString &text, const MvTextStyle &style, QWidget *parent, int maxLines = 1)
 {
@@ -159,7 +159,7 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
     const ZidurezPalette palette = ZidurezPalette::of(parent);
     if (counts.total == 0) {
         if (isTask) return nullptr;
-        auto *none = detailLabel(WfT::t("No tasks"), MvText::caption(palette.textFaint), parent);
+        auto *none = detailLabel(QCoreApplication::translate("WorkflowPage", "No tasks"), MvText::caption(palette.textFaint), parent);
         none->setObjectName(QStringLiteral("workflow-progress-none"));
         return none;
     }
@@ -167,8 +167,8 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
     progress->setObjectName(QStringLiteral("workflow-progress-") + item.workflowType() + u'-' + item.id());
     progress->setColors(palette.accent, palette.border);
     if (isTask) progress->setEffects(workflowEffects(controller), AiEffectRegistry::subtaskProgressKey(item.id()));
-    progress->setToolTip(isTask ? WfT::t("%1 of %2 subtasks completed").arg(counts.done).arg(counts.total)
-                                : WfT::t("%1 of %2 tasks completed").arg(counts.done).arg(counts.total));
+    progress->setToolTip(isTask ? QCoreApplication::translate("WorkflowPage", "%1 of %2 subtasks completed").arg(counts.done).arg(counts.total)
+                                : QCoreApplication::translate("WorkflowPage", "%1 of %2 tasks completed").arg(counts.done).arg(counts.total));
     const int total = counts.total;
     const bool listTasks = !isTask && !barWidth;
     const QString countKey = QStringLiteral("workflow-subtasks-count-") + item.id();
@@ -206,7 +206,7 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
         }
         const int p = int(std::lround(fraction * 100));
         if (percent) {
-            percent->setText(listTasks ? WfT::t("%1/%2 tasks · %3%").arg(shown).arg(total).arg(p)
+            percent->setText(listTasks ? QCoreApplication::translate("WorkflowPage", "%1/%2 tasks · %3%").arg(shown).arg(total).arg(p)
                                        : QStringLiteral("%1%").arg(p));
         }
         if (count) count->setText(QStringLiteral("%1/%2").arg(shown).arg(total));
@@ -407,8 +407,8 @@ QWidget *workflowSubtasksSwitch(bool on, bool zen, std::function<void()> toggle,
     auto *pill = new MvPressable(box);
     pill->setObjectName(zen ? QStringLiteral("zen-subtasks-toggle") : QStringLiteral("workflow-subtasks-toggle"));
     pill->setFixedHeight(32);
-    pill->setToolTip(on ? WfT::t("Collapse all subtasks") : WfT::t("Expand all subtasks"));
-    pill->setSemanticsLabel(WfT::t("Show subtasks"));
+    pill->setToolTip(on ? QCoreApplication::translate("WorkflowPage", "Collapse all subtasks") : QCoreApplication::translate("WorkflowPage", "Expand all subtasks"));
+    pill->setSemanticsLabel(QCoreApplication::translate("WorkflowPage", "Show subtasks"));
     pill->setOnTap(std::move(toggle));
     pill->setBuilder([pill](QPainter &p, const QRectF &rect, const MvPressState &state) {
         const ZidurezPalette palette = ZidurezPalette::of(pill);
@@ -422,7 +422,7 @@ QWidget *workflowSubtasksSwitch(bool on, bool zen, std::function<void()> toggle,
     row->setSpacing(6);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
     row->addWidget(new ZidurezIcon(QStringLiteral("list"), 14, palette.textSecondary, {}, pill));
-    auto *text = detailLabel(WfT::t("Subtasks"), MvText::small(palette.textSecondary), pill);
+    auto *text = detailLabel(QCoreApplication::translate("WorkflowPage", "Subtasks"), MvText::small(palette.textSecondary), pill);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text);
     auto *sw = new MvSwitch(on, pill);
@@ -441,14 +441,14 @@ QWidget *workflowNotesPreview(ZidurezController *controller, const WorkflowItem 
     const bool ai = item.noteOriginKind() == u"agent";
     QString author;
     if (ai) {
-        author = WfT::t("AI");
+        author = QCoreApplication::translate("WorkflowPage", "AI");
         const std::optional<WorkflowNote> latest = controller->latestNote(item.workflowType(), item.id());
         if (latest && latest->originKind() == u"agent" && latest->createdAt() == item.noteCreatedAt()) {
             author = noteAuthorLabel(*latest, controller->user() ? std::optional<QString>(controller->user()->id())
                                                                  : std::nullopt);
         }
     } else {
-        author = item.noteAuthor() && !item.noteAuthor()->isEmpty() ? *item.noteAuthor() : WfT::t("User");
+        author = item.noteAuthor() && !item.noteAuthor()->isEmpty() ? *item.noteAuthor() : QCoreApplication::translate("WorkflowPage", "User");
     }
     const ZidurezPalette palette = ZidurezPalette::of(parent);
     QPointer<ZidurezController> owner(controller);
@@ -492,7 +492,7 @@ QWidget *workflowNotesButton(ZidurezController *controller, const WorkflowItem &
 {
     auto *button = new NotesBubbleButton(controller, item.workflowType(), item.id(),
                                          badge ? NoteBubbleStyle::badge : NoteBubbleStyle::header,
-                                         WfT::t("Notes for %1").arg(item.title()), true, parent);
+                                         QCoreApplication::translate("WorkflowPage", "Notes for %1").arg(item.title()), true, parent);
     button->setObjectName(QStringLiteral("workflow-notes-") + item.id());
     return button;
 }

@@ -24,6 +24,7 @@
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -41,7 +42,6 @@ namespace zidurez {
 
 namespace {
 
-using WfT = WorkflowTexts;
 
 constexpr int kRowWide = 800;
 constexpr int kRowFull = 1100;
@@ -405,7 +405,7 @@ QString rowDocumentPreview(const ZidurezController &controller, const QString &i
         }
         return text.left(end);
     }
-    return WfT::t("No content");
+    return QCoreApplication::translate("WorkflowPage", "No content");
 }
 
 std::optional<QString> rowCardUrgency(const ZidurezController &controller, const WorkflowItem &item, const TaskItem *task)
@@ -661,7 +661,7 @@ QWidget *rowCard(WorkflowPage &page, int index, const std::vector<WorkflowItem> 
     if (page.windowWidth() < kRowCardsWide) {
         QWidget *surface = rowCardSurface(page, index, items, false);
         auto *bubble = new NotesBubbleButton(page.controller(), item.workflowType(), item.id(), NoteBubbleStyle::tab,
-                                             WfT::t("Notes for %1").arg(item.title()), true);
+                                             QCoreApplication::translate("WorkflowPage", "Notes for %1").arg(item.title()), true);
         bubble->setObjectName(QStringLiteral("workflow-notes-tab-") + item.id());
         auto *anchored = new NoteTabAnchor(surface, bubble, 14);
         auto *frame = new RowCardFrame(anchored, nullptr, 0, 11, zen ? 16 : 12, nullptr);
@@ -769,8 +769,8 @@ WorkflowHandle::WorkflowHandle(WorkflowPage *page, const WorkflowItem &item, std
     setFixedSize(int(options.width), int(options.height));
     setFocusPolicy(Qt::StrongFocus);
     m_enabled = page && page->enabled();
-    setToolTip(m_enabled ? WfT::t("Reorder %1. Use Alt and the arrow keys to move").arg(item.title())
-                         : WfT::t("Reordering unavailable"));
+    setToolTip(m_enabled ? QCoreApplication::translate("WorkflowPage", "Reorder %1. Use Alt and the arrow keys to move").arg(item.title())
+                         : QCoreApplication::translate("WorkflowPage", "Reordering unavailable"));
     setCursor(m_enabled ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (m_enabled) {
         auto *gesture = new DragGesture(this);
@@ -971,13 +971,13 @@ QString WorkflowTable::signatureOf(int index) const
     const QString &type = item.workflowType();
     if (type == u"document") {
         for (const TaskDocument &d : controller.documents())
-            if (d.id() == item.id()) related = jsonText(d.toJson());
+            if (d.id() == item.id()) related = QString::fromStdString(jsonText(d.toJson()));
     } else if (type == u"group" || type == u"sprint") {
         const WorkflowProgressCounts counts = workflowProgressCounts(controller, item, task);
         related = QStringLiteral("%1/%2").arg(counts.done).arg(counts.total);
         if (type == u"group") {
             for (const TaskGroup &g : controller.groups())
-                if (g.id() == item.id()) related += jsonText(g.toJson());
+                if (g.id() == item.id()) related += QString::fromStdString(jsonText(g.toJson()));
         }
     }
     QStringList hidden(m_page->hiddenColumns().begin(), m_page->hiddenColumns().end());
@@ -1043,12 +1043,12 @@ void WorkflowTable::rebuildHeader()
         row->addWidget(label, width > 0 ? 0 : 1);
     };
     column(QStringLiteral("#"), QStringLiteral("position"), 52);
-    column(WfT::t("Title"), QStringLiteral("title"), 0);
-    if (!hidden.contains(QStringLiteral("group"))) column(WfT::t("Group"), QStringLiteral("group"), 150);
-    if (full && !hidden.contains(QStringLiteral("progress"))) column(WfT::t("Progress"), QStringLiteral("progress"), 110);
-    if (full && !hidden.contains(QStringLiteral("due"))) column(WfT::t("Due"), QStringLiteral("due"), 125);
+    column(QCoreApplication::translate("WorkflowPage", "Title"), QStringLiteral("title"), 0);
+    if (!hidden.contains(QStringLiteral("group"))) column(QCoreApplication::translate("WorkflowPage", "Group"), QStringLiteral("group"), 150);
+    if (full && !hidden.contains(QStringLiteral("progress"))) column(QCoreApplication::translate("WorkflowPage", "Progress"), QStringLiteral("progress"), 110);
+    if (full && !hidden.contains(QStringLiteral("due"))) column(QCoreApplication::translate("WorkflowPage", "Due"), QStringLiteral("due"), 125);
     const bool status = !hidden.contains(QStringLiteral("status"));
-    column(status ? WfT::t("Status / Actions") : WfT::t("Actions"), QStringLiteral("actions"), status ? 124 : 64);
+    column(status ? QCoreApplication::translate("WorkflowPage", "Status / Actions") : QCoreApplication::translate("WorkflowPage", "Actions"), QStringLiteral("actions"), status ? 124 : 64);
     m_layout->insertWidget(0, m_header);
 }
 
@@ -1158,11 +1158,11 @@ void WorkflowSectionHeader::setOptions(Options options)
 QString WorkflowSectionHeader::hintText() const
 {
     if (m_options.empty && !m_options.collapsed) {
-        return m_options.section == WorkflowSection::watch() ? WfT::t("Drag here what you want to keep an eye on")
-                                                             : WfT::t("Drag here what you’re working on");
+        return m_options.section == WorkflowSection::watch() ? QCoreApplication::translate("WorkflowPage", "Drag here what you want to keep an eye on")
+                                                             : QCoreApplication::translate("WorkflowPage", "Drag here what you’re working on");
     }
     if (m_options.section == WorkflowSection::watch() && !m_options.collapsed && window() && window()->width() >= kRowCardsWide)
-        return WfT::t("To watch, without working on it");
+        return QCoreApplication::translate("WorkflowPage", "To watch, without working on it");
     return {};
 }
 
@@ -1308,8 +1308,8 @@ public:
     {
         setObjectName(QStringLiteral("workflow-empty-watch"));
         setFixedHeight(28);
-        setToolTip(WfT::t("Drag here what you want to keep an eye on"));
-        setAccessibleName(WfT::t("On the radar, 0 items"));
+        setToolTip(QCoreApplication::translate("WorkflowPage", "Drag here what you want to keep an eye on"));
+        setAccessibleName(QCoreApplication::translate("WorkflowPage", "On the radar, 0 items"));
         auto *target = new DragTarget(this);
         target->accepts = [this](const DragPayload &payload, QPoint) {
             return payload.kind == QLatin1String(kWorkflowDragKind) && m_page && m_page->enabled();
@@ -1326,7 +1326,7 @@ public:
         row->setSpacing(6);
         m_icon = new ZidurezIcon(QStringLiteral("eye"), 13, std::nullopt, {}, this);
         row->addWidget(m_icon);
-        m_title = rowLabel(WfT::t("On the radar"), MvText::caption(QColor()), this);
+        m_title = rowLabel(QCoreApplication::translate("WorkflowPage", "On the radar"), MvText::caption(QColor()), this);
         row->addWidget(m_title);
         m_count = rowLabel(QStringLiteral("0"), MvText::caption(QColor()), this);
         m_count->setObjectName(QStringLiteral("workflow-section-count-watch"));

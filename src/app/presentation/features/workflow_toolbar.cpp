@@ -26,6 +26,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,7 +35,6 @@ namespace zidurez {
 
 namespace {
 
-using WfT = WorkflowTexts;
 
 constexpr MvGlyph kBarFlowGlyph{0xE425};
 constexpr MvGlyph kBarCardsGlyph{0xE0FF};
@@ -71,7 +71,7 @@ QCoro::Task<> barSaveSections(QPointer<WorkflowPage> page, QSet<QString> section
     auto save = controller->updateWorkflowHiddenSections(std::move(sections));
     const bool ok = co_await std::move(save);
     if (ok || !page || !controller) co_return;
-    toast.show(controller->settingsError().value_or(WfT::t("Couldn’t save the sections.")), MvTone::danger);
+    toast.show(controller->settingsError().value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t save the sections.")), MvTone::danger);
 }
 
 QCoro::Task<> barSaveColumns(QPointer<WorkflowPage> page, QSet<QString> columns)
@@ -82,7 +82,7 @@ QCoro::Task<> barSaveColumns(QPointer<WorkflowPage> page, QSet<QString> columns)
     auto save = controller->updateWorkflowHiddenColumns(std::move(columns));
     const bool ok = co_await std::move(save);
     if (ok || !page || !controller) co_return;
-    toast.show(controller->settingsError().value_or(WfT::t("Couldn’t save the columns.")), MvTone::danger);
+    toast.show(controller->settingsError().value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t save the columns.")), MvTone::danger);
 }
 
 QCoro::Task<> barSaveLayout(QPointer<ZidurezController> controller, QString layout)
@@ -122,8 +122,8 @@ QWidget *barSectionsMenu(WorkflowPage &page)
     }
     QPointer<WorkflowPage> owner(&page);
     auto *menu = new MvMenuButton(items, [](std::function<void()> open) {
-        MvButton *trigger = barButton(WfT::t("Sections"), QStringLiteral("workflow-sections-menu"), kBarSectionsGlyph, std::move(open));
-        trigger->setToolTip(WfT::t("Show or hide tables"));
+        MvButton *trigger = barButton(QCoreApplication::translate("WorkflowPage", "Sections"), QStringLiteral("workflow-sections-menu"), kBarSectionsGlyph, std::move(open));
+        trigger->setToolTip(QCoreApplication::translate("WorkflowPage", "Show or hide tables"));
         return trigger;
     });
     menu->setOnSelected([owner](const QVariant &value) {
@@ -140,9 +140,9 @@ QWidget *barColumnsMenu(WorkflowPage &page)
 {
     const QSet<QString> hidden = page.controller()->workflowHiddenColumns();
     const QList<std::pair<QString, QString>> columns = {
-        {QStringLiteral("group"), WfT::t("Group / Sprint")}, {QStringLiteral("progress"), WfT::t("Progress")},
-        {QStringLiteral("due"), WfT::t("Due")},              {QStringLiteral("status"), WfT::t("Status")},
-        {QStringLiteral("tags"), WfT::t("Tags")}};
+        {QStringLiteral("group"), QCoreApplication::translate("WorkflowPage", "Group / Sprint")}, {QStringLiteral("progress"), QCoreApplication::translate("WorkflowPage", "Progress")},
+        {QStringLiteral("due"), QCoreApplication::translate("WorkflowPage", "Due")},              {QStringLiteral("status"), QCoreApplication::translate("WorkflowPage", "Status")},
+        {QStringLiteral("tags"), QCoreApplication::translate("WorkflowPage", "Tags")}};
     QList<MvMenuItem> items;
     for (const auto &[name, label] : columns) {
         MvMenuItem item;
@@ -154,8 +154,8 @@ QWidget *barColumnsMenu(WorkflowPage &page)
     }
     QPointer<WorkflowPage> owner(&page);
     auto *menu = new MvMenuButton(items, [](std::function<void()> open) {
-        MvButton *trigger = barButton(WfT::t("Columns"), QStringLiteral("workflow-columns-menu"), kBarColumnsGlyph, std::move(open));
-        trigger->setToolTip(WfT::t("Columns"));
+        MvButton *trigger = barButton(QCoreApplication::translate("WorkflowPage", "Columns"), QStringLiteral("workflow-columns-menu"), kBarColumnsGlyph, std::move(open));
+        trigger->setToolTip(QCoreApplication::translate("WorkflowPage", "Columns"));
         return trigger;
     });
     menu->setOnSelected([owner](const QVariant &value) {
@@ -180,7 +180,7 @@ QWidget *barToolbar(WorkflowPage &page)
 
     auto *layout = new MvSegmented<QString>(bar);
     layout->setObjectName(QStringLiteral("workflow-layout"));
-    layout->setSegments({{QStringLiteral("cards"), WfT::t("Cards"), kBarCardsGlyph}, {QStringLiteral("list"), WfT::t("List"), kBarListGlyph}});
+    layout->setSegments({{QStringLiteral("cards"), QCoreApplication::translate("WorkflowPage", "Cards"), kBarCardsGlyph}, {QStringLiteral("list"), QCoreApplication::translate("WorkflowPage", "List"), kBarListGlyph}});
     layout->setSelected(page.cards() ? QStringLiteral("cards") : QStringLiteral("list"));
     QPointer<ZidurezController> ctl(&controller);
     layout->setOnChangedVariant([ctl](const QVariant &value) { detach(barSaveLayout(ctl, value.toString())); });
@@ -193,7 +193,7 @@ QWidget *barToolbar(WorkflowPage &page)
         }, bar));
     }
     QPointer<WorkspaceFrame> frame(page.frame());
-    wrap->addWidget(barButton(WfT::t("Zen mode"), QStringLiteral("zen-enter"), kBarZenGlyph, [frame] {
+    wrap->addWidget(barButton(QCoreApplication::translate("WorkflowPage", "Zen mode"), QStringLiteral("zen-enter"), kBarZenGlyph, [frame] {
         if (frame) frame->setZenMode(true);
     }));
     auto *filter = barButton(workflowGroupFilterText(int(state.groups.size()), state.excludeGroups),
@@ -207,7 +207,7 @@ QWidget *barToolbar(WorkflowPage &page)
         QList<MvMenuItem> options;
         MvMenuItem all;
         all.value = QString();
-        all.label = WfT::t("All sprints");
+        all.label = QCoreApplication::translate("WorkflowPage", "All sprints");
         options << all;
         for (const Sprint &sprint : controller.sprints()) {
             if (sprint.groupId() != group) continue;
@@ -218,7 +218,7 @@ QWidget *barToolbar(WorkflowPage &page)
         }
         auto *select = new MvSelect(options, bar);
         select->setObjectName(QStringLiteral("workflow-sprint-") + state.sprintId.value_or(QStringLiteral("null")));
-        select->setLabel(WfT::t("Sprint"));
+        select->setLabel(QCoreApplication::translate("WorkflowPage", "Sprint"));
         select->setFixedWidth(200);
         select->setValue(state.sprintId.value_or(QString()));
         QPointer<WorkflowState> st(&state);
@@ -252,9 +252,9 @@ public:
         auto *chipRow = new QHBoxLayout(chips);
         chipRow->setContentsMargins(0, 0, 0, 0);
         chipRow->setSpacing(8);
-        m_allowed = new MvChip(WfT::t("Allowed"), chips);
+        m_allowed = new MvChip(QCoreApplication::translate("WorkflowPage", "Allowed"), chips);
         m_allowed->setObjectName(QStringLiteral("workflow-filter-allowed"));
-        m_excluded = new MvChip(WfT::t("Excluded"), chips);
+        m_excluded = new MvChip(QCoreApplication::translate("WorkflowPage", "Excluded"), chips);
         m_excluded->setObjectName(QStringLiteral("workflow-filter-excluded"));
         for (MvChip *chip : {m_allowed, m_excluded}) {
             chip->setTone(MvTone::violet);
@@ -269,7 +269,7 @@ public:
         m_search = new MvTextController({}, this);
         MvTextFieldOptions options;
         options.controller = m_search;
-        options.label = WfT::t("Search project");
+        options.label = QCoreApplication::translate("WorkflowPage", "Search project");
         options.prefixIcon = kBarSearchGlyph;
         auto *field = new MvTextField(options, this);
         field->setObjectName(QStringLiteral("workflow-filter-search"));
@@ -297,8 +297,8 @@ public:
         MvTextStyle hint = MvText::small(ZidurezPalette::of(this).textSecondary);
         hint.size = 12;
         m_hint->setStyle(hint);
-        m_hint->setText(state.excludeGroups ? WfT::t("Hide the checked groups and show the rest.")
-                                            : WfT::t("Show only the checked groups. With no selection, all groups are shown."));
+        m_hint->setText(state.excludeGroups ? QCoreApplication::translate("WorkflowPage", "Hide the checked groups and show the rest.")
+                                            : QCoreApplication::translate("WorkflowPage", "Show only the checked groups. With no selection, all groups are shown."));
         while (QLayoutItem *item = m_listLayout->takeAt(0)) {
             if (item->widget()) item->widget()->deleteLater();
             delete item;
@@ -363,15 +363,15 @@ private:
 
 QWidget *groupFilterDialog(WorkflowPage *page, MvRouteBarrier &route)
 {
-    auto *dialog = new MvDialog(WfT::t("Group filter"));
+    auto *dialog = new MvDialog(QCoreApplication::translate("WorkflowPage", "Group filter"));
     dialog->setObjectName(QStringLiteral("workflow-group-filter-dialog"));
     auto *body = new GroupFilterBody(page, dialog);
     dialog->setBody(body);
-    MvButton *clear = barButton(WfT::t("Clear"), QStringLiteral("workflow-filter-clear"), kBarTrashGlyph, [body] { body->clear(); },
+    MvButton *clear = barButton(QCoreApplication::translate("WorkflowPage", "Clear"), QStringLiteral("workflow-filter-clear"), kBarTrashGlyph, [body] { body->clear(); },
                                   MvButtonVariant::ghost);
     clear->setIcon(std::nullopt);
     MvRouteBarrier *r = &route;
-    MvButton *done = barButton(WfT::t("Done"), QStringLiteral("workflow-filter-done"), kBarCheckGlyph, [r] { r->pop(); },
+    MvButton *done = barButton(QCoreApplication::translate("WorkflowPage", "Done"), QStringLiteral("workflow-filter-done"), kBarCheckGlyph, [r] { r->pop(); },
                                  MvButtonVariant::primary);
     done->setIcon(std::nullopt);
     dialog->setActions({clear, done});
@@ -382,10 +382,10 @@ QWidget *groupFilterDialog(WorkflowPage *page, MvRouteBarrier &route)
 
 QString workflowGroupFilterText(int checked, bool exclude)
 {
-    if (checked == 0) return WfT::t("All groups");
-    if (exclude) return WfT::t("Exclude: %1").arg(checked);
-    if (checked == 1) return WfT::t("1 group selected");
-    return WfT::t("%1 groups selected").arg(checked);
+    if (checked == 0) return QCoreApplication::translate("WorkflowPage", "All groups");
+    if (exclude) return QCoreApplication::translate("WorkflowPage", "Exclude: %1").arg(checked);
+    if (checked == 1) return QCoreApplication::translate("WorkflowPage", "1 group selected");
+    return QCoreApplication::translate("WorkflowPage", "%1 groups selected").arg(checked);
 }
 
 QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget> anchor)
@@ -428,9 +428,9 @@ QWidget *workflowHeaderBlock(WorkflowPage &page)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 18);
     column->setSpacing(0);
-    auto *header = new MvPageHeader(WfT::t("Flow"), block);
+    auto *header = new MvPageHeader(QCoreApplication::translate("WorkflowPage", "Flow"), block);
     header->setObjectName(QStringLiteral("workflow-header"));
-    header->setOverline(WfT::t("Work order"));
+    header->setOverline(QCoreApplication::translate("WorkflowPage", "Work order"));
     header->setIcon(kBarFlowGlyph);
     header->setSubtitle(workflowHeaderCount(plan.headerCount));
     QList<QWidget *> actions;
@@ -441,11 +441,11 @@ QWidget *workflowHeaderBlock(WorkflowPage &page)
         actions << suggestions;
     }
     QPointer<WorkflowPage> owner(&page);
-    MvButton *clear = barButton(WfT::t("Clear Flow"), QStringLiteral("workflow-clear"), kBarTrashGlyph, [owner] {
+    MvButton *clear = barButton(QCoreApplication::translate("WorkflowPage", "Clear Flow"), QStringLiteral("workflow-clear"), kBarTrashGlyph, [owner] {
         if (owner) detach(owner->confirmClearWorkflow());
     });
     clear->setActionEnabled(page.enabled());
-    if (compact) clear->setToolTip(WfT::t("Clear Flow"));
+    if (compact) clear->setToolTip(QCoreApplication::translate("WorkflowPage", "Clear Flow"));
     actions << clear;
     header->setActions(actions);
     auto *bottom = new QWidget;
@@ -457,7 +457,7 @@ QWidget *workflowHeaderBlock(WorkflowPage &page)
     column->addWidget(header);
     if (plan.hiddenDocuments) {
         column->addSpacing(12);
-        auto *notice = new MvTextLabel(WfT::t("Some documents aren’t shown because their groups are unavailable."), block);
+        auto *notice = new MvTextLabel(QCoreApplication::translate("WorkflowPage", "Some documents aren’t shown because their groups are unavailable."), block);
         notice->setObjectName(QStringLiteral("workflow-hidden-documents"));
         notice->setStyle(MvText::small(QColor(0xFFC98A1B)));
         notice->setMaxLines(3);

@@ -7,6 +7,7 @@
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,7 +18,6 @@ namespace zidurez {
 
 namespace {
 
-using WfT = WorkflowTexts;
 
 constexpr MvGlyph kZenMinusGlyph{0xE11C};
 constexpr MvGlyph kZenPlusGlyph{0xE13D};
@@ -157,7 +157,7 @@ QWidget *workflowZenControls(const ZenControlsOptions &options, QWidget *parent)
     pillLayout->setSpacing(0);
     const int shown = options.shownLimit;
     const auto setLimit = options.setLimit;
-    pillLayout->addWidget(zenControlButton(kZenMinusGlyph, 30, 14, QStringLiteral("zen-limit-dec"), WfT::t("Show fewer tasks"),
+    pillLayout->addWidget(zenControlButton(kZenMinusGlyph, 30, 14, QStringLiteral("zen-limit-dec"), QCoreApplication::translate("WorkflowPage", "Show fewer tasks"),
                                     shown >= 2, [setLimit, shown] { if (setLimit) setLimit(shown - 1); }, pill));
     auto *value = new MvTextLabel(QString::number(shown), pill);
     value->setObjectName(QStringLiteral("zen-limit-value"));
@@ -165,15 +165,15 @@ QWidget *workflowZenControls(const ZenControlsOptions &options, QWidget *parent)
     value->setAlignment(Qt::AlignCenter);
     value->setFixedWidth(26);
     pillLayout->addWidget(value);
-    pillLayout->addWidget(zenControlButton(kZenPlusGlyph, 30, 14, QStringLiteral("zen-limit-inc"), WfT::t("Show more tasks"),
+    pillLayout->addWidget(zenControlButton(kZenPlusGlyph, 30, 14, QStringLiteral("zen-limit-inc"), QCoreApplication::translate("WorkflowPage", "Show more tasks"),
                                     shown < options.focusCount, [setLimit, shown] { if (setLimit) setLimit(shown + 1); },
                                     pill));
     layout->addWidget(pill);
     if (options.subtasksSwitch) layout->addWidget(options.subtasksSwitch);
     layout->addWidget(zenControlButton(kZenTimerGlyph, 32, 15, QStringLiteral("zen-timer-toggle"),
-                                options.showTimer ? WfT::t("Hide timer") : WfT::t("Show timer"), true, options.toggleTimer,
+                                options.showTimer ? QCoreApplication::translate("WorkflowPage", "Hide timer") : QCoreApplication::translate("WorkflowPage", "Show timer"), true, options.toggleTimer,
                                 row));
-    layout->addWidget(zenControlButton(kZenExitGlyph, 32, 15, QStringLiteral("zen-exit"), WfT::t("Exit Zen mode (Esc)"), true,
+    layout->addWidget(zenControlButton(kZenExitGlyph, 32, 15, QStringLiteral("zen-exit"), QCoreApplication::translate("WorkflowPage", "Exit Zen mode (Esc)"), true,
                                 options.exit, row));
     return row;
 }
