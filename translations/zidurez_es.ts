@@ -7722,6 +7722,381 @@
     </message>
 </context>
 <context>
+    <name>WorkflowPage</name>
+    <message>
+        <source>On the radar</source>
+        <translation>En el radar</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>%1, %2 of %3 %4</source>
+        <translation>%1, %2 de %3 %4</translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation>elemento</translation>
+    </message>
+    <message>
+        <source>items</source>
+        <translation>elementos</translation>
+    </message>
+    <message>
+        <source>%1, %2 %3</source>
+        <translation>%1, %2 %3</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>1 item in order</source>
+        <translation>1 elemento en orden</translation>
+    </message>
+    <message>
+        <source>%1 items in order</source>
+        <translation>%1 elementos en orden</translation>
+    </message>
+    <message>
+        <source>This sprint is no longer available or you don’t have permission.</source>
+        <translation>Este sprint ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>This group is no longer available or you don’t have permission.</source>
+        <translation>Este grupo ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>This document is no longer available or you don’t have permission.</source>
+        <translation>Este documento ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>This item is no longer available or you don’t have permission.</source>
+        <translation>Este elemento ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>Yesterday</source>
+        <translation>Ayer</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>Hace %1 días</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Mañana</translation>
+    </message>
+    <message>
+        <source>In %1 days</source>
+        <translation>En %1 días</translation>
+    </message>
+    <message>
+        <source>Couldn’t update the Flow.</source>
+        <translation>No se pudo actualizar el flujo.</translation>
+    </message>
+    <message>
+        <source>Review pending Flow change</source>
+        <translation>Revisar cambio pendiente del flujo</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Couldn’t reorder Flow.</source>
+        <translation>No se pudo ordenar el flujo.</translation>
+    </message>
+    <message>
+        <source>Couldn’t move the item in Flow.</source>
+        <translation>No se pudo mover en el flujo.</translation>
+    </message>
+    <message>
+        <source>Move to %1</source>
+        <translation>Mover a %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Clear Flow?</source>
+        <translation>¿Limpiar flujo de trabajo?</translation>
+    </message>
+    <message>
+        <source>All links in your Flow will be removed, including ones that aren’t shown. Your tasks, documents, groups, and sprints will be kept.</source>
+        <translation>Se quitarán todos los enlaces de tu flujo, incluidos los que no se muestran. Las tareas, documentos, grupos y sprints se conservarán.</translation>
+    </message>
+    <message>
+        <source>Clear Flow</source>
+        <translation>Limpiar flujo</translation>
+    </message>
+    <message>
+        <source>Couldn’t clear Flow.</source>
+        <translation>No se pudo limpiar el flujo.</translation>
+    </message>
+    <message>
+        <source>There are no items in your Flow.</source>
+        <translation>No hay elementos en tu flujo de trabajo.</translation>
+    </message>
+    <message>
+        <source>1 selected</source>
+        <translation>1 seleccionado</translation>
+    </message>
+    <message>
+        <source>%1 selected</source>
+        <translation>%1 seleccionados</translation>
+    </message>
+    <message>
+        <source>Drag the handle to move them together</source>
+        <translation>Arrastra el asa para moverlos juntos</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>No tasks</source>
+        <translation>Sin tareas</translation>
+    </message>
+    <message>
+        <source>%1 of %2 subtasks completed</source>
+        <translation>%1 de %2 subtareas completadas</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tasks completed</source>
+        <translation>%1 de %2 tareas completadas</translation>
+    </message>
+    <message>
+        <source>%1/%2 tasks · %3%</source>
+        <translation>%1/%2 tareas · %3%</translation>
+    </message>
+    <message>
+        <source>Collapse all subtasks</source>
+        <translation>Plegar todas las subtareas</translation>
+    </message>
+    <message>
+        <source>Expand all subtasks</source>
+        <translation>Desplegar todas las subtareas</translation>
+    </message>
+    <message>
+        <source>Show subtasks</source>
+        <translation>Mostrar subtareas</translation>
+    </message>
+    <message>
+        <source>Subtasks</source>
+        <translation>Subtareas</translation>
+    </message>
+    <message>
+        <source>AI</source>
+        <translation>IA</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Notes for %1</source>
+        <translation>Notas de %1</translation>
+    </message>
+    <message>
+        <source>No content</source>
+        <translation>Sin contenido</translation>
+    </message>
+    <message>
+        <source>Reorder %1. Use Alt and the arrow keys to move</source>
+        <translation>Reordenar %1. Alt y flechas para mover</translation>
+    </message>
+    <message>
+        <source>Reordering unavailable</source>
+        <translation>Ordenación no disponible</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progreso</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Vencimiento</translation>
+    </message>
+    <message>
+        <source>Status / Actions</source>
+        <translation>Estado / Acciones</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Acciones</translation>
+    </message>
+    <message>
+        <source>Drag here what you want to keep an eye on</source>
+        <translation>Arrastra aquí lo que quieras vigilar</translation>
+    </message>
+    <message>
+        <source>Drag here what you’re working on</source>
+        <translation>Arrastra aquí lo que estés trabajando</translation>
+    </message>
+    <message>
+        <source>To watch, without working on it</source>
+        <translation>Para vigilar, sin trabajar en ello</translation>
+    </message>
+    <message>
+        <source>On the radar, 0 items</source>
+        <translation>En el radar, 0 elementos</translation>
+    </message>
+    <message>
+        <source>Couldn’t save the sections.</source>
+        <translation>No se pudieron guardar las secciones.</translation>
+    </message>
+    <message>
+        <source>Couldn’t save the columns.</source>
+        <translation>No se pudieron guardar las columnas.</translation>
+    </message>
+    <message>
+        <source>Sections</source>
+        <translation>Secciones</translation>
+    </message>
+    <message>
+        <source>Show or hide tables</source>
+        <translation>Mostrar u ocultar tablas</translation>
+    </message>
+    <message>
+        <source>Group / Sprint</source>
+        <translation>Grupo / Sprint</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Columnas</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Tarjetas</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Zen mode</source>
+        <translation>Modo Zen</translation>
+    </message>
+    <message>
+        <source>All sprints</source>
+        <translation>Todos los sprints</translation>
+    </message>
+    <message>
+        <source>Allowed</source>
+        <translation>Permitidos</translation>
+    </message>
+    <message>
+        <source>Excluded</source>
+        <translation>Excluidos</translation>
+    </message>
+    <message>
+        <source>Search project</source>
+        <translation>Buscar proyecto</translation>
+    </message>
+    <message>
+        <source>Hide the checked groups and show the rest.</source>
+        <translation>Ocultar los grupos marcados y mostrar el resto.</translation>
+    </message>
+    <message>
+        <source>Show only the checked groups. With no selection, all groups are shown.</source>
+        <translation>Mostrar solo los grupos marcados. Sin selección se muestran todos.</translation>
+    </message>
+    <message>
+        <source>Group filter</source>
+        <translation>Filtro de grupos</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>Todos los grupos</translation>
+    </message>
+    <message>
+        <source>Exclude: %1</source>
+        <translation>Excluir: %1</translation>
+    </message>
+    <message>
+        <source>1 group selected</source>
+        <translation>1 grupo seleccionado</translation>
+    </message>
+    <message>
+        <source>%1 groups selected</source>
+        <translation>%1 grupos seleccionados</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Flujo de Trabajo</translation>
+    </message>
+    <message>
+        <source>Work order</source>
+        <translation>Orden de trabajo</translation>
+    </message>
+    <message>
+        <source>Some documents aren’t shown because their groups are unavailable.</source>
+        <translation>Algunos documentos no se muestran porque sus grupos no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Show fewer tasks</source>
+        <translation>Ver menos tareas</translation>
+    </message>
+    <message>
+        <source>Show more tasks</source>
+        <translation>Ver más tareas</translation>
+    </message>
+    <message>
+        <source>Hide timer</source>
+        <translation>Ocultar temporizador</translation>
+    </message>
+    <message>
+        <source>Show timer</source>
+        <translation>Mostrar temporizador</translation>
+    </message>
+    <message>
+        <source>Exit Zen mode (Esc)</source>
+        <translation>Salir del modo zen (Esc)</translation>
+    </message>
+</context>
+<context>
     <name>WorkflowSuggestionTexts</name>
     <message>
         <source>Group</source>
