@@ -4,7 +4,6 @@
 #include "shell_rig.h"
 
 #include "app/data/fixture_repository.h"
-#include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/features/workflow_model.h"
 #include "app/presentation/features/workflow_page.h"
 #include "app/presentation/features/workflow_rows.h"
@@ -65,7 +64,8 @@ struct PageRig {
     std::unique_ptr<QWidget> window;
     WorkspaceFrame *frame = nullptr;
 
-    explicit PageRig(int width = 1200, const QString &layout = u"list"_s)
+    explicit PageRig(int width = 1200, const QString &layout = u"list"_s, const QString &language = u"en"_s)
+        : shell(QStringList{language})
     {
         ZidurezControllerOptions options;
         options.clock = &shell.clock;
@@ -507,7 +507,7 @@ void TestWorkflowPage::zenEscape()
     rig.state().selection = {WorkflowRef(u"task"_s, u"task-2"_s)};
     rig.refresh();
     QVERIFY(rig.page()->selectionBar());
-    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    QTest::keyClick(rig.frame, Qt::Key_Escape);
     rig.shell.settle();
     QVERIFY(rig.state().selection.isEmpty());
     QVERIFY(rig.frame->zenMode());
@@ -521,7 +521,7 @@ void TestWorkflowPage::zenEscape()
     QVERIFY(rig.frame->zenMode());
     route->pop();
     rig.shell.advance(std::chrono::milliseconds(400));
-    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    QTest::keyClick(rig.frame, Qt::Key_Escape);
     rig.shell.settle();
     QVERIFY(!rig.frame->zenMode());
     // Outside zen a selection goes on the first Escape, and a second one does nothing more.
@@ -541,11 +541,8 @@ void TestWorkflowPage::gallery()
 {
     QFETCH(QString, theme);
     QFETCH(QString, language);
-    PageRig rig(1200, u"cards"_s);
-    rig.shell.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
-    rig.shell.run(rig.controller->updateTheme(theme));
-    rig.frame->retranslate();
-    rig.frame->setCurrentView(WorkspaceView::flow);
+    PageRig rig(1200, u"cards"_s, language);
+    paintAsFrame(rig.shell, rig.window.get(), theme);
     rig.refresh();
     const QString name = language + u'-' + theme;
     saveToGallery(rig.window.get(), u"flow-cards-"_s + name);
