@@ -150,6 +150,7 @@ private slots:
 void TestWorkflowPage::reachedFromTheViewSwitch()
 {
     PageRig rig;
+    rig.refresh();
     QVERIFY(rig.page());
     // The demo Flow: five items in one table of "In progress".
     QCOMPARE(rig.page()->plan().focus.size(), std::size_t(5));

@@ -1293,7 +1293,10 @@ void WorkflowSectionBlock::setItems(std::vector<WorkflowItem> items, int total, 
     }
     m_table->setItems(std::move(items), true);
     const bool show = !collapsed && !empty;
-    m_factor.animateTo(show ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
+    // A block seen for the first time shows its body as it stands; later changes reveal or fold it.
+    if (!m_shown) m_factor.jumpTo(show ? 1 : 0);
+    else m_factor.animateTo(show ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
+    m_shown = true;
     m_reveal->setFactor(empty ? 0 : m_factor.value());
     updateGeometry();
 }

@@ -232,6 +232,7 @@ private:
     MvSliverReveal *m_reveal = nullptr;
     QWidget *m_revealBox = nullptr;
     MvValueAnim m_factor;
+    bool m_shown = false;
 };
 
 // The empty "On the radar" drop pill beside the "In progress" header.
