@@ -455,7 +455,7 @@ void TestWorkflowPage::offlineHandles()
     rig.page()->moveWorkflowToSection({WorkflowRef(u"task"_s, u"task-2"_s)}, u"watch"_s);
     rig.shell.advance(std::chrono::milliseconds(300));
     QCOMPARE(rig.order(), before);
-    QCOMPARE(rig.controller->workflowItems().front().section(), u"focus"_s);
+    QCOMPARE(rig.controller->workflowItems().at(0).section(), u"focus"_s);
 }
 
 void TestWorkflowPage::zenLimits_data()
@@ -482,6 +482,8 @@ void TestWorkflowPage::zenLimits()
     QFETCH(int, fewerStores);
     PageRig rig;
     WorkflowZenPrefs &prefs = rig.shell.context->workflowZen();
+    // A value set before the file is read may be replaced by the file's.
+    rig.shell.run(prefs.load());
     prefs.setLimit(limit);
     std::vector<WorkflowItem> list;
     for (int i = 0; i < items; ++i) list.push_back(flowItem(u"task"_s, u"t%1"_s.arg(i)));

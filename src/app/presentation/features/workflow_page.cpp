@@ -245,7 +245,7 @@ WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
         // In zen the frame's Escape first empties the selection.
         frame->setZenSelectionClearer([state] { return state && state->clearSelection(); });
     }
-    if (AppContext *context = AppContext::of(this)) {
+    if (AppContext *context = appContext()) {
         connect(&context->workflowZen(), &WorkflowZenPrefs::changed, this, &WorkflowPage::scheduleRefresh);
     }
     refresh();
@@ -256,6 +256,7 @@ WorkflowPage::~WorkflowPage() = default;
 WorkspaceFrame *WorkflowPage::frame() const { return m_frame; }
 ZidurezController *WorkflowPage::controller() const { return m_controller; }
 WorkflowState *WorkflowPage::state() const { return m_state; }
+AppContext *WorkflowPage::appContext() const { return m_frame ? m_frame->context() : AppContext::of(this); }
 
 void WorkflowPage::scheduleRefresh()
 {
@@ -311,7 +312,7 @@ QString WorkflowPage::subtasksView() const
 
 bool WorkflowPage::subtasksSwitchOn() const
 {
-    AppContext *context = AppContext::of(this);
+    AppContext *context = appContext();
     if (!context) return false;
     const WorkflowZenPrefs &prefs = context->workflowZen();
     const QString view = subtasksView();
@@ -335,7 +336,7 @@ void WorkflowPage::toggleSubtasksFlip(const QString &taskId)
 
 void WorkflowPage::toggleSubtasksSwitch()
 {
-    AppContext *context = AppContext::of(this);
+    AppContext *context = appContext();
     if (!context || !m_state) return;
     WorkflowZenPrefs &prefs = context->workflowZen();
     const QString view = subtasksView();
@@ -351,7 +352,7 @@ void WorkflowPage::toggleSubtasksSwitch()
 bool WorkflowPage::userDragging() const
 {
     if (TaskDrag::of(this).active()) return true;
-    if (WorkflowDragFlag *flag = WorkflowDragFlag::of(this); flag && flag->active()) return true;
+    if (WorkflowDragFlag *flag = WorkflowDragFlag::of(appContext()); flag && flag->active()) return true;
     // A canvas group drag runs through the engine's drag kit too.
     DragSession *session = DragKit::of(this).current();
     return session && session->isActive();
@@ -540,7 +541,7 @@ QCoro::Task<> WorkflowPage::confirmClearWorkflow()
 
 void WorkflowPage::setZenLimit(int limit)
 {
-    if (AppContext *context = AppContext::of(this)) context->workflowZen().setLimit(limit);
+    if (AppContext *context = appContext()) context->workflowZen().setLimit(limit);
     scheduleRefresh();
 }
 
@@ -572,7 +573,7 @@ void WorkflowPage::applyInsets()
 void WorkflowPage::refresh()
 {
     if (!m_controller || !m_state || !m_frame) return;
-    const int limit = AppContext::of(this) ? AppContext::of(this)->workflowZen().limit() : 3;
+    const int limit = appContext() ? appContext()->workflowZen().limit() : 3;
     m_plan = planWorkflowPage(*m_controller, *m_state, zen(), limit);
     applyInsets();
     m_headerChrome->setHidden(zen());
@@ -720,7 +721,7 @@ void WorkflowPage::rebuildBody()
 void WorkflowPage::rebuildOverlays()
 {
     // Zen controls.
-    AppContext *context = AppContext::of(this);
+    AppContext *context = appContext();
     const bool showTimer = !context || context->workflowZen().showTimer();
     const QString zenSignature = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                      .arg(m_plan.shownLimit)
@@ -744,7 +745,7 @@ void WorkflowPage::rebuildOverlays()
         };
         options.toggleTimer = [self] {
             if (!self) return;
-            if (AppContext *c = AppContext::of(self)) c->workflowZen().setShowTimer(!c->workflowZen().showTimer());
+            if (AppContext *c = self->appContext()) c->workflowZen().setShowTimer(!c->workflowZen().showTimer());
         };
         options.exit = [self] {
             if (self) self->exitZen();

@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class AppContext;
 class WorkflowPage;
 class WorkflowSectionBlock;
 class WorkflowState;
@@ -61,6 +62,8 @@ public:
     WorkspaceFrame *frame() const;
     ZidurezController *controller() const;
     WorkflowState *state() const;
+    // The engine's context: the frame's.
+    AppContext *appContext() const;
     const WorkflowPlan &plan() const { return m_plan; }
     WorkflowEntryHooks &hooks() { return m_hooks; }
 

@@ -785,7 +785,7 @@ WorkflowHandle::~WorkflowHandle()
 {
     // A source gone during its drag still clears the engine's flag.
     if (m_dragging && m_page) {
-        if (WorkflowDragFlag *flag = WorkflowDragFlag::of(static_cast<const QWidget *>(m_page.data()))) flag->setActive(false);
+        if (WorkflowDragFlag *flag = WorkflowDragFlag::of(m_page->appContext())) flag->setActive(false);
     }
 }
 
@@ -803,7 +803,7 @@ void WorkflowHandle::startDrag(QPoint press, QPoint global)
                                                     global, preview);
     if (!session) return;
     m_dragging = true;
-    if (WorkflowDragFlag *flag = WorkflowDragFlag::of(this)) flag->setActive(true);
+    if (WorkflowDragFlag *flag = WorkflowDragFlag::of(m_page->appContext())) flag->setActive(true);
     m_dim = new QGraphicsOpacityEffect(this);
     m_dim->setOpacity(0.4);
     setGraphicsEffect(m_dim);
@@ -818,7 +818,7 @@ void WorkflowHandle::endDrag()
     m_dragging = false;
     setGraphicsEffect(nullptr);
     m_dim = nullptr;
-    if (WorkflowDragFlag *flag = WorkflowDragFlag::of(this)) flag->setActive(false);
+    if (WorkflowDragFlag *flag = WorkflowDragFlag::of(m_page ? m_page->appContext() : nullptr)) flag->setActive(false);
 }
 
 void WorkflowHandle::paintEvent(QPaintEvent *)
@@ -877,10 +877,6 @@ WorkflowEntry::WorkflowEntry(WorkflowPage *page, bool leaving, QWidget *parent)
     : QWidget(parent), m_page(page), m_leaving(leaving), m_leave(this, leaving ? 0 : 1)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_opacity = new QGraphicsOpacityEffect(this);
-    m_opacity->setEnabled(leaving);
-    m_opacity->setOpacity(leaving ? 0 : 1);
-    setGraphicsEffect(m_opacity);
     m_leave.onStep = [this] { place(); };
 }
 
@@ -928,8 +924,19 @@ void WorkflowEntry::place()
         m_content->setVisible(v > 0);
         m_content->setGeometry(0, 0, width(), contentHeight(width()));
     }
-    m_opacity->setEnabled(v < 1);
-    m_opacity->setOpacity(std::clamp(v, 0.0, 1.0));
+    // The fade sits on the content: the list's own item fades the entry itself.
+    if (m_content) {
+        if (v < 1) {
+            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
+            if (!effect) {
+                effect = new QGraphicsOpacityEffect(m_content);
+                m_content->setGraphicsEffect(effect);
+            }
+            effect->setOpacity(std::clamp(v, 0.0, 1.0));
+        } else if (m_content->graphicsEffect()) {
+            m_content->setGraphicsEffect(nullptr);
+        }
+    }
     updateGeometry();
 }
 
@@ -1169,11 +1176,9 @@ QString WorkflowSectionHeader::hintText() const
 void WorkflowSectionHeader::arm()
 {
     disarm();
-    if (!m_options.collapsed) return;
-    AppContext *context = AppContext::of(this);
-    if (!context) return;
+    if (!m_options.collapsed || !m_options.clock) return;
     QPointer<WorkflowSectionHeader> self(this);
-    m_timer = context->clock().singleShot(armDelay, [self] {
+    m_timer = m_options.clock->singleShot(armDelay, [self] {
         if (!self) return;
         // Cleared before acting: the toggle rebuilds the header.
         QMetaObject::invokeMethod(self, [self] {
@@ -1274,6 +1279,7 @@ void WorkflowSectionBlock::setItems(std::vector<WorkflowItem> items, int total, 
         if (owner) owner->moveWorkflowToSection(owner->dragRefs(ref), section);
     };
     options.pill = watchPill ? workflowWatchPill(m_page) : nullptr;
+    options.clock = m_page->appContext() ? &m_page->appContext()->clock() : nullptr;
     if (!m_header) {
         m_header = new WorkflowSectionHeader(std::move(options), this);
         m_layout->addWidget(m_header);

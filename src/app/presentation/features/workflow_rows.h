@@ -134,7 +134,6 @@ private:
     QString m_signature;
     bool m_leaving = false;
     MvValueAnim m_leave;
-    QGraphicsOpacityEffect *m_opacity = nullptr;
     int m_builds = 0;
 };
 
@@ -183,6 +182,8 @@ public:
         std::function<void()> toggle;
         std::function<void(const WorkflowRef &)> drop;
         QWidget *pill = nullptr;
+        // The clock of the 600 ms hold.
+        Clock *clock = nullptr;
     };
     WorkflowSectionHeader(Options options, QWidget *parent = nullptr);
     ~WorkflowSectionHeader() override;
