@@ -7,6 +7,7 @@
 #include "app/presentation/features/workflow_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
@@ -93,9 +94,12 @@ struct Scene {
         installViewPages(context.get());
         window->resize(1200, 900);
         context->environment().install(window.get());
+        // The frame shows a view without a page of its own, so only the measured page works.
+        ViewPages::of(context.get())->set(WorkspaceView::flashcards, {});
         frame = new WorkspaceFrame(context.get(), controller, true, window.get());
         frame->resize(1200, 900);
         window->show();
+        frame->setCurrentView(WorkspaceView::flashcards);
         settle();
     }
     ~Scene()
