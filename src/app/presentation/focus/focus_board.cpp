@@ -12,6 +12,7 @@
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/ui/zidurez_icon.h"
+#include "app/presentation/zidurez_app/calendar_screen.h"
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/sprint_order.h"
@@ -392,6 +393,7 @@ void FocusBoard::applyFilters() {
     filters.tagIds = QStringList(state.focusTags.begin(), state.focusTags.end());
     filters.sprintId = state.focusSprintId;
     filters.query = state.focusQuery;
+    m_filters = filters;
     m_filtered = m_controller->filterFocusTasks(m_group->id(), filters);
 }
 
@@ -729,8 +731,20 @@ void FocusBoard::buildBody() {
     if (!m_group) {
         body = emptyState();
     } else if (layout == 2) {
-        // The calendar layout's body belongs to the calendar screens.
-        body = new QWidget(m_content);
+        CalendarScreen::Inputs in;
+        in.controller = m_controller;
+        FocusBoardHost *host = &m_host;
+        QPointer<FocusBoard> self(this);
+        in.onOpenTask = [self, host](const TaskItem &task) {
+            if (self) host->openTask(task);
+        };
+        in.groupId = m_group->id();
+        in.focusFilters = m_filters;
+        in.initialMode = m_calendarMode;
+        in.onModeChanged = [self](const QString &mode) {
+            if (self) self->m_calendarMode = mode;
+        };
+        body = new CalendarScreen(std::move(in), m_content);
         body->setObjectName(QStringLiteral("focus-calendar"));
     } else if (layout == 1) {
         body = listBody();
@@ -782,6 +796,7 @@ void FocusBoard::refreshColumns() {
         if (FocusColumn *column = m_columns.value(col.key)) column->setData(env, col, focusColTasks(m_cols, col, m_filtered));
     }
     if (m_boardStrip) placeBoardColumns();
+    if (auto *calendar = qobject_cast<CalendarScreen *>(m_body)) calendar->setFocusFilters(m_filters);
 }
 
 QWidget *FocusBoard::boardBody(double available) {

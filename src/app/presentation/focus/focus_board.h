@@ -6,6 +6,7 @@
 // whenever the controller notifies or the board's state changes; columns and cards are kept by key
 // so scroll positions, focus and typing survive.
 
+#include "app/models/focus_filters.h"
 #include "app/models/task_item.h"
 #include "app/presentation/focus/focus_board_host.h"
 #include "app/presentation/focus/focus_model.h"
@@ -134,6 +135,9 @@ private:
 
     std::optional<TaskGroup> m_group;
     std::vector<TaskItem> m_filtered;
+    FocusFilters m_filters;
+    // The calendar layout's last mode, for the next calendar this board makes.
+    std::optional<QString> m_calendarMode;
     std::vector<FocusCol> m_cols;
     QStringList m_selection;
     int m_compactColumn = 0;

@@ -2,6 +2,7 @@
 
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/features/archive_screen.h"
+#include "app/presentation/zidurez_app/calendar_screen.h"
 #include "app/presentation/features/blockers_screen.h"
 #include "app/presentation/features/crm_vault_entry.h"
 #include "app/presentation/features/documents_screen.h"
@@ -48,6 +49,7 @@ void installViewPages(AppContext *context)
         pages->set(WorkspaceView::archive, makeArchivePage);
         pages->set(WorkspaceView::people, makeCrmVaultPage);
         pages->set(WorkspaceView::shared, makeSharedPage);
+        pages->set(WorkspaceView::calendar, makeCalendarPage);
     }
 }
 

@@ -1,0 +1,216 @@
+#pragma once
+
+// The calendar screen: the workspace's dated tasks by month, by week or as an agenda, with the day
+// panel of the selected day, the filters, grouping by assignee and scheduling a task by dragging it
+// onto a day. Shown as the workspace's Calendar view and inside a group's focus board (embedded:
+// no header, no filters of its own, no page margins). Every state change and every notification of
+// the controller builds the content again; the header and its filter controls are kept, so typing
+// and an open filter popover survive.
+
+#include "app/models/calendar_item.h"
+#include "app/models/focus_filters.h"
+#include "app/models/task_item.h"
+#include "app/presentation/task_tools/task_status_visuals.h"
+#include "app/presentation/zidurez_app/calendar_logic.h"
+#include "app/state/shared_list.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMetaType>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace zidurez {
+
+class CalendarFilterToolbar;
+class CalendarLazyList;
+struct DragPayload;
+class MvPageHeader;
+class MvSegmentedBase;
+class MvTextController;
+class WorkspaceFrame;
+class ZidurezController;
+class GoogleCalendarEventsLoader;
+
+// What a calendar drag carries: the task (id and owner) and who dragged it in which session.
+struct CalendarDrag {
+    QString taskId;
+    QString ownerId;
+    QString actorId;
+    QString sessionKey;
+};
+
+inline constexpr char kCalendarDragKind[] = "calendar-task";
+
+// How an item is drawn: overdue or not, and its status visual.
+struct CalendarVisual {
+    bool overdue = false;
+    TaskStatusVisual visual;
+};
+
+class CalendarScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QPointer<ZidurezController> controller;
+        std::function<void(const TaskItem &)> onOpenTask;
+        // Set when embedded in the focus board of that group.
+        std::optional<QString> groupId;
+        std::optional<FocusFilters> focusFilters;
+        std::optional<QString> initialMode;
+        std::function<void(const QString &)> onModeChanged;
+    };
+
+    explicit CalendarScreen(Inputs inputs, QWidget *parent = nullptr);
+    ~CalendarScreen() override;
+
+    // The focus board's filters changed (embedded screens only).
+    void setFocusFilters(const FocusFilters &filters);
+
+    // ---- state ---------------------------------------------------------------------------------
+    QDate month() const { return m_month; }
+    QDate selectedDay() const { return m_selectedDay; }
+    const QString &mode() const { return m_mode; }
+    // The mode the content shows: the agenda for a focus board's undated scope.
+    QString effectiveMode() const;
+    bool mineOnly() const { return m_mineOnly; }
+    const QString &query() const { return m_query; }
+    const QString &statusFilter() const { return m_statusFilter; }
+    const QString &scope() const { return m_scope; }
+    const QSet<QString> &groupFilter() const { return m_groupFilter; }
+    const QSet<QString> &peopleFilter() const { return m_peopleFilter; }
+    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    const std::optional<QString> &viewMessage() const { return m_viewMessage; }
+    bool embedded() const { return m_in.groupId.has_value(); }
+    ZidurezController *controller() const;
+    MvTextController *searchController() const { return m_searchController; }
+
+    // What the controls do, each one state change.
+    void chooseMode(const QString &mode);
+    void chooseMine(bool mine);
+    void setQuery(const QString &query);
+    void setStatusFilter(const QString &status);
+    void setScope(const QString &scope);
+    void setGroupFilter(const QSet<QString> &groups);
+    // The people filter's change: choosing "other_assignees" turns "For me" off.
+    void changePeopleFilter(const QSet<QString> &people);
+    void clearFilters();
+    // A month cell: the day is selected, the month stays.
+    void selectMonthDay(QDate day);
+    // A week cell (and Today): the day and its month.
+    void selectWeekDay(QDate day);
+    void previous();
+    void next();
+    void today();
+    void toggleGroup(const QString &collapseKey);
+    // The grouping switch; completes once the choice is stored (or refused).
+    QCoro::Task<> chooseGrouping(bool byAssignee);
+
+    // ---- shared operations ---------------------------------------------------------------------
+    static QString keyFor(QDate day) { return calendarKeyFor(day); }
+    static std::optional<QString> dateOf(const CalendarItem &item) { return calendarDateOf(item); }
+    static std::optional<QString> _validDate(const std::optional<QString> &dueDate) { return calendarValidDate(dueDate); }
+    QDate todayDate() const;
+    QString todayKey() const { return keyFor(todayDate()); }
+    QString _calendarState(const CalendarItem &item) const;
+    CalendarVisual _visualOf(const CalendarItem &item) const;
+    QColor _stateColor(const QString &state) const;
+    QColor _tint(const QColor &color) const;
+    // The controller's task of the item (same owner and id), through the index.
+    std::optional<TaskItem> _taskOf(const CalendarItem &item) const;
+    std::vector<CalendarItem> _scopedItems() const;
+    // The day summary of the week strip, in order of first appearance.
+    std::vector<CalendarDayBucket> weekDaySummary(const QString &dayKey, const std::vector<CalendarItem> &dayItems) const;
+    // The payload a row builds now; none with nobody signed in.
+    std::optional<CalendarDrag> dragFor(const CalendarItem &item) const;
+    bool _canSchedule(const CalendarDrag &drag) const;
+    // Opens the schedule dialog on that day (none: the task's own schedule).
+    QCoro::Task<> _schedule(CalendarDrag drag, std::optional<QString> day = std::nullopt);
+    // The rows of one day: plain, or the assignee groups while grouping is on.
+    QList<std::function<QWidget *(QWidget *)>> _groupedItems(const QString &dayKey, const std::vector<CalendarItem> &items,
+                                                            bool agenda = false);
+    // Builds the whole content now (the controller's notifications build it once per turn).
+    void rebuild();
+    int builds() const { return m_builds; }
+    // Makes every lazily kept row (tests and pictures).
+    void buildAllRows();
+
+    // Widgets the screen reads back.
+    QWidget *body() const { return m_body; }
+
+signals:
+    // After every build.
+    void built();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class CalendarViews;
+    void scheduleRebuild();
+    void sessionCheck();
+    double contentWidth() const;
+    void refreshHeader();
+    void placeStale();
+    QWidget *_buildCalendar(double width);
+    // The schedule check of a row being built, against the items of this build.
+    bool canScheduleBuilt(const CalendarDrag &drag) const;
+    bool canScheduleWith(const CalendarDrag &drag, const std::optional<bool> &itemEditable) const;
+
+    Inputs m_in;
+    QDate m_month;
+    QDate m_selectedDay;
+    QString m_mode = QStringLiteral("month");
+    bool m_mineOnly = true;
+    QSet<QString> m_collapsedGroups;
+    std::optional<QString> m_sessionKey;
+    std::optional<QString> m_viewMessage;
+    QString m_query;
+    QString m_statusFilter = QStringLiteral("all");
+    QString m_scope = QStringLiteral("all");
+    MvTextController *m_searchController = nullptr;
+    QSet<QString> m_groupFilter;
+    QSet<QString> m_peopleFilter;
+    mutable SharedList<TaskItem> m_taskIndexSource;
+    mutable bool m_taskIndexBuilt = false;
+    mutable QHash<QString, TaskItem> m_taskIndex;
+    bool m_insetWatched = false;
+    GoogleCalendarEventsLoader *m_googleEvents = nullptr;
+    // What the current build computed once for all its rows.
+    QHash<QString, bool> m_builtEditable;
+    std::map<QString, FocusAssignee> m_builtDirectory;
+
+    // Widgets.
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_page = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    MvPageHeader *m_header = nullptr;
+    MvSegmentedBase *m_modeSwitch = nullptr;
+    MvSegmentedBase *m_mineSwitch = nullptr;
+    CalendarFilterToolbar *m_toolbar = nullptr;
+    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_stale;
+    bool m_scheduled = false;
+    int m_builds = 0;
+    int m_widthClass = -1;
+};
+
+// The Calendar page of a workspace frame; the frame keeps the last mode between pages.
+QWidget *makeCalendarPage(WorkspaceFrame *frame, QWidget *parent);
+
+} // namespace zidurez
+
+Q_DECLARE_METATYPE(zidurez::CalendarDrag)
