@@ -29,7 +29,6 @@ constexpr MvGlyph kFilterClearGlyph{0xE3B5};
 constexpr QRgb kFilterDanger = 0xFFD0443A;
 constexpr QRgb kFilterLightLabel = 0xFFFAFAF7;
 
-QString filterTr(const char *text) { return QCoreApplication::translate("CalendarScreen", text); }
 
 // The person's initials on the accent's tint.
 class FilterInitials : public QWidget {
@@ -175,7 +174,7 @@ QString CalendarMultiFilter::summary() const {
         if (m_selected.contains(option.key)) labels << option.label;
     if (labels.isEmpty()) return m_all;
     if (labels.size() == 1) return labels.front();
-    return QString::number(labels.size()) + filterTr(" selected");
+    return QString::number(labels.size()) + QCoreApplication::translate("CalendarScreen", " selected");
 }
 
 QSize CalendarMultiFilter::sizeHint() const { return {200, int(MvTokens::hMd(this))}; }
@@ -223,7 +222,7 @@ void CalendarMultiFilter::open() {
     options.shadows = mvCardShadows(palette);
     options.radius = 12;
     options.focusFirst = true;
-    options.barrierLabel = filterTr("Close menu");
+    options.barrierLabel = QCoreApplication::translate("CalendarScreen", "Close menu");
     QPointer<CalendarMultiFilter> self(this);
     MvPopupRoute::Builder builder = [self, palette](MvPopupRoute &) -> QWidget * {
         auto *page = new QFrame;
@@ -267,7 +266,7 @@ void CalendarMultiFilter::open() {
         rowsLayout->setSpacing(0);
         scroll->setWidget(rows);
         layout->addWidget(scroll);
-        auto *empty = new QLabel(filterTr("No results"), page);
+        auto *empty = new QLabel(QCoreApplication::translate("CalendarScreen", "No results"), page);
         empty->setObjectName(QStringLiteral("calendar-filter-empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setFixedHeight(56);
@@ -408,7 +407,7 @@ CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreen &screen, QWidget *pa
     m_wrap = new MvWrapLayout(this, 10, 10);
     MvTextFieldOptions field;
     field.controller = screen.searchController();
-    field.hint = filterTr("Search tasks...");
+    field.hint = QCoreApplication::translate("CalendarScreen", "Search tasks...");
     field.prefixIcon = kFilterSearchGlyph;
     field.maxLines = 1;
     QPointer<CalendarScreen> self(&screen);
@@ -418,13 +417,13 @@ CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreen &screen, QWidget *pa
     m_searchField = new MvTextField(field, this);
     m_searchField->setObjectName(QStringLiteral("calendar-search"));
     m_wrap->addWidget(m_searchField);
-    m_groups = new CalendarMultiFilter(QStringLiteral("GRUPO"), filterTr("All groups"), filterTr("Search groups..."), this);
+    m_groups = new CalendarMultiFilter(QStringLiteral("GRUPO"), QCoreApplication::translate("CalendarScreen", "All groups"), QCoreApplication::translate("CalendarScreen", "Search groups..."), this);
     m_groups->setOnChanged([self](const QSet<QString> &groups) {
         if (self) self->setGroupFilter(groups);
     });
     m_groupsAnchor = new GuidedTourAnchor(TourTarget::calendarFilterGroups, m_groups, nullptr, std::nullopt, true, this);
     m_wrap->addWidget(m_groupsAnchor);
-    m_people = new CalendarMultiFilter(QStringLiteral("RESPONSABLE"), filterTr("All assignees"), filterTr("Name or email…"), this);
+    m_people = new CalendarMultiFilter(QStringLiteral("RESPONSABLE"), QCoreApplication::translate("CalendarScreen", "All assignees"), QCoreApplication::translate("CalendarScreen", "Name or email…"), this);
     m_people->setOnChanged([self](const QSet<QString> &people) {
         if (self) self->changePeopleFilter(people);
     });
@@ -433,11 +432,11 @@ CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreen &screen, QWidget *pa
     auto *chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("calendar-status-chips"));
     auto *chipRow = new MvWrapLayout(chips, 6, 6);
-    const std::vector<std::pair<QString, QString>> statuses{{QStringLiteral("all"), filterTr("All")},
-                                                            {QStringLiteral("pending"), filterTr("Pending")},
-                                                            {QStringLiteral("in_progress"), filterTr("In progress")},
-                                                            {QStringLiteral("completed"), filterTr("Completed")},
-                                                            {QStringLiteral("overdue"), filterTr("Overdue")}};
+    const std::vector<std::pair<QString, QString>> statuses{{QStringLiteral("all"), QCoreApplication::translate("CalendarScreen", "All")},
+                                                            {QStringLiteral("pending"), QCoreApplication::translate("CalendarScreen", "Pending")},
+                                                            {QStringLiteral("in_progress"), QCoreApplication::translate("CalendarScreen", "In progress")},
+                                                            {QStringLiteral("completed"), QCoreApplication::translate("CalendarScreen", "Completed")},
+                                                            {QStringLiteral("overdue"), QCoreApplication::translate("CalendarScreen", "Overdue")}};
     for (const auto &[key, label] : statuses) {
         auto *chip = new CalendarStatusChip(key, label, chips);
         const QString value = key;
@@ -448,7 +447,7 @@ CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreen &screen, QWidget *pa
         m_chips << chip;
     }
     m_wrap->addWidget(chips);
-    m_clear = new MvButton(filterTr("Clear"), this);
+    m_clear = new MvButton(QCoreApplication::translate("CalendarScreen", "Clear"), this);
     m_clear->setObjectName(QStringLiteral("calendar-clear"));
     m_clear->setVariant(MvButtonVariant::ghost);
     m_clear->setSize(MvButtonSize::sm);
@@ -498,14 +497,14 @@ void CalendarFilterToolbar::refresh() {
             }
         }
     }
-    std::vector<CalendarFilterOption> groups{{QStringLiteral("ungrouped"), filterTr("No group"), QString()}};
+    std::vector<CalendarFilterOption> groups{{QStringLiteral("ungrouped"), QCoreApplication::translate("CalendarScreen", "No group"), QString()}};
     for (const TaskGroup &group : controller->groups())
         if (groupIds.contains(group.id())) groups.push_back({group.id(), group.title(), QString()});
     m_groups->setOptions(std::move(groups));
     m_groups->setSelected(m_screen.groupFilter());
     std::vector<CalendarFilterOption> options{
-        {QStringLiteral("unassigned"), filterTr("Unassigned"), QString()},
-        {QStringLiteral("other_assignees"), filterTr("Other people (not me)"), filterTr("Assigned to others, not including you")}};
+        {QStringLiteral("unassigned"), QCoreApplication::translate("CalendarScreen", "Unassigned"), QString()},
+        {QStringLiteral("other_assignees"), QCoreApplication::translate("CalendarScreen", "Other people (not me)"), QCoreApplication::translate("CalendarScreen", "Assigned to others, not including you")}};
     for (const FocusAssignee &person : people)
         options.push_back({person.id(), person.name().isEmpty() ? person.email() : person.name(), person.email()});
     m_people->setOptions(std::move(options));

@@ -49,7 +49,6 @@ constexpr MvGlyph kCalPeopleGlyph{0xE1A4};
 constexpr MvGlyph kCalDateGlyph{0xE063};
 constexpr MvGlyph kCalEmptyGlyph{0xE063};
 
-QString calTr(const char *text) { return QCoreApplication::translate("CalendarScreen", text); }
 
 QLocale calLocale(const QWidget *context) {
     return QLocale(pageLanguageOf(context) == Language::english ? QStringLiteral("en") : QStringLiteral("es"));
@@ -153,8 +152,8 @@ public:
     int total() const { return m_holder ? m_holder->value().total : 0; }
     QString label() const {
         if (unread() < 1) return {};
-        if (unread() == 1) return calTr("1 new note of %1").arg(total());
-        return calTr("%1 new notes of %2").arg(unread()).arg(total());
+        if (unread() == 1) return QCoreApplication::translate("CalendarScreen", "1 new note of %1").arg(total());
+        return QCoreApplication::translate("CalendarScreen", "%1 new notes of %2").arg(unread()).arg(total());
     }
     QSize sizeHint() const override {
         QFont f = font();
@@ -197,7 +196,7 @@ public:
         setObjectName(QStringLiteral("calendar-drag-") + item.id());
         setFixedSize(28, 28);
         setCursor(Qt::OpenHandCursor);
-        setToolTip(calTr("Drag %1").arg(item.title()));
+        setToolTip(QCoreApplication::translate("CalendarScreen", "Drag %1").arg(item.title()));
         setAccessibleName(toolTip());
         auto *gesture = new DragGesture(this);
         const QString title = item.title();
@@ -600,7 +599,7 @@ CalendarMonthCell::CalendarMonthCell(Inputs in, QWidget *parent) : QWidget(paren
 
 QString CalendarMonthCell::moreText() const {
     if (m_in.more <= 0) return {};
-    return m_in.compact ? QStringLiteral("+%1").arg(m_in.more) : calTr("+%1 more").arg(m_in.more);
+    return m_in.compact ? QStringLiteral("+%1").arg(m_in.more) : QCoreApplication::translate("CalendarScreen", "+%1 more").arg(m_in.more);
 }
 
 QStringList CalendarMonthCell::dotIds() const {
@@ -989,7 +988,7 @@ QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> 
         in.selected = key == selected;
         in.compact = compact;
         in.count = int(dayItems.size());
-        in.countText = in.count == 1 ? calTr("1 task") : calTr("%1 tasks").arg(in.count);
+        in.countText = in.count == 1 ? QCoreApplication::translate("CalendarScreen", "1 task") : QCoreApplication::translate("CalendarScreen", "%1 tasks").arg(in.count);
         in.buckets = s.weekDaySummary(key, dayItems);
         QString breakdown;
         if (!in.buckets.empty()) {
@@ -1027,12 +1026,12 @@ QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarI
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(14, 12, 14, 12);
     headerColumn->setSpacing(2);
-    headerColumn->addWidget(calLabel(calTr("DAY AGENDA"), MvText::overline(palette.textFaint), header));
+    headerColumn->addWidget(calLabel(QCoreApplication::translate("CalendarScreen", "DAY AGENDA"), MvText::overline(palette.textFaint), header));
     const QString weekday = capitalised(calLocale(&s).standaloneDayName(day.dayOfWeek(), QLocale::LongFormat));
     headerColumn->addWidget(calLabel(l10n->calendarDayPanelTitle(weekday, day, key == s.todayKey()), MvText::title(palette.text),
                                      header, 2, QStringLiteral("calendar-day-title")));
     const int n = int(items.size());
-    headerColumn->addWidget(calLabel(n == 1 ? calTr("1 task scheduled") : calTr("%1 tasks scheduled").arg(n),
+    headerColumn->addWidget(calLabel(n == 1 ? QCoreApplication::translate("CalendarScreen", "1 task scheduled") : QCoreApplication::translate("CalendarScreen", "%1 tasks scheduled").arg(n),
                                      MvText::small(palette.textSecondary), header, 1, QStringLiteral("calendar-day-count")));
     column->addWidget(header);
     auto *line = new QWidget(inner);
@@ -1045,7 +1044,7 @@ QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarI
     if (n > 0) {
         column->addWidget(new CalendarLazyList(s._groupedItems(key, items), 40, inner));
     } else if (!weekMode) {
-        auto *empty = calLabel(calTr("No tasks for this day."), MvText::body(palette.textSecondary), inner, 0,
+        auto *empty = calLabel(QCoreApplication::translate("CalendarScreen", "No tasks for this day."), MvText::body(palette.textSecondary), inner, 0,
                                QStringLiteral("calendar-day-empty"));
         empty->setAlignment(Qt::AlignHCenter);
         empty->setContentsMargins(14, 18, 14, 18);
@@ -1057,7 +1056,7 @@ QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarI
         auto *blockColumn = new QVBoxLayout(block);
         blockColumn->addStretch(1);
         blockColumn->addWidget(new ZidurezIcon(QStringLiteral("calendar"), 22, palette.textFaint, QString(), block), 0, Qt::AlignHCenter);
-        auto *text = calLabel(calTr("No tasks for this day."), MvText::body(palette.textSecondary), block, 0,
+        auto *text = calLabel(QCoreApplication::translate("CalendarScreen", "No tasks for this day."), MvText::body(palette.textSecondary), block, 0,
                               QStringLiteral("calendar-day-empty"));
         text->setAlignment(Qt::AlignHCenter);
         blockColumn->addWidget(text);
@@ -1098,13 +1097,13 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
 
     QStringList details;
     if (item.dueTime() && !item.dueTime()->isEmpty()) details << *item.dueTime();
-    details << groupTitle.value_or(calTr("No group"));
+    details << groupTitle.value_or(QCoreApplication::translate("CalendarScreen", "No group"));
     if (!personText.isEmpty()) details << personText;
     QStringList narrowDetails = details;
     if (v.visual.customStatus) narrowDetails.prepend(v.visual.name);
 
     QString statusLabel = v.visual.name;
-    if (v.overdue && v.visual.customStatus) statusLabel += calTr(" · Overdue");
+    if (v.overdue && v.visual.customStatus) statusLabel += QCoreApplication::translate("CalendarScreen", " · Overdue");
 
     CalendarItemRow::Inputs in;
     in.id = item.id();
@@ -1127,7 +1126,7 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
     statusBox->setFixedSize(28, 28);
     auto *icon = new ZidurezIcon(v.visual.icon, 15, v.visual.color,
                                  local ? statusLabel
-                                       : (v.overdue && v.visual.customStatus ? v.visual.name + calTr(", overdue") : statusLabel),
+                                       : (v.overdue && v.visual.customStatus ? v.visual.name + QCoreApplication::translate("CalendarScreen", ", overdue") : statusLabel),
                                  statusBox);
     icon->setObjectName(QStringLiteral("calendar-status-icon-") + item.id());
     if (local && controller) {
@@ -1181,9 +1180,9 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
     layout->addWidget(main, 1);
 
     if (v.overdue && v.visual.customStatus) {
-        auto *mark = new ZidurezIcon(QStringLiteral("alert-circle"), 13, QColor::fromRgba(kCalDanger), calTr("Overdue"), row);
+        auto *mark = new ZidurezIcon(QStringLiteral("alert-circle"), 13, QColor::fromRgba(kCalDanger), QCoreApplication::translate("CalendarScreen", "Overdue"), row);
         mark->setObjectName(QStringLiteral("calendar-overdue-") + item.id());
-        mark->setToolTip(calTr("Overdue"));
+        mark->setToolTip(QCoreApplication::translate("CalendarScreen", "Overdue"));
         layout->addWidget(mark);
     }
     QWidget *chip = nullptr;
@@ -1207,7 +1206,7 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
         schedule->setTone(MvTone::neutral);
         schedule->setButtonSize(28);
         schedule->setIconSize(14);
-        schedule->setTooltip(calTr("Schedule %1").arg(item.title()));
+        schedule->setTooltip(QCoreApplication::translate("CalendarScreen", "Schedule %1").arg(item.title()));
         const CalendarDrag payload = *drag;
         schedule->setOnPressed([screen, payload] {
             if (screen) detach(screen->_schedule(payload));
@@ -1249,10 +1248,10 @@ QList<CalendarLazyList::Maker> CalendarViews::_assigneeGroup(CalendarScreen &s, 
     in.initials = group.key.isEmpty() ? QString() : calendarInitials(group.name);
     in.unassigned = group.key.isEmpty();
     in.own = !group.key.isEmpty() && group.key == ownId;
-    in.youText = calTr("You");
+    in.youText = QCoreApplication::translate("CalendarScreen", "You");
     in.email = group.person ? group.person->email() : QString();
     in.expanded = expanded;
-    const QString label = (expanded ? calTr("Collapse") : calTr("Expand")) + calTr(" tasks for ") + group.name + QStringLiteral(": ") +
+    const QString label = (expanded ? QCoreApplication::translate("CalendarScreen", "Collapse") : QCoreApplication::translate("CalendarScreen", "Expand")) + QCoreApplication::translate("CalendarScreen", " tasks for ") + group.name + QStringLiteral(": ") +
                           summary.join(QStringLiteral(", "));
     QPointer<CalendarScreen> screen(&s);
     const QString headerKey = QStringLiteral("calendar-assignee-") + dayKey + QLatin1Char('-') + group.key;
@@ -1297,7 +1296,7 @@ QWidget *CalendarViews::_agendaDay(CalendarScreen &s, const QString &dayKey, con
     };
     column->addWidget(divider());
     QString label;
-    if (dayKey.isEmpty()) label = calTr("No due date");
+    if (dayKey.isEmpty()) label = QCoreApplication::translate("CalendarScreen", "No due date");
     else label = formatIsoDay(dayKey, pageLanguageOf(&s), true).value_or(dayKey);
     auto *heading = calLabel(label, MvText::overline(palette.textSecondary), section, 1, QStringLiteral("calendar-agenda-day-label"));
     heading->setContentsMargins(14, 8, 14, 8);
@@ -1332,19 +1331,19 @@ QWidget *CalendarViews::_agenda(CalendarScreen &s, const std::vector<CalendarIte
     auto *titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
-    titleColumn->addWidget(calLabel(calTr("LIST VIEW"), MvText::overline(palette.textFaint), titles));
-    titleColumn->addWidget(calLabel(calTr("Task agenda"), MvText::title(palette.text), titles));
+    titleColumn->addWidget(calLabel(QCoreApplication::translate("CalendarScreen", "LIST VIEW"), MvText::overline(palette.textFaint), titles));
+    titleColumn->addWidget(calLabel(QCoreApplication::translate("CalendarScreen", "Task agenda"), MvText::title(palette.text), titles));
     const int n = int(items.size());
-    titleColumn->addWidget(calLabel(n == 1 ? calTr("1 task in this selection") : calTr("%1 tasks in this selection").arg(n),
+    titleColumn->addWidget(calLabel(n == 1 ? QCoreApplication::translate("CalendarScreen", "1 task in this selection") : QCoreApplication::translate("CalendarScreen", "%1 tasks in this selection").arg(n),
                                     MvText::small(palette.textSecondary), titles, 1, QStringLiteral("calendar-agenda-count")));
     wrap->addWidget(titles);
     if (!embedded) {
         auto *chips = new QWidget(header);
         auto *chipRow = new MvWrapLayout(chips, 6, 6);
         QPointer<CalendarScreen> screen(&s);
-        const std::vector<std::pair<QString, QString>> scopes{{QStringLiteral("week"), calTr("This week")},
-                                                              {QStringLiteral("all"), calTr("All")},
-                                                              {QStringLiteral("undated"), calTr("No date")}};
+        const std::vector<std::pair<QString, QString>> scopes{{QStringLiteral("week"), QCoreApplication::translate("CalendarScreen", "This week")},
+                                                              {QStringLiteral("all"), QCoreApplication::translate("CalendarAgenda", "All")},
+                                                              {QStringLiteral("undated"), QCoreApplication::translate("CalendarScreen", "No date")}};
         for (const auto &[key, text] : scopes) {
             auto *chip = new MvChip(text, chips);
             chip->setObjectName(QStringLiteral("calendar-scope-") + key);
@@ -1364,7 +1363,7 @@ QWidget *CalendarViews::_agenda(CalendarScreen &s, const std::vector<CalendarIte
     }
     column->addWidget(header);
     if (keys.isEmpty()) {
-        auto *empty = new EmptyView(kCalEmptyGlyph, calTr("No tasks in this selection."), inner);
+        auto *empty = new EmptyView(kCalEmptyGlyph, QCoreApplication::translate("CalendarScreen", "No tasks in this selection."), inner);
         empty->setObjectName(QStringLiteral("calendar-agenda-empty"));
         column->addWidget(empty);
     }
@@ -1382,8 +1381,8 @@ QWidget *CalendarViews::_agenda(CalendarScreen &s, const std::vector<CalendarIte
 MvSegmentedBase *CalendarViews::_modeSegment(CalendarScreen &s, const QString &mode, QWidget *parent) {
     auto *segment = new MvSegmented<QString>(parent);
     segment->setObjectName(QStringLiteral("calendar-mode"));
-    segment->setSegments({{QStringLiteral("month"), calTr("Month"), std::nullopt},
-                          {QStringLiteral("week"), calTr("Week"), std::nullopt},
+    segment->setSegments({{QStringLiteral("month"), QCoreApplication::translate("CalendarScreen", "Month"), std::nullopt},
+                          {QStringLiteral("week"), QCoreApplication::translate("CalendarScreen", "Week"), std::nullopt},
                           {QStringLiteral("agenda"), QStringLiteral("Agenda"), std::nullopt}});
     segment->setSelected(mode);
     QPointer<CalendarScreen> screen(&s);
@@ -1417,14 +1416,14 @@ QWidget *CalendarViews::_periodRow(CalendarScreen &s, const QString &mode, const
     auto *prev = new MvIconButton(kCalPrevGlyph, nav);
     prev->setObjectName(QStringLiteral("calendar-previous"));
     prev->setIconSize(16);
-    prev->setTooltip(month ? calTr("Previous month") : calTr("Previous week"));
+    prev->setTooltip(month ? QCoreApplication::translate("CalendarScreen", "Previous month") : QCoreApplication::translate("CalendarScreen", "Previous week"));
     prev->setOnPressed([screen] {
         if (screen) screen->previous();
     });
     auto *next = new MvIconButton(kCalNextGlyph, nav);
     next->setObjectName(QStringLiteral("calendar-next"));
     next->setIconSize(16);
-    next->setTooltip(month ? calTr("Next month") : calTr("Next week"));
+    next->setTooltip(month ? QCoreApplication::translate("CalendarScreen", "Next month") : QCoreApplication::translate("CalendarScreen", "Next week"));
     next->setOnPressed([screen] {
         if (screen) screen->next();
     });
@@ -1433,7 +1432,7 @@ QWidget *CalendarViews::_periodRow(CalendarScreen &s, const QString &mode, const
     auto *titleLabel = calLabel(title, titleStyle, nav, 2, QStringLiteral("calendar-period-title"));
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setMinimumWidth(compact ? 120 : 190);
-    auto *todayButton = new MvButton(calTr("Today"), nav);
+    auto *todayButton = new MvButton(QCoreApplication::translate("CalendarScreen", "Today"), nav);
     todayButton->setObjectName(QStringLiteral("calendar-today"));
     todayButton->setVariant(MvButtonVariant::secondary);
     todayButton->setSize(MvButtonSize::sm);
@@ -1457,7 +1456,7 @@ QWidget *CalendarViews::_periodRow(CalendarScreen &s, const QString &mode, const
         together = kCalListGlyph;
         people = kCalPeopleGlyph;
     }
-    grouping->setSegments({{false, calTr("All together"), together}, {true, calTr("By assignee"), people}});
+    grouping->setSegments({{false, QCoreApplication::translate("CalendarScreen", "All together"), together}, {true, QCoreApplication::translate("CalendarScreen", "By assignee"), people}});
     grouping->setSelected(s.controller() && s.controller()->calendarGroupByAssignee());
     grouping->setOnChanged([screen](const bool &value) {
         if (screen) detach(screen->chooseGrouping(value));

@@ -1,0 +1,1 @@
+zid_bench(bench_calendar_screen SOURCES bench_calendar_screen.cpp)
