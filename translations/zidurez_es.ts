@@ -1072,6 +1072,260 @@
     </message>
 </context>
 <context>
+    <name>CalendarAgenda</name>
+    <message>
+        <source>All</source>
+        <translation>Todas</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarScreen</name>
+    <message>
+        <source> selected</source>
+        <translation> seleccionados</translation>
+    </message>
+    <message>
+        <source>Close menu</source>
+        <translation>Cerrar menú</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Sin resultados</translation>
+    </message>
+    <message>
+        <source>Search tasks...</source>
+        <translation>Buscar tareas...</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>Todos los grupos</translation>
+    </message>
+    <message>
+        <source>Search groups...</source>
+        <translation>Buscar grupo...</translation>
+    </message>
+    <message>
+        <source>All assignees</source>
+        <translation>Todos los responsables</translation>
+    </message>
+    <message>
+        <source>Name or email…</source>
+        <translation>Nombre o correo…</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>En curso</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completada</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Vencida</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>Sin grupo</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Sin responsable</translation>
+    </message>
+    <message>
+        <source>Other people (not me)</source>
+        <translation>Otras personas (no yo)</translation>
+    </message>
+    <message>
+        <source>Assigned to others, not including you</source>
+        <translation>Asignadas a otros, sin incluirte</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
+    </message>
+    <message>
+        <source>Planning</source>
+        <translation>Planificación</translation>
+    </message>
+    <message>
+        <source>Organize your deliverables and see what&apos;s coming up.</source>
+        <translation>Organiza tus entregables y encuentra lo que viene.</translation>
+    </message>
+    <message>
+        <source>For me</source>
+        <translation>Para mí</translation>
+    </message>
+    <message>
+        <source>Everyone</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the view.</source>
+        <translation>No se pudo guardar la vista.</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Tú</translation>
+    </message>
+    <message>
+        <source>Assignee</source>
+        <translation>Responsable</translation>
+    </message>
+    <message>
+        <source>Connect to the internet to schedule tasks.</source>
+        <translation>Conéctate a internet para programar tareas.</translation>
+    </message>
+    <message>
+        <source>Showing only some of the available tasks.</source>
+        <translation>Se muestra una parte de las tareas disponibles.</translation>
+    </message>
+    <message>
+        <source>1 new note of %1</source>
+        <translation>1 nota nueva de %1</translation>
+    </message>
+    <message>
+        <source>%1 new notes of %2</source>
+        <translation>%1 notas nuevas de %2</translation>
+    </message>
+    <message>
+        <source>Drag %1</source>
+        <translation>Arrastrar %1</translation>
+    </message>
+    <message>
+        <source>+%1 more</source>
+        <translation>+%1 más</translation>
+    </message>
+    <message>
+        <source>1 task</source>
+        <translation>1 tarea</translation>
+    </message>
+    <message>
+        <source>%1 tasks</source>
+        <translation>%1 tareas</translation>
+    </message>
+    <message>
+        <source>DAY AGENDA</source>
+        <translation>AGENDA DEL DÍA</translation>
+    </message>
+    <message>
+        <source>1 task scheduled</source>
+        <translation>1 tarea programada</translation>
+    </message>
+    <message>
+        <source>%1 tasks scheduled</source>
+        <translation>%1 tareas programadas</translation>
+    </message>
+    <message>
+        <source>No tasks for this day.</source>
+        <translation>No hay tareas para este día.</translation>
+    </message>
+    <message>
+        <source> · Overdue</source>
+        <translation> · Vencida</translation>
+    </message>
+    <message>
+        <source>, overdue</source>
+        <translation>, vencida</translation>
+    </message>
+    <message>
+        <source>Schedule %1</source>
+        <translation>Programar %1</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>Plegar</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>Desplegar</translation>
+    </message>
+    <message>
+        <source> tasks for </source>
+        <translation> tareas de </translation>
+    </message>
+    <message>
+        <source>No due date</source>
+        <translation>Sin fecha de vencimiento</translation>
+    </message>
+    <message>
+        <source>LIST VIEW</source>
+        <translation>VISTA DE LISTA</translation>
+    </message>
+    <message>
+        <source>Task agenda</source>
+        <translation>Agenda de tareas</translation>
+    </message>
+    <message>
+        <source>1 task in this selection</source>
+        <translation>1 tarea en esta selección</translation>
+    </message>
+    <message>
+        <source>%1 tasks in this selection</source>
+        <translation>%1 tareas en esta selección</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>No date</source>
+        <translation>Sin fecha</translation>
+    </message>
+    <message>
+        <source>No tasks in this selection.</source>
+        <translation>No hay tareas para esta selección.</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Mes</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Semana</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Previous week</source>
+        <translation>Semana anterior</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Mes siguiente</translation>
+    </message>
+    <message>
+        <source>Next week</source>
+        <translation>Semana siguiente</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>All together</source>
+        <translation>Todas juntas</translation>
+    </message>
+    <message>
+        <source>By assignee</source>
+        <translation>Por responsable</translation>
+    </message>
+</context>
+<context>
     <name>Canvas</name>
     <message>
         <source>Create Task Group</source>
