@@ -13,6 +13,7 @@
 #include "app/presentation/zidurez_app/calendar_parts.h"
 #include "app/presentation/zidurez_app/calendar_screen.h"
 #include "app/ui/drag/drag_kit.h"
+#include "app/ui/mv_button.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
@@ -323,7 +324,8 @@ void TestCalendarScreen::agendaSelection() {
     const std::vector<CalendarItem> week = calItems({calRow(u"sun"_s, u"2025-03-16"_s), calRow(u"mon"_s, u"2025-03-17"_s)});
     QCOMPARE(idsOf(calendarAgendaItems(week, u"week"_s, false, QDate(2025, 3, 16))), QStringList({"sun"}));
     QCOMPARE(idsOf(calendarAgendaItems(week, u"week"_s, false, QDate(2025, 3, 10))), QStringList({"sun"}));
-    QCOMPARE(idsOf(calendarAgendaItems(week, u"week"_s, false, QDate(2025, 3, 17))), QStringList({"mon"}));
+    // A past day stays while not completed.
+    QCOMPARE(idsOf(calendarAgendaItems(week, u"week"_s, false, QDate(2025, 3, 17))), QStringList({"sun", "mon"}));
     QCOMPARE(calendarAgendaDayKeys(calendarAgendaItems(items, u"all"_s, false, kToday), {u"2025-03-20"_s}, false),
              QStringList({"2025-03-11", "2025-03-20", "2025-06-12"}));
     QCOMPARE(calendarAgendaDayKeys({}, {u"2025-03-20"_s}, true), QStringList());
@@ -413,6 +415,7 @@ void TestCalendarScreen::sessionReset() {
     rig.setItems({calRow(u"task-1"_s, u"2025-03-12"_s, {{"groupId", "group-1"}})});
     CalendarScreen *screen = rig.make(1300);
     screen->searchController()->setText(u"task"_s);
+    screen->setQuery(u"task"_s);
     screen->setStatusFilter(u"pending"_s);
     screen->setGroupFilter({u"group-1"_s});
     screen->changePeopleFilter({u"other_assignees"_s});
@@ -577,6 +580,7 @@ void TestCalendarScreen::groupedPanel() {
     // Off and on again keeps the fold.
     rig.controller.m_prefs.calendarGroupByAssignee = false;
     screen->rebuild();
+    rig.env.settle();
     QVERIFY(!rig.find(u"calendar-assignee-2025-03-11-dez"_s));
     rig.controller.m_prefs.calendarGroupByAssignee = true;
     screen->selectMonthDay(QDate(2025, 3, 10));
@@ -632,6 +636,8 @@ void TestCalendarScreen::dragRefused() {
     QCOMPARE(MvToast::current(rig.env.root.get())->message(), u"Connect to the internet to schedule tasks."_s);
     rig.controller.m_sync.offline = false;
     // A new session during the drag: every target refuses it.
+    screen->selectMonthDay(QDate(2025, 3, 5));
+    rig.env.settle();
     auto *grip = rig.find(u"calendar-drag-task-1"_s);
     DragSession *session = DragKit::of(grip).begin(grip, {QString::fromLatin1(kCalendarDragKind), QVariant::fromValue(drag)},
                                                     grip->mapToGlobal(QPoint(4, 4)));
@@ -664,18 +670,23 @@ void TestCalendarScreen::agendaAndPeriod() {
     QVERIFY(!rig.find(u"calendar-row-task-2-completed"_s));
     QVERIFY(rig.find(u"calendar-status-chip-task-1"_s));
     screen->setScope(u"undated"_s);
+    rig.env.settle();
     QCOMPARE(rig.find<MvTextLabel>(u"calendar-agenda-count"_s)->text(), u"0 tasks in this selection"_s);
     QVERIFY(rig.find(u"calendar-agenda-empty"_s));
     // "Next month" from 31 January; "Next week" from 28 December.
     screen->chooseMode(u"month"_s);
     screen->selectWeekDay(QDate(2025, 1, 31));
+    rig.env.settle();
     rig.find<MvPressable>(u"calendar-next"_s)->activate();
+    rig.env.settle();
     QCOMPARE(screen->month(), QDate(2025, 2, 1));
     QCOMPARE(screen->selectedDay(), QDate(2025, 2, 1));
     QCOMPARE(rig.find<MvTextLabel>(u"calendar-period-title"_s)->text(), u"February 2025"_s);
     screen->chooseMode(u"week"_s);
     screen->selectWeekDay(QDate(2025, 12, 28));
+    rig.env.settle();
     rig.find<MvPressable>(u"calendar-next"_s)->activate();
+    rig.env.settle();
     QCOMPARE(screen->selectedDay(), QDate(2026, 1, 4));
     QCOMPARE(screen->month(), QDate(2026, 1, 1));
     QCOMPARE(rig.find<MvTextLabel>(u"calendar-period-title"_s)->text(), u"Dec 29 – Jan 4, 2026"_s);

@@ -499,7 +499,7 @@ void CalendarScreen::rebuild() {
     m_widthClass = width >= 1024 ? 2 : width < 640 ? 0 : 1;
     QWidget *next = _buildCalendar(width);
     if (m_body) {
-        m_column->replaceWidget(m_body, next);
+        delete m_column->replaceWidget(m_body, next);
         m_body->hide();
         m_body->deleteLater();
     } else {
