@@ -916,10 +916,13 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
     grid->setVerticalSpacing(0);
     const QStringList weekdays = shortWeekdays(&s);
     for (int c = 0; c < 7; ++c) {
-        auto *label = calLabel(weekdays[c].toUpper(), MvText::overline(palette.textFaint), body, 1);
+        auto *box = new QWidget(body);
+        auto *boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(compact ? 2 : 10, 10, 2, 8);
+        auto *label = calLabel(weekdays[c].toUpper(), MvText::overline(palette.textFaint), box, 1);
         label->setAlignment(compact ? Qt::AlignHCenter : Qt::AlignLeft);
-        label->setContentsMargins(compact ? 0 : 8, 8, 0, 8);
-        grid->addWidget(label, 0, c);
+        boxLayout->addWidget(label, 1);
+        grid->addWidget(box, 0, c);
         grid->setColumnStretch(c, 1);
     }
     QPointer<CalendarScreen> screen(&s);
@@ -1044,11 +1047,14 @@ QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarI
     if (n > 0) {
         column->addWidget(new CalendarLazyList(s._groupedItems(key, items), 40, inner));
     } else if (!weekMode) {
-        auto *empty = calLabel(QCoreApplication::translate("CalendarScreen", "No tasks for this day."), MvText::body(palette.textSecondary), inner, 0,
-                               QStringLiteral("calendar-day-empty"));
+        auto *emptyBox = new QWidget(inner);
+        auto *emptyLayout = new QHBoxLayout(emptyBox);
+        emptyLayout->setContentsMargins(14, 18, 14, 18);
+        auto *empty = calLabel(QCoreApplication::translate("CalendarScreen", "No tasks for this day."), MvText::body(palette.textSecondary),
+                               emptyBox, 0, QStringLiteral("calendar-day-empty"));
         empty->setAlignment(Qt::AlignHCenter);
-        empty->setContentsMargins(14, 18, 14, 18);
-        column->addWidget(empty);
+        emptyLayout->addWidget(empty, 1);
+        column->addWidget(emptyBox);
     } else {
         auto *block = new QWidget(inner);
         block->setObjectName(QStringLiteral("calendar-day-empty-block"));
@@ -1298,9 +1304,13 @@ QWidget *CalendarViews::_agendaDay(CalendarScreen &s, const QString &dayKey, con
     QString label;
     if (dayKey.isEmpty()) label = QCoreApplication::translate("CalendarScreen", "No due date");
     else label = formatIsoDay(dayKey, pageLanguageOf(&s), true).value_or(dayKey);
-    auto *heading = calLabel(label, MvText::overline(palette.textSecondary), section, 1, QStringLiteral("calendar-agenda-day-label"));
-    heading->setContentsMargins(14, 8, 14, 8);
-    column->addWidget(heading);
+    auto *headingBox = new QWidget(section);
+    auto *headingLayout = new QHBoxLayout(headingBox);
+    headingLayout->setContentsMargins(14, 8, 14, 8);
+    headingLayout->addWidget(calLabel(label, MvText::overline(palette.textSecondary), headingBox, 1,
+                                      QStringLiteral("calendar-agenda-day-label")),
+                             1);
+    column->addWidget(headingBox);
     column->addWidget(divider());
     std::vector<CalendarItem> items;
     for (const CalendarItem &item : agendaItems)
