@@ -2,6 +2,7 @@
 // the layout, the session reset, the filters and their popover, the week strip, grouping by
 // assignee, scheduling by drop, the agenda and the period row, with pictures for the gallery.
 
+#include "presentation/shell_rig.h"
 #include "support/gallery_output.h"
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
@@ -12,6 +13,13 @@
 #include "app/presentation/zidurez_app/calendar_filters.h"
 #include "app/presentation/zidurez_app/calendar_parts.h"
 #include "app/presentation/zidurez_app/calendar_screen.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/presentation/focus/focus_board.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_text_field.h"
@@ -130,6 +138,7 @@ private slots:
     void agendaAndPeriod();
     void groupingFailure();
     void gallery();
+    void demoReach();
 };
 
 void TestCalendarScreen::monthDays_data() {
@@ -722,6 +731,8 @@ void TestCalendarScreen::gallery() {
         for (const QString &theme : {u"light"_s, u"dark"_s}) {
             CalendarRig rig;
             rig.env.env.setPalette(zidurezPaletteOrDark(theme));
+            // The palette fades in: the pictures are taken once it is in place.
+            rig.env.advanceMs(800);
             rig.setItems({calRow(u"task-1"_s, u"2025-03-12"_s, {{"groupId", "group-1"}, {"title", "Revisar propuesta"}}),
                           calRow(u"task-2"_s, u"2025-03-12"_s, {{"groupId", "group-1"}, {"status", "in_progress"},
                                                                 {"title", "Preparar entrega"}, {"dueTime", "10:30"},
@@ -745,6 +756,51 @@ void TestCalendarScreen::gallery() {
     }
     Localization english({u"en"_s});
     english.apply();
+}
+
+// The demo as a user meets it: the Calendar link of the frame shows the screen, which keeps the
+// chosen mode when the user comes back; a group's board in its calendar layout embeds it.
+void TestCalendarScreen::demoReach() {
+    ShellRig rig;
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(1200, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(u"login-submit"_s), Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+    frame->setCurrentView(WorkspaceView::calendar);
+    rig.advance(std::chrono::milliseconds(600));
+    auto *screen = qobject_cast<CalendarScreen *>(frame->page());
+    QVERIFY(screen);
+    QVERIFY(!screen->embedded());
+    saveToGallery(&app, u"calendar-demo-en-1200-light"_s);
+    screen->chooseMode(u"week"_s);
+    frame->setCurrentView(WorkspaceView::canvas);
+    rig.advance(std::chrono::milliseconds(300));
+    frame->setCurrentView(WorkspaceView::calendar);
+    rig.advance(std::chrono::milliseconds(600));
+    screen = qobject_cast<CalendarScreen *>(frame->page());
+    QVERIFY(screen);
+    QCOMPARE(screen->mode(), u"week"_s);
+    // The focus board of the demo's first group, in its calendar layout.
+    frame->tabs().openFocus(u"group-1"_s);
+    frame->tabs().view().focusLayout = 2;
+    frame->tabs().view().focusDateScope = FocusDateScope::undated;
+    rig.advance(std::chrono::milliseconds(600));
+    auto *board = app.findChild<FocusBoard *>();
+    QVERIFY(board);
+    board->rebuild();
+    rig.advance(std::chrono::milliseconds(300));
+    auto *embedded = board->findChild<CalendarScreen *>(u"focus-calendar"_s);
+    QVERIFY(embedded);
+    QVERIFY(embedded->embedded());
+    // The undated scope shows the agenda whatever the mode.
+    QCOMPARE(embedded->effectiveMode(), u"agenda"_s);
+    saveToGallery(&app, u"calendar-focus-demo-en-1200-light"_s);
 }
 
 QTEST_MAIN(TestCalendarScreen)
