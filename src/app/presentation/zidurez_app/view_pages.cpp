@@ -13,6 +13,7 @@
 #include "app/presentation/focus/focus_board_page.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/views.h"
+#include "app/state/zidurez_controller.h"
 
 namespace zidurez {
 
