@@ -203,6 +203,26 @@ private slots:
         QCOMPARE(texts.last(), QStringLiteral("Review focus time"));
     }
 
+    // The card hands the registration's group to the focus timer's private review and settles
+    // nothing itself: the action is still waiting once the review closes.
+    void focusTimeReviewOpensThePrivateReviewOfItsGroup() {
+        SyncRig s(Json::array({actionRow("op-focus", "focus:1", "/api/focus-time", Json::object(), "POST", "uncertain",
+                                         Json{{"focusGroupId", "fg1"}, {"deltaMs", 59000}})}));
+        const std::vector<PendingOperation> waiting = s.c().uncertainActions();
+        QCOMPARE(int(waiting.size()), 1);
+        const QList<SyncItem> items = SyncSettingsPanel::focusTimeItems(s.c(), waiting.front(), s.window.get());
+        const SyncButton review = items.last().buttons.value(0);
+        QCOMPARE(review.label, QStringLiteral("Review focus time"));
+        QVERIFY(review.enabled && review.action);
+        review.action();
+        auto find = [&](const char *name) { return s.window->findChild<QWidget *>(QLatin1String(name)); };
+        QTRY_VERIFY(find("private-focus-review") && find("private-focus-review")->isVisible());
+        QTRY_VERIFY(find("private-focus-review-close") && find("private-focus-review-close")->isVisible());
+        qobject_cast<MvPressable *>(find("private-focus-review-close"))->activate();
+        QTRY_VERIFY(!find("private-focus-review"));
+        QCOMPARE(int(s.c().uncertainActions().size()), 1);
+    }
+
     void creationCardsNameWhatTheyConcern() {
         SyncRig s;
         OpenController &c = s.c();

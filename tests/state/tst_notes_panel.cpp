@@ -17,6 +17,8 @@
 #include "app/ui/mv_toast.h"
 
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -358,6 +360,38 @@ private slots:
         QVERIFY(!panel.replyTo());
     }
 
+    // A note shows at half opacity while it is sent and eases to full once it is (the entry is
+    // rebuilt in between), on the panel's clock.
+    void sentNoteEasesToFullOpacity() {
+        NotesPanelRig p;
+        NotesPanel &panel = p.open(Json::array());
+        p.rig.server.enqueueFor("POST", "/api/notes", delayed(ok(created("s1", "Hi", "2026-03-01T10:00:00Z")), 200));
+        p.type(QStringLiteral("<p>Hi</p>"));
+        QVERIFY(spinUntil([&] { return panel.pendingSaves() == 0; }));
+        detach(panel.submit());
+        QVERIFY(spinUntil([&] { return p.controller->sending(); }));
+        auto block = [&](double opacity) -> QWidget * {
+            for (QWidget *widget : panel.findChildren<QWidget *>())
+                if (widget->isVisibleTo(&panel) && widget->property("noteOpacity").isValid() &&
+                    widget->property("noteOpacity").toDouble() == opacity)
+                    return widget;
+            return nullptr;
+        };
+        QVERIFY(spinUntil([&] { return block(0.5) != nullptr; }));
+        QVERIFY(spinUntil([&] { return !p.controller->sending() && block(1.0); }));
+        QWidget *box = block(1.0);
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(box->graphicsEffect());
+        QVERIFY(effect);
+        QVERIFY(effect->opacity() < 0.6);
+        spinFor(0);
+        p.rig.clock.advance(std::chrono::milliseconds(110));
+        spinFor(0);
+        QVERIFY(effect->opacity() > 0.5 && effect->opacity() < 1);
+        p.rig.clock.advance(std::chrono::milliseconds(200));
+        spinFor(0);
+        QVERIFY(!box->graphicsEffect());
+    }
+
     void blankSubmitDoesNothing() {
         NotesPanelRig p;
         NotesPanel &panel = p.open(Json::array());
@@ -532,6 +566,46 @@ private slots:
         QCOMPARE(view->labelProgress(), 1.0);
     }
 
+    // The pill's size and colours follow a new look over 320 ms (120 ms with reduced motion); a new
+    // badge number grows in over 220 ms, at once with reduced motion.
+    void bubbleShapeAndBadgeFollowTheirLook() {
+        UiTestEnv ui(QSize(300, 100));
+        auto *pill = new NoteBubbleView(NoteBubbleStyle::header, 3, 0, {}, {}, ui.root.get());
+        auto *badge = new NoteBubbleView(NoteBubbleStyle::badge, 3, 1, {}, {}, ui.root.get());
+        QVERIFY(ui.showRoot());
+        const int readWidth = pill->sizeHint().width();
+        pill->setCounts(4, 2);
+        const int freshWidth = pill->look().size.width();
+        QVERIFY(freshWidth > readWidth);
+        QCOMPARE(pill->sizeHint().width(), readWidth);
+        QCOMPARE(pill->motion().fresh, 0.0);
+        ui.advanceMs(160);
+        QVERIFY(pill->motion().fresh > 0.2 && pill->motion().fresh < 0.8);
+        QVERIFY(pill->sizeHint().width() > readWidth && pill->sizeHint().width() < freshWidth);
+        ui.advanceMs(200);
+        QCOMPARE(pill->sizeHint().width(), freshWidth);
+        QCOMPARE(pill->motion().fresh, 1.0);
+
+        ui.env.setReducedMotion(true);
+        pill->setCounts(4, 0);
+        QCOMPARE(pill->labelProgress(), 1.0);
+        ui.advanceMs(60);
+        QVERIFY(pill->motion().fresh > 0 && pill->motion().fresh < 1);
+        ui.advanceMs(80);
+        QCOMPARE(pill->motion().fresh, 0.0);
+        QCOMPARE(pill->sizeHint().width(), readWidth);
+        badge->setCounts(5, 2);
+        QCOMPARE(badge->motion().badgeScale, 1.0);
+
+        ui.env.setReducedMotion(false);
+        badge->setCounts(6, 3);
+        QVERIFY(badge->motion().badgeScale < 0.1);
+        ui.advanceMs(110);
+        QVERIFY(badge->motion().badgeScale > 0.5 && badge->motion().badgeScale < 1);
+        ui.advanceMs(150);
+        QCOMPARE(badge->motion().badgeScale, 1.0);
+    }
+
     void disabledBubbleIsNoButton() {
         NotesRig rig;
         rig.ready();
@@ -629,7 +703,9 @@ private slots:
         first.start();
         NotesPanel &panel = p.open(notes);
         const qint64 firstMs = first.elapsed();
-        QCOMPARE(panel.entriesBuilt(), 300);
+        // Only what is near the visible part is built; the rest waits for a scroll.
+        const int built = panel.entriesBuilt();
+        QVERIFY2(built > 0 && built < 100, qPrintable(QString::number(built)));
         notes.push_back(noteJson("fresh", "u2", "2026-03-01T09:00:00Z"));
         p.rig.server.enqueueFor("GET", "/api/notes", ok(notes));
         QElapsedTimer again;
@@ -637,8 +713,24 @@ private slots:
         waitResult(p.controller->load());
         spinFor(0);
         const qint64 againMs = again.elapsed();
-        QCOMPARE(panel.entriesBuilt(), 301);
+        QVERIFY(panel.entriesBuilt() <= built + 1);
         qInfo("first build %lld ms, rebuild after one new note %lld ms", firstMs, againMs);
+
+        // Scrolling to the end builds the entries that come into view.
+        QScrollBar *bar = panel.scrollArea()->verticalScrollBar();
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->maximum());
+            spinFor(0);
+        }
+        QVERIFY(panel.entriesBuilt() > built + 1);
+        const QRect view(QPoint(0, bar->value()), panel.scrollArea()->viewport()->size());
+        int seen = 0;
+        for (QWidget *entry : panel.findChildren<QWidget *>(QRegularExpression(QStringLiteral("^thread-")))) {
+            if (!entry->isVisible() || !view.intersects(entry->geometry())) continue;
+            ++seen;
+            QVERIFY2(entry->findChild<MvTextLabel *>(), qPrintable(entry->objectName()));
+        }
+        QVERIFY(seen > 0);
     }
 };
 

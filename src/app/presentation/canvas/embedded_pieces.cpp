@@ -15,9 +15,13 @@ namespace zidurez {
 NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId,
                                      int maxWidth, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_type(std::move(resourceType)), m_id(std::move(resourceId)),
-      m_maxWidth(maxWidth)
+      m_maxWidth(maxWidth), m_motion(std::make_unique<NoteBubbleMotion>(this))
 {
     setObjectName(QStringLiteral("note-bubble-%1-%2").arg(m_type, m_id));
+    m_motion->onStep = [this] {
+        updateGeometry();
+        update();
+    };
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     NoteSummaryStore *summary = controller ? controller->noteSummary() : nullptr;
@@ -28,6 +32,8 @@ NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString reso
     m_total = -1;
     follow();
 }
+
+NotesBubbleButton::~NotesBubbleButton() = default;
 
 void NotesBubbleButton::follow()
 {
@@ -43,6 +49,7 @@ void NotesBubbleButton::refreshLook()
 {
     const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
     const NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
+    m_motion->follow(look, m_unread > 0);
     setAccessibleName(look.hidden ? QString() : noteBubbleAccessibleName(m_total, m_unread, toolTip()));
     setCursor(!look.hidden && m_enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     updateGeometry();
@@ -61,17 +68,18 @@ QSize NotesBubbleButton::sizeHint() const
     const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
     const NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
     if (look.hidden) return QSize(0, 0);
-    return look.size + QSize(m_padding.left() + m_padding.right(), m_padding.top() + m_padding.bottom());
+    return m_motion->size() + QSize(m_padding.left() + m_padding.right(), m_padding.top() + m_padding.bottom());
 }
 
 void NotesBubbleButton::paintEvent(QPaintEvent *)
 {
     const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;
-    const NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
+    NoteBubbleLook look = noteBubbleLook(m_style, m_total, m_unread, bound, this);
     if (look.hidden) return;
+    look.size = m_motion->size();
     QPainter p(this);
     p.translate(m_padding.left(), (height() - look.size.height()) / 2.0 + (m_padding.top() - m_padding.bottom()) / 2.0);
-    paintNoteBubble(p, this, m_style, m_total, m_unread, look, m_hover && m_enabled);
+    paintNoteBubble(p, this, m_style, m_total, m_unread, look, m_hover && m_enabled, m_motion->frame());
 }
 
 bool NotesBubbleButton::tappable() const

@@ -12,9 +12,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace zidurez {
 
+class NoteBubbleMotion;
 class ZidurezController;
 
 // Where a notes bubble sits: its look follows.
@@ -31,6 +33,7 @@ public:
     // A bubble of a given look; `enabled` false takes its tap away.
     NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId, NoteBubbleStyle style,
                       QString tooltip, bool enabled, QWidget *parent = nullptr);
+    ~NotesBubbleButton() override;
     const QString &resourceType() const { return m_type; }
     const QString &resourceId() const { return m_id; }
     NoteBubbleStyle style() const { return m_style; }
@@ -74,6 +77,7 @@ private:
     bool m_hover = false;
     QMargins m_padding;
     std::function<void()> m_onOpen;
+    std::unique_ptr<NoteBubbleMotion> m_motion;
 };
 
 } // namespace zidurez

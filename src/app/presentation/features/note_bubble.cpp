@@ -93,9 +93,10 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     if (look.hidden) return;
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(context);
-    const bool fresh = unread > 0;
+    const double freshness = change.fresh >= 0 ? std::clamp(change.fresh, 0.0, 1.0) : (unread > 0 ? 1.0 : 0.0);
+    const bool fresh = freshness > 0;
     const QColor tint = mvBlendOver(mvWithOpacity(palette.accent, 0.12), palette.surface);
-    const QColor ring = mvWithOpacity(palette.accent, 0.35);
+    const QColor ring = mvWithOpacity(palette.accent, 0.35 * freshness);
     const QRectF box(0.5, 0.5, look.size.width() - 1.0, look.size.height() - 1.0);
     if (look.dot) {
         if (hover) {
@@ -112,6 +113,11 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
             const QFontMetrics metrics(font);
         const double chipWidth = std::max(14, metrics.horizontalAdvance(look.label) + 6);
         const QRectF chip(box.right() - chipWidth + 2, box.top() - 1, chipWidth, 13);
+        const double scale = std::clamp(change.badgeScale, 0.0, 1.0);
+        if (scale <= 0) return;
+        p.translate(chip.center());
+        p.scale(scale, scale);
+        p.translate(-chip.center());
         p.setPen(QPen(ring, 1));
         p.setBrush(tint);
         p.drawRoundedRect(chip, 6.5, 6.5);
@@ -120,7 +126,8 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
         p.drawText(chip, Qt::AlignCenter, look.label);
         return;
     }
-    QColor fill = fresh ? tint : (style == NoteBubbleStyle::tab ? palette.background : QColor(Qt::transparent));
+    const QColor readFill = style == NoteBubbleStyle::tab ? palette.background : QColor(Qt::transparent);
+    QColor fill = freshness >= 1 ? tint : !fresh ? readFill : mvLerpColor(readFill.alpha() ? readFill : mvWithOpacity(tint, 0), tint, freshness);
     if (hover) fill = mvBlendOver(palette.hover, fill.alpha() ? fill : palette.surface);
     if (style == NoteBubbleStyle::tab) {
         p.setPen(QPen(palette.background, 3));
@@ -130,7 +137,7 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     p.setPen(fresh ? QPen(ring, 1) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QColor ink = fresh ? palette.accent : palette.textFaint;
+    const QColor ink = mvLerpColor(palette.textFaint, palette.accent, freshness);
     const int icon = bubbleLarge(style) ? 15 : 12;
     p.setPen(ink);
     p.setFont(mvIconFont(icon));
@@ -155,15 +162,76 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     p.restore();
 }
 
+// ---- NoteBubbleMotion -------------------------------------------------------------------------
+
+NoteBubbleMotion::NoteBubbleMotion(QWidget *owner) : m_owner(owner), m_label(owner, 1), m_shape(owner, 1), m_badge(owner, 1) {
+    for (MvValueAnim *anim : {&m_label, &m_shape, &m_badge})
+        anim->onStep = [this] {
+            if (onStep) onStep();
+        };
+}
+
+void NoteBubbleMotion::follow(const NoteBubbleLook &look, bool fresh) {
+    const bool shown = m_known && m_owner->isVisible() && !m_look.hidden && !look.hidden;
+    const NoteBubbleLook before = m_look;
+    const QSize sizeNow = size();
+    const double freshNow = m_fromFresh + (double(m_fresh) - m_fromFresh) * m_shape.value();
+    m_look = look;
+    m_fresh = fresh;
+    m_known = true;
+    if (!shown || MvMotion::reduced(m_owner)) {
+        // Reduced motion still eases the shape, only faster; the label and the badge change at once.
+        const bool ease = shown && (sizeNow != look.size || freshNow != double(fresh));
+        m_fromSize = sizeNow;
+        m_fromFresh = freshNow;
+        m_shape.jumpTo(ease ? 0 : 1);
+        if (ease) m_shape.animateTo(1, std::chrono::milliseconds(120), MvCurve::easeInOutCubic);
+        m_label.jumpTo(1);
+        m_badge.jumpTo(1);
+        return;
+    }
+    if (sizeNow != look.size || freshNow != double(fresh)) {
+        m_fromSize = sizeNow;
+        m_fromFresh = freshNow;
+        m_shape.jumpTo(0);
+        m_shape.animateTo(1, std::chrono::milliseconds(320), MvCurve::easeInOutCubic);
+    }
+    if (!look.dot && !before.dot && look.label != before.label) {
+        m_leaving = before.label;
+        m_label.jumpTo(0);
+        m_label.animateTo(1, std::chrono::milliseconds(220), MvCurve::linear);
+    }
+    if (look.dot && look.label != before.label) {
+        m_badge.jumpTo(0);
+        m_badge.animateTo(1, std::chrono::milliseconds(220), MvCurve::easeOutCubic);
+    }
+}
+
+QSize NoteBubbleMotion::size() const {
+    const double t = m_shape.value();
+    if (t >= 1 || !m_fromSize.isValid()) return m_look.size;
+    return QSize(qRound(m_fromSize.width() + (m_look.size.width() - m_fromSize.width()) * t),
+                 qRound(m_fromSize.height() + (m_look.size.height() - m_fromSize.height()) * t));
+}
+
+NoteBubbleLabelChange NoteBubbleMotion::frame() const {
+    NoteBubbleLabelChange out;
+    out.leaving = m_label.value() < 1 ? m_leaving : QString();
+    out.progress = m_label.value();
+    out.fresh = m_fromFresh + (double(m_fresh) - m_fromFresh) * m_shape.value();
+    out.badgeScale = m_badge.value();
+    return out;
+}
+
 // ---- NoteBubbleView ---------------------------------------------------------------------------
 
 NoteBubbleView::NoteBubbleView(NoteBubbleStyle style, int total, int unread, QString tooltip, std::function<void()> onTap,
                                QWidget *parent)
     : QWidget(parent), m_style(style), m_total(total), m_unread(unread), m_tooltip(std::move(tooltip)),
-      m_onTap(std::move(onTap)), m_labelIn(this, 1) {
+      m_onTap(std::move(onTap)), m_motion(this) {
     setObjectName(QStringLiteral("note-bubble"));
-    m_labelIn.onStep = [this] {
-        m_change.progress = m_labelIn.value();
+    m_motion.onStep = [this] {
+        updateGeometry();
         update();
     };
     setAttribute(Qt::WA_Hover);
@@ -186,35 +254,31 @@ void NoteBubbleView::setMaxWidth(std::optional<int> width) {
 }
 
 void NoteBubbleView::relook() {
-    const QString before = m_look.label;
-    const bool shown = isVisible() && !m_look.hidden && !m_look.dot;
     m_look = noteBubbleLook(m_style, m_total, m_unread, m_maxWidth, this);
-    // A new label on a pill already on screen slides in (at once with reduced motion).
-    if (shown && !m_look.dot && m_look.label != before && !MvMotion::reduced(this)) {
-        m_change = {before, 0};
-        m_labelIn.jumpTo(0);
-        m_labelIn.animateTo(1, std::chrono::milliseconds(220), MvCurve::linear);
-    }
+    m_motion.follow(m_look, m_unread > 0);
     setAccessibleName(noteBubbleAccessibleName(m_total, m_unread, m_tooltip));
     if (auto *count = findChild<QWidget *>(QStringLiteral("note-bubble-badge-count"))) count->setVisible(m_look.dot);
     updateGeometry();
     update();
 }
 
-QSize NoteBubbleView::sizeHint() const { return m_look.size; }
+QSize NoteBubbleView::sizeHint() const { return m_motion.size(); }
 
 void NoteBubbleView::resizeEvent(QResizeEvent *) {
     if (m_style == NoteBubbleStyle::inlined && (!m_maxWidth || *m_maxWidth != width()) &&
         width() < noteBubbleLook(m_style, m_total, m_unread, std::nullopt, this).size.width()) {
         m_maxWidth = width();
         m_look = noteBubbleLook(m_style, m_total, m_unread, m_maxWidth, this);
+        m_motion.follow(m_look, m_unread > 0);
         update();
     }
 }
 
 void NoteBubbleView::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    paintNoteBubble(p, this, m_style, m_total, m_unread, m_look, m_hover && bool(m_onTap), m_change);
+    NoteBubbleLook look = m_look;
+    look.size = m_motion.size();
+    paintNoteBubble(p, this, m_style, m_total, m_unread, look, m_hover && bool(m_onTap), m_motion.frame());
 }
 
 void NoteBubbleView::mouseReleaseEvent(QMouseEvent *event) {

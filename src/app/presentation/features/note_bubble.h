@@ -31,11 +31,42 @@ NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std:
 QString noteBubbleAccessibleName(int total, int unread, const QString &tooltip);
 // The count of the dot badge: the number, or "99+" from 100.
 QString noteBubbleBadgeText(int unread);
-// A label on its way in: `progress` runs from 0 to 1 over its 220 ms; `leaving` is the label it
-// replaces, which fades out over the first 140 ms.
+// A bubble between two looks. A label on its way in: `progress` runs from 0 to 1 over its 220 ms;
+// `leaving` is the label it replaces, which fades out over the first 140 ms. `fresh` is how far the
+// colours are towards the unread look (below 0: taken from the figures); `badgeScale` is the size of
+// the badge's count chip while a new number grows in.
 struct NoteBubbleLabelChange {
     QString leaving;
     double progress = 1;
+    double fresh = -1;
+    double badgeScale = 1;
+};
+
+// The motion of a bubble on screen: a new label slides in, the pill's size and colours follow a new
+// look over 320 ms (120 ms with reduced motion) and a new badge number grows in over 220 ms. A
+// bubble not yet shown takes a look at once.
+class NoteBubbleMotion {
+public:
+    explicit NoteBubbleMotion(QWidget *owner);
+    // Takes the new look; `fresh` is whether it shows unread notes.
+    void follow(const NoteBubbleLook &look, bool fresh);
+    // The size to lay out and draw at this moment.
+    QSize size() const;
+    NoteBubbleLabelChange frame() const;
+    // Called on every step of any of the animations.
+    std::function<void()> onStep;
+
+private:
+    QWidget *m_owner;
+    bool m_known = false;
+    NoteBubbleLook m_look;
+    bool m_fresh = false;
+    QString m_leaving;
+    QSize m_fromSize;
+    double m_fromFresh = 0;
+    MvValueAnim m_label;
+    MvValueAnim m_shape;
+    MvValueAnim m_badge;
 };
 void paintNoteBubble(QPainter &painter, const QWidget *context, NoteBubbleStyle style, int total, int unread,
                      const NoteBubbleLook &look, bool hover, const NoteBubbleLabelChange &change = {});
@@ -51,7 +82,9 @@ public:
     void setMaxWidth(std::optional<int> width);
     const NoteBubbleLook &look() const { return m_look; }
     // How far a new label has come in (1 when none is on its way).
-    double labelProgress() const { return m_change.progress; }
+    double labelProgress() const { return m_motion.frame().progress; }
+    // Where the bubble is between its look and the one before (see NoteBubbleMotion).
+    NoteBubbleLabelChange motion() const { return m_motion.frame(); }
     bool tappable() const { return bool(m_onTap); }
     QSize sizeHint() const override;
 
@@ -73,8 +106,7 @@ private:
     std::optional<int> m_maxWidth;
     NoteBubbleLook m_look;
     bool m_hover = false;
-    NoteBubbleLabelChange m_change;
-    MvValueAnim m_labelIn;
+    NoteBubbleMotion m_motion;
 };
 
 // Pins a bubble over a card: its top 11 above the card's top, its right edge `right` in from the

@@ -368,6 +368,50 @@ private:
     std::optional<DateTime> m_day;
 };
 
+// Eases a note block's opacity from where it was to where its state puts it; a block back at full
+// opacity drops its effect, which would otherwise paint it through an offscreen buffer.
+class NoteOpacityFade : public QObject {
+public:
+    NoteOpacityFade(QWidget *box, QGraphicsOpacityEffect *effect, double from, double to)
+        : QObject(box), m_box(box), m_effect(effect), m_anim(box, from) {
+        m_anim.onStep = [this] { step(); };
+        // The block is built before it joins the panel, whose clock and motion setting it needs.
+        QTimer::singleShot(0, this, [this, to] { m_anim.animateTo(to, MvMotion::d(m_box), MvCurve::easeInOutCubic); });
+    }
+
+private:
+    void step() {
+        if (!m_effect) return;
+        const double value = m_anim.value();
+        m_effect->setOpacity(value);
+        if (!m_anim.isRunning() && value >= 1) m_box->setGraphicsEffect(nullptr);
+    }
+
+    QWidget *m_box;
+    QPointer<QGraphicsOpacityEffect> m_effect;
+    MvValueAnim m_anim;
+};
+
+// Where a thread's entry will go until it comes near the visible part of the list: a long thread
+// list opens with only what can be seen built, and the rest is made as it scrolls into view.
+class NoteEntrySlot : public QWidget {
+public:
+    NoteEntrySlot(NoteThread thread, std::optional<DateTime> day, QWidget *parent)
+        : QWidget(parent), m_thread(std::move(thread)), m_day(std::move(day)) {
+        const int replies = int(std::min<std::size_t>(m_thread.replies().size(), 2));
+        setFixedHeight(96 + 56 * replies);
+    }
+    const NoteThread &thread() const { return m_thread; }
+    const std::optional<DateTime> &day() const { return m_day; }
+
+private:
+    NoteThread m_thread;
+    std::optional<DateTime> m_day;
+};
+
+// Threads built at once however far down the list they sit: a short list never waits for a scroll.
+constexpr int kNotesEagerEntries = 24;
+
 MvButton *notesGhostButton(const QString &key, const QString &label, MvButtonSize size, std::function<void()> onPressed,
                            QWidget *parent) {
     auto *button = new MvButton(label, parent);
@@ -673,10 +717,15 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
     if (sendState == NoteSendState::sending || m_c.editSaving(note)) opacity = 0.5;
     else if (sendState == NoteSendState::failed) opacity = 0.85;
     box->setProperty("noteOpacity", opacity);
-    if (opacity < 1) {
+    // The entry is rebuilt when the state changes: the new block starts where the note was last
+    // shown and eases to its new opacity.
+    const double previous = m_panel.m_noteOpacity.value(m_c.noteKey(note), opacity);
+    m_panel.m_noteOpacity.insert(m_c.noteKey(note), opacity);
+    if (opacity < 1 || previous != opacity) {
         auto *effect = new QGraphicsOpacityEffect(box);
-        effect->setOpacity(opacity);
+        effect->setOpacity(previous);
         box->setGraphicsEffect(effect);
+        if (previous != opacity) new NoteOpacityFade(box, effect, previous, opacity);
     }
     return box;
 }
@@ -1061,7 +1110,11 @@ void NotesPanel::build() {
     m_pinned = new NoteDayHeader(std::nullopt, m_scroll->viewport());
     m_pinned->setObjectName(QStringLiteral("notes-pinned-day"));
     m_pinned->hide();
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotesPanel::placePinnedHeader);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        buildVisibleEntries();
+        placePinnedHeader();
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NotesPanel::buildVisibleEntries, Qt::QueuedConnection);
 
     m_parking = new QWidget(this);
     m_parking->hide();
@@ -1385,17 +1438,26 @@ void NotesPanel::rebuildList() {
                 entry->deleteLater();
                 entry = nullptr;
             }
-            if (!entry) {
-                entry = builder.entry(thread, section.day);
-                entry->setParent(m_list);
-                ++m_entriesBuilt;
-            }
-            entry->setObjectName(key);
             const bool focusTarget = m_focusNoteId && [&] {
                 for (const WorkflowNote &note : thread.all())
                     if (note.id() == *m_focusNoteId) return true;
                 return false;
             }();
+            if (!entry) {
+                // An entry the user works in (reply, edit, the note to show) is always made.
+                const QString &rootId = thread.root().id();
+                bool active = focusTarget || m_replyTo == rootId;
+                for (const WorkflowNote &note : thread.all())
+                    if (m_editingId == note.id()) active = true;
+                if (active || keptEntries.size() < kNotesEagerEntries) {
+                    entry = builder.entry(thread, section.day);
+                    ++m_entriesBuilt;
+                } else {
+                    entry = new NoteEntrySlot(thread, section.day, m_list);
+                }
+                entry->setParent(m_list);
+            }
+            entry->setObjectName(key);
             entry->setProperty("notesFocusTarget", focusTarget);
             keptEntries.insert(key, entry);
             keptSignatures.insert(key, signature);
@@ -1416,11 +1478,7 @@ void NotesPanel::rebuildList() {
     m_entrySignatures = std::move(keptSignatures);
     m_dayHeaders = std::move(keptHeaders);
     placeInList(order);
-    // The actions menus hide while the notes reload or a send waits for review.
-    const bool menus = !c.loading() && !c.needsReview();
-    for (QWidget *entry : std::as_const(m_entries))
-        for (MvIconButton *more : entry->findChildren<MvIconButton *>())
-            if (more->objectName().startsWith(QLatin1String("note-more-"))) more->setVisible(menus);
+    for (QWidget *entry : std::as_const(m_entries)) showEntryMenus(entry);
     // Editors no longer placed in the list (their note went away) go.
     if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) {
         delete m_replyEditor.data();
@@ -1431,8 +1489,63 @@ void NotesPanel::rebuildList() {
         m_editingId.reset();
     }
     QTimer::singleShot(0, this, [self = QPointer<NotesPanel>(this)] {
-        if (self) self->placePinnedHeader();
+        if (!self) return;
+        self->buildVisibleEntries();
+        self->placePinnedHeader();
     });
+}
+
+void NotesPanel::showEntryMenus(QWidget *entry) const {
+    // The actions menus hide while the notes reload or a send waits for review.
+    const bool menus = !m_controller->loading() && !m_controller->needsReview();
+    for (MvIconButton *more : entry->findChildren<MvIconButton *>())
+        if (more->objectName().startsWith(QLatin1String("note-more-"))) more->setVisible(menus);
+}
+
+QWidget *NotesPanel::buildEntry(const QString &key) {
+    auto *slot = dynamic_cast<NoteEntrySlot *>(m_entries.value(key));
+    if (!slot) return m_entries.value(key);
+    NotesPanelBuilder builder(*this);
+    QWidget *entry = builder.entry(slot->thread(), slot->day());
+    entry->setParent(m_list);
+    entry->setObjectName(key);
+    entry->setProperty("notesFocusTarget", slot->property("notesFocusTarget"));
+    ++m_entriesBuilt;
+    delete m_listLayout->replaceWidget(slot, entry);
+    slot->hide();
+    slot->deleteLater();
+    m_entries.insert(key, entry);
+    showEntryMenus(entry);
+    entry->show();
+    return entry;
+}
+
+void NotesPanel::buildVisibleEntries() {
+    if (m_building || !m_scroll || !m_scroll->isVisible()) return;
+    m_listLayout->activate();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int top = bar->value();
+    const int height = std::max(m_scroll->viewport()->height(), 1);
+    // One screen either side, so a scroll seldom meets a slot.
+    const int from = top - height, to = top + 2 * height;
+    QStringList due;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        QWidget *widget = it.value();
+        if (dynamic_cast<NoteEntrySlot *>(widget) && widget->y() < to && widget->y() + widget->height() > from)
+            due << it.key();
+    }
+    if (due.isEmpty()) return;
+    // Entries made above what is shown must not push the shown ones down.
+    int shift = 0;
+    for (const QString &key : std::as_const(due)) {
+        QWidget *slot = m_entries.value(key);
+        const bool above = slot->y() + slot->height() <= top;
+        const int before = slot->height();
+        QWidget *entry = buildEntry(key);
+        if (above) shift += entry->sizeHint().height() - before;
+    }
+    m_listLayout->activate();
+    if (shift != 0) bar->setValue(top + shift);
 }
 
 void NotesPanel::placeInList(const QList<QWidget *> &order) {
@@ -1490,9 +1603,7 @@ void NotesPanel::rebuild() {
     const bool reloadStarts = m_controller->loading() && m_controller->loaded() && !m_wasLoading;
     m_wasLoading = m_controller->loading();
     if (reloadStarts) {
-        for (QWidget *entry : std::as_const(m_entries))
-            for (MvIconButton *more : entry->findChildren<MvIconButton *>())
-                if (more->objectName().startsWith(QLatin1String("note-more-"))) more->setVisible(false);
+        for (QWidget *entry : std::as_const(m_entries)) showEntryMenus(entry);
     } else {
         rebuildList();
     }
@@ -1546,6 +1657,13 @@ void NotesPanel::focusThreadOnce(const std::vector<NoteThread> &threads) {
 void NotesPanel::scrollToEntry(const QString &key, int attempt) {
     QWidget *entry = m_entries.value(key);
     if (!entry || !isVisible()) return;
+    // The target's place depends on the real heights of what is above it.
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        QWidget *widget = m_listLayout->itemAt(i)->widget();
+        if (widget == entry) break;
+        if (dynamic_cast<NoteEntrySlot *>(widget)) buildEntry(widget->objectName());
+    }
+    entry = buildEntry(key);
     m_list->layout()->activate();
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int target = std::max(0, entry->y() - int(m_scroll->viewport()->height() * 0.1));

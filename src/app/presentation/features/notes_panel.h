@@ -61,7 +61,8 @@ public:
     NoteRichEditor *replyEditor() const;
     NoteRichEditor *editEditor() const;
     QScrollArea *scrollArea() const { return m_scroll; }
-    // How many thread entries were built since the panel opened (entries are reused by key).
+    // How many thread entries were built since the panel opened (entries are reused by key, and a
+    // long list builds the ones far from view only as they come near it).
     int entriesBuilt() const { return m_entriesBuilt; }
 
     // ---- what the controls call
@@ -109,6 +110,10 @@ private:
     Language language() const;
     void takeEditors(QWidget *entry);
     void placeInList(const QList<QWidget *> &order);
+    void showEntryMenus(QWidget *entry) const;
+    // Makes the entry a slot stands for (returns the entry when it is built already).
+    QWidget *buildEntry(const QString &key);
+    void buildVisibleEntries();
     QDate today() const;
 
     std::shared_ptr<NotesController> m_controller;
@@ -159,6 +164,8 @@ private:
     bool m_wasLoading = false;
     bool m_appRebuildQueued = false;
     int m_entriesBuilt = 0;
+    // The opacity each note was last shown at, so a rebuilt block eases from it.
+    QHash<QString, double> m_noteOpacity;
 };
 
 // The notes panel with its own NotesController, made for the resource and disposed with the panel.

@@ -7,6 +7,8 @@
 #include "app/models/task_document.h"
 #include "app/models/task_item.h"
 #include "app/presentation/features/list_view_parts.h"
+#include "app/presentation/focus/focus_time_private_review_view.h"
+#include "app/presentation/focus/focus_timer_text.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_dialog.h"
@@ -170,14 +172,6 @@ std::optional<QColor> syncHexSwatch(const QString &text) {
 }
 
 QString syncTwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
-
-// A focus time as the focus timer shows it: minutes and seconds under an hour, else hours too.
-QString syncTimerText(qint64 ms) {
-    const qint64 total = ms / 1000;
-    const qint64 h = total / 3600, m = (total / 60) % 60, sec = total % 60;
-    if (h == 0) return syncTwoDigits(int(m)) + QLatin1Char(':') + syncTwoDigits(int(sec));
-    return QString::number(h) + QLatin1Char(':') + syncTwoDigits(int(m)) + QLatin1Char(':') + syncTwoDigits(int(sec));
-}
 
 } // namespace
 
@@ -420,17 +414,21 @@ QList<SyncItem> SyncSettingsPanel::focusTimeItems(ZidurezController &controller,
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Focus time to review"), SyncItem::Style::title);
     const Json &delta = syncValueAt(operation.base(), "deltaMs");
     if ((delta.is_number_integer() || delta.is_number_unsigned()) && delta.get<qint64>() >= 0)
-        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration: %1").arg(syncTimerText(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
+        items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Duration: %1").arg(focusTimerText(delta.get<qint64>())), SyncItem::Style::body, SettingsInk::text,
                                 QStringLiteral("focus-review-duration"));
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Check the receipt to confirm the entry or return the time to the session."), SyncItem::Style::body,
                             SettingsInk::secondary);
     SyncButton review;
     review.label = QCoreApplication::translate("SyncSettings", "Review focus time");
     review.key = QStringLiteral("focus-review-") + operation.id();
-    // The private review of the time belongs to the focus timer; without it the button stays inactive
-    // and the action waits, untouched, in the queue.
-    review.enabled = false;
-    Q_UNUSED(context);
+    // The card never settles the action itself: the focus timer's private review does, from the
+    // registration's receipt.
+    const QPointer<QWidget> where(context);
+    const QPointer<ZidurezController> owner(&controller);
+    const QString group = syncTextAt(operation.base(), "focusGroupId").value_or(QString());
+    review.action = [where, owner, group] {
+        if (where && owner) detach(showFocusTimePrivateReview(where, owner, group));
+    };
     items << SyncItem::row({review});
     return items;
 }
