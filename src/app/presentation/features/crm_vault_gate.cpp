@@ -45,36 +45,26 @@ protected:
     }
 };
 
-// The centred card of at most 460 pixels.
-class CrmGateCard : public QWidget {
+// A rounded box whose border and fill follow the palette: the centred card of at most 460 pixels
+// (radius 14, the plain border on the surface) and the box around the recovery code (radius 8, the
+// strong border on the alternate surface).
+class CrmGateBox : public QWidget {
 public:
-    explicit CrmGateCard(QWidget *parent) : QWidget(parent) {}
+    CrmGateBox(double radius, bool strong, QWidget *parent) : QWidget(parent), m_radius(radius), m_strong(strong) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
         const ZidurezPalette palette = ZidurezPalette::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette.border, 1));
-        p.setBrush(palette.surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        p.setPen(QPen(m_strong ? palette.borderStrong() : palette.border, 1));
+        p.setBrush(m_strong ? palette.surfaceAlt : palette.surface);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     }
-};
 
-// The bordered box around the recovery code; the border follows the palette.
-class CrmCodeBox : public QWidget {
-public:
-    explicit CrmCodeBox(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette.borderStrong(), 1));
-        p.setBrush(palette.surfaceAlt);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
+private:
+    double m_radius;
+    bool m_strong;
 };
 
 QString crmLastGroup(const QString &code) { return code.mid(code.lastIndexOf(QLatin1Char('-')) + 1); }
@@ -199,7 +189,7 @@ void CrmVaultGate::rebuild() {
                 break;
             }
     crmRetire(m_card);
-    auto *card = new CrmGateCard(this);
+    auto *card = new CrmGateBox(14, false, this);
     m_card = card;
     m_card->setObjectName(QStringLiteral("crm-vault-card"));
     fitCard();
@@ -409,7 +399,7 @@ QCoro::Task<> showCrmRecoveryCode(QWidget *context, QString code) {
                                                        "only this once: write it down and keep it somewhere safe, away "
                                                        "from this device."),
                                            MvText::body(QColor()), SettingsInk::secondary, 0, body));
-        auto *codeBox = new CrmCodeBox(body);
+        auto *codeBox = new CrmGateBox(8, true, body);
         auto *codeLabel = new QLabel(code, codeBox);
         codeLabel->setObjectName(QStringLiteral("crm-recovery-code"));
         codeLabel->setTextFormat(Qt::PlainText);

@@ -36,6 +36,21 @@ namespace zidurez {
 
 namespace {
 
+// A chip's tap on a list of ids: the id leaves the list when it is in it, else joins at the end.
+Json governanceToggledId(const Json &ids, const QString &id) {
+    Json next = Json::array();
+    bool removed = false;
+    for (const Json &entry : ids) {
+        if (groupRuleText(entry) == id)
+            removed = true;
+        else
+            next.push_back(entry);
+    }
+    if (!removed)
+        next.push_back(id);
+    return next;
+}
+
 constexpr MvGlyph kConfigPlusGlyph{0xE13D};
 constexpr MvGlyph kConfigUpGlyph{0xE070};
 constexpr MvGlyph kConfigDownGlyph{0xE06D};
@@ -1070,17 +1085,7 @@ QWidget *GroupConfigDialog::_ruleFields(const Json &rules, std::function<void(Js
                 chip->setSelected(ids.contains(id));
                 if (enabled)
                     chip->setOnTap([set, chosen, id] {
-                        Json next = Json::array();
-                        bool removed = false;
-                        for (const Json &entry : chosen) {
-                            if (groupRuleText(entry) == id)
-                                removed = true;
-                            else
-                                next.push_back(entry);
-                        }
-                        if (!removed)
-                            next.push_back(id);
-                        set(QStringLiteral("sprintScope"), Json{{"mode", "selected"}, {"sprintIds", std::move(next)}});
+                        set(QStringLiteral("sprintScope"), Json{{"mode", "selected"}, {"sprintIds", governanceToggledId(chosen, id)}});
                     });
                 wrap->addWidget(chip);
             }
@@ -1310,17 +1315,7 @@ void GroupConfigDialog::_rolesTab() {
                             chip->setOnTap([self, userId, roleId, roleIds] {
                                 if (!self)
                                     return;
-                                Json next = Json::array();
-                                bool removed = false;
-                                for (const Json &id : roleIds) {
-                                    if (groupRuleText(id) == roleId)
-                                        removed = true;
-                                    else
-                                        next.push_back(id);
-                                }
-                                if (!removed)
-                                    next.push_back(roleId);
-                                self->_updateMember(userId, Json{{"roleIds", std::move(next)}});
+                                self->_updateMember(userId, Json{{"roleIds", governanceToggledId(roleIds, roleId)}});
                             });
                         wrap->addWidget(chip);
                     }
