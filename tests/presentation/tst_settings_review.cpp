@@ -215,10 +215,12 @@ private slots:
         QCOMPARE(review.label, QStringLiteral("Review focus time"));
         QVERIFY(review.enabled && review.action);
         review.action();
+        s.shell.advance(std::chrono::milliseconds(400));
         auto find = [&](const char *name) { return s.window->findChild<QWidget *>(QLatin1String(name)); };
-        QTRY_VERIFY(find("private-focus-review") && find("private-focus-review")->isVisible());
-        QTRY_VERIFY(find("private-focus-review-close") && find("private-focus-review-close")->isVisible());
+        QVERIFY(find("private-focus-review") && find("private-focus-review")->isVisible());
+        QVERIFY(find("private-focus-review-close") && find("private-focus-review-close")->isVisible());
         qobject_cast<MvPressable *>(find("private-focus-review-close"))->activate();
+        s.shell.advance(std::chrono::milliseconds(400));
         QTRY_VERIFY(!find("private-focus-review"));
         QCOMPARE(int(s.c().uncertainActions().size()), 1);
     }
