@@ -138,7 +138,7 @@ QWidget *rowTypeGlyph(WorkflowPage &page, const WorkflowItem &item, const TaskIt
     return glyph;
 }
 
-// The chevron (or its placeholder) between the glyph and the title.
+// The chevron (or the empty space it keeps when there is none) between the glyph and the title.
 QWidget *rowTitleChevron(WorkflowPage &page, const WorkflowItem &item, const TaskItem *task, double lineHeight, double top)
 {
     ZenSubtasksChevron::Options options;
