@@ -16,6 +16,7 @@
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/task_tools/task_drag.h"
+#include "app/presentation/features/workflow_entry_actions.h"
 #include "app/state/workflow_order.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
@@ -919,16 +920,13 @@ void CanvasView::toggleDocuments(const QString &groupId)
 
 void CanvasView::toggleFlow(const TaskGroup &group, bool inFlow) { detach(runFlow(QPointer<CanvasView>(this), group, inFlow)); }
 
-QCoro::Task<> CanvasView::runFlow(QPointer<CanvasView> self, TaskGroup group, bool inFlow)
+QCoro::Task<> CanvasView::runFlow(QPointer<CanvasView> self, TaskGroup group, bool)
 {
-    QPointer<ZidurezController> controller = self ? self->m_controller : nullptr;
-    if (!controller) co_return;
-    WorkflowChange change;
-    change.item = WorkflowRef(QStringLiteral("group"), group.id());
-    auto action = controller->_workflowAction(inFlow ? QStringLiteral("remove") : QStringLiteral("add"), change);
-    const bool ok = co_await std::move(action);
-    if (!ok && self && controller && controller->errorMessage())
-        MvToast::show(self, *controller->errorMessage(), MvToastOptions{.tone = MvTone::danger});
+    // The Flow decides at the press whether the group goes in or out, as every other Flow toggle does.
+    if (!self) co_return;
+    QCoro::Task<bool> toggle = toggleWorkflowLink(QPointer<QWidget>(self.data()), self->m_controller,
+                                                  WorkflowRef(QStringLiteral("group"), group.id()));
+    co_await std::move(toggle);
 }
 
 void CanvasView::openFocus(const QString &groupId)

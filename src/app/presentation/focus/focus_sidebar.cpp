@@ -15,6 +15,7 @@
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/sprint_order.h"
+#include "app/presentation/features/workflow_entry_actions.h"
 #include "app/state/workflow_order.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
@@ -509,11 +510,9 @@ QCoro::Task<> focusSprintMenuChoice(QPointer<FocusBoard> board, TaskGroup group,
     } else if (value == u"notes") {
         board->host().showNotesThread(QStringLiteral("sprint"), sprint.id());
     } else if (value == u"workflow") {
-        WorkflowChange change;
-        change.item = WorkflowRef(QStringLiteral("sprint"), sprint.id());
-        const QString action = sprintInFlow(controller, sprint.id()) ? QStringLiteral("remove") : QStringLiteral("add");
-        QCoro::Task<bool> write = controller._workflowAction(action, change);
-        co_await std::move(write);
+        QCoro::Task<bool> toggle = toggleWorkflowLink(QPointer<QWidget>(board.data()), QPointer<ZidurezController>(&controller),
+                                                      WorkflowRef(QStringLiteral("sprint"), sprint.id()));
+        co_await std::move(toggle);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/presentation/features/rich_content.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
+#include "app/presentation/features/workflow_entry_actions.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/task_tools/task_date_picker.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
@@ -416,22 +417,10 @@ QCoro::Task<> TaskDetail::pickQuickDate() {
 }
 
 QCoro::Task<> TaskDetail::toggleWorkflow() {
-    QPointer<ZidurezController> controller = m_controller;
-    QPointer<QWidget> context(window());
-    if (!controller) co_return;
-    const bool wasIn = inFlow();
-    // A task window asks its main window, which checks the Flow right itself.
-    if (!_mirror() && !controller->canMutateWorkflow()) co_return;
-    const WorkflowRef ref(QStringLiteral("task"), m_boundId);
-    WorkflowChange change;
-    if (wasIn) change.items = {ref};
-    else change.item = ref;
-    auto write = controller->_workflowAction(wasIn ? QStringLiteral("remove") : QStringLiteral("add"), change);
-    const bool ok = co_await std::move(write);
-    if (ok || !controller || !context) co_return;
-    MvToastOptions options;
-    options.tone = MvTone::danger;
-    MvToast::show(context, controller->workflowActionError().value_or(tr("Couldn’t update Flow.")), options);
+    // In a task window the mirror relays its own task to the main window, which checks again.
+    QCoro::Task<bool> toggle = toggleWorkflowLink(QPointer<QWidget>(window()), QPointer<ZidurezController>(m_controller),
+                                                  WorkflowRef(QStringLiteral("task"), m_boundId));
+    co_await std::move(toggle);
 }
 
 void TaskDetail::openSchedule() {
