@@ -7976,6 +7976,132 @@
     </message>
 </context>
 <context>
+    <name>WorkflowEntryActions</name>
+    <message>
+        <source>Couldn’t update Flow.</source>
+        <translation>No se pudo actualizar el flujo.</translation>
+    </message>
+    <message>
+        <source>Access unavailable</source>
+        <translation>Acceso no disponible</translation>
+    </message>
+    <message>
+        <source>This item is no longer available.</source>
+        <translation>Este elemento ya no está disponible.</translation>
+    </message>
+    <message>
+        <source>Group: </source>
+        <translation>Grupo: </translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Sprint</source>
+        <translation>Sprint</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Grupo</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Tarea</translation>
+    </message>
+    <message>
+        <source>This sprint is no longer available or you don’t have permission.</source>
+        <translation>Este sprint ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>This group is no longer available or you don’t have permission.</source>
+        <translation>Este grupo ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>This document is no longer available or you don’t have permission.</source>
+        <translation>Este documento ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>This item is no longer available or you don’t have permission.</source>
+        <translation>Este elemento ya no está disponible o no tienes permiso.</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Mover arriba</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Mover abajo</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Remove from Flow</source>
+        <translation>Quitar del flujo</translation>
+    </message>
+    <message>
+        <source>Actions for %1</source>
+        <translation>Acciones de %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>WorkflowEntryStatus</name>
+    <message>
+        <source>Task completed and removed from Flow</source>
+        <translation>Tarea completada y quitada del flujo</translation>
+    </message>
+    <message>
+        <source>Sprint completed and removed from Flow</source>
+        <translation>Sprint completado y quitado del flujo</translation>
+    </message>
+    <message>
+        <source>Group completed and removed from Flow</source>
+        <translation>Grupo completado y quitado del flujo</translation>
+    </message>
+    <message>
+        <source>Document completed and removed from Flow</source>
+        <translation>Documento completado y quitado del flujo</translation>
+    </message>
+    <message>
+        <source>Item completed and removed from Flow</source>
+        <translation>Elemento completado y quitado del flujo</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Couldn’t undo.</source>
+        <translation>No se pudo deshacer.</translation>
+    </message>
+    <message>
+        <source>Couldn’t remove the item from Flow.</source>
+        <translation>No se pudo quitar del flujo.</translation>
+    </message>
+    <message>
+        <source>Couldn’t change the status.</source>
+        <translation>No se pudo cambiar el estado.</translation>
+    </message>
+    <message>
+        <source>This status change isn’t allowed.</source>
+        <translation>Este cambio de estado no está permitido.</translation>
+    </message>
+    <message>
+        <source>Completed and removed from Flow</source>
+        <translation>Completada y quitada del flujo</translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation>Revisar</translation>
+    </message>
+</context>
+<context>
     <name>WorkflowPage</name>
     <message>
         <source>On the radar</source>
@@ -11711,10 +11837,6 @@
 </context>
 <context>
     <name>zidurez::TaskDetail</name>
-    <message>
-        <source>Couldn’t update Flow.</source>
-        <translation>No se pudo actualizar el flujo.</translation>
-    </message>
     <message>
         <source>Due date</source>
         <translation>Fecha límite</translation>
