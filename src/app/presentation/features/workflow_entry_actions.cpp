@@ -26,29 +26,29 @@ struct WorkflowActionTexts {
     Q_DECLARE_TR_FUNCTIONS(WorkflowEntryActions)
 };
 
-constexpr MvGlyph kMoreGlyph{0xE0B6};
-constexpr MvGlyph kNotesGlyph{0xE117};
-constexpr MvGlyph kUpGlyph{0xE04A};
-constexpr MvGlyph kDownGlyph{0xE042};
+constexpr MvGlyph wfaKMoreGlyph{0xE0B6};
+constexpr MvGlyph wfaKNotesGlyph{0xE117};
+constexpr MvGlyph wfaKUpGlyph{0xE04A};
+constexpr MvGlyph wfaKDownGlyph{0xE042};
 
 template <typename T>
-std::optional<T> byId(const std::vector<T> &list, const QString &id)
+std::optional<T> wfaById(const std::vector<T> &list, const QString &id)
 {
     for (const T &entry : list)
         if (entry.id() == id) return entry;
     return std::nullopt;
 }
 
-bool inFlow(const ZidurezController &controller, const WorkflowRef &ref)
+bool wfaInFlow(const ZidurezController &controller, const WorkflowRef &ref)
 {
     for (const WorkflowItem &item : controller.workflowItems())
         if (item.workflowType() == ref.type() && item.id() == ref.itemId()) return true;
     return false;
 }
 
-QString flowUpdateFailed() { return WorkflowActionTexts::tr("Couldn’t update Flow."); }
+QString wfaFlowUpdateFailed() { return WorkflowActionTexts::tr("Couldn’t update Flow."); }
 
-void dangerToast(QWidget *context, const std::optional<QString> &message, const QString &fallback)
+void wfaDangerToast(QWidget *context, const std::optional<QString> &message, const QString &fallback)
 {
     if (!context) return;
     MvToastOptions options;
@@ -56,7 +56,7 @@ void dangerToast(QWidget *context, const std::optional<QString> &message, const 
     MvToast::show(context, message && !message->isEmpty() ? *message : fallback, options);
 }
 
-MvMenuItem menuEntry(WorkflowMenuAct act, const QString &label, std::optional<MvGlyph> icon, bool enabled,
+MvMenuItem wfaMenuEntry(WorkflowMenuAct act, const QString &label, std::optional<MvGlyph> icon, bool enabled,
                      MvTone tone = MvTone::neutral)
 {
     MvMenuItem entry = MvMenuItem::of<int>(int(act), label, icon);
@@ -65,19 +65,19 @@ MvMenuItem menuEntry(WorkflowMenuAct act, const QString &label, std::optional<Mv
     return entry;
 }
 
-ZidurezController *controllerOf(const WorkflowEntryHost *host)
+ZidurezController *wfaControllerOf(const WorkflowEntryHost *host)
 {
     WorkspaceFrame *frame = host ? host->workflowFrame() : nullptr;
     return frame ? frame->controller() : nullptr;
 }
 
 // The body lines of the information dialog, or none when the item has left the Flow.
-struct EntryFacts {
+struct WfaEntryFacts {
     QString title;
     QString body;
 };
 
-EntryFacts entryFacts(const ZidurezController *controller, const WorkflowItem &shown)
+WfaEntryFacts wfaEntryFacts(const ZidurezController *controller, const WorkflowItem &shown)
 {
     std::optional<WorkflowItem> item;
     if (controller && controller->user()) {
@@ -126,27 +126,27 @@ void workflowUnavailable(QWidget *context, const QString &type)
 
 QList<MvMenuItem> workflowMoveItems(bool enabled, int index, int length)
 {
-    return {menuEntry(WorkflowMenuAct::up, WorkflowActionTexts::tr("Move up"), kUpGlyph, enabled && index > 0),
-            menuEntry(WorkflowMenuAct::down, WorkflowActionTexts::tr("Move down"), kDownGlyph,
+    return {wfaMenuEntry(WorkflowMenuAct::up, WorkflowActionTexts::tr("Move up"), wfaKUpGlyph, enabled && index > 0),
+            wfaMenuEntry(WorkflowMenuAct::down, WorkflowActionTexts::tr("Move down"), wfaKDownGlyph,
                       enabled && index < length - 1)};
 }
 
 QList<MvMenuItem> workflowMenuItems(WorkflowEntryHost &host, const WorkflowItem &item, int index, int length, bool mobile)
 {
-    const ZidurezController *controller = controllerOf(&host);
+    const ZidurezController *controller = wfaControllerOf(&host);
     const bool enabled = controller && workflowEnabled(*controller);
-    QList<MvMenuItem> items{menuEntry(WorkflowMenuAct::notes, WorkflowActionTexts::tr("Notes"), kNotesGlyph, true),
+    QList<MvMenuItem> items{wfaMenuEntry(WorkflowMenuAct::notes, WorkflowActionTexts::tr("Notes"), wfaKNotesGlyph, true),
                             mvMenuDivider()};
     if (!mobile) {
         const std::vector<TaskMenuExtra> extras = host.workflowSectionExtras(item);
         if (!extras.empty()) {
             const TaskMenuExtra &extra = extras.front();
-            items << menuEntry(WorkflowMenuAct::section, extra.label, extra.icon, enabled && extra.enabled);
+            items << wfaMenuEntry(WorkflowMenuAct::section, extra.label, extra.icon, enabled && extra.enabled);
         }
     }
     items << workflowMoveItems(enabled, index, length);
     if (!mobile)
-        items << menuEntry(WorkflowMenuAct::remove, WorkflowActionTexts::tr("Remove from Flow"), MvGlyphs::trash, enabled,
+        items << wfaMenuEntry(WorkflowMenuAct::remove, WorkflowActionTexts::tr("Remove from Flow"), MvGlyphs::trash, enabled,
                            MvTone::danger);
     return items;
 }
@@ -162,7 +162,7 @@ WorkflowEntryMenu::WorkflowEntryMenu(WorkflowEntryHost *host, WorkflowItem item,
     QPointer<WorkflowEntryMenu> self(this);
     m_menu = new MvMenuButton({}, [self](std::function<void()>) -> QWidget * {
         if (!self) return nullptr;
-        auto *button = new MvIconButton(kMoreGlyph);
+        auto *button = new MvIconButton(wfaKMoreGlyph);
         button->setObjectName(QStringLiteral("workflow-menu-trigger"));
         button->setButtonSize(28);
         button->setOnPressed([self] {
@@ -198,7 +198,7 @@ void WorkflowEntryMenu::open()
 void WorkflowEntryMenu::choose(WorkflowMenuAct act)
 {
     WorkflowEntryHost *host = m_host;
-    ZidurezController *controller = controllerOf(host);
+    ZidurezController *controller = wfaControllerOf(host);
     if (!host || !controller) return;
     // What was offered at the press is checked again: the Flow may have changed meanwhile.
     const bool enabled = workflowEnabled(*controller);
@@ -240,7 +240,7 @@ QWidget *workflowMobileMenu(WorkflowEntryHost *host, const WorkflowItem &item, c
 QWidget *workflowTaskMenu(WorkflowEntryHost *host, const WorkflowItem &item, const std::optional<TaskItem> &task,
                           QWidget *child, QWidget *parent)
 {
-    ZidurezController *controller = controllerOf(host);
+    ZidurezController *controller = wfaControllerOf(host);
     if (!task || !controller) {
         if (child && parent) child->setParent(parent);
         return child;
@@ -269,7 +269,7 @@ QWidget *workflowTaskMenu(WorkflowEntryHost *host, const WorkflowItem &item, con
 
 QCoro::Task<> removeWorkflow(QPointer<WorkflowEntryHost> host, QList<WorkflowRef> refs)
 {
-    QPointer<ZidurezController> controller = controllerOf(host);
+    QPointer<ZidurezController> controller = wfaControllerOf(host);
     if (!controller || refs.isEmpty() || !workflowEnabled(*controller)) co_return;
     QPointer<WorkspaceFrame> frame = host->workflowFrame();
     WorkflowChange change;
@@ -278,7 +278,7 @@ QCoro::Task<> removeWorkflow(QPointer<WorkflowEntryHost> host, QList<WorkflowRef
     const bool removed = co_await std::move(remove);
     if (!host || !frame || !controller) co_return;
     if (removed) host->dropFromWorkflowSelection(refs);
-    else dangerToast(frame, controller->workflowActionError(), flowUpdateFailed());
+    else wfaDangerToast(frame, controller->workflowActionError(), wfaFlowUpdateFailed());
 }
 
 WorkflowRemoveButton::WorkflowRemoveButton(WorkflowEntryHost *host, WorkflowItem item, QWidget *parent)
@@ -292,7 +292,7 @@ WorkflowRemoveButton::WorkflowRemoveButton(WorkflowEntryHost *host, WorkflowItem
     m_button->setObjectName(QStringLiteral("workflow-remove-button"));
     m_button->setButtonSize(28);
     layout->addWidget(m_button);
-    if (ZidurezController *controller = controllerOf(host))
+    if (ZidurezController *controller = wfaControllerOf(host))
         connect(controller, &ZidurezController::changed, this, &WorkflowRemoveButton::refresh);
     refresh();
 }
@@ -302,7 +302,7 @@ void WorkflowRemoveButton::refresh()
     const QString label = WorkflowActionTexts::tr("Remove from Flow");
     m_button->setTooltip(label);
     m_button->setSemanticsLabel(label);
-    ZidurezController *controller = controllerOf(m_host);
+    ZidurezController *controller = wfaControllerOf(m_host);
     if (!controller || !workflowEnabled(*controller)) {
         m_button->setOnPressed({});
         return;
@@ -341,7 +341,7 @@ void activateWorkflowEntry(WorkflowEntryHost *host, const WorkflowItem &item, co
     std::function<void()> window = open;
     EntityWindows *windows = frame->windows();
     if (item.workflowType() == u"document" && windows && windows->hasViewWindows()) {
-        if (const std::optional<TaskDocument> document = byId<TaskDocument>(controller->documents(), item.id())) {
+        if (const std::optional<TaskDocument> document = wfaById<TaskDocument>(controller->documents(), item.id())) {
             const TaskDocument copy = *document;
             window = [guarded, copy] {
                 if (guarded) guarded->tabs().clickDocument(copy, Qt::ControlModifier | Qt::ShiftModifier);
@@ -357,8 +357,8 @@ void openWorkflowEntity(WorkspaceFrame *frame, const WorkflowItem &item)
     if (!controller) return;
     const QString &type = item.workflowType();
     if (type == u"sprint") {
-        const std::optional<Sprint> sprint = byId<Sprint>(controller->sprints(), item.id());
-        if (!sprint || !byId<TaskGroup>(controller->groups(), sprint->groupId())) {
+        const std::optional<Sprint> sprint = wfaById<Sprint>(controller->sprints(), item.id());
+        if (!sprint || !wfaById<TaskGroup>(controller->groups(), sprint->groupId())) {
             workflowUnavailable(frame, type);
             return;
         }
@@ -366,7 +366,7 @@ void openWorkflowEntity(WorkspaceFrame *frame, const WorkflowItem &item)
         return;
     }
     if (type == u"group") {
-        if (!byId<TaskGroup>(controller->groups(), item.id())) {
+        if (!wfaById<TaskGroup>(controller->groups(), item.id())) {
             workflowUnavailable(frame, type);
             return;
         }
@@ -374,7 +374,7 @@ void openWorkflowEntity(WorkspaceFrame *frame, const WorkflowItem &item)
         return;
     }
     if (type == u"document") {
-        const std::optional<TaskDocument> document = byId<TaskDocument>(controller->documents(), item.id());
+        const std::optional<TaskDocument> document = wfaById<TaskDocument>(controller->documents(), item.id());
         if (!document) workflowUnavailable(frame, type);
         else if (frame->tabsEnabled()) frame->tabs().openDocumentTab(*document);
         else frame->tabs().showDocument(*document);
@@ -395,7 +395,7 @@ QCoro::Task<> openEntry(QPointer<WorkspaceFrame> frame, WorkflowItem item)
         QPointer<MvDialog> shown(dialog);
         const auto refresh = [shown, controller, item] {
             if (!shown) return;
-            const EntryFacts facts = entryFacts(controller.data(), item);
+            const WfaEntryFacts facts = wfaEntryFacts(controller.data(), item);
             shown->setTitle(facts.title);
             // The body is only made again when its text changed.
             if (shown->property("bodyText").toString() == facts.body && shown->body()) return;
@@ -429,7 +429,7 @@ bool workflowLinkEnabled(const ZidurezController &controller)
 QCoro::Task<bool> toggleWorkflowLink(QPointer<QWidget> context, QPointer<ZidurezController> controller, WorkflowRef ref)
 {
     if (!controller || !workflowLinkEnabled(*controller)) co_return false;
-    const bool remove = inFlow(*controller, ref);
+    const bool remove = wfaInFlow(*controller, ref);
     WorkflowChange change;
     if (remove) {
         change.items = {ref};
@@ -439,7 +439,7 @@ QCoro::Task<bool> toggleWorkflowLink(QPointer<QWidget> context, QPointer<Zidurez
     }
     QCoro::Task<bool> write = controller->_workflowAction(remove ? QStringLiteral("remove") : QStringLiteral("add"), change);
     const bool ok = co_await std::move(write);
-    if (!ok && context && controller) dangerToast(context, controller->workflowActionError(), flowUpdateFailed());
+    if (!ok && context && controller) wfaDangerToast(context, controller->workflowActionError(), wfaFlowUpdateFailed());
     co_return ok;
 }
 

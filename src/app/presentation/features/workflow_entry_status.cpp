@@ -29,19 +29,19 @@ struct WorkflowStatusTexts {
 };
 
 template <typename T>
-std::optional<T> byId(const std::vector<T> &list, const QString &id)
+std::optional<T> wfsById(const std::vector<T> &list, const QString &id)
 {
     for (const T &entry : list)
         if (entry.id() == id) return entry;
     return std::nullopt;
 }
 
-std::optional<TaskItem> loadedTask(const ZidurezController &controller, const QString &id)
+std::optional<TaskItem> wfsLoadedTask(const ZidurezController &controller, const QString &id)
 {
-    return byId<TaskItem>(controller.tasks(), id);
+    return wfsById<TaskItem>(controller.tasks(), id);
 }
 
-int positionInFlow(const ZidurezController &controller, const WorkflowRef &ref)
+int wfsPositionInFlow(const ZidurezController &controller, const WorkflowRef &ref)
 {
     int index = 0;
     for (const WorkflowItem &item : controller.workflowItems()) {
@@ -51,19 +51,19 @@ int positionInFlow(const ZidurezController &controller, const WorkflowRef &ref)
     return -1;
 }
 
-QString sectionInFlow(const ZidurezController &controller, const WorkflowRef &ref)
+QString wfsSectionInFlow(const ZidurezController &controller, const WorkflowRef &ref)
 {
     for (const WorkflowItem &item : controller.workflowItems())
         if (item.workflowType() == ref.type() && item.id() == ref.itemId()) return item.section();
     return QStringLiteral("focus");
 }
 
-QString textOr(const std::optional<QString> &text, const QString &fallback)
+QString wfsTextOr(const std::optional<QString> &text, const QString &fallback)
 {
     return text && !text->isEmpty() ? *text : fallback;
 }
 
-void toast(QWidget *context, const QString &message, MvTone tone, QString actionLabel = {},
+void wfsToast(QWidget *context, const QString &message, MvTone tone, QString actionLabel = {},
            std::function<void()> onAction = {})
 {
     if (!context) return;
@@ -74,7 +74,7 @@ void toast(QWidget *context, const QString &message, MvTone tone, QString action
     MvToast::show(context, message, options);
 }
 
-QString completedText(const QString &type)
+QString wfsCompletedText(const QString &type)
 {
     if (type == u"task") return WorkflowStatusTexts::tr("Task completed and removed from Flow");
     if (type == u"sprint") return WorkflowStatusTexts::tr("Sprint completed and removed from Flow");
@@ -83,16 +83,16 @@ QString completedText(const QString &type)
     return WorkflowStatusTexts::tr("Item completed and removed from Flow");
 }
 
-QString undoLabel() { return WorkflowStatusTexts::tr("Undo"); }
-QString undoFailed() { return WorkflowStatusTexts::tr("Couldn’t undo."); }
-QString removalFailed() { return WorkflowStatusTexts::tr("Couldn’t remove the item from Flow."); }
-QString statusFailed() { return WorkflowStatusTexts::tr("Couldn’t change the status."); }
+QString wfsUndoLabel() { return WorkflowStatusTexts::tr("Undo"); }
+QString wfsUndoFailed() { return WorkflowStatusTexts::tr("Couldn’t undo."); }
+QString wfsRemovalFailed() { return WorkflowStatusTexts::tr("Couldn’t remove the item from Flow."); }
+QString wfsStatusFailed() { return WorkflowStatusTexts::tr("Couldn’t change the status."); }
 
 // The item comes back where it was: into the Flow at its old place and, when it stood "On the
 // radar", back into that section. An added entry always lands in the work order, so the section is
 // put back with a second change: beside its nearest neighbour of that section when there is one,
 // which keeps its order among them, else by moving it into the section.
-QCoro::Task<bool> readdToFlow(QPointer<ZidurezController> controller, WorkflowUndoSnapshot snapshot)
+QCoro::Task<bool> wfsReaddToFlow(QPointer<ZidurezController> controller, WorkflowUndoSnapshot snapshot)
 {
     if (!controller) co_return false;
     WorkflowChange change;
@@ -104,7 +104,7 @@ QCoro::Task<bool> readdToFlow(QPointer<ZidurezController> controller, WorkflowUn
     if (snapshot.section != u"watch" || !controller->workflowWatchSupported()) co_return true;
 
     const std::vector<WorkflowItem> items = controller->workflowItems().toVector();
-    const int at = positionInFlow(*controller, snapshot.ref);
+    const int at = wfsPositionInFlow(*controller, snapshot.ref);
     std::optional<WorkflowRef> target;
     bool after = false;
     if (at >= 0) {
@@ -126,9 +126,9 @@ QCoro::Task<bool> readdToFlow(QPointer<ZidurezController> controller, WorkflowUn
 }
 
 // The task's status icon at 15 in the 28 × 28 box of the Flow, drawn from the palette in force.
-class StatusGlyph : public QWidget {
+class WfsStatusGlyph : public QWidget {
 public:
-    StatusGlyph(QPointer<ZidurezController> controller, TaskItem task, QWidget *parent)
+    WfsStatusGlyph(QPointer<ZidurezController> controller, TaskItem task, QWidget *parent)
         : QWidget(parent), m_controller(std::move(controller)), m_task(std::move(task))
     {
         setFixedSize(28, 28);
@@ -174,18 +174,18 @@ bool workflowEnabled(const ZidurezController &controller)
 WorkflowStatusChoice workflowEntityState(const ZidurezController &controller, const QString &type, const QString &id)
 {
     if (type == u"group") {
-        const std::optional<TaskGroup> group = byId<TaskGroup>(controller.groups(), id);
+        const std::optional<TaskGroup> group = wfsById<TaskGroup>(controller.groups(), id);
         if (!group) return {QStringLiteral("pending"), std::nullopt};
         const QString status = group->status().value_or(group->completed().value_or(false) ? QStringLiteral("completed")
                                                                                           : QStringLiteral("pending"));
         return {status, group->customStatusId()};
     }
     if (type == u"sprint") {
-        const std::optional<Sprint> sprint = byId<Sprint>(controller.sprints(), id);
+        const std::optional<Sprint> sprint = wfsById<Sprint>(controller.sprints(), id);
         if (!sprint) return {QStringLiteral("pending"), std::nullopt};
         return {sprint->status().value_or(QStringLiteral("pending")), sprint->customStatusId()};
     }
-    const std::optional<TaskDocument> document = byId<TaskDocument>(controller.documents(), id);
+    const std::optional<TaskDocument> document = wfsById<TaskDocument>(controller.documents(), id);
     if (!document) return {QStringLiteral("pending"), std::nullopt};
     return {document->status().value_or(QStringLiteral("pending")), document->customStatusId()};
 }
@@ -219,9 +219,9 @@ WorkflowEntryStatus::Kind WorkflowEntryStatus::kindNow(std::optional<TaskItem> *
     if (!m_controller) return Kind::none;
     const QString &type = m_item.workflowType();
     if (type == u"group" || type == u"sprint") return Kind::entity;
-    if (type == u"document" && byId<TaskDocument>(m_controller->documents(), m_item.id())) return Kind::entity;
+    if (type == u"document" && wfsById<TaskDocument>(m_controller->documents(), m_item.id())) return Kind::entity;
     if (type == u"task") {
-        *task = loadedTask(*m_controller, m_item.id());
+        *task = wfsLoadedTask(*m_controller, m_item.id());
         if (*task) return Kind::task;
     }
     return m_item.status() ? Kind::badge : Kind::none;
@@ -241,7 +241,7 @@ void WorkflowEntryStatus::refresh()
                         !leaving.contains(QStringLiteral("task:") + task->id());
         m_taskButton->setTask(*task);
         m_taskButton->setEnabledState(m_taskEnabled);
-        if (m_glyph) static_cast<StatusGlyph *>(m_glyph.data())->setTask(*task);
+        if (m_glyph) static_cast<WfsStatusGlyph *>(m_glyph.data())->setTask(*task);
     } else {
         m_taskEnabled = false;
     }
@@ -271,7 +271,7 @@ void WorkflowEntryStatus::rebuild(Kind kind, const std::optional<TaskItem> &task
         TaskStatusButton::Options options;
         options.controller = m_controller;
         options.enabled = false;
-        options.child = new StatusGlyph(m_controller, *task, nullptr);
+        options.child = new WfsStatusGlyph(m_controller, *task, nullptr);
         options.child->setObjectName(QStringLiteral("workflow-status-glyph"));
         m_glyph = options.child;
         QPointer<WorkspaceFrame> frame = m_frame;
@@ -280,7 +280,7 @@ void WorkflowEntryStatus::rebuild(Kind kind, const std::optional<TaskItem> &task
         options.onSelected = [frame, controller, captured](QString status,
                                                            std::optional<QString> customStatusId) -> QCoro::Task<> {
             // The copy of the moment, when the task is still there.
-            const std::optional<TaskItem> current = controller ? loadedTask(*controller, captured.id()) : std::nullopt;
+            const std::optional<TaskItem> current = controller ? wfsLoadedTask(*controller, captured.id()) : std::nullopt;
             return setWorkflowTaskStatus(frame, current.value_or(captured), std::move(status), std::move(customStatusId));
         };
         auto *button = new TaskStatusButton(*task, std::move(options));
@@ -311,13 +311,13 @@ QCoro::Task<> setWorkflowTaskStatus(QPointer<WorkspaceFrame> frame, TaskItem tas
     if (!frame || !frame->controller() || !frame->context()) co_return;
     QPointer<ZidurezController> controller = frame->controller();
     if (!controller->canEditTask(task) || !task.allows(status, customStatusId)) {
-        toast(frame, WorkflowStatusTexts::tr("This status change isn’t allowed."), MvTone::neutral);
+        wfsToast(frame, WorkflowStatusTexts::tr("This status change isn’t allowed."), MvTone::neutral);
         co_return;
     }
     WorkflowUndoSnapshot snapshot{WorkflowRef(QStringLiteral("task"), task.id()),
                                   {task.status(), task.customStatusId()},
-                                  positionInFlow(*controller, WorkflowRef(QStringLiteral("task"), task.id())),
-                                  sectionInFlow(*controller, WorkflowRef(QStringLiteral("task"), task.id()))};
+                                  wfsPositionInFlow(*controller, WorkflowRef(QStringLiteral("task"), task.id())),
+                                  wfsSectionInFlow(*controller, WorkflowRef(QStringLiteral("task"), task.id()))};
     const QString key = workflowEntryKey(snapshot.ref);
     const bool completes = status == u"completed" && workflowEnabled(*controller);
     Clock *clock = &frame->context()->clock();
@@ -327,12 +327,12 @@ QCoro::Task<> setWorkflowTaskStatus(QPointer<WorkspaceFrame> frame, TaskItem tas
     QCoro::Task<bool> update = controller->updateStatus(task, status, customStatusId);
     co_await std::move(update);
     if (!frame || !controller) co_return;
-    const std::optional<TaskItem> now = loadedTask(*controller, task.id());
+    const std::optional<TaskItem> now = wfsLoadedTask(*controller, task.id());
     const bool took = now && now->status() == status && now->customStatusId() == customStatusId;
     if (took && !completes) co_return;
     if (!took) {
         frame->setWorkflowLeaving(key, false);
-        toast(frame, textOr(controller->errorMessage(), statusFailed()), MvTone::danger);
+        wfsToast(frame, wfsTextOr(controller->errorMessage(), wfsStatusFailed()), MvTone::danger);
         co_return;
     }
 
@@ -344,7 +344,7 @@ QCoro::Task<> setWorkflowTaskStatus(QPointer<WorkspaceFrame> frame, TaskItem tas
     const bool removed = co_await std::move(remove);
     if (!removed && controller) {
         // The task stays in the Flow, so it is not left completed there: its status goes back.
-        if (const std::optional<TaskItem> current = loadedTask(*controller, task.id())) {
+        if (const std::optional<TaskItem> current = wfsLoadedTask(*controller, task.id())) {
             QCoro::Task<bool> restore =
                 controller->updateStatus(*current, snapshot.previous.status, snapshot.previous.customStatusId);
             co_await std::move(restore);
@@ -353,10 +353,10 @@ QCoro::Task<> setWorkflowTaskStatus(QPointer<WorkspaceFrame> frame, TaskItem tas
     if (!frame || !controller) co_return;
     frame->setWorkflowLeaving(key, false);
     if (removed) {
-        toast(frame, WorkflowStatusTexts::tr("Completed and removed from Flow"), MvTone::neutral, undoLabel(),
+        wfsToast(frame, WorkflowStatusTexts::tr("Completed and removed from Flow"), MvTone::neutral, wfsUndoLabel(),
               [frame, snapshot] { detach(undoWorkflowTaskCompletion(frame, snapshot)); });
     } else {
-        toast(frame, textOr(controller->workflowActionError(), removalFailed()), MvTone::danger);
+        wfsToast(frame, wfsTextOr(controller->workflowActionError(), wfsRemovalFailed()), MvTone::danger);
     }
 }
 
@@ -364,25 +364,25 @@ QCoro::Task<> undoWorkflowTaskCompletion(QPointer<WorkspaceFrame> frame, Workflo
 {
     if (!frame || !frame->controller()) co_return;
     QPointer<ZidurezController> controller = frame->controller();
-    const std::optional<TaskItem> task = loadedTask(*controller, snapshot.ref.itemId());
-    QCoro::Task<bool> readd = readdToFlow(controller, snapshot);
+    const std::optional<TaskItem> task = wfsLoadedTask(*controller, snapshot.ref.itemId());
+    QCoro::Task<bool> readd = wfsReaddToFlow(controller, snapshot);
     const bool readded = co_await std::move(readd);
     if (!controller) co_return;
     const std::optional<QString> flowError = controller->workflowActionError();
     bool restored = true;
     if (task) {
-        const std::optional<TaskItem> current = loadedTask(*controller, task->id());
+        const std::optional<TaskItem> current = wfsLoadedTask(*controller, task->id());
         QCoro::Task<bool> restore =
             controller->updateStatus(current.value_or(*task), snapshot.previous.status, snapshot.previous.customStatusId);
         co_await std::move(restore);
         if (!controller) co_return;
-        const std::optional<TaskItem> after = loadedTask(*controller, task->id());
+        const std::optional<TaskItem> after = wfsLoadedTask(*controller, task->id());
         restored = after && after->status() == snapshot.previous.status &&
                    after->customStatusId() == snapshot.previous.customStatusId;
     }
     if (!frame || !controller) co_return;
-    if (!readded) toast(frame, textOr(flowError, undoFailed()), MvTone::danger);
-    else if (!restored) toast(frame, textOr(controller->errorMessage(), undoFailed()), MvTone::danger);
+    if (!readded) wfsToast(frame, wfsTextOr(flowError, wfsUndoFailed()), MvTone::danger);
+    else if (!restored) wfsToast(frame, wfsTextOr(controller->errorMessage(), wfsUndoFailed()), MvTone::danger);
 }
 
 // ---- a document's, group's or sprint's status --------------------------------------------------------
@@ -394,7 +394,7 @@ QCoro::Task<> setWorkflowEntityStatus(QPointer<WorkspaceFrame> frame, WorkflowIt
     QPointer<ZidurezController> controller = frame->controller();
     const WorkflowRef ref = workflowEntryRef(item);
     WorkflowUndoSnapshot snapshot{ref, workflowEntityState(*controller, item.workflowType(), item.id()),
-                                  positionInFlow(*controller, ref), sectionInFlow(*controller, ref)};
+                                  wfsPositionInFlow(*controller, ref), wfsSectionInFlow(*controller, ref)};
     const QString key = workflowEntryKey(ref);
     const bool completes = status == u"completed" && workflowEnabled(*controller);
     Clock *clock = &frame->context()->clock();
@@ -407,12 +407,12 @@ QCoro::Task<> setWorkflowEntityStatus(QPointer<WorkspaceFrame> frame, WorkflowIt
     if (!accepted) {
         frame->setWorkflowLeaving(key, false);
         if (!controller->uncertainActions().empty()) {
-            toast(frame, textOr(controller->errorMessage(), statusFailed()), MvTone::danger,
+            wfsToast(frame, wfsTextOr(controller->errorMessage(), wfsStatusFailed()), MvTone::danger,
                   WorkflowStatusTexts::tr("Review"), [frame] {
                       if (frame) frame->tabs().reviewActions();
                   });
         } else {
-            toast(frame, textOr(controller->errorMessage(), statusFailed()), MvTone::danger);
+            wfsToast(frame, wfsTextOr(controller->errorMessage(), wfsStatusFailed()), MvTone::danger);
         }
         co_return;
     }
@@ -436,10 +436,10 @@ QCoro::Task<> setWorkflowEntityStatus(QPointer<WorkspaceFrame> frame, WorkflowIt
     if (!frame) co_return;
     frame->setWorkflowLeaving(key, false);
     if (removed) {
-        toast(frame, completedText(item.workflowType()), MvTone::neutral, undoLabel(),
+        wfsToast(frame, wfsCompletedText(item.workflowType()), MvTone::neutral, wfsUndoLabel(),
               [frame, snapshot] { detach(undoWorkflowEntityCompletion(frame, snapshot)); });
     } else {
-        toast(frame, textOr(flowError, removalFailed()), MvTone::danger);
+        wfsToast(frame, wfsTextOr(flowError, wfsRemovalFailed()), MvTone::danger);
     }
 }
 
@@ -453,14 +453,14 @@ QCoro::Task<> undoWorkflowEntityCompletion(QPointer<WorkspaceFrame> frame, Workf
     if (!controller) co_return;
     bool readded = false;
     if (restored) {
-        QCoro::Task<bool> readd = readdToFlow(controller, snapshot);
+        QCoro::Task<bool> readd = wfsReaddToFlow(controller, snapshot);
         readded = co_await std::move(readd);
         if (!controller) co_return;
     }
     if (restored && readded) co_return;
     if (!frame) co_return;
     const std::optional<QString> message = restored ? controller->workflowActionError() : controller->errorMessage();
-    toast(frame, textOr(message, undoFailed()), MvTone::danger);
+    wfsToast(frame, wfsTextOr(message, wfsUndoFailed()), MvTone::danger);
 }
 
 } // namespace zidurez
