@@ -174,7 +174,7 @@ struct WflRig {
     }
 };
 
-void addLockRows()
+void wflAddLockRows()
 {
     QTest::addColumn<QString>("reason");
     QTest::newRow("an action awaits review") << QStringLiteral("uncertain");
@@ -182,7 +182,7 @@ void addLockRows()
     QTest::newRow("no Flow right") << QStringLiteral("right");
 }
 
-QStringList menuShape(const QList<MvMenuItem> &items)
+QStringList wflMenuShape(const QList<MvMenuItem> &items)
 {
     QStringList out;
     for (const MvMenuItem &item : items)
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(!rig.toast() || rig.toast()->message() == u"Completed and removed from Flow");
     }
 
-    void lockedFlowOnlyChangesTheStatus_data() { addLockRows(); }
+    void lockedFlowOnlyChangesTheStatus_data() { wflAddLockRows(); }
     void lockedFlowOnlyChangesTheStatus()
     {
         QFETCH(QString, reason);
@@ -461,11 +461,11 @@ private slots:
         WflRig rig;
         const WorkflowItem item = *rig.item(QStringLiteral("task"), QStringLiteral("task-1"));
         const QString off = QStringLiteral(" (off)");
-        QCOMPARE(menuShape(workflowMenuItems(rig.host, item, index, length, false)),
+        QCOMPARE(wflMenuShape(workflowMenuItems(rig.host, item, index, length, false)),
                  (QStringList{QStringLiteral("Notes"), QStringLiteral("-"), QStringLiteral("Move to On the radar"),
                               QStringLiteral("Move up") + (up ? QString() : off), QStringLiteral("Move down") + (down ? QString() : off),
                               QStringLiteral("Remove from Flow")}));
-        QCOMPARE(menuShape(workflowMenuItems(rig.host, item, index, length, true)),
+        QCOMPARE(wflMenuShape(workflowMenuItems(rig.host, item, index, length, true)),
                  (QStringList{QStringLiteral("Notes"), QStringLiteral("-"), QStringLiteral("Move up") + (up ? QString() : off),
                               QStringLiteral("Move down") + (down ? QString() : off)}));
 
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(rig.host.sectionMoves, 1);
     }
 
-    void lockedFlowLeavesOnlyNotes_data() { addLockRows(); }
+    void lockedFlowLeavesOnlyNotes_data() { wflAddLockRows(); }
     void lockedFlowLeavesOnlyNotes()
     {
         QFETCH(QString, reason);
