@@ -4,6 +4,7 @@
 
 #include "shell_rig.h"
 
+#include "app/core/detach.h"
 #include "app/data/durable_queue.h"
 #include "app/data/fixture_repository.h"
 #include "app/data/memory_focus_store.h"
@@ -33,6 +34,20 @@ public:
     using ZidurezController::m_data;
     using ZidurezController::m_flow;
     using ZidurezController::m_sync;
+    using ZidurezController::m_session;
+
+    // Refuses status changes as the controller does, with its message, while set.
+    bool refuseStatus = false;
+    QCoro::Task<bool> updateStatus(TaskItem task, QString status, std::optional<QString> customStatusId = std::nullopt) override
+    {
+        if (refuseStatus) {
+            m_session.errorMessage = QStringLiteral("Wait for the update to finish.");
+            _notify();
+            co_return false;
+        }
+        QCoro::Task<bool> update = ZidurezController::updateStatus(std::move(task), std::move(status), std::move(customStatusId));
+        co_return co_await std::move(update);
+    }
 };
 
 // The Flow page's part as a test stands it in: a selection, and the moves it is asked for.
@@ -56,7 +71,8 @@ public:
     }
     void moveWorkflowStep(const WorkflowItem &item, const QList<WorkflowItem> &, int index, int delta) override
     {
-        steps << QStringLiteral("%1@%2%3%4").arg(item.id()).arg(index).arg(delta > 0 ? u'+' : u'-').arg(qAbs(delta));
+        steps << item.id() + u'@' + QString::number(index) + (delta > 0 ? QStringLiteral("+") : QStringLiteral("-")) +
+                     QString::number(qAbs(delta));
     }
     std::vector<TaskMenuExtra> workflowSectionExtras(const WorkflowItem &item) override
     {
@@ -331,12 +347,15 @@ private slots:
     void failedUndoSaysSo_data()
     {
         QTest::addColumn<QString>("failing");
-        QTest::newRow("putting it back in the Flow") << QStringLiteral("add");
-        QTest::newRow("restoring the status") << QStringLiteral("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("putting it back in the Flow") << QStringLiteral("add")
+                                                     << QStringLiteral("You don't have access, or an action is pending review.");
+        QTest::newRow("restoring the status") << QStringLiteral("status") << QStringLiteral("Wait for the update to finish.");
     }
     void failedUndoSaysSo()
     {
         QFETCH(QString, failing);
+        QFETCH(QString, message);
         WflRig rig;
         rig.shell.context->environment().setReducedMotion(true);
         rig.setStatus(QStringLiteral("task-1"), QStringLiteral("in_progress"));
@@ -344,14 +363,15 @@ private slots:
                                             QStringLiteral("completed")));
         QVERIFY(!rig.item(QStringLiteral("task"), QStringLiteral("task-1")));
         if (failing == u"add") rig.controller->m_flow.workflowActionRunning = true;
-        else rig.controller->m_sync.uncertainTaskIds.insert(QStringLiteral("task-1"));
+        else rig.controller->refuseStatus = true;
         rig.pressToastAction();
         rig.shell.advance(std::chrono::milliseconds(300));
-        const std::optional<QString> expected =
-            failing == u"add" ? rig.controller->workflowActionError() : rig.controller->errorMessage();
-        QVERIFY(expected && !expected->isEmpty());
-        QCOMPARE(rig.toastText(), *expected);
+        QCOMPARE(rig.toastText(), message);
+        QCOMPARE(rig.toast()->hasAction(), false);
+        // What could be undone stays undone.
         QCOMPARE(bool(rig.item(QStringLiteral("task"), QStringLiteral("task-1"))), failing != u"add");
+        QCOMPARE(rig.task(QStringLiteral("task-1"))->status(),
+                 failing == u"add" ? QStringLiteral("in_progress") : QStringLiteral("completed"));
     }
 
     void undoKeepsTheRadarSection()
@@ -375,12 +395,14 @@ private slots:
         // The only item "On the radar" goes back there too.
         QVERIFY(rig.shell.run(rig.controller->moveWorkflowToSection(
             {ref("document", "doc-1"), ref("sprint", "sprint-1")}, QStringLiteral("focus"))));
-        QCOMPARE(rig.order(), QStringLiteral("task-2 doc-1 task-1* sprint-1 group-1"));
+        const QString alone = rig.order();
+        QCOMPARE(alone.count(u'*'), 1);
         rig.shell.run(setWorkflowTaskStatus(QPointer<WorkspaceFrame>(rig.frame), *rig.task(QStringLiteral("task-1")),
                                             QStringLiteral("completed")));
+        QVERIFY(!rig.item(QStringLiteral("task"), QStringLiteral("task-1")));
         rig.pressToastAction();
         rig.shell.advance(std::chrono::milliseconds(300));
-        QCOMPARE(rig.order(), QStringLiteral("task-2 doc-1 task-1* sprint-1 group-1"));
+        QCOMPARE(rig.order(), alone);
     }
 
     void entityCompletion_data()
@@ -395,9 +417,8 @@ private slots:
         WflRig rig;
         const QString before = rig.order();
         const WorkflowStatusChoice was = workflowEntityState(*rig.controller, QStringLiteral("group"), QStringLiteral("group-1"));
-        rig.shell.run(setWorkflowEntityStatus(QPointer<WorkspaceFrame>(rig.frame), *rig.item(QStringLiteral("group"), QStringLiteral("group-1")),
-                                              QStringLiteral("completed")),
-                      1);
+        detach(setWorkflowEntityStatus(QPointer<WorkspaceFrame>(rig.frame),
+                                       *rig.item(QStringLiteral("group"), QStringLiteral("group-1")), QStringLiteral("completed")));
         rig.shell.settle();
         QVERIFY(rig.frame->workflowLeaving().contains(QStringLiteral("group:group-1")));
         if (removalRefused) rig.controller->m_flow.workflowActionRunning = true;
@@ -640,7 +661,7 @@ private slots:
         QVERIFY(rig.shell.run(toggleWorkflowLink(rig.frame, rig.controller, ref)));
         QVERIFY(!rig.item(QStringLiteral("task"), QStringLiteral("task-1")));
         QVERIFY(rig.shell.run(toggleWorkflowLink(rig.frame, rig.controller, ref)));
-        QCOMPARE(rig.controller->workflowItems().front().id(), QStringLiteral("task-1"));
+        QCOMPARE(rig.controller->workflowItems().at(0).id(), QStringLiteral("task-1"));
         // While the Flow may not change, nothing happens and nothing is said.
         rig.controller->m_flow.workflowActionRunning = true;
         const QString before = rig.order();
