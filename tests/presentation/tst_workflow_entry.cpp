@@ -10,6 +10,7 @@
 #include "app/data/memory_focus_store.h"
 #include "app/presentation/features/workflow_entry_actions.h"
 #include "app/presentation/features/workflow_entry_status.h"
+#include "app/presentation/features/workflow_model.h"
 #include "app/presentation/task_tools/task_status_button.h"
 #include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -62,7 +63,7 @@ public:
     bool workflowSelected(const WorkflowRef &ref) const override { return selection.contains(ref); }
     void toggleWorkflowSelection(const WorkflowItem &item) override
     {
-        const WorkflowRef ref = workflowEntryRef(item);
+        const WorkflowRef ref = workflowRef(item);
         if (!selection.remove(ref)) selection.insert(ref);
     }
     void dropFromWorkflowSelection(const QList<WorkflowRef> &refs) override
@@ -79,7 +80,7 @@ public:
         if (!frame->controller()->workflowWatchSupported()) return {};
         TaskMenuExtra extra;
         extra.label = item.section() == u"watch" ? QStringLiteral("Move to In progress") : QStringLiteral("Move to On the radar");
-        extra.enabled = workflowEnabled(*frame->controller());
+        extra.enabled = workflowChangeable(*frame->controller());
         extra.onSelected = [this]() -> QCoro::Task<> {
             ++sectionMoves;
             co_return;
@@ -524,7 +525,7 @@ private slots:
 
         // Asking anyway changes nothing.
         const QString before = rig.order();
-        rig.shell.run(removeWorkflow(QPointer<WorkflowEntryHost>(&rig.host), {workflowEntryRef(item)}));
+        rig.shell.run(removeWorkflow(QPointer<WorkflowEntryHost>(&rig.host), {workflowRef(item)}));
         QCOMPARE(rig.order(), before);
         QVERIFY(!rig.toast());
     }
@@ -588,7 +589,7 @@ private slots:
         const int tabsBefore = int(rig.frame->tabs().tabs().tabs().size());
         activateWorkflowEntry(&rig.host, item, rig.task(id), Qt::KeyboardModifiers(modifiers));
         rig.shell.advance(std::chrono::milliseconds(400));
-        QCOMPARE(rig.host.selection.contains(workflowEntryRef(item)), selects);
+        QCOMPARE(rig.host.selection.contains(workflowRef(item)), selects);
         if (selects) {
             QCOMPARE(int(rig.frame->tabs().tabs().tabs().size()), tabsBefore);
             return;

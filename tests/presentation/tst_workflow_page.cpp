@@ -4,10 +4,13 @@
 #include "shell_rig.h"
 
 #include "app/data/fixture_repository.h"
+#include "app/presentation/features/workflow_entry_actions.h"
+#include "app/presentation/features/workflow_entry_status.h"
 #include "app/presentation/features/workflow_model.h"
 #include "app/presentation/features/workflow_page.h"
 #include "app/presentation/features/workflow_rows.h"
 #include "app/presentation/features/workflow_state.h"
+#include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -15,6 +18,7 @@
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_reorder.h"
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
 
@@ -139,6 +143,8 @@ private slots:
     void keyboardSteps();
     void dragsAndSelection();
     void selectedItemsJoinTheTargetSection();
+    void rowsCarryTheItemActions();
+    void switchingLayoutShowsEveryRow();
     void offlineHandles();
     void zenLimits_data();
     void zenLimits();
@@ -438,6 +444,70 @@ void TestWorkflowPage::selectedItemsJoinTheTargetSection()
     rig.shell.advance(std::chrono::milliseconds(300));
     for (const WorkflowItem &item : rig.controller->workflowItems()) QCOMPARE(item.section(), u"focus"_s);
     QCOMPARE(rig.order(), (QStringList{u"task-2"_s, u"sprint-1"_s, u"group-1"_s, u"doc-1"_s, u"task-1"_s}));
+}
+
+void TestWorkflowPage::rowsCarryTheItemActions()
+{
+    PageRig rig(1200);
+    rig.refresh();
+    // Each row's status is the item's own control: the task button for a loaded task, the entity
+    // control for a group; wide rows get the actions menu, not the remove button.
+    QHash<QString, WorkflowEntryStatus::Kind> kinds;
+    for (WorkflowEntryStatus *status : rig.window->findChildren<WorkflowEntryStatus *>()) kinds.insert(status->item().id(), status->kind());
+    QCOMPARE(kinds.value(u"task-2"_s), WorkflowEntryStatus::Kind::task);
+    QCOMPARE(kinds.value(u"group-1"_s), WorkflowEntryStatus::Kind::entity);
+    QVERIFY(rig.find(u"workflow-menu"_s));
+    QVERIFY(!rig.find(u"workflow-remove"_s));
+    // A task row's secondary-click menu leaves the long press to the row, so one press opens one menu.
+    const auto regions = rig.window->findChildren<TaskContextMenuRegion *>();
+    QVERIFY(!regions.isEmpty());
+    for (TaskContextMenuRegion *region : regions) QVERIFY(!region->fields().longPress);
+
+    // A Ctrl click selects through the item actions; the selection bar's Remove takes the items out
+    // of the Flow and empties the selection.
+    WorkflowPage *page = rig.page();
+    const WorkflowItem doc = flowItem(u"document"_s, u"doc-1"_s);
+    page->hooks().activate(*page, doc, nullptr, Qt::ControlModifier);
+    page->hooks().activate(*page, flowItem(u"group"_s, u"group-1"_s), nullptr, Qt::ControlModifier);
+    rig.shell.settle();
+    QCOMPARE(int(rig.state().selection.size()), 2);
+    auto *remove = rig.find<MvButton>(u"workflow-selection-remove"_s);
+    QVERIFY(remove);
+    remove->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.order(), (QStringList{u"task-2"_s, u"sprint-1"_s, u"task-1"_s}));
+    QVERIFY(rig.state().selection.isEmpty());
+
+    // Narrow rows trade the menu's moves for the mobile menu and a remove button that works.
+    rig.resize(500);
+    rig.refresh();
+    QVERIFY(rig.find(u"workflow-mobile-menu"_s));
+    WorkflowRemoveButton *button = nullptr;
+    for (auto *candidate : rig.window->findChildren<WorkflowRemoveButton *>()) {
+        if (candidate->parentWidget() && candidate->isVisibleTo(rig.window.get())) button = candidate;
+    }
+    QVERIFY(button);
+    QVERIFY(button->button()->actionEnabled());
+    button->button()->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(int(rig.order().size()), 2);
+}
+
+void TestWorkflowPage::switchingLayoutShowsEveryRow()
+{
+    PageRig rig(1200, u"cards"_s);
+    rig.refresh();
+    rig.controller->m_prefs.workflowLayout = u"list"_s;
+    rig.refresh();
+    // The section's reveal follows the new table's height instead of clipping to the old one.
+    auto *table = rig.find(u"workflow-list"_s);
+    QVERIFY(table);
+    auto *reveal = qobject_cast<MvSliverReveal *>(table->parentWidget()->parentWidget());
+    QVERIFY(reveal);
+    QCOMPARE(reveal->height(), reveal->child()->height());
+    auto *last = rig.find(u"workflow-row-task-task-1"_s);
+    QVERIFY(last);
+    QVERIFY(last->mapTo(reveal, QPoint(0, last->height())).y() <= reveal->height());
 }
 
 void TestWorkflowPage::offlineHandles()

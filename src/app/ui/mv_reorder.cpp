@@ -661,7 +661,10 @@ MvSliverReveal::MvSliverReveal(QWidget* child, double factor, QWidget* parent)
     : QWidget(parent), m_child(child), m_factor(factor) {
     setObjectName(QStringLiteral("mv-sliver-reveal"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (child) child->setParent(this);
+    if (child) {
+        child->setParent(this);
+        child->installEventFilter(this);
+    }
     setFactor(factor);
 }
 
@@ -698,6 +701,17 @@ void MvSliverReveal::resizeEvent(QResizeEvent*) {
     if (!m_child) return;
     m_child->setGeometry(0, 0, width(), childHeight(width()));
     m_child->setVisible(extent() > 0);
+}
+
+bool MvSliverReveal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_child && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        if (width() > 0) {
+            const int height = childHeight(width());
+            if (height != m_child->height()) m_child->resize(width(), height);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zidurez

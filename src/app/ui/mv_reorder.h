@@ -290,6 +290,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The child's contents change its height (rows built as they scroll in, a table swapped): the
+    // share shown follows, or the reveal keeps clipping to the old height.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int childHeight(int width) const;

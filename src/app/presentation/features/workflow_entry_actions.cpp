@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/features/workflow_entry_status.h"
+#include "app/presentation/features/workflow_model.h"
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/task_tools/task_context_menu.h"
 #include "app/presentation/zidurez_app/frame_task_menu.h"
@@ -86,7 +87,7 @@ WfaEntryFacts wfaEntryFacts(const ZidurezController *controller, const WorkflowI
     }
     const QString unavailable = WorkflowActionTexts::tr("Access unavailable");
     if (!item) return {unavailable, WorkflowActionTexts::tr("This item is no longer available.")};
-    QStringList lines{workflowTypeLabel(item->workflowType())};
+    QStringList lines{workflowTypeName(item->workflowType())};
     if (item->groupTitle() && !item->groupTitle()->isEmpty())
         lines << WorkflowActionTexts::tr("Group: ") + *item->groupTitle();
     if (item->sprintTitle() && !item->sprintTitle()->isEmpty())
@@ -97,29 +98,12 @@ WfaEntryFacts wfaEntryFacts(const ZidurezController *controller, const WorkflowI
 
 } // namespace
 
-QString workflowTypeLabel(const QString &type)
-{
-    if (type == u"document") return WorkflowActionTexts::tr("Document");
-    if (type == u"sprint") return WorkflowActionTexts::tr("Sprint");
-    if (type == u"group") return WorkflowActionTexts::tr("Group");
-    return WorkflowActionTexts::tr("Task");
-}
-
-QString workflowUnavailableText(const QString &type)
-{
-    if (type == u"sprint") return WorkflowActionTexts::tr("This sprint is no longer available or you don’t have permission.");
-    if (type == u"group") return WorkflowActionTexts::tr("This group is no longer available or you don’t have permission.");
-    if (type == u"document")
-        return WorkflowActionTexts::tr("This document is no longer available or you don’t have permission.");
-    return WorkflowActionTexts::tr("This item is no longer available or you don’t have permission.");
-}
-
 void workflowUnavailable(QWidget *context, const QString &type)
 {
     if (!context) return;
     MvToastOptions options;
     options.tone = MvTone::warning;
-    MvToast::show(context, workflowUnavailableText(type), options);
+    MvToast::show(context, workflowUnavailableMessage(type), options);
 }
 
 // ---- menus ----------------------------------------------------------------------------------------
@@ -134,7 +118,7 @@ QList<MvMenuItem> workflowMoveItems(bool enabled, int index, int length)
 QList<MvMenuItem> workflowMenuItems(WorkflowEntryHost &host, const WorkflowItem &item, int index, int length, bool mobile)
 {
     const ZidurezController *controller = wfaControllerOf(&host);
-    const bool enabled = controller && workflowEnabled(*controller);
+    const bool enabled = controller && workflowChangeable(*controller);
     QList<MvMenuItem> items{wfaMenuEntry(WorkflowMenuAct::notes, WorkflowActionTexts::tr("Notes"), wfaKNotesGlyph, true),
                             mvMenuDivider()};
     if (!mobile) {
@@ -201,7 +185,7 @@ void WorkflowEntryMenu::choose(WorkflowMenuAct act)
     ZidurezController *controller = wfaControllerOf(host);
     if (!host || !controller) return;
     // What was offered at the press is checked again: the Flow may have changed meanwhile.
-    const bool enabled = workflowEnabled(*controller);
+    const bool enabled = workflowChangeable(*controller);
     switch (act) {
     case WorkflowMenuAct::notes:
         detach(showNotesThread(host->workflowFrame(), controller, m_item.workflowType(), m_item.id()));
@@ -220,7 +204,7 @@ void WorkflowEntryMenu::choose(WorkflowMenuAct act)
         return;
     }
     case WorkflowMenuAct::remove:
-        detach(removeWorkflow(QPointer<WorkflowEntryHost>(host), {workflowEntryRef(m_item)}));
+        detach(removeWorkflow(QPointer<WorkflowEntryHost>(host), {workflowRef(m_item)}));
         return;
     }
 }
@@ -247,8 +231,9 @@ QWidget *workflowTaskMenu(WorkflowEntryHost *host, const WorkflowItem &item, con
     }
     TaskContextMenuRegion::Fields fields = frameTaskMenuFields(host->workflowFrame(), controller);
     QPointer<WorkflowEntryHost> owner(host);
-    const WorkflowRef ref = workflowEntryRef(item);
+    const WorkflowRef ref = workflowRef(item);
     fields.tabNeedsAlt = true;
+    fields.longPress = false; // the row's own long press (selection, or this same menu) answers it
     fields.onToggleSelect = [owner, item] {
         if (owner) owner->toggleWorkflowSelection(item);
     };
@@ -270,7 +255,7 @@ QWidget *workflowTaskMenu(WorkflowEntryHost *host, const WorkflowItem &item, con
 QCoro::Task<> removeWorkflow(QPointer<WorkflowEntryHost> host, QList<WorkflowRef> refs)
 {
     QPointer<ZidurezController> controller = wfaControllerOf(host);
-    if (!controller || refs.isEmpty() || !workflowEnabled(*controller)) co_return;
+    if (!controller || refs.isEmpty() || !workflowChangeable(*controller)) co_return;
     QPointer<WorkspaceFrame> frame = host->workflowFrame();
     WorkflowChange change;
     change.items = refs;
@@ -303,13 +288,13 @@ void WorkflowRemoveButton::refresh()
     m_button->setTooltip(label);
     m_button->setSemanticsLabel(label);
     ZidurezController *controller = wfaControllerOf(m_host);
-    if (!controller || !workflowEnabled(*controller)) {
+    if (!controller || !workflowChangeable(*controller)) {
         m_button->setOnPressed({});
         return;
     }
     QPointer<WorkflowRemoveButton> self(this);
     m_button->setOnPressed([self] {
-        if (self) detach(removeWorkflow(self->m_host, {workflowEntryRef(self->m_item)}));
+        if (self) detach(removeWorkflow(self->m_host, {workflowRef(self->m_item)}));
     });
 }
 
@@ -423,7 +408,7 @@ QCoro::Task<> openEntry(QPointer<WorkspaceFrame> frame, WorkflowItem item)
 bool workflowLinkEnabled(const ZidurezController &controller)
 {
     // A task window's mirror answers canMutateWorkflow from its "workflow" capability.
-    return workflowEnabled(controller);
+    return workflowChangeable(controller);
 }
 
 QCoro::Task<bool> toggleWorkflowLink(QPointer<QWidget> context, QPointer<ZidurezController> controller, WorkflowRef ref)

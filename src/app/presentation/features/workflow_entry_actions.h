@@ -50,11 +50,7 @@ public:
     virtual std::optional<TaskBulkSelection> workflowBulkSelection(const WorkflowItem &item) = 0;
 };
 
-// "Task", "Document", "Sprint", "Group"; "Task" for anything else.
-QString workflowTypeLabel(const QString &type);
-// The warning toast for an object that is gone or not permitted ("This sprint is no longer
-// available or you don’t have permission.").
-QString workflowUnavailableText(const QString &type);
+// The warning toast for an object that is gone or not permitted.
 void workflowUnavailable(QWidget *context, const QString &type);
 
 // ---- menus ----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/detach.h"
+#include "app/presentation/features/workflow_model.h"
 #include "app/presentation/task_tools/task_status_button.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/ui/zidurez_icon.h"
@@ -110,11 +111,11 @@ QCoro::Task<bool> wfsReaddToFlow(QPointer<ZidurezController> controller, Workflo
     if (at >= 0) {
         for (int i = at - 1; i >= 0 && !target; --i) {
             if (items[std::size_t(i)].section() != u"watch") continue;
-            target = workflowEntryRef(items[std::size_t(i)]);
+            target = workflowRef(items[std::size_t(i)]);
             after = true;
         }
         for (int i = at + 1; i < int(items.size()) && !target; ++i) {
-            if (items[std::size_t(i)].section() == u"watch") target = workflowEntryRef(items[std::size_t(i)]);
+            if (items[std::size_t(i)].section() == u"watch") target = workflowRef(items[std::size_t(i)]);
         }
     }
     if (target) {
@@ -161,15 +162,6 @@ private:
 };
 
 } // namespace
-
-QString workflowEntryKey(const WorkflowItem &item) { return item.workflowType() + QLatin1Char(':') + item.id(); }
-QString workflowEntryKey(const WorkflowRef &ref) { return ref.type() + QLatin1Char(':') + ref.itemId(); }
-WorkflowRef workflowEntryRef(const WorkflowItem &item) { return WorkflowRef(item.workflowType(), item.id()); }
-
-bool workflowEnabled(const ZidurezController &controller)
-{
-    return controller.canMutateWorkflow() && !controller.workflowBusy() && controller.uncertainActions().empty();
-}
 
 WorkflowStatusChoice workflowEntityState(const ZidurezController &controller, const QString &type, const QString &id)
 {
@@ -318,8 +310,8 @@ QCoro::Task<> setWorkflowTaskStatus(QPointer<WorkspaceFrame> frame, TaskItem tas
                                   {task.status(), task.customStatusId()},
                                   wfsPositionInFlow(*controller, WorkflowRef(QStringLiteral("task"), task.id())),
                                   wfsSectionInFlow(*controller, WorkflowRef(QStringLiteral("task"), task.id()))};
-    const QString key = workflowEntryKey(snapshot.ref);
-    const bool completes = status == u"completed" && workflowEnabled(*controller);
+    const QString key = workflowLeaveKey(snapshot.ref);
+    const bool completes = status == u"completed" && workflowChangeable(*controller);
     Clock *clock = &frame->context()->clock();
     const bool reduced = MvMotion::reduced(frame);
     if (completes) frame->setWorkflowLeaving(key, true);
@@ -392,11 +384,11 @@ QCoro::Task<> setWorkflowEntityStatus(QPointer<WorkspaceFrame> frame, WorkflowIt
 {
     if (!frame || !frame->controller() || !frame->context()) co_return;
     QPointer<ZidurezController> controller = frame->controller();
-    const WorkflowRef ref = workflowEntryRef(item);
+    const WorkflowRef ref = workflowRef(item);
     WorkflowUndoSnapshot snapshot{ref, workflowEntityState(*controller, item.workflowType(), item.id()),
                                   wfsPositionInFlow(*controller, ref), wfsSectionInFlow(*controller, ref)};
-    const QString key = workflowEntryKey(ref);
-    const bool completes = status == u"completed" && workflowEnabled(*controller);
+    const QString key = workflowLeaveKey(ref);
+    const bool completes = status == u"completed" && workflowChangeable(*controller);
     Clock *clock = &frame->context()->clock();
     const bool reduced = MvMotion::reduced(frame);
     if (completes) frame->setWorkflowLeaving(key, true);

@@ -28,15 +28,6 @@ class ZidurezController;
 // motion.
 inline constexpr std::chrono::milliseconds kWorkflowCompletionDelay{220};
 
-// The Flow key of an item: its type, a colon and its id ("task:t1").
-QString workflowEntryKey(const WorkflowItem &item);
-QString workflowEntryKey(const WorkflowRef &ref);
-WorkflowRef workflowEntryRef(const WorkflowItem &item);
-
-// The Flow may be changed from the Flow view now: the controller allows Flow changes, none is
-// running and no action awaits review. The one rule of handles, drops, moves, menus and completion.
-bool workflowEnabled(const ZidurezController &controller);
-
 // A base status ("pending", "in_progress", "completed") and the custom status refining it.
 struct WorkflowStatusChoice {
     QString status;

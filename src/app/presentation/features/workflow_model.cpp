@@ -132,6 +132,7 @@ QStringList workflowKeys(const std::vector<WorkflowItem> &items)
 }
 
 QString workflowLeaveKey(const WorkflowItem &item) { return item.workflowType() + u':' + item.id(); }
+QString workflowLeaveKey(const WorkflowRef &ref) { return ref.type() + u':' + ref.itemId(); }
 
 const TaskItem *workflowTask(const ZidurezController &controller, const WorkflowItem &item)
 {

@@ -63,6 +63,7 @@ QString workflowKey(const WorkflowItem &item);
 QStringList workflowKeys(const std::vector<WorkflowItem> &items);
 // "<type>:<id>": the key of the leaving set.
 QString workflowLeaveKey(const WorkflowItem &item);
+QString workflowLeaveKey(const WorkflowRef &ref);
 // The loaded task behind a task item, or null.
 const TaskItem *workflowTask(const ZidurezController &controller, const WorkflowItem &item);
 

@@ -2,6 +2,8 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/features/list_view_parts.h"
+#include "app/presentation/features/workflow_entry_actions.h"
+#include "app/presentation/features/workflow_entry_status.h"
 #include "app/presentation/features/workflow_row_details.h"
 #include "app/presentation/features/workflow_rows.h"
 #include "app/presentation/features/workflow_state.h"
@@ -67,64 +69,43 @@ protected:
     }
 };
 
-// Default open of a Flow entry, until the item actions give theirs: tasks and documents as a click
-// opens them, groups and sprints on their board; a Cmd/Ctrl click toggles the selection.
-void pageDefaultActivate(WorkflowPage &page, const WorkflowItem &item, const TaskItem *task, Qt::KeyboardModifiers modifiers)
-{
-    const bool command = modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier);
-    if (command && !modifiers.testFlag(Qt::ShiftModifier) && !modifiers.testFlag(Qt::AltModifier)) {
-        page.toggleSelection(item);
-        return;
-    }
-    WorkspaceFrame *frame = page.frame();
-    ZidurezController *controller = page.controller();
-    if (!frame || !controller) return;
-    const QString &type = item.workflowType();
-    if (type == u"task") {
-        if (task) frame->tabs().clickTask(*task, {}, modifiers);
-        else page.unavailable(type);
-    } else if (type == u"document") {
-        for (const TaskDocument &document : controller->documents()) {
-            if (document.id() == item.id()) {
-                frame->tabs().clickDocument(document, modifiers);
-                return;
-            }
-        }
-        page.unavailable(type);
-    } else if (type == u"group") {
-        for (const TaskGroup &group : controller->groups()) {
-            if (group.id() == item.id()) {
-                frame->tabs().openFocus(group.id());
-                return;
-            }
-        }
-        page.unavailable(type);
-    } else if (type == u"sprint") {
-        for (const Sprint &sprint : controller->sprints()) {
-            if (sprint.id() != item.id()) continue;
-            for (const TaskGroup &group : controller->groups()) {
-                if (group.id() == sprint.groupId()) {
-                    frame->tabs().openFocus(group.id(), sprint.id());
-                    return;
-                }
-            }
-        }
-        page.unavailable(type);
-    }
-}
+// What the item actions borrow from the page: its frame, selection and moves.
+class PageEntryHost : public WorkflowEntryHost {
+public:
+    explicit PageEntryHost(WorkflowPage *page) : WorkflowEntryHost(page), m_page(page) {}
 
-QCoro::Task<> pageRemoveRefs(QPointer<WorkflowPage> page, QList<WorkflowRef> refs)
+    WorkspaceFrame *workflowFrame() const override { return m_page->frame(); }
+    bool workflowSelected(const WorkflowRef &ref) const override
+    {
+        return m_page->state() && m_page->state()->isSelected(ref);
+    }
+    void toggleWorkflowSelection(const WorkflowItem &item) override { m_page->toggleSelection(item); }
+    void dropFromWorkflowSelection(const QList<WorkflowRef> &refs) override
+    {
+        WorkflowState *state = m_page->state();
+        if (!state) return;
+        if (state->selection.removeIf([&](const WorkflowRef &ref) { return refs.contains(ref); }) > 0) state->notify();
+    }
+    void moveWorkflowStep(const WorkflowItem &item, const QList<WorkflowItem> &items, int index, int delta) override
+    {
+        m_page->moveWorkflowStep(item, std::vector<WorkflowItem>(items.begin(), items.end()), index, delta);
+    }
+    std::vector<TaskMenuExtra> workflowSectionExtras(const WorkflowItem &item) override
+    {
+        return m_page->sectionExtras(item);
+    }
+    std::optional<TaskBulkSelection> workflowBulkSelection(const WorkflowItem &item) override
+    {
+        return m_page->bulkSelection(item);
+    }
+
+private:
+    WorkflowPage *m_page;
+};
+
+QList<WorkflowItem> pageItemList(const std::vector<WorkflowItem> &items)
 {
-    if (!page || !page->controller() || refs.isEmpty()) co_return;
-    const PageToast toast = PageToast::of(page);
-    QPointer<ZidurezController> controller = page->controller();
-    WorkflowChange change;
-    change.items = refs;
-    auto write = controller->_workflowAction(QStringLiteral("remove"), change);
-    const bool ok = co_await std::move(write);
-    if (!page || !controller) co_return;
-    if (ok) page->clearSelection();
-    else toast.show(controller->workflowActionError().value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t update the Flow.")), MvTone::danger);
+    return QList<WorkflowItem>(items.begin(), items.end());
 }
 
 // The "Move to" entry of the item menus; the selection goes along.
@@ -162,11 +143,21 @@ WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
 {
     setObjectName(QStringLiteral("workflow-page"));
     setFocusPolicy(Qt::StrongFocus);
-    m_hooks.activate = pageDefaultActivate;
-    m_hooks.remove = [](WorkflowPage &page, QList<WorkflowRef> refs) { detach(pageRemoveRefs(&page, std::move(refs))); };
-    m_hooks.status = [](WorkflowPage &page, const WorkflowItem &item) -> QWidget * {
-        if (!page.frame() || !item.status()) return nullptr;
-        return page.frame()->workflowStatusBadge(*item.status());
+    auto *host = new PageEntryHost(this);
+    m_hooks.activate = [host](WorkflowPage &, const WorkflowItem &item, const TaskItem *task, Qt::KeyboardModifiers modifiers) {
+        activateWorkflowEntry(host, item, task ? std::optional<TaskItem>(*task) : std::nullopt, modifiers);
+    };
+    m_hooks.remove = [host](WorkflowPage &, QList<WorkflowRef> refs) { detach(removeWorkflow(host, std::move(refs))); };
+    m_hooks.status = [](WorkflowPage &page, const WorkflowItem &item) { return workflowEntryStatus(page.frame(), item); };
+    m_hooks.menu = [host](WorkflowPage &, const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index) {
+        return workflowMenu(host, item, pageItemList(items), index);
+    };
+    m_hooks.mobileMenu = [host](WorkflowPage &, const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index) {
+        return workflowMobileMenu(host, item, pageItemList(items), index);
+    };
+    m_hooks.removeButton = [host](WorkflowPage &, const WorkflowItem &item) { return workflowRemoveButton(host, item); };
+    m_hooks.taskMenu = [host](WorkflowPage &, const WorkflowItem &item, const TaskItem *task, QWidget *child) {
+        return workflowTaskMenu(host, item, task ? std::optional<TaskItem>(*task) : std::nullopt, child);
     };
 
     m_scroll = new QScrollArea(this);
@@ -499,11 +490,6 @@ QWidget *WorkflowPage::aiHost(const WorkflowItem &item, QWidget *child, QPointF 
     host->setRadius(radius);
     host->setSparkleAlignment(alignment);
     return host;
-}
-
-void WorkflowPage::unavailable(const QString &type)
-{
-    PageToast::of(this).show(workflowUnavailableMessage(type), MvTone::warning);
 }
 
 // ---- header actions ------------------------------------------------------------------------------

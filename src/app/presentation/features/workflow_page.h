@@ -100,8 +100,6 @@ public:
     std::vector<TaskMenuExtra> sectionExtras(const WorkflowItem &item);
     // Wraps a row or card in the AI effect host of its Flow entry.
     QWidget *aiHost(const WorkflowItem &item, QWidget *child, QPointF alignment, double radius = 0);
-    // The "no longer available" warning of an item type.
-    void unavailable(const QString &type);
 
     // ---- header and zen
     QCoro::Task<> confirmClearWorkflow();

@@ -526,6 +526,7 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
             openAt(at);
         } else if (mouse->button() == Qt::LeftButton) {
             cancelLongPress();
+            if (!m_fields.longPress) break;
             if (MvEnvironment *environment = MvEnvironment::of(this)) {
                 m_pressAt = at;
                 const QPointer<TaskContextMenuRegion> self(this);

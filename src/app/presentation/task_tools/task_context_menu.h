@@ -177,6 +177,9 @@ public:
         std::vector<TaskMenuExtra> extras;
         // Called as the menu opens, so that what depends on the window (its width) is current then.
         std::function<void(Fields &, const TaskItem &)> resolve;
+        // Off where the child answers a long press itself (the Flow's rows and cards), so that one
+        // press opens one menu.
+        bool longPress = true;
     };
 
     TaskContextMenuRegion(TaskItem task, QWidget *child, Fields fields, QWidget *parent = nullptr);
