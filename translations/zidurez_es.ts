@@ -7994,38 +7994,6 @@
         <translation>Grupo: </translation>
     </message>
     <message>
-        <source>Document</source>
-        <translation>Documento</translation>
-    </message>
-    <message>
-        <source>Sprint</source>
-        <translation>Sprint</translation>
-    </message>
-    <message>
-        <source>Group</source>
-        <translation>Grupo</translation>
-    </message>
-    <message>
-        <source>Task</source>
-        <translation>Tarea</translation>
-    </message>
-    <message>
-        <source>This sprint is no longer available or you don’t have permission.</source>
-        <translation>Este sprint ya no está disponible o no tienes permiso.</translation>
-    </message>
-    <message>
-        <source>This group is no longer available or you don’t have permission.</source>
-        <translation>Este grupo ya no está disponible o no tienes permiso.</translation>
-    </message>
-    <message>
-        <source>This document is no longer available or you don’t have permission.</source>
-        <translation>Este documento ya no está disponible o no tienes permiso.</translation>
-    </message>
-    <message>
-        <source>This item is no longer available or you don’t have permission.</source>
-        <translation>Este elemento ya no está disponible o no tienes permiso.</translation>
-    </message>
-    <message>
         <source>Move up</source>
         <translation>Mover arriba</translation>
     </message>
@@ -8190,10 +8158,6 @@
     <message>
         <source>In %1 days</source>
         <translation>En %1 días</translation>
-    </message>
-    <message>
-        <source>Couldn’t update the Flow.</source>
-        <translation>No se pudo actualizar el flujo.</translation>
     </message>
     <message>
         <source>Review pending Flow change</source>
