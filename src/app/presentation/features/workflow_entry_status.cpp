@@ -18,6 +18,7 @@
 #include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -37,9 +38,24 @@ std::optional<T> wfsById(const std::vector<T> &list, const QString &id)
     return std::nullopt;
 }
 
+// Every status control on the Flow page looks its task up on each change of the controller; an index
+// of the current task list (rebuilt when the controller holds another list) keeps that from growing
+// with the square of the Flow's length.
 std::optional<TaskItem> wfsLoadedTask(const ZidurezController &controller, const QString &id)
 {
-    return wfsById<TaskItem>(controller.tasks(), id);
+    static SharedList<TaskItem> indexed;
+    static QHash<QString, std::size_t> positions;
+    const SharedList<TaskItem> &tasks = controller.tasks();
+    if (!indexed.sameAs(tasks)) {
+        indexed = tasks;
+        positions.clear();
+        positions.reserve(qsizetype(tasks.size()));
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            if (!positions.contains(tasks[i].id())) positions.insert(tasks[i].id(), i);
+    }
+    const auto found = positions.constFind(id);
+    if (found == positions.constEnd()) return std::nullopt;
+    return indexed[*found];
 }
 
 int wfsPositionInFlow(const ZidurezController &controller, const WorkflowRef &ref)
