@@ -22,7 +22,9 @@
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
 
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -391,12 +393,22 @@ void TestWorkflowPage::keyboardSteps()
     // Items 2 and 3 selected: Alt+Down on 2 moves both, in Flow order, after 4.
     rig.state().selection = {WorkflowRef(u"task"_s, u"task-3"_s), WorkflowRef(u"task"_s, u"task-2"_s)};
     rig.refresh();
+    // A short window, scrolled part of the way.
+    rig.window->resize(1200, 420);
+    rig.frame->resize(1200, 420);
+    rig.shell.settle();
+    QScrollBar *bar = rig.page()->scrollArea()->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), 120));
+    const int scrolled = bar->value();
     auto *second = rig.find<QWidget>(u"workflow-handle-task-task-2"_s);
     second->setFocus();
     QTest::keyClick(second, Qt::Key_Down, Qt::AltModifier);
     rig.shell.advance(std::chrono::milliseconds(300));
     QCOMPARE(rig.order(), (QStringList{u"task-1"_s, u"task-4"_s, u"task-2"_s, u"task-3"_s, u"task-5"_s}));
     QVERIFY(rig.state().selection.isEmpty());
+    // The moved item's handle keeps the keyboard, and the list stays where it was.
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), u"workflow-handle-task-task-2"_s);
+    QCOMPARE(rig.page()->scrollArea()->verticalScrollBar()->value(), scrolled);
     // A held key does not repeat the move.
     auto *fifth = rig.find<QWidget>(u"workflow-handle-task-task-5"_s);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::AltModifier, QString(), true);

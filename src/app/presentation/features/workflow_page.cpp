@@ -29,6 +29,7 @@
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -571,8 +572,24 @@ void WorkflowPage::refresh()
     if (error && hasItems) {
         if (auto *text = m_errorLine->findChild<MvTextLabel *>(QStringLiteral("workflow-error-text"))) text->setText(*error);
     }
+    // A rebuilt row takes its focused widget along; Qt would then hand the focus to the next widget in
+    // the chain and the scroll area would jump to it. Park the focus on the page and give it back to
+    // the widget of the same name (a moved item's handle) when there is one.
+    QWidget *focused = QApplication::focusWidget();
+    const bool parked = focused && m_content->isAncestorOf(focused);
+    const QString focusName = parked ? focused->objectName() : QString();
+    if (parked) setFocus(Qt::OtherFocusReason);
     rebuildBody();
     rebuildOverlays();
+    if (parked && !focusName.isEmpty()) {
+        // Rows are laid out and shown after this pass; look for the new widget once they are.
+        QPointer<WorkflowPage> self(this);
+        QMetaObject::invokeMethod(this, [self, focusName] {
+            if (!self || !self->hasFocus()) return;
+            const QList<QWidget *> same = self->m_content->findChildren<QWidget *>(focusName);
+            if (same.size() == 1 && same.first()->isVisible()) same.first()->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    }
 }
 
 void WorkflowPage::rebuildHeader()
