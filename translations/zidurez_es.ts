@@ -3565,6 +3565,250 @@
     </message>
 </context>
 <context>
+    <name>GoogleCalendar</name>
+    <message>
+        <source>Couldn&apos;t load the calendar list.</source>
+        <translation>No se pudo cargar la lista de calendarios.</translation>
+    </message>
+    <message>
+        <source>Connected. Choose the calendars you want to see; your assigned tasks will sync to Zidurez.</source>
+        <translation>Conectado. Elige los calendarios que quieres ver; tus tareas asignadas se sincronizarán en Zidurez.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t finish connecting Google Calendar.</source>
+        <translation>No se pudo completar la conexión con Google Calendar.</translation>
+    </message>
+    <message>
+        <source>Connection cancelled.</source>
+        <translation>Conexión cancelada.</translation>
+    </message>
+    <message>
+        <source>Open Zidurez on the web and go to Settings → Connections.</source>
+        <translation>Abre Zidurez en la web e ingresa a Configuración → Conexiones.</translation>
+    </message>
+    <message>
+        <source>Connect Google Calendar on the web (Google Calendar button in the calendar). The status refreshes when you come back to the app.</source>
+        <translation>Conecta Google Calendar en la web (botón Google Calendar del calendario). Al volver a la app se actualiza el estado.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t open the browser.</source>
+        <translation>No se pudo abrir el navegador.</translation>
+    </message>
+    <message>
+        <source>The authorization expired. Connect again from the app.</source>
+        <translation>La autorización caducó. Vuelve a conectar desde la app.</translation>
+    </message>
+    <message>
+        <source>Connecting to Google took too long. Try again.</source>
+        <translation>La conexión con Google tardó demasiado. Inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t complete the operation. Check your connection and try again.</source>
+        <translation>No se pudo completar la operación. Comprueba la conexión e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Account disconnected. Existing events were not deleted from Google.</source>
+        <translation>Cuenta desconectada. Los eventos existentes no se borraron de Google.</translation>
+    </message>
+    <message>
+        <source>Sync requested.</source>
+        <translation>Sincronización solicitada.</translation>
+    </message>
+    <message>
+        <source>Visible calendars saved.</source>
+        <translation>Calendarios visibles guardados.</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleCalendarEventsTexts</name>
+    <message>
+        <source>Busy</source>
+        <translation>Ocupado</translation>
+    </message>
+    <message>
+        <source>Check the Google Calendar connection and try again.</source>
+        <translation>Revisa la conexión con Google Calendar e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>All day</source>
+        <translation>Todo el día</translation>
+    </message>
+    <message>
+        <source>All day · %1 – %2</source>
+        <translation>Todo el día · %1 – %2</translation>
+    </message>
+    <message>
+        <source>No time specified</source>
+        <translation>Hora sin especificar</translation>
+    </message>
+    <message>
+        <source>Personal, read-only event. Edit it in Google Calendar.</source>
+        <translation>Evento personal de solo lectura. Edítalo en Google Calendar.</translation>
+    </message>
+    <message>
+        <source>Open in Google Calendar</source>
+        <translation>Abrir en Google Calendar</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Google Calendar event: %1, %2</source>
+        <translation>Evento de Google Calendar: %1, %2</translation>
+    </message>
+    <message>
+        <source>Google Calendar · 1 event</source>
+        <translation>Google Calendar · 1 evento</translation>
+    </message>
+    <message>
+        <source>Google Calendar · %1 events</source>
+        <translation>Google Calendar · %1 eventos</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleCalendarSettingsChip</name>
+    <message>
+        <source>Not connected</source>
+        <translation>Sin conectar</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleCalendarSettingsTexts</name>
+    <message>
+        <source>Calendar</source>
+        <translation>Calendario</translation>
+    </message>
+    <message>
+        <source>Primary</source>
+        <translation>Principal</translation>
+    </message>
+    <message>
+        <source>External calendar</source>
+        <translation>Calendario externo</translation>
+    </message>
+    <message>
+        <source>Events and due dates for the tasks assigned to you, in Google Calendar.</source>
+        <translation>Eventos y entregas de las tareas que tienes asignadas en Google Calendar.</translation>
+    </message>
+    <message>
+        <source>Last sync</source>
+        <translation>Última sincronización</translation>
+    </message>
+    <message>
+        <source>Only tasks assigned to you are exported. Google events appear only in your personal calendar.</source>
+        <translation>Solo se exportan tareas asignadas a ti. Los eventos de Google se muestran únicamente en tu calendario personal.</translation>
+    </message>
+    <message>
+        <source>Google calendars shown in Zidurez</source>
+        <translation>Calendarios de Google visibles en Zidurez</translation>
+    </message>
+    <message>
+        <source>No calendars available.</source>
+        <translation>No hay calendarios disponibles.</translation>
+    </message>
+    <message>
+        <source>The last sync had a problem. Try again or check the connection.</source>
+        <translation>La última sincronización tuvo un problema. Inténtalo de nuevo o revisa la conexión.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save selection</source>
+        <translation>Guardar selección</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>By connecting you authorize access to your account and calendar list to export your tasks and show events from the calendars you select (title, time, location and description). External events are personal and read-only.</source>
+        <translation>Al conectar autorizas el acceso a tu cuenta y lista de calendarios para exportar tus tareas y mostrar los eventos de los calendarios que selecciones (título, horario, ubicación y descripción). Los eventos externos son personales y de lectura.</translation>
+    </message>
+    <message>
+        <source>Disconnect Google Calendar</source>
+        <translation>Desconectar Google Calendar</translation>
+    </message>
+    <message>
+        <source>Sync will stop. Events already created in Google Calendar won&apos;t be deleted.</source>
+        <translation>Se detendrá la sincronización. Los eventos ya creados en Google Calendar no se eliminarán.</translation>
+    </message>
+    <message>
+        <source>Available when you sign in with your account.</source>
+        <translation>Disponible al iniciar sesión con tu cuenta.</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Consultando…</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check Google Calendar.</source>
+        <translation>No se pudo consultar Google Calendar.</translation>
+    </message>
+    <message>
+        <source>No information.</source>
+        <translation>Sin información.</translation>
+    </message>
+    <message>
+        <source>Google Calendar is not set up on this server.</source>
+        <translation>Google Calendar no está configurado en este servidor.</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>No conectado</translation>
+    </message>
+    <message>
+        <source>Google account</source>
+        <translation>Cuenta de Google</translation>
+    </message>
+    <message>
+        <source>Connect your account to see your events and sync the tasks assigned to you.</source>
+        <translation>Conecta tu cuenta para ver tus eventos y sincronizar las tareas que tienes asignadas.</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Activo</translation>
+    </message>
+    <message>
+        <source>Syncing now…</source>
+        <translation>Sincronizando ahora…</translation>
+    </message>
+    <message>
+        <source>1 task has a simultaneous schedule change. Review it on the web.</source>
+        <translation>1 tarea con cambio simultáneo de horario. Revísala en la web.</translation>
+    </message>
+    <message>
+        <source>%1 tasks have a simultaneous schedule change. Review them on the web.</source>
+        <translation>%1 tareas con cambio simultáneo de horario. Revísalas en la web.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>Connect Google Calendar</source>
+        <translation>Conectar Google Calendar</translation>
+    </message>
+    <message>
+        <source>Connect on the web</source>
+        <translation>Conectar en la web</translation>
+    </message>
+    <message>
+        <source>Sync now</source>
+        <translation>Sincronizar ahora</translation>
+    </message>
+</context>
+<context>
     <name>GroupDocumentTags</name>
     <message>
         <source>Filter by tags…</source>

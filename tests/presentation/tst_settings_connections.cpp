@@ -416,6 +416,8 @@ private slots:
         s.rig.server.setDefaultHandler([](const RecordedRequest &r) {
             if (r.path() == "/api/reminders")
                 return ok(Json{{"preferences", Json{{"email", true}, {"time", "07:30"}, {"timeZone", "Europe/Madrid"}}}, {"emailVerified", false}});
+            if (r.path() == "/api/integrations/google-calendar/status")
+                return ok(Json{{"configured", true}, {"connected", false}, {"mobileConnect", 1}});
             if (r.path() == "/api/mcp-tokens")
                 return ok(Json::array({tokenRow("0123456789abcdef", "Codex on my laptop",
                                                 Json{{"prefix", "zid_3f9a"}, {"createdAt", "2026-01-05T10:00:00.000Z"},

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/core/queued_signal.h"
+#include "app/platform/web_auth_wait.h"
 #include "app/platform/web_authenticator.h"
 
 #include <QCoreApplication>
@@ -20,43 +21,6 @@ namespace {
 QString base64Url(const QByteArray &bytes) {
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-// The outcome of the browser wait, shared with the time limit's callback.
-struct AuthWait {
-    bool done = false;
-    bool timedOut = false;
-    std::optional<QUrl> result;
-    std::exception_ptr error;
-};
-
-// Wakes the waiting flow when either the browser answers or the limit passes.
-class AuthWaker : public QObject {
-    Q_OBJECT
-public:
-    void wake() { Q_EMIT woken(); }
-Q_SIGNALS:
-    void woken();
-};
-
-QCoro::Task<> runAuthenticate(std::shared_ptr<WebAuthenticator> authenticator, QUrl url,
-                              std::shared_ptr<AuthWait> wait, QPointer<AuthWaker> waker) {
-    try {
-        auto answer = authenticator->authenticate(
-                url, QString::fromLatin1(ServerOAuth::kCallbackScheme));
-        auto result = co_await std::move(answer);
-        if (!wait->done) {
-            wait->result = std::move(result);
-        }
-    } catch (...) {
-        if (!wait->done)
-            wait->error = std::current_exception();
-    }
-    if (wait->done)
-        co_return;
-    wait->done = true;
-    if (waker)
-        waker->wake();
 }
 
 } // namespace
@@ -101,45 +65,28 @@ QCoro::Task<MobileGrant> ServerOAuth::authorize(QString provider) {
     const QString state = token();
     const QUrl start = startAddress(provider, challengeFor(verifier), state);
 
-    auto wait = std::make_shared<AuthWait>();
-    auto waker = std::make_unique<AuthWaker>();
-    QPointer<AuthWaker> wakerRef(waker.get());
-    auto authenticator = m_authenticator;
-    auto limit = m_clock->singleShot(m_timeout, [wait, wakerRef] {
-        if (wait->done)
-            return;
-        wait->done = true;
-        wait->timedOut = true;
-        if (wakerRef)
-            wakerRef->wake();
-    });
-    detach(runAuthenticate(authenticator, start, wait, wakerRef));
-    if (!wait->done) {
-        QueuedSignal<AuthWaker, decltype(&AuthWaker::woken)> woken{waker.get(), &AuthWaker::woken};
-        co_await woken;
-    }
-    limit.reset();
+    auto waited = authenticateWithin(m_authenticator, start, QString::fromLatin1(kCallbackScheme),
+                                     m_clock, m_timeout);
+    const TimedWebAuth outcome = co_await std::move(waited);
 
-    if (wait->timedOut) {
-        // Close the browser session; the flow does not wait for it.
-        detach(authenticator->cancel());
+    if (outcome.timedOut) {
         throw GoogleSignInException(
             GoogleSignInOutcome::failed,
             QCoreApplication::translate("ServerOAuth", "Sign-in with %1 timed out. Tap “Retry”.")
                 .arg(name));
     }
-    if (wait->error) {
+    if (outcome.error) {
         try {
-            std::rethrow_exception(wait->error);
+            std::rethrow_exception(outcome.error);
         } catch (const WebAuthException &e) {
             throw GoogleSignInException(GoogleSignInOutcome::failed, e.message());
         }
     }
-    if (!wait->result)
+    if (!outcome.link)
         throw GoogleSignInException(
             GoogleSignInOutcome::cancelled,
             QCoreApplication::translate("ServerOAuth", "You cancelled sign-in with %1.").arg(name));
-    co_return parseCallback(*wait->result, provider, state, verifier);
+    co_return parseCallback(*outcome.link, provider, state, verifier);
 }
 
 MobileGrant ServerOAuth::parseCallback(const QUrl &uri, const QString &provider,
@@ -231,4 +178,3 @@ GoogleSignInException ServerOAuth::serverError(const QString &error, const QStri
 
 } // namespace zidurez
 
-#include "server_oauth.moc"

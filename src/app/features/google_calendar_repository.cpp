@@ -5,6 +5,8 @@
 #include "app/features/crm_records.h"
 #include "app/features/feature_query.h"
 
+#include "zidurez_build_config.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -85,6 +87,130 @@ std::optional<GoogleCalendarEvent> GoogleCalendarEvent::tryParse(const Json &val
     e.calendarTitle = nonEmpty(value, "calendarTitle");
     e.color = nonEmpty(value, "color");
     return e;
+}
+
+QString googleDayKey(const QDate &date) {
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return QStringLiteral("%1-%2-%3")
+            .arg(year, 4, 10, QLatin1Char('0'))
+            .arg(date.month(), 2, 10, QLatin1Char('0'))
+            .arg(date.day(), 2, 10, QLatin1Char('0'));
+    // Calendars ask for many day keys at a time: written digit by digit.
+    const auto digit = [](int n) { return QChar(u'0' + n); };
+    const int month = date.month();
+    const int day = date.day();
+    const QChar key[10] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10), u'-',
+                           digit(month / 10), digit(month % 10), u'-', digit(day / 10), digit(day % 10)};
+    return QString(key, 10);
+}
+
+std::optional<QDate> googleDayOf(const QString &text) {
+    if (text.size() < 10)
+        return std::nullopt;
+    // Noon keeps the day whatever the offset of a daylight-saving change.
+    const auto noon = DateTime::tryParse(QString(text.left(10) + QStringLiteral("T12:00:00")));
+    if (!noon)
+        return std::nullopt;
+    const QDate date = noon->date();
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+const QStringList &googleCalendarEventHosts() {
+    static const QStringList hosts = [] {
+        QStringList out;
+        for (const QString &host : QString::fromUtf8(build::kGoogleCalendarHosts).split(u','))
+            if (!host.trimmed().isEmpty())
+                out.append(host.trimmed().toLower());
+        return out;
+    }();
+    return hosts;
+}
+
+std::optional<DateTime> GoogleCalendarEvent::startTime() const {
+    if (allDay)
+        return std::nullopt;
+    const auto t = DateTime::tryParse(start);
+    return t ? std::optional<DateTime>(t->toLocal()) : std::nullopt;
+}
+
+std::optional<DateTime> GoogleCalendarEvent::endTime() const {
+    if (allDay)
+        return std::nullopt;
+    const auto t = DateTime::tryParse(end);
+    return t ? std::optional<DateTime>(t->toLocal()) : std::nullopt;
+}
+
+std::optional<GoogleEventSpan> GoogleCalendarEvent::span() const {
+    GoogleEventSpan out;
+    if (allDay) {
+        const auto first = googleDayOf(start);
+        if (!first)
+            return std::nullopt;
+        out.first = *first;
+        out.last = *first;
+        if (const auto after = googleDayOf(end))
+            out.last = after->addDays(-1);
+    } else {
+        out.start = startTime();
+        if (!out.start)
+            return std::nullopt;
+        out.first = out.start->date();
+        out.last = out.first;
+        if (const auto finish = endTime())
+            out.last = finish->subtract(std::chrono::milliseconds(1)).date();
+    }
+    if (out.last < out.first)
+        out.last = out.first;
+    return out;
+}
+
+std::optional<std::pair<QDate, QDate>> GoogleCalendarEvent::clip(const GoogleEventSpan &span,
+                                                                 std::optional<QDate> from,
+                                                                 std::optional<QDate> toExclusive) {
+    QDate first = span.first;
+    QDate last = span.last;
+    if (from && first < *from)
+        first = *from;
+    if (toExclusive && !(last < *toExclusive))
+        last = toExclusive->addDays(-1);
+    if (last < first)
+        return std::nullopt;
+    if (first.daysTo(last) >= kMaxDays)
+        last = first.addDays(kMaxDays - 1);
+    return std::make_pair(first, last);
+}
+
+QStringList GoogleCalendarEvent::days(std::optional<QString> from,
+                                      std::optional<QString> toExclusive) const {
+    std::optional<QDate> lower;
+    std::optional<QDate> upper;
+    if (from && !(lower = googleDayOf(*from)))
+        return {};
+    if (toExclusive && !(upper = googleDayOf(*toExclusive)))
+        return {};
+    const auto covered = span();
+    if (!covered)
+        return {};
+    const auto range = clip(*covered, lower, upper);
+    if (!range)
+        return {};
+    QStringList out;
+    for (QDate d = range->first; d <= range->second; d = d.addDays(1))
+        out.append(googleDayKey(d));
+    return out;
+}
+
+std::optional<QUrl> GoogleCalendarEvent::safeLink() const {
+    if (!htmlLink)
+        return std::nullopt;
+    const QUrl url(*htmlLink, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") ||
+        !googleCalendarEventHosts().contains(url.host().toLower()))
+        return std::nullopt;
+    return url;
 }
 
 GoogleCalendarMobileAttempt GoogleCalendarMobileAttempt::create() {

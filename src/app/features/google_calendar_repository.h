@@ -5,6 +5,7 @@
 #include "app/core/json.h"
 #include "app/data/api_client.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,21 @@ struct GoogleCalendarEntry {
     bool primary = false;
 };
 
+// "YYYY-MM-DD" of a local date: day keys compare as text in date order.
+QString googleDayKey(const QDate &date);
+// The local date of the first ten characters of a text read at noon ("2024-03-10T23:00:00+05:00"
+// gives 10 March); none when the text is shorter or does not read as a day.
+std::optional<QDate> googleDayOf(const QString &text);
+// The calendar provider's hosts whose https event pages may be opened (a setting of the build).
+const QStringList &googleCalendarEventHosts();
+
+// The days an event covers before any bounds, and its start instant for a timed event.
+struct GoogleEventSpan {
+    QDate first;
+    QDate last;
+    std::optional<DateTime> start;
+};
+
 // One event of a chosen calendar.
 struct GoogleCalendarEvent {
     QString id;
@@ -65,8 +81,32 @@ struct GoogleCalendarEvent {
     std::optional<QString> calendarTitle;
     std::optional<QString> color;
 
+    // The most days one event is listed on.
+    static constexpr int kMaxDays = 93;
+
     // None unless the value is an object with a non-empty text "id" and "start".
     static std::optional<GoogleCalendarEvent> tryParse(const Json &value);
+
+    // A timed event's start or end in local time; none for an all-day event or a text that does
+    // not read as a date and time.
+    std::optional<DateTime> startTime() const;
+    std::optional<DateTime> endTime() const;
+    // First and last day covered (the end is exclusive: an all-day end names the day after, a timed
+    // end at midnight does not reach that day); none when the start cannot be read.
+    std::optional<GoogleEventSpan> span() const;
+    // The day keys covered, clipped to [from, toExclusive), at most kMaxDays of them. A bound that
+    // is not a day gives no days.
+    QStringList days(std::optional<QString> from = std::nullopt,
+                     std::optional<QString> toExclusive = std::nullopt) const;
+    // The first and last day of span() clipped to the bounds (either may be absent); none when
+    // nothing is left. The last day is already limited to kMaxDays from the first.
+    static std::optional<std::pair<QDate, QDate>> clip(const GoogleEventSpan &span,
+                                                       std::optional<QDate> from,
+                                                       std::optional<QDate> toExclusive);
+    // The page at the calendar provider, only when it is https on one of its own hosts.
+    std::optional<QUrl> safeLink() const;
+
+    friend bool operator==(const GoogleCalendarEvent &, const GoogleCalendarEvent &) = default;
 };
 
 struct GoogleCalendarEvents {

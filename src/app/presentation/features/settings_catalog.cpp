@@ -3,7 +3,13 @@
 #include "app/core/detach.h"
 #include "app/data/fixture_repository.h"
 #include "app/models/structure.h"
+#include "app/platform/external_links.h"
+#include "app/presentation/features/google_calendar_settings.h"
 #include "app/presentation/features/mcp_connections_settings.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/google_calendar.h"
+#include "app/state/platform_sign_in.h"
+#include "engine/engine.h"
 #include "app/presentation/features/onboarding/onboarding_connect_ai.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/zidurez_controller.h"
@@ -983,18 +989,54 @@ bool StatusesSettingsPanel::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- connections ---------------------------------------------------------------------------------
 
-ConnectionsSettingsPanel::ConnectionsSettingsPanel(ZidurezController *controller, QWidget *parent)
-    : SettingsPanel(parent), m_controller(controller) {
+namespace {
+
+QCoro::Task<bool> openGoogleCalendarPage(QPointer<AppContext> app, QUrl url) {
+    if (!app || !app->engine())
+        co_return false;
+    auto opened = WebAppLinks::open(ExternalLinks(app->engine()->messenger()), url);
+    co_return co_await std::move(opened);
+}
+
+} // namespace
+
+ConnectionsSettingsPanel::ConnectionsSettingsPanel(ZidurezController *controller, AppContext *app, QWidget *parent)
+    : SettingsPanel(parent), m_controller(controller), m_app(app) {
     setObjectName(QStringLiteral("settings-connections"));
     auto *column = settingsColumn(this);
     column->addWidget(new SettingsHeading(QCoreApplication::translate("SettingsScreen", "Connections"),
                                           QCoreApplication::translate("SettingsScreen", "Connect your calendar and manage your assistants’ access."), this));
+    if (std::shared_ptr<GoogleCalendarRepository> repository = controller ? controller->googleCalendarRepository() : nullptr) {
+        GoogleCalendarController::Options options;
+        options.browserReturn = std::dynamic_pointer_cast<PlatformBrowserReturn>(controller->browserReturn());
+        options.workspaceOrigin = controller->workspaceOrigin();
+        options.clock = &controller->clock();
+        QPointer<ConnectionsSettingsPanel> self(this);
+        options.openLink = [self](QUrl url) { return openGoogleCalendarPage(self ? QPointer<AppContext>(self->context()) : QPointer<AppContext>(), url); };
+        if (AppContext *context = this->context()) options.changes = &context->googleCalendarChanges();
+        m_googleCalendar = std::make_unique<GoogleCalendarController>(repository, std::move(options));
+    }
+    m_googleCard = new GoogleCalendarSettingsCard(m_googleCalendar.get(), this);
+    column->addWidget(m_googleCard);
     std::shared_ptr<McpTokensApi> api = controller ? controller->mcpTokensApi() : nullptr;
     const std::optional<QUrl> origin = controller ? controller->workspaceOrigin() : std::nullopt;
     column->addWidget(new McpConnectionsCard(api, onbMcpUrlFor(origin), this));
     column->addStretch(1);
 }
 
-ConnectionsSettingsPanel::~ConnectionsSettingsPanel() = default;
+AppContext *ConnectionsSettingsPanel::context() const { return m_app ? m_app.data() : AppContext::of(this); }
+
+void ConnectionsSettingsPanel::showEvent(QShowEvent *event) {
+    SettingsPanel::showEvent(event);
+    // The engine's counter is reached once the panel hangs in its window.
+    if (m_googleCalendar && !m_googleCalendar->changesCounter())
+        if (AppContext *app = context()) m_googleCalendar->setChanges(&app->googleCalendarChanges());
+}
+
+ConnectionsSettingsPanel::~ConnectionsSettingsPanel() {
+    // The card lets go of the controller before it is disposed.
+    delete m_googleCard;
+    if (m_googleCalendar) m_googleCalendar->dispose();
+}
 
 } // namespace zidurez

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,10 @@ class QLineEdit;
 
 namespace zidurez {
 
+class AppContext;
 class CustomStatus;
+class GoogleCalendarController;
+class GoogleCalendarSettingsCard;
 class MvButton;
 class MvColorDot;
 class MvSegmentedBase;
@@ -159,11 +163,26 @@ private:
 class ConnectionsSettingsPanel : public SettingsPanel {
     Q_OBJECT
 public:
-    explicit ConnectionsSettingsPanel(ZidurezController *controller, QWidget *parent = nullptr);
+    // `app` (the engine's context) gives the browser link opener and the change counter of the
+    // Google Calendar connection; without it they are looked up from where the panel is shown.
+    explicit ConnectionsSettingsPanel(ZidurezController *controller, AppContext *app = nullptr,
+                                      QWidget *parent = nullptr);
     ~ConnectionsSettingsPanel() override;
 
+    // The panel's own Google Calendar controller: none without a server account (demo, task window).
+    GoogleCalendarController *googleCalendar() const { return m_googleCalendar.get(); }
+    GoogleCalendarSettingsCard *googleCalendarCard() const { return m_googleCard; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    AppContext *context() const;
+
     QPointer<ZidurezController> m_controller;
+    QPointer<AppContext> m_app;
+    std::unique_ptr<GoogleCalendarController> m_googleCalendar;
+    GoogleCalendarSettingsCard *m_googleCard = nullptr;
 };
 
 } // namespace zidurez

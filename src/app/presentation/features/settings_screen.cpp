@@ -59,7 +59,7 @@ const QList<SettingsScreen::Section> &SettingsScreen::sections() {
         {MvGlyph{0xE1D0}, QT_TRANSLATE_NOOP("SettingsScreen", "Statuses"),
          [](SettingsScreen &s) -> SettingsPanel * { return new StatusesSettingsPanel(s.controller()); }},
         {kSettingsGlyph, QT_TRANSLATE_NOOP("SettingsScreen", "Connections"),
-         [](SettingsScreen &s) -> SettingsPanel * { return new ConnectionsSettingsPanel(s.controller()); }},
+         [](SettingsScreen &s) -> SettingsPanel * { return new ConnectionsSettingsPanel(s.controller(), s.appContext()); }},
         {MvGlyph{0xE18E}, QT_TRANSLATE_NOOP("SettingsScreen", "Trash"),
          [](SettingsScreen &s) -> SettingsPanel * { return new TrashSettingsPanel(s.controller()); }},
         {MvGlyph{0xE089}, QT_TRANSLATE_NOOP("SettingsScreen", "Data"),

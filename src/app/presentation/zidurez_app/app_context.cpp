@@ -13,6 +13,7 @@
 #include "app/state/app_update_controller.h"
 #include "app/state/external_actions.h"
 #include "app/state/focus_timer.h"
+#include "app/state/google_calendar.h"
 #include "app/state/recent_items.h"
 #include "app/state/shared_timer_share.h"
 #include "app/state/timer_sound_prefs.h"
@@ -70,6 +71,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_unsavedWork = std::make_unique<UnsavedWork>();
     m_agents = std::make_unique<AgentsFeature>();
     m_guidedTour = std::make_unique<GuidedTourController>();
+    m_googleCalendarChanges = std::make_unique<GoogleCalendarChanges>();
     if (engine) engine->setProperty(kContextProperty, QVariant::fromValue(static_cast<QObject *>(this)));
 }
 

@@ -26,6 +26,7 @@ class AppUpdateController;
 class Clock;
 class ExternalActions;
 class FocusDemoQueues;
+class GoogleCalendarChanges;
 class GuidedTourController;
 class HandednessPrefs;
 class LocalNotifications;
@@ -91,6 +92,9 @@ public:
     UnsavedWork &unsavedWork() const { return *m_unsavedWork; }
     AgentsFeature &agents() const { return *m_agents; }
     GuidedTourController &guidedTour() const { return *m_guidedTour; }
+    // Raised when the Google Calendar connection or its chosen calendars changed: every calendar of
+    // this engine reloads its Google events.
+    GoogleCalendarChanges &googleCalendarChanges() const { return *m_googleCalendarChanges; }
     // The device's choice of rich-text editor for this engine (it hangs on the design environment).
     NativeEditorFlag &editorFlag() const { return *m_editorFlag; }
 
@@ -124,6 +128,7 @@ private:
     std::unique_ptr<UnsavedWork> m_unsavedWork;
     std::unique_ptr<AgentsFeature> m_agents;
     std::unique_ptr<GuidedTourController> m_guidedTour;
+    std::unique_ptr<GoogleCalendarChanges> m_googleCalendarChanges;
     NativeEditorFlag *m_editorFlag = nullptr; // owned by m_environment
     std::unique_ptr<AppUpdateController> m_updateChecker;
     std::unique_ptr<ZidurezController> m_controller;

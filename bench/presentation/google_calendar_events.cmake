@@ -1,0 +1,1 @@
+zid_bench(bench_google_calendar_events SOURCES bench_google_calendar_events.cpp)

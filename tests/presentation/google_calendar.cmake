@@ -1,0 +1,2 @@
+zid_test(tst_google_calendar_events SOURCES tst_google_calendar_events.cpp shell_rig.h SUPPORT)
+zid_test(tst_google_calendar_settings SOURCES tst_google_calendar_settings.cpp shell_rig.h ../state/google_calendar_rig.h SUPPORT)
