@@ -47,7 +47,8 @@ private slots:
         waitResult(s.controller->load());
         QCOMPARE(s.controller->selection(), QStringList{"home"});
         QVERIFY(waitResult(s.controller->saveCalendars()));
-        QCOMPARE(bodyOf(s.requests("PUT", "/preferences").last()).dump(), std::string(R"({"readCalendarIds":["home"]})"));
+        QCOMPARE(QString::fromStdString(bodyOf(s.requests("PUT", "/preferences").last()).dump()),
+                 QStringLiteral(R"({"readCalendarIds":["home"]})"));
         QVERIFY(!s.controller->selectionChanged() && !s.controller->selectionEdited());
         QCOMPARE(s.controller->notice().value_or(QString()), QStringLiteral("Visible calendars saved."));
         // Toggling a calendar off and on again is no change.
@@ -192,8 +193,8 @@ private slots:
             return;
         }
         const Json completion = bodyOf(s.requests("POST", "/mobile/complete").first());
-        QCOMPARE(completion["code"].get<std::string>(), kGoogleCode.toStdString());
-        QCOMPARE(completion["verifier"].get<std::string>().size(), size_t(43));
+        QCOMPARE(QString::fromStdString(completion.at("code").get<std::string>()), kGoogleCode);
+        QCOMPARE(completion.at("verifier").get<std::string>().size(), size_t(43));
         QVERIFY(s.controller->status()->connected);
         QCOMPARE(gcalCalendarIds(*s.controller), (QStringList{"work", "home"}));
         QCOMPARE(s.controller->notice().value_or(QString()), kGcalConnectedNotice);
