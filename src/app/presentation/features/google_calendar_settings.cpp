@@ -154,6 +154,8 @@ GoogleCalendarSettingsCard::~GoogleCalendarSettingsCard() {
     if (m_controller) QObject::disconnect(m_controller, nullptr, this, nullptr);
 }
 
+GoogleCalendarController *GoogleCalendarSettingsCard::controller() const { return m_controller.data(); }
+
 void GoogleCalendarSettingsCard::setController(GoogleCalendarController *controller) {
     if (controller == m_controller.data()) return;
     if (m_controller) QObject::disconnect(m_controller, nullptr, this, nullptr);

@@ -35,7 +35,7 @@ public:
     explicit GoogleCalendarSettingsCard(GoogleCalendarController *controller, QWidget *parent = nullptr);
     ~GoogleCalendarSettingsCard() override;
 
-    GoogleCalendarController *controller() const { return m_controller; }
+    GoogleCalendarController *controller() const;
     // Unsubscribes from the old controller, subscribes to the new one and loads it.
     void setController(GoogleCalendarController *controller);
     // The application came back to the foreground.
