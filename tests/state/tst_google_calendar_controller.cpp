@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(gcalCalendarIds(*s.controller), (QStringList{"work", "home"}));
 
         // An action's error stays through later loads.
-        s.rig.server.enqueueFor("POST", "/api/integrations/google-calendar/sync", failure(500, "Quota reached"));
+        s.rig.server.enqueueFor("POST", "/api/integrations/google-calendar/sync", failure(422, "Quota reached"));
         QVERIFY(!waitResult(s.controller->sync()));
         waitResult(s.controller->load());
         QCOMPARE(s.controller->error().value_or(QString()), QStringLiteral("Quota reached"));
@@ -213,9 +213,9 @@ private slots:
         QVERIFY(!waitResult(s.controller->connect()));
         QCOMPARE(s.controller->error().value_or(QString()), QStringLiteral("Browser sign-in isn’t available on this device."));
         QVERIFY(!s.controller->notice());
-        // A server failure without a message falls back to the connection text.
+        // A refusal without a message falls back to the connection text.
         s.browser->failure.reset();
-        s.rig.server.enqueueFor("POST", "/api/integrations/google-calendar/connect", failure(500, ""));
+        s.rig.server.enqueueFor("POST", "/api/integrations/google-calendar/connect", failure(400, ""));
         QVERIFY(!waitResult(s.controller->connect()));
         QCOMPARE(s.controller->error().value_or(QString()), kGcalFinishFailure);
     }
@@ -267,18 +267,23 @@ private slots:
     }
 
     void failureTexts_data() {
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty message") << "" << "Couldn't complete the operation. Check your connection and try again.";
-        QTest::newRow("server message") << "Quota reached" << "Quota reached";
+        QTest::newRow("empty message") << 400 << "" << "Couldn't complete the operation. Check your connection and try again.";
+        QTest::newRow("server message") << 422 << "Quota reached" << "Quota reached";
+        // A write the server failed on may have happened: the client says so rather than the body.
+        QTest::newRow("server fault") << 500 << "Quota reached"
+                                      << "Couldn't confirm the change. Refresh the list and check the status before trying again.";
     }
     void failureTexts() {
+        QFETCH(int, code);
         QFETCH(QString, message);
         QFETCH(QString, shown);
         GoogleCalendarRig s;
         s.connectOnServer();
         waitResult(s.controller->load());
-        s.rig.server.enqueueFor("POST", "/api/integrations/google-calendar/sync", failure(500, message));
+        s.rig.server.enqueueFor("POST", "/api/integrations/google-calendar/sync", failure(code, message));
         QVERIFY(!waitResult(s.controller->sync()));
         QCOMPARE(s.controller->error().value_or(QString()), shown);
         QVERIFY(!s.controller->busyAction());
