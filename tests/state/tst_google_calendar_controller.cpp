@@ -85,10 +85,12 @@ private slots:
 
     void overlappingLoadsLetTheLatestDecide() {
         GoogleCalendarRig s;
+        // The first answer is held too, so that it cannot land before the second load starts.
+        FakeResponse held = ok(Json{{"configured", true}, {"connected", false}, {"email", "first@example.com"}});
+        held.headDelayMs = 300;
         FakeResponse slow = ok(Json{{"configured", true}, {"connected", false}, {"email", "second@example.com"}});
-        slow.headDelayMs = 300;
-        s.rig.server.enqueueFor("GET", "/api/integrations/google-calendar/status",
-                                ok(Json{{"configured", true}, {"connected", false}, {"email", "first@example.com"}}));
+        slow.headDelayMs = 600;
+        s.rig.server.enqueueFor("GET", "/api/integrations/google-calendar/status", held);
         s.rig.server.enqueueFor("GET", "/api/integrations/google-calendar/status", slow);
         auto first = s.controller->load();
         QVERIFY(s.rig.server.waitForRequests(1));
