@@ -1324,6 +1324,10 @@
         <source>By assignee</source>
         <translation>Por responsable</translation>
     </message>
+    <message>
+        <source>There are too many Google events in this period; showing the first ones.</source>
+        <translation>Hay demasiados eventos de Google en este periodo; se muestran los primeros.</translation>
+    </message>
 </context>
 <context>
     <name>Canvas</name>

@@ -9,6 +9,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/localization.h"
+#include "app/presentation/features/google_calendar_events.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/presentation/zidurez_app/calendar_filters.h"
 #include "app/presentation/zidurez_app/calendar_parts.h"
@@ -731,6 +732,10 @@ void TestCalendarScreen::gallery() {
         for (const QString &theme : {u"light"_s, u"dark"_s}) {
             CalendarRig rig;
             rig.env.env.setPalette(zidurezPaletteOrDark(theme));
+            // The frame paints the page's background behind the screen.
+            QPalette backdrop = rig.env.root->palette();
+            backdrop.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
+            rig.env.root->setPalette(backdrop);
             // The palette fades in: the pictures are taken once it is in place.
             rig.env.advanceMs(800);
             rig.setItems({calRow(u"task-1"_s, u"2025-03-12"_s, {{"groupId", "group-1"}, {"title", "Revisar propuesta"}}),
@@ -777,6 +782,9 @@ void TestCalendarScreen::demoReach() {
     auto *screen = qobject_cast<CalendarScreen *>(frame->page());
     QVERIFY(screen);
     QVERIFY(!screen->embedded());
+    // The demo has no Google account: no events loader, no Google section or notice.
+    QVERIFY(!screen->googleEvents());
+    QVERIFY(screen->findChildren<GoogleEventsSection *>().isEmpty());
     saveToGallery(&app, u"calendar-demo-en-1200-light"_s);
     screen->chooseMode(u"week"_s);
     frame->setCurrentView(WorkspaceView::canvas);

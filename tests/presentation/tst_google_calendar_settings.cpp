@@ -286,6 +286,11 @@ private slots:
         s.open();
         s.find<MvCheckbox>("gcal-calendar-home")->activate();
         s.shell.advance(std::chrono::milliseconds(300));
+        // The card as tall as its content, as the settings column gives it.
+        const int height = s.card->hasHeightForWidth() ? s.card->heightForWidth(720) : s.card->sizeHint().height();
+        s.card->setGeometry(20, 20, 720, height);
+        s.window.resize(760, height + 40);
+        s.shell.advance(std::chrono::milliseconds(100));
         saveToGallery(&s.window, QStringLiteral("settings-gcal-%1-%2").arg(theme, language));
     }
 };

@@ -77,12 +77,18 @@ QString shiftGoogleDayKey(const QString &key, int days) {
 GoogleCalendarEventsLoader::GoogleCalendarEventsLoader(
     std::shared_ptr<GoogleCalendarRepository> repository, GoogleCalendarChanges *changes,
     QObject *parent)
-    : QObject(parent), m_repository(std::move(repository)), m_changes(changes) {
-    if (changes)
-        connect(changes, &GoogleCalendarChanges::changed, this, [this] {
-            if (m_from && m_to && m_rangeKey)
-                load();
-        });
+    : QObject(parent), m_repository(std::move(repository)) {
+    setChanges(changes);
+}
+
+void GoogleCalendarEventsLoader::setChanges(GoogleCalendarChanges *changes) {
+    if (!changes || m_changes || m_disposed)
+        return;
+    m_changes = changes;
+    connect(changes, &GoogleCalendarChanges::changed, this, [this] {
+        if (m_from && m_to && m_rangeKey)
+            load();
+    });
 }
 
 GoogleCalendarEventsLoader::~GoogleCalendarEventsLoader() { dispose(); }

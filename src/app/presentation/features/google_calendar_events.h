@@ -63,6 +63,11 @@ public:
                                GoogleCalendarChanges *changes, QObject *parent = nullptr);
     ~GoogleCalendarEventsLoader() override;
 
+    // Listens to the engine's counter once it is known (a widget reaches it when it hangs in its
+    // window); the first counter given stays.
+    void setChanges(GoogleCalendarChanges *changes);
+    bool listensToChanges() const { return !m_changes.isNull(); }
+
     // Loads [from, to) unless it is the range already asked for. Notifies only once the server
     // answered, so it may be called on every build.
     void ensure(const QString &from, const QString &to);

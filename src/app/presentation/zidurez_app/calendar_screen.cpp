@@ -1,12 +1,15 @@
 #include "app/presentation/zidurez_app/calendar_screen.h"
 
 #include "app/core/detach.h"
+#include "app/presentation/features/google_calendar_events.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/presentation/zidurez_app/calendar_filters.h"
+#include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/calendar_parts.h"
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/state/google_calendar.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_page.h"
@@ -39,6 +42,14 @@ class CalendarPageCanvas : public QWidget {
 public:
     using QWidget::QWidget;
 };
+
+// One day's Google events under the tasks of the day panel or an agenda day, inset as the rows are.
+QWidget *googleSection(const QList<GoogleCalendarEvent> &events) {
+    if (events.isEmpty()) return nullptr;
+    auto *section = new GoogleEventsSection(events);
+    section->setContentsMargins(14, 10, 14, 6);
+    return section;
+}
 
 MvTextLabel *noticeLabel(const QString &text, QRgb color, const QString &name, QWidget *parent) {
     auto *label = new MvTextLabel(text, parent);
@@ -133,8 +144,20 @@ CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : QWidget(parent)
         m_header->setBottom(m_toolbar);
         m_column->addWidget(m_header);
     }
+    // A group's calendar shows no Google events; the demo and task windows offer no repository.
+    if (std::shared_ptr<GoogleCalendarRepository> repository =
+            controller && !embedded() ? controller->googleCalendarRepository() : nullptr) {
+        m_googleEvents = new GoogleCalendarEventsLoader(repository, nullptr, this);
+        attachGoogleChanges();
+        connect(m_googleEvents, &GoogleCalendarEventsLoader::changed, this, [this] { scheduleRebuild(); });
+    }
     if (controller) connect(controller, &ZidurezController::changed, this, [this] { scheduleRebuild(); });
     rebuild();
+}
+
+void CalendarScreen::attachGoogleChanges() {
+    if (!m_googleEvents || m_googleEvents->listensToChanges()) return;
+    if (AppContext *context = AppContext::of(this)) m_googleEvents->setChanges(&context->googleCalendarChanges());
 }
 
 CalendarScreen::~CalendarScreen() = default;
@@ -534,6 +557,18 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
     const std::vector<QDate> monthDays = calendarMonthDays(m_month);
     const std::vector<QDate> weekDays = calendarWeekDays(m_selectedDay);
     const QString mode = effectiveMode();
+    // The Google events of the period on screen (the loader asks the server only for a new range).
+    std::optional<GoogleDayRange> googleRange;
+    QMap<QString, QList<GoogleCalendarEvent>> googleDays;
+    if (m_googleEvents) {
+        googleRange = _googleRange(mode, m_scope, m_month, weekDays.front(), todayDate());
+        if (!googleRange) {
+            m_googleEvents->clear();
+        } else {
+            m_googleEvents->ensure(googleRange->from, googleRange->to);
+            if (m_googleEvents->connected()) googleDays = m_googleEvents->byDay(googleRange->from, googleRange->to, m_query);
+        }
+    }
 
     auto *body = new QWidget(m_page);
     body->setObjectName(QStringLiteral("calendar-body"));
@@ -546,6 +581,11 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
     if (controller && controller->calendarTruncated())
         column->addWidget(noticeLabel(QCoreApplication::translate("CalendarScreen", "Showing only some of the available tasks."),
                                       kCalendarWarning, QStringLiteral("calendar-truncated"), body));
+    if (m_googleEvents && m_googleEvents->connected() && m_googleEvents->truncated())
+        column->addWidget(noticeLabel(QCoreApplication::translate("CalendarScreen", "There are too many Google events in this period; showing the first ones."),
+                                      kCalendarWarning, QStringLiteral("calendar-gcal-truncated"), body));
+    if (m_googleEvents && m_googleEvents->error() && googleRange)
+        column->addWidget(noticeLabel(*m_googleEvents->error(), kCalendarWarning, QStringLiteral("calendar-gcal-error"), body));
 
     const bool failed = controller && controller->calendarError() && !controller->calendarLoaded();
     if (failed) {
@@ -558,12 +598,14 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
         return body;
     }
     if (mode == QLatin1String("agenda")) {
-        column->addWidget(CalendarViews::_agenda(*this, scoped, {}, {}));
+        const auto eventsOf = [googleDays](const QString &day) { return googleSection(googleDays.value(day)); };
+        column->addWidget(CalendarViews::_agenda(*this, scoped, eventsOf, googleDays.keys()));
         return body;
     }
     QWidget *lead = mode == QLatin1String("week") ? CalendarViews::_weekPicker(*this, weekDays, scoped, compact)
                                                   : CalendarViews::_monthGrid(*this, monthDays, scoped, compact);
-    QWidget *panel = CalendarViews::_dayPanel(*this, dayItems, nullptr, mode == QLatin1String("week"));
+    QWidget *panel = CalendarViews::_dayPanel(*this, dayItems, googleSection(googleDays.value(selectedKey)),
+                                              mode == QLatin1String("week"));
     if (wide) {
         auto *row = new QHBoxLayout;
         row->setSpacing(16);
@@ -618,6 +660,7 @@ void CalendarScreen::resizeEvent(QResizeEvent *event) {
 
 void CalendarScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    attachGoogleChanges();
     if (MvTopInset *inset = MvTopInset::find(this); inset && !m_insetWatched) {
         m_insetWatched = true;
         connect(inset, &MvTopInset::changed, this, [this] {

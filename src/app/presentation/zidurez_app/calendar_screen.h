@@ -94,6 +94,8 @@ public:
     const std::optional<QString> &viewMessage() const { return m_viewMessage; }
     bool embedded() const { return m_in.groupId.has_value(); }
     ZidurezController *controller() const;
+    // The Google events of the shown period; none in the demo, in a task window and when embedded.
+    GoogleCalendarEventsLoader *googleEvents() const { return m_googleEvents; }
     MvTextController *searchController() const { return m_searchController; }
 
     // What the controls do, each one state change.
@@ -161,6 +163,7 @@ protected:
 private:
     friend class CalendarViews;
     void scheduleRebuild();
+    void attachGoogleChanges();
     void sessionCheck();
     double contentWidth() const;
     void refreshHeader();
