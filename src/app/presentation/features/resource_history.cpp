@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/formatting.h"
+#include "app/presentation/features/tag_manager_dialog.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
@@ -69,6 +70,8 @@ QString formatVersionDate(const DateTime &savedAt, Language language) {
 ResourceHistoryDialog::ResourceHistoryDialog(Options options, QWidget *parent)
     : MvDialog(tr("Version history"), parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("resource-history-dialog"));
+    // The history glyph of the icon font.
+    setIcon(MvGlyph{0xE1F5});
     setTone(MvTone::violet);
     setMaxWidth(520);
     m_visible = m_options.pageSize;
@@ -206,6 +209,7 @@ QWidget *ResourceHistoryDialog::versionRow(const ResourceVersion &version, QWidg
     if (const std::optional<QString> actor = actorText(version, m_options.currentUserId)) detail << *actor;
     if (const QString status = statusText(version.status); !status.isEmpty()) detail << status;
     QLabel *detailLabel = mvPlainLabel(detail.join(QStringLiteral(" · ")), 11, palette.textFaint, row);
+    detailLabel->setObjectName(QStringLiteral("history-detail"));
     detailLabel->setWordWrap(false);
     texts->addWidget(detailLabel);
     row->setAccessibleName(tr("Version from %1").arg(date));
@@ -312,6 +316,9 @@ void ResourceHistoryDialog::rebuild() {
     }
     m_close->setActionEnabled(!m_restoring);
     setBody(body);
+    // The route sizes the card to its body: a new body (the list after the spinner, the panel after
+    // the list) takes its own height.
+    refitDialog(this);
 }
 
 void ResourceHistoryDialog::changeEvent(QEvent *event) {
