@@ -1,7 +1,9 @@
-// The documents library's "Not in Flow" filter over 5,000 documents of 20 KB, and the preview and
-// mention scans over inputs that stall a backtracking matcher, each against one QString::indexOf
-// pass over the same texts (the least any scan of them costs).
+// The documents library's "Not in Flow" filter over 5,000 documents of 20 KB, the preview and
+// mention scans over inputs that stall a backtracking matcher, and the back-references scan over
+// 2,000 documents and 5,000 tasks of 20 KB, each against one QString::indexOf pass over the same
+// texts (the least any scan of them costs).
 
+#include "app/state/back_references.h"
 #include "app/state/document_list.h"
 #include "support/ratio_reporter.h"
 
@@ -83,6 +85,67 @@ void BM_FilterNotInFlow(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterNotInFlow)->Unit(benchmark::kMillisecond);
 
+// 2,000 documents and 5,000 tasks of 20 KB full of mention chips, none of the target.
+struct ReferenceWorkload {
+    SharedList<TaskDocument> documents;
+    SharedList<TaskItem> tasks;
+    QString target = QStringLiteral("nowhere-1");
+
+    ReferenceWorkload() {
+        const auto text = [](int i) {
+            QString html;
+            html.reserve(20 * 1024 + 256);
+            while (html.size() < 20 * 1024)
+                html += QStringLiteral("<p>Paragraph %1 with <span data-type=\"mention\" data-mention-type=\"task\" "
+                                       "data-mention-id=\"task-%2\">@Task</span> and words.</p>")
+                            .arg(i)
+                            .arg(html.size() % 997);
+            return html.toStdString();
+        };
+        std::vector<TaskDocument> docs;
+        for (int i = 0; i < 2000; ++i)
+            docs.push_back(TaskDocument::fromJson(Json{{"id", QStringLiteral("doc-%1").arg(i).toStdString()},
+                                                       {"userId", "u1"},
+                                                       {"title", "Doc"},
+                                                       {"content", text(i)}}));
+        std::vector<TaskItem> items;
+        for (int i = 0; i < 5000; ++i)
+            items.push_back(TaskItem::fromJson(Json{{"id", QStringLiteral("task-x%1").arg(i).toStdString()},
+                                                    {"userId", "u1"},
+                                                    {"title", "Task"},
+                                                    {"status", "pending"},
+                                                    {"content", text(i)}}));
+        documents = SharedList<TaskDocument>(std::move(docs));
+        tasks = SharedList<TaskItem>(std::move(items));
+    }
+};
+
+const ReferenceWorkload &referenceWorkload() {
+    static const ReferenceWorkload w;
+    return w;
+}
+
+void BM_IndexOfReferenceTexts(benchmark::State &state) {
+    const ReferenceWorkload &w = referenceWorkload();
+    const QString needle = QStringLiteral("data-mention-id=\"") + w.target + u'"';
+    for (auto _ : state) {
+        qsizetype sum = 0;
+        for (const TaskDocument &d : w.documents)
+            sum += d.content().indexOf(needle);
+        for (const TaskItem &t : w.tasks)
+            sum += t.content()->indexOf(needle);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_IndexOfReferenceTexts)->Unit(benchmark::kMillisecond);
+
+void BM_BackReferences(benchmark::State &state) {
+    const ReferenceWorkload &w = referenceWorkload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(backReferencesTo(w.target, QStringLiteral("task"), w.documents, w.tasks).size());
+}
+BENCHMARK(BM_BackReferences)->Unit(benchmark::kMillisecond);
+
 void BM_IndexOfLessThans(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(indexOfPass(workload().lessThans));
@@ -130,5 +193,6 @@ int main(int argc, char **argv) {
     printRatio(reporter.times, "ratio", "BM_PreviewLessThans", "BM_IndexOfLessThans", 3);
     printRatio(reporter.times, "ratio", "BM_PreviewScripts", "BM_IndexOfScripts", 3);
     printRatio(reporter.times, "ratio", "BM_MentionsMentionTag", "BM_IndexOfMentionTag", 3);
+    printRatio(reporter.times, "ratio", "BM_BackReferences", "BM_IndexOfReferenceTexts", 1.5);
     return 0;
 }

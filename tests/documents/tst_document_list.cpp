@@ -3,6 +3,7 @@
 // make a backtracking matcher run for minutes.
 
 #include "app/features/history_repository.h"
+#include "app/l10n/localization.h"
 #include "app/state/back_references.h"
 #include "app/state/document_list.h"
 
@@ -330,23 +331,29 @@ void TestDocumentList::backReferences_data() {
     QTest::addColumn<QString>("targetId");
     QTest::addColumn<QString>("targetType");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("language");
     // The lists below: documents d1 (mentions t1), d2 (mentions itself and t10), d3 (blank title,
     // mentions t1); tasks t1 (mentions itself), t2 (description mentions t1), t3 (content and
     // description mention t1), t4 (mentions d2).
     QTest::newRow("documents first, then tasks; a task counts once")
-        << "t1" << "task" << QStringList{"document:d1:D1", "document:d3:Untitled", "task:t2:T2", "task:t3:T3"};
-    QTest::newRow("an id that merely starts with the target does not count") << "t" << "task" << QStringList{};
-    QTest::newRow("a longer id is its own target") << "t10" << "task" << QStringList{"document:d2:D2"};
-    QTest::newRow("a document mentioning itself is left out") << "d2" << "document" << QStringList{"task:t4:T4"};
+        << "t1" << "task" << QStringList{"document:d1:D1", "document:d3:Untitled", "task:t2:T2", "task:t3:T3"} << "en";
+    QTest::newRow("an id that merely starts with the target does not count") << "t" << "task" << QStringList{} << "en";
+    QTest::newRow("a longer id is its own target") << "t10" << "task" << QStringList{"document:d2:D2"} << "en";
+    QTest::newRow("a document mentioning itself is left out") << "d2" << "document" << QStringList{"task:t4:T4"} << "en";
     QTest::newRow("the same id as another kind is not the item itself") << "d2" << "task"
-                                                                        << QStringList{"document:d2:D2", "task:t4:T4"};
-    QTest::newRow("an empty target") << "" << "task" << QStringList{};
+                                                                        << QStringList{"document:d2:D2", "task:t4:T4"} << "en";
+    QTest::newRow("an empty target") << "" << "task" << QStringList{} << "en";
+    QTest::newRow("a blank title reads in the language of the moment")
+        << "t1" << "task" << QStringList{"document:d1:D1", "document:d3:Sin título", "task:t2:T2", "task:t3:T3"} << "es";
 }
 
 void TestDocumentList::backReferences() {
     QFETCH(QString, targetId);
     QFETCH(QString, targetType);
     QFETCH(QStringList, expected);
+    QFETCH(QString, language);
+    Localization localization({language});
+    localization.apply();
     const SharedList<TaskDocument> documents(std::vector<TaskDocument>{
         doc("d1", {{"title", "D1"}, {"content", backRefChip("t1").toStdString()}}),
         doc("d2", {{"title", "D2"}, {"content", (backRefChip("d2") + backRefChip("t10")).toStdString()}}),

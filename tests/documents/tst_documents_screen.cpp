@@ -790,10 +790,35 @@ void TestDocumentsScreen::backReferencesScanOncePerFrame() {
     rig.env.settle();
     QCOMPARE(section.scanCount(), 2);
     section.setExpanded(true);
-    auto *chip = section.findChild<MvChip *>(QStringLiteral("back-reference-document-refers"));
+    rig.env.settle();
+    QPointer<MvChip> chip = section.findChild<MvChip *>(QStringLiteral("back-reference-document-refers"));
     QVERIFY(chip);
+    // A scan that finds the same list leaves the chips as they are.
+    emit rig.controller.changed();
+    rig.env.settle();
+    QCOMPARE(section.scanCount(), 3);
+    QVERIFY(chip);
+    QCOMPARE(section.findChild<MvChip *>(QStringLiteral("back-reference-document-refers")), chip.data());
     QTest::mouseClick(chip, Qt::LeftButton);
     QCOMPARE(opened, QStringList{QStringLiteral("document:refers")});
+
+    // A task created offline: its references are looked up under the server id once the server
+    // confirmed the creation.
+    documents.push_back(document(QStringLiteral("mentions-server-id"),
+                                 {{"content", "<p><span data-type=\"mention\" data-mention-type=\"task\" "
+                                              "data-mention-id=\"t-server\">@t</span></p>"}}));
+    rig.controller.m_data.documents = documents;
+    BackReferencesSection created(&rig.controller, QStringLiteral("task"), QStringLiteral("tmp_9"), {},
+                                  rig.env.root.get());
+    rig.env.settle();
+    QVERIFY(created.references().isEmpty());
+    QVERIFY(created.isHidden());
+    rig.controller.m_creates.tmpIds.insert(QStringLiteral("tmp_9"), QStringLiteral("t-server"));
+    emit rig.controller.changed();
+    rig.env.settle();
+    QCOMPARE(created.references().size(), 1);
+    QCOMPARE(created.references().at(0).id, QStringLiteral("mentions-server-id"));
+    QVERIFY(!created.isHidden());
 }
 
 void TestDocumentsScreen::presenceAvatars_data() {

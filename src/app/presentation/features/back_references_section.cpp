@@ -4,16 +4,32 @@
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_chip.h"
+#include "app/ui/mv_motion.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace zidurez {
+
+namespace {
+
+// The 28 px line above the header, drawn in the palette of the moment.
+class BackReferencesDivider : public QWidget {
+public:
+    explicit BackReferencesDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(28); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, height() / 2.0 - 0.5, width(), 1), ZidurezPalette::of(this).rowLine());
+    }
+};
+
+} // namespace
 
 BackReferencesSection::BackReferencesSection(ZidurezController *controller, QString type, QString id, Opener onOpen,
                                              QWidget *parent)
@@ -22,15 +38,9 @@ BackReferencesSection::BackReferencesSection(ZidurezController *controller, QStr
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(28);
-    QPalette linePalette = divider->palette();
-    linePalette.setColor(QPalette::WindowText, ZidurezPalette::of(this).rowLine());
-    divider->setPalette(linePalette);
-    layout->addWidget(divider);
+    layout->addWidget(new BackReferencesDivider(this));
     m_toggle = new MvPressable(this);
+    m_turn = std::make_unique<MvValueAnim>(m_toggle);
     m_toggle->setObjectName(QStringLiteral("back-references-toggle"));
     m_toggle->setFocusPolicy(Qt::StrongFocus);
     m_toggle->setMinimumHeight(24);
@@ -56,14 +66,18 @@ BackReferencesSection::BackReferencesSection(ZidurezController *controller, QStr
         painter.setPen(palette.textSecondary);
         painter.drawText(box.adjusted(labelWidth + 8, 0, -24, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::number(self->m_refs.size()));
-        // The chevron points down when closed and up when open.
-        const QPointF c(box.right() - 10, box.center().y());
-        const double d = self->m_expanded ? -3 : 3;
+        // The chevron points down when closed and turns half a turn to point up when open.
+        const double turn = self->m_turn->resolve(self->m_expanded ? 1 : 0,
+                                                  MvMotion::d(self, std::chrono::milliseconds(120)), MvCurve::easeInOut);
+        painter.save();
+        painter.translate(box.right() - 10, box.center().y());
+        painter.rotate(180 * turn);
         QPen pen(palette.textSecondary, 1.5);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
-        painter.drawLine(QPointF(c.x() - 4, c.y() - d / 2), QPointF(c.x(), c.y() + d / 2));
-        painter.drawLine(QPointF(c.x(), c.y() + d / 2), QPointF(c.x() + 4, c.y() - d / 2));
+        painter.drawLine(QPointF(-4, -1.5), QPointF(0, 1.5));
+        painter.drawLine(QPointF(0, 1.5), QPointF(4, -1.5));
+        painter.restore();
     });
     layout->addWidget(m_toggle);
     m_chips = new QWidget(this);
@@ -76,6 +90,8 @@ BackReferencesSection::BackReferencesSection(ZidurezController *controller, QStr
     hide();
     setTarget(controller, std::move(type), std::move(id));
 }
+
+BackReferencesSection::~BackReferencesSection() = default;
 
 void BackReferencesSection::setTarget(ZidurezController *controller, QString type, QString id) {
     if (controller != m_controller) {
@@ -157,6 +173,8 @@ void BackReferencesSection::changeEvent(QEvent *event) {
         m_refs.clear();
         schedule();
     }
+    // The chips' icons take the new palette's accent.
+    if (event->type() == QEvent::PaletteChange && m_expanded) rebuild();
 }
 
 } // namespace zidurez

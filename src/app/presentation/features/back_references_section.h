@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace zidurez {
 
 class MvPressable;
+class MvValueAnim;
 class MvWrapLayout;
 class ZidurezController;
 
@@ -24,6 +26,7 @@ public:
 
     BackReferencesSection(ZidurezController *controller, QString type, QString id, Opener onOpen,
                           QWidget *parent = nullptr);
+    ~BackReferencesSection() override;
 
     // Another item or controller: the listener moves and a scan follows.
     void setTarget(ZidurezController *controller, QString type, QString id);
@@ -51,6 +54,8 @@ private:
     bool m_scheduled = false;
     int m_scans = 0;
     MvPressable *m_toggle = nullptr;
+    // The chevron's half turn (0 closed, 1 open).
+    std::unique_ptr<MvValueAnim> m_turn;
     QWidget *m_chips = nullptr;
     MvWrapLayout *m_wrap = nullptr;
     QMetaObject::Connection m_listener;
