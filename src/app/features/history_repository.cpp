@@ -1,12 +1,12 @@
 #include "app/features/history_repository.h"
 
+#include "app/core/errors.h"
 #include "app/data/api_client.h"
 #include "app/features/feature_query.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace zidurez {
 
@@ -50,7 +50,7 @@ std::optional<ResourceVersion> ResourceVersion::tryParse(const Json &data) {
 }
 
 ResourceHistoryPage ResourceHistoryPage::fromJson(const Json &data) {
-    if (!data.is_object()) throw std::runtime_error("Historial inválido");
+    if (!data.is_object()) throw FormatError(QStringLiteral("Historial inválido"));
     ResourceHistoryPage page;
     const auto versions = data.find("versions");
     if (versions != data.end() && versions->is_array()) {
@@ -79,7 +79,7 @@ QString ResourceHistoryRepository::loadPath(const QString &type, const QString &
 
 QCoro::Task<ResourceHistoryPage> ResourceHistoryRepository::load(QString type, QString id) {
     std::shared_ptr<ZidurezApiClient> client = m_client;
-    if (!client) throw std::runtime_error("Historial inválido");
+    if (!client) throw StateError(QStringLiteral("No server client"));
     const Json data = co_await client->request(QStringLiteral("GET"), loadPath(type, id));
     co_return ResourceHistoryPage::fromJson(data);
 }
@@ -87,7 +87,7 @@ QCoro::Task<ResourceHistoryPage> ResourceHistoryRepository::load(QString type, Q
 QCoro::Task<> ResourceHistoryRepository::restore(QString type, QString id, QString versionKey,
                                                  QString expectedUpdatedAt) {
     std::shared_ptr<ZidurezApiClient> client = m_client;
-    if (!client) throw std::runtime_error("Historial inválido");
+    if (!client) throw StateError(QStringLiteral("No server client"));
     Json body = Json::object();
     body["type"] = type.toStdString();
     body["id"] = id.toStdString();

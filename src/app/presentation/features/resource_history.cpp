@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/formatting.h"
+#include "app/presentation/features/list_view_parts.h"
 #include "app/presentation/features/tag_manager_dialog.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_button.h"
@@ -85,9 +86,7 @@ ResourceHistoryDialog::ResourceHistoryDialog(Options options, QWidget *parent)
     reload();
 }
 
-Language ResourceHistoryDialog::language() const {
-    return tr("Version history") == QLatin1String("Historial de versiones") ? Language::spanish : Language::english;
-}
+Language ResourceHistoryDialog::language() const { return pageLanguageOf(this); }
 
 void ResourceHistoryDialog::reload() {
     m_loading = true;
