@@ -245,8 +245,10 @@ function(zid_test name)
     target_link_libraries(${program} PRIVATE zid_testsupport)
   endif()
   add_test(NAME ${name} COMMAND ${command})
+  # One slow function may take what the whole program may: QtTest's own five-minute cut per function
+  # otherwise aborts a demo walk that runs long on a loaded machine.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZIDUREZ_APP_DIR=$<TARGET_FILE_DIR:Zidurez>")
+    "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZIDUREZ_APP_DIR=$<TARGET_FILE_DIR:Zidurez>")
 endfunction()
 
 # The sources of a folder's test program, once the folder has named them all.
