@@ -7,10 +7,19 @@
 namespace zidurez {
 
 QString calendarKeyFor(QDate day) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
+    const int y = day.year();
+    if (y < 0 || y > 9999)
+        return QStringLiteral("%1-%2-%3")
+            .arg(y, 4, 10, QLatin1Char('0'))
+            .arg(day.month(), 2, 10, QLatin1Char('0'))
+            .arg(day.day(), 2, 10, QLatin1Char('0'));
+    // Written by hand: every chip, cell and filter pass asks for keys.
+    const int m = day.month();
+    const int d = day.day();
+    const QChar key[10] = {QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10), QChar(u'0' + y % 10),
+                           QChar(u'-'), QChar(u'0' + m / 10), QChar(u'0' + m % 10), QChar(u'-'), QChar(u'0' + d / 10),
+                           QChar(u'0' + d % 10)};
+    return QString(key, 10);
 }
 
 std::optional<QString> calendarDateOf(const std::optional<QString> &dueDate) {
@@ -19,14 +28,22 @@ std::optional<QString> calendarDateOf(const std::optional<QString> &dueDate) {
 }
 
 std::optional<QString> calendarValidDate(const std::optional<QString> &dueDate) {
-    const std::optional<QString> day = calendarDateOf(dueDate);
-    if (!day) return std::nullopt;
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    if (!shape.match(*day).hasMatch()) return std::nullopt;
-    const QDate date(day->left(4).toInt(), day->mid(5, 2).toInt(), day->mid(8, 2).toInt());
-    // A day the calendar lacks (February 30) does not print back to itself.
-    if (!date.isValid() || calendarKeyFor(date) != *day) return std::nullopt;
-    return day;
+    if (!dueDate || dueDate->size() < 10) return std::nullopt;
+    const QStringView day = QStringView(*dueDate).left(10);
+    int parts[3] = {0, 0, 0};
+    for (int i = 0, part = 0; i < 10; ++i) {
+        const char16_t c = day[i].unicode();
+        if (i == 4 || i == 7) {
+            if (c != u'-') return std::nullopt;
+            ++part;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        parts[part] = parts[part] * 10 + (c - u'0');
+    }
+    // A day the calendar lacks (February 30, month 00, year 0000) is no date.
+    if (!QDate(parts[0], parts[1], parts[2]).isValid()) return std::nullopt;
+    return day.toString();
 }
 
 QDate calendarDateFromKey(const QString &key) {

@@ -311,9 +311,9 @@ QColor CalendarScreen::_tint(const QColor &color) const {
     return out;
 }
 
-std::optional<TaskItem> CalendarScreen::_taskOf(const CalendarItem &item) const {
+const TaskItem *CalendarScreen::taskFor(const CalendarItem &item) const {
     ZidurezController *controller = m_in.controller;
-    if (!controller) return std::nullopt;
+    if (!controller) return nullptr;
     // The controller replaces its task list whenever a task changes: the index follows the list.
     if (!m_taskIndexBuilt || !m_taskIndexSource.sameAs(controller->tasks())) {
         m_taskIndexSource = controller->tasks();
@@ -323,29 +323,39 @@ std::optional<TaskItem> CalendarScreen::_taskOf(const CalendarItem &item) const 
         for (const TaskItem &task : m_taskIndexSource) m_taskIndex.insert(task.userId() + QChar(0) + task.id(), task);
     }
     const auto it = m_taskIndex.constFind(item.userId() + QChar(0) + item.id());
-    if (it == m_taskIndex.constEnd()) return std::nullopt;
-    return *it;
+    return it == m_taskIndex.constEnd() ? nullptr : &*it;
+}
+
+std::optional<TaskItem> CalendarScreen::_taskOf(const CalendarItem &item) const {
+    const TaskItem *task = taskFor(item);
+    if (!task) return std::nullopt;
+    return *task;
 }
 
 CalendarVisual CalendarScreen::_visualOf(const CalendarItem &item) const {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const QString base = item.status() == QLatin1String("trash") ? QStringLiteral("pending") : item.status();
     std::optional<QString> customId = item.customStatusId();
-    if (const std::optional<TaskItem> task = _taskOf(item); task && task->status() == item.status())
+    if (const TaskItem *task = taskFor(item); task && task->status() == item.status())
         customId = task->customStatusId();
-    std::vector<CustomStatus> statuses;
-    if (m_in.controller) statuses = m_in.controller->customStatuses().items();
+    // Every chip and dot of a build asks: the controller's statuses are read in place.
+    static const std::vector<CustomStatus> kNoStatuses;
+    const std::vector<CustomStatus> *statusList = m_in.controller ? &m_in.controller->customStatuses().items() : &kNoStatuses;
+    std::vector<CustomStatus> embedded;
     if (customId) {
-        const bool known = std::any_of(statuses.begin(), statuses.end(), [&](const CustomStatus &s) { return s.id() == *customId; });
-        if (!known && item.customStatus() && item.customStatus()->id() == *customId) statuses = {*item.customStatus()};
-        for (const CustomStatus &status : statuses)
+        const bool known = std::any_of(statusList->begin(), statusList->end(), [&](const CustomStatus &s) { return s.id() == *customId; });
+        if (!known && item.customStatus() && item.customStatus()->id() == *customId) {
+            embedded = {*item.customStatus()};
+            statusList = &embedded;
+        }
+        for (const CustomStatus &status : *statusList)
             if (status.id() == *customId && status.category() != base) {
                 customId.reset();
                 break;
             }
     }
     CalendarVisual out;
-    out.visual = statusVisualFor(palette, statuses, base, customId);
+    out.visual = statusVisualFor(palette, *statusList, base, customId);
     out.overdue = _calendarState(item) == QLatin1String("overdue");
     if (out.overdue && !out.visual.customStatus) {
         out.visual.color = QColor::fromRgba(kCalendarDanger);
@@ -427,7 +437,7 @@ bool CalendarScreen::_canSchedule(const CalendarDrag &drag) const {
 }
 
 bool CalendarScreen::canScheduleBuilt(const CalendarDrag &drag) const {
-    const auto it = m_builtEditable.constFind(drag.ownerId + QChar(0) + drag.taskId);
+    const auto it = m_builtEditable.constFind({drag.ownerId, drag.taskId});
     return canScheduleWith(drag, it == m_builtEditable.constEnd() ? std::nullopt : std::optional<bool>(*it));
 }
 
@@ -493,8 +503,17 @@ void CalendarScreen::sessionCheck() {
 }
 
 double CalendarScreen::contentWidth() const {
-    if (m_page && m_page->width() > 0) return m_page->width();
-    return width() > 0 ? width() : 1024;
+    if (m_page && m_page->testAttribute(Qt::WA_Resized) && m_page->width() > 0) return m_page->width();
+    // The page is not laid out yet: the width it will get from the screen (or from the screen's
+    // parent), so that laying it out does not build the content a second time.
+    const QWidget *outer = testAttribute(Qt::WA_Resized) ? this : parentWidget();
+    if (!outer || outer->width() <= 0) return width() > 0 ? width() : 1024;
+    double estimate = outer->width();
+    if (!embedded()) {
+        const QMarginsF pad = MvPageBody::padding(this);
+        estimate = std::min(1280.0, estimate - pad.left() - pad.right());
+    }
+    return estimate;
 }
 
 void CalendarScreen::scheduleRebuild() {
@@ -516,6 +535,8 @@ void CalendarScreen::refreshHeader() {
 
 void CalendarScreen::rebuild() {
     m_scheduled = false;
+    // Today is read once for the whole build, not once per chip.
+    m_buildToday = keyFor(todayDate());
     sessionCheck();
     refreshHeader();
     const double width = contentWidth();
@@ -530,6 +551,7 @@ void CalendarScreen::rebuild() {
         if (!embedded()) m_column->addStretch(1);
     }
     m_body = next;
+    m_buildToday.reset();
     next->show();
     ++m_builds;
     placeStale();
@@ -548,12 +570,13 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
     const std::vector<CalendarItem> scoped = _scopedItems();
     m_builtEditable.clear();
     m_builtEditable.reserve(int(scoped.size()));
-    for (const CalendarItem &item : scoped) m_builtEditable.insert(item.userId() + QChar(0) + item.id(), item.canEdit());
+    for (const CalendarItem &item : scoped) m_builtEditable.insert({item.userId(), item.id()}, item.canEdit());
     m_builtDirectory = calendarPeopleDirectory(scoped);
     const QString selectedKey = keyFor(m_selectedDay);
     std::vector<CalendarItem> dayItems;
     for (const CalendarItem &item : scoped)
-        if (dateOf(item) == selectedKey) dayItems.push_back(item);
+        if (item.dueDate() && item.dueDate()->size() >= 10 && QStringView(*item.dueDate()).left(10) == selectedKey)
+            dayItems.push_back(item);
     const std::vector<QDate> monthDays = calendarMonthDays(m_month);
     const std::vector<QDate> weekDays = calendarWeekDays(m_selectedDay);
     const QString mode = effectiveMode();

@@ -124,7 +124,7 @@ public:
     static std::optional<QString> dateOf(const CalendarItem &item) { return calendarDateOf(item); }
     static std::optional<QString> _validDate(const std::optional<QString> &dueDate) { return calendarValidDate(dueDate); }
     QDate todayDate() const;
-    QString todayKey() const { return keyFor(todayDate()); }
+    QString todayKey() const { return m_buildToday ? *m_buildToday : keyFor(todayDate()); }
     QString _calendarState(const CalendarItem &item) const;
     CalendarVisual _visualOf(const CalendarItem &item) const;
     QColor _stateColor(const QString &state) const;
@@ -172,6 +172,8 @@ private:
     // The schedule check of a row being built, against the items of this build.
     bool canScheduleBuilt(const CalendarDrag &drag) const;
     bool canScheduleWith(const CalendarDrag &drag, const std::optional<bool> &itemEditable) const;
+    // The controller's task of the item, in place; null without one.
+    const TaskItem *taskFor(const CalendarItem &item) const;
 
     Inputs m_in;
     QDate m_month;
@@ -192,8 +194,11 @@ private:
     mutable QHash<QString, TaskItem> m_taskIndex;
     bool m_insetWatched = false;
     GoogleCalendarEventsLoader *m_googleEvents = nullptr;
+    // Today's key while a build runs.
+    std::optional<QString> m_buildToday;
     // What the current build computed once for all its rows.
-    QHash<QString, bool> m_builtEditable;
+    // Whether each item of the build may be edited, by (owner, id).
+    QHash<std::pair<QString, QString>, bool> m_builtEditable;
     std::map<QString, FocusAssignee> m_builtDirectory;
 
     // Widgets.

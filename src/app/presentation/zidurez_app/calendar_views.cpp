@@ -897,14 +897,16 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
                                    bool compact) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     // Every cell reads its items from one pass over the scoped items.
-    QHash<QString, std::vector<const CalendarItem *>> byDay;
+    // Keyed by views into the items' own due dates: one pass, no text made per item.
+    QHash<QStringView, std::vector<const CalendarItem *>> byDay;
     byDay.reserve(64);
     const QString first = calendarKeyFor(days.front());
     const QString last = calendarKeyFor(days.back());
     for (const CalendarItem &item : scoped) {
-        const std::optional<QString> day = calendarDateOf(item);
-        if (!day || *day < first || *day > last) continue;
-        byDay[*day].push_back(&item);
+        if (!item.dueDate() || item.dueDate()->size() < 10) continue;
+        const QStringView day = QStringView(*item.dueDate()).left(10);
+        if (day < first || day > last) continue;
+        byDay[day].push_back(&item);
     }
     const QString today = s.todayKey();
     const QString selected = calendarKeyFor(s.selectedDay());
@@ -929,7 +931,7 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
     for (int i = 0; i < int(days.size()); ++i) {
         const QDate day = days[i];
         const QString key = calendarKeyFor(day);
-        const auto found = byDay.constFind(key);
+        const auto found = byDay.constFind(QStringView(key));
         const std::vector<const CalendarItem *> none;
         const std::vector<const CalendarItem *> &items = found == byDay.constEnd() ? none : *found;
         CalendarMonthCell::Inputs in;
