@@ -1,4 +1,5 @@
 #include "server_test_rig.h"
+#include "support/scripted_web_authenticator.h"
 
 #include "app/core/secure_random.h"
 #include "app/data/account_api.h"
@@ -17,37 +18,7 @@ namespace {
 
 const QString kCode = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123-_9"); // 43
 
-// A browser session the test scripts: answers at once with `reply` (given the start address), or
-// waits until cancelled when `hang` is set.
-class ScriptedAuthenticator : public QObject, public WebAuthenticator {
-    Q_OBJECT
-public:
-    std::function<std::optional<QUrl>(const QUrl &)> reply;
-    std::optional<WebAuthException> failure;
-    bool hang = false;
-    int cancels = 0;
-    QUrl started;
-    QString scheme;
-
-    QCoro::Task<std::optional<QUrl>> authenticate(QUrl url, QString callbackScheme) override {
-        started = url;
-        scheme = callbackScheme;
-        if (hang) {
-            co_await qCoro(this, &ScriptedAuthenticator::cancelled);
-            co_return std::nullopt;
-        }
-        if (failure)
-            throw *failure;
-        co_return reply ? reply(url) : std::nullopt;
-    }
-    QCoro::Task<> cancel() override {
-        ++cancels;
-        Q_EMIT cancelled();
-        co_return;
-    }
-Q_SIGNALS:
-    void cancelled();
-};
+using ScriptedAuthenticator = ScriptedWebAuthenticator;
 
 QUrl callbackFor(const QUrl &start, const QString &provider, const QString &extra) {
     const QString state = QUrlQuery(start).queryItemValue(QStringLiteral("mobile_state"));
@@ -172,7 +143,7 @@ void TestServerSignIn::authorizeRoundTrip() {
     };
     auto task = rig.flow.authorize(QStringLiteral("google"));
     const MobileGrant grant = waitResult(task);
-    const QUrl start = rig.authenticator->started;
+    const QUrl start = rig.authenticator->started.last();
     QCOMPARE(start.scheme(), QStringLiteral("https"));
     QCOMPARE(start.host(), QStringLiteral("zidurez.example"));
     QCOMPARE(start.path(), QStringLiteral("/api/auth/oauth/google"));

@@ -56,6 +56,13 @@ struct GcalLoaderRig {
         loader = std::make_unique<GoogleCalendarEventsLoader>(rig.controller->googleCalendarRepository(), &changes);
     }
     QList<RecordedRequest> eventRequests() const { return rig.requestsTo("GET", kGcalEventsPath); }
+    // Loads March 2025 with one all-day event on the 10th, the reply marked as cut off.
+    void loadCutOffMarch(QSignalSpy &changed) {
+        rig.server.enqueueFor("GET", kGcalStatusPath, gcalConnectedStatus());
+        rig.server.enqueueFor("GET", kGcalEventsPath, gcalEventsReply(Json::array({gcalEventJson("e1", "2025-03-10", "2025-03-11", true)}), true));
+        loader->ensure("2025-03-01", "2025-04-01");
+        QVERIFY(changed.wait());
+    }
 };
 
 QStringList gcalIds(const QList<GoogleCalendarEvent> &events) {
@@ -131,11 +138,8 @@ private slots:
 
     void aFailedFetchTakesItsTruncationAlong() {
         GcalLoaderRig s;
-        s.rig.server.enqueueFor("GET", kGcalStatusPath, gcalConnectedStatus());
-        s.rig.server.enqueueFor("GET", kGcalEventsPath, gcalEventsReply(Json::array({gcalEventJson("e1", "2025-03-10", "2025-03-11", true)}), true));
         QSignalSpy changed(s.loader.get(), &GoogleCalendarEventsLoader::changed);
-        s.loader->ensure("2025-03-01", "2025-04-01");
-        QVERIFY(changed.wait());
+        s.loadCutOffMarch(changed);
         QVERIFY(s.loader->truncated());
 
         s.rig.server.enqueueFor("GET", kGcalStatusPath, gcalConnectedStatus());
@@ -156,11 +160,8 @@ private slots:
 
     void aDisconnectionEmptiesTheEvents() {
         GcalLoaderRig s;
-        s.rig.server.enqueueFor("GET", kGcalStatusPath, gcalConnectedStatus());
-        s.rig.server.enqueueFor("GET", kGcalEventsPath, gcalEventsReply(Json::array({gcalEventJson("e1", "2025-03-10", "2025-03-11", true)}), true));
         QSignalSpy changed(s.loader.get(), &GoogleCalendarEventsLoader::changed);
-        s.loader->ensure("2025-03-01", "2025-04-01");
-        QVERIFY(changed.wait());
+        s.loadCutOffMarch(changed);
         s.rig.server.enqueueFor("GET", kGcalStatusPath, ok(Json{{"configured", true}, {"connected", false}}));
         s.changes.raise();
         QVERIFY(changed.wait());

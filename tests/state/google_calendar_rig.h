@@ -4,6 +4,7 @@
 // which plays the server's side of the integration, and a browser session the test scripts.
 
 #include "state/struct_rig.h"
+#include "support/scripted_web_authenticator.h"
 
 #include "app/platform/web_authenticator.h"
 #include "app/state/google_calendar.h"
@@ -16,36 +17,7 @@ namespace zidurez::test {
 
 inline const QString kGoogleCode = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123-_9"); // 43
 
-// A browser session: answers at once with `reply` (given the authorisation address), fails with
-// `failure`, or waits until cancelled when `hang` is set.
-class ScriptedCalendarBrowser : public QObject, public WebAuthenticator {
-    Q_OBJECT
-public:
-    std::function<std::optional<QUrl>(const QUrl &)> reply;
-    std::optional<WebAuthException> failure;
-    bool hang = false;
-    int cancels = 0;
-    QList<QUrl> started;
-    QString scheme;
-
-    QCoro::Task<std::optional<QUrl>> authenticate(QUrl url, QString callbackScheme) override {
-        started.append(url);
-        scheme = callbackScheme;
-        if (hang) {
-            co_await qCoro(this, &ScriptedCalendarBrowser::cancelled);
-            co_return std::nullopt;
-        }
-        if (failure) throw *failure;
-        co_return reply ? reply(url) : std::nullopt;
-    }
-    QCoro::Task<> cancel() override {
-        ++cancels;
-        Q_EMIT cancelled();
-        co_return;
-    }
-Q_SIGNALS:
-    void cancelled();
-};
+using ScriptedCalendarBrowser = ScriptedWebAuthenticator;
 
 // The return link for the state the server put into the authorisation address.
 inline QUrl googleReturn(const QUrl &authorisation, const QString &tail,

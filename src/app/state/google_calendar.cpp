@@ -336,15 +336,16 @@ QCoro::Task<bool> GoogleCalendarController::disconnect() {
     co_return true;
 }
 
-QCoro::Task<bool> GoogleCalendarController::sync() {
-    if (!_begin(QStringLiteral("sync")))
+QCoro::Task<bool> GoogleCalendarController::_statusAction(QString action, StatusRequest request, QString notice) {
+    if (!_begin(action))
         co_return false;
     QPointer<GoogleCalendarController> self(this);
+    // The repository outlives the request even when the controller goes meanwhile.
     auto repository = m_repository;
     std::optional<GoogleCalendarStatus> status;
     std::exception_ptr failure;
     try {
-        auto sent = repository->sync();
+        auto sent = request(repository);
         status = co_await std::move(sent);
     } catch (...) {
         failure = std::current_exception();
@@ -356,35 +357,24 @@ QCoro::Task<bool> GoogleCalendarController::sync() {
         co_return false;
     }
     _changed(*status);
-    m_notice = gcalText(QT_TRANSLATE_NOOP("GoogleCalendar", "Sync requested."));
+    m_notice = std::move(notice);
     _end();
     co_return true;
 }
 
+QCoro::Task<bool> GoogleCalendarController::sync() {
+    return _statusAction(QStringLiteral("sync"),
+                         [](std::shared_ptr<GoogleCalendarRepository> repository) { return repository->sync(); },
+                         gcalText(QT_TRANSLATE_NOOP("GoogleCalendar", "Sync requested.")));
+}
+
 QCoro::Task<bool> GoogleCalendarController::saveCalendars() {
-    if (!_begin(QStringLiteral("preferences")))
-        co_return false;
-    QPointer<GoogleCalendarController> self(this);
-    auto repository = m_repository;
     const QStringList chosen = gcalUniqueIds(m_selection);
-    std::optional<GoogleCalendarStatus> status;
-    std::exception_ptr failure;
-    try {
-        auto sent = repository->savePreferences(chosen);
-        status = co_await std::move(sent);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        _fail(failure);
-        co_return false;
-    }
-    _changed(*status);
-    m_notice = gcalText(QT_TRANSLATE_NOOP("GoogleCalendar", "Visible calendars saved."));
-    _end();
-    co_return true;
+    return _statusAction(QStringLiteral("preferences"),
+                         [chosen](std::shared_ptr<GoogleCalendarRepository> repository) {
+                             return repository->savePreferences(chosen);
+                         },
+                         gcalText(QT_TRANSLATE_NOOP("GoogleCalendar", "Visible calendars saved.")));
 }
 
 void GoogleCalendarController::toggleCalendar(const QString &id, bool chosen) {

@@ -114,6 +114,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    using StatusRequest = std::function<QCoro::Task<GoogleCalendarStatus>(std::shared_ptr<GoogleCalendarRepository>)>;
+    // Runs a server request that answers the new status as the busy action `action`; the status is
+    // applied and `notice` shown, or the failure told.
+    QCoro::Task<bool> _statusAction(QString action, StatusRequest request, QString notice);
     void _notify();
     bool _begin(const QString &action);
     void _end();
