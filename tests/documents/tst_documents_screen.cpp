@@ -715,7 +715,7 @@ void TestDocumentsScreen::readerMoreMenuAndBlocker() {
         QCOMPARE(bodyMore()->isVisibleTo(reader.get()), width < 480);
     }
     // The demo talks to no server: no version history.
-    QVERIFY(!reader->findChild<MvButton *>(QStringLiteral("document-history"))->isVisibleTo(reader.get()));
+    QVERIFY(!reader->findChild<QWidget *>(QStringLiteral("document-history"))->isVisibleTo(reader.get()));
 
     DocumentPatch blocked;
     blocked.isBlocked = true;

@@ -1,5 +1,6 @@
 // Read-only rich content: the allow-list sanitiser, deep nesting, segments, the table grid and its
-// scroll fades, mention cards over the demo workspace, and the paper layout's breakpoint.
+// scroll fades, mention cards over the demo workspace, and the paper layout's breakpoint, bare value
+// and header action.
 
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
@@ -9,6 +10,7 @@
 #include "app/l10n/localization.h"
 #include "app/presentation/features/paper_layout.h"
 #include "app/presentation/features/rich_content.h"
+#include "app/ui/mv_button.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -282,6 +284,36 @@ private slots:
         QCOMPARE(page->eyebrowText(), QStringLiteral("DOCUMENT"));
         page->setEyebrow(QStringLiteral("DOCUMENT"), QStringLiteral("Team"));
         QCOMPARE(page->eyebrowText(), QStringLiteral("DOCUMENT  ·  Team"));
+    }
+
+    // The bare value takes taps anywhere in it (and Enter from the keyboard); without an action it
+    // still lights up under the pointer. A header action without one is disabled.
+    void bareValueAndHeaderAction() {
+        UiTestEnv env({700, 400});
+        env.showRoot();
+        int taps = 0;
+        auto *bare = new PaperBare(new QLabel(QStringLiteral("Pending")), [&taps] { ++taps; }, env.root.get());
+        bare->setGeometry(10, 10, 300, 28);
+        bare->show();
+        QVERIFY(bare->minimumHeight() >= 28);
+        QTest::mouseClick(bare, Qt::LeftButton, {}, QPoint(290, 14));
+        QCOMPARE(taps, 1);
+        bare->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bare, Qt::Key_Return);
+        QCOMPARE(taps, 2);
+        auto *inert = new PaperBare(new QLabel(QStringLiteral("Low")), {}, env.root.get());
+        inert->setGeometry(10, 50, 300, 28);
+        inert->show();
+        QEnterEvent enter(QPointF(5, 5), QPointF(15, 55), QPointF(15, 55));
+        QCoreApplication::sendEvent(inert, &enter);
+        QVERIFY(inert->hovered());
+        QTest::mouseClick(inert, Qt::LeftButton, {}, QPoint(5, 5));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(inert, &leave);
+        QVERIFY(!inert->hovered());
+        QCOMPARE(taps, 2);
+        QVERIFY(!paperAction(MvGlyphs::close, QStringLiteral("Close"), {}, env.root.get())->isEnabled());
+        QVERIFY(paperAction(MvGlyphs::close, QStringLiteral("Close"), [] {}, env.root.get())->isEnabled());
     }
 
     void gallery_data() {

@@ -4,10 +4,14 @@
 // The page's messages are handed in as the relay would hand them over.
 
 #include "../ui/ui_test_env.h"
+#include "app/editor/editor_cover_layer.h"
 #include "app/editor/synthetic_editor.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QJsonDocument>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zidurez;
@@ -58,6 +62,10 @@ struct HostRig {
         if (accepted) ++sequence;
         return accepted;
     }
+    int flushesAsked() const {
+        return int(host->scriptsForTest().filter(QStringLiteral("zidurezFlush")).size());
+    }
+    void layout(const QVariantMap &report) { host->handleLayoutCall(true, kPageOrigin, {report}); }
     void ready(bool editable = true) {
         host->onLoadStopped(QUrl(kPageUrl));
         host->onInitResult(QStringLiteral("{\"ok\":true}"));
@@ -229,6 +237,96 @@ private slots:
         // A report from elsewhere changes nothing.
         rig.host->handleLayoutCall(false, kPageOrigin, {QVariantMap{{QStringLiteral("height"), 900}}});
         QCOMPARE(rig.host->sizeHint().height(), 613);
+        // Measured, the cover no longer sets the height and fades out over the page.
+        QVERIFY(!rig.host->coverLayer()->shown());
+        rig.env.advanceMs(200);
+        QCOMPARE(rig.host->coverLayer()->opacity(), 0.0);
+    }
+
+    // The cover lies over the page until it is ready, then fades out and lets taps through.
+    void coverFadesOutWhenReady() {
+        HostRig rig(false, new QWidget());
+        rig.env.showRoot();
+        rig.host->resize(600, 400);
+        EditorCoverLayer *layer = rig.host->coverLayer();
+        QVERIFY(layer && layer->shown() && layer->isVisible());
+        QCOMPARE(layer->geometry(), rig.host->rect());
+        rig.ready();
+        QVERIFY(!layer->shown());
+        QVERIFY(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+        rig.env.advanceMs(60);
+        QVERIFY(layer->opacity() > 0 && layer->opacity() < 1);
+        rig.env.advanceMs(120);
+        QCOMPARE(layer->opacity(), 0.0);
+        QVERIFY(layer->isHidden());
+    }
+
+    // Any lifecycle change but a return to the foreground hands the page's typing over, once the
+    // page is ready.
+    void lifecycleChangesFlushThePage() {
+        HostRig rig;
+        rig.host->didChangeAppLifecycleState(zengine::AppLifecycleState::Paused);
+        QCOMPARE(rig.flushesAsked(), 0);
+        rig.ready();
+        rig.host->didChangeAppLifecycleState(zengine::AppLifecycleState::Resumed);
+        QCOMPARE(rig.flushesAsked(), 0);
+        int asked = 0;
+        for (const auto state : {zengine::AppLifecycleState::Inactive, zengine::AppLifecycleState::Hidden,
+                                 zengine::AppLifecycleState::Paused, zengine::AppLifecycleState::Detached}) {
+            rig.host->didChangeAppLifecycleState(state);
+            QCOMPARE(rig.flushesAsked(), ++asked);
+        }
+    }
+
+    // A focused flow page keeps its caret in view: the scroll view around the host follows the
+    // band the page reports, at the host's scale.
+    void caretRevealScrollsTheOuterView() {
+        HostRig rig(true);
+        rig.env.showRoot();
+        auto *scroll = new QScrollArea(rig.env.root.get());
+        scroll->setWidgetResizable(true);
+        scroll->setGeometry(0, 0, 400, 300);
+        auto *content = new QWidget();
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 50, 0, 0);
+        rig.host->setParent(content);
+        column->addWidget(rig.host.get());
+        rig.host->show();
+        scroll->setWidget(content);
+        scroll->show();
+        rig.ready();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const auto report = [&](bool focused, QVariant top, QVariant bottom) {
+            rig.layout({{QStringLiteral("height"), 2000}, {QStringLiteral("width"), 2 * rig.host->width()},
+                        {QStringLiteral("focused"), focused}, {QStringLiteral("caretTop"), top},
+                        {QStringLiteral("caretBottom"), bottom}});
+            rig.env.advanceMs(200);
+        };
+        // Page pixels are twice the host's: the band 1600..1640 sits at 800..820 in the host.
+        report(false, 1600, 1640);
+        QCOMPARE(bar->value(), 0);
+        report(true, 1600, 1640);
+        QCOMPARE(rig.host->caretBand(), std::optional<QPair<double, double>>(qMakePair(1600.0, 1640.0)));
+        const int bottomInView = rig.host->mapTo(scroll->viewport(), QPoint(0, 820 + 28)).y();
+        QCOMPARE(bottomInView, scroll->viewport()->height());
+        // The same band again moves nothing; a band above the view brings its top in with room.
+        bar->setValue(0);
+        report(true, 1600, 1640);
+        QCOMPARE(bar->value(), 0);
+        bar->setValue(bar->maximum());
+        report(true, 200, 240);
+        QCOMPARE(rig.host->mapTo(scroll->viewport(), QPoint(0, 100 - 12)).y(), 0);
+        // A band whose top is below its bottom is no band.
+        report(true, 300, 280);
+        QVERIFY(!rig.host->caretBand());
+        // A window resize brings the caret back 220 ms later.
+        report(true, 1600, 1640);
+        bar->setValue(0);
+        rig.env.root->resize(810, 600);
+        rig.env.advanceMs(200);
+        QCOMPARE(bar->value(), 0);
+        rig.env.advanceMs(200);
+        QVERIFY(bar->value() > 0);
     }
 };
 

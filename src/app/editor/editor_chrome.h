@@ -27,6 +27,7 @@
 
 namespace zidurez {
 
+class EditorCoverLayer;
 class AutosaveStatusValue;
 class MvButton;
 class MvValueAnim;
@@ -305,7 +306,7 @@ private:
     Options m_options;
     EditorToolbarBar *m_toolbar = nullptr;
     EditorMenuView *m_menuView = nullptr;
-    QWidget *m_coverLayer = nullptr;
+    EditorCoverLayer *m_coverLayer = nullptr;
     QPointer<MvWindowInsets> m_insets;
     std::unique_ptr<TimerHandle> m_settleTimer;
     double m_reservedKeyboard = 0;

@@ -2,6 +2,8 @@
 
 #include "app/editor/editor_chrome.h"
 
+#include "app/editor/editor_cover_layer.h"
+
 #include "app/core/clock.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/editor_menus.h"
@@ -256,18 +258,7 @@ EditorNativeChrome::EditorNativeChrome(EditorChromeController *chrome, QWidget *
     : QWidget(parent), m_chrome(chrome), m_child(child), m_options(options) {
     setObjectName(QStringLiteral("editor-native-chrome"));
     if (m_child) m_child->setParent(this);
-    if (m_options.cover) {
-        m_coverLayer = new QWidget(this);
-        m_coverLayer->setObjectName(QStringLiteral("editor-cover"));
-        m_coverLayer->setAutoFillBackground(true);
-        auto *layout = new QVBoxLayout(m_coverLayer);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_options.cover);
-        auto *effect = new QGraphicsOpacityEffect(m_coverLayer);
-        effect->setOpacity(m_options.coverVisible ? 1 : 0);
-        m_coverLayer->setGraphicsEffect(effect);
-        m_coverLayer->setAttribute(Qt::WA_TransparentForMouseEvents, !m_options.coverVisible);
-    }
+    if (m_options.cover) m_coverLayer = new EditorCoverLayer(m_options.cover, m_options.coverVisible, this);
     if (m_chrome) connect(m_chrome, &EditorChromeController::changed, this, &EditorNativeChrome::relayout);
     mvFollowWindowInsets(this, m_insets, [this] { insetsChanged(); });
     relayout();
@@ -277,17 +268,7 @@ EditorNativeChrome::~EditorNativeChrome() = default;
 
 void EditorNativeChrome::setCoverVisible(bool visible) {
     m_options.coverVisible = visible;
-    if (!m_coverLayer) return;
-    m_coverLayer->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
-    auto *effect = static_cast<QGraphicsOpacityEffect *>(m_coverLayer->graphicsEffect());
-    auto *fade = new MvValueAnim(m_coverLayer, effect->opacity());
-    QPointer<QGraphicsOpacityEffect> target(effect);
-    fade->onStep = [target, fade] {
-        if (target) target->setOpacity(fade->value());
-    };
-    fade->animateTo(visible ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(150)), MvCurve::easeInOutCubic);
-    // The animation object lives as long as the fade takes.
-    QTimer::singleShot(400, m_coverLayer, [fade] { delete fade; });
+    if (m_coverLayer) m_coverLayer->setShown(visible);
 }
 
 bool EditorNativeChrome::event(QEvent *event) {

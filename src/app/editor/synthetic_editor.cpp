@@ -4,8 +4,10 @@
 #include "app/core/detach.h"
 #include "app/core/json.h"
 #include "app/core/secure_random.h"
+#include "app/editor/editor_cover_layer.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/editor_theme.h"
+#include "app/ui/mv_motion.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/zidurez_palette.h"
@@ -21,11 +23,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
 #include "app/editor/editor_web_api.h"
+#include "engine/engine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +38,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zidurez {
@@ -424,7 +430,10 @@ ZidurezEditorHost::ZidurezEditorHost(Options options, QWidget *parent) : QWidget
     m_statusLabel->setContentsMargins(0, 0, 0, 8);
     m_statusLabel->hide();
     layout->addWidget(m_statusLabel);
-    if (m_options.cover) m_options.cover->setParent(this);
+    if (m_options.cover) {
+        m_coverLayer = new EditorCoverLayer(m_options.cover, true, this);
+        m_coverLayer->setTopAligned(m_options.flow);
+    }
     if (m_options.focusRequest)
         connect(m_options.focusRequest, &MvObservable::changed, this, [this] {
             if (m_ready) focusEditor();
@@ -437,10 +446,13 @@ ZidurezEditorHost::ZidurezEditorHost(Options options, QWidget *parent) : QWidget
             co_await std::move(running);
         });
     }
+    observeEngine();
     prepare();
 }
 
 ZidurezEditorHost::~ZidurezEditorHost() {
+    disconnect(m_lifecycle);
+    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
     if (m_options.attachFlush) m_options.attachFlush(nullptr);
     EditorPageLink *link = m_link;
     m_link = nullptr;
@@ -479,7 +491,7 @@ void ZidurezEditorHost::prepare() {
         m_failure->setObjectName(QStringLiteral("web-editor-failed"));
         m_failure->setAlignment(Qt::AlignCenter);
         layout()->addWidget(m_failure);
-        if (m_options.cover) m_options.cover->hide();
+        if (m_coverLayer) m_coverLayer->setShown(false, false);
         return;
     }
     m_link->bridge = std::make_unique<SyntheticEditorBridge>(m_session, m_options.revision, editorOrigin(),
@@ -538,7 +550,7 @@ void ZidurezEditorHost::prepare() {
         m_view = view;
         layout()->addWidget(view);
     }
-    if (m_options.cover) m_options.cover->raise();
+    if (m_coverLayer) m_coverLayer->raise();
 }
 
 QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &origin, const QString &url,
@@ -577,16 +589,107 @@ void ZidurezEditorHost::handleLayoutCall(bool mainFrame, const QString &origin, 
     if (!report) return;
     if (report->width && *report->width > 0) m_pageWidth = *report->width;
     m_pageFocused = report->focused;
+    const std::optional<QPair<double, double>> previousBand = m_caretBand;
+    if (report->caretTop && report->caretBottom && *report->caretTop <= *report->caretBottom)
+        m_caretBand = qMakePair(*report->caretTop, *report->caretBottom);
+    else
+        m_caretBand.reset();
     if (report->height && *report->height >= 0 && report->height != m_contentHeight) {
         m_contentHeight = report->height;
         updateGeometry();
         layoutChildren();
     }
+    // The page never scrolls itself in flow layout: the scroll view around the host follows the caret.
+    if (m_pageFocused && m_caretBand && m_caretBand != previousBand) scheduleReveal(0);
+}
+
+void ZidurezEditorHost::scheduleReveal(int delayMs) {
+    QPointer<ZidurezEditorHost> self(this);
+    m_revealTimer = NativeEditorShared::of(this).clock().singleShot(std::chrono::milliseconds(delayMs), [self] {
+        if (!self) return;
+        // After the frame, so that a height the same report changed is laid out first.
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->revealCaret();
+        });
+    });
+}
+
+void ZidurezEditorHost::revealCaret() {
+    if (!m_caretBand || !isVisible()) return;
+    // The page may be drawn at another width than it reported (a resize on its way).
+    const double k = m_pageWidth > 0 ? width() / m_pageWidth : 1;
+    const double top = m_caretBand->first * k - 12;
+    const double bottom = m_caretBand->second * k + 28;
+    // Every scroll view around the host, innermost first; an inner one's scroll moves the band for
+    // the outer ones.
+    struct Move {
+        QPointer<QScrollBar> bar;
+        int from;
+        int to;
+    };
+    QList<Move> moves;
+    int shifted = 0;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (!area || !area->viewport()->isAncestorOf(this)) continue;
+        QScrollBar *bar = area->verticalScrollBar();
+        const double offset = mapTo(area->viewport(), QPoint(0, 0)).y() - shifted;
+        const double viewTop = top + offset;
+        const double viewBottom = bottom + offset;
+        const int height = area->viewport()->height();
+        double delta = 0;
+        if (viewTop < 0) delta = viewTop;
+        else if (viewBottom > height) delta = std::min(viewBottom - height, viewTop);
+        const int to = std::clamp(bar->value() + int(std::round(delta)), bar->minimum(), bar->maximum());
+        if (to != bar->value()) moves.append({bar, bar->value(), to});
+        shifted += to - bar->value();
+    }
+    if (moves.isEmpty()) return;
+    m_revealScroll = std::make_unique<MvValueAnim>(this, 0);
+    m_revealScroll->onStep = [this, moves] {
+        const double t = m_revealScroll->value();
+        for (const Move &move : moves)
+            if (move.bar) move.bar->setValue(int(std::round(move.from + (move.to - move.from) * t)));
+    };
+    m_revealScroll->animateTo(1, MvMotion::d(this, std::chrono::milliseconds(kRevealScrollMs)), MvCurve::easeOutCubic);
+}
+
+void ZidurezEditorHost::observeEngine() {
+    if (m_lifecycle) return;
+    if (zengine::Engine *engine = zengine::Engine::of(this))
+        m_lifecycle = connect(engine, &zengine::Engine::lifecycleStateChanged, this,
+                              &ZidurezEditorHost::didChangeAppLifecycleState);
+}
+
+void ZidurezEditorHost::didChangeAppLifecycleState(zengine::AppLifecycleState state) {
+    if (state == zengine::AppLifecycleState::Resumed) return;
+    // The session bounds the wait; the page's answer or its silence ends it.
+    detach(flush());
+}
+
+void ZidurezEditorHost::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A host made before it was placed in a window finds its engine and window now.
+    observeEngine();
+    if (m_options.flow && window() != m_watchedWindow) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
+bool ZidurezEditorHost::eventFilter(QObject *watched, QEvent *event) {
+    // The window's size changed (an on-screen keyboard, a resize): a focused page brings its caret back.
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_pageFocused)
+        scheduleReveal(kMetricsRevealMs);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ZidurezEditorHost::runPageScriptForTest(const QString &script) {
     if (m_link) m_link->run(script);
 }
+
+QStringList ZidurezEditorHost::scriptsForTest() const { return m_link ? m_link->scripts : QStringList(); }
 
 QVariant ZidurezEditorHost::evaluateForTest(const QString &script, int timeoutMs) {
     if (!m_link || !m_link->surface) return {};
@@ -753,12 +856,16 @@ QSize ZidurezEditorHost::sizeHint() const {
 }
 
 void ZidurezEditorHost::layoutChildren() {
-    if (m_options.cover) {
-        // In flow layout the cover stands in until the page is ready and measured.
-        m_options.cover->setVisible(m_options.flow ? !m_shellFailed && !(m_ready && m_contentHeight) : coverVisible());
+    if (m_coverLayer) {
+        // In flow layout the cover stands in, unfaded, until the page is ready and measured; then it
+        // fades out over the page like the cover of a filling host.
+        const bool standsIn = m_options.flow && !m_shellFailed && !(m_ready && m_contentHeight);
+        if (m_shellFailed) m_coverLayer->setShown(false, false);
+        else if (standsIn) m_coverLayer->setShown(true, false);
+        else m_coverLayer->setShown(coverVisible());
         const int top = m_statusLabel->isVisible() ? m_statusLabel->height() : 0;
-        m_options.cover->setGeometry(0, top, width(), height() - top);
-        m_options.cover->raise();
+        m_coverLayer->setGeometry(0, top, width(), height() - top);
+        m_coverLayer->raise();
     }
     if (m_options.flow) {
         const int wanted = sizeHint().height();

@@ -3,6 +3,8 @@
 #include "app/editor/editor_bridge.h"
 #include "app/editor/resource_editor.h"
 
+#include "engine/app_lifecycle.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -18,7 +20,9 @@ class QTimer;
 
 namespace zidurez {
 
+class EditorCoverLayer;
 class MvObservable;
+class MvValueAnim;
 class TimerHandle;
 struct ZidurezPalette;
 class EditorPageLink;
@@ -110,6 +114,9 @@ public:
     static constexpr int kNoReplyMs = 8000;
     static constexpr int kProjectionMs = 1200;
     static constexpr int kFlushWaitMs = 8000;
+    // The caret is brought into view this long after the window's size changed.
+    static constexpr int kMetricsRevealMs = 220;
+    static constexpr int kRevealScrollMs = 120;
 
     explicit ZidurezEditorHost(Options options, QWidget *parent = nullptr);
     ~ZidurezEditorHost() override;
@@ -126,6 +133,10 @@ public:
     SyntheticEditorBridge *bridge() const;
     // The page this host loaded (none without the web engine or after a failed shell).
     QObject *page() const;
+    // The caret's band on the page (top and bottom in page pixels), as the page reported it last.
+    std::optional<QPair<double, double>> caretBand() const { return m_caretBand; }
+    // The cover layer laid over the page until it can be shown (none without a cover).
+    EditorCoverLayer *coverLayer() const { return m_coverLayer; }
     QString lastProjection() const { return m_lastProjection; }
     int projectionsSent() const { return m_projectionsSent; }
 
@@ -133,6 +144,9 @@ public:
     void setThemeId(const QString &themeId);
     // Hands over what the page holds now.
     QCoro::Task<> flush();
+    // Leaving the foreground in any way (inactive, hidden, paused, detached) hands the page's
+    // typing over to the session, as a native editor saves.
+    void didChangeAppLifecycleState(zengine::AppLifecycleState state);
 
     QSize sizeHint() const override;
 
@@ -149,6 +163,8 @@ public:
     void runPageScriptForTest(const QString &script);
     QVariant evaluateForTest(const QString &script, int timeoutMs = 5000);
     int loadCountForTest() const { return m_loadCount; }
+    // What was evaluated in the page (also without a web engine).
+    QStringList scriptsForTest() const;
 
 signals:
     void statusChanged();
@@ -156,6 +172,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void prepare();
@@ -165,6 +183,9 @@ private:
     void focusEditor();
     void runScript(const QString &script);
     void layoutChildren();
+    void observeEngine();
+    void scheduleReveal(int delayMs);
+    void revealCaret();
 
     Options m_options;
     QString m_session;
@@ -181,6 +202,12 @@ private:
     std::optional<double> m_contentHeight;
     double m_pageWidth = 0;
     bool m_pageFocused = false;
+    std::optional<QPair<double, double>> m_caretBand;
+    std::unique_ptr<TimerHandle> m_revealTimer;
+    std::unique_ptr<MvValueAnim> m_revealScroll;
+    QPointer<QWidget> m_watchedWindow;
+    QMetaObject::Connection m_lifecycle;
+    EditorCoverLayer *m_coverLayer = nullptr;
     QLabel *m_statusLabel = nullptr;
     QLabel *m_failure = nullptr;
     QWidget *m_view = nullptr;

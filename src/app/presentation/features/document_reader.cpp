@@ -46,16 +46,12 @@ namespace {
 
 constexpr int kReaderContentWidth = 680;
 
-MvButton *readerAction(const QString &key, const QString &label, const QString &icon, std::function<void()> run,
-                       QWidget *parent) {
-    auto *button = new MvButton(QString(), parent);
+// A paper page's header action with one of the application's line icons.
+MvIconButton *readerAction(const QString &key, const QString &label, const QString &icon, std::function<void()> run,
+                           QWidget *parent) {
+    MvIconButton *button = paperAction(new ZidurezIcon(icon, 15), label, std::move(run), parent);
     button->setObjectName(key);
-    button->setVariant(MvButtonVariant::ghost);
-    button->setSize(MvButtonSize::sm);
-    button->setLeading(new ZidurezIcon(icon, 16));
-    button->setToolTip(label);
     button->setAccessibleName(label);
-    button->setOnPressed(std::move(run));
     return button;
 }
 
@@ -166,9 +162,10 @@ void DocumentReader::build() {
     auto *notesLayout = new QHBoxLayout(m_notesBox);
     notesLayout->setContentsMargins(0, 0, 0, 0);
     actions << m_notesBox;
-    const auto moreFace = [](QWidget *parent, bool narrow) {
-        return [parent, narrow](std::function<void()> open) -> QWidget * {
-            auto *button = new MvButton(narrow ? DocumentReader::tr("More options") : QString(), parent);
+    // Below 480 the more menu leaves the header for a labelled button in the body.
+    const auto moreFace = [](QWidget *parent) {
+        return [parent](std::function<void()> open) -> QWidget * {
+            auto *button = new MvButton(DocumentReader::tr("More options"), parent);
             button->setObjectName(QStringLiteral("document-more"));
             button->setVariant(MvButtonVariant::ghost);
             button->setSize(MvButtonSize::sm);
@@ -179,7 +176,10 @@ void DocumentReader::build() {
             return button;
         };
     };
-    m_moreHeader = new MvMenuButton({}, moreFace(m_page, false), m_page);
+    m_moreHeader = new MvMenuButton({}, [parent = m_page](std::function<void()> open) -> QWidget * {
+        return readerAction(QStringLiteral("document-more"), DocumentReader::tr("More options"),
+                            QStringLiteral("more-vertical"), std::move(open), parent);
+    }, m_page);
     m_moreHeader->setObjectName(QStringLiteral("document-more-menu-header"));
     m_moreHeader->setMenuWidth(240);
     m_moreHeader->setOnSelected([self](const QVariant &value) {
@@ -293,7 +293,7 @@ void DocumentReader::build() {
     m_layout->addWidget(m_tagsRow);
 
     // The more menu moves here below 480 wide.
-    m_moreBody = new MvMenuButton({}, moreFace(body, true), body);
+    m_moreBody = new MvMenuButton({}, moreFace(body), body);
     m_moreBody->setObjectName(QStringLiteral("document-more-menu-body"));
     m_moreBody->setMenuWidth(240);
     m_moreBody->setOnSelected([self](const QVariant &value) {
@@ -355,14 +355,9 @@ void DocumentReader::build() {
     // The content heading with the version history.
     auto *contentHead = new QHBoxLayout();
     contentHead->addWidget(new PaperSection(tr("Content"), body), 1);
-    m_history = new MvButton(tr("Version history"), body);
-    m_history->setObjectName(QStringLiteral("document-history"));
-    m_history->setVariant(MvButtonVariant::ghost);
-    m_history->setSize(MvButtonSize::sm);
-    m_history->setLeading(new ZidurezIcon(QStringLiteral("history"), 14));
-    m_history->setOnPressed([self] {
+    m_history = readerAction(QStringLiteral("document-history"), tr("Version history"), QStringLiteral("history"), [self] {
         if (self) detach(self->openHistory());
-    });
+    }, body);
     contentHead->addWidget(m_history);
     m_layout->addLayout(contentHead);
     m_readOnlyNotice = new TaskContentReadOnlyNotice(QString(), body);

@@ -25,6 +25,7 @@ struct EntityTabGuard;
 class InlineAutosaveField;
 class InlineDocumentTitle;
 class MvButton;
+class MvIconButton;
 class MvDialog;
 class MvMenuButton;
 class MvObservable;
@@ -124,8 +125,8 @@ private:
     QWidget *m_notesBox = nullptr;
     MvMenuButton *m_moreHeader = nullptr;
     MvMenuButton *m_moreBody = nullptr;
-    MvButton *m_expand = nullptr;
-    MvButton *m_close = nullptr;
+    MvIconButton *m_expand = nullptr;
+    MvIconButton *m_close = nullptr;
     QScrollArea *m_scroll = nullptr;
     class PaperModal *m_paper = nullptr;
     QVBoxLayout *m_layout = nullptr;
@@ -141,7 +142,7 @@ private:
     InlineAutosaveField *m_reason = nullptr;
     QLabel *m_reasonText = nullptr;
     BackReferencesSection *m_backReferences = nullptr;
-    MvButton *m_history = nullptr;
+    MvIconButton *m_history = nullptr;
     QWidget *m_readOnlyNotice = nullptr;
     QLabel *m_readOnlyNote = nullptr;
     QWidget *m_contentBox = nullptr;

@@ -3,10 +3,12 @@
 #include "app/presentation/features/rich_content.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_pressable.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -323,8 +325,9 @@ PaperSection::PaperSection(const QString &title, QWidget *parent) : QWidget(pare
     layout->addWidget(overline(title, this));
 }
 
-QWidget *paperAction(MvGlyph icon, const QString &tooltip, std::function<void()> onPressed, QWidget *parent) {
-    auto *button = new MvIconButton(icon, parent);
+namespace {
+
+MvIconButton *paperActionLook(MvIconButton *button, const QString &tooltip, std::function<void()> onPressed) {
     button->setTone(MvTone::neutral);
     button->setButtonSize(28);
     button->setIconSize(15);
@@ -335,12 +338,26 @@ QWidget *paperAction(MvGlyph icon, const QString &tooltip, std::function<void()>
     return button;
 }
 
+} // namespace
+
+MvIconButton *paperAction(MvGlyph icon, const QString &tooltip, std::function<void()> onPressed, QWidget *parent) {
+    return paperActionLook(new MvIconButton(icon, parent), tooltip, std::move(onPressed));
+}
+
+MvIconButton *paperAction(QWidget *icon, const QString &tooltip, std::function<void()> onPressed, QWidget *parent) {
+    auto *button = new MvIconButton(MvGlyph{}, parent);
+    button->setChild(icon);
+    return paperActionLook(button, tooltip, std::move(onPressed));
+}
+
 PaperBare::PaperBare(QWidget *child, std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("paper-bare"));
     setMinimumHeight(28);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // Reached with Tab only, so a click leaves no focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     child->setParent(this);
@@ -363,13 +380,24 @@ void PaperBare::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
 }
 
+void PaperBare::keyPressEvent(QKeyEvent *event) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (!press) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_onTap) m_onTap();
+}
+
 void PaperBare::paintEvent(QPaintEvent *) {
-    if (!m_hovered) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ZidurezPalette::of(this).hover);
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    if (m_hovered) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ZidurezPalette::of(this).hover);
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+    mvFocusRing(painter, QRectF(rect()), 6, hasFocus());
 }
 
 // ---- content cover --------------------------------------------------------------------------------

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class MvIconButton;
+
 class ZidurezController;
 class ZidurezRichContent;
 
@@ -123,9 +125,13 @@ public:
 };
 
 // A small header icon button; without an action it is disabled.
-QWidget *paperAction(MvGlyph icon, const QString &tooltip, std::function<void()> onPressed, QWidget *parent = nullptr);
+MvIconButton *paperAction(MvGlyph icon, const QString &tooltip, std::function<void()> onPressed,
+                          QWidget *parent = nullptr);
+// The same drawing `icon` (one of the application's named line icons) in place of a glyph.
+MvIconButton *paperAction(QWidget *icon, const QString &tooltip, std::function<void()> onPressed,
+                          QWidget *parent = nullptr);
 
-// A bare tappable value that highlights under the pointer.
+// A bare tappable value that highlights under the pointer; with the keyboard, Enter or Space taps it.
 class PaperBare : public QWidget {
     Q_OBJECT
 public:
@@ -136,6 +142,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

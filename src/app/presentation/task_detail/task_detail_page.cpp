@@ -126,18 +126,18 @@ private:
 
 namespace {
 
-// The clickable face of a status or urgency menu: the value and a chevron.
-MvPressable *menuFace(PropValue **value, const QString &tooltip, std::function<void()> open, QWidget *parent) {
-    auto *face = new MvPressable(parent);
-    face->setToolTip(tooltip);
-    face->setOnTap(std::move(open));
-    auto *layout = new QHBoxLayout(face);
+// The clickable face of a status or urgency menu: the value and a chevron on a bare paper value.
+QWidget *menuFace(PropValue **value, const QString &tooltip, std::function<void()> open, QWidget *parent) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(4);
-    *value = new PropValue(face);
+    *value = new PropValue(row);
     layout->addWidget(*value);
-    layout->addWidget(new ZidurezIcon(QStringLiteral("chevron-down"), 14, std::nullopt, {}, face));
-    layout->addStretch(1);
+    layout->addWidget(new ZidurezIcon(QStringLiteral("chevron-down"), 14, std::nullopt, {}, row));
+    auto *face = new PaperBare(row, std::move(open), parent);
+    face->setToolTip(tooltip);
+    face->setAccessibleName(tooltip);
     return face;
 }
 
