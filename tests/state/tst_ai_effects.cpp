@@ -14,8 +14,11 @@ namespace {
 
 QList<WorkflowRef> refs(const QString &ids) {
     QList<WorkflowRef> out;
-    for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out << WorkflowRef(QStringLiteral("task"), id);
+    // "type:id", or a task's id alone.
+    for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype colon = id.indexOf(QLatin1Char(':'));
+        out << (colon > 0 ? WorkflowRef(id.left(colon), id.mid(colon + 1)) : WorkflowRef(QStringLiteral("task"), id));
+    }
     return out;
 }
 
@@ -56,6 +59,8 @@ private slots:
         QTest::newRow("nothing common") << "a,b" << "x,y" << "";
         QTest::newRow("new refs are not moves") << "a,b,c" << "x,c,a,b" << "c";
         QTest::newRow("reversed") << "a,b,c,d" << "d,c,b,a" << "d,c,b";
+        QTest::newRow("a repeated ref keeps its first place") << "a,b,a,c" << "c,b,a" << "c,b";
+        QTest::newRow("a ref of another type is another ref") << "a,b" << "b,document:a" << "";
     }
     void movedRefs() {
         QFETCH(QString, before);

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace zidurez {
@@ -124,48 +125,77 @@ void AiEffectRegistry::markWorkflowChange(const QList<WorkflowRef> &previous, co
 
 namespace {
 
-// A Flow ref looked up by its id's hash alone, without copying it: ids are what tell items apart, the
-// type only takes part in the comparison.
-struct MovedRefKey {
-    const WorkflowRef *ref;
-    friend bool operator==(const MovedRefKey &a, const MovedRefKey &b) { return *a.ref == *b.ref; }
-    friend size_t qHash(const MovedRefKey &key, size_t seed = 0) { return qHash(key.ref->itemId(), seed); }
+// The old positions of the refs of a Flow, for finding where each ref of the new order stood. An
+// open-addressed table of positions with each ref's hash kept beside it: a lookup hashes once and
+// compares texts only on a matching hash, and the table is two flat arrays (no node per ref).
+class RefPositions {
+public:
+    explicit RefPositions(const QList<WorkflowRef> &refs) : m_refs(refs) {
+        std::size_t capacity = 16;
+        while (capacity < std::size_t(refs.size()) * 2) capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, -1);
+        m_hashes.resize(std::size_t(refs.size()));
+        for (qsizetype i = 0; i < refs.size(); ++i) {
+            const std::size_t hash = hashOf(refs.at(i));
+            m_hashes[std::size_t(i)] = hash;
+            std::size_t slot = hash & m_mask;
+            // A repeated ref keeps its first place.
+            while (m_slots[slot] >= 0 && !(m_hashes[std::size_t(m_slots[slot])] == hash && refs.at(m_slots[slot]) == refs.at(i)))
+                slot = (slot + 1) & m_mask;
+            if (m_slots[slot] < 0) m_slots[slot] = int(i);
+        }
+    }
+
+    // The first position of `ref`, or −1.
+    int find(const WorkflowRef &ref) const {
+        const std::size_t hash = hashOf(ref);
+        for (std::size_t slot = hash & m_mask; m_slots[slot] >= 0; slot = (slot + 1) & m_mask) {
+            const int at = m_slots[slot];
+            if (m_hashes[std::size_t(at)] == hash && m_refs.at(at) == ref) return at;
+        }
+        return -1;
+    }
+
+private:
+    // Ids tell the items apart; the type only takes part in the comparison.
+    static std::size_t hashOf(const WorkflowRef &ref) { return qHash(ref.itemId(), 0x9e3779b9u); }
+
+    const QList<WorkflowRef> &m_refs;
+    std::size_t m_mask = 0;
+    std::vector<int> m_slots;
+    std::vector<std::size_t> m_hashes;
 };
 
 } // namespace
 
 QList<WorkflowRef> AiEffectRegistry::movedRefs(const QList<WorkflowRef> &previous, const QList<WorkflowRef> &next) {
-    QHash<MovedRefKey, int> positions;
-    positions.reserve(previous.size());
-    // Walked backwards so that a repeated ref keeps its first place.
-    for (qsizetype i = previous.size() - 1; i >= 0; --i)
-        positions.insert(MovedRefKey{&previous.at(i)}, static_cast<int>(i));
-    std::vector<int> common;
-    std::vector<int> at; // p(k): the position in `previous` of the k-th common ref
-    common.reserve(next.size());
-    at.reserve(next.size());
+    if (previous.size() < 2 || next.size() < 2)
+        return {};
+    const RefPositions positions(previous);
+    std::vector<int> common; // the index in `next` of the k-th common ref
+    std::vector<int> at;     // p(k): its position in `previous`
+    common.reserve(std::size_t(next.size()));
+    at.reserve(std::size_t(next.size()));
     for (qsizetype i = 0; i < next.size(); ++i) {
-        const auto it = positions.constFind(MovedRefKey{&next.at(i)});
-        if (it == positions.constEnd())
+        const int position = positions.find(next.at(i));
+        if (position < 0)
             continue;
         common.push_back(static_cast<int>(i));
-        at.push_back(*it);
+        at.push_back(position);
     }
     const int n = static_cast<int>(common.size());
     if (n < 2)
         return {};
+    // Patience sorting: the k-th pile's top is the smallest end of an increasing run of k + 1.
     std::vector<int> tails;
     std::vector<int> tailAt;
-    std::vector<int> pred(n, -1);
+    std::vector<int> pred(std::size_t(n), -1);
     for (int k = 0; k < n; ++k) {
-        int lo = 0;
-        int hi = static_cast<int>(tails.size());
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (tails[mid] < at[k])
-                lo = mid + 1;
-            else
-                hi = mid;
+        int lo = static_cast<int>(tails.size());
+        // A Flow mostly keeps its order: most refs extend the longest run, with no search.
+        if (lo > 0 && tails.back() >= at[k]) {
+            lo = static_cast<int>(std::lower_bound(tails.begin(), tails.end(), at[k]) - tails.begin());
         }
         if (lo > 0)
             pred[k] = tailAt[lo - 1];
@@ -177,7 +207,7 @@ QList<WorkflowRef> AiEffectRegistry::movedRefs(const QList<WorkflowRef> &previou
             tailAt[lo] = k;
         }
     }
-    std::vector<char> kept(n, 0);
+    std::vector<char> kept(std::size_t(n), 0);
     for (int k = tailAt.back(); k != -1; k = pred[k])
         kept[k] = 1;
     QList<WorkflowRef> moved;

@@ -180,24 +180,27 @@ private:
 
 MvAiEffectHost::MvAiEffectHost(MvAiEffectSource* source, QString effectKey, QWidget* child, QWidget* parent)
     : QWidget(parent), m_source(source), m_key(std::move(effectKey)), m_child(child), m_anim(this, 0) {
-    m_scope = new MvAiEffectScope(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (child) layout->addWidget(child);
-    m_glow = new Glow(this);
 }
 
 MvAiEffectHost::~MvAiEffectHost() = default;
 
+MvAiEffectScope* MvAiEffectHost::scope() const {
+    if (!m_scope) m_scope = new MvAiEffectScope(const_cast<MvAiEffectHost*>(this));
+    return m_scope;
+}
+
 void MvAiEffectHost::setRadius(double radius) {
     m_radius = radius;
-    m_glow->update();
+    if (m_glow) m_glow->update();
 }
 
 void MvAiEffectHost::setSparkleAlignment(QPointF alignment) {
     m_alignment = alignment;
-    m_glow->update();
+    if (m_glow) m_glow->update();
 }
 
 void MvAiEffectHost::showEvent(QShowEvent* event) {
@@ -211,7 +214,7 @@ void MvAiEffectHost::refresh() { poll(); }
 
 void MvAiEffectHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_glow->setGeometry(rect());
+    if (m_glow) m_glow->setGeometry(rect());
 }
 
 void MvAiEffectHost::poll() {
@@ -220,15 +223,17 @@ void MvAiEffectHost::poll() {
     if (!kind) return;
     // Under reduced motion the mark is used up without playing.
     if (MvMotion::reduced(this)) return;
-    const quint64 animation = ++m_scope->m_animation;
-    m_scope->m_kind = kind;
-    m_scope->m_t = 0;
+    MvAiEffectScope* running = scope();
+    const quint64 animation = ++running->m_animation;
+    running->m_kind = kind;
+    running->m_t = 0;
     m_anim.onStep = nullptr;
     m_anim.jumpTo(0);
+    if (!m_glow) m_glow = new Glow(this);
     m_glow->setGeometry(rect());
     m_glow->show();
     m_glow->raise();
-    emit m_scope->changed();
+    emit running->changed();
     m_anim.onStep = [this, animation] { stepped(animation); };
     m_anim.animateTo(1, MvAiEffectLook::length(*kind), MvCurve::linear);
 }
@@ -245,7 +250,7 @@ void MvAiEffectHost::finish() {
     m_anim.onStep = nullptr;
     m_scope->m_kind.reset();
     m_scope->m_t = 1;
-    m_glow->hide();
+    if (m_glow) m_glow->hide();
     emit m_scope->changed();
 }
 

@@ -58,7 +58,8 @@ private:
 };
 
 // Wraps an element and plays the mark of `effectKey`: polled when first shown and on each
-// refresh() by the element's owner. Polling costs one test while nothing is pending.
+// refresh() by the element's owner. Polling costs one test while nothing is pending, and a host
+// that never plays holds no more than its element: the glow and the scope are made when needed.
 class MvAiEffectHost : public QWidget {
     Q_OBJECT
 public:
@@ -75,10 +76,11 @@ public:
     void refresh();
 
     QWidget* child() const { return m_child; }
-    MvAiEffectScope* scope() const { return m_scope; }
-    std::optional<AiEffectKind> kind() const { return m_scope->kind(); }
-    bool isPlaying() const { return m_scope->kind().has_value(); }
-    double t() const { return m_scope->t(); }
+    // Made on first use (by a widget inside that follows the effect, or the first effect).
+    MvAiEffectScope* scope() const;
+    std::optional<AiEffectKind> kind() const { return m_scope ? m_scope->kind() : std::nullopt; }
+    bool isPlaying() const { return kind().has_value(); }
+    double t() const { return m_scope ? m_scope->t() : 1; }
     double radius() const { return m_radius; }
     QPointF sparkleAlignment() const { return m_alignment; }
 
@@ -96,7 +98,7 @@ private:
     QString m_key;
     QPointer<QWidget> m_child;
     Glow* m_glow = nullptr;
-    MvAiEffectScope* m_scope = nullptr;
+    mutable MvAiEffectScope* m_scope = nullptr;
     MvValueAnim m_anim;
     double m_radius = 0;
     QPointF m_alignment{1, -1};
