@@ -183,6 +183,8 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     void setContent(const QString &title, std::optional<QColor> dot, int count, bool indicator, double turn) {
+        // Every refresh presents every card: an unchanged header is not painted again.
+        if (title == m_title && dot == m_dot && count == m_count && indicator == m_indicator && turn == m_turn) return;
         m_title = title;
         m_dot = dot;
         m_count = count;
@@ -671,7 +673,7 @@ void BlockersScreen::refresh() {
     const int t = int(blocked.size());
     if (!filters.active() || v == t) m_countText = v == 1 ? QCoreApplication::translate("BlockersScreen", "1 blocked task") : QCoreApplication::translate("BlockersScreen", "%1 blocked tasks").arg(v);
     else m_countText = (t == 1 ? QCoreApplication::translate("BlockersScreen", "%1 of %2 blocked task") : QCoreApplication::translate("BlockersScreen", "%1 of %2 blocked tasks")).arg(v).arg(t);
-    m_count->setText(m_countText);
+    if (m_count->text() != m_countText) m_count->setText(m_countText);
     if (m_search->text() != filters.query) m_search->setText(filters.query);
     rebuildFilterBar(filters, blocked, userId);
     rebuildEmpty(blocked.empty(), filters);

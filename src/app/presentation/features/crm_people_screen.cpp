@@ -41,29 +41,45 @@ inline constexpr MvGlyph kPeoplePlusGlyph{0xE13D};
 inline constexpr MvGlyph kPeopleChevronGlyph{0xE06F};
 
 // The round avatar with the first letter of a name ("?" for none).
-class PeopleAvatar : public QWidget {
+// A person's row: the initial in a tinted circle, the name over the role and company, and a
+// chevron. The circle and the chevron are drawn by the row itself rather than by widgets of their
+// own: a filter keystroke hides or shows hundreds of rows, and each child widget adds to every one.
+class PeopleRow : public CrmRow {
 public:
-    explicit PeopleAvatar(const QString &name, QWidget *parent = nullptr) : QWidget(parent) {
-        setFixedSize(28, 28);
+    static constexpr int kAvatar = 28;
+    static constexpr int kChevron = 16;
+
+    PeopleRow(const QString &name, QWidget *title, QWidget *subtitle, std::function<void()> onTap)
+        : CrmRow(title, subtitle, nullptr, nullptr, std::move(onTap)) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
         const qsizetype end = graphemes.toNextBoundary();
         m_letter = name.isEmpty() || end <= 0 ? QStringLiteral("?") : name.left(end).toUpper();
+        // Room for the circle and the chevron beside the texts, with the row's gaps of 10.
+        layout()->setContentsMargins(12 + kAvatar + 10, 10, 12 + kChevron + 10, 10);
+        setMinimumHeight(kAvatar + 20);
     }
-    QString letter() const { return m_letter; }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override {
+        CrmRow::paintSurface(painter, rect, state);
         const ZidurezPalette palette = ZidurezPalette::of(this);
-        QPainter painter(this);
+        const QRectF avatar(rect.left() + 12, rect.center().y() - kAvatar / 2.0, kAvatar, kAvatar);
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         QColor fill = palette.accent;
         fill.setAlphaF(0.16);
         painter.setBrush(fill);
-        painter.drawEllipse(QRectF(rect()));
+        painter.drawEllipse(avatar);
         painter.setPen(palette.accent);
         painter.setFont(MvText::small(palette.accent, 600).font(this, font()));
-        painter.drawText(rect(), Qt::AlignCenter, m_letter);
+        painter.drawText(avatar, Qt::AlignCenter, m_letter);
+        const QRectF chevron(rect.right() - 12 - kChevron, rect.center().y() - kChevron / 2.0, kChevron, kChevron);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(mvIconFont(14));
+        painter.setPen(settingsInk(palette, SettingsInk::faint));
+        painter.drawText(chevron, Qt::AlignCenter, kPeopleChevronGlyph.text());
+        painter.restore();
     }
 
 private:
@@ -538,14 +554,13 @@ void CrmPeopleList::sync() {
                 if (!row) {
                     const QString subtitle = crmJoin({contact.role.value_or(QString()), contact.company.value_or(QString())});
                     const QString id = contact.id;
-                    row = new CrmRow(crmLabel(contact.name, MvText::body(QColor(), 500), SettingsInk::text, 1),
-                                     subtitle.isEmpty() ? nullptr
-                                                        : crmLabel(subtitle, MvText::small(QColor()), SettingsInk::secondary, 1),
-                                     new PeopleAvatar(contact.name), new SettingsGlyph(kPeopleChevronGlyph, 14, SettingsInk::faint),
-                                     [held, id] {
-                                         if (held)
-                                             held->_push(CrmPersonDetail{id});
-                                     });
+                    row = new PeopleRow(contact.name, crmLabel(contact.name, MvText::body(QColor(), 500), SettingsInk::text, 1),
+                                        subtitle.isEmpty() ? nullptr
+                                                           : crmLabel(subtitle, MvText::small(QColor()), SettingsInk::secondary, 1),
+                                        [held, id] {
+                                            if (held)
+                                                held->_push(CrmPersonDetail{id});
+                                        });
                     row->setObjectName(QStringLiteral("crm-person-") + id);
                     row->setProperty("crmSignature", signature);
                     row->setProperty("crmId", id);
@@ -569,8 +584,8 @@ void CrmPeopleList::_filter() {
     const QString query = screen ? screen->query() : QString();
     CrmRow *last = nullptr;
     int shown = 0;
-    // One layout pass for the whole keystroke, not one per row shown or hidden.
-    m_surface->setUpdatesEnabled(false);
+    // Hidden rows only mark their place for repainting; turning the list's updates off and on would
+    // walk every row and its children twice and repaint each shown one on its own.
     if (screen && screen->contacts()) {
         for (const CrmContact &contact : *screen->contacts()) {
             CrmRow *row = m_byId.value(contact.id);
@@ -587,7 +602,6 @@ void CrmPeopleList::_filter() {
     }
     if (last)
         last->setDivider(false);
-    m_surface->setUpdatesEnabled(true);
     m_surface->setVisible(shown > 0);
     // The one state shown in place of the rows, made again only when it changes.
     QString key;
