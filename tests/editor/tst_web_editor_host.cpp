@@ -306,7 +306,8 @@ private slots:
         report(false, 1600, 1640);
         QCOMPARE(bar->value(), 0);
         report(true, 1600, 1640);
-        QCOMPARE(rig.host->caretBand(), std::optional<QPair<double, double>>(qMakePair(1600.0, 1640.0)));
+        const std::optional<QPair<double, double>> band = qMakePair(1600.0, 1640.0);
+        QCOMPARE(rig.host->caretBand(), band);
         const int bottomInView = rig.host->mapTo(scroll->viewport(), QPoint(0, 820 + 28)).y();
         QCOMPARE(bottomInView, scroll->viewport()->height());
         // The same band again moves nothing; a band above the view brings its top in with room.
