@@ -275,6 +275,11 @@ private slots:
                                  zengine::AppLifecycleState::Paused, zengine::AppLifecycleState::Detached}) {
             rig.host->didChangeAppLifecycleState(state);
             QCOMPARE(rig.flushesAsked(), ++asked);
+            // While the page has not answered, the states that follow do not ask it again.
+            rig.host->didChangeAppLifecycleState(zengine::AppLifecycleState::Hidden);
+            QCOMPARE(rig.flushesAsked(), asked);
+            // A silent page ends the wait after 8 s.
+            rig.env.advanceMs(ZidurezEditorHost::kFlushWaitMs + 100);
         }
     }
 
@@ -302,9 +307,11 @@ private slots:
                         {QStringLiteral("caretBottom"), bottom}});
             rig.env.advanceMs(200);
         };
-        // Page pixels are twice the host's: the band 1600..1640 sits at 800..820 in the host.
-        report(false, 1600, 1640);
+        // An unfocused page reports no caret, and nothing scrolls.
+        report(false, QVariant(), QVariant());
         QCOMPARE(bar->value(), 0);
+        QVERIFY(!rig.host->caretBand());
+        // Page pixels are twice the host's: the band 1600..1640 sits at 800..820 in the host.
         report(true, 1600, 1640);
         const std::optional<QPair<double, double>> band = qMakePair(1600.0, 1640.0);
         QCOMPARE(rig.host->caretBand(), band);

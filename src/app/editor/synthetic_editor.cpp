@@ -333,8 +333,12 @@ public:
         if (surface) surface->runJavaScript(script, {});
     }
 
+    // Flushes now waiting for the page's answer.
+    int waiting = 0;
+
     QCoro::Task<> flushPage(Clock &clock) {
         if (!bridge || !bridge->ready() || crashed) co_return;
+        ++waiting;
         run(QStringLiteral("window.zidurezFlush && window.zidurezFlush(%1)").arg(jsonString(bridge->session())));
         // The engine cannot await the page's promise: the page says it is through with a call.
         QPointer<EditorPageLink> self(this);
@@ -342,6 +346,7 @@ public:
             if (self) emit self->flushed();
         });
         co_await qCoro(this, &EditorPageLink::flushed);
+        if (self) --self->waiting;
     }
 
     // The host went away: hand over what the page holds, then report clean and go.
@@ -663,6 +668,9 @@ void ZidurezEditorHost::observeEngine() {
 
 void ZidurezEditorHost::didChangeAppLifecycleState(zengine::AppLifecycleState state) {
     if (state == zengine::AppLifecycleState::Resumed) return;
+    // One answer of the page serves the states that follow each other as the application leaves
+    // (inactive, hidden, paused): the page is not asked again while a flush waits for it.
+    if (m_link && m_link->waiting > 0) return;
     // The session bounds the wait; the page's answer or its silence ends it.
     detach(flush());
 }
