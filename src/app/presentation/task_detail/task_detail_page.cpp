@@ -142,7 +142,12 @@ QWidget *menuFace(PropValue **value, const QString &tooltip, std::function<void(
 }
 
 PropValue *faceValue(MvMenuButton *button) {
-    return button && button->trigger() ? button->trigger()->findChild<PropValue *>() : nullptr;
+    if (!button || !button->trigger()) return nullptr;
+    // PropValue has no meta-object of its own, so findChild<PropValue *> would take the first
+    // widget of any kind (the face's row): look for the value itself.
+    for (QWidget *child : button->trigger()->findChildren<QWidget *>())
+        if (auto *value = dynamic_cast<PropValue *>(child)) return value;
+    return nullptr;
 }
 
 } // namespace
