@@ -144,6 +144,31 @@ private slots:
         QVERIFY(page->changes.isEmpty());
     }
 
+    void documentsPastTheLimit() {
+        // A stored text past what a change may carry opens read-only: it could never be saved.
+        {
+            auto page = openPage(QStringLiteral("<p>%1</p>").arg(QString(1000001, u'a')));
+            if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+            QCOMPARE(page->editable, std::optional<bool>(false));
+            QCOMPARE(page->host->statusText(), QStringLiteral("Read-only: [content:too-large]"));
+        }
+        // Just under it, an edit that would pass it is taken back and said so; nothing over the limit
+        // reaches the session.
+        auto page = openPage(QStringLiteral("<p>%1</p>").arg(QString(1000000 - 20, u'a')));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QCOMPARE(page->editable, std::optional<bool>(true));
+        page->host->runPageScriptForTest(QStringLiteral(
+            "(function(){var s=document.querySelector('.ProseMirror');s.editor.commands.insertContentAt(1,'%1');})()")
+                                             .arg(QString(40, u'b')));
+        QTRY_COMPARE_WITH_TIMEOUT(page->host->statusText(),
+                                  QStringLiteral("The copied content has unsupported elements and stays on the clipboard."), 20000);
+        QTest::qWait(500);
+        for (const QString &change : std::as_const(page->changes)) QVERIFY(!change.contains(u'b'));
+        const QString text = page->host->evaluateForTest(
+            QStringLiteral("document.querySelector('.ProseMirror').editor.getHTML()")).toString();
+        QVERIFY(!text.contains(u'b'));
+    }
+
     void disposalHandsTypingOverFirst() {
         auto page = openPage(QStringLiteral("<p>start</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");

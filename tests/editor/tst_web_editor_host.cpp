@@ -219,6 +219,34 @@ private slots:
         QCOMPARE(rig.dirty, (QList<bool>{true, false}));
     }
 
+    void loadErrorAndCrashAfterTyping() {
+        {
+            // A load error after the page reported typing: clean only once the page had its chance
+            // to hand it over.
+            HostRig rig;
+            rig.ready();
+            QVERIFY(rig.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+            const int asked = rig.flushesAsked();
+            rig.host->onLoadError();
+            QCOMPARE(rig.host->statusText(), QStringLiteral("Couldn't load the demo editor."));
+            QCOMPARE(rig.flushesAsked(), asked + 1);
+            rig.env.advanceMs(7000);
+            QCOMPARE(rig.dirty, QList<bool>{true});
+            rig.env.advanceMs(1100);
+            QCOMPARE(rig.dirty, (QList<bool>{true, false}));
+        }
+        // A crashed page cannot hand anything over: it says so, and the session is not kept waiting.
+        HostRig rig;
+        rig.ready();
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+        rig.host->onCrashed();
+        QCOMPARE(rig.host->statusText(),
+                 QStringLiteral("The editor page stopped working; typing not yet handed over is lost."));
+        rig.host.reset();
+        rig.env.advanceMs(1);
+        QCOMPARE(rig.dirty, (QList<bool>{true, false}));
+    }
+
     void flowLayoutHeights() {
         auto *cover = new QWidget();
         cover->setMinimumHeight(90);

@@ -349,15 +349,16 @@ public:
         if (self) --self->waiting;
     }
 
-    // The host went away: hand over what the page holds, then report clean and go.
-    static QCoro::Task<> drainThenDelete(EditorPageLink *link, Clock &clock) {
+    // Hands over what the page holds, then reports clean; `thenGo` when the host went away and the
+    // link goes too.
+    static QCoro::Task<> handOverThenClean(EditorPageLink *link, Clock &clock, bool thenGo) {
         QPointer<EditorPageLink> self(link);
         if (link->dirty && link->bridge && link->bridge->ready() && !link->crashed) {
             co_await link->flushPage(clock);
             if (!self) co_return;
         }
         link->setDirty(false);
-        link->deleteLater();
+        if (thenGo) link->deleteLater();
     }
 
     QVariantMap handle(bool mainFrame, const QString &origin, const QString &url, const QVariantList &args);
@@ -464,7 +465,7 @@ ZidurezEditorHost::~ZidurezEditorHost() {
     link->host = nullptr;
     // The page belongs to the link, which keeps it until it handed its typing over.
     if (link->surface) link->surface->releaseView();
-    detach(EditorPageLink::drainThenDelete(link, NativeEditorShared::of(this).clock()));
+    detach(EditorPageLink::handOverThenClean(link, NativeEditorShared::of(this).clock(), true));
 }
 
 SyntheticEditorBridge *ZidurezEditorHost::bridge() const { return m_link ? m_link->bridge.get() : nullptr; }
@@ -770,8 +771,10 @@ void ZidurezEditorHost::onInitResult(const std::optional<QString> &result) {
 
 void ZidurezEditorHost::onLoadError() {
     ++m_loadCount;
-    if (m_link) m_link->setDirty(false);
     setStatus(EditorStatus::loadFailed);
+    // A page that reported typing may still hold it: the session reads clean once it was handed
+    // over, or once the page stayed silent for the flush's wait.
+    if (m_link) detach(EditorPageLink::handOverThenClean(m_link, NativeEditorShared::of(this).clock(), false));
 }
 
 void ZidurezEditorHost::onCrashed() {
