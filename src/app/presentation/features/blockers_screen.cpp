@@ -145,10 +145,26 @@ private:
 
 // ---- section card --------------------------------------------------------------------------------
 
+// The rows of a card. Every change of a row (or of the list) passes through invalidate(): the
+// generation tells the card's body that the heights it measured are gone.
+class BlockerCardRows : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void invalidate() override {
+        ++m_generation;
+        QVBoxLayout::invalidate();
+    }
+    quint64 generation() const { return m_generation; }
+
+private:
+    quint64 m_generation = 0;
+};
+
 // The body of a card, shown from the top down to a share of its height while it opens or closes.
 class BlockerCardBody : public QWidget {
 public:
-    BlockerCardBody(QWidget *inner, QWidget *parent) : QWidget(parent), m_inner(inner) {
+    BlockerCardBody(QWidget *inner, BlockerCardRows *rows, QWidget *parent)
+        : QWidget(parent), m_inner(inner), m_rows(rows) {
         inner->setParent(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -168,10 +184,26 @@ protected:
     void resizeEvent(QResizeEvent *) override { m_inner->setGeometry(0, 0, width(), innerHeight(width())); }
 
 private:
+    // The page asks every card's height at more than one width on each pass (with and without the
+    // scroll bar, whole and less the margins); the rows' layout keeps only the last width. The
+    // heights of a few widths are kept until a row changes, so that one changed card does not
+    // measure the rows of all the others again.
     int innerHeight(int width) const {
-        return m_inner->hasHeightForWidth() ? m_inner->heightForWidth(width) : m_inner->sizeHint().height();
+        if (m_measuredAt != m_rows->generation()) {
+            m_measuredAt = m_rows->generation();
+            m_heights.clear();
+        }
+        for (const auto &[w, h] : m_heights)
+            if (w == width) return h;
+        const int h = m_inner->hasHeightForWidth() ? m_inner->heightForWidth(width) : m_inner->sizeHint().height();
+        if (m_heights.size() >= 4) m_heights.removeFirst();
+        m_heights.append({width, h});
+        return h;
     }
     QWidget *m_inner;
+    BlockerCardRows *m_rows;
+    mutable quint64 m_measuredAt = 0;
+    mutable QList<QPair<int, int>> m_heights;
     double m_reveal = 1;
 };
 
@@ -259,10 +291,10 @@ public:
         column->addWidget(m_header);
         m_inner = new QWidget;
         m_inner->setObjectName(QStringLiteral("blocker-section-body-") + id);
-        m_rows = new QVBoxLayout(m_inner);
+        m_rows = new BlockerCardRows(m_inner);
         m_rows->setContentsMargins(0, 0, 0, 0);
         m_rows->setSpacing(0);
-        m_body = new BlockerCardBody(m_inner, this);
+        m_body = new BlockerCardBody(m_inner, m_rows, this);
         column->addWidget(m_body);
         m_open.onStep = [this] {
             m_body->setReveal(m_open.value());
@@ -277,8 +309,11 @@ public:
         if (section.group) dot = hexColorOrNone(section.group->color());
         const int count = int(section.tasks.size());
         const QString countLabel = count == 1 ? QCoreApplication::translate("BlockersScreen", "1 task") : QCoreApplication::translate("BlockersScreen", "%1 tasks").arg(count);
-        m_header->setSemanticsLabel(section.title + QStringLiteral(", ") + countLabel);
-        m_header->setAccessibleDescription(m_expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+        // Each accessible text set raises an accessibility event, even an unchanged one.
+        const QString label = section.title + QStringLiteral(", ") + countLabel;
+        if (m_header->accessibleName() != label) m_header->setSemanticsLabel(label);
+        const QString state = m_expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+        if (m_header->accessibleDescription() != state) m_header->setAccessibleDescription(state);
         if (searching) {
             m_header->setOnTap({});
         } else {
@@ -358,7 +393,7 @@ private:
     BlockerCardHeader *m_header = nullptr;
     BlockerCardBody *m_body = nullptr;
     QWidget *m_inner = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    BlockerCardRows *m_rows = nullptr;
     QList<QWidget *> m_tiles;
     MvValueAnim m_open;
     bool m_expanded = true;
