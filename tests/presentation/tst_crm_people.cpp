@@ -926,6 +926,22 @@ void TestCrmPeople::filterKeystrokeCost() {
     QCOMPARE(list->rowsMade(), made);
     QVERIFY(rig.find<CrmRow>(QStringLiteral("crm-person-p12")));
     QVERIFY(!rig.find<CrmRow>(QStringLiteral("crm-person-p13")));
+    // Clearing the filter brings every row back, in order, laid out, with only the last undivided.
+    field->lineEdit()->setText(QString());
+    rig.settle();
+    QCOMPARE(list->rowsMade(), made);
+    int shownRows = 0;
+    int previousTop = -1;
+    for (int i = 0; i < 500; ++i) {
+        auto *row = rig.find<CrmRow>(QStringLiteral("crm-person-p%1").arg(i));
+        QVERIFY2(row, qPrintable(QString::number(i)));
+        QVERIFY(row->y() > previousTop);
+        QVERIFY(row->height() > 0);
+        QCOMPARE(row->divider(), i < 499);
+        previousTop = row->y();
+        ++shownRows;
+    }
+    QCOMPARE(shownRows, 500);
 }
 
 void TestCrmPeople::gallery_data() { addGalleryRows(); }

@@ -1,5 +1,7 @@
 #include "app/presentation/features/crm_people_screen.h"
 
+#include <algorithm>
+
 #include "app/core/detach.h"
 #include "app/features/crm_repository.h"
 #include "app/presentation/features/crm_circles.h"
@@ -584,15 +586,19 @@ void CrmPeopleList::_filter() {
     const QString query = screen ? screen->query() : QString();
     CrmRow *last = nullptr;
     int shown = 0;
-    // Hidden rows only mark their place for repainting; turning the list's updates off and on would
-    // walk every row and its children twice and repaint each shown one on its own.
+    // Hiding a row only marks the list's layout for later; showing one lays the whole visible list out
+    // at once, so a keystroke that brings back hundreds of rows would lay it out hundreds of times.
+    // Such a keystroke changes the rows while the list is hidden and shows it once.
+    QWidget *list = m_rows->parentWidget();
+    QList<QPair<CrmRow *, bool>> changes;
     if (screen && screen->contacts()) {
         for (const CrmContact &contact : *screen->contacts()) {
             CrmRow *row = m_byId.value(contact.id);
             if (!row)
                 continue;
             const bool passes = crmContactMatches(contact, query);
-            row->setVisible(passes);
+            if (passes != row->isVisibleTo(list))
+                changes.append({row, passes});
             if (passes) {
                 row->setDivider(true);
                 last = row;
@@ -600,6 +606,14 @@ void CrmPeopleList::_filter() {
             }
         }
     }
+    const bool batched =
+        list->isVisible() && std::count_if(changes.cbegin(), changes.cend(), [](const auto &change) { return change.second; }) > 1;
+    if (batched)
+        list->hide();
+    for (const auto &[row, passes] : std::as_const(changes))
+        row->setVisible(passes);
+    if (batched)
+        list->show();
     if (last)
         last->setDivider(false);
     m_surface->setVisible(shown > 0);
