@@ -8,6 +8,8 @@
 
 #include "../ui/ui_test_env.h"
 #include "app/core/detach.h"
+#include "app/core/fake_clock.h"
+#include "app/data/workspace_codec.h"
 #include "app/core/shared_completion.h"
 #include "app/editor/editor_conflict_dialog.h"
 #include "app/editor/editor_session.h"
@@ -15,6 +17,7 @@
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
 #include "app/presentation/features/document_reader.h"
+#include "app/taskwindow/task_window_mirror.h"
 #include "support/gallery_output.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
@@ -312,6 +315,114 @@ private slots:
         QTRY_VERIFY(!route || route->isPopped());
         QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
         QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>typed</p>"));
+    }
+
+    // While the editor may not be shown (the right to edit is being confirmed again) but still
+    // holds typing it has not handed over, it stays mounted read-only until its flush is through,
+    // then gives way; what it held is recorded once the right is back.
+    void heldTypingKeepsTheHostUntilFlushed() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor() && editor->host());
+        FakeResponse slow = ok(Json::object());
+        slow.headDelayMs = 60000;
+        rig.content.server.setDefaultHandler([slow](const RecordedRequest &) { return slow; });
+        QPointer<EditorSession> session = editor->session();
+        QPointer<NativeEditorHost> host = editor->host();
+        SharedCompletion<void> handedOver;
+        session->markHostDirty(true);
+        session->attachHostFlush([session, handedOver]() -> QCoro::Task<> {
+            SharedCompletion<void> wait = handedOver;
+            co_await wait;
+            if (session) {
+                session->capture(QStringLiteral("<p>held</p>"));
+                session->markHostDirty(false);
+            }
+        });
+        rig.c().m_realtime.accessChangePending = true;
+        emit rig.c().changed();
+        rig.ui.settle();
+        QVERIFY(!editor->showsEditor());
+        QVERIFY(host && editor->host() == host);
+        QVERIFY(!host->isEnabled());
+        handedOver.complete();
+        // Handed over, the typing cannot be recorded without the right: the flush gives up at its limit.
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->host(), EditorSession::kFlushLimitMs + 4000);
+        QCOMPARE(session->currentHtml(), QStringLiteral("<p>held</p>"));
+        rig.c().m_realtime.accessChangePending = false;
+        emit rig.c().changed();
+        QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
+        QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>held</p>"));
+    }
+
+    // A task window has no write queue of its own: its content editor says so instead of editing.
+    void taskWindowHasNoContentEditing() {
+        UiTestEnv ui{QSize(600, 400)};
+        ui.showRoot();
+        FakeClock clock;
+        TaskWindowMirror::Parts parts;
+        parts.taskId = QStringLiteral("t1");
+        parts.windowId = QStringLiteral("1");
+        parts.clock = &clock;
+        TaskWindowMirror mirror(std::move(parts));
+        Workspace::Fields fields;
+        fields.tasks = {TaskItem::fromJson(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
+                                                {"content", "<p>body</p>"}})};
+        mirror.applySnapshot(Json{{"epoch", 1},
+                                  {"user", Json{{"id", "u1"}, {"name", "Ana"}}},
+                                  {"caps", Json{{"edit", true}}},
+                                  {"workspace", encodeWorkspace(Workspace(std::move(fields)))}});
+        ResourceEditor::Options options;
+        options.controller = &mirror;
+        options.documentId = QStringLiteral("t1");
+        TaskContentEditor editor(options, ui.root.get());
+        editor.show();
+        ui.settle();
+        QVERIFY(!editor.showsEditor());
+        QCOMPARE(editor.fallbackText(), QStringLiteral("Content editing isn't available here."));
+        QVERIFY(editor.findChild<QLabel *>(QStringLiteral("editor-fallback")));
+    }
+
+    // A document created here is read under its temporary id; once the server confirms it, the
+    // reader builds its editor again under the server's id and typing goes there.
+    void readerFollowsAConfirmedTemporaryId() {
+        EditorsRig rig;
+        rig.content.grant({QStringLiteral("tmp_d1"), QStringLiteral("d1")});
+        Json pending = editorsDocumentJson(QStringLiteral("<p>x</p>"), 0);
+        pending["id"] = "tmp_d1";
+        rig.content.setDocuments({TaskDocument::fromJson(pending)});
+        DocumentReader reader(rig.c().documents().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
+        reader.resize(rig.ui.root->size());
+        reader.show();
+        QTRY_VERIFY(reader.editor() && reader.editor()->showsEditor());
+        QCOMPARE(reader.editor()->objectName(), QStringLiteral("document-content-tmp_d1"));
+        rig.c().m_creates.tmpIds.insert(QStringLiteral("tmp_d1"), QStringLiteral("d1"));
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 1))});
+        emit rig.c().changed();
+        rig.ui.settle();
+        QCOMPARE(reader.liveId(), QStringLiteral("d1"));
+        QTRY_VERIFY(reader.editor() && reader.editor()->showsEditor());
+        QCOMPARE(reader.editor()->objectName(), QStringLiteral("document-content-d1"));
+        QCOMPARE(reader.editor()->session()->resourceId(), QStringLiteral("d1"));
+        rig.content.server.setDefaultHandler([](const RecordedRequest &) { return ok(Json::object()); });
+        reader.editor()->session()->capture(QStringLiteral("<p>after</p>"));
+        QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
+        QCOMPARE(rig.lastBody("/api/documents/d1").value("expectedContentRevision", qint64(-1)), qint64(1));
+    }
+
+    // The web editor in the reader takes 0.6 of the window's height, within 320..680.
+    void readerWebEditorHeight_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("height");
+        QTest::newRow("short window") << 400 << 320;
+        QTest::newRow("between") << 1000 << 600;
+        QTest::newRow("tall window") << 2000 << 680;
+    }
+    void readerWebEditorHeight() {
+        QFETCH(int, window);
+        QFETCH(int, height);
+        QCOMPARE(DocumentReader::inlineWebEditorHeight(window), height);
     }
 
     // "Use server version" drops every queued write of the task, so the dialog names them.

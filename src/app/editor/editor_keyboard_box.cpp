@@ -51,6 +51,12 @@ double EditorKeyboardBox::currentHeight() const {
     return heightFor(m_height, m_keyboard, windowHeight, top, viewport);
 }
 
+void EditorKeyboardBox::setHeight(double height) {
+    if (m_height == height) return;
+    m_height = height;
+    setFixedHeight(int(currentHeight()));
+}
+
 QSize EditorKeyboardBox::sizeHint() const { return QSize(QWidget::sizeHint().width(), int(currentHeight())); }
 
 bool EditorKeyboardBox::event(QEvent *event) {

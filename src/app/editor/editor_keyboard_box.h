@@ -30,6 +30,8 @@ public:
     static double heightFor(double height, double keyboard, double windowHeight, double topInset,
                             std::optional<double> viewport);
     double currentHeight() const;
+    // The height without a keyboard changes with the window the box is shown in.
+    void setHeight(double height);
     QWidget *child() const { return m_child; }
 
     QSize sizeHint() const override;

@@ -5,6 +5,7 @@
 
 #include "app/core/detach.h"
 #include "app/editor/editor_chrome.h"
+#include "app/editor/editor_keyboard_box.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native_content_view.h"
@@ -39,6 +40,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -112,6 +115,10 @@ bool DocumentReader::canEditMeta() const {
     const QString id = liveId();
     return m_controller->canEditDocument(id) && m_controller->canMutateEntityMetadata() &&
            !m_controller->isCreatePending(id);
+}
+
+int DocumentReader::inlineWebEditorHeight(int windowHeight) {
+    return std::clamp(int(windowHeight * 0.6), 320, 680);
 }
 
 QSize DocumentReader::sizeHint() const {
@@ -621,11 +628,13 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
         m_nativeRead = nullptr;
         m_readView = nullptr;
         m_editor = nullptr;
+        m_editorBox = nullptr;
         if (inlineEditing) {
             ResourceEditor::Options options;
             options.controller = m_controller;
             options.documentId = id;
-            options.shrinkWrap = true;
+            // The native editor grows with its content; the web page fills a box of its own.
+            options.shrinkWrap = native;
             options.focusRequests = m_focusRequest;
             options.reloadGeneration = m_restoreCount;
             options.onOpenReference = opener;
@@ -636,7 +645,13 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
-            m_contentLayout->addWidget(m_editor);
+            if (native) {
+                m_contentLayout->addWidget(m_editor);
+            } else {
+                m_editorBox = new EditorKeyboardBox(inlineWebEditorHeight(window()->height()), m_editor, m_contentBox);
+                m_editorBox->setObjectName(QStringLiteral("document-inline-editor"));
+                m_contentLayout->addWidget(m_editorBox);
+            }
         } else if (native) {
             m_nativeRead = new NativeContentView(document.content(), m_controller, opener, NativeContentMode::flow, {},
                                                  m_contentBox);
@@ -722,6 +737,7 @@ QCoro::Task<> DocumentReader::openHistory() {
 void DocumentReader::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (liveDocument()) placeMoreMenu();
+    if (m_editorBox) m_editorBox->setHeight(inlineWebEditorHeight(window()->height()));
 }
 
 void DocumentReader::paintEvent(QPaintEvent *) {

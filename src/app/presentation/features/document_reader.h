@@ -20,6 +20,7 @@ namespace zidurez {
 class BackReferencesSection;
 class ZidurezRichContent;
 class DocumentOrganizationField;
+class EditorKeyboardBox;
 class EditorToolbarSlot;
 struct EntityTabGuard;
 class InlineAutosaveField;
@@ -54,6 +55,8 @@ public:
     };
 
     static constexpr int kMoreMenuMinWidth = 480;
+    // The web editor shown in place gets a share of the window's height, within bounds.
+    static int inlineWebEditorHeight(int windowHeight);
 
     DocumentReader(TaskDocument document, ZidurezController *controller, Options options, QWidget *parent = nullptr);
     ~DocumentReader() override;
@@ -150,6 +153,8 @@ private:
     NativeContentView *m_nativeRead = nullptr;
     ZidurezRichContent *m_readView = nullptr;
     ResourceEditor *m_editor = nullptr;
+    // Holds the web form of the inline editor (none for the native form).
+    QPointer<EditorKeyboardBox> m_editorBox;
     EditorToolbarSlot *m_toolbarSlot = nullptr;
     MvObservable *m_focusRequest = nullptr;
 };
