@@ -7,6 +7,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "support/finish_task.h"
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
@@ -18,25 +19,10 @@
 #include <optional>
 
 using namespace zidurez;
+using zidurez::bench::finish;
 
 namespace {
 
-template <typename T>
-QCoro::Task<> benchKeep(QCoro::Task<T> task, std::optional<T> *out) {
-    out->emplace(co_await std::move(task));
-}
-QCoro::Task<> benchKeepDone(QCoro::Task<> task) { co_await std::move(task); }
-void benchFinish(QCoro::Task<> task) {
-    QCoro::Task<> run = benchKeepDone(std::move(task));
-    while (!run.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-template <typename T>
-T benchFinish(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::Task<> run = benchKeep(std::move(task), &out);
-    while (!run.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return std::move(*out);
-}
 
 // Replaces the controller's lists as a full load would.
 struct CalendarPeek : ZidurezController {
@@ -55,8 +41,8 @@ struct CalendarBench {
         AppContext::Options options;
         options.prefsRoot = prefs.path();
         context = std::make_unique<AppContext>(nullptr, options);
-        context->setController(benchFinish(createZidurezController(context.get(), StartupOptions{})), true);
-        benchFinish(controller().login(QString(), QString()));
+        context->setController(finish(createZidurezController(context.get(), StartupOptions{})), true);
+        finish(controller().login(QString(), QString()));
         context->environment().install(window.get());
         window->resize(1300, 1000);
         window->show();

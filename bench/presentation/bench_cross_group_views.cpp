@@ -10,6 +10,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "support/finish_task.h"
 #include "support/offscreen_main.h"
 #include "support/ratio_reporter.h"
 
@@ -24,6 +25,7 @@
 #include <optional>
 
 using namespace zidurez;
+using zidurez::bench::finish;
 
 namespace {
 
@@ -32,25 +34,6 @@ constexpr int kBlocked = 400;
 constexpr int kCompleted = 3000;
 constexpr int kGroups = 20;
 
-template <typename T>
-QCoro::Task<> benchKeep(QCoro::Task<T> task, std::optional<T> *out) {
-    out->emplace(co_await std::move(task));
-}
-
-QCoro::Task<> benchKeepDone(QCoro::Task<> task) { co_await std::move(task); }
-
-void benchFinish(QCoro::Task<> task) {
-    QCoro::Task<> run = benchKeepDone(std::move(task));
-    while (!run.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <typename T>
-T benchFinish(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QCoro::Task<> run = benchKeep(std::move(task), &out);
-    while (!run.isReady()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return std::move(*out);
-}
 
 // Replaces the controller's lists as a full load would.
 struct WorkspacePeek : ZidurezController {
@@ -87,9 +70,9 @@ struct ViewsBench {
         AppContext::Options options;
         options.prefsRoot = prefs.path();
         context = std::make_unique<AppContext>(nullptr, options);
-        context->setController(benchFinish(createZidurezController(context.get(), StartupOptions{})), true);
+        context->setController(finish(createZidurezController(context.get(), StartupOptions{})), true);
         ZidurezController &controller = *context->controller();
-        benchFinish(controller.login(QString(), QString()));
+        finish(controller.login(QString(), QString()));
         const QString user = controller.user()->id();
         std::vector<TaskGroup> groups;
         for (int g = 0; g < kGroups; ++g)
