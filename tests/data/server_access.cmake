@@ -1,5 +1,5 @@
 zid_test(tst_server_request SOURCES tst_server_request.cpp SUPPORT)
 zid_test(tst_server_realtime SOURCES tst_server_realtime.cpp SUPPORT)
 zid_test(tst_server_workspace SOURCES tst_server_workspace.cpp SUPPORT)
-zid_test(tst_server_signin SOURCES tst_server_signin.cpp ../support/scripted_web_authenticator.h SUPPORT)
+zid_test(tst_server_signin SOURCES tst_server_signin.cpp SUPPORT)
 zid_test(tst_server_session SOURCES tst_server_session.cpp SUPPORT)
