@@ -4,6 +4,7 @@
 // The page's messages are handed in as the relay would hand them over.
 
 #include "../ui/ui_test_env.h"
+#include "web_page_messages.h"
 #include "app/editor/editor_cover_layer.h"
 #include "app/editor/synthetic_editor.h"
 #include "app/ui/zidurez_palette.h"
@@ -20,8 +21,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPageUrl = QStringLiteral("zidurez-editor://page.invalid/");
-const QString kPageOrigin = QStringLiteral("zidurez-editor://page.invalid");
+const QString kPageUrl = WebPageMessages::pageUrl();
+const QString kPageOrigin = WebPageMessages::pageOrigin();
 
 struct HostRig {
     UiTestEnv env{QSize(800, 600)};
@@ -29,7 +30,7 @@ struct HostRig {
     QList<bool> dirty;
     std::optional<bool> readyEditable;
     std::unique_ptr<ZidurezEditorHost> host;
-    qint64 sequence = 0;
+    WebPageMessages page;
 
     explicit HostRig(bool flow = false, QWidget *cover = nullptr) {
         ZidurezEditorHost::Options options;
@@ -44,34 +45,18 @@ struct HostRig {
         options.onDirty = [this](bool value) { dirty << value; };
         options.onReady = [this](bool editable, const QStringList &) { readyEditable = editable; };
         host = std::make_unique<ZidurezEditorHost>(std::move(options), env.root.get());
+        page = {host.get(), 2, QStringLiteral("doc-1"), 5};
     }
     ~HostRig() {
         host.reset();
         env.advanceMs(9000);
     }
-    bool send(const QString &body) {
-        QVariantMap message = QJsonDocument::fromJson(body.toUtf8()).toVariant().toMap();
-        message.insert(QStringLiteral("version"), 1);
-        message.insert(QStringLiteral("session"), host->session());
-        message.insert(QStringLiteral("revision"), 2);
-        message.insert(QStringLiteral("resourceId"), QStringLiteral("doc-1"));
-        message.insert(QStringLiteral("epoch"), 5);
-        message.insert(QStringLiteral("sequence"), sequence + 1);
-        const bool accepted =
-            host->handleEditorCall(true, kPageOrigin, kPageUrl, {message}).value(QStringLiteral("accepted")).toBool();
-        if (accepted) ++sequence;
-        return accepted;
-    }
+    bool send(const QString &body) { return page.send(body); }
     int flushesAsked() const {
         return int(host->scriptsForTest().filter(QStringLiteral("zidurezFlush")).size());
     }
     void layout(const QVariantMap &report) { host->handleLayoutCall(true, kPageOrigin, {report}); }
-    void ready(bool editable = true) {
-        host->onLoadStopped(QUrl(kPageUrl));
-        host->onInitResult(QStringLiteral("{\"ok\":true}"));
-        QVERIFY(send(editable ? QStringLiteral(R"({"type":"ready","editable":true,"issues":[]})")
-                              : QStringLiteral(R"({"type":"ready","editable":false,"issues":["a","b"]})")));
-    }
+    void ready(bool editable = true) { QVERIFY(page.ready(editable)); }
 };
 
 } // namespace

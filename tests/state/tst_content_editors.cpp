@@ -1,11 +1,14 @@
 // The content editors over the controller, its encrypted store in a temporary folder and the fake
 // server: a typed draft becomes a PUT with the session's revision; a stale write hides the editor
 // and offers the review, whose "Use server version" and "Reapply draft" settle it; a foreign save
-// merged while typing leads to a conflict, not an overwrite; the task editor's expected content;
-// the close guard and the conflict dialog's list of other pending fields.
+// merged while typing leads to a conflict, not an overwrite; the task editor's expected content
+// after a save and a restart; typing held by the native or the web editor through an access
+// change; the close guard, the reader's tab guard and the conflict dialog's list of other pending
+// fields.
 
 #include "content_rig.h"
 
+#include "../editor/web_page_messages.h"
 #include "../ui/ui_test_env.h"
 #include "app/core/detach.h"
 #include "app/core/fake_clock.h"
@@ -16,7 +19,9 @@
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
+#include "app/editor/synthetic_editor.h"
 #include "app/presentation/features/document_reader.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "support/gallery_output.h"
 #include "app/ui/mv_dialog.h"
@@ -33,15 +38,21 @@ struct EditorsRig {
     ContentRig content;
     UiTestEnv ui{QSize(900, 700)};
     NativeEditorFlag *flag = new NativeEditorFlag(nullptr, {}, false);
+    bool web;
 
-    EditorsRig() {
+    // `web`: the native editor is off and the web editor is chosen, its page played by the test.
+    explicit EditorsRig(bool web = false) : web(web) {
         flag->attachTo(&ui.env);
-        waitResult(flag->set(true));
+        waitResult(flag->set(!web));
+        setWebEditorAvailableForTest(web);
         content.activate();
         content.grant({QStringLiteral("d1")}, {}, {QStringLiteral("t1")});
         ui.showRoot();
     }
-    ~EditorsRig() { delete flag; }
+    ~EditorsRig() {
+        setWebEditorAvailableForTest(false);
+        delete flag;
+    }
     ContentController &c() { return *content.controller; }
 
     std::unique_ptr<ResourceEditor> editor(bool task, const QString &id) {
@@ -54,6 +65,11 @@ struct EditorsRig {
         else made = std::make_unique<ResourceEditor>(options, ui.root.get());
         made->show();
         return made;
+    }
+    // The editor's host, native or web.
+    static QWidget *hostOf(const ResourceEditor &editor) {
+        if (editor.host()) return editor.host();
+        return editor.findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"));
     }
     Json lastBody(const QByteArray &path) {
         const QList<RecordedRequest> puts = requestsTo(content.server, "PUT", path);
@@ -162,6 +178,56 @@ private slots:
         QVERIFY(waitResult(rig.c().updateTaskText(QStringLiteral("t1"), Json{{"title", "New"}})));
         rig.ui.settle();
         QVERIFY(editor->showsEditor());
+    }
+
+    // A reload the user accepts starts the task editor again from the stored content, which becomes
+    // the expected value of the next write; a content write the server refuses as stale hides the
+    // editor and offers the review, which names the task's other waiting fields.
+    void taskContentRestartAndConflict() {
+        EditorsRig rig;
+        auto taskWith = [](const char *content) {
+            return SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
+                Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"}, {"content", content},
+                     {"updatedAt", "2026-01-01T00:00:00.000Z"}})});
+        };
+        rig.c().m_data.tasks = taskWith("");
+        auto editor = rig.editor(true, QStringLiteral("t1"));
+        QTRY_VERIFY(editor->showsEditor());
+        rig.content.server.setDefaultHandler([](const RecordedRequest &request) {
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            return ok(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
+                           {"content", body.is_object() ? body.value("content", std::string()) : std::string()},
+                           {"updatedAt", "2026-01-02T00:00:00.000Z"}});
+        });
+        editor->session()->capture(QStringLiteral("<p>a</p>"));
+        QTRY_VERIFY(!rig.lastBody("/api/tasks/t1").is_null());
+        QTRY_VERIFY(rig.c().queue()->operations().empty());
+        QCOMPARE(editor->base(), QStringLiteral("<p>a</p>"));
+
+        rig.c().m_data.tasks = taskWith("<p>b</p>");
+        emit rig.c().changed();
+        const int restarts = editor->restarts();
+        editor->setReloadGeneration(1);
+        QTRY_VERIFY(editor->restarts() > restarts);
+        QCOMPARE(editor->base(), QStringLiteral("<p>b</p>"));
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>b</p>"));
+
+        rig.content.server.enqueueFor("PUT", "/api/tasks/t1", failure(409, QStringLiteral("Changed")));
+        editor->session()->capture(QStringLiteral("<p>c</p>"));
+        QTRY_VERIFY(editor->blocked());
+        QVERIFY(!editor->showsEditor());
+        QVERIFY(editor->conflictOperation());
+        QTRY_VERIFY(editor->statusLines().contains(QStringLiteral("Review server version")));
+
+        // A title typed meanwhile waits with the content: the review names it beside the content.
+        QVERIFY(waitResult(rig.c().updateTaskText(QStringLiteral("t1"), Json{{"title", "New"}})));
+        detach(editor->review(*editor->conflictOperation()));
+        EditorConflictDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.ui.root->findChild<EditorConflictDialog *>()));
+        auto *other = dialog->findChild<QLabel *>(QStringLiteral("conflict-other-fields"));
+        QVERIFY(other);
+        QVERIFY2(other->text().endsWith(QStringLiteral("Title")), qPrintable(other->text()));
     }
 
     // The close guard: a dirty host is flushed and the panel closes; an incompatible draft not yet
@@ -319,41 +385,67 @@ private slots:
 
     // While the editor may not be shown (the right to edit is being confirmed again) but still
     // holds typing it has not handed over, it stays mounted read-only until its flush is through,
-    // then gives way; what it held is recorded once the right is back.
+    // then gives way; what it held is recorded once the right is back. The web page is asked for
+    // its typing and answers with it, as a page does.
+    void heldTypingKeepsTheHostUntilFlushed_data() {
+        QTest::addColumn<bool>("web");
+        QTest::newRow("native editor") << false;
+        QTest::newRow("web editor") << true;
+    }
     void heldTypingKeepsTheHostUntilFlushed() {
-        EditorsRig rig;
+        QFETCH(bool, web);
+        EditorsRig rig(web);
         rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
         auto editor = rig.editor(false, QStringLiteral("d1"));
-        QTRY_VERIFY(editor->showsEditor() && editor->host());
+        QTRY_VERIFY(editor->showsEditor() && EditorsRig::hostOf(*editor));
         FakeResponse slow = ok(Json::object());
         slow.headDelayMs = 60000;
         rig.content.server.setDefaultHandler([slow](const RecordedRequest &) { return slow; });
         QPointer<EditorSession> session = editor->session();
-        QPointer<NativeEditorHost> host = editor->host();
+        QPointer<QWidget> host = EditorsRig::hostOf(*editor);
         SharedCompletion<void> handedOver;
-        session->markHostDirty(true);
-        session->attachHostFlush([session, handedOver]() -> QCoro::Task<> {
-            SharedCompletion<void> wait = handedOver;
-            co_await wait;
-            if (session) {
-                session->capture(QStringLiteral("<p>held</p>"));
-                session->markHostDirty(false);
-            }
-        });
+        WebPageMessages page;
+        if (web) {
+            auto *webHost = qobject_cast<ZidurezEditorHost *>(host.data());
+            QVERIFY(webHost);
+            page = {webHost, session->contentRevision(), QStringLiteral("d1"), session->epoch()};
+            QVERIFY(page.ready());
+            QVERIFY(page.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+            QVERIFY(session->hostDirty());
+        } else {
+            session->markHostDirty(true);
+            session->attachHostFlush([session, handedOver]() -> QCoro::Task<> {
+                SharedCompletion<void> wait = handedOver;
+                co_await wait;
+                if (session) {
+                    session->capture(QStringLiteral("<p>held</p>"));
+                    session->markHostDirty(false);
+                }
+            });
+        }
         rig.c().m_realtime.accessChangePending = true;
         emit rig.c().changed();
         rig.ui.settle();
         QVERIFY(!editor->showsEditor());
-        QVERIFY(host && editor->host() == host);
+        QVERIFY(host && EditorsRig::hostOf(*editor) == host);
         QVERIFY(!host->isEnabled());
-        handedOver.complete();
+        if (web) {
+            QTRY_VERIFY(!page.host->scriptsForTest().filter(QStringLiteral("zidurezFlush")).isEmpty());
+            QVERIFY(page.send(QStringLiteral(R"({"type":"change","html":"<p>held</p>"})")));
+            QVERIFY(page.send(QStringLiteral(R"({"type":"dirty","dirty":false})")));
+            // The page's "through" call is the engine's to relay; without it the host stops waiting.
+            rig.ui.advanceMs(ZidurezEditorHost::kFlushWaitMs + 100);
+        } else {
+            handedOver.complete();
+        }
         // Handed over, the typing cannot be recorded without the right: the flush gives up at its limit.
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->host(), EditorSession::kFlushLimitMs + 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!EditorsRig::hostOf(*editor), EditorSession::kFlushLimitMs + 4000);
         QCOMPARE(session->currentHtml(), QStringLiteral("<p>held</p>"));
         rig.c().m_realtime.accessChangePending = false;
         emit rig.c().changed();
         QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
         QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>held</p>"));
+        QTRY_VERIFY(editor->showsEditor());
     }
 
     // A task window has no write queue of its own: its content editor says so instead of editing.
@@ -423,6 +515,34 @@ private slots:
         QFETCH(int, window);
         QFETCH(int, height);
         QCOMPARE(DocumentReader::inlineWebEditorHeight(window), height);
+    }
+
+    // In a tab, the reader keeps the tab open exactly while its content holds typing not yet
+    // stored on this device; a reader that is gone lets the tab go.
+    void readerTabGuardFollowsUnstoredTyping() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        EntityTabGuard guard;
+        DocumentReader::Options options;
+        options.onClose = [] {};
+        options.tabGuard = &guard;
+        auto reader = std::make_unique<DocumentReader>(rig.c().documents().at(0), rig.content.controller.get(), options,
+                                                       rig.ui.root.get());
+        reader->resize(rig.ui.root->size());
+        reader->show();
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        QVERIFY(guard.canClose());
+        QPointer<EditorSession> session = reader->editor()->session();
+        session->markHostDirty(true);
+        QTRY_VERIFY(reader->contentUnpersisted());
+        QVERIFY(!guard.canClose());
+        session->markHostDirty(false);
+        QTRY_VERIFY(!reader->contentUnpersisted());
+        QVERIFY(guard.canClose());
+        session->markHostDirty(true);
+        QTRY_VERIFY(!guard.canClose());
+        reader.reset();
+        QVERIFY(guard.canClose());
     }
 
     // "Use server version" drops every queued write of the task, so the dialog names them.

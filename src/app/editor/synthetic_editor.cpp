@@ -247,7 +247,8 @@ EditorPage assembleEditorPage(const QString &css, const QString &js, const QStri
 
 namespace {
 EditorWebEngine *g_engine = nullptr;
-}
+bool g_availableForTest = false;
+} // namespace
 
 void prepareWebEditorProcess() {
     if (g_prepared) return;
@@ -270,7 +271,9 @@ void prepareWebEditorProcess() {
     if (!g_engine) debugLine(QStringLiteral("Editor: motor web no disponible"));
 }
 
-bool webEditorPrepared() { return g_engine != nullptr; }
+bool webEditorPrepared() { return g_engine != nullptr || g_availableForTest; }
+
+void setWebEditorAvailableForTest(bool available) { g_availableForTest = available; }
 
 QString ZidurezEditorHost::statusTextOf(EditorStatus status, const QString &detail) {
     switch (status) {

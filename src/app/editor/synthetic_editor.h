@@ -68,6 +68,9 @@ void setEditorBundleForTest(std::optional<QPair<QString, QString>> cssAndJs);
 // then the web editor is not available (tests that do not need it never start the engine).
 void prepareWebEditorProcess();
 bool webEditorPrepared();
+// For tests: screens choose the web editor as if the engine were there; its host then runs without
+// a page, and the test hands it the page's messages.
+void setWebEditorAvailableForTest(bool available);
 
 enum class EditorStatus {
     preparing,
