@@ -1,7 +1,7 @@
 // One keystroke in the People page's filter over 500 contacts, until the layout has settled, against
 // filtering the same contacts and formatting the shown rows' texts in plain code (goal: at most 10).
 // The keystrokes go back and forth between a query that keeps about a fifth of the rows and one that
-// keeps them all, so each one hides or shows some 400 rows; the rows made per keystroke are counted
+// keeps them all, so each one adds or drops some 400 people; the rows made per keystroke are counted
 // (goal: none).
 
 #include "features/crm_vault_rig.h"
@@ -66,7 +66,7 @@ struct PeopleBench {
         list = qobject_cast<CrmPeopleList *>(screen->body());
         for (MvTextField *candidate : window->findChildren<MvTextField *>(QStringLiteral("crm-people-filter")))
             field = candidate;
-        if (!list || !field || list->rowsMade() != kContacts)
+        if (!list || !field || list->shownCount() != kContacts)
             std::fprintf(stderr, "the People page did not list the %d contacts\n", kContacts);
     }
 

@@ -18,6 +18,7 @@
 #include "app/presentation/features/crm_search.h"
 #include "app/presentation/features/settings_sections.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_recycled_list.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_dialog.h"
@@ -27,8 +28,11 @@
 #include "app/ui/zidurez_palette.h"
 #include "support/gallery_output.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zidurez;
@@ -200,6 +204,42 @@ Json peopleMeetingReply(const QStringList &statuses) {
     return meeting;
 }
 
+// One person's row as seen while scrolling: its top in the list, its height and its separator.
+struct PeopleSeen {
+    int top = 0;
+    int height = 0;
+    bool divider = false;
+};
+
+// Scrolls the People list from top to bottom by half a screen at a time and notes every row seen.
+template <typename Rig>
+QHash<int, PeopleSeen> peopleScrollThrough(Rig &rig, CrmPeopleList *list) {
+    QHash<int, PeopleSeen> seen;
+    auto *area = rig.template find<QScrollArea>(QStringLiteral("crm-people-list"));
+    if (!area)
+        return seen;
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(0);
+    for (;;) {
+        rig.settle(1);
+        for (CrmRow *row : list->findChildren<CrmRow *>())
+            if (row->isVisibleTo(rig.window.get()) && row->objectName().startsWith(QStringLiteral("crm-person-p")))
+                seen.insert(row->objectName().mid(12).toInt(),
+                            PeopleSeen{row->mapTo(list->rows(), QPoint(0, 0)).y(), row->height(), row->divider()});
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + std::max(1, area->viewport()->height() / 2));
+    }
+    return seen;
+}
+
+// Makes the window the active one, so that keyboard focus and Tab work offscreen.
+void peopleActivate(QWidget *window) {
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window);
+}
+
 } // namespace
 
 class TestCrmPeople : public QObject {
@@ -225,6 +265,7 @@ private slots:
     void searchHits();
     void refusedIdShowsError();
     void filterKeystrokeCost();
+    void longListScrollFocusAndTap();
     void gallery_data();
     void gallery();
 };
@@ -897,7 +938,8 @@ void TestCrmPeople::filterKeystrokeCost() {
     auto *list = qobject_cast<CrmPeopleList *>(screen->body());
     QVERIFY(list);
     const int made = list->rowsMade();
-    QCOMPARE(made, 500);
+    // Rows for the view only, not one per person.
+    QVERIFY2(made > 0 && made < 40, qPrintable(QString::number(made)));
     auto *field = rig.find<MvTextField>(QStringLiteral("crm-people-filter"));
     QElapsedTimer timer;
     timer.start();
@@ -919,29 +961,109 @@ void TestCrmPeople::filterKeystrokeCost() {
     const double ratio = double(screenNs) / double(plainNs);
     qInfo("filter keystroke over 500 contacts: %.2f ms on screen, %.3f ms in plain code, ratio %.1f (%d rows)",
           screenNs / 1e6, plainNs / 1e6, ratio, kept);
-    // A narrowing keystroke only hides rows.
+    // No keystroke makes a row: the rows of the view are handed to the people now shown.
     QCOMPARE(list->rowsMade(), made);
     field->lineEdit()->setText(QStringLiteral("person 12"));
     rig.settle();
     QCOMPARE(list->rowsMade(), made);
+    QCOMPARE(list->shownCount(), 11);
     QVERIFY(rig.find<CrmRow>(QStringLiteral("crm-person-p12")));
     QVERIFY(!rig.find<CrmRow>(QStringLiteral("crm-person-p13")));
-    // Clearing the filter brings every row back, in order, laid out, with only the last undivided.
+    // Clearing the filter brings every person back, in order, laid out end to end, with only the
+    // last undivided: seen by scrolling through the list, which makes no row either.
     field->lineEdit()->setText(QString());
     rig.settle();
     QCOMPARE(list->rowsMade(), made);
-    int shownRows = 0;
-    int previousTop = -1;
+    const QHash<int, PeopleSeen> seen = peopleScrollThrough(rig, list);
+    QCOMPARE(seen.size(), 500);
     for (int i = 0; i < 500; ++i) {
-        auto *row = rig.find<CrmRow>(QStringLiteral("crm-person-p%1").arg(i));
-        QVERIFY2(row, qPrintable(QString::number(i)));
-        QVERIFY(row->y() > previousTop);
-        QVERIFY(row->height() > 0);
-        QCOMPARE(row->divider(), i < 499);
-        previousTop = row->y();
-        ++shownRows;
+        QVERIFY2(seen.contains(i), qPrintable(QString::number(i)));
+        QVERIFY(seen[i].height > 0);
+        if (i > 0)
+            QCOMPARE(seen[i].top, seen[i - 1].top + seen[i - 1].height);
+        QCOMPARE(seen[i].divider, i < 499);
     }
-    QCOMPARE(shownRows, 500);
+    // A full screen of rows at most, made once: scrolling through again makes none.
+    const int screenful = list->rowsMade();
+    QVERIFY2(screenful < 40, qPrintable(QString::number(screenful)));
+    QCOMPARE(peopleScrollThrough(rig, list).size(), 500);
+    QCOMPARE(list->rowsMade(), screenful);
+}
+
+void TestCrmPeople::longListScrollFocusAndTap() {
+    CrmPeopleRig rig;
+    // People with and without a second line (rows of two heights) and one id listed twice.
+    Json many = Json::array();
+    for (int i = 0; i < 300; ++i)
+        many.push_back(i % 4 == 3 ? peopleContactJson(QStringLiteral("p%1").arg(i), QStringLiteral("Person %1").arg(i))
+                                  : peopleContactJson(QStringLiteral("p%1").arg(i), QStringLiteral("Person %1").arg(i),
+                                                      QStringLiteral("Role %1").arg(i % 7)));
+    many.push_back(peopleContactJson(QStringLiteral("p3"), QStringLiteral("Person 3 again")));
+    rig.route = [&many](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (r.path() == "/api/crm/contacts")
+            return peopleOk(many);
+        return std::nullopt;
+    };
+    PeopleScreen *screen = rig.screen();
+    QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
+    auto *list = qobject_cast<CrmPeopleList *>(screen->body());
+    QVERIFY(list);
+    QCOMPARE(list->shownCount(), 300);
+    auto *area = rig.find<QScrollArea>(QStringLiteral("crm-people-list"));
+    QVERIFY(area);
+    const QHash<int, PeopleSeen> seen = peopleScrollThrough(rig, list);
+    QCOMPARE(seen.size(), 300);
+    QVERIFY(seen[3].height < seen[2].height);
+    for (int i = 1; i < 300; ++i)
+        QCOMPARE(seen[i].top, seen[i - 1].top + seen[i - 1].height);
+    const int screenful = list->rowsMade();
+    QVERIFY2(screenful < 40, qPrintable(QString::number(screenful)));
+
+    // Tab walks the people in order past the first screen, the area following the focus.
+    area->verticalScrollBar()->setValue(0);
+    rig.settle();
+    peopleActivate(rig.window.get());
+    QWidget *first = list->rows()->rowAt(0);
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    for (int i = 1; i <= 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        rig.settle(1);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), QStringLiteral("crm-person-p%1").arg(i));
+        const int y = focus->mapTo(area->viewport(), QPoint(0, 0)).y();
+        QVERIFY2(y >= 0 && y + focus->height() <= area->viewport()->height(), qPrintable(QString::number(i)));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    rig.settle(1);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("crm-person-p39"));
+    // The focused row stays on its person while the list scrolls away and while it still passes the
+    // filter.
+    QWidget *focused = QApplication::focusWidget();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    rig.settle();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(focused->objectName(), QStringLiteral("crm-person-p39"));
+    screen->setQuery(QStringLiteral("person 3"));
+    rig.settle();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(focused->objectName(), QStringLiteral("crm-person-p39"));
+    QCOMPARE(list->rows()->indexOf(focused), 10);
+    QCOMPARE(list->rowsMade(), screenful);
+
+    // A row handed from person to person opens the person it shows.
+    screen->setQuery(QString());
+    rig.settle();
+    QWidget *last = list->rows()->reveal(299);
+    rig.settle();
+    QVERIFY(last);
+    QCOMPARE(last->objectName(), QStringLiteral("crm-person-p299"));
+    QVERIFY(last->isVisibleTo(rig.window.get()));
+    QVERIFY(!static_cast<CrmRow *>(last)->divider());
+    rig.press(QStringLiteral("crm-person-p299"));
+    QCOMPARE(screen->stack().size(), 1);
+    QCOMPARE(std::get<CrmPersonDetail>(screen->stack().last()).contactId, QStringLiteral("p299"));
 }
 
 void TestCrmPeople::gallery_data() { addGalleryRows(); }

@@ -18,6 +18,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_list.h"
 #include "app/ui/mv_page.h"
+#include "app/ui/mv_recycled_list.h"
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,23 +44,55 @@ inline constexpr MvGlyph kPeopleSettingsGlyph{0xE29A};
 inline constexpr MvGlyph kPeoplePlusGlyph{0xE13D};
 inline constexpr MvGlyph kPeopleChevronGlyph{0xE06F};
 
-// The round avatar with the first letter of a name ("?" for none).
 // A person's row: the initial in a tinted circle, the name over the role and company, and a
 // chevron. The circle and the chevron are drawn by the row itself rather than by widgets of their
-// own: a filter keystroke hides or shows hundreds of rows, and each child widget adds to every one.
+// own. The list shows a row for each person in view only and hands it to another person as the list
+// scrolls or the filter changes, so everything a row shows is set by `bind`.
 class PeopleRow : public CrmRow {
 public:
     static constexpr int kAvatar = 28;
     static constexpr int kChevron = 16;
 
-    PeopleRow(const QString &name, QWidget *title, QWidget *subtitle, std::function<void()> onTap)
-        : CrmRow(title, subtitle, nullptr, nullptr, std::move(onTap)) {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-        const qsizetype end = graphemes.toNextBoundary();
-        m_letter = name.isEmpty() || end <= 0 ? QStringLiteral("?") : name.left(end).toUpper();
+    PeopleRow(SettingsText *title, SettingsText *subtitle, QWidget *parent)
+        : CrmRow(title, subtitle, nullptr, nullptr,
+                 [this] {
+                     if (m_screen)
+                         m_screen->_push(CrmPersonDetail{m_id});
+                 },
+                 false, parent),
+          m_title(title), m_subtitle(subtitle) {
         // Room for the circle and the chevron beside the texts, with the row's gaps of 10.
         layout()->setContentsMargins(12 + kAvatar + 10, 10, 12 + kChevron + 10, 10);
         setMinimumHeight(kAvatar + 20);
+    }
+
+    static PeopleRow *make(bool withSubtitle, QWidget *parent) {
+        return new PeopleRow(crmLabel(QString(), MvText::body(QColor(), 500), SettingsInk::text, 1),
+                             withSubtitle ? crmLabel(QString(), MvText::small(QColor()), SettingsInk::secondary, 1) : nullptr,
+                             parent);
+    }
+
+    void bind(PeopleScreen *screen, const CrmContact &contact, bool divider) {
+        m_screen = screen;
+        m_id = contact.id;
+        const QString name = QStringLiteral("crm-person-") + m_id;
+        if (objectName() != name)
+            setObjectName(name);
+        m_title->setTextIfChanged(contact.name);
+        if (m_subtitle)
+            m_subtitle->setTextIfChanged(peopleSubtitle(contact));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, contact.name);
+        const qsizetype end = graphemes.toNextBoundary();
+        const QString letter = contact.name.isEmpty() || end <= 0 ? QStringLiteral("?") : contact.name.left(end).toUpper();
+        if (letter != m_letter) {
+            m_letter = letter;
+            update();
+        }
+        setDivider(divider);
+    }
+
+    static QString peopleSubtitle(const CrmContact &contact) {
+        return crmJoin({contact.role.value_or(QString()), contact.company.value_or(QString())});
     }
 
 protected:
@@ -85,12 +119,12 @@ protected:
     }
 
 private:
+    SettingsText *m_title;
+    SettingsText *m_subtitle;
+    QPointer<PeopleScreen> m_screen;
+    QString m_id;
     QString m_letter;
 };
-
-QString peopleSignature(const CrmContact &contact) {
-    return contact.name + QChar(0x1F) + contact.role.value_or(QString()) + QChar(0x1F) + contact.company.value_or(QString());
-}
 
 } // namespace
 
@@ -515,15 +549,29 @@ CrmPeopleList::CrmPeopleList(PeopleScreen *screen, QWidget *parent) : QWidget(pa
     m_add->setIcon(kPeoplePlusGlyph);
     row->addWidget(m_add);
     m_column->addWidget(bar);
-    auto *list = new QWidget;
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_surface = new MvSurface(list, {}, this);
+    QPointer<CrmPeopleList> self(this);
+    MvRecycledList::Model model;
+    model.count = [self] { return self ? int(self->m_shown.size()) : 0; };
+    model.key = [self](int index) { return self->_contact(index).id; };
+    model.kind = [self](int index) {
+        const CrmContact &contact = self->_contact(index);
+        return contact.role.value_or(QString()).isEmpty() && contact.company.value_or(QString()).isEmpty() ? 1 : 0;
+    };
+    model.make = [](int kind, QWidget *parent) -> QWidget * { return PeopleRow::make(kind == 0, parent); };
+    model.bind = [self](QWidget *row, int index) {
+        static_cast<PeopleRow *>(row)->bind(self->m_screen, self->_contact(index), index < self->m_shown.size() - 1);
+    };
+    m_rows = new MvRecycledList(std::move(model));
+    m_rows->setTabAnchor(m_add);
+    m_surface = new MvSurface(m_rows, {}, this);
     m_surface->setObjectName(QStringLiteral("crm-people-rows"));
     m_column->addWidget(m_surface);
     sync();
 }
+
+int CrmPeopleList::rowsMade() const { return m_rows->rowsMade(); }
+
+const CrmContact &CrmPeopleList::_contact(int index) const { return (*m_screen->contacts())[m_shown[index]]; }
 
 void CrmPeopleList::sync() {
     PeopleScreen *screen = m_screen;
@@ -537,46 +585,19 @@ void CrmPeopleList::sync() {
             if (held)
                 detach(held->_addPerson());
         });
-    // A new list of contacts: rows are kept by id while their text is the same.
+    // A new list of contacts: a contact listed twice is shown once.
     if (m_revision != screen->contactsRevision()) {
         m_revision = screen->contactsRevision();
-        QHash<QString, CrmRow *> kept;
-        int index = 0;
+        m_unique.clear();
         if (screen->contacts()) {
-            for (const CrmContact &contact : *screen->contacts()) {
-                if (kept.contains(contact.id))
-                    continue;
-                CrmRow *row = m_byId.take(contact.id);
-                const QString signature = peopleSignature(contact);
-                if (row && row->property("crmSignature").toString() != signature) {
-                    QWidget *gone = row;
-                    crmRetire(gone);
-                    row = nullptr;
+            QSet<QString> seen;
+            const QList<CrmContact> &contacts = *screen->contacts();
+            for (int i = 0; i < contacts.size(); ++i)
+                if (!seen.contains(contacts[i].id)) {
+                    seen.insert(contacts[i].id);
+                    m_unique.append(i);
                 }
-                if (!row) {
-                    const QString subtitle = crmJoin({contact.role.value_or(QString()), contact.company.value_or(QString())});
-                    const QString id = contact.id;
-                    row = new PeopleRow(contact.name, crmLabel(contact.name, MvText::body(QColor(), 500), SettingsInk::text, 1),
-                                        subtitle.isEmpty() ? nullptr
-                                                           : crmLabel(subtitle, MvText::small(QColor()), SettingsInk::secondary, 1),
-                                        [held, id] {
-                                            if (held)
-                                                held->_push(CrmPersonDetail{id});
-                                        });
-                    row->setObjectName(QStringLiteral("crm-person-") + id);
-                    row->setProperty("crmSignature", signature);
-                    row->setProperty("crmId", id);
-                    ++m_rowsMade;
-                }
-                m_rows->insertWidget(index++, row);
-                kept.insert(contact.id, row);
-            }
         }
-        for (CrmRow *gone : std::as_const(m_byId)) {
-            QWidget *widget = gone;
-            crmRetire(widget);
-        }
-        m_byId = kept;
     }
     _filter();
 }
@@ -584,38 +605,14 @@ void CrmPeopleList::sync() {
 void CrmPeopleList::_filter() {
     PeopleScreen *screen = m_screen;
     const QString query = screen ? screen->query() : QString();
-    CrmRow *last = nullptr;
-    int shown = 0;
-    // Hiding a row only marks the list's layout for later; showing one lays the whole visible list out
-    // at once, so a keystroke that brings back hundreds of rows would lay it out hundreds of times.
-    // Such a keystroke changes the rows while the list is hidden and shows it once.
-    QWidget *list = m_rows->parentWidget();
-    QList<QPair<CrmRow *, bool>> changes;
-    if (screen && screen->contacts()) {
-        for (const CrmContact &contact : *screen->contacts()) {
-            CrmRow *row = m_byId.value(contact.id);
-            if (!row)
-                continue;
-            const bool passes = crmContactMatches(contact, query);
-            if (passes != row->isVisibleTo(list))
-                changes.append({row, passes});
-            if (passes) {
-                row->setDivider(true);
-                last = row;
-                ++shown;
-            }
-        }
-    }
-    const bool batched =
-        list->isVisible() && std::count_if(changes.cbegin(), changes.cend(), [](const auto &change) { return change.second; }) > 1;
-    if (batched)
-        list->hide();
-    for (const auto &[row, passes] : std::as_const(changes))
-        row->setVisible(passes);
-    if (batched)
-        list->show();
-    if (last)
-        last->setDivider(false);
+    m_shown.clear();
+    if (screen && screen->contacts())
+        for (const int index : std::as_const(m_unique))
+            if (crmContactMatches((*screen->contacts())[index], query))
+                m_shown.append(index);
+    const int shown = int(m_shown.size());
+    // Only the rows in view are bound again; the list's height follows the count at once.
+    m_rows->reset();
     m_surface->setVisible(shown > 0);
     // The one state shown in place of the rows, made again only when it changes.
     QString key;

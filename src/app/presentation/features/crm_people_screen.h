@@ -24,6 +24,7 @@ namespace zidurez {
 
 class CrmPeopleList;
 class MvPageHeader;
+class MvRecycledList;
 
 enum class CrmTab { people, circles, search };
 // "CrmTab.people", ...
@@ -120,19 +121,25 @@ private:
     bool m_insetWatched = false;
 };
 
-// The people list of the People tab: filter, "Add person" and one row per contact, kept by id so
-// that filtering only shows and hides rows.
+// The people list of the People tab: filter, "Add person" and the people who pass the filter, of
+// whom only those in view have row widgets, handed from person to person as the list scrolls or the
+// filter changes.
 class CrmPeopleList : public QWidget {
     Q_OBJECT
 public:
     explicit CrmPeopleList(PeopleScreen *screen, QWidget *parent = nullptr);
     void sync();
-    // Row widgets made since the list was built (a narrowing filter makes none).
-    int rowsMade() const { return m_rowsMade; }
+    // Row widgets made since the list was built (a filter keystroke makes none).
+    int rowsMade() const;
+    // The people passing the filter, in the order listed.
+    int shownCount() const { return int(m_shown.size()); }
+    // The list of rows, for scrolling to a person and finding the row that shows one.
+    MvRecycledList *rows() const { return m_rows; }
 
 private:
     void _filter();
     QWidget *_state();
+    const CrmContact &_contact(int index) const;
 
     QPointer<PeopleScreen> m_screen;
     QVBoxLayout *m_column = nullptr;
@@ -140,10 +147,11 @@ private:
     QWidget *m_message = nullptr;
     QString m_messageKey;
     QWidget *m_surface = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    QHash<QString, class CrmRow *> m_byId;
+    MvRecycledList *m_rows = nullptr;
+    // Indices into the screen's contacts: each id's first contact, and those of them shown.
+    QList<int> m_unique;
+    QList<int> m_shown;
     quint64 m_revision = 0;
-    int m_rowsMade = 0;
 };
 
 } // namespace zidurez
