@@ -129,6 +129,8 @@ private slots:
     void agendaSelection();
     void monthCells();
     void widths();
+    void buildsOnceWhenShown_data();
+    void buildsOnceWhenShown();
     void previousMonthDay();
     void sessionReset();
     void toolbarAndPopover();
@@ -403,6 +405,42 @@ void TestCalendarScreen::widths() {
         if (beside) QCOMPARE(panelWidget->width(), 320);
         QCOMPARE(rig.cell(u"2025-03-12"_s)->height(), width < 640 ? 58 : 120);
     }
+}
+
+void TestCalendarScreen::buildsOnceWhenShown_data() {
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("page, wide") << false << 1300 << false;
+    QTest::newRow("page, medium") << false << 900 << false;
+    QTest::newRow("page, narrow") << false << 600 << true;
+    QTest::newRow("focus board, wide") << true << 1300 << false;
+}
+
+// A screen made inside a box of its final width and then shown builds its content once, at that
+// width: the page's size before it is first shown is no width to build for.
+void TestCalendarScreen::buildsOnceWhenShown() {
+    QFETCH(bool, embedded);
+    QFETCH(int, width);
+    QFETCH(bool, compact);
+    CalendarRig rig;
+    rig.setItems({calRow(u"task-1"_s, u"2025-03-12"_s)});
+    auto *box = new QWidget(rig.env.root.get());
+    box->setGeometry(0, 0, width, 1000);
+    box->show();
+    rig.env.settle();
+    CalendarScreen::Inputs in;
+    in.controller = &rig.controller;
+    if (embedded) {
+        in.groupId = u"group-1"_s;
+        in.focusFilters = FocusFilters();
+    }
+    auto *screen = new CalendarScreen(std::move(in), box);
+    screen->setGeometry(0, 0, width, 1000);
+    screen->show();
+    rig.env.settle();
+    QCOMPARE(screen->builds(), 1);
+    QCOMPARE(rig.cell(u"2025-03-12"_s)->inputs().compact, compact);
 }
 
 void TestCalendarScreen::previousMonthDay() {

@@ -503,7 +503,10 @@ void CalendarScreen::sessionCheck() {
 }
 
 double CalendarScreen::contentWidth() const {
-    if (m_page && m_page->testAttribute(Qt::WA_Resized) && m_page->width() > 0) return m_page->width();
+    // Before the first show the page's width is not its own: the scroll view sizes the page to its
+    // placeholder viewport when it takes it, which would build a narrow content that showing the
+    // screen then builds again.
+    if (m_shown && m_page && m_page->testAttribute(Qt::WA_Resized) && m_page->width() > 0) return m_page->width();
     // The page is not laid out yet: the width it will get from the screen (or from the screen's
     // parent), so that laying it out does not build the content a second time.
     const QWidget *outer = testAttribute(Qt::WA_Resized) ? this : parentWidget();
@@ -683,6 +686,8 @@ void CalendarScreen::resizeEvent(QResizeEvent *event) {
 
 void CalendarScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // The children are laid out and shown by now: the page's width is the one it keeps.
+    m_shown = true;
     attachGoogleChanges();
     if (MvTopInset *inset = MvTopInset::find(this); inset && !m_insetWatched) {
         m_insetWatched = true;

@@ -212,6 +212,7 @@ private:
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_stale;
     bool m_scheduled = false;
+    bool m_shown = false;
     int m_builds = 0;
     int m_widthClass = -1;
 };
