@@ -1064,6 +1064,21 @@ void TestCrmPeople::longListScrollFocusAndTap() {
     rig.press(QStringLiteral("crm-person-p299"));
     QCOMPARE(screen->stack().size(), 1);
     QCOMPARE(std::get<CrmPersonDetail>(screen->stack().last()).contactId, QStringLiteral("p299"));
+
+    // Back on the list, scrolled, focused and then taken down with its page: the list still hears
+    // from its scroll area while the area is being destroyed.
+    screen->_pop();
+    rig.settle();
+    list = qobject_cast<CrmPeopleList *>(screen->body());
+    QVERIFY(list);
+    QWidget *middle = list->rows()->reveal(150);
+    QVERIFY(middle);
+    middle->setFocus(Qt::TabFocusReason);
+    rig.settle();
+    QPointer<CrmPeopleList> gone(list);
+    delete screen;
+    rig.settle();
+    QVERIFY(!gone);
 }
 
 void TestCrmPeople::gallery_data() { addGalleryRows(); }

@@ -115,13 +115,14 @@ QWidget *MvRecycledList::_take(int kind) {
 }
 
 void MvRecycledList::_findArea() {
-    if (m_area)
+    if (m_viewport)
         return;
     for (QWidget *p = parentWidget(); p; p = p->parentWidget())
         if (auto *area = qobject_cast<QScrollArea *>(p)) {
             m_area = area;
+            m_viewport = area->viewport();
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _place(false); });
-            area->viewport()->installEventFilter(this);
+            m_viewport->installEventFilter(this);
             return;
         }
 }
@@ -134,10 +135,10 @@ void MvRecycledList::_place(bool rebind) {
     // The part of the list in view, in the list's own coordinates, widened by the overscan.
     int top = 0;
     int bottom = rowTop(count());
-    if (m_area) {
-        const QPoint origin = mapTo(m_area->viewport(), QPoint(0, 0));
+    if (m_viewport && m_viewport->isAncestorOf(this)) {
+        const QPoint origin = mapTo(m_viewport, QPoint(0, 0));
         top = -origin.y() - m_overscan;
-        bottom = top + m_area->viewport()->height() + 2 * m_overscan;
+        bottom = top + m_viewport->height() + 2 * m_overscan;
     }
     int first = count();
     int last = -1;
@@ -256,7 +257,9 @@ bool MvRecycledList::event(QEvent *event) {
 }
 
 bool MvRecycledList::eventFilter(QObject *watched, QEvent *event) {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // Only the viewport is watched, and it is compared as a plain widget: it also sees events while
+    // its scroll area is being destroyed.
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         _place(false);
     return QWidget::eventFilter(watched, event);
 }

@@ -87,6 +87,7 @@ private:
     QHash<QString, Bound> m_bound;
     QHash<int, QList<QWidget *>> m_spare;
     QPointer<QScrollArea> m_area;
+    QPointer<QWidget> m_viewport;
     QPointer<QWidget> m_anchor;
     int m_overscan = 120;
     int m_made = 0;
