@@ -56,6 +56,7 @@ public:
     using ZidurezController::_entityDraftAccess;
     using ZidurezController::_localCanAssign;
     using ZidurezController::_notify;
+    using ZidurezController::_onRealtimeEvent;
     using ZidurezController::_scope;
     using ZidurezController::_syncWorkflowCopies;
     using ZidurezController::_withDocumentEdits;

@@ -98,10 +98,21 @@ private slots:
         auto editor = rig.editor(false, QStringLiteral("d1"));
         QTRY_VERIFY(editor->showsEditor());
         QVERIFY(editor->host());
-        // A realtime merge of someone else's save raises the stored revision meanwhile.
-        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 5))});
+        // While the editor holds typing, someone else's save arrives on the realtime link and is
+        // merged: the stored revision rises, and the editor does not take the other text over.
+        QPointer<EditorSession> session = editor->session();
+        session->markHostDirty(true);
+        const int restartsBefore = editor->restarts();
+        ApiEvent foreign;
+        foreign.event = QStringLiteral("document:updated");
+        foreign.data = editorsDocumentJson(QStringLiteral("<p>theirs</p>"), 5);
+        rig.c()._onRealtimeEvent(foreign, rig.c().sessionEpoch());
+        rig.ui.settle();
+        QCOMPARE(rig.c().documents().at(0).contentRevision(), qint64(5));
+        QCOMPARE(editor->restarts(), restartsBefore);
         rig.content.server.enqueueFor("PUT", "/api/documents/d1", failure(409, QStringLiteral("Changed")));
-        editor->session()->capture(QStringLiteral("<p>mine</p>"));
+        session->capture(QStringLiteral("<p>mine</p>"));
+        session->markHostDirty(false);
         QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
         const Json sent = rig.lastBody("/api/documents/d1");
         QCOMPARE(sent.value("content", std::string()), std::string("<p>mine</p>"));
@@ -288,8 +299,9 @@ private slots:
         session.dispose();
     }
 
-    // A "share:updated" reloads the access: while the right to edit is being confirmed again the
-    // editor gives way, the typed draft is kept, and it is recorded once the right is back.
+    // A "share:updated" from the realtime link reloads the access: while the right to edit is being
+    // confirmed again the editor gives way, the typed draft is kept, and it is recorded once the
+    // right is back.
     void accessReloadKeepsTheDraft() {
         EditorsRig rig;
         rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
@@ -298,13 +310,17 @@ private slots:
         FakeResponse slow = ok(Json::object());
         slow.headDelayMs = 60000;
         rig.content.server.setDefaultHandler([slow](const RecordedRequest &) { return slow; });
-        rig.c().m_realtime.accessChangePending = true;
-        emit rig.c().changed();
+        ApiEvent shared;
+        shared.event = QStringLiteral("share:updated");
+        shared.data = Json{{"id", "s1"}, {"resourceType", "document"}, {"resourceId", "d1"}};
+        rig.c()._onRealtimeEvent(shared, rig.c().sessionEpoch());
         rig.ui.settle();
+        QVERIFY(rig.c().m_realtime.accessChangePending);
         QVERIFY(!editor->showsEditor());
         editor->session()->capture(QStringLiteral("<p>during</p>"));
         QTRY_VERIFY(editor->session()->localError());
         QVERIFY(editor->statusLines().contains(ResourceEditor::copyDraftText()));
+        // The refresh that confirms the access again, played by the test.
         rig.c().m_realtime.accessChangePending = false;
         emit rig.c().changed();
         QTRY_VERIFY(!editor->session()->hasUnpersisted());
