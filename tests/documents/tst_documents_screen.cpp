@@ -700,7 +700,7 @@ DocumentReader *openReader(ScreenRig &rig, const QString &id, DocumentReader::Op
 } // namespace
 
 // The more menu sits in the header from 480 wide and under the tags below; switching the blocker
-// off empties the reason here and on the server, switching it on leaves the reason as it is.
+// off empties the reason, switching it on leaves the reason as it is.
 void TestDocumentsScreen::readerMoreMenuAndBlocker() {
     ScreenRig rig;
     std::unique_ptr<DocumentReader> reader(openReader(rig, QStringLiteral("doc-1")));

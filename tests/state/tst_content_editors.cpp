@@ -561,6 +561,30 @@ private slots:
         QVERIFY(guard.canClose());
     }
 
+    // Switching the reader's blocker off empties its reason, on screen and in the write.
+    void readerBlockerOffSendsAnEmptyReason() {
+        EditorsRig rig;
+        Json blocked = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        blocked["isBlocked"] = true;
+        blocked["blockingReason"] = "Waiting on legal";
+        rig.content.setDocuments({TaskDocument::fromJson(blocked)});
+        DocumentReader reader(rig.c().documents().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
+        reader.resize(rig.ui.root->size());
+        reader.show();
+        rig.ui.settle();
+        QVERIFY(reader.canEditMeta());
+        reader.setBlocked(false);
+        QTRY_VERIFY(!rig.content.writes->calls.empty());
+        ScriptedWrites::Call &call = rig.content.writes->calls.back();
+        QCOMPARE(call.method, QStringLiteral("PUT"));
+        QVERIFY2(call.path.endsWith(QStringLiteral("/d1")), qPrintable(call.path));
+        QCOMPARE(call.body.value("isBlocked", true), false);
+        QCOMPARE(call.body.value("blockingReason", std::string("?")), std::string());
+        call.answer.complete(true);
+        rig.ui.settle();
+        QCOMPARE(reader.liveDocument()->blockingReason().value_or(QStringLiteral("?")), QString());
+    }
+
     // "Use server version" drops every queued write of the task, so the dialog names them.
     void conflictDialogListsOtherPendingFields() {
         EditorsRig rig;
