@@ -94,6 +94,7 @@ private slots:
     void blockersFilters();
     void blockersUnblockAndUndo();
     void blockersTileWidth();
+    void blockersTileChangesInPlace();
     void archiveLists();
     void archiveDayInZone();
     void archivePage();
@@ -399,6 +400,52 @@ void TestCrossGroupViews::blockersTileWidth() {
     QVERIFY(!arrow->isVisibleTo(tile));
     QVERIFY(button->x() > 520 / 2);
     QVERIFY(button->y() < under);
+}
+
+void TestCrossGroupViews::blockersTileChangesInPlace() {
+    CrossViewsRig rig;
+    rig.setTasks({crossTaskRow(u"a"_s, {{"isBlocked", true}, {"title", "Alpha"}, {"blockingReason", "waits"}}),
+                  crossTaskRow(u"b"_s, {{"isBlocked", true}, {"title", "Beta"}})});
+    QStringList opened;
+    BlockersScreen screen(&rig.controller, [&](const TaskItem &task) { opened << task.title(); }, {}, {}, rig.env.root.get());
+    screen.resize(1000, 700);
+    screen.show();
+    rig.env.settle();
+    QPointer<QWidget> tileA = rig.find<QWidget>(u"blocker-tile-a"_s);
+    QPointer<QWidget> tileB = rig.find<QWidget>(u"blocker-tile-b"_s);
+    QVERIFY(tileA && tileB);
+    auto *card = rig.find<QWidget>(u"blocker-section-__sin_grupo__"_s);
+    const int cardHeight = card->height();
+    const int made = screen.tilesMade();
+
+    // New texts, same rows: the tile takes them, the card grows with a title that wraps, and a press
+    // opens the task as it is now.
+    const QString longTitle = QString(u"Alpha "_s).repeated(60).trimmed();
+    rig.setTasks({crossTaskRow(u"a"_s, {{"isBlocked", true}, {"title", longTitle.toStdString()}, {"blockingReason", "waits longer"}}),
+                  crossTaskRow(u"b"_s, {{"isBlocked", true}, {"title", "Beta"}})});
+    QCOMPARE(rig.find<QWidget>(u"blocker-tile-a"_s), tileA.data());
+    QCOMPARE(rig.find<QWidget>(u"blocker-tile-b"_s), tileB.data());
+    QCOMPARE(screen.tilesMade(), made + 1);
+    QCOMPARE(tileA->findChild<MvTextLabel *>(u"blocker-tile-title"_s)->text(), longTitle);
+    QCOMPARE(tileA->findChild<MvTextLabel *>(u"blocker-tile-reason"_s)->text(), u"waits longer"_s);
+    QCOMPARE(tileA->accessibleName(), longTitle);
+    QVERIFY(card->height() > cardHeight);
+    static_cast<MvPressable *>(tileA.data())->activate();
+    QCOMPARE(opened, QStringList{longTitle});
+
+    // Back to one line: the card shrinks again.
+    rig.setTasks({crossTaskRow(u"a"_s, {{"isBlocked", true}, {"title", "Alpha"}, {"blockingReason", "waits"}}),
+                  crossTaskRow(u"b"_s, {{"isBlocked", true}, {"title", "Beta"}})});
+    QCOMPARE(rig.find<QWidget>(u"blocker-tile-a"_s), tileA.data());
+    QCOMPARE(card->height(), cardHeight);
+
+    // Rows that come or go make the tile again: here the reason goes, and a due day comes.
+    rig.setTasks({crossTaskRow(u"a"_s, {{"isBlocked", true}, {"title", "Alpha"}}),
+                  crossTaskRow(u"b"_s, {{"isBlocked", true}, {"title", "Beta"}, {"dueDate", "2099-01-01"}})});
+    QVERIFY(!tileA && !tileB);
+    QVERIFY(!rig.find<QWidget>(u"blocker-tile-a"_s)->findChild<QWidget *>(u"blocker-tile-reason"_s));
+    QVERIFY(rig.find<QWidget>(u"blocker-tile-b"_s)->findChild<QWidget *>(u"blocker-meta-due"_s));
+    QCOMPARE(screen.tilesMade(), made + 4);
 }
 
 void TestCrossGroupViews::archiveLists() {

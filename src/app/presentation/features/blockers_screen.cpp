@@ -73,6 +73,15 @@ QWidget *blockerMeta(MvGlyph glyph, const QString &text, const QColor &color, co
     return item;
 }
 
+// Lays a made or changed tile out at once, deepest widget first. Each layout that settles tells the
+// layout of its parent, which would otherwise settle one pass of the event loop later: a tile nests
+// four levels of layouts, so a change took as many passes, each measuring the card's rows again.
+void settleLayouts(QWidget *root) {
+    for (QObject *child : root->children())
+        if (child->isWidgetType()) settleLayouts(static_cast<QWidget *>(child));
+    if (QLayout *layout = root->layout()) layout->activate();
+}
+
 } // namespace
 
 // ---- filter bar ----------------------------------------------------------------------------------
@@ -302,8 +311,9 @@ public:
         };
     }
 
-    void present(const BlockerSection &section, bool searching, bool collapsed, std::function<void(bool)> toggle,
-              const QList<QWidget *> &tiles) {
+    // True when the card's rows changed.
+    bool present(const BlockerSection &section, bool searching, bool collapsed, std::function<void(bool)> toggle,
+              const QList<QWidget *> &tiles, bool tileRemade) {
         m_expanded = searching || !collapsed;
         std::optional<QColor> dot;
         if (section.group) dot = hexColorOrNone(section.group->color());
@@ -314,11 +324,17 @@ public:
         if (m_header->accessibleName() != label) m_header->setSemanticsLabel(label);
         const QString state = m_expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
         if (m_header->accessibleDescription() != state) m_header->setAccessibleDescription(state);
-        if (searching) {
-            m_header->setOnTap({});
-        } else {
-            const bool wasCollapsed = collapsed;
-            m_header->setOnTap([toggle, wasCollapsed] { toggle(!wasCollapsed); });
+        // Setting the action repaints the header: it is set again only when what a press does changes
+        // (the toggle itself is the same for the card's whole life).
+        const int tapMode = searching ? 0 : collapsed ? 1 : 2;
+        if (tapMode != m_tapMode) {
+            m_tapMode = tapMode;
+            if (searching) {
+                m_header->setOnTap({});
+            } else {
+                const bool wasCollapsed = collapsed;
+                m_header->setOnTap([toggle, wasCollapsed] { toggle(!wasCollapsed); });
+            }
         }
         const double target = m_expanded ? 1 : 0;
         if (m_open.target() != target) m_open.animateTo(target, MvMotion::d(this), MvCurve::easeInOutCubic);
@@ -344,7 +360,16 @@ public:
             }
             m_tiles = tiles;
             m_body->updateGeometry();
+        } else if (tileRemade) {
+            // A tile took new texts in place: its height may have changed.
+            m_body->updateGeometry();
+        } else {
+            return false;
         }
+        // The rows and the card settle now rather than one pass of the event loop each.
+        m_rows->activate();
+        layout()->activate();
+        return true;
     }
     bool expanded() const { return m_expanded; }
     BlockerCardHeader *header() const { return m_header; }
@@ -397,11 +422,36 @@ private:
     QList<QWidget *> m_tiles;
     MvValueAnim m_open;
     bool m_expanded = true;
+    int m_tapMode = -1;
 };
 
 // ---- tile ----------------------------------------------------------------------------------------
 
 namespace {
+
+// What a tile shows, worked out from the task and the page. Two contents of the same shape (the
+// same rows, meta items, colours and button) differ only in their texts and the button's busy state.
+struct BlockerTileContent {
+    struct Meta {
+        QString name;
+        MvGlyph glyph;
+        QString text;
+        bool overdue = false;
+    };
+    QString title;
+    QString reason;
+    std::vector<Meta> meta;
+    bool canUnblock = false;
+    bool busy = false;
+
+    bool sameShape(const BlockerTileContent &other) const {
+        if (reason.isEmpty() != other.reason.isEmpty() || canUnblock != other.canUnblock || meta.size() != other.meta.size())
+            return false;
+        for (std::size_t i = 0; i < meta.size(); ++i)
+            if (meta[i].name != other.meta[i].name || meta[i].overdue != other.meta[i].overdue) return false;
+        return true;
+    }
+};
 
 class BlockerTile : public MvPressable {
 public:
@@ -410,6 +460,7 @@ public:
         TaskItem task;
         std::optional<QString> sprintName;
         DateTime now;
+        QString dayKey;
         Language language = Language::english;
         bool canUnblock = false;
         bool busy = false;
@@ -417,10 +468,44 @@ public:
         std::function<void()> onUnblock;
     };
 
-    BlockerTile(const Inputs &in, QWidget *parent = nullptr) : MvPressable(parent) {
-        setObjectName(QStringLiteral("blocker-tile-") + in.task.id());
+    static BlockerTileContent contentOf(const Inputs &in) {
+        BlockerTileContent c;
+        c.title = in.task.title();
+        c.reason = in.task.blockingReason().value_or(QString());
+        c.canUnblock = in.canUnblock;
+        c.busy = in.busy;
+        if (in.sprintName) c.meta.push_back({QStringLiteral("blocker-meta-sprint"), kBlockersSprintGlyph, *in.sprintName});
+        if (const std::optional<QString> day = taskDueDay(in.task.dueDate())) {
+            const QString label = shortDayLabel(*day, in.language);
+            const QString today = in.dayKey.isEmpty() ? localDayKey(in.now) : in.dayKey;
+            if (*day < today)
+                c.meta.push_back({QStringLiteral("blocker-meta-due"), kBlockersCalendarGlyph,
+                                  QCoreApplication::translate("BlockersScreen", "Overdue · ") + label, true});
+            else
+                c.meta.push_back({QStringLiteral("blocker-meta-due"), kBlockersCalendarGlyph, label});
+        }
+        if (!in.task.assignees().empty()) {
+            QStringList people;
+            for (const FocusAssignee &person : in.task.assignees()) people << personLabel(person);
+            c.meta.push_back({QStringLiteral("blocker-meta-people"), kBlockersPersonGlyph, people.join(QStringLiteral(", "))});
+        }
+        if (in.task.subtasks() && !in.task.subtasks()->empty()) {
+            const auto &subtasks = *in.task.subtasks();
+            const auto done = std::count_if(subtasks.begin(), subtasks.end(),
+                                            [](const Subtask &s) { return s.status() == QLatin1String("completed"); });
+            c.meta.push_back({QStringLiteral("blocker-meta-subtasks"), kBlockersSubtaskGlyph,
+                              QCoreApplication::translate("BlockersScreen", "%1/%2 subtasks").arg(done).arg(subtasks.size())});
+        }
+        return c;
+    }
+
+    // `width` is the width the tile is about to take (0 when not known yet), so that the button is
+    // placed once rather than moved on the first resize.
+    BlockerTile(const Inputs &in, const QString &taskId, int width, QWidget *parent = nullptr) : MvPressable(parent) {
+        m_content = contentOf(in);
+        setObjectName(QStringLiteral("blocker-tile-") + taskId);
         setOnTap(in.onOpen);
-        setSemanticsLabel(in.task.title());
+        setSemanticsLabel(m_content.title);
         const ZidurezPalette palette = ZidurezPalette::of(parent ? parent : this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 14, 12);
@@ -428,43 +513,23 @@ public:
         row->addWidget(new MvAiGlyph(kBlockerGlyph, 16, QColor::fromRgba(kBlockerIconColor), this), 0, Qt::AlignTop);
         m_text = new QVBoxLayout;
         m_text->setSpacing(4);
-        auto *title = textLabel(in.task.title(), MvText::body(palette.text, 500), QStringLiteral("blocker-tile-title"), 2);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_text->addWidget(title);
-        const QString reason = in.task.blockingReason().value_or(QString());
-        if (!reason.isEmpty()) {
-            auto *why = textLabel(reason, MvText::small(palette.textSecondary), QStringLiteral("blocker-tile-reason"));
-            why->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_text->addWidget(why);
+        m_title = textLabel(m_content.title, MvText::body(palette.text, 500), QStringLiteral("blocker-tile-title"), 2);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_text->addWidget(m_title);
+        if (!m_content.reason.isEmpty()) {
+            m_reason = textLabel(m_content.reason, MvText::small(palette.textSecondary), QStringLiteral("blocker-tile-reason"));
+            m_reason->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_text->addWidget(m_reason);
         }
         auto *meta = new QWidget(this);
         meta->setObjectName(QStringLiteral("blocker-tile-meta"));
         meta->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *wrap = new MvWrapLayout(meta, 12, 4);
-        const QColor faint = palette.textFaint;
-        if (in.sprintName)
-            wrap->addWidget(blockerMeta(kBlockersSprintGlyph, *in.sprintName, faint, QStringLiteral("blocker-meta-sprint"), meta));
-        if (const std::optional<QString> day = taskDueDay(in.task.dueDate())) {
-            const QString label = shortDayLabel(*day, in.language);
-            if (*day < localDayKey(in.now))
-                wrap->addWidget(blockerMeta(kBlockersCalendarGlyph, QCoreApplication::translate("BlockersScreen", "Overdue · ") + label,
-                                            QColor::fromRgba(kBlockerOverdueColor), QStringLiteral("blocker-meta-due"), meta));
-            else
-                wrap->addWidget(blockerMeta(kBlockersCalendarGlyph, label, faint, QStringLiteral("blocker-meta-due"), meta));
-        }
-        if (!in.task.assignees().empty()) {
-            QStringList people;
-            for (const FocusAssignee &person : in.task.assignees()) people << personLabel(person);
-            wrap->addWidget(blockerMeta(kBlockersPersonGlyph, people.join(QStringLiteral(", ")), faint,
-                                        QStringLiteral("blocker-meta-people"), meta));
-        }
-        if (in.task.subtasks() && !in.task.subtasks()->empty()) {
-            const auto &subtasks = *in.task.subtasks();
-            const auto done = std::count_if(subtasks.begin(), subtasks.end(),
-                                            [](const Subtask &s) { return s.status() == QLatin1String("completed"); });
-            wrap->addWidget(blockerMeta(kBlockersSubtaskGlyph,
-                                        QCoreApplication::translate("BlockersScreen", "%1/%2 subtasks").arg(done).arg(subtasks.size()), faint,
-                                        QStringLiteral("blocker-meta-subtasks"), meta));
+        for (const BlockerTileContent::Meta &item : m_content.meta) {
+            const QColor color = item.overdue ? QColor::fromRgba(kBlockerOverdueColor) : palette.textFaint;
+            QWidget *made = blockerMeta(item.glyph, item.text, color, item.name, meta);
+            m_metaLabels << made->findChild<MvTextLabel *>();
+            wrap->addWidget(made);
         }
         m_hasMeta = wrap->count() > 0;
         meta->setVisible(m_hasMeta);
@@ -473,14 +538,43 @@ public:
         m_trailing = new QVBoxLayout;
         m_trailing->setContentsMargins(0, 0, 0, 0);
         row->addLayout(m_trailing);
-        if (in.canUnblock) {
+        if (m_content.canUnblock) {
             m_button = button(QCoreApplication::translate("BlockersScreen", "Unblock"), MvButtonVariant::secondary,
-                              QStringLiteral("blocker-unblock-") + in.task.id(), in.onUnblock, kUnblockGlyph);
-            m_button->setBusy(in.busy);
+                              QStringLiteral("blocker-unblock-") + taskId, in.onUnblock, kUnblockGlyph);
+            m_button->setBusy(m_content.busy);
         }
         m_arrow = new MvAiGlyph(kBlockersArrowGlyph, 16, palette.textFaint, this);
         m_arrow->setObjectName(QStringLiteral("blocker-tile-arrow"));
-        arrange(width() > 0 ? width() : 600);
+        arrange(width > 0 ? width : 600);
+    }
+
+    // Shows new content in the tile's own rows; false (nothing touched) when the content needs
+    // other rows, colours or a button the tile does not have.
+    bool showContent(const BlockerTileContent &next) {
+        if (!m_content.sameShape(next)) return false;
+        bool texts = false;
+        if (next.title != m_content.title) {
+            m_title->setText(next.title);
+            setSemanticsLabel(next.title);
+            texts = true;
+        }
+        if (m_reason && next.reason != m_content.reason) {
+            m_reason->setText(next.reason);
+            texts = true;
+        }
+        for (qsizetype i = 0; i < m_metaLabels.size(); ++i)
+            if (m_metaLabels[i] && next.meta[std::size_t(i)].text != m_content.meta[std::size_t(i)].text) {
+                m_metaLabels[i]->setText(next.meta[std::size_t(i)].text);
+                texts = true;
+            }
+        if (m_button && next.busy != m_content.busy) m_button->setBusy(next.busy);
+        m_content = next;
+        // The region around the tile and the card's rows measure the tile again.
+        if (texts) {
+            updateGeometry();
+            if (QWidget *holder = parentWidget()) holder->updateGeometry();
+        }
+        return true;
     }
 
     bool narrowLayout() const { return m_narrow; }
@@ -521,7 +615,11 @@ private:
         if (m_button) m_button->show();
     }
 
+    BlockerTileContent m_content;
     QVBoxLayout *m_text = nullptr;
+    MvTextLabel *m_title = nullptr;
+    MvTextLabel *m_reason = nullptr;
+    QList<QPointer<MvTextLabel>> m_metaLabels;
     QVBoxLayout *m_trailing = nullptr;
     MvButton *m_button = nullptr;
     QWidget *m_arrow = nullptr;
@@ -681,7 +779,7 @@ void BlockersScreen::changeEvent(QEvent *event) {
     ListPage::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
         // Colours and texts were taken when the parts were made: all of them are made again.
-        m_tileSignatures.clear();
+        for (ShownTile &shown : m_tiles) shown.look.reset();
         m_emptySignature.clear();
         m_filterBarSignature.clear();
         if (m_count) {
@@ -798,7 +896,7 @@ void BlockersScreen::rebuildEmpty(bool noneAtAll, const BlockerFilters &filters)
     m_emptyLayout->addWidget(empty);
 }
 
-QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now, const QString &dayKey) {
+QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now, const QString &dayKey, bool *remade) {
     std::optional<QString> sprintName;
     if (task.sprintId())
         for (const Sprint &sprint : m_controller->sprints())
@@ -806,46 +904,60 @@ QWidget *BlockersScreen::tileFor(const TaskItem &task, const DateTime &now, cons
                 sprintName = sprint.name();
                 break;
             }
-    const bool allowed = canUnblock(task);
-    const bool busy = m_controller->pendingTaskWrites().contains(task.id());
-    // What the tile shows besides the task: its sprint's name, the day (overdue or not) and its button.
-    const QString signature = sprintName.value_or(QString()) + u'|' + dayKey + u'|' + QString::number(allowed) +
-                              QString::number(busy);
-    TaskContextMenuRegion *region = m_tiles.value(task.id());
+    const TileLook look{sprintName, dayKey, canUnblock(task), m_controller->pendingTaskWrites().contains(task.id())};
+    ShownTile &shown = m_tiles[task.id()];
+    TaskContextMenuRegion *region = shown.region;
     // A task the controller did not replace is the same record, so the check is cheap.
-    const auto shown = m_tileTasks.find(task.id());
-    if (region && m_tileSignatures.value(task.id()) == signature && shown != m_tileTasks.end() && shown->second == task)
-        return region;
-    if (region) {
-        region->hide();
-        region->deleteLater();
-    }
+    if (region && shown.look == look && region->task() == task) return region;
+
     QPointer<BlockersScreen> self(this);
     BlockerTile::Inputs in(task);
     in.sprintName = sprintName;
     in.now = now;
+    in.dayKey = dayKey;
     in.language = pageLanguageOf(this);
-    in.canUnblock = allowed;
-    in.busy = busy;
-    const TaskItem held = task;
-    in.onOpen = [self, held] {
-        if (self && self->m_onOpenTask) self->m_onOpenTask(held);
+    in.canUnblock = look.canUnblock;
+    in.busy = look.busy;
+    ++m_tilesMade;
+    if (remade) *remade = true;
+    // A tile whose rows stay as they are takes the new texts in place: making it again would build,
+    // show and lay out its widgets anew. Colours and language taken at making time are only kept
+    // while the look is known (a palette or language change forgets it).
+    if (region && shown.look) {
+        if (auto *tile = static_cast<BlockerTile *>(region->child());
+            tile && tile->showContent(BlockerTile::contentOf(in))) {
+            region->setTask(task);
+            settleLayouts(region);
+            shown.look = look;
+            return region;
+        }
+    }
+    // The tile is laid out at the width it takes, so that its button is placed once.
+    const int width = region ? region->width() : (columnWidget()->isVisible() ? columnWidget()->width() - 2 : 0);
+    if (region) {
+        region->hide();
+        region->deleteLater();
+    }
+    // The actions read the task the tile shows now, which a later refresh may replace in place.
+    const QString id = task.id();
+    in.onOpen = [self, id] {
+        if (!self || !self->m_onOpenTask) return;
+        if (const TaskContextMenuRegion *at = self->m_tiles.value(id).region) self->m_onOpenTask(at->task());
     };
-    in.onUnblock = [self, held] {
-        if (self) detach(self->unblock(held));
+    in.onUnblock = [self, id] {
+        if (!self) return;
+        if (const TaskContextMenuRegion *at = self->m_tiles.value(id).region) detach(self->unblock(at->task()));
     };
-    auto *tile = new BlockerTile(in, columnWidget());
+    auto *tile = new BlockerTile(in, id, width, columnWidget());
     TaskContextMenuRegion::Fields fields;
     fields.controller = m_controller;
     fields.onOpenFocus = [self](const QString &groupId) {
         if (self && self->m_onOpenGroup) self->m_onOpenGroup(groupId);
     };
     region = new TaskContextMenuRegion(task, tile, fields, columnWidget());
-    region->setObjectName(QStringLiteral("blocker-region-") + task.id());
-    m_tiles.insert(task.id(), region);
-    m_tileSignatures.insert(task.id(), signature);
-    m_tileTasks.insert_or_assign(task.id(), task);
-    ++m_tilesMade;
+    region->setObjectName(QStringLiteral("blocker-region-") + id);
+    settleLayouts(region);
+    shown = ShownTile{region, look};
     return region;
 }
 
@@ -857,10 +969,12 @@ void BlockersScreen::rebuildCards(const std::vector<BlockerSection> &sections, b
     QPointer<BlockersScreen> self(this);
     QPointer<ZidurezController> controller = m_controller;
     const QString dayKey = localDayKey(now);
+    bool rowsChanged = false;
     for (const BlockerSection &section : sections) {
         QList<QWidget *> tiles;
+        bool remade = false;
         for (const TaskItem &task : section.tasks) {
-            tiles << tileFor(task, now, dayKey);
+            tiles << tileFor(task, now, dayKey, &remade);
             liveTasks.insert(task.id());
         }
         BlockerSectionCard *card = m_cards.value(section.id);
@@ -869,11 +983,11 @@ void BlockersScreen::rebuildCards(const std::vector<BlockerSection> &sections, b
             m_cards.insert(section.id, card);
         }
         const QString id = section.id;
-        card->present(section, searching, collapsed.contains(section.id),
+        rowsChanged |= card->present(section, searching, collapsed.contains(section.id),
                    [controller, id](bool collapse) {
                        if (controller) controller->setBlockerSectionCollapsed(id, collapse);
                    },
-                   tiles);
+                   tiles, remade);
         liveCards.insert(section.id);
         order << section.id;
     }
@@ -893,10 +1007,10 @@ void BlockersScreen::rebuildCards(const std::vector<BlockerSection> &sections, b
             ++it;
             continue;
         }
-        it.value()->hide();
-        it.value()->deleteLater();
-        m_tileSignatures.remove(it.key());
-        m_tileTasks.erase(it.key());
+        if (TaskContextMenuRegion *region = it.value().region) {
+            region->hide();
+            region->deleteLater();
+        }
         it = m_tiles.erase(it);
     }
     if (order != m_cardOrder) {
@@ -906,6 +1020,12 @@ void BlockersScreen::rebuildCards(const std::vector<BlockerSection> &sections, b
             m_cards.value(id)->show();
         }
         m_cardOrder = order;
+        rowsChanged = true;
+    }
+    // The page's column takes the cards' new heights now, not one pass of the event loop later.
+    if (rowsChanged) {
+        column()->activate();
+        if (QWidget *canvas = columnWidget()->parentWidget(); canvas && canvas->layout()) canvas->layout()->activate();
     }
 }
 

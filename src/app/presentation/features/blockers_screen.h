@@ -15,7 +15,7 @@
 #include <QPointer>
 
 #include <functional>
-#include <map>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -55,7 +55,8 @@ public:
 
     QString countText() const;
     const std::vector<BlockerSection> &sections() const { return m_sections; }
-    // How many tiles were made since the page was created (kept tiles are not counted again).
+    // How many tiles were made since the page was created, a tile that took a changed task's texts in
+    // place counted as made again (kept tiles are not counted again).
     int tilesMade() const { return m_tilesMade; }
 
 protected:
@@ -65,8 +66,9 @@ private:
     void rebuildFilterBar(const BlockerFilters &filters, const std::vector<TaskItem> &blocked, const QString &userId);
     void rebuildEmpty(bool noneAtAll, const BlockerFilters &filters);
     void rebuildCards(const std::vector<BlockerSection> &sections, bool searching, const DateTime &now);
-    // `dayKey` is `now`'s local day, worked out once for all the tiles of a refresh.
-    QWidget *tileFor(const TaskItem &task, const DateTime &now, const QString &dayKey);
+    // `dayKey` is `now`'s local day, worked out once for all the tiles of a refresh. `remade` is set
+    // when the tile was made or took new content.
+    QWidget *tileFor(const TaskItem &task, const DateTime &now, const QString &dayKey, bool *remade);
 
     QPointer<ZidurezController> m_controller;
     std::function<void(const TaskItem &)> m_onOpenTask;
@@ -87,9 +89,21 @@ private:
     QVBoxLayout *m_cardsLayout = nullptr;
     QWidget *m_tip = nullptr;
     QHash<QString, BlockerSectionCard *> m_cards;
-    QHash<QString, TaskContextMenuRegion *> m_tiles;
-    QHash<QString, QString> m_tileSignatures;
-    std::map<QString, TaskItem> m_tileTasks;
+    // What a tile shows besides its task.
+    struct TileLook {
+        std::optional<QString> sprintName;
+        QString dayKey;
+        bool canUnblock = false;
+        bool busy = false;
+        friend bool operator==(const TileLook &, const TileLook &) = default;
+    };
+    struct ShownTile {
+        // Holds the task the tile shows.
+        TaskContextMenuRegion *region = nullptr;
+        // None after a palette or language change: colours and texts taken at making time are stale.
+        std::optional<TileLook> look;
+    };
+    QHash<QString, ShownTile> m_tiles;
     QStringList m_cardOrder;
     std::vector<BlockerSection> m_sections;
     QString m_countText;
