@@ -1023,9 +1023,11 @@ void TestCrmPeople::longListScrollFocusAndTap() {
     area->verticalScrollBar()->setValue(0);
     rig.settle();
     peopleActivate(rig.window.get());
-    QWidget *first = list->rows()->rowAt(0);
-    QVERIFY(first);
-    first->setFocus(Qt::TabFocusReason);
+    // From "Add person" the first step goes to the first person.
+    rig.find<MvButton>(QStringLiteral("crm-add-person"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    rig.settle(1);
+    QCOMPARE(QApplication::focusWidget(), list->rows()->rowAt(0));
     for (int i = 1; i <= 40; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         rig.settle(1);

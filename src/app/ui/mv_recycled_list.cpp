@@ -209,27 +209,23 @@ void MvRecycledList::_place(bool rebind) {
             row->hide();
             row->setObjectName(QString());
         }
-    // Rows made or moved after the others keep the order of their entries in the focus chain.
+    // Rows made or handed to other entries keep the order of their entries in the focus chain; the
+    // chain is set again only when that order changed.
     std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QWidget *previous = m_anchor;
-    bool chainChanged = false;
+    QList<QWidget *> chain;
+    chain.reserve(order.size() + 1);
+    chain.append(m_anchor.data());
     for (const auto &[index, row] : std::as_const(order)) {
-        if (row->isHidden()) {
+        if (row->isHidden())
             row->show();
-            chainChanged = true;
-        }
-        if (previous && previous->nextInFocusChain() != row)
-            chainChanged = true;
-        previous = row;
+        if (row->focusPolicy() != Qt::NoFocus)
+            chain.append(row);
     }
-    if (chainChanged) {
-        previous = m_anchor;
-        for (const auto &[index, row] : std::as_const(order)) {
-            if (previous && row->focusPolicy() != Qt::NoFocus)
-                QWidget::setTabOrder(previous, row);
-            if (row->focusPolicy() != Qt::NoFocus)
-                previous = row;
-        }
+    if (chain != m_chain) {
+        m_chain = chain;
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            if (chain[i - 1])
+                QWidget::setTabOrder(chain[i - 1], chain[i]);
     }
     m_placing = false;
 }

@@ -89,6 +89,8 @@ private:
     QPointer<QScrollArea> m_area;
     QPointer<QWidget> m_viewport;
     QPointer<QWidget> m_anchor;
+    // The anchor and the focusable rows in the order last set in the focus chain.
+    QList<QWidget *> m_chain;
     int m_overscan = 120;
     int m_made = 0;
     int m_measuredWidth = -1;
