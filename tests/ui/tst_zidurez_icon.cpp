@@ -55,6 +55,35 @@ private slots:
             }
     }
 
+    // Renders are kept and handed out again: each stays what its name, size and tint draw, and
+    // what a caller paints into its copy stays in that copy.
+    void keptRendersFollowTheirKey() {
+        const QColor violet(0x5B, 0x4B, 0xD6);
+        const QImage first = ZidurezIcon::render("check", QSize(24, 24), violet);
+        QImage scribbled = ZidurezIcon::render("check", QSize(24, 24), violet);
+        scribbled.fill(Qt::blue);
+        QCOMPARE(ZidurezIcon::render("check", QSize(24, 24), violet), first);
+        QColor nearViolet = violet;
+        nearViolet.setRgbF(violet.redF(), violet.greenF(), violet.blueF() + 1.0f / 255);
+        const struct {
+            QSize size;
+            std::optional<QColor> tint;
+        } cases[] = {{QSize(24, 24), QColor(Qt::red)}, {QSize(24, 24), nearViolet}, {QSize(25, 24), violet},
+                     {QSize(24, 24), std::nullopt}};
+        for (const auto& c : cases) {
+            const QImage image = ZidurezIcon::render("check", c.size, c.tint);
+            QCOMPARE(image.size(), c.size);
+            QCOMPARE(coverage(image) > 0, true);
+            if (!c.tint) {
+                QVERIFY(image != first);
+                continue;
+            }
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255) QCOMPARE(QColor(image.pixel(x, y)).rgb(), c.tint->rgb());
+        }
+    }
+
     void takesTheIconThemeColour() {
         UiTestEnv t;
         auto* icon = new ZidurezIcon("check", 16);

@@ -2,6 +2,8 @@
 
 #include "app/ui/mv_environment.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -11,7 +13,47 @@ namespace zidurez {
 
 namespace {
 const QString kAssetPrefix = QStringLiteral(":/migration/icon-assets/");
+
+// A rendered icon: by name, device size and tint (none: the artwork's own colours).
+struct IconKey {
+    QString name;
+    QSize size;
+    bool tinted = false;
+    quint64 tint = 0;
+    friend bool operator==(const IconKey& a, const IconKey& b) {
+        return a.name == b.name && a.size == b.size && a.tinted == b.tinted && a.tint == b.tint;
+    }
+    friend size_t qHash(const IconKey& key, size_t seed = 0) {
+        return qHashMulti(seed, key.name, key.size.width(), key.size.height(), key.tinted, key.tint);
+    }
+};
+
+// Every row, chip and button paints its icons again on each paint: parsing the artwork each time
+// costs more than the rest of a row, so the pictures are kept (bounded by their bytes).
+QCache<IconKey, QImage>& iconCache() {
+    static QCache<IconKey, QImage> cache(8 * 1024 * 1024);
+    return cache;
 }
+QMutex& iconCacheLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QImage renderIcon(const QString& path, QSize size, std::optional<QColor> color) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid()) return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (color) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), *color);
+    }
+    return image;
+}
+} // namespace
 
 const QStringList& ZidurezIcon::names() {
     static const QStringList list = {
@@ -41,17 +83,16 @@ QString ZidurezIcon::assetPath(const QString& name) {
 }
 
 QImage ZidurezIcon::render(const QString& name, QSize size, std::optional<QColor> color) {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(assetPath(name));
-    if (!renderer.isValid()) return image;
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    if (color) {
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), *color);
+    const IconKey key{name, size, color.has_value(), color ? quint64(color->rgba64()) : 0u};
+    {
+        QMutexLocker locker(&iconCacheLock());
+        if (const QImage* kept = iconCache().object(key)) return *kept;
     }
+    const QImage image = renderIcon(assetPath(name), size, color);
+    // A tint in another colour model is painted as given, not as its key.
+    if (color && color->spec() != QColor::Rgb) return image;
+    QMutexLocker locker(&iconCacheLock());
+    iconCache().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
     return image;
 }
 

@@ -91,8 +91,16 @@ bool calendarItemIsMine(const CalendarItem &item, const QString &me) {
 
 std::vector<CalendarItem> calendarFilterItems(const std::vector<CalendarItem> &items, const CalendarFilterState &state,
                                               const QString &me, const QString &todayKey) {
-    const QString query = state.query.trimmed().toLower();
     std::vector<CalendarItem> out;
+    for (const CalendarItem *item : calendarFilterItemRefs(items, state, me, todayKey)) out.push_back(*item);
+    return out;
+}
+
+std::vector<const CalendarItem *> calendarFilterItemRefs(const std::vector<CalendarItem> &items,
+                                                         const CalendarFilterState &state, const QString &me,
+                                                         const QString &todayKey) {
+    const QString query = state.query.trimmed().toLower();
+    std::vector<const CalendarItem *> out;
     out.reserve(items.size());
     for (const CalendarItem &item : items) {
         if (item.status() == QLatin1String("trash")) continue;
@@ -116,7 +124,7 @@ std::vector<CalendarItem> calendarFilterItems(const std::vector<CalendarItem> &i
             if (!pass) continue;
         }
         if (!query.isEmpty() && !item.title().toLower().contains(query)) continue;
-        out.push_back(item);
+        out.push_back(&item);
     }
     return out;
 }
@@ -157,9 +165,19 @@ QStringList calendarAgendaDayKeys(const std::vector<CalendarItem> &agendaItems, 
 }
 
 std::map<QString, FocusAssignee> calendarPeopleDirectory(const std::vector<CalendarItem> &scoped) {
+    std::vector<const CalendarItem *> refs;
+    refs.reserve(scoped.size());
+    for (const CalendarItem &item : scoped) refs.push_back(&item);
+    return calendarPeopleDirectory(refs);
+}
+
+std::map<QString, FocusAssignee> calendarPeopleDirectory(const std::vector<const CalendarItem *> &scoped) {
+    // From the last record back, so the later record of a person is the one kept, copied once.
     std::map<QString, FocusAssignee> directory;
-    for (const CalendarItem &item : scoped)
-        for (const FocusAssignee &person : item.assignees()) directory.insert_or_assign(person.id(), person);
+    for (auto item = scoped.rbegin(); item != scoped.rend(); ++item) {
+        const std::vector<FocusAssignee> &people = (*item)->assignees();
+        for (auto person = people.rbegin(); person != people.rend(); ++person) directory.try_emplace(person->id(), *person);
+    }
     return directory;
 }
 

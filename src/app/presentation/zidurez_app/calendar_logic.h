@@ -54,6 +54,10 @@ struct CalendarFilterState {
 // user's id, empty with nobody signed in.
 std::vector<CalendarItem> calendarFilterItems(const std::vector<CalendarItem> &items, const CalendarFilterState &state,
                                               const QString &me, const QString &todayKey);
+// The same items, pointing into `items` (a build reads thousands of rows without copying them).
+std::vector<const CalendarItem *> calendarFilterItemRefs(const std::vector<CalendarItem> &items,
+                                                         const CalendarFilterState &state, const QString &me,
+                                                         const QString &todayKey);
 // Whether an item counts as the user's: assigned to them, or unassigned and theirs.
 bool calendarItemIsMine(const CalendarItem &item, const QString &me);
 
@@ -69,6 +73,7 @@ QStringList calendarAgendaDayKeys(const std::vector<CalendarItem> &agendaItems, 
 // The people the scoped items name: each item's assignee records by id, later ones replacing
 // earlier ones.
 std::map<QString, FocusAssignee> calendarPeopleDirectory(const std::vector<CalendarItem> &scoped);
+std::map<QString, FocusAssignee> calendarPeopleDirectory(const std::vector<const CalendarItem *> &scoped);
 
 // One group of a day grouped by assignee.
 struct CalendarAssigneeGroupData {

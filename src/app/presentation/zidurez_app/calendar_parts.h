@@ -187,11 +187,11 @@ private:
 // Builders of the screen's pieces.
 class CalendarViews {
 public:
-    static QWidget *_monthGrid(CalendarScreen &s, const std::vector<QDate> &days, const std::vector<CalendarItem> &scoped,
-                               bool compact);
+    static QWidget *_monthGrid(CalendarScreen &s, const std::vector<QDate> &days,
+                               const std::vector<const CalendarItem *> &scoped, bool compact);
     static QWidget *_monthChip(CalendarScreen &s, const CalendarItem &item, QWidget *parent);
-    static QWidget *_weekPicker(CalendarScreen &s, const std::vector<QDate> &days, const std::vector<CalendarItem> &scoped,
-                                bool compact);
+    static QWidget *_weekPicker(CalendarScreen &s, const std::vector<QDate> &days,
+                                const std::vector<const CalendarItem *> &scoped, bool compact);
     static QWidget *_dayPanel(CalendarScreen &s, const std::vector<CalendarItem> &items, QWidget *googleEvents,
                               bool weekMode = false);
     static QWidget *_item(CalendarScreen &s, const CalendarItem &item, bool agenda, const std::optional<FocusAssignee> &person,

@@ -320,10 +320,10 @@ const TaskItem *CalendarScreen::taskFor(const CalendarItem &item) const {
         m_taskIndexBuilt = true;
         m_taskIndex.clear();
         m_taskIndex.reserve(int(m_taskIndexSource.size()));
-        for (const TaskItem &task : m_taskIndexSource) m_taskIndex.insert(task.userId() + QChar(0) + task.id(), task);
+        // The held list never changes: its tasks are pointed at, not copied.
+        for (const TaskItem &task : m_taskIndexSource) m_taskIndex.insert({task.userId(), task.id()}, &task);
     }
-    const auto it = m_taskIndex.constFind(item.userId() + QChar(0) + item.id());
-    return it == m_taskIndex.constEnd() ? nullptr : &*it;
+    return m_taskIndex.value({item.userId(), item.id()}, nullptr);
 }
 
 std::optional<TaskItem> CalendarScreen::_taskOf(const CalendarItem &item) const {
@@ -366,9 +366,24 @@ CalendarVisual CalendarScreen::_visualOf(const CalendarItem &item) const {
 }
 
 std::vector<CalendarItem> CalendarScreen::_scopedItems() const {
+    SharedList<CalendarItem> list;
+    std::vector<CalendarItem> owned;
+    std::vector<CalendarItem> out;
+    for (const CalendarItem *item : scopedRefs(list, owned)) out.push_back(*item);
+    return out;
+}
+
+std::vector<const CalendarItem *> CalendarScreen::scopedRefs(SharedList<CalendarItem> &list,
+                                                             std::vector<CalendarItem> &owned) const {
     ZidurezController *controller = m_in.controller;
     if (!controller) return {};
-    if (m_in.groupId && m_in.focusFilters) return controller->filterFocusCalendarItems(*m_in.groupId, *m_in.focusFilters);
+    if (m_in.groupId && m_in.focusFilters) {
+        owned = controller->filterFocusCalendarItems(*m_in.groupId, *m_in.focusFilters);
+        std::vector<const CalendarItem *> refs;
+        refs.reserve(owned.size());
+        for (const CalendarItem &item : owned) refs.push_back(&item);
+        return refs;
+    }
     CalendarFilterState state;
     state.mineOnly = m_mineOnly;
     state.query = m_query;
@@ -377,7 +392,8 @@ std::vector<CalendarItem> CalendarScreen::_scopedItems() const {
     state.groups = m_groupFilter;
     state.people = m_peopleFilter;
     const QString me = controller->user() ? controller->user()->id() : QString();
-    return calendarFilterItems(controller->calendarItems().items(), state, me, todayKey());
+    list = controller->calendarItems();
+    return calendarFilterItemRefs(list.items(), state, me, todayKey());
 }
 
 std::vector<CalendarDayBucket> CalendarScreen::weekDaySummary(const QString &dayKey,
@@ -428,9 +444,11 @@ bool CalendarScreen::canScheduleWith(const CalendarDrag &drag, const std::option
 
 bool CalendarScreen::_canSchedule(const CalendarDrag &drag) const {
     std::optional<bool> editable;
-    for (const CalendarItem &item : _scopedItems())
-        if (item.id() == drag.taskId && item.userId() == drag.ownerId) {
-            editable = item.canEdit();
+    SharedList<CalendarItem> list;
+    std::vector<CalendarItem> owned;
+    for (const CalendarItem *item : scopedRefs(list, owned))
+        if (item->id() == drag.taskId && item->userId() == drag.ownerId) {
+            editable = item->canEdit();
             break;
         }
     return canScheduleWith(drag, editable);
@@ -570,16 +588,19 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
     ZidurezController *controller = m_in.controller;
     const bool wide = width >= 1024;
     const bool compact = width < 640;
-    const std::vector<CalendarItem> scoped = _scopedItems();
+    // The items stay where they are for the build; only the selected day's are copied.
+    SharedList<CalendarItem> heldItems;
+    std::vector<CalendarItem> ownedItems;
+    const std::vector<const CalendarItem *> scoped = scopedRefs(heldItems, ownedItems);
     m_builtEditable.clear();
     m_builtEditable.reserve(int(scoped.size()));
-    for (const CalendarItem &item : scoped) m_builtEditable.insert({item.userId(), item.id()}, item.canEdit());
+    for (const CalendarItem *item : scoped) m_builtEditable.insert({item->userId(), item->id()}, item->canEdit());
     m_builtDirectory = calendarPeopleDirectory(scoped);
     const QString selectedKey = keyFor(m_selectedDay);
     std::vector<CalendarItem> dayItems;
-    for (const CalendarItem &item : scoped)
-        if (item.dueDate() && item.dueDate()->size() >= 10 && QStringView(*item.dueDate()).left(10) == selectedKey)
-            dayItems.push_back(item);
+    for (const CalendarItem *item : scoped)
+        if (item->dueDate() && item->dueDate()->size() >= 10 && QStringView(*item->dueDate()).left(10) == selectedKey)
+            dayItems.push_back(*item);
     const std::vector<QDate> monthDays = calendarMonthDays(m_month);
     const std::vector<QDate> weekDays = calendarWeekDays(m_selectedDay);
     const QString mode = effectiveMode();
@@ -625,7 +646,10 @@ QWidget *CalendarScreen::_buildCalendar(double width) {
     }
     if (mode == QLatin1String("agenda")) {
         const auto eventsOf = [googleDays](const QString &day) { return googleSection(googleDays.value(day)); };
-        column->addWidget(CalendarViews::_agenda(*this, scoped, eventsOf, googleDays.keys()));
+        std::vector<CalendarItem> agendaItems;
+        agendaItems.reserve(scoped.size());
+        for (const CalendarItem *item : scoped) agendaItems.push_back(*item);
+        column->addWidget(CalendarViews::_agenda(*this, agendaItems, eventsOf, googleDays.keys()));
         return body;
     }
     QWidget *lead = mode == QLatin1String("week") ? CalendarViews::_weekPicker(*this, weekDays, scoped, compact)

@@ -174,6 +174,9 @@ private:
     bool canScheduleWith(const CalendarDrag &drag, const std::optional<bool> &itemEditable) const;
     // The controller's task of the item, in place; null without one.
     const TaskItem *taskFor(const CalendarItem &item) const;
+    // The items that pass the filters, pointing into `list` (the controller's items, held for the
+    // build) or, for a focus board, into `owned`.
+    std::vector<const CalendarItem *> scopedRefs(SharedList<CalendarItem> &list, std::vector<CalendarItem> &owned) const;
 
     Inputs m_in;
     QDate m_month;
@@ -191,7 +194,8 @@ private:
     QSet<QString> m_peopleFilter;
     mutable SharedList<TaskItem> m_taskIndexSource;
     mutable bool m_taskIndexBuilt = false;
-    mutable QHash<QString, TaskItem> m_taskIndex;
+    // Into m_taskIndexSource, by (owner, id).
+    mutable QHash<std::pair<QString, QString>, const TaskItem *> m_taskIndex;
     bool m_insetWatched = false;
     GoogleCalendarEventsLoader *m_googleEvents = nullptr;
     // Today's key while a build runs.

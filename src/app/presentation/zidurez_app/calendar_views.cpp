@@ -893,8 +893,8 @@ public:
 
 } // namespace
 
-QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &days, const std::vector<CalendarItem> &scoped,
-                                   bool compact) {
+QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &days,
+                                   const std::vector<const CalendarItem *> &scoped, bool compact) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     // Every cell reads its items from one pass over the scoped items.
     // Keyed by views into the items' own due dates: one pass, no text made per item.
@@ -902,11 +902,11 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
     byDay.reserve(64);
     const QString first = calendarKeyFor(days.front());
     const QString last = calendarKeyFor(days.back());
-    for (const CalendarItem &item : scoped) {
-        if (!item.dueDate() || item.dueDate()->size() < 10) continue;
-        const QStringView day = QStringView(*item.dueDate()).left(10);
+    for (const CalendarItem *item : scoped) {
+        if (!item->dueDate() || item->dueDate()->size() < 10) continue;
+        const QStringView day = QStringView(*item->dueDate()).left(10);
         if (day < first || day > last) continue;
-        byDay[day].push_back(&item);
+        byDay[day].push_back(item);
     }
     const QString today = s.todayKey();
     const QString selected = calendarKeyFor(s.selectedDay());
@@ -968,8 +968,8 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
     return calSurface(body, QMargins(), QStringLiteral("calendar-month-grid"));
 }
 
-QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> &days, const std::vector<CalendarItem> &scoped,
-                                    bool compact) {
+QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> &days,
+                                    const std::vector<const CalendarItem *> &scoped, bool compact) {
     const QString today = s.todayKey();
     const QString selected = calendarKeyFor(s.selectedDay());
     const QStringList weekdays = shortWeekdays(&s);
@@ -984,8 +984,8 @@ QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> 
         const QDate day = days[i];
         const QString key = calendarKeyFor(day);
         std::vector<CalendarItem> dayItems;
-        for (const CalendarItem &item : scoped)
-            if (calendarDateOf(item) == key) dayItems.push_back(item);
+        for (const CalendarItem *item : scoped)
+            if (calendarDateOf(*item) == key) dayItems.push_back(*item);
         CalendarWeekCell::Inputs in;
         in.day = day;
         in.weekday = weekdays[i];
