@@ -95,6 +95,7 @@ private slots:
     void blockersUnblockAndUndo();
     void blockersTileWidth();
     void blockersTileChangesInPlace();
+    void blockersPageLength();
     void archiveLists();
     void archiveDayInZone();
     void archivePage();
@@ -446,6 +447,25 @@ void TestCrossGroupViews::blockersTileChangesInPlace() {
     QVERIFY(!rig.find<QWidget>(u"blocker-tile-a"_s)->findChild<QWidget *>(u"blocker-tile-reason"_s));
     QVERIFY(rig.find<QWidget>(u"blocker-tile-b"_s)->findChild<QWidget *>(u"blocker-meta-due"_s));
     QCOMPARE(screen.tilesMade(), made + 4);
+}
+
+void TestCrossGroupViews::blockersPageLength() {
+    CrossViewsRig rig;
+    std::vector<Json> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back(crossTaskRow(u"t%1"_s.arg(i), {{"isBlocked", true}, {"blockingReason", "waits"}}));
+    rig.setTasks(rows);
+    BlockersScreen screen(&rig.controller, {}, {}, {}, rig.env.root.get());
+    screen.resize(1000, 600);
+    screen.show();
+    rig.env.settle();
+    // The scrolled page is as long as its parts, however wide the cards were when first measured.
+    QWidget *canvas = screen.scrollArea()->widget();
+    for (const int width : {1000, 600, 1000}) {
+        screen.resize(width, 600);
+        rig.env.settle();
+        QVERIFY(canvas->height() > 600);
+        QCOMPARE(canvas->height(), canvas->layout()->totalHeightForWidth(canvas->width()));
+    }
 }
 
 void TestCrossGroupViews::archiveLists() {

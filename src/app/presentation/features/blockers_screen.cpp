@@ -190,7 +190,12 @@ public:
     QSize sizeHint() const override { return {m_inner->sizeHint().width(), heightForWidth(width())}; }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { m_inner->setGeometry(0, 0, width(), innerHeight(width())); }
+    void resizeEvent(QResizeEvent *event) override {
+        m_inner->setGeometry(0, 0, width(), innerHeight(width()));
+        // The size hint follows the width, and the page's least height is taken from it: a new width
+        // makes the hint measured at the old one stale (a page made narrow would keep its length).
+        if (event->oldSize().width() != width()) updateGeometry();
+    }
 
 private:
     // The page asks every card's height at more than one width on each pass (with and without the
