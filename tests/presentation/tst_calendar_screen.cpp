@@ -23,6 +23,7 @@
 #include "app/presentation/focus/focus_board.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_page.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
@@ -823,6 +824,10 @@ void TestCalendarScreen::demoReach() {
     // The demo has no Google account: no events loader, no Google section or notice.
     QVERIFY(!screen->googleEvents());
     QVERIFY(screen->findChildren<GoogleEventsSection *>().isEmpty());
+    // The page's header starts below the floating top bar, not under it.
+    const double inset = MvTopInset::of(screen);
+    QVERIFY(inset > 0);
+    QVERIFY(screen->findChild<QWidget *>(u"calendar-header"_s)->mapTo(screen, QPoint()).y() >= inset + 28);
     saveToGallery(&app, u"calendar-demo-en-1200-light"_s);
     screen->chooseMode(u"week"_s);
     frame->setCurrentView(WorkspaceView::canvas);

@@ -172,6 +172,9 @@ public:
         m_making = false;
         if (!page) page = new ViewPage(view, this);
         m_page = page;
+        // The page learns the bars' insets before it is shown, so a page that reads them when shown
+        // pads its content from the start.
+        if (m_insets) setInsets(m_insets->first, m_insets->second);
         auto *effect = new QGraphicsOpacityEffect(page);
         page->setGraphicsEffect(effect);
         m_enter.jumpTo(0);
@@ -187,6 +190,7 @@ public:
 
     void setInsets(double top, double bottom)
     {
+        m_insets = std::make_pair(top, bottom);
         if (auto *page = dynamic_cast<ViewPage *>(m_page.data())) page->setInsets(top, bottom);
         else if (m_page) MvTopInset::attach(m_page, top, bottom);
     }
@@ -219,6 +223,7 @@ private:
     std::pair<int, int> m_key{-1, -1};
     bool m_making = false;
     std::optional<std::pair<int, int>> m_asked;
+    std::optional<std::pair<double, double>> m_insets;
     MvValueAnim m_enter{this, 1};
 };
 
