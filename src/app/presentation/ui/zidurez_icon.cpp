@@ -89,8 +89,9 @@ QImage ZidurezIcon::render(const QString& name, QSize size, std::optional<QColor
         if (const QImage* kept = iconCache().object(key)) return *kept;
     }
     const QImage image = renderIcon(assetPath(name), size, color);
-    // A tint in another colour model is painted as given, not as its key.
-    if (color && color->spec() != QColor::Rgb) return image;
+    // A tint given in another colour model (HSV, HSL, CMYK) is painted as given and not kept under
+    // its RGB key, which may not name it exactly.
+    if (color && color->toRgb() != *color) return image;
     QMutexLocker locker(&iconCacheLock());
     iconCache().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
     return image;

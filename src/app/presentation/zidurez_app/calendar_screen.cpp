@@ -522,8 +522,8 @@ void CalendarScreen::sessionCheck() {
 
 double CalendarScreen::contentWidth() const {
     // Before the first show the page's width is not its own: the scroll view sizes the page to its
-    // placeholder viewport when it takes it, which would build a narrow content that showing the
-    // screen then builds again.
+    // viewport before that is laid out (a few pixels wide), which would build a narrow content that
+    // showing the screen then builds again.
     if (m_shown && m_page && m_page->testAttribute(Qt::WA_Resized) && m_page->width() > 0) return m_page->width();
     // The page is not laid out yet: the width it will get from the screen (or from the screen's
     // parent), so that laying it out does not build the content a second time.
