@@ -3,7 +3,7 @@
 // anchor, the delete re-check; the tag manager and tagColor; the metadata form's drafts, review and
 // patches; and the documents view of the demo as a user opens it, saved as pictures.
 
-#include "presentation/shell_rig.h"
+#include "presentation/demo_entry.h"
 #include "support/gallery_output.h"
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
@@ -630,15 +630,8 @@ void TestDocumentsScreen::organizationField() {
 namespace {
 
 // Enters the demo from the sign-in screen, takes the theme and opens the documents view.
-WorkspaceFrame *enterDemoDocuments(ShellRig &rig, ZidurezApp &app, ZidurezController &controller, const QString &theme) {
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
-    QTest::mouseClick(submit, Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
-        rig.advance(std::chrono::milliseconds(100));
-    rig.run(controller.updateTheme(theme));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+WorkspaceFrame *enterDemoDocuments(ShellRig &rig, ZidurezApp &app, const QString &theme) {
+    auto *frame = enterDemo(rig, app, theme);
     if (!frame) return nullptr;
     frame->setCurrentView(WorkspaceView::documents);
     rig.advance(std::chrono::milliseconds(600));
@@ -670,7 +663,7 @@ void TestDocumentsScreen::demoDocumentsView() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(width, 800);
-    WorkspaceFrame *frame = enterDemoDocuments(rig, app, controller, theme);
+    WorkspaceFrame *frame = enterDemoDocuments(rig, app, theme);
     QVERIFY(frame);
     auto *screen = qobject_cast<DocumentsScreen *>(frame->page());
     QVERIFY(screen);
@@ -872,7 +865,7 @@ void TestDocumentsScreen::demoDocumentReader() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(1200, 800);
-    WorkspaceFrame *frame = enterDemoDocuments(rig, app, controller, theme);
+    WorkspaceFrame *frame = enterDemoDocuments(rig, app, theme);
     QVERIFY(frame);
     auto *tile = app.findChild<DocumentTile *>(QStringLiteral("document-tile-doc-1"));
     QVERIFY(tile);

@@ -2,7 +2,7 @@
 // another task's text lists it below its description, and the chip opens that task; pictures in
 // both languages and palettes.
 
-#include "presentation/shell_rig.h"
+#include "presentation/demo_entry.h"
 #include "support/gallery_output.h"
 
 #include "app/l10n/app_locale_prefs.h"
@@ -24,17 +24,6 @@ using namespace zidurez::test;
 
 namespace {
 
-// Enters the demo from the sign-in screen and takes the theme.
-WorkspaceFrame *enterDemoWorkspace(ShellRig &rig, ZidurezApp &app, ZidurezController &controller, const QString &theme) {
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
-    QTest::mouseClick(submit, Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
-        rig.advance(std::chrono::milliseconds(100));
-    rig.run(controller.updateTheme(theme));
-    return app.findChild<WorkspaceFrame *>();
-}
 
 } // namespace
 
@@ -68,7 +57,7 @@ void TestTaskBackReferences::demoTaskBackReferences() {
     auto owned = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
     ZidurezApp &app = *owned;
     app.resize(1200, 800);
-    WorkspaceFrame *frame = enterDemoWorkspace(rig, app, controller, theme);
+    WorkspaceFrame *frame = enterDemo(rig, app, theme);
     QVERIFY(frame);
     const Json description = {{"description", "<p>Depends on <span data-type=\"mention\" data-mention-type=\"task\" "
                                               "data-mention-id=\"task-1\">@task</span></p>"}};

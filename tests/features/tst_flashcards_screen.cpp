@@ -4,7 +4,7 @@
 // and states; and the flashcards view of the demo as a user opens it, saved as pictures.
 
 #include "features/flashcards_rig.h"
-#include "presentation/shell_rig.h"
+#include "presentation/demo_entry.h"
 #include "support/gallery_output.h"
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
@@ -552,14 +552,7 @@ void TestFlashcardsScreen::demoFlashcardsView() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(1200, 860);
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    auto *submit = app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit"));
-    QTest::mouseClick(submit, Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i)
-        rig.advance(std::chrono::milliseconds(100));
-    rig.run(controller.updateTheme(theme));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+    auto *frame = enterDemo(rig, app, theme);
     QVERIFY(frame);
     // The top bar's "Flashcards" link, as a user clicks it.
     auto *link = app.findChild<MvPressable *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards));

@@ -2,7 +2,7 @@
 // the layout, the session reset, the filters and their popover, the week strip, grouping by
 // assignee, scheduling by drop, the agenda and the period row, with pictures for the gallery.
 
-#include "presentation/shell_rig.h"
+#include "presentation/demo_entry.h"
 #include "support/gallery_output.h"
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
@@ -810,11 +810,7 @@ void TestCalendarScreen::demoReach() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(1200, 800);
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(u"login-submit"_s), Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+    auto *frame = enterDemo(rig, app);
     QVERIFY(frame);
     frame->setCurrentView(WorkspaceView::calendar);
     rig.advance(std::chrono::milliseconds(600));

@@ -2,7 +2,7 @@
 // the Blockers and Archive pages over the demo workspace (their filters, counts, actions and the
 // midnight and time-zone edges), with their pictures for the gallery.
 
-#include "presentation/shell_rig.h"
+#include "presentation/demo_entry.h"
 #include "support/gallery_output.h"
 #include "task_tools/task_tools_rig.h"
 #include "ui/ui_test_env.h"
@@ -642,12 +642,7 @@ void TestCrossGroupViews::demoPages() {
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(width, 800);
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(u"login-submit"_s), Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
-    rig.run(controller.updateTheme(theme));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+    auto *frame = enterDemo(rig, app, theme);
     QVERIFY(frame);
     QVERIFY(frame->findChild<UrgentTasksFab *>());
     frame->setCurrentView(WorkspaceView::blockers);

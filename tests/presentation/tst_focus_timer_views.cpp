@@ -3,7 +3,7 @@
 // refuses and the controls it locks, closing after a failed save, and the private review dialog
 // against the fake server; with their pictures in both languages and palettes.
 
-#include "presentation/shell_rig.h"
+#include "presentation/demo_entry.h"
 #include "state/controller_rig.h"
 #include "support/event_spin.h"
 #include "support/gallery_output.h"
@@ -52,14 +52,7 @@ struct FocusTimerDemo {
         installViewPages(rig.context.get());
         app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
         app->resize(width, 820);
-        app->show();
-        rig.advance(std::chrono::milliseconds(500));
-        QTest::mouseClick(app->findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit")),
-                          Qt::LeftButton);
-        for (int i = 0; i < 100 && app->root()->page() != RootPage::workspace; ++i)
-            rig.advance(std::chrono::milliseconds(100));
-        rig.run(controller->updateTheme(theme));
-        frame = app->findChild<WorkspaceFrame *>();
+        frame = enterDemo(rig, *app, theme);
         frame->tabs().openFocus(QStringLiteral("group-1"));
         rig.advance(std::chrono::milliseconds(600));
     }
