@@ -171,11 +171,11 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
     state.counters["wall_ratio"] = gumboWall > 0 ? codecWall / gumboWall : 0;
 }
 
-// About 1 MB of <div> nested as deep as it goes, around one word.
-QString nestedDivs() {
+// About 1 MB of <div> nested as deep as it goes, around one word, after `prefix`.
+QString nestedDivs(const QString &prefix = QString()) {
     const int depth = 1024 * 1024 / 11;
-    QString html;
-    html.reserve(depth * 11 + 1);
+    QString html = prefix;
+    html.reserve(depth * 11 + 1 + prefix.size());
     for (int i = 0; i < depth; ++i)
         html += QStringLiteral("<div>");
     html += QLatin1Char('x');
@@ -194,13 +194,16 @@ QString flatParagraphs() {
 
 // Stored HTML nested deep costs about what the same amount of flat paragraphs costs: the nesting is
 // bounded before the HTML5 parser sees it. Range 0 decodes with the codec, range 1 makes the
-// documents strip's preview. Both measured alternating in the same run; the ratio is of thread CPU
-// time (goal: at most 3).
+// documents strip's preview, range 2 decodes nesting that follows markup the parser reads its own
+// way (an empty comment, SVG whose title holds markup). Both measured alternating in the same run;
+// the ratio is of thread CPU time (goal: at most 3).
 void BM_NestedOverFlatRatio(benchmark::State &state) {
-    static const QString nested = nestedDivs();
+    static const QString plain = nestedDivs();
+    static const QString prefixed = nestedDivs(QStringLiteral("<!--><svg><title>"));
     static const QString flat = flatParagraphs();
     const bool preview = state.range(0) == 1;
-    state.SetLabel(preview ? "documents strip preview" : "codec decode");
+    const QString &nested = state.range(0) == 2 ? prefixed : plain;
+    state.SetLabel(preview ? "documents strip preview" : state.range(0) == 2 ? "codec decode, prefixed" : "codec decode");
     const auto run = [preview](const QString &html) {
         if (preview) {
             benchmark::DoNotOptimize(documentPreview(html));
@@ -226,7 +229,7 @@ void BM_NestedOverFlatRatio(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);

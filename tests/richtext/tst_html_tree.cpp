@@ -6,6 +6,27 @@
 #include <QtTest>
 
 using namespace zidurez;
+
+namespace {
+
+// How many elements deep the parser's tree goes.
+int deepestLevel(const HFragment &fragment) {
+    int deepest = 0;
+    std::vector<std::pair<const HNodes *, int>> pending{{&fragment.nodes, 1}};
+    while (!pending.empty()) {
+        const auto [nodes, level] = pending.back();
+        pending.pop_back();
+        for (const auto &node : *nodes) {
+            if (node->kind() != HNodeKind::element)
+                continue;
+            deepest = std::max(deepest, level);
+            pending.push_back({&static_cast<const HElement *>(node.get())->nodes, level + 1});
+        }
+    }
+    return deepest;
+}
+
+} // namespace
 using zidurez::testing::shape;
 
 class TestHtmlTree : public QObject {
@@ -24,6 +45,8 @@ private slots:
     void nestingIsBoundedBeforeTheParser_data();
     void nestingIsBoundedBeforeTheParser();
     void deepStoredHtmlIsReadFlattened();
+    void boundHoldsWhateverComesFirst_data();
+    void boundHoldsWhateverComesFirst();
 };
 
 void TestHtmlTree::fastParses_data() {
@@ -231,18 +254,7 @@ void TestHtmlTree::deepStoredHtmlIsReadFlattened() {
     const HFragment fragment = parseStandardHtml(html, true);
     QVERIFY(fragment.flattened);
     QString text;
-    int deepest = 0;
-    std::vector<std::pair<const HNodes *, int>> pending{{&fragment.nodes, 1}};
-    while (!pending.empty()) {
-        const auto [nodes, level] = pending.back();
-        pending.pop_back();
-        for (const auto &node : *nodes) {
-            if (node->kind() != HNodeKind::element)
-                continue;
-            deepest = std::max(deepest, level);
-            pending.push_back({&static_cast<const HElement *>(node.get())->nodes, level + 1});
-        }
-    }
+    const int deepest = deepestLevel(fragment);
     QVERIFY2(deepest <= kMaxHtmlNesting, qPrintable(QString::number(deepest)));
     for (const auto &node : fragment.nodes)
         text += node->kind() == HNodeKind::element ? static_cast<const HElement *>(node.get())->textContent() : QString();
@@ -251,6 +263,37 @@ void TestHtmlTree::deepStoredHtmlIsReadFlattened() {
     QVERIFY(text.contains(QStringLiteral("end")));
     QVERIFY(text.contains(QStringLiteral("after")));
     QVERIFY(!text.contains(QStringLiteral("hidden")));
+}
+
+// Whatever stands in front or is repeated, the parser never builds more than the bound: the scan
+// reads comments, SVG and MathML, ruby, tables, scripts and misnested end tags as the parser does.
+void TestHtmlTree::boundHoldsWhateverComesFirst_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("unit"); // repeated ten thousand times, then the text
+    const QString div = QStringLiteral("<div>");
+    QTest::newRow("empty comment") << "<!-->" << div;
+    QTest::newRow("comment of one dash") << "<!--->" << div;
+    QTest::newRow("comment ended by --!>") << "<!-- x --!>" << div;
+    QTest::newRow("svg title holds markup") << "<svg><title>" << div;
+    QTest::newRow("svg style holds markup") << "<svg><style>" << div;
+    QTest::newRow("rt outside a ruby") << "" << "<rt>";
+    QTest::newRow("rp outside a ruby") << "" << "<rp>";
+    QTest::newRow("rb outside a ruby") << "" << "<rb>";
+    QTest::newRow("cells in svg") << "<svg>" << "<td>";
+    QTest::newRow("self-closing html") << "" << "<div/>";
+    QTest::newRow("bogus end tag") << "" << "<div></ </div>";
+    QTest::newRow("escaped script") << "" << "<div><script><!--<script></script></div>--></script>";
+    QTest::newRow("end tag past a cell") << "" << "<div><table><td></div>";
+    QTest::newRow("formatting end past a block") << "" << "<b><div></b>";
+    QTest::newRow("implied table parts") << "" << "<table><td>";
+}
+
+void TestHtmlTree::boundHoldsWhateverComesFirst() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, unit);
+    const QString html = prefix + unit.repeated(10000) + QStringLiteral("x");
+    const int deepest = deepestLevel(parseStandardHtml(html, false));
+    QVERIFY2(deepest <= kMaxHtmlNesting, qPrintable(QString::number(deepest)));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlTree)

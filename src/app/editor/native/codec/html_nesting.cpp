@@ -8,6 +8,13 @@ namespace zidurez {
 
 namespace {
 
+// The scan below follows the HTML5 parser far enough to know, for every tag it keeps, how deep
+// the parser will place it: what the tokenizer takes as a tag, a comment or text (comment ends,
+// raw text, script escapes, CDATA in SVG and MathML), which namespace an element lands in, which
+// start tags close open elements and which end tags the parser honours. Where the parser's rules
+// are too intricate to follow, the scan assumes the element stays open: it may then flatten a
+// little early, but the parser never builds deeper than the bound.
+
 bool oneOf(QStringView name, std::initializer_list<QStringView> names) {
     for (QStringView n : names) {
         if (name == n)
@@ -16,23 +23,28 @@ bool oneOf(QStringView name, std::initializer_list<QStringView> names) {
     return false;
 }
 
-// Elements that never hold anything: they add no depth.
+enum class Ns : unsigned char { html, svg, math };
+
+// Elements that never hold anything: they add no open element.
 bool voidElement(QStringView name) {
     return oneOf(name, {u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr",
-                        u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr"});
+                        u"image", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track",
+                        u"wbr"});
 }
 
-// Elements whose content is not markup: it runs to their end tag.
-bool rawTextElement(QStringView name) {
-    return oneOf(name, {u"script", u"style", u"xmp", u"iframe", u"noembed", u"noframes", u"textarea", u"title"});
-}
+enum class Raw { none, rawText, rcData, script, plainText };
 
-// Raw text that is text to a reader (the rest is code).
-bool textualRawText(QStringView name) { return name == u"textarea" || name == u"title"; }
-
-// Elements a start tag of the same name closes (their end tags may be left out).
-bool closedBySibling(QStringView name) {
-    return oneOf(name, {u"p", u"li", u"dt", u"dd", u"option", u"tr", u"td", u"th", u"rb", u"rt", u"rp"});
+// Elements whose content the tokenizer does not read as markup (in HTML content only).
+Raw rawKind(QStringView name) {
+    if (oneOf(name, {u"style", u"xmp", u"iframe", u"noembed", u"noframes"}))
+        return Raw::rawText;
+    if (name == u"textarea" || name == u"title")
+        return Raw::rcData;
+    if (name == u"script")
+        return Raw::script;
+    if (name == u"plaintext")
+        return Raw::plainText;
+    return Raw::none;
 }
 
 // Elements whose dropped tags leave a space, so the words on both sides stay apart.
@@ -42,137 +54,659 @@ bool blockElement(QStringView name) {
                         u"nav", u"ol", u"p", u"pre", u"section", u"table", u"td", u"th", u"tr", u"ul"});
 }
 
-bool htmlSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+bool formatting(QStringView name) {
+    return oneOf(name, {u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
+                        u"strong", u"tt", u"u"});
 }
 
+bool heading(QStringView name) { return oneOf(name, {u"h1", u"h2", u"h3", u"h4", u"h5", u"h6"}); }
+
+bool specialHtml(QStringView name) {
+    return heading(name) ||
+           oneOf(name, {u"address", u"applet", u"area", u"article", u"aside", u"base", u"basefont", u"bgsound",
+                        u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"col", u"colgroup", u"dd",
+                        u"details", u"dir", u"div", u"dl", u"dt", u"embed", u"fieldset", u"figcaption", u"figure",
+                        u"footer", u"form", u"frame", u"frameset", u"head", u"header", u"hgroup", u"hr", u"html",
+                        u"iframe", u"img", u"input", u"keygen", u"li", u"link", u"listing", u"main", u"marquee",
+                        u"menu", u"meta", u"nav", u"noembed", u"noframes", u"noscript", u"object", u"ol", u"p",
+                        u"param", u"plaintext", u"pre", u"script", u"search", u"section", u"select", u"source",
+                        u"style", u"summary", u"table", u"tbody", u"td", u"template", u"textarea", u"tfoot", u"th",
+                        u"thead", u"title", u"tr", u"track", u"ul", u"wbr", u"xmp"});
+}
+
+// How deep a table part stands below its table: the row group 1, the row 2, the cell 3 (a
+// column 2, below its column group; a caption or column group 1); 0 for anything else.
+int tableRank(QStringView name) {
+    if (oneOf(name, {u"tbody", u"thead", u"tfoot", u"caption", u"colgroup"}))
+        return 1;
+    if (name == u"tr" || name == u"col")
+        return 2;
+    if (name == u"td" || name == u"th")
+        return 3;
+    return 0;
+}
+
+// Start tags that close an open paragraph first.
+bool closesParagraph(QStringView name) {
+    return heading(name) ||
+           oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"center", u"details", u"dialog", u"dir",
+                        u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup",
+                        u"main", u"menu", u"nav", u"ol", u"p", u"search", u"section", u"summary", u"ul", u"pre",
+                        u"listing", u"form", u"plaintext", u"li", u"dd", u"dt", u"table", u"hr", u"xmp",
+                        u"isindex"});
+}
+
+// End tags that close the table parts in table scope.
+bool tablePart(QStringView name) {
+    return oneOf(name, {u"table", u"tbody", u"thead", u"tfoot", u"tr", u"td", u"th", u"caption", u"colgroup"});
+}
+
+// Elements whose closing clears the reopenable formatting elements opened inside them.
+bool formattingMarker(QStringView name) {
+    return oneOf(name, {u"td", u"th", u"caption", u"applet", u"object", u"marquee", u"template"});
+}
+
+bool htmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
+
 bool asciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+struct Open {
+    QString name;
+    Ns ns = Ns::html;
+    // Inside it start tags are read as HTML: an SVG foreignObject, desc or title, or a MathML
+    // annotation-xml that says it holds HTML.
+    bool htmlPoint = false;
+    // Inside it start tags other than mglyph and malignmark are read as HTML (MathML mi, mo, mn,
+    // ms, mtext).
+    bool textPoint = false;
+    int markersBelow = 0;
+
+    bool is(QStringView tag) const { return ns == Ns::html && name == tag; }
+    bool special() const {
+        if (ns == Ns::html)
+            return specialHtml(name);
+        return htmlPoint || textPoint || name == u"annotation-xml";
+    }
+    // Where a search for an element in scope stops.
+    bool scopeBoundary() const {
+        if (ns != Ns::html)
+            return special();
+        return oneOf(name, {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object",
+                            u"template", u"select"});
+    }
+    bool marker() const { return ns == Ns::html && formattingMarker(name); }
+};
+
+struct Tag {
+    QString name;
+    bool closing = false;
+    bool selfClosing = false;
+    bool htmlAnnotation = false; // an annotation-xml whose encoding is HTML
+    qsizetype end = 0;           // just past the tag; the text's end when it runs to it
+    bool complete = false;       // the tag ended before the text did
+};
+
+class Scanner {
+public:
+    Scanner(const QString &html, int maxDepth) : m_html(html), m_s(html.constData()), m_n(html.size()), m_max(maxDepth) {}
+
+    BoundedHtml run();
+
+private:
+    qsizetype commentEnd(qsizetype from) const;
+    qsizetype bogusCommentEnd(qsizetype from) const;
+    qsizetype rawEnd(qsizetype from, const QString &name, Raw kind) const;
+    bool endTagAt(qsizetype at, QStringView name) const;
+    Tag readTag(qsizetype lt) const;
+
+    const Open *current() const { return m_open.empty() ? nullptr : &m_open.back(); }
+    // Whether the parser reads the next tag in one of its table modes.
+    bool inTable() const;
+    bool foreignFor(const Tag &tag) const;
+    Ns namespaceFor(QStringView name) const;
+    int used() const { return int(m_open.size() + m_dormant.size()); }
+    void push(const QString &name, Ns ns, bool htmlAnnotation = false);
+    void popTo(size_t size, qsizetype target);
+    void reopenFormatting();
+    qsizetype innermost(QStringView name, const auto &blocks) const;
+    enum class Start { kept, ignored, dropped };
+    // What became of a start tag: opened (or a void element), ignored by the parser, or dropped
+    // here because its element would nest past the bound.
+    Start startTag(const Tag &tag);
+    // The innermost open element that decides how the parser reads the next tag in a table or a
+    // select; none outside them.
+    const Open *modeElement() const;
+    // A table part of `rank` starts in a table mode: the parser closes the parts it cannot stand
+    // in and clears what else is open above its parent. The number of parts it then puts in.
+    int enterTable(int rank);
+    void endTag(const Tag &tag);
+
+    void drop(qsizetype from, qsizetype to, QStringView replacement) {
+        m_out.append(QStringView(m_s + m_copied, from - m_copied));
+        m_out.append(replacement);
+        m_copied = to;
+        m_flattened = true;
+    }
+
+    const QString &m_html;
+    const QChar *m_s;
+    qsizetype m_n;
+    int m_max;
+    QString m_out;
+    qsizetype m_copied = 0; // everything before it is in m_out or dropped
+    bool m_flattened = false;
+    std::vector<Open> m_open;    // the kept elements the parser holds open, innermost last
+    std::vector<Open> m_dormant; // formatting elements closed implicitly: the parser reopens them
+    qsizetype m_deeper = 0;      // elements opened past the bound and not closed yet
+    bool m_foreignEndsLost = false;
+};
+
+// Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
+// "--!>" all end it, as the tokenizer has it.
+qsizetype Scanner::commentEnd(qsizetype from) const {
+    qsizetype p = from + 4;
+    if (p < m_n && m_s[p] == u'>')
+        return p + 1;
+    if (p + 1 < m_n && m_s[p] == u'-' && m_s[p + 1] == u'>')
+        return p + 2;
+    for (qsizetype at = m_html.indexOf(QStringLiteral("--"), p); at >= 0; at = m_html.indexOf(QStringLiteral("--"), at + 1)) {
+        if (at + 2 < m_n && m_s[at + 2] == u'>')
+            return at + 3;
+        if (at + 3 < m_n && m_s[at + 2] == u'!' && m_s[at + 3] == u'>')
+            return at + 4;
+    }
+    return m_n;
+}
+
+qsizetype Scanner::bogusCommentEnd(qsizetype from) const {
+    const qsizetype end = m_html.indexOf(u'>', from);
+    return end < 0 ? m_n : end + 1;
+}
+
+// An end tag of `name` at `at`, as raw text recognises it: "</", the name, then a space, "/" or ">".
+bool Scanner::endTagAt(qsizetype at, QStringView name) const {
+    const qsizetype after = at + 2 + name.size();
+    return after < m_n && m_s[at] == u'<' && m_s[at + 1] == u'/' &&
+           QStringView(m_s + at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+           (htmlSpace(m_s[after]) || m_s[after] == u'/' || m_s[after] == u'>');
+}
+
+// Where the raw text of `name` that starts at `from` ends: the start of its end tag, or the end.
+qsizetype Scanner::rawEnd(qsizetype from, const QString &name, Raw kind) const {
+    if (kind == Raw::plainText)
+        return m_n;
+    if (kind != Raw::script) {
+        for (qsizetype at = m_html.indexOf(QStringLiteral("</"), from); at >= 0; at = m_html.indexOf(QStringLiteral("</"), at + 1))
+            if (endTagAt(at, name))
+                return at;
+        return m_n;
+    }
+    // Script text: "<!--" escapes it, and inside that "<script" nests once more, so a "</script>"
+    // there does not end the element.
+    enum { data, escaped, doubleEscaped } state = data;
+    for (qsizetype p = from; p < m_n; ++p) {
+        const QChar c = m_s[p];
+        if (c == u'<') {
+            if (state != doubleEscaped && endTagAt(p, u"script"))
+                return p;
+            if (state == doubleEscaped && endTagAt(p, u"script")) {
+                state = escaped;
+                p += 8;
+                continue;
+            }
+            if (state == data && QStringView(m_s + p, m_n - p).startsWith(u"<!--")) {
+                state = escaped;
+                p += 3;
+                // "<!-->" and "<!--->" leave at once.
+                continue;
+            }
+            if (state == escaped && p + 7 < m_n && QStringView(m_s + p + 1, 6).compare(u"script", Qt::CaseInsensitive) == 0 &&
+                (htmlSpace(m_s[p + 7]) || m_s[p + 7] == u'/' || m_s[p + 7] == u'>')) {
+                state = doubleEscaped;
+                p += 6;
+            }
+        } else if (c == u'>' && state != data && p >= 2 && m_s[p - 1] == u'-' && m_s[p - 2] == u'-') {
+            state = data;
+        }
+    }
+    return m_n;
+}
+
+// The tag that starts at `lt` ("<" followed by a letter, or "</" followed by one), read the way
+// the tokenizer reads attributes: a quote opens a value only where a value starts.
+Tag Scanner::readTag(qsizetype lt) const {
+    Tag tag;
+    tag.closing = m_s[lt + 1] == u'/';
+    qsizetype p = lt + (tag.closing ? 2 : 1);
+    const qsizetype nameStart = p;
+    while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>')
+        ++p;
+    tag.name = QStringView(m_s + nameStart, p - nameStart).toString().toLower();
+    const bool annotation = tag.name == u"annotation-xml";
+    while (p < m_n) {
+        const QChar c = m_s[p];
+        if (htmlSpace(c)) {
+            ++p;
+            continue;
+        }
+        if (c == u'>') {
+            tag.end = p + 1;
+            tag.complete = true;
+            return tag;
+        }
+        if (c == u'/') {
+            if (p + 1 < m_n && m_s[p + 1] == u'>') {
+                tag.selfClosing = true;
+                tag.end = p + 2;
+                tag.complete = true;
+                return tag;
+            }
+            ++p;
+            continue;
+        }
+        // An attribute: its name (a first "=" belongs to it), then perhaps "=" and a value.
+        const qsizetype attrStart = p;
+        ++p;
+        while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>' && m_s[p] != u'=')
+            ++p;
+        const QString attrName = QStringView(m_s + attrStart, p - attrStart).toString().toLower();
+        while (p < m_n && htmlSpace(m_s[p]))
+            ++p;
+        QStringView value;
+        if (p < m_n && m_s[p] == u'=') {
+            ++p;
+            while (p < m_n && htmlSpace(m_s[p]))
+                ++p;
+            if (p < m_n && (m_s[p] == u'"' || m_s[p] == u'\'')) {
+                const qsizetype q = m_html.indexOf(m_s[p], p + 1);
+                value = QStringView(m_s + p + 1, (q < 0 ? m_n : q) - p - 1);
+                p = q < 0 ? m_n : q + 1;
+            } else {
+                const qsizetype valueStart = p;
+                while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'>')
+                    ++p;
+                value = QStringView(m_s + valueStart, p - valueStart);
+            }
+        }
+        if (annotation && attrName == u"encoding" &&
+            (value.compare(u"text/html", Qt::CaseInsensitive) == 0 ||
+             value.compare(u"application/xhtml+xml", Qt::CaseInsensitive) == 0))
+            tag.htmlAnnotation = true;
+    }
+    // A tag the text ends inside is no tag at all.
+    tag.end = m_n;
+    return tag;
+}
+
+// Whether the parser reads this start tag as SVG or MathML content.
+bool Scanner::foreignFor(const Tag &tag) const {
+    const Open *node = current();
+    if (!node || node->ns == Ns::html || node->htmlPoint)
+        return false;
+    if (node->textPoint && tag.name != u"mglyph" && tag.name != u"malignmark")
+        return false;
+    if (node->ns == Ns::math && node->name == u"annotation-xml" && tag.name == u"svg")
+        return false;
+    return true;
+}
+
+Ns Scanner::namespaceFor(QStringView name) const {
+    if (name == u"svg")
+        return Ns::svg;
+    if (name == u"math")
+        return Ns::math;
+    return Ns::html;
+}
+
+const Open *Scanner::modeElement() const {
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
+        if (it->ns == Ns::html && (tablePart(it->name) || it->name == u"select" || it->name == u"template"))
+            return &*it;
+    }
+    return nullptr;
+}
+
+int Scanner::enterTable(int rank) {
+    while (const Open *mode = modeElement()) {
+        const size_t at = size_t(mode - m_open.data());
+        if (mode->name == u"template" || (rank == 2 && mode->name == u"colgroup"))
+            return 0;
+        if (mode->name == u"table") {
+            popTo(at + 1, -1);
+            return rank - 1;
+        }
+        const int modeRank = mode->name == u"caption" || mode->name == u"colgroup" ? rank : tableRank(mode->name);
+        if (modeRank < rank && mode->name != u"select") {
+            popTo(at + 1, -1);
+            return rank - 1 - modeRank;
+        }
+        popTo(at, -1);
+    }
+    return 0;
+}
+
+bool Scanner::inTable() const {
+    const Open *mode = modeElement();
+    return mode && mode->name != u"select";
+}
+
+void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation) {
+    Open open;
+    open.name = name;
+    open.ns = ns;
+    if (ns == Ns::svg)
+        open.htmlPoint = oneOf(name, {u"foreignobject", u"desc", u"title"});
+    if (ns == Ns::math) {
+        open.textPoint = oneOf(name, {u"mi", u"mo", u"mn", u"ms", u"mtext"});
+        open.htmlPoint = name == u"annotation-xml" && htmlAnnotation;
+    }
+    if (const Open *node = current())
+        open.markersBelow = node->markersBelow + (node->marker() ? 1 : 0);
+    m_open.push_back(std::move(open));
+}
+
+// Closes the open elements from `size` on. Formatting elements closed this way, other than the
+// end tag's own target, stay listed for the parser to reopen at the next content.
+void Scanner::popTo(size_t size, qsizetype target) {
+    for (size_t i = size; i < m_open.size(); ++i) {
+        Open &open = m_open[i];
+        if (qsizetype(i) != target && open.ns == Ns::html && formatting(open.name))
+            m_dormant.push_back(std::move(open));
+        else if (open.marker())
+            // The parser forgets the formatting elements listed since this one opened.
+            std::erase_if(m_dormant, [&open](const Open &d) { return d.markersBelow > open.markersBelow; });
+    }
+    m_open.resize(size);
+}
+
+void Scanner::reopenFormatting() {
+    for (Open &open : m_dormant) {
+        open.markersBelow = current() ? current()->markersBelow + (current()->marker() ? 1 : 0) : 0;
+        m_open.push_back(std::move(open));
+    }
+    m_dormant.clear();
+}
+
+// The innermost open HTML element named `name` with no element for which `blocks` holds above
+// it; -1 when there is none or one is in the way.
+qsizetype Scanner::innermost(QStringView name, const auto &blocks) const {
+    for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0; --i) {
+        if (m_open[size_t(i)].is(name))
+            return i;
+        if (blocks(m_open[size_t(i)]))
+            return -1;
+    }
+    return -1;
+}
+
+Scanner::Start Scanner::startTag(const Tag &tag) {
+    const QString &name = tag.name;
+    // Our parser reads a fragment, and in a fragment it leaves no SVG or MathML element for an
+    // HTML start tag, not even for those a whole document would break out on.
+    if (foreignFor(tag)) {
+        if (tag.selfClosing)
+            return Start::kept;
+        if (used() >= m_max)
+            return Start::dropped;
+        push(name, current()->ns, tag.htmlAnnotation);
+        return Start::kept;
+    }
+    // In a select the parser takes only options, scripts and templates; a select, input,
+    // keygen or textarea closes it.
+    if (const Open *mode = modeElement(); mode && mode->name == u"select") {
+        const bool tableTag = oneOf(name, {u"caption", u"table", u"tbody", u"tfoot", u"thead", u"tr", u"td", u"th"});
+        if (tableTag && mode != m_open.data() && [&] {
+                for (const Open *o = mode; o-- != m_open.data();)
+                    if (o->ns == Ns::html && (tablePart(o->name) || o->name == u"template"))
+                        return o->name != u"template";
+                return false;
+            }()) {
+            popTo(size_t(mode - m_open.data()), -1);
+        } else if (oneOf(name, {u"select", u"input", u"keygen", u"textarea"})) {
+            popTo(size_t(mode - m_open.data()), -1);
+            if (name == u"select")
+                return Start::ignored;
+        } else if (!oneOf(name, {u"option", u"optgroup", u"script", u"template"})) {
+            return Start::ignored;
+        }
+    }
+    const Ns ns = namespaceFor(name);
+    if (ns != Ns::html) {
+        if (tag.selfClosing)
+            return Start::kept;
+        if (used() >= m_max)
+            return Start::dropped;
+        push(name, ns);
+        return Start::kept;
+    }
+    if (oneOf(name, {u"html", u"body", u"head", u"frame"}))
+        return Start::ignored;
+    // Table parts outside a table are ignored.
+    if (oneOf(name, {u"caption", u"col", u"colgroup", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr"}) && !inTable())
+        return Start::ignored;
+    const auto scope = [](const Open &o) { return o.scopeBoundary(); };
+    if (closesParagraph(name)) {
+        if (const qsizetype p = innermost(u"p", [](const Open &o) { return o.scopeBoundary() || o.is(u"button"); }); p >= 0)
+            popTo(size_t(p), -1);
+    }
+    if (name == u"p" || name == u"option" || heading(name)) {
+        if (const Open *node = current(); node && (node->is(name) || (heading(name) && node->ns == Ns::html && heading(node->name))))
+            popTo(m_open.size() - 1, -1);
+    } else if (name == u"optgroup") {
+        if (const Open *node = current(); node && node->is(u"option"))
+            popTo(m_open.size() - 1, -1);
+    } else if (name == u"li" || name == u"dd" || name == u"dt") {
+        const auto stops = [](const Open &o) {
+            return o.special() && !o.is(u"address") && !o.is(u"div") && !o.is(u"p");
+        };
+        const bool item = name == u"li";
+        for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0; --i) {
+            const Open &o = m_open[size_t(i)];
+            if (item ? o.is(u"li") : (o.is(u"dd") || o.is(u"dt"))) {
+                popTo(size_t(i), -1);
+                break;
+            }
+            if (stops(o))
+                break;
+        }
+    } else if (oneOf(name, {u"rb", u"rtc", u"rp", u"rt"})) {
+        // Only within a ruby do these close the annotations before them.
+        if (innermost(u"ruby", scope) >= 0) {
+            const bool keepRtc = name == u"rp" || name == u"rt";
+            while (const Open *node = current()) {
+                const bool implied = node->ns == Ns::html &&
+                                     oneOf(node->name, {u"dd", u"dt", u"li", u"optgroup", u"option", u"p", u"rb",
+                                                        u"rp", u"rt", u"rtc"}) &&
+                                     !(keepRtc && node->name == u"rtc");
+                if (!implied)
+                    break;
+                popTo(m_open.size() - 1, -1);
+            }
+        }
+    }
+    int implied = 0;
+    if (const int rank = tableRank(name); rank > 0 && inTable())
+        implied = enterTable(rank);
+    // The parser reopens the formatting elements closed implicitly before most content.
+    if (!m_dormant.empty())
+        reopenFormatting();
+    // An isindex stands for a form holding a label with text: two levels, closed at once.
+    if (name == u"isindex")
+        return used() + 2 <= m_max ? Start::kept : Start::dropped;
+    const bool opens = !voidElement(name);
+    if (used() + implied + (opens ? 1 : 0) > m_max && (opens || implied > 0))
+        return Start::dropped;
+    // Table parts the text leaves out are put in by the parser, a level each.
+    const int level = tableRank(name);
+    for (int k = level - implied; k < level; ++k)
+        push(name == u"col" ? QStringLiteral("colgroup") : k == 1 ? QStringLiteral("tbody") : QStringLiteral("tr"), Ns::html);
+    if (opens)
+        push(name, Ns::html);
+    return Start::kept;
+}
+
+void Scanner::endTag(const Tag &tag) {
+    const QString &name = tag.name;
+    // In SVG and MathML an end tag closes the nearest foreign element of its name above the
+    // first HTML element; reaching that, the HTML rules take over.
+    for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0 && m_open[size_t(i)].ns != Ns::html && !m_foreignEndsLost; --i) {
+        if (m_open[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) {
+            popTo(size_t(i), -1);
+            return;
+        }
+    }
+    const auto scope = [](const Open &o) { return o.scopeBoundary(); };
+    qsizetype target = -1;
+    if (name == u"form" || name == u"body" || name == u"html" || name == u"br") {
+        return; // kept open: at worst the bound is met early
+    } else if (tablePart(name)) {
+        target = innermost(name, [](const Open &o) { return o.is(u"table") || o.is(u"template") || o.is(u"html"); });
+    } else if (name == u"li") {
+        target = innermost(name, [](const Open &o) { return o.scopeBoundary() || o.is(u"ol") || o.is(u"ul"); });
+    } else if (name == u"p") {
+        target = innermost(name, [](const Open &o) { return o.scopeBoundary() || o.is(u"button"); });
+    } else if (heading(name)) {
+        for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0; --i) {
+            const Open &o = m_open[size_t(i)];
+            if (o.ns == Ns::html && heading(o.name)) {
+                target = i;
+                break;
+            }
+            if (o.scopeBoundary())
+                break;
+        }
+    } else if (name == u"select") {
+        target = innermost(name, [](const Open &o) { return !o.is(u"option") && !o.is(u"optgroup"); });
+    } else if (specialHtml(name) && !formatting(name)) {
+        target = innermost(name, scope);
+    } else {
+        // Formatting and all other elements: closed through ordinary elements only; past a
+        // special one the parser keeps (or moves) what is open.
+        target = innermost(name, [](const Open &o) { return o.special(); });
+        if (target < 0 && formatting(name)) {
+            for (auto it = m_dormant.rbegin(); it != m_dormant.rend(); ++it) {
+                if (it->name == name) {
+                    m_dormant.erase(std::next(it).base());
+                    break;
+                }
+            }
+        }
+    }
+    if (target >= 0)
+        popTo(size_t(target), target);
+}
+
+BoundedHtml Scanner::run() {
+    m_out.reserve(m_n);
+    qsizetype i = 0;
+    while (i < m_n) {
+        const qsizetype lt = m_html.indexOf(u'<', i);
+        if (lt < 0)
+            break;
+        // Text before it: the parser reopens implicitly closed formatting elements for it.
+        if (lt > i && !m_dormant.empty())
+            reopenFormatting();
+        const QStringView rest(m_s + lt, m_n - lt);
+        if (rest.startsWith(u"<!--")) {
+            i = commentEnd(lt);
+            continue;
+        }
+        if (rest.startsWith(u"<![CDATA[") && current() && current()->ns != Ns::html) {
+            const qsizetype end = m_html.indexOf(QStringLiteral("]]>"), lt + 9);
+            i = end < 0 ? m_n : end + 3;
+            continue;
+        }
+        if (lt + 1 < m_n && (m_s[lt + 1] == u'!' || m_s[lt + 1] == u'?')) {
+            i = bogusCommentEnd(lt + 1);
+            continue;
+        }
+        if (lt + 1 < m_n && m_s[lt + 1] == u'/' && !(lt + 2 < m_n && asciiLetter(m_s[lt + 2]))) {
+            // "</>" is dropped by the tokenizer; "</" and anything else but a letter opens a comment.
+            if (lt + 2 >= m_n)
+                break;
+            i = m_s[lt + 2] == u'>' ? lt + 3 : bogusCommentEnd(lt + 2);
+            // After "</>" our parser no longer matches end tags to SVG and MathML elements.
+            if (m_s[lt + 2] == u'>')
+                m_foreignEndsLost = true;
+            continue;
+        }
+        if (lt + 1 >= m_n || (m_s[lt + 1] != u'/' && !asciiLetter(m_s[lt + 1]))) {
+            i = lt + 1; // a "<" that starts no tag is text
+            continue;
+        }
+        const Tag tag = readTag(lt);
+        i = tag.end;
+        if (!tag.complete)
+            break;
+        const QStringView gap = blockElement(tag.name) ? QStringView(u" ") : QStringView();
+
+        if (tag.closing) {
+            if (m_deeper > 0) {
+                --m_deeper;
+                drop(lt, tag.end, gap);
+                continue;
+            }
+            endTag(tag);
+            continue;
+        }
+        const bool foreign = foreignFor(tag);
+        const bool opens = foreign ? !tag.selfClosing : !voidElement(tag.name) && !(namespaceFor(tag.name) != Ns::html && tag.selfClosing);
+        const Raw raw = foreign || namespaceFor(tag.name) != Ns::html ? Raw::none : rawKind(tag.name);
+        if (m_deeper == 0) {
+            // Close to the bound the tag may yet go: then the parser never sees it, and nothing
+            // it would have closed or reopened changes.
+            const bool tight = used() + 3 >= m_max;
+            std::vector<Open> open, dormant;
+            if (tight) {
+                open = m_open;
+                dormant = m_dormant;
+            }
+            const Start start = startTag(tag);
+            if (start != Start::dropped) {
+                if (raw != Raw::none && start == Start::kept)
+                    i = rawEnd(tag.end, tag.name, raw); // its content is no markup: the end tag closes it as usual
+                continue;
+            }
+            if (tight) {
+                m_open = std::move(open);
+                m_dormant = std::move(dormant);
+            }
+        }
+        // Past the bound: the tag goes; its element's end tag will go too.
+        if (raw != Raw::none) {
+            // The element goes whole, its end tag included; only a reader's text stays.
+            const qsizetype end = rawEnd(tag.end, tag.name, raw);
+            const qsizetype close = end < m_n ? m_html.indexOf(u'>', end) : -1;
+            const qsizetype after = close < 0 ? m_n : close + 1;
+            if (raw == Raw::rcData) {
+                // Its text, written so that it reads back as text.
+                drop(lt, end, gap);
+                m_out.append(QStringView(m_s + tag.end, end - tag.end).toString().replace(u'<', QStringLiteral("&lt;")));
+                drop(end, after, gap);
+            } else {
+                drop(lt, after, gap);
+            }
+            i = after;
+            continue;
+        }
+        if (opens)
+            ++m_deeper;
+        drop(lt, tag.end, gap);
+    }
+    if (!m_flattened)
+        return {m_html, false};
+    m_out.append(QStringView(m_s + m_copied, m_n - m_copied));
+    return {m_out, true};
+}
 
 } // namespace
 
 BoundedHtml boundHtmlNesting(const QString &html, int maxDepth) {
-    // Fewer tags than the bound allows cannot nest past it.
-    if (html.count(u'<') <= maxDepth)
+    // Few tags cannot nest past the bound: each tag opens at most one element, with up to two
+    // table parts the parser puts in for it and one formatting element it reopens.
+    if (html.count(u'<') * 4 <= maxDepth)
         return {html, false};
-    const QChar *s = html.constData();
-    const qsizetype n = html.size();
-    QString out;
-    out.reserve(n);
-    std::vector<QString> open; // the kept elements still open, innermost last; never longer than maxDepth
-    qsizetype deeper = 0;      // elements opened past the bound and not closed yet
-    bool flattened = false;
-    qsizetype copied = 0; // everything before it is in `out` or dropped
-    const auto drop = [&](qsizetype from, qsizetype to, QStringView replacement) {
-        out.append(QStringView(s + copied, from - copied));
-        out.append(replacement);
-        copied = to;
-        flattened = true;
-    };
-    // Where the raw text of `name` that starts at `from` ends: the start of its end tag, or the end.
-    const auto rawTextEnd = [&](qsizetype from, const QString &name) {
-        const QString closing = QStringLiteral("</") + name;
-        for (qsizetype at = html.indexOf(closing, from, Qt::CaseInsensitive); at >= 0;
-             at = html.indexOf(closing, at + 1, Qt::CaseInsensitive)) {
-            const qsizetype after = at + closing.size();
-            if (after >= n || htmlSpace(s[after]) || s[after] == u'/' || s[after] == u'>')
-                return at;
-        }
-        return n;
-    };
-
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype lt = html.indexOf(u'<', i);
-        if (lt < 0)
-            break;
-        if (QStringView(s + lt, n - lt).startsWith(u"<!--")) {
-            const qsizetype end = html.indexOf(QStringLiteral("-->"), lt + 4);
-            i = end < 0 ? n : end + 3;
-            continue;
-        }
-        if (lt + 1 < n && (s[lt + 1] == u'!' || s[lt + 1] == u'?')) {
-            const qsizetype end = html.indexOf(u'>', lt + 1);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        const bool closing = lt + 1 < n && s[lt + 1] == u'/';
-        const qsizetype nameStart = lt + (closing ? 2 : 1);
-        if (nameStart >= n || !asciiLetter(s[nameStart])) {
-            i = lt + 1; // a "<" that starts no tag is text
-            continue;
-        }
-        qsizetype p = nameStart;
-        while (p < n && !htmlSpace(s[p]) && s[p] != u'/' && s[p] != u'>')
-            ++p;
-        const QString name = QStringView(s + nameStart, p - nameStart).toString().toLower();
-        // The attributes: a quote opens a value only right after "=" (spaces aside).
-        QChar last;
-        while (p < n && s[p] != u'>') {
-            if ((s[p] == u'"' || s[p] == u'\'') && last == u'=') {
-                const qsizetype q = html.indexOf(s[p], p + 1);
-                p = q < 0 ? n : q + 1;
-                last = QChar();
-                continue;
-            }
-            if (!htmlSpace(s[p]))
-                last = s[p];
-            ++p;
-        }
-        const bool selfClosing = p > lt && p < n && s[p - 1] == u'/';
-        const qsizetype tagEnd = p < n ? p + 1 : n;
-        const QStringView gap = blockElement(name) ? QStringView(u" ") : QStringView();
-        i = tagEnd;
-
-        if (closing) {
-            if (deeper > 0) {
-                --deeper;
-                drop(lt, tagEnd, gap);
-                continue;
-            }
-            // Closes the innermost open element of that name, with everything inside it; an end tag
-            // that closes nothing is left to the parser, which ignores it.
-            for (auto it = open.rbegin(); it != open.rend(); ++it) {
-                if (*it == name) {
-                    open.erase(std::next(it).base(), open.end());
-                    break;
-                }
-            }
-            continue;
-        }
-        if (voidElement(name) || selfClosing)
-            continue;
-        if (deeper == 0 && !open.empty() && open.back() == name && closedBySibling(name))
-            open.pop_back();
-        const bool raw = rawTextElement(name);
-        if (deeper > 0 || int(open.size()) >= maxDepth) {
-            if (raw) {
-                // The element goes whole, its end tag included; only a reader's text stays.
-                const qsizetype end = rawTextEnd(tagEnd, name);
-                const qsizetype close = end < n ? html.indexOf(u'>', end) : -1;
-                const qsizetype after = close < 0 ? n : close + 1;
-                if (textualRawText(name)) {
-                    // Its text, written so that it reads back as text.
-                    drop(lt, end, gap);
-                    out.append(QStringView(s + tagEnd, end - tagEnd).toString().replace(u'<', QStringLiteral("&lt;")));
-                    drop(end, after, gap);
-                } else {
-                    drop(lt, after, gap);
-                }
-                i = after;
-                continue;
-            }
-            ++deeper;
-            drop(lt, tagEnd, gap);
-            continue;
-        }
-        open.push_back(name);
-        if (raw)
-            i = rawTextEnd(tagEnd, name); // its content is no markup: the end tag closes it as usual
-    }
-    if (!flattened)
-        return {html, false};
-    out.append(QStringView(s + copied, n - copied));
-    return {out, true};
+    return Scanner(html, maxDepth).run();
 }
 
 } // namespace zidurez
