@@ -92,7 +92,7 @@ void TestHtmlReader::reads_data() {
     QTest::newRow("link with id") << "<p>a <a id=\"i\" href=\"https://x\">x</a></p>"
                                   << "doc[paragraph[\"a \", opaque(<a id=\"i\" href=\"https://x\">x</a>)]]";
     QTest::newRow("link") << "<p><a href=\"https://x\" rel=\"r\">x</a></p>"
-                          << "doc[paragraph[\"x\"[link{href: https://x, target: _blank, rel: r}]]]";
+                          << "doc[paragraph[\"x\"[link{href: https://x, target: _blank, rel: noopener noreferrer nofollow}]]]";
     QTest::newRow("mention") << "<p><span class=\"mention-chip\" data-id=\"d1\" data-label=\"Doc\">x</span></p>"
                              << "doc[paragraph[@document:d1]]";
     QTest::newRow("mention with other id")
@@ -258,6 +258,14 @@ void TestHtmlReader::decodes_data() {
     QTest::newRow("fallback") << "<p>a\r\nb" << QStringList() << "<p>a b</p>";
     QTest::newRow("opaque kept") << "<h4>x</h4><p>y<font>z</font></p>" << QStringList() << "<h4>x</h4><p>y<font>z</font></p>";
     QTest::newRow("div wrapper") << "<div><p>a</p></div>" << QStringList() << "<p>a</p>";
+    // A stored link opens apart from every viewer's window once written, whatever it said.
+    const QString safeLink = "<p><a target=\"_blank\" rel=\"noopener noreferrer nofollow\" href=\"https://a\">x</a></p>";
+    QTest::newRow("link rel opener") << "<p><a target=\"_blank\" rel=\"opener\" href=\"https://a\">x</a></p>"
+                                     << QStringList() << safeLink;
+    QTest::newRow("link without noopener") << "<p><a target=\"_blank\" href=\"https://a\">x</a></p>" << QStringList()
+                                           << safeLink;
+    QTest::newRow("link to a named window") << "<p><a target=\"zidurez-main\" rel=\"noopener\" href=\"https://a\">x</a></p>"
+                                            << QStringList() << safeLink;
 }
 
 void TestHtmlReader::decodes() {

@@ -106,6 +106,10 @@ void TestHtmlWriter::inlineMarks_data() {
     QTest::newRow("style without colour") << Inlines{text("x", {Mark(MarkType::textStyle)})} << "<p><span>x</span></p>";
     QTest::newRow("refused link") << Inlines{text("x", {Mark::link("file:///etc/passwd")})}
                                   << "<p><a target=\"_blank\" rel=\"noopener noreferrer nofollow\" href=\"\">x</a></p>";
+    // A target or rel that came with the mark never reaches the stored text.
+    QTest::newRow("link target and rel are fixed")
+        << Inlines{text("x", {Mark(MarkType::link, {{"href", "https://a"}, {"target", "zidurez-main"}, {"rel", "opener"}})})}
+        << "<p><a target=\"_blank\" rel=\"noopener noreferrer nofollow\" href=\"https://a\">x</a></p>";
     QTest::newRow("link parts")
         << Inlines{text("x", {Mark(MarkType::link, {{"title", "T"}, {"class", "c"}}), bold})}
         << "<p><a target=\"_blank\" rel=\"noopener noreferrer nofollow\" class=\"c\" title=\"T\"><strong>x</strong></a></p>";

@@ -394,9 +394,11 @@ private:
             noFit(QStringLiteral("link:unsupported"));
         if (hasMark(marks, MarkType::code))
             noFit(QStringLiteral("mark:code-combined"));
+        // A stored target or rel is not kept: links are always written to open apart from this
+        // window (a named window or rel="opener" would let the page reach back into it).
         MarkAttrs a = {{QStringLiteral("href"), *href},
-                       {QStringLiteral("target"), e.attr(QStringLiteral("target")).value_or(QStringLiteral("_blank"))},
-                       {QStringLiteral("rel"), e.attr(QStringLiteral("rel")).value_or(QStringLiteral("noopener noreferrer nofollow"))}};
+                       {QStringLiteral("target"), QStringLiteral("_blank")},
+                       {QStringLiteral("rel"), QStringLiteral("noopener noreferrer nofollow")}};
         if (const auto cls = e.attr(QStringLiteral("class")))
             a.append({QStringLiteral("class"), *cls});
         if (const auto title = e.attr(QStringLiteral("title")))

@@ -311,8 +311,10 @@ void Writer::openMark(const Mark &m) {
     }
     case MarkType::link: {
         out += QLatin1String("<a");
-        attr(QLatin1String("target"), m.attr(QStringLiteral("target")).value_or(QStringLiteral("_blank")));
-        attr(QLatin1String("rel"), m.attr(QStringLiteral("rel")).value_or(QStringLiteral("noopener noreferrer nofollow")));
+        // Every link opens in a new window that gets no handle on, and no address of, this one;
+        // whatever target or rel the mark carries is not written.
+        attr(QLatin1String("target"), QStringLiteral("_blank"));
+        attr(QLatin1String("rel"), QStringLiteral("noopener noreferrer nofollow"));
         if (const auto cls = m.attr(QStringLiteral("class")))
             attr(QLatin1String("class"), *cls);
         // A link without an address writes no href; a refused address writes an empty one.
