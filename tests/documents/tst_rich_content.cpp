@@ -97,6 +97,11 @@ private slots:
         const SafeRichContent out = SafeRichContent::fromHtml(html);
         QCOMPARE(out.html, safe);
         QCOMPARE(out.lossy, lossy);
+        // Sanitised output is a fixed point: a second pass keeps all of it, mention and indent
+        // markers included, and finds nothing more to drop.
+        const SafeRichContent again = SafeRichContent::fromHtml(out.html);
+        QCOMPARE(again.html, out.html);
+        QVERIFY(!again.lossy);
     }
 
     void deepNestingIsFlattenedNotOverflowed() {

@@ -102,18 +102,30 @@ void cleanAllowed(HElement &element, bool topLevel, bool &lossy) {
         return std::nullopt;
     };
     const QString &tag = element.tag;
-    const bool mention = tag == QLatin1String("span") &&
-                         (oldAttr(QStringLiteral("data-type")) == QStringLiteral("mention") ||
-                          oldAttr(QStringLiteral("class")).value_or(QString()).split(u' ').contains(QStringLiteral("mention-chip")));
+    // What this sanitiser wrote itself reads back as it was written, so a second pass keeps it.
+    const std::optional<QString> ownMention =
+        tag == QLatin1String("span") ? oldAttr(QStringLiteral("data-zidurez-mention")) : std::nullopt;
+    const bool mention = ownMention ||
+                         (tag == QLatin1String("span") &&
+                          (oldAttr(QStringLiteral("data-type")) == QStringLiteral("mention") ||
+                           oldAttr(QStringLiteral("class")).value_or(QString()).split(u' ').contains(QStringLiteral("mention-chip"))));
     std::optional<int> tableIndent;
-    if (tag == QLatin1String("table") && topLevel) tableIndent = strictInt(oldAttr(QStringLiteral("data-indent")));
+    if (tag == QLatin1String("table") && topLevel) {
+        tableIndent = strictInt(oldAttr(QStringLiteral("data-indent")));
+        if (!oldAttr(QStringLiteral("data-indent")))
+            if (const std::optional<int> own = strictInt(oldAttr(QStringLiteral("data-zidurez-indent"))); own && *own >= 1 && *own <= 8)
+                tableIndent = own;
+    }
     if ((!oldAttr(QStringLiteral("style")).value_or(QString()).isEmpty() && tag != QLatin1String("table")) ||
         (oldAttr(QStringLiteral("data-indent")) && !tableIndent) || oldAttr(QStringLiteral("data-text-align")))
         lossy = true;
     element.attrs.clear();
     if (tableIndent && *tableIndent > 0)
         element.attrs.append({QStringLiteral("data-zidurez-indent"), QString::number(std::min(*tableIndent, 8))});
-    if (mention) {
+    if (ownMention) {
+        element.attrs.append({QStringLiteral("data-zidurez-mention"), *ownMention});
+        element.attrs.append({QStringLiteral("data-zidurez-id"), oldAttr(QStringLiteral("data-zidurez-id")).value_or(QString())});
+    } else if (mention) {
         element.attrs.append({QStringLiteral("data-zidurez-mention"),
                               oldAttr(QStringLiteral("data-mention-type")).value_or(QStringLiteral("document"))});
         element.attrs.append({QStringLiteral("data-zidurez-id"),
