@@ -272,8 +272,8 @@ int main(int argc, char **argv)
         const auto &t = reporter.times;
         const char *change = "BM_StatusChange/iterations:40";
         zidurez::bench::printRatio(t, "ratio", change, "BM_ViewModelsOnly/iterations:40");
-        if (t.count(change)) std::printf("status change to settled canvas: %.2f ms (goal: under 16 ms)\n", t.at(change));
-        std::printf("cards built per status change: %.2f (goal: 1)\n", statusChangeBuilds);
+        zidurez::bench::printFigure("status change to settled canvas", t.count(change) ? t.at(change) : -1, "ms", 16);
+        zidurez::bench::printFigure("cards built per status change", statusChangeBuilds, "cards", 1);
         std::printf("controller notifications per status change: %.2f\n", statusChangeNotifications);
         std::printf("groups %zu, tasks %zu\n", scene()->controller->groups().size(), scene()->controller->tasks().size());
         delete scene();

@@ -128,7 +128,6 @@ int main(int argc, char** argv) {
         const char* drag = "BM_DragMoveWithEdgeScroll/iterations:2000";
         const char* plain = "BM_PlainMouseMove/iterations:2000";
         zidurez::bench::printRatio(t, "ratio", drag, plain);
-        if (t.count(drag))
-            std::printf("drag move with edge scroll: %.1f us (goal: at most 1000 us)\n", t.at(drag));
+        zidurez::bench::printFigure("drag move with edge scroll", t.count(drag) ? t.at(drag) : -1, "us", 1000);
     });
 }

@@ -5,6 +5,7 @@
 #include "support/editor_rig.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/ui/native_editor_host.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,4 +50,14 @@ void BM_TypedCharacterIncrementalVsFull(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_TypedCharacterIncrementalVsFull)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    zidurez::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ratio = reporter.counter("BM_TypedCharacterIncrementalVsFull", "ratio");
+    zidurez::bench::printFigure("encoder share of a typed character (incremental / every block)",
+                                ratio < 0 ? -1 : 100 * ratio, "%", 5);
+    benchmark::Shutdown();
+    return 0;
+}

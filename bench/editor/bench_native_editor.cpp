@@ -176,4 +176,15 @@ BENCHMARK(BM_EnterThenJoin)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-int main(int argc, char **argv) { return zidurez::bench::runOffscreen(argc, argv); }
+int main(int argc, char **argv) {
+    return zidurez::bench::runOffscreenReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        using zidurez::bench::printFigure;
+        // What the user feels within one frame of a 60 Hz screen.
+        printFigure("typed character mid-document, CPU p99", reporter.counter("BM_TypeMidDocument", "cpu_p99_ms"), "ms", 16);
+        printFigure("Enter, CPU p99", reporter.counter("BM_EnterThenJoin", "enter_cpu_p99_ms"), "ms", 16);
+        printFigure("Backspace join, CPU p99", reporter.counter("BM_EnterThenJoin", "join_cpu_p99_ms"), "ms", 16);
+        printFigure("scroll frame p99", reporter.counter("BM_ScrollFrame", "p99_ms"), "ms", 16);
+        printFigure("5,000 blocks opened to the first frame, p99", reporter.counter("BM_OpenToFirstPaint", "p99_ms"), "ms",
+                    500);
+    });
+}

@@ -138,4 +138,13 @@ BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TableRemeasure)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TableThemeSwitch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-int main(int argc, char **argv) { return zidurez::bench::runOffscreen(argc, argv); }
+int main(int argc, char **argv) {
+    return zidurez::bench::runOffscreenReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        using zidurez::bench::printFigure;
+        printFigure("20x30 table build p99", reporter.counter("BM_TableBuild", "build_p99_ms"), "ms", 30);
+        printFigure("widths measured again after a typed character, p99",
+                    reporter.counter("BM_TableRemeasure", "remeasure_p99_ms"), "ms", 16);
+        printFigure("theme switch with the table shown, p99", reporter.counter("BM_TableThemeSwitch", "switch_p99_ms"),
+                    "ms", 100);
+    });
+}

@@ -126,9 +126,10 @@ int main(int argc, char **argv) {
         const char *keystroke = "BM_SearchKeystroke/iterations:200";
         const char *filter = "BM_FilterOnly/iterations:200";
         zidurez::bench::printRatio(t, "ratio", keystroke, filter);
-        if (t.count(keystroke)) std::printf("search keystroke to settled layout: %.1f us (goal: at most 16000 us)\n", t.at(keystroke));
-        std::printf("cards built: %d of 2000 tasks (goal: %d, the cards reaching into the view or one screen below it)\n", scene()->builtCards(),
-                    scene()->reach());
+        zidurez::bench::printFigure("search keystroke to settled layout", t.count(keystroke) ? t.at(keystroke) : -1, "us",
+                                    16000);
+        // The cards reaching into the view or one screen below it.
+        zidurez::bench::printFigure("cards built of 2000 tasks", scene()->builtCards(), "cards", scene()->reach());
         delete scene();
     });
     return result;

@@ -132,9 +132,9 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     zidurez::bench::printRatio(reporter.times, "search keystroke", "BM_SearchKeystroke", "BM_PlainScan");
     zidurez::bench::printRatio(reporter.times, "palette keystroke", "BM_PaletteKeystroke", "BM_PlainScan");
-    if (reporter.times.count("BM_PaletteKeystroke"))
-        std::printf("palette keystroke over 5,000 items: %.3f ms (goal: at most 5 ms)\n",
-                    reporter.times.at("BM_PaletteKeystroke") / 1000.0);
+    const auto palette = reporter.times.find("BM_PaletteKeystroke");
+    zidurez::bench::printFigure("palette keystroke over 5,000 items",
+                                palette == reporter.times.end() ? -1 : palette->second / 1000.0, "ms", 5);
     benchmark::Shutdown();
     return 0;
 }

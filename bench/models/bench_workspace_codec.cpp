@@ -3,6 +3,7 @@
 // that matters is the "ratio" counter of BM_SnapshotPathVsParseDump: both are timed in the same
 // iterations, so machine load affects them alike.
 #include "app/data/workspace_codec.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,8 @@ const QByteArray &snapshotBytes() {
 
 using BenchClock = std::chrono::steady_clock;
 
+double pathRatio = -1;
+
 // text -> parse -> dump: what any JSON round trip of the text costs.
 std::string parseDump(const QByteArray &text) { return jsonText(parseJson(text)); }
 
@@ -101,10 +104,18 @@ void BM_SnapshotPathVsParseDump(benchmark::State &state) {
     state.counters["path_ms"] = 1000 * codec / double(state.iterations());
     state.counters["parse_dump_ms"] = 1000 * plain / double(state.iterations());
     state.counters["ratio"] = plain > 0 ? codec / plain : 0;
+    pathRatio = plain > 0 ? codec / plain : -1;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 } // namespace
 
 BENCHMARK(BM_SnapshotPathVsParseDump)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    zidurez::bench::printFigure("snapshot path / parse and dump", pathRatio, "", 2);
+    benchmark::Shutdown();
+    return 0;
+}

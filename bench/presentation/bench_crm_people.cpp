@@ -94,12 +94,13 @@ void BM_FilterPlain(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterPlain)->Unit(benchmark::kMicrosecond);
 
+double rowsMadePerKeystroke = -1;
+
 void BM_FilterKeystroke(benchmark::State &state) {
     const int before = peopleBench->list->rowsMade();
     for (auto _ : state)
         peopleBench->keystroke();
-    std::printf("rows made per keystroke: %.2f (goal: 0)\n",
-                double(peopleBench->list->rowsMade() - before) / double(state.iterations()));
+    rowsMadePerKeystroke = double(peopleBench->list->rowsMade() - before) / double(state.iterations());
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMicrosecond);
 
@@ -108,5 +109,7 @@ BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     return zidurez::bench::runOffscreenWithRig(argc, argv, peopleBench, [](const zidurez::bench::RatioReporter &reporter) {
         zidurez::bench::printRatio(reporter.times, "ratio", "BM_FilterKeystroke", "BM_FilterPlain", 10);
+        // A keystroke hands the rows in view to other people; it never makes new ones.
+        zidurez::bench::printFigure("rows made per keystroke", rowsMadePerKeystroke, "rows", 0);
     });
 }

@@ -117,6 +117,8 @@ void BM_GroupBlockersAlone(benchmark::State &state) {
 }
 BENCHMARK(BM_GroupBlockersAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+double tilesMadePerChange = -1;
+
 void BM_BlockersOneChange(benchmark::State &state) {
     auto *screen = new BlockersScreen(&viewsBench->controller(), {}, {}, {}, viewsBench->window.get());
     screen->setGeometry(0, 0, 1200, 900);
@@ -127,7 +129,7 @@ void BM_BlockersOneChange(benchmark::State &state) {
         viewsBench->changeOne();
         QCoreApplication::processEvents();
     }
-    std::printf("tiles made per change: %.2f (goal: 1)\n", double(screen->tilesMade() - before) / double(state.iterations()));
+    tilesMadePerChange = double(screen->tilesMade() - before) / double(state.iterations());
     delete screen;
 }
 BENCHMARK(BM_BlockersOneChange)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -155,5 +157,6 @@ int main(int argc, char **argv) {
     return zidurez::bench::runOffscreenWithRig(argc, argv, viewsBench, [](const zidurez::bench::RatioReporter &reporter) {
         zidurez::bench::printRatio(reporter.times, "ratio", "BM_BlockersOneChange/iterations:20",
                                    "BM_GroupBlockersAlone/iterations:20", 3);
+        zidurez::bench::printFigure("tiles made per change", tilesMadePerChange, "tiles", 1);
     });
 }

@@ -9,6 +9,7 @@
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 #include "app/presentation/groups/group_documents_strip.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -233,4 +234,19 @@ BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    zidurez::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    using zidurez::bench::printFigure;
+    printFigure("nested / flat, codec decode", reporter.counter("BM_NestedOverFlatRatio/0", "ratio"), "", 3);
+    printFigure("nested / flat, documents strip preview", reporter.counter("BM_NestedOverFlatRatio/1", "ratio"), "", 3);
+    for (int sample = writerOutput; sample <= impliedEnds; ++sample) {
+        const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
+        printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),
+                    "", 4);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

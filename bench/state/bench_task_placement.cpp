@@ -1,5 +1,6 @@
 // `placeTask` in a group of 2,000 tasks (the demo road: order computed, queued as a column write,
-// replayed over the groups, applied by the in-memory server) against copying the task list once.
+// replayed over the groups, applied by the in-memory server) against the least of that work: putting
+// the group's 2,000 tasks in their order once.
 
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
@@ -72,14 +73,14 @@ Setup &setup() {
     return instance;
 }
 
-void BM_CopyTaskList2000(benchmark::State &state) {
+void BM_OrderGroup2000(benchmark::State &state) {
     Setup &s = setup();
     for (auto _ : state) {
-        std::vector<TaskItem> copy = s.controller->tasks().toVector();
-        benchmark::DoNotOptimize(copy.data());
+        const std::vector<TaskItem> ordered = s.controller->orderedTasksOf(QStringLiteral("group-1"));
+        benchmark::DoNotOptimize(ordered.data());
     }
 }
-BENCHMARK(BM_CopyTaskList2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderGroup2000)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaceTask2000(benchmark::State &state) {
     Setup &s = setup();
@@ -101,7 +102,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_PlaceTask2000", "BM_CopyTaskList2000");
+    zidurez::bench::printRatio(reporter.times, "ratio", "BM_PlaceTask2000", "BM_OrderGroup2000", 10);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The urgent-task computation and the focus board filter over a 10,000-task workspace, each against
-// copying the task list once (the least any answer that returns tasks costs).
+// the least its own work costs: for the urgent tasks one pass reading each task's status and due day
+// and a sort of the dated ones by day; for the filter one pass per group over the tasks' groups.
 
 #include "app/state/focus_filtering.h"
 #include "app/state/urgent_tasks.h"
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -69,14 +71,43 @@ const Workload &workload() {
     return w;
 }
 
-void BM_CopyTaskList(benchmark::State &state) {
+void BM_PassAndSortByDueDay(benchmark::State &state) {
     const Workload &w = workload();
     for (auto _ : state) {
-        std::vector<TaskItem> copy = w.tasks;
-        benchmark::DoNotOptimize(copy.data());
+        std::vector<std::pair<QStringView, const TaskItem *>> dated;
+        for (const TaskItem &task : w.tasks) {
+            if (task.status() == u"trash" || task.status() == u"completed" || !task.dueDate()) continue;
+            dated.emplace_back(QStringView(*task.dueDate()).left(10), &task);
+        }
+        std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<TaskItem> out;
+        out.reserve(dated.size());
+        for (const auto &d : dated) out.push_back(*d.second);
+        benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_CopyTaskList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassAndSortByDueDay)->Unit(benchmark::kMicrosecond);
+
+void BM_PassPerGroup(benchmark::State &state) {
+    const Workload &w = workload();
+    for (auto _ : state) {
+        std::size_t inGroup = 0;
+        for (const TaskGroup &group : w.groups)
+            for (const TaskItem &task : w.tasks) inGroup += task.groupId() == group.id();
+        benchmark::DoNotOptimize(inGroup);
+    }
+}
+BENCHMARK(BM_PassPerGroup)->Unit(benchmark::kMicrosecond);
+
+void BM_OnePass(benchmark::State &state) {
+    const Workload &w = workload();
+    for (auto _ : state) {
+        std::size_t inGroup = 0;
+        for (const TaskItem &task : w.tasks) inGroup += task.groupId() == u"g3";
+        benchmark::DoNotOptimize(inGroup);
+    }
+}
+BENCHMARK(BM_OnePass)->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeUrgentTasks(benchmark::State &state) {
     const Workload &w = workload();
@@ -122,9 +153,9 @@ int main(int argc, char **argv) {
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using zidurez::bench::printRatio;
-    printRatio(reporter.times, "ratio", "BM_ComputeUrgentTasks", "BM_CopyTaskList");
-    printRatio(reporter.times, "ratio", "BM_FilterFocusTasks", "BM_CopyTaskList");
-    printRatio(reporter.times, "ratio", "BM_FilterFocusTasksOneGroup", "BM_CopyTaskList");
+    printRatio(reporter.times, "ratio", "BM_ComputeUrgentTasks", "BM_PassAndSortByDueDay", 3);
+    printRatio(reporter.times, "ratio", "BM_FilterFocusTasks", "BM_PassPerGroup", 3);
+    printRatio(reporter.times, "ratio", "BM_FilterFocusTasksOneGroup", "BM_OnePass", 3);
     benchmark::Shutdown();
     return 0;
 }

@@ -90,8 +90,8 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char *bulk = "BM_BulkStatus200/iterations:3";
     zidurez::bench::printRatio(reporter.times, "ratio (200 tasks)", bulk, "BM_SingleStatus/iterations:50");
-    if (reporter.times.count(bulk))
-        std::printf("bulk status of 200 tasks: %.3f s (limit 2 s)\n", reporter.times.at(bulk) / 1000.0);
+    zidurez::bench::printFigure("bulk status of 200 tasks",
+                                reporter.times.count(bulk) ? reporter.times.at(bulk) / 1000.0 : -1, "s", 2);
     benchmark::Shutdown();
     return 0;
 }
