@@ -242,6 +242,8 @@ int main(int argc, char **argv) {
     using zidurez::bench::printFigure;
     printFigure("nested / flat, codec decode", reporter.counter("BM_NestedOverFlatRatio/0", "ratio"), "", 3);
     printFigure("nested / flat, documents strip preview", reporter.counter("BM_NestedOverFlatRatio/1", "ratio"), "", 3);
+    printFigure("nested / flat, codec decode after a comment and SVG title",
+                reporter.counter("BM_NestedOverFlatRatio/2", "ratio"), "", 3);
     for (int sample = writerOutput; sample <= impliedEnds; ++sample) {
         const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
         printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),
