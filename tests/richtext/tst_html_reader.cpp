@@ -7,7 +7,55 @@
 
 #include <QtTest>
 
+#include <functional>
+
+#include <gumbo.h>
+
 using namespace zidurez;
+
+namespace {
+
+// The HTML5 parser's own tree of `html` read as a body fragment, namespaces included, as text.
+QString gumboTree(const QString &html) {
+    const QByteArray utf8 = html.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_BODY;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    static const char *const spaces[] = {"html", "svg", "math"};
+    static const char *const attrSpaces[] = {"", "xlink:", "xml:", "xmlns:"};
+    QString out;
+    std::function<void(const GumboNode *, int)> dump = [&](const GumboNode *node, int level) {
+        out += QString(level * 2, QLatin1Char(' '));
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            const GumboElement &e = node->v.element;
+            GumboStringPiece name = e.original_tag;
+            gumbo_tag_from_original_text(&name);
+            out += QStringLiteral("%1:%2").arg(QString::fromUtf8(spaces[e.tag_namespace]),
+                                               e.tag == GUMBO_TAG_UNKNOWN ? QString::fromUtf8(name.data, qsizetype(name.length)).toLower()
+                                                                          : QString::fromUtf8(gumbo_normalized_tagname(e.tag)));
+            for (unsigned i = 0; i < e.attributes.length; ++i) {
+                const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+                out += QStringLiteral(" %1%2=\"%3\"").arg(QString::fromUtf8(attrSpaces[a->attr_namespace]), QString::fromUtf8(a->name),
+                                                                   QString::fromUtf8(a->value));
+            }
+            out += QLatin1Char('\n');
+            for (unsigned i = 0; i < e.children.length; ++i)
+                dump(static_cast<const GumboNode *>(e.children.data[i]), level + 1);
+        } else {
+            out += (node->type == GUMBO_NODE_COMMENT ? QStringLiteral("<!--%1-->") : QStringLiteral("\"%1\""))
+                       .arg(QString::fromUtf8(node->v.text.text)) +
+                   QLatin1Char('\n');
+        }
+    };
+    const GumboVector &top = output->root->v.element.children;
+    for (unsigned i = 0; i < top.length; ++i)
+        dump(static_cast<const GumboNode *>(top.data[i]), 0);
+    gumbo_destroy_output(&options, output);
+    return out;
+}
+
+} // namespace
 
 class TestHtmlReader : public QObject {
     Q_OBJECT
@@ -36,6 +84,8 @@ private slots:
     void gateWebRules_data();
     void gateWebRules();
     void gateNativeRules();
+    void writtenFormParsesAsStored_data();
+    void writtenFormParsesAsStored();
 };
 
 void TestHtmlReader::reads_data() {
@@ -457,4 +507,33 @@ void TestHtmlReader::gateNativeRules() {
 }
 
 QTEST_GUILESS_MAIN(TestHtmlReader)
+void TestHtmlReader::writtenFormParsesAsStored_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("readOnly");
+    // None of these is closed, so the codec cannot keep a slice of the source and writes the tree.
+    QTest::newRow("table in mtext fosters an HTML mglyph") << "<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>" << true;
+    QTest::newRow("misnested table in mtext after text") << "<p>a</p><math><mtext><table><mglyph><style><img src=x onerror=alert(1)>" << true;
+    QTest::newRow("svg style text") << "<svg><style>&lt;img src=x onerror=alert(1)&gt;</style>" << false;
+    QTest::newRow("xlink href") << "<svg><a xlink:href=\"#t\"><text>t</text></a>" << false;
+    QTest::newRow("xml and xmlns attributes") << "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" xml:lang=\"en\"><g>" << false;
+    QTest::newRow("end tag text in textarea") << "<textarea>&lt;/textarea&gt;&lt;img src=x onerror=alert(1)&gt;" << false;
+    QTest::newRow("end tag text in title") << "<title>&lt;/title&gt;&lt;img src=x onerror=alert(1)&gt;" << false;
+    QTest::newRow("line feed opening a pre") << "<details><pre>\n\nx</pre>" << false;
+    QTest::newRow("void name in svg") << "<svg><col></col><g>x</g>" << false;
+}
+
+void TestHtmlReader::writtenFormParsesAsStored() {
+    QFETCH(QString, stored);
+    QFETCH(bool, readOnly);
+    BlockIdCounter ids(1);
+    const CodecDecodeResult result = TiptapHtmlCodec().decode(ids, stored);
+    QVERIFY(result.html());
+    const QString written = *result.html();
+    QCOMPARE(gumboTree(written), gumboTree(stored));
+    QCOMPARE(!result.issues.isEmpty(), readOnly);
+    // What has no faithful written form stays exactly as it was stored.
+    if (readOnly)
+        QCOMPARE(written, stored);
+}
+
 #include "tst_html_reader.moc"

@@ -189,7 +189,11 @@ void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>>
     }
 }
 
-// Parsed element and tree element agree: names, attributes, and children pairwise.
+// Thrown when an element has no written form that reads back as the element: the whole document
+// is then kept as the text it was read from.
+struct Unkeepable {};
+
+// Parsed element and tree element agree: names, namespaces, attributes, and children pairwise.
 bool sameTree(const HElement &parsed, const HElement &tree) {
     std::vector<std::pair<const HNode *, const HNode *>> stack;
     stack.emplace_back(&parsed, &tree);
@@ -210,7 +214,7 @@ bool sameTree(const HElement &parsed, const HElement &tree) {
         case HNodeKind::element: {
             const auto *ea = static_cast<const HElement *>(a);
             const auto *eb = static_cast<const HElement *>(b);
-            if (ea->tag != eb->tag || ea->attrs.size() != eb->attrs.size() || ea->nodes.size() != eb->nodes.size())
+            if (ea->tag != eb->tag || ea->ns != eb->ns || ea->attrs.size() != eb->attrs.size() || ea->nodes.size() != eb->nodes.size())
                 return false;
             for (const auto &[k, v] : eb->attrs) {
                 const auto pv = ea->attr(k);
@@ -502,9 +506,34 @@ EditorDocument HtmlReaderImpl::read() {
     for (auto &range : r.m_removed)
         while (range.first > 0 && source[range.first - 1] == u'\r')
             --range.first;
-    const Blocks result = blocks(nodeList(fragment->nodes), false, true);
-    return EditorDocument(ids, result);
+    try {
+        const Blocks result = blocks(nodeList(fragment->nodes), false, true);
+        return EditorDocument(ids, result);
+    } catch (const Unkeepable &) {
+        // Nothing of the document is rewritten: it stays the text it was stored as, and the
+        // codec reports it, so it opens read-only.
+        r.m_spans.clear();
+        r.m_recorded.clear();
+        r.m_unkeepable = true;
+        return EditorDocument(ids, {opaqueBlock(ids, r.m_source)});
+    }
 }
+
+namespace {
+
+// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
+bool readsBackAs(const QString &html, const HElement &e) {
+    const QString context = e.parent && !e.parent->tag.isEmpty() ? e.parent->tag : QStringLiteral("body");
+    const HFragment parsed = parseStandardHtml(html + QStringLiteral("<!--zidurez-codec-end-->"), false, context);
+    if (parsed.nodes.size() != 2)
+        return false;
+    const HElement *first = asElement(parsed.nodes[0].get());
+    const HNode *second = parsed.nodes[1].get();
+    return first && second->kind() == HNodeKind::comment &&
+           static_cast<const HComment *>(second)->data == QLatin1String("zidurez-codec-end") && sameTree(*first, e);
+}
+
+} // namespace
 
 QString HtmlReaderImpl::sourceOf(const HElement &e) {
     const QString &src = r.m_source;
@@ -512,19 +541,16 @@ QString HtmlReaderImpl::sourceOf(const HElement &e) {
         return src.mid(e.start, e.end - e.start);
     if (e.start >= 0 && e.end >= e.start && e.end <= src.size()) {
         const QString slice = src.mid(e.start, e.end - e.start);
-        const QString context = e.parent ? e.parent->tag : QStringLiteral("body");
-        const HFragment parsed =
-            parseStandardHtml(slice + QStringLiteral("<!--zidurez-codec-end-->"), false, context.isEmpty() ? QStringLiteral("body") : context);
-        if (parsed.nodes.size() == 2) {
-            const HElement *first = asElement(parsed.nodes[0].get());
-            const HNode *second = parsed.nodes[1].get();
-            if (first && second->kind() == HNodeKind::comment &&
-                static_cast<const HComment *>(second)->data == QLatin1String("zidurez-codec-end") &&
-                sameTree(*first, e))
-                return slice;
-        }
+        if (readsBackAs(slice, e))
+            return slice;
     }
-    return e.outerHtml();
+    // The serialisation of a tree the parser built from misnested markup can parse to another
+    // tree, one with markup where there was only text (a browser would run it). Such a form is
+    // never written.
+    QString html = e.outerHtml();
+    if (!readsBackAs(html, e))
+        throw Unkeepable{};
+    return html;
 }
 
 QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {

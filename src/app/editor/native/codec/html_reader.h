@@ -35,6 +35,9 @@ public:
     bool readFrom(const BlockNode &block, const QString &written) const;
     // The source nested too deep and was read from a flattened copy: the document lost structure.
     bool flattened() const { return m_flattened; }
+    // Some element had no written form that reads back as itself: the result is the whole source
+    // as one opaque block, and writing it changes nothing.
+    bool unkeepable() const { return m_unkeepable; }
 
     // Elements nested deeper than this are kept opaque rather than read, so stored HTML of any
     // depth cannot exhaust the stack.
@@ -67,6 +70,7 @@ private:
     Blocks m_recorded; // keeps the recorded blocks, and so their addresses, alive
     bool m_used = false;
     bool m_flattened = false;
+    bool m_unkeepable = false;
 };
 
 // Text as the reader keeps it outside code: every run of ASCII white space becomes one space.

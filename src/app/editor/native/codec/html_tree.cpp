@@ -244,10 +244,28 @@ const QSet<QString> &voidElements() {
     return set;
 }
 
+// HTML elements whose text is written as it is. The text of a textarea or title is escaped like any
+// other: written raw, a "</textarea>" inside it would end the element and let what follows parse
+// as markup. noscript is escaped too, as the parser that read it took its content for markup.
 const QSet<QString> &rawTextParents() {
-    static const QSet<QString> set = {"script", "style", "xmp", "iframe", "noembed",
-                                      "noframes", "noscript", "plaintext", "textarea", "title"};
+    static const QSet<QString> set = {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"};
     return set;
+}
+
+bool isHtml(const HElement &e) { return e.ns == HNamespace::html; }
+
+bool isVoid(const HElement &e) { return isHtml(e) && voidElements().contains(e.tag); }
+
+bool writesRawText(const HElement &e) { return isHtml(e) && rawTextParents().contains(e.tag); }
+
+// The parser drops a line feed right after these start tags, so one that begins the text must be
+// written twice.
+bool dropsLeadingLineFeed(const HElement &e) {
+    if (!isHtml(e) || e.nodes.empty() || e.nodes.front()->kind() != HNodeKind::text)
+        return false;
+    if (e.tag != QLatin1String("pre") && e.tag != QLatin1String("textarea") && e.tag != QLatin1String("listing"))
+        return false;
+    return static_cast<const HText *>(e.nodes.front().get())->text.startsWith(QLatin1Char('\n'));
 }
 
 void escText(QString &out, const QString &text) {
@@ -284,6 +302,8 @@ void startTag(QString &out, const HElement &e) {
         out += QLatin1Char('"');
     }
     out += QLatin1Char('>');
+    if (dropsLeadingLineFeed(e))
+        out += QLatin1Char('\n');
 }
 
 } // namespace
@@ -294,7 +314,7 @@ namespace {
 void treeSerialize(QString &out, const HElement &root, bool outer) {
     if (outer) {
         startTag(out, root);
-        if (voidElements().contains(root.tag))
+        if (isVoid(root))
             return;
     }
     std::vector<std::pair<const HElement *, size_t>> stack;
@@ -313,7 +333,7 @@ void treeSerialize(QString &out, const HElement &root, bool outer) {
         const HNode *node = el->nodes[index++].get();
         switch (node->kind()) {
         case HNodeKind::text:
-            if (rawTextParents().contains(el->tag))
+            if (writesRawText(*el))
                 out += static_cast<const HText *>(node)->text;
             else
                 escText(out, static_cast<const HText *>(node)->text);
@@ -326,7 +346,7 @@ void treeSerialize(QString &out, const HElement &root, bool outer) {
         case HNodeKind::element: {
             const auto *child = static_cast<const HElement *>(node);
             startTag(out, *child);
-            if (!voidElements().contains(child->tag))
+            if (!isVoid(*child))
                 stack.emplace_back(child, 0);
             break;
         }
@@ -1091,6 +1111,19 @@ GumboTag contextTagOf(const QString &tag) {
     return t == GUMBO_TAG_UNKNOWN || t == GUMBO_TAG_LAST ? GUMBO_TAG_DIV : t;
 }
 
+// The parser keeps an attribute's namespace apart from its local name; written without its prefix,
+// "xlink:href" would come back as a plain "href".
+QString qualifiedAttrName(const GumboAttribute *a) {
+    const QString name = QString::fromUtf8(a->name);
+    switch (a->attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK: return QStringLiteral("xlink:") + name;
+    case GUMBO_ATTR_NAMESPACE_XML: return QStringLiteral("xml:") + name;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+        return name == QLatin1String("xmlns") ? name : QStringLiteral("xmlns:") + name;
+    default: return name;
+    }
+}
+
 HNodePtr convertLeaf(const GumboNode *node, const OffsetMap *map, HNodeArena *arena) {
     if (node->type == GUMBO_NODE_COMMENT) {
         qint64 start = -1, end = -1;
@@ -1121,10 +1154,13 @@ HNodePtr convertElement(const GumboNode *node, const OffsetMap *map, HNodeArena 
     attrs.reserve(qsizetype(e.attributes.length));
     for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
-        attrs.append({QString::fromUtf8(a->name), QString::fromUtf8(a->value)});
+        attrs.append({qualifiedAttrName(a), QString::fromUtf8(a->value)});
     }
     HNodePtr made = makeNode<HElement>(arena, tagNameOf(node), std::move(attrs));
     auto *out = static_cast<HElement *>(made.get());
+    out->ns = e.tag_namespace == GUMBO_NAMESPACE_SVG      ? HNamespace::svg
+              : e.tag_namespace == GUMBO_NAMESPACE_MATHML ? HNamespace::mathml
+                                                          : HNamespace::html;
     out->nodes.reserve(e.children.length);
     if (map) {
         const bool hasStart = e.original_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_BY_PARSER);

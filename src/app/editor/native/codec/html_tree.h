@@ -13,6 +13,9 @@ namespace zidurez {
 
 enum class HNodeKind { element, text, comment };
 
+// Where an element lives: SVG and MathML content parses and serialises by other rules than HTML.
+enum class HNamespace { html, svg, mathml };
+
 class HElement;
 class HNode;
 class HNodeArena;
@@ -48,8 +51,10 @@ public:
     ~HElement() override;
 
     QString tag;
+    // Attributes in the XLink, XML and XMLNS namespaces keep their prefix ("xlink:href").
     HAttrs attrs;
     HNodes nodes;
+    HNamespace ns = HNamespace::html;
     qint64 start = -1;
     qint64 end = -1;
     bool exact = false;

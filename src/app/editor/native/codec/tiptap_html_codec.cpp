@@ -150,7 +150,7 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
     // What was nested too deep lost its structure: saving it would write the loss back.
     if (reader.flattened())
         issues << QStringLiteral("depth:flattened");
-    if (!check.isEmpty() && !stable(ids, check, checked))
+    if (reader.unkeepable() || (!check.isEmpty() && !stable(ids, check, checked)))
         issues << QStringLiteral("roundtrip:semantic-difference");
     return CodecDecodeResult{{*document, issues}, blockHtml};
 }
