@@ -58,6 +58,8 @@ private slots:
     void recoveryCodeParse_data();
     void recoveryCodeParse();
     void rememberedKeyForms();
+    void secretTextWipe_data();
+    void secretTextWipe();
     void createLockOpen();
     void recoveryOpenRewraps();
     void createWhoseOpenFails();
@@ -158,6 +160,31 @@ void TestCrmVault::rememberedKeyForms() {
     QString debugText;
     QDebug(&debugText) << record;
     QVERIFY(!debugText.contains(*record.kek));
+}
+
+void TestCrmVault::secretTextWipe_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("wiped");
+    QTest::newRow("last holder") << "own" << true;
+    QTest::newRow("shared") << "shared" << false;
+    QTest::newRow("literal") << "literal" << false;
+    QTest::newRow("empty") << "empty" << false;
+}
+
+void TestCrmVault::secretTextWipe() {
+    // A secret's buffer is overwritten by its last holder only: another holder still reads it.
+    QFETCH(QString, form);
+    QFETCH(bool, wiped);
+    const QString secret = QStringLiteral("a2V5LWJ5dGVz");
+    QString text = form == QLatin1String("literal") ? secret : form == QLatin1String("empty") ? QString() : secretTextCopy(secret);
+    const QString other = form == QLatin1String("shared") ? text : QString();
+    QCOMPARE(wipeTextIfLast(&text), wiped);
+    if (wiped)
+        QCOMPARE(text, QString(secret.size(), QChar(0)));
+    else
+        QCOMPARE(text, form == QLatin1String("empty") ? QString() : secret);
+    if (!other.isNull())
+        QCOMPARE(other, secret);
 }
 
 void TestCrmVault::createLockOpen() {
@@ -555,14 +582,18 @@ void TestCrmVault::noPlaintextSecrets() {
         QCOMPARE(rig.secrets->names(), QStringList{QStringLiteral("crm-vault-device-key:u1")});
         rig.wait(vault->close());
         QVERIFY(rig.until([&] { return !rig.storedText().contains(QLatin1String("kek")); }));
-        QVERIFY(rig.wait(vault->openWithRecovery(code, kOtherPassword)));
+        // What the user typed stays theirs: the controller wipes copies of its own.
+        const QString typed = secretTextCopy(kOtherPassword);
+        QVERIFY(rig.wait(vault->openWithRecovery(code, typed)));
+        QCOMPARE(typed, kOtherPassword);
         rig.clock.advance(31min);
         QCOMPARE(vault->phase(), CrmVaultPhase::closed);
         rig.settle(100);
         QVERIFY(!rig.storedText().contains(QLatin1String("kek")));
         vault->dispose();
         QVERIFY(rig.wipeLog->allZero());
-        for (const QString &what : {QStringLiteral("dek"), QStringLiteral("kek"), QStringLiteral("recovery-key")})
+        for (const QString &what : {QStringLiteral("dek"), QStringLiteral("kek"), QStringLiteral("recovery-key"),
+                                    QStringLiteral("password-text"), QStringLiteral("recovery-code-text")})
             QVERIFY2(rig.wipeLog->wiped(what), qPrintable(what));
     }
     qInstallMessageHandler(previous);

@@ -106,6 +106,25 @@ void wipeBytes(SecretBytes *bytes) {
     bytes->wipe();
 }
 
+QString secretTextCopy(const QString &text) {
+    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
+
+void wipeText(QString *text) {
+    if (!text || text->isEmpty() || !text->data_ptr().isMutable())
+        return;
+    // What lies past the end (left by a removal that shortened the text) goes too.
+    const qsizetype length = text->size() + text->data_ptr().freeSpaceAtEnd();
+    OPENSSL_cleanse(const_cast<QChar *>(text->constData()), size_t(length) * sizeof(QChar));
+}
+
+bool wipeTextIfLast(QString *text) {
+    if (!text || text->isEmpty() || text->data_ptr().isShared())
+        return false;
+    wipeText(text);
+    return true;
+}
+
 void CrmWipeLog::record(const QString &what, QByteArrayView after) {
     QMutexLocker lock(&m_mutex);
     m_entries.append({what, after.toByteArray(), after.size()});

@@ -27,6 +27,17 @@ public:
 void wipeBytes(QByteArray *bytes);
 void wipeBytes(SecretBytes *bytes);
 
+// Texts that hold a secret (a password, a recovery code, a key in base64) are wiped as bytes are.
+// A copy of `text` in a buffer of its own, so that wiping it later leaves the caller's text alone.
+QString secretTextCopy(const QString &text);
+// Overwrites the characters with 0 in place (the size stays). Every copy sharing the buffer sees
+// the zeros: only for a text whose every copy is done with. A literal's buffer is left alone.
+void wipeText(QString *text);
+// Overwrites the characters with 0 when `text` holds the last reference to its buffer, so that
+// the buffer is never freed with the secret in it while copies elsewhere keep using it. True when
+// it did.
+bool wipeTextIfLast(QString *text);
+
 // Records every internal key buffer right after it was wiped, so that tests can prove that no exit
 // path leaves key material behind. Thread-safe: the password derivation wipes on a worker thread.
 class CrmWipeLog {

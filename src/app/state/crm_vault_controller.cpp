@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace zidurez {
 
@@ -127,37 +128,80 @@ QString CrmRecoveryCode::format(QByteArrayView bytes) {
 }
 
 std::optional<SecretBytes> CrmRecoveryCode::parse(const QString &text) {
+    // Every working copy of the code is wiped on the way out, whatever the outcome.
     QString compact;
+    QString standard;
+    QString upper;
+    QByteArray latin;
+    const auto scrub = qScopeGuard([&] {
+        wipeText(&compact);
+        wipeText(&standard);
+        wipeText(&upper);
+        wipeBytes(&latin);
+    });
     compact.reserve(text.size());
     for (const QChar c : text)
         if (!c.isSpace())
             compact += c;
     if ((compact.size() == 43 || compact.size() == 44) && base64Shaped(compact)) {
-        QString standard = compact;
+        standard = compact;
+        standard.detach();
         standard.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
         while (standard.size() % 4 != 0)
             standard += QLatin1Char('=');
-        const auto decoded = QByteArray::fromBase64Encoding(standard.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        latin = standard.toLatin1();
+        const auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
         if (decoded) {
             QByteArray bytes = *decoded;
             if (bytes.size() == 32)
                 return SecretBytes::takeFrom(bytes);
             wipeBytes(&bytes);
         }
+        wipeBytes(&latin);
     }
     compact.remove(QLatin1Char('-'));
     if (compact.isEmpty())
         return std::nullopt;
     if (compact.size() == 64 && allHex(compact)) {
-        QByteArray bytes = QByteArray::fromHex(compact.toLatin1());
+        latin = compact.toLatin1();
+        QByteArray bytes = QByteArray::fromHex(latin);
         return SecretBytes::takeFrom(bytes);
     }
-    if (compact.size() == 52)
-        return crockfordDecode(compact.toUpper());
+    if (compact.size() == 52) {
+        upper = compact.toUpper();
+        return crockfordDecode(upper);
+    }
     return std::nullopt;
 }
 
 // ---- remembered key -----------------------------------------------------------------------------
+
+CrmRememberedKey &CrmRememberedKey::operator=(const CrmRememberedKey &other) {
+    if (this != &other) {
+        CrmRememberedKey copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CrmRememberedKey &CrmRememberedKey::operator=(CrmRememberedKey &&other) noexcept {
+    if (this != &other) {
+        if (kek)
+            wipeTextIfLast(&*kek);
+        enabled = other.enabled;
+        kek = std::move(other.kek);
+        salt = std::move(other.salt);
+        lockEpoch = other.lockEpoch;
+        autoLockMinutes = other.autoLockMinutes;
+        lastUseAt = std::move(other.lastUseAt);
+    }
+    return *this;
+}
+
+CrmRememberedKey::~CrmRememberedKey() {
+    if (kek)
+        wipeTextIfLast(&*kek);
+}
 
 Json CrmRememberedKey::toJson() const {
     Json out = Json::object();
@@ -321,8 +365,13 @@ void CrmVaultController::_wipe() {
     _sensitiveOff();
 }
 
-void CrmVaultController::_hold(SecretBytes dek, qint64 keyVersion) {
+void CrmVaultController::_hold(SecretBytes dek, qint64 keyVersion, std::optional<quint64> continuing) {
+    const quint64 opening = m_openingEpoch;
     _wipe();
+    // The device key reopened the vault the server had closed under a call that is waiting for its
+    // retry: to the pages it is the same opening, unless something else closed or reopened it since.
+    if (continuing && *continuing == opening)
+        m_openingEpoch = opening;
     m_dek = std::move(dek);
     m_keyVersion = keyVersion;
     const DateTime now = m_clock->now();
@@ -401,7 +450,7 @@ QCoro::Task<bool> CrmVaultController::_run(Work work) {
 // ---- open, create, recover ----------------------------------------------------------------------
 
 QCoro::Task<> CrmVaultController::_open(std::shared_ptr<CrmRepository> repo, QString account, SecretBytes dek,
-                                        qint64 keyVersion) {
+                                        qint64 keyVersion, std::optional<quint64> continuing) {
     QPointer<CrmVaultController> self(this);
     CrmVaultStatus reply;
     std::exception_ptr failure;
@@ -425,7 +474,7 @@ QCoro::Task<> CrmVaultController::_open(std::shared_ptr<CrmRepository> repo, QSt
         _wipeBuffer(dek, "dek");
         throw ZidurezException(genericFailureText());
     }
-    _hold(std::move(dek), reply.keyVersion.value_or(keyVersion));
+    _hold(std::move(dek), reply.keyVersion.value_or(keyVersion), continuing);
     _applyStatus(reply);
     if (m_sensitiveSupported != std::optional<bool>(false))
         detach(loadSensitiveAccess());
@@ -433,12 +482,15 @@ QCoro::Task<> CrmVaultController::_open(std::shared_ptr<CrmRepository> repo, QSt
 
 QCoro::Task<std::optional<QString>> CrmVaultController::create(QString password) {
     auto code = std::make_shared<std::optional<QString>>();
-    Work work = [this, password, code](std::shared_ptr<CrmRepository> repo, QString account) {
-        return _createWork(std::move(repo), std::move(account), password, code);
+    auto own = _ownSecret(password);
+    Work work = [this, own, code](std::shared_ptr<CrmRepository> repo, QString account) {
+        return _createWork(std::move(repo), std::move(account), *own, code);
     };
     QPointer<CrmVaultController> self(this);
     auto run = _run(std::move(work));
     const bool ok = co_await std::move(run);
+    if (self)
+        _wipeSecret(*own, "password-text");
     if (self && !ok && code->has_value() && m_phase != CrmVaultPhase::open) {
         m_phase = CrmVaultPhase::closed;
         _notify();
@@ -475,12 +527,34 @@ QCoro::Task<> CrmVaultController::_createWork(std::shared_ptr<CrmRepository> rep
         std::rethrow_exception(failure);
 }
 
+std::shared_ptr<QString> CrmVaultController::_ownSecret(QString &typed) {
+    auto own = std::make_shared<QString>(secretTextCopy(typed));
+    typed = QString();
+    return own;
+}
+
+void CrmVaultController::_wipeSecret(QString &text, const char *what) {
+    if (text.isEmpty())
+        return;
+    wipeText(&text);
+    if (m_wipeLog)
+        m_wipeLog->record(QString::fromLatin1(what),
+                          QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
+    text = QString();
+}
+
 QCoro::Task<bool> CrmVaultController::_runWithPassword(PasswordStep step, QString password) {
-    Work work = [this, step, password](std::shared_ptr<CrmRepository> repo, QString account) {
-        return (this->*step)(std::move(repo), std::move(account), password);
+    auto own = _ownSecret(password);
+    Work work = [this, step, own](std::shared_ptr<CrmRepository> repo, QString account) {
+        return (this->*step)(std::move(repo), std::move(account), *own);
     };
+    QPointer<CrmVaultController> self(this);
     auto run = _run(std::move(work));
-    co_return co_await std::move(run);
+    const bool ok = co_await std::move(run);
+    // Every step of the operation is over: the typed password leaves no copy of ours behind.
+    if (self)
+        _wipeSecret(*own, "password-text");
+    co_return ok;
 }
 
 QCoro::Task<bool> CrmVaultController::openWithPassword(QString password) {
@@ -527,11 +601,19 @@ QCoro::Task<> CrmVaultController::_openPasswordWork(std::shared_ptr<CrmRepositor
 }
 
 QCoro::Task<bool> CrmVaultController::openWithRecovery(QString code, QString newPassword) {
-    Work work = [this, code, newPassword](std::shared_ptr<CrmRepository> repo, QString account) {
-        return _openRecoveryWork(std::move(repo), std::move(account), code, newPassword);
+    auto ownCode = _ownSecret(code);
+    auto ownPassword = _ownSecret(newPassword);
+    Work work = [this, ownCode, ownPassword](std::shared_ptr<CrmRepository> repo, QString account) {
+        return _openRecoveryWork(std::move(repo), std::move(account), *ownCode, *ownPassword);
     };
+    QPointer<CrmVaultController> self(this);
     auto run = _run(std::move(work));
-    co_return co_await std::move(run);
+    const bool ok = co_await std::move(run);
+    if (self) {
+        _wipeSecret(*ownCode, "recovery-code-text");
+        _wipeSecret(*ownPassword, "password-text");
+    }
+    co_return ok;
 }
 
 QCoro::Task<> CrmVaultController::_openRecoveryWork(std::shared_ptr<CrmRepository> repo, QString account,
@@ -989,8 +1071,9 @@ void CrmVaultController::_refreshLastUse() {
     detach(_saveRecord(*account, m_cache->copyWith(std::nullopt, std::nullopt, now)));
 }
 
-QCoro::Task<bool> CrmVaultController::_reopenFromDevice(std::optional<CrmVaultStatus> given) {
-    auto flight = m_reopen.run([this, given] { return _reopenWork(given); });
+QCoro::Task<bool> CrmVaultController::_reopenFromDevice(std::optional<CrmVaultStatus> given,
+                                                        std::optional<quint64> continuing) {
+    auto flight = m_reopen.run([this, given, continuing] { return _reopenWork(given, continuing); });
     co_return co_await std::move(flight);
 }
 
@@ -998,11 +1081,12 @@ QCoro::Task<bool> CrmVaultController::_afterClosed() {
     _sensitiveOff();
     if (!m_keepOpen)
         co_return false;
-    auto reopen = _reopenFromDevice(std::nullopt);
+    auto reopen = _reopenFromDevice(std::nullopt, m_openingEpoch);
     co_return co_await std::move(reopen);
 }
 
-QCoro::Task<bool> CrmVaultController::_reopenWork(std::optional<CrmVaultStatus> given) {
+QCoro::Task<bool> CrmVaultController::_reopenWork(std::optional<CrmVaultStatus> given,
+                                                  std::optional<quint64> continuing) {
     const std::shared_ptr<CrmRepository> repo = m_repository;
     const std::optional<QString> signedIn = m_accountIdFn();
     if (!m_keyStore || !repo || !signedIn)
@@ -1047,7 +1131,9 @@ QCoro::Task<bool> CrmVaultController::_reopenWork(std::optional<CrmVaultStatus> 
             if (params.wrappedDekPwd.salt != record->salt) {
                 forget = true;
             } else {
-                QByteArray raw = QByteArray::fromBase64(record->kek->toLatin1());
+                QByteArray latin = record->kek->toLatin1();
+                QByteArray raw = QByteArray::fromBase64(latin);
+                wipeBytes(&latin);
                 SecretBytes kek = SecretBytes::takeFrom(raw);
                 SecretBytes dek;
                 try {
@@ -1061,7 +1147,7 @@ QCoro::Task<bool> CrmVaultController::_reopenWork(std::optional<CrmVaultStatus> 
                         _wipeBuffer(dek, "dek");
                         co_return false;
                     }
-                    auto open = _open(repo, account, std::move(dek), params.keyVersion);
+                    auto open = _open(repo, account, std::move(dek), params.keyVersion, continuing);
                     co_await std::move(open);
                     if (!self || m_disposed)
                         co_return false;

@@ -56,8 +56,15 @@ public:
 
 // The record that lets the vault reopen on this device without its password: the password key
 // (base64), the salt of the wrapping it belongs to, the lock generation and the last use. Its text
-// forms never show the key.
+// forms never show the key, and the last copy that lets go of the key overwrites it.
 struct CrmRememberedKey {
+    CrmRememberedKey() = default;
+    CrmRememberedKey(const CrmRememberedKey &other) = default;
+    CrmRememberedKey(CrmRememberedKey &&other) noexcept = default;
+    CrmRememberedKey &operator=(const CrmRememberedKey &other);
+    CrmRememberedKey &operator=(CrmRememberedKey &&other) noexcept;
+    ~CrmRememberedKey();
+
     bool enabled = false;
     std::optional<QString> kek;
     std::optional<QString> salt;
@@ -126,7 +133,8 @@ public:
     bool hasRepository() const { return m_repository != nullptr; }
     bool hasKeyStore() const { return m_keyStore != nullptr; }
     // Raised by every wipe of the held key: a page that captured it before a call drops the result
-    // when it changed meanwhile (the vault was locked, closed or reopened in between).
+    // when it changed meanwhile (the vault was locked, closed or reopened in between). The device
+    // key's silent reopen under a waiting call keeps it, so that the retried reply reaches its page.
     quint64 openingEpoch() const { return m_openingEpoch; }
     // Whether this device holds the data key now.
     bool holdsKey() const { return !m_dek.isEmpty(); }
@@ -192,21 +200,27 @@ private:
 
     template <typename T>
     QCoro::Task<T> _guard(std::function<QCoro::Task<T>(std::shared_ptr<CrmRepository>)> action);
-    // After a call met a closed vault: true when the remembered key reopened it (retry once).
+    // After a call met a closed vault: true when the remembered key reopened it (retry once); that
+    // reopen continues the opening the call was made in.
     QCoro::Task<bool> _afterClosed();
 
     void _notify();
     QCoro::Task<bool> _run(Work work);
     QCoro::Task<bool> _runWithPassword(PasswordStep step, QString password);
     void _wipeBuffer(SecretBytes &bytes, const char *what);
+    // The operation's own copy of a text the user typed (the caller's is released), and its wipe
+    // once the operation is over.
+    static std::shared_ptr<QString> _ownSecret(QString &typed);
+    void _wipeSecret(QString &text, const char *what);
     void _wipe();
-    void _hold(SecretBytes dek, qint64 keyVersion);
+    // `continuing`: the opening a silent reopen carries on (see _afterClosed).
+    void _hold(SecretBytes dek, qint64 keyVersion, std::optional<quint64> continuing = std::nullopt);
     void _applyStatus(const CrmVaultStatus &status);
     void _touch();
     bool _accountIs(const QString &account) const;
 
     QCoro::Task<> _open(std::shared_ptr<CrmRepository> repo, QString account, SecretBytes dek,
-                        qint64 keyVersion);
+                        qint64 keyVersion, std::optional<quint64> continuing = std::nullopt);
     QCoro::Task<> _createWork(std::shared_ptr<CrmRepository> repo, QString account, QString password,
                               std::shared_ptr<std::optional<QString>> code);
     QCoro::Task<> _openPasswordWork(std::shared_ptr<CrmRepository> repo, QString account, QString password);
@@ -225,8 +239,9 @@ private:
     QCoro::Task<> _storeKek(QString account, QByteArray kekBase64, QString salt, bool strict = false);
     QCoro::Task<> _forgetKey(QString account);
     void _refreshLastUse();
-    QCoro::Task<bool> _reopenFromDevice(std::optional<CrmVaultStatus> given);
-    QCoro::Task<bool> _reopenWork(std::optional<CrmVaultStatus> given);
+    QCoro::Task<bool> _reopenFromDevice(std::optional<CrmVaultStatus> given,
+                                        std::optional<quint64> continuing = std::nullopt);
+    QCoro::Task<bool> _reopenWork(std::optional<CrmVaultStatus> given, std::optional<quint64> continuing);
 
     // Sensitive access.
     void _sensitiveOff();
