@@ -125,6 +125,13 @@ struct CrmPeopleRig {
         p->activate();
         settle();
     }
+    // Auto-lock chosen and "keep open on this device" on: a vault the server closes reopens by itself.
+    void keepOpen() {
+        QVERIFY(CrmVaultRig::wait(vault->setAutoLock(30)));
+        QVERIFY(CrmVaultRig::wait(vault->enableKeepOpen(QStringLiteral("correct horse battery"))));
+        QVERIFY(vault->keepOpen());
+        vaultRig.server.clearRequests();
+    }
     QString textOf(const QString &name) const {
         if (auto *message = find<CrmMessage>(name))
             return message->text();
@@ -252,14 +259,19 @@ private slots:
     void lockDropsLoadsAndEmptiesPage();
     void olderContactsLoadIsDropped();
     void addPersonOpensProfile();
+    void viewsNameFromTheLatestContacts();
+    void silentReopenKeepsTheReply_data();
+    void silentReopenKeepsTheReply();
     void stackWalksBack();
     void profile();
     void profileSwitchKeepsLatestReply();
     void profileEditSendsOnePatch();
     void meetingConfirmAll();
+    void meetingConfirmAllFailsMidway_data();
     void meetingConfirmAllFailsMidway();
     void prepAndWhoKnowsRequests();
     void contactForm();
+    void contactFormKeepsEveryChannel();
     void circles();
     void searchDebounceAndParameters();
     void searchHits();
@@ -452,6 +464,103 @@ void TestCrmPeople::addPersonOpensProfile() {
     QVERIFY(screen->contacts().has_value());
 }
 
+void TestCrmPeople::viewsNameFromTheLatestContacts() {
+    CrmPeopleRig rig;
+    bool renamed = false;
+    rig.route = [&renamed](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (r.path() == "/api/crm/contacts") {
+            Json contacts = peopleContactsReply();
+            if (!renamed)
+                return peopleOk(contacts);
+            contacts[0]["name"] = "Ana María";
+            FakeResponse slow = peopleOk(contacts);
+            slow.headDelayMs = 400;
+            return slow;
+        }
+        if (r.path() == "/api/crm/circles")
+            return peopleOk(Json::array({Json{{"id", "k1"}, {"name", "Board"}, {"memberIds", Json::array({"c1", "c2"})}}}));
+        if (r.path() == "/api/crm/interactions/i1")
+            return peopleOk(peopleMeetingReply({QStringLiteral("confirmed")}));
+        return std::nullopt;
+    };
+    PeopleScreen *screen = rig.screen();
+    QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
+    screen->setTab(CrmTab::circles);
+    const QString members = QStringLiteral("crm-circle-members-k1");
+    QVERIFY(rig.until([&] { return rig.find<MvTextLabel>(members); }));
+    QCOMPARE(rig.textOf(members), QStringLiteral("Ana Ruiz, Bruno"));
+
+    // Closed and opened again: the Circles tab is back before the contacts are.
+    rig.vault->lock(CrmVaultController::inactivityText());
+    rig.settle();
+    auto opened = rig.vault->openWithPassword(QStringLiteral("correct horse battery"));
+    QVERIFY(rig.until([&] { return opened.isReady() && screen->contacts() && rig.find<MvTextLabel>(members); }));
+    QCOMPARE(rig.textOf(members), QStringLiteral("Ana Ruiz, Bruno"));
+
+    // A meeting opened while the contacts reload names its attendee as the new list has it.
+    renamed = true;
+    detach(screen->_loadContacts());
+    screen->_push(CrmMeetingDetailEntry{QStringLiteral("i1")});
+    QVERIFY(rig.until([&] { return rig.find<CrmRow>(QStringLiteral("crm-attendee-a1")); }));
+    const quint64 before = screen->contactsRevision();
+    QVERIFY(rig.until([&] { return screen->contactsRevision() != before; }));
+    QCOMPARE(rig.find<CrmRow>(QStringLiteral("crm-attendee-a1"))->findChild<MvTextLabel *>()->text(), QStringLiteral("Ana María"));
+}
+
+void TestCrmPeople::silentReopenKeepsTheReply_data() {
+    QTest::addColumn<bool>("addPerson");
+    QTest::newRow("profile load") << false;
+    QTest::newRow("add person") << true;
+}
+
+void TestCrmPeople::silentReopenKeepsTheReply() {
+    // The server closes the vault under a waiting call; the device key reopens it, the call runs
+    // again, and its reply reaches the page as if nothing had happened.
+    QFETCH(bool, addPerson);
+    CrmPeopleRig rig;
+    rig.keepOpen();
+    CrmFakeVaultServer &server = rig.vaultRig.vault;
+    rig.route = [&server](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (r.path().startsWith("/api/crm/vault"))
+            return std::nullopt;
+        if (!server.open)
+            return CrmFakeVaultServer::fail(423, "Vault closed", "vault_closed");
+        if (r.path() == "/api/crm/contacts" && r.method == "GET")
+            return peopleOk(peopleContactsReply());
+        if (r.path() == "/api/crm/contacts" && r.method == "POST")
+            return peopleOk(peopleContactJson(QStringLiteral("new1"), QStringLiteral("Dora")));
+        if (r.path().endsWith("/profile"))
+            return peopleOk(peopleProfileReply(QStringLiteral("c1"), false));
+        return std::nullopt;
+    };
+    const quint64 opening = rig.vault->openingEpoch();
+    if (addPerson) {
+        PeopleScreen *screen = rig.screen();
+        QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
+        server.open = false;
+        rig.press(QStringLiteral("crm-add-person"));
+        QVERIFY(rig.until([&] { return rig.find<MvTextField>(QStringLiteral("crm-card-name")); }));
+        rig.find<MvTextField>(QStringLiteral("crm-card-name"))->lineEdit()->setText(QStringLiteral("Dora"));
+        rig.press(QStringLiteral("crm-card-save"));
+        QVERIFY(rig.until([&] { return !screen->stack().isEmpty(); }));
+        QCOMPARE(crmDetailKey(screen->stack().last()), QStringLiteral("crm-profile-new1"));
+        QCOMPARE(rig.vaultRig.count("/api/crm/contacts"), 4); // first load, refused and retried POST, reload
+        QVERIFY(rig.toast().isEmpty());
+    } else {
+        server.open = false;
+        auto *page = new CrmPersonProfile(rig.vault.get(), &rig.vaultRig.clock, QStringLiteral("c1"), [] {},
+                                          [](const QString &) {}, [] {}, [] {}, rig.window.get());
+        page->show();
+        QVERIFY(rig.until([&] { return page->profile().has_value(); }));
+        QVERIFY(rig.find<MvIconButton>(QStringLiteral("crm-profile-edit")));
+        QCOMPARE(rig.vaultRig.count("/api/crm/contacts/c1/profile"), 2);
+    }
+    QCOMPARE(rig.vaultRig.count("/api/crm/vault/open"), 1);
+    QCOMPARE(rig.vault->phase(), CrmVaultPhase::open);
+    QCOMPARE(rig.vault->openingEpoch(), opening);
+    QVERIFY(!rig.vault->notice());
+}
+
 void TestCrmPeople::stackWalksBack() {
     CrmPeopleRig rig;
     rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
@@ -622,7 +731,14 @@ void TestCrmPeople::meetingConfirmAll() {
     QVERIFY(rig.find<QWidget>(QStringLiteral("crm-confirmed-a1")));
 }
 
+void TestCrmPeople::meetingConfirmAllFailsMidway_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("refused") << 409;
+    QTest::newRow("vault closed") << 423;
+}
+
 void TestCrmPeople::meetingConfirmAllFailsMidway() {
+    QFETCH(int, status);
     CrmPeopleRig rig;
     int gets = 0;
     QSet<QString> confirmed;
@@ -635,7 +751,8 @@ void TestCrmPeople::meetingConfirmAllFailsMidway() {
             return peopleOk(peopleMeetingReply(statuses));
         }
         if (r.path() == "/api/crm/attendance/a2")
-            return CrmFakeVaultServer::fail(409, "Attendance is down");
+            return status == 423 ? CrmFakeVaultServer::fail(423, "Vault closed", "vault_closed")
+                                 : CrmFakeVaultServer::fail(status, "Attendance is down");
         if (r.path().startsWith("/api/crm/attendance/")) {
             confirmed.insert(QString::fromUtf8(r.path().mid(20)));
             return peopleOk(Json{{"id", "a"}});
@@ -648,6 +765,16 @@ void TestCrmPeople::meetingConfirmAllFailsMidway() {
     QVERIFY(rig.until([&] { return page->meeting().has_value(); }));
     rig.vaultRig.server.clearRequests();
     page->confirmAll();
+    if (status == 423) {
+        // The vault locked: nothing more is asked of the server.
+        QVERIFY(rig.until([&] { return !page->busy() && rig.vault->phase() == CrmVaultPhase::closed; }));
+        CrmVaultRig::settle(200);
+        rig.settle();
+        QCOMPARE(rig.targets(), (QStringList{QStringLiteral("PATCH /api/crm/attendance/a1"),
+                                             QStringLiteral("PATCH /api/crm/attendance/a2")}));
+        QCOMPARE(gets, 1);
+        return;
+    }
     QVERIFY(rig.until([&] { return gets == 2; }));
     rig.settle();
     QCOMPARE(rig.targets(), (QStringList{QStringLiteral("PATCH /api/crm/attendance/a1"), QStringLiteral("PATCH /api/crm/attendance/a2"),
@@ -738,6 +865,33 @@ void TestCrmPeople::contactForm() {
     QCOMPARE(draft->channels.first().value.size(), 320);
     QCOMPARE(draft->channels.last().value, QString());
     form->removeChannel(3);
+    QVERIFY(add->isButtonEnabled());
+}
+
+void TestCrmPeople::contactFormKeepsEveryChannel() {
+    // A card written elsewhere with more channels, or longer values, than this form lets one type.
+    CrmPeopleRig rig;
+    CrmContact contact;
+    contact.id = QStringLiteral("c1");
+    contact.name = QStringLiteral("Ana");
+    for (int i = 0; i < 22; ++i)
+        contact.channels.append(CrmChannel{QStringLiteral("email"), QStringLiteral("a%1@acme.test").arg(i)});
+    contact.channels[21].value = QString(400, QLatin1Char('y'));
+    auto *form = new CrmContactForm(contact.toDraft(), rig.window.get());
+    form->show();
+    rig.settle();
+    auto *add = form->findChild<MvButton *>(QStringLiteral("crm-card-add-channel"));
+    QCOMPARE(form->channelCount(), 22);
+    QVERIFY(!add->isButtonEnabled());
+    const std::optional<CrmContactDraft> draft = form->save();
+    QVERIFY(draft);
+    QCOMPARE(draft->channels.size(), 22);
+    for (int i = 0; i < 22; ++i)
+        QCOMPARE(draft->channels[i].value, contact.channels[i].value);
+    form->removeChannel(0);
+    form->removeChannel(0);
+    QVERIFY(!add->isButtonEnabled());
+    form->removeChannel(0);
     QVERIFY(add->isButtonEnabled());
 }
 

@@ -28,7 +28,8 @@ QCoro::Task<> circlesDiscard(QCoro::Task<CrmCircle> task) { co_await std::move(t
 } // namespace
 
 CrmCirclesView::CrmCirclesView(CrmVaultController *vault, Clock *clock, QHash<QString, QString> names, QWidget *parent)
-    : CrmPage(vault, clock, parent), m_names(std::move(names)) {
+    : CrmPage(vault, clock, parent) {
+    m_names = std::move(names);
     setObjectName(QStringLiteral("crm-circles"));
     rebuild();
     detach(load());

@@ -30,7 +30,6 @@ protected:
 private:
     QWidget *_surface(const QList<CrmCircle> &circles);
 
-    QHash<QString, QString> m_names;
     std::optional<QList<CrmCircle>> m_circles;
     std::optional<QString> m_error;
     quint64 m_loads = 0;

@@ -75,9 +75,10 @@ CrmContactForm::CrmContactForm(const std::optional<CrmContactDraft> &draft, QWid
     m_channelColumn->setContentsMargins(0, 0, 0, 0);
     m_channelColumn->setSpacing(6);
     m_column->addWidget(channels);
+    // Every channel the contact has comes in whole, even past the limits that typing and "Add"
+    // keep to: what is not shown here would be dropped by the save.
     for (const CrmChannel &channel : given.channels)
-        if (m_channels.size() < kMaxChannels)
-            addChannel(channel.type, channel.value);
+        appendChannel(channel.type, channel.value);
 
     auto *tags = contactFormField(m_tags, QCoreApplication::translate("CrmContactForm", "Tags"), QCoreApplication::translate("CrmContactForm", "Comma-separated"), std::nullopt, this);
     tags->setObjectName(QStringLiteral("crm-card-tags"));
@@ -104,9 +105,13 @@ void CrmContactForm::refreshAdd() {
 void CrmContactForm::addChannel(const QString &type, const QString &value) {
     if (m_channels.size() >= kMaxChannels)
         return;
+    appendChannel(type, value.left(kMaxChannelValue));
+}
+
+void CrmContactForm::appendChannel(const QString &type, const QString &value) {
     Channel channel;
     channel.type = type;
-    channel.value = new MvTextController(value.left(kMaxChannelValue), this);
+    channel.value = new MvTextController(value, this);
     m_channels.append(channel);
     m_channels.last().row = channelRow(int(m_channels.size()) - 1);
     m_channelColumn->addWidget(m_channels.last().row);

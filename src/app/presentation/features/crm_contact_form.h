@@ -48,6 +48,8 @@ private:
         QPointer<QWidget> row;
     };
     void refreshAdd();
+    // A row for the channel as given, beyond the limits of "Add".
+    void appendChannel(const QString &type, const QString &value);
     QWidget *channelRow(int index);
 
     MvTextController *m_name;

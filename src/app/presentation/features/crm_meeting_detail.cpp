@@ -36,8 +36,8 @@ QCoro::Task<> meetingDiscard(QCoro::Task<CrmAttendance> task) { co_await std::mo
 CrmMeetingDetail::CrmMeetingDetail(CrmVaultController *vault, Clock *clock, QString interactionId,
                                    QHash<QString, QString> names, std::function<void()> onBack, CrmOpenId onOpenContact,
                                    std::function<void()> onPrepare, QWidget *parent)
-    : CrmPage(vault, clock, parent), m_interactionId(std::move(interactionId)), m_names(std::move(names)),
-      m_onBack(std::move(onBack)), m_onOpenContact(std::move(onOpenContact)), m_onPrepare(std::move(onPrepare)) {
+    : CrmPage(vault, clock, parent), m_interactionId(std::move(interactionId)), m_onBack(std::move(onBack)), m_onOpenContact(std::move(onOpenContact)), m_onPrepare(std::move(onPrepare)) {
+    m_names = std::move(names);
     setObjectName(QStringLiteral("crm-meeting-detail"));
     rebuild();
     detach(load());
@@ -90,12 +90,13 @@ void CrmMeetingDetail::confirmAll() {
 }
 
 QCoro::Task<> CrmMeetingDetail::_confirmAll(QStringList ids) {
-    QPointer<CrmMeetingDetail> self(this);
+    const CrmLive ticket = liveTicket();
     auto walk = act([ids](std::shared_ptr<CrmRepository> repo) { return meetingConfirmEach(repo, ids); }, true);
     const bool done = co_await std::move(walk);
-    // A walk that stopped midway confirmed some attendees on the server: show them as they are.
-    if (!done && self && !self->m_busy) {
-        auto again = self->load();
+    // A walk that stopped midway confirmed some attendees on the server: show them as they are,
+    // unless the vault closed meanwhile (asking again would only meet the closed vault).
+    if (!done && ticket.live() && !m_busy) {
+        auto again = load();
         co_await std::move(again);
     }
 }

@@ -31,7 +31,6 @@ private:
     QCoro::Task<> _confirmAll(QStringList ids);
 
     QString m_interactionId;
-    QHash<QString, QString> m_names;
     std::function<void()> m_onBack;
     CrmOpenId m_onOpenContact;
     std::function<void()> m_onPrepare;

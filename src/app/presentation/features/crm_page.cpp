@@ -122,6 +122,14 @@ CrmPage::CrmPage(CrmVaultController *vault, Clock *clock, QWidget *parent)
 
 QCoro::Task<> CrmPage::load() { co_return; }
 
+void CrmPage::setNames(QHash<QString, QString> names) {
+    if (names == m_names)
+        return;
+    m_names = std::move(names);
+    if (m_content)
+        rebuild();
+}
+
 void CrmPage::rebuild() {
     crmRetire(m_content);
     m_content = new QWidget(this);

@@ -10,6 +10,7 @@
 #include "app/state/crm_vault_controller.h"
 #include "app/ui/mv_tokens.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -92,6 +93,10 @@ public:
     CrmPage(CrmVaultController *vault, Clock *clock, QWidget *parent = nullptr);
     bool busy() const { return m_busy; }
     CrmVaultController *vault() const { return m_vault; }
+    // Contact id to name of the loaded contacts, for the pages that name people by id; the People
+    // page hands them again whenever its contacts change.
+    const QHash<QString, QString> &names() const { return m_names; }
+    void setNames(QHash<QString, QString> names);
 
 protected:
     virtual void build(QVBoxLayout *column) = 0;
@@ -112,6 +117,7 @@ protected:
     QPointer<CrmVaultController> m_vault;
     Clock *m_clock = nullptr;
     bool m_busy = false;
+    QHash<QString, QString> m_names;
 
 private:
     QWidget *m_content = nullptr;

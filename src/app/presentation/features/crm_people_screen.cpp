@@ -298,6 +298,11 @@ QCoro::Task<> PeopleScreen::_loadContacts() {
         m_error = failure;
     }
     _refresh();
+    // A view made before this list arrived (the tab shown again on reopening, a meeting opened
+    // while the list reloads) names its people from it too.
+    if (m_body && (qobject_cast<CrmCirclesView *>(m_body) || qobject_cast<CrmSearchView *>(m_body) ||
+                   qobject_cast<CrmMeetingDetail *>(m_body)))
+        static_cast<CrmPage *>(m_body)->setNames(_names());
 }
 
 QCoro::Task<> PeopleScreen::_addPerson() {

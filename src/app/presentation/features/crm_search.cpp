@@ -27,8 +27,9 @@ inline constexpr MvGlyph kSearchPeopleGlyph{0xE19F};
 
 CrmSearchView::CrmSearchView(CrmVaultController *vault, Clock *clock, QHash<QString, QString> names,
                              CrmOpenId onOpenContact, CrmOpenId onOpenMeeting, CrmOpenId onWhoKnows, QWidget *parent)
-    : CrmPage(vault, clock, parent), m_names(std::move(names)), m_onOpenContact(std::move(onOpenContact)),
+    : CrmPage(vault, clock, parent), m_onOpenContact(std::move(onOpenContact)),
       m_onOpenMeeting(std::move(onOpenMeeting)), m_onWhoKnows(std::move(onWhoKnows)) {
+    m_names = std::move(names);
     setObjectName(QStringLiteral("crm-search"));
     m_query = new MvTextController(QString(), this);
     // The field and its row stay while the results below are built again.

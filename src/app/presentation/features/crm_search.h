@@ -42,7 +42,6 @@ private:
     QWidget *_controls();
     void _refreshControls();
 
-    QHash<QString, QString> m_names;
     CrmOpenId m_onOpenContact;
     CrmOpenId m_onOpenMeeting;
     CrmOpenId m_onWhoKnows;
