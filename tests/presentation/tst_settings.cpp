@@ -161,8 +161,13 @@ private slots:
         rig.write(Json{{"focusCardHiddenFields", Json::array({"tags"})}});
         QCOMPARE(screen->panel(), panel.data());
         QCOMPARE(rig.find<QWidget>(QStringLiteral("focus-field-status")), row.data());
-        screen->selectSection(SettingsScreen::kFocus); // the same section again writes nothing
+        // Tapping the section already shown writes nothing and keeps its panel and what is in it.
+        rig.find<MvPressable>(QStringLiteral("settings-section-entry-%1").arg(SettingsScreen::kFocus))->activate();
+        rig.shell.settle();
         QVERIFY(!rig.controller().settingsSaving());
+        QCOMPARE(screen->panel(), panel.data());
+        QCOMPARE(rig.find<QWidget>(QStringLiteral("focus-field-status")), row.data());
+        QCOMPARE(screen->currentSection(), SettingsScreen::kFocus);
     }
 
     // ---- General ---------------------------------------------------------------------------------
@@ -410,12 +415,17 @@ private slots:
         SettingsRig rig;
         PaceSettingsCard card(&rig.controller());
         auto *toggle = card.findChild<MvSwitch *>(QStringLiteral("settings-count-own-ai-notes"));
-        QVERIFY(!toggle->value());
+        // Nothing stored: the switch shows what the notes sync does, which is to count them.
+        QVERIFY(!rig.controller().sharedConfig().contains("countOwnAgentNotes"));
+        QVERIFY(rig.controller().notesSync());
+        QCOMPARE(toggle->value(), rig.controller().notesSync()->countOwnAgentNotes());
+        QVERIFY(toggle->value());
         toggle->activate();
         rig.shell.advance(std::chrono::milliseconds(600));
-        QCOMPARE(stringOf(rig.controller().sharedConfig()["countOwnAgentNotes"]), QStringLiteral("true"));
+        QCOMPARE(stringOf(rig.controller().sharedConfig()["countOwnAgentNotes"]), QStringLiteral("false"));
         card.refresh();
-        QVERIFY(toggle->value());
+        QVERIFY(!toggle->value());
+        QVERIFY(!rig.controller().notesSync()->countOwnAgentNotes());
     }
 
     // ---- Data ------------------------------------------------------------------------------------

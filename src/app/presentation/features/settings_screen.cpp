@@ -259,6 +259,11 @@ AppContext *SettingsScreen::appContext() const { return m_context.data(); }
 
 void SettingsScreen::selectSection(int index) {
     if (index < 0 || index >= sections().size()) return;
+    // The section already shown refreshes in place: its panel may hold typing not yet saved.
+    if (index == m_section && m_panel) {
+        m_panel->refresh();
+        return;
+    }
     m_section = index;
     showPanel();
 }

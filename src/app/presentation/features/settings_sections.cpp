@@ -547,10 +547,11 @@ void PaceSettingsCard::refresh() {
     m_more->setActionEnabled(days < 30);
     const Json memory = read("personalMemoryBetaEnabled");
     m_memory->setValue(memory.is_boolean() && memory.get<bool>());
-    // The notes sync's own default is not part of this client: without a stored choice the user's
-    // own AI notes do not count.
+    // The switch shows the rule the note bubbles follow: the stored choice, else the notes sync's
+    // own (which counts them until a summary says otherwise).
     const Json own = read("countOwnAgentNotes");
-    m_countOwn->setValue(own.is_boolean() && own.get<bool>());
+    NotesSyncService *notes = m_controller->notesSync();
+    m_countOwn->setValue(notes ? notes->countOwnAgentNotes() : !own.is_boolean() || own.get<bool>());
 }
 
 void PaceSettingsCard::stepDays(int delta) {
