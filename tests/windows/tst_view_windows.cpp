@@ -1,7 +1,11 @@
 // View windows: the layout records and file, the manager over a scripted host, and the windows root.
 
 #include "app/core/prefs_file.h"
+#include "app/data/app_update_sources.h"
+#include "app/presentation/features/app_update_view.h"
+#include "app/state/app_update_controller.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/taskwindow/task_window_app.h"
 #include "app/presentation/zidurez_app/stock_style.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/ui/mv_autosave.h"
@@ -124,6 +128,19 @@ QString recordKeys(const AppWindowsState &state)
 }
 
 // A signed-in demo controller with a manager over the scripted host and the real layout files.
+// An update source that reports a release the running version must install.
+class RequiredUpdateSource : public AppUpdateSource {
+public:
+    QCoro::Task<std::optional<AppUpdateInfo>> fetch(AppVersion) override {
+        AppUpdateInfo info;
+        info.latest = *AppVersion::tryParse(QStringLiteral("2.0.0"));
+        info.minimumSupported = AppVersion::tryParse(QStringLiteral("2.0.0"));
+        co_return info;
+    }
+};
+
+QCoro::Task<std::optional<AppVersion>> runningOldVersion() { co_return AppVersion::tryParse(QStringLiteral("1.0.0")); }
+
 struct ManagerRig {
     ShellRig shell;
     std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
@@ -590,6 +607,40 @@ private slots:
         QCOMPARE(overlay->font().family(), app->font().family());
         QCOMPARE(field->style(), app->findChild<QLineEdit *>() ? app->findChild<QLineEdit *>()->style() : field->style());
         QVERIFY(qobject_cast<StockStyle *>(field->style()));
+    }
+
+    void requiredUpdateBlocksEveryWindow()
+    {
+        ManagerRig rig;
+        AppUpdateController::Parts parts;
+        parts.sources = {std::make_shared<RequiredUpdateSource>()};
+        parts.installedVersion = runningOldVersion;
+        parts.clock = &rig.shell.clock;
+        // One checker for the main engine's windows and, standing in for its own, the task window's.
+        ShellRig taskShell;
+        auto owned = std::make_unique<AppUpdateController>(std::move(parts));
+        AppUpdateController &checker = *owned;
+        taskShell.context->setUpdateChecker(std::move(owned));
+        ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, &checker);
+        TaskWindowApp taskWindow(taskShell.context.get(), nullptr);
+        rig.shell.settle();
+        const QString taskId = rig.controller().tasks().at(0).id();
+        QVERIFY(rig.shell.run(root.mainScope()->openViewWindow(WorkspaceTabKind::task, taskId, false)));
+        rig.shell.settle();
+        AppWindowScope *view = root.scopeOf(QStringLiteral("w1"));
+        QVERIFY(view);
+        rig.shell.run(checker.check());
+        rig.shell.settle();
+        for (AppWindowScope *scope : {root.mainScope(), view}) {
+            auto *host = scope->findChild<AppUpdateHost *>();
+            QVERIFY(host);
+            QVERIFY(host->blocking());
+            QVERIFY(AppUpdateHost::blocks(scope->findChild<WorkspaceFrame *>()));
+        }
+        auto *taskHost = taskWindow.findChild<AppUpdateHost *>();
+        QVERIFY(taskHost && taskHost->blocking());
+        QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
+        rig.shell.settle();
     }
 
     void rootGivesEachWindowItsWorkspace()

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/data/bootstrap.h"
 #include "app/l10n/localization.h"
+#include "app/presentation/features/app_update_view.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/app_root_look.h"
@@ -184,6 +185,8 @@ TaskWindowApp::TaskWindowApp(AppContext *context, TaskWindowMirror *mirror, QWid
     new QVBoxLayout(m_home);
     m_home->layout()->setContentsMargins(0, 0, 0, 0);
     QWidget *content = new MvKeyboardReveal(m_home);
+    // A required update blocks the task's window as it blocks the main one.
+    content = new AppUpdateHost(content, context ? context->updateChecker() : nullptr);
     if (context) content = new UiScaleScope(content, &context->uiScale());
     content = new MvMacTitleStrip(content);
     content->setParent(this);
@@ -410,6 +413,7 @@ QCoro::Task<> runTaskWindowApplication(AppContext *context, TaskWindowArgs args)
     auto owned = std::make_unique<TaskWindowMirror>(std::move(parts));
     QPointer<TaskWindowMirror> mirror = owned.get();
     context->setController(std::move(owned), args.demo);
+    if (!args.demo) startUpdateChecker(context, resolveApiBaseUrl());
 
     auto *app = new TaskWindowApp(context, mirror);
     if (engine) {

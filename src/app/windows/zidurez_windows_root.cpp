@@ -2,6 +2,7 @@
 
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/state/app_update_controller.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/windows/app_window_manager.h"
@@ -16,7 +17,8 @@ namespace zidurez {
 
 ZidurezWindowsRoot::ZidurezWindowsRoot(AppContext *context, AppWindowManager *manager, ZidurezController *controller,
                                        bool demo, AppUpdateController *updateChecker, QObject *parent)
-    : QObject(parent), m_context(context), m_manager(manager), m_controller(controller), m_demo(demo)
+    : QObject(parent), m_context(context), m_manager(manager), m_controller(controller), m_demo(demo),
+      m_updateChecker(updateChecker)
 {
     m_main = new AppWindowScope(manager, manager->mainSlot(), 0);
     auto *app = new ZidurezApp(context, controller, demo, updateChecker, m_main);
@@ -53,7 +55,7 @@ void ZidurezWindowsRoot::build()
         if (existing.scope && existing.serial == window.serial) continue;
         // Each window keeps its own widgets whatever opens or closes around it.
         auto *scope = new AppWindowScope(m_manager, window.slot, window.window->viewId());
-        scope->setChild(new ZidurezApp(m_context, m_controller, m_demo, nullptr, scope));
+        scope->setChild(new ZidurezApp(m_context, m_controller, m_demo, m_updateChecker, scope));
         window.window->setContent(scope);
         m_views.insert(window.key, View{window.serial, scope});
     }

@@ -20,8 +20,8 @@ class ZidurezWindowsRoot : public QObject {
     Q_OBJECT
 public:
     // Shows the main application in the engine's implicit view (or, without an engine, as a window
-    // of its own) and follows the manager's windows from then on. Update notices go to the main
-    // window only.
+    // of its own) and follows the manager's windows from then on. Every window shows the update
+    // notices: a required update must block the view windows as much as the main one.
     ZidurezWindowsRoot(AppContext *context, AppWindowManager *manager, ZidurezController *controller, bool demo,
                        AppUpdateController *updateChecker, QObject *parent = nullptr);
     ~ZidurezWindowsRoot() override;
@@ -42,6 +42,7 @@ private:
     QPointer<AppWindowManager> m_manager;
     QPointer<ZidurezController> m_controller;
     bool m_demo = false;
+    QPointer<AppUpdateController> m_updateChecker;
     QPointer<AppWindowScope> m_main;
     QHash<QString, View> m_views;
 };

@@ -223,6 +223,17 @@ QCoro::Task<bool> loadScaleAndLanguage(AppContext *context)
     co_return bool(alive);
 }
 
+void startUpdateChecker(AppContext *context, const QString &baseUrl) {
+    if (!context || baseUrl.trimmed().isEmpty()) return;
+    AppUpdateController::Parts parts;
+    parts.clock = &context->clock();
+    parts.installedVersion = [] { return installedAppVersion(); };
+    auto checker = AppUpdateController::forCurrentPlatform(baseUrl, std::move(parts));
+    if (!checker) return;
+    checker->start();
+    context->setUpdateChecker(std::move(checker));
+}
+
 QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
 {
     QPointer<AppContext> alive(context);
@@ -253,16 +264,7 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     if (!alive) co_return;
 
     zengine::Engine *engine = context->engine();
-    if (!demo) {
-        AppUpdateController::Parts parts;
-        parts.clock = &context->clock();
-        parts.installedVersion = [] { return installedAppVersion(); };
-        auto checker = AppUpdateController::forCurrentPlatform(options.baseUrl, std::move(parts));
-        if (checker) {
-            checker->start();
-            context->setUpdateChecker(std::move(checker));
-        }
-    }
+    startUpdateChecker(context, options.baseUrl);
 
     // Typing not yet saved is written before the engine shuts down.
     if (engine) {

@@ -37,6 +37,10 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
 // The main start, in order: controller, device preferences, update checker, root, external actions.
 QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options);
 
+// Outside the demo workspace (an empty `baseUrl`), builds the engine's update checker, starts it and
+// hands it to the context; nothing when the build has no update source.
+void startUpdateChecker(AppContext *context, const QString &baseUrl);
+
 // Reads the device's interface scale, then its language, into the engine's holders: what a window
 // needs before its first frame. False when the context went meanwhile.
 QCoro::Task<bool> loadScaleAndLanguage(AppContext *context);
