@@ -374,6 +374,44 @@ private slots:
         QVERIFY(!d.window->findChild<AccountDeletionPage *>());
     }
 
+    void deletionErasesTheAccountsDataOnlyOnceTheServerIsDone_data() {
+        QTest::addColumn<int>("status"); // 0: the connection closes without an answer
+        QTest::addColumn<bool>("erased");
+        QTest::newRow("deleted") << 200 << true;
+        QTest::newRow("session ended") << 401 << true;
+        QTest::newRow("wrong password") << 403 << false;
+        QTest::newRow("refused") << 400 << false;
+        QTest::newRow("server error") << 500 << false;
+        QTest::newRow("no answer") << 0 << false;
+    }
+    void deletionErasesTheAccountsDataOnlyOnceTheServerIsDone() {
+        QFETCH(int, status);
+        QFETCH(bool, erased);
+        const FakeResponse reply = status == 0     ? FakeResponse::dropConnection()
+                                   : status == 200 ? AccountServer::ok(R"({"deleted":true})")
+                                                   : AccountServer::fail(status);
+        DeletionRig d;
+        const Json journal = Json{{"v", 1}, {"operations", Json::array()}};
+        for (const QString &user : {QStringLiteral("u1"), QStringLiteral("u2")}) {
+            d.rig.storeSnapshot(user, workspaceWith({taskNamed(QStringLiteral("t1"), QStringLiteral("Kept"), user)}));
+            waitResult(d.rig.store->writeAtomic(d.rig.scope(user), QStringLiteral("journal"), journal));
+        }
+        d.rig.server.enqueueFor("POST", "/api/account/delete", reply);
+        auto deletion = d.rig.controller->deleteAccount(QStringLiteral("ELIMINAR"), QStringLiteral("pw"));
+        QVERIFY(ControllerRig::waitUntil([&] { return deletion.isReady(); }, 15000));
+        if (erased)
+            takeResult(deletion);
+        else
+            QVERIFY_THROWS_EXCEPTION(ZidurezException, takeResult(deletion));
+        d.settle();
+        for (const char *slot : {"snapshot", "journal"}) {
+            QCOMPARE(d.rig.readSlot(QStringLiteral("u1"), QString::fromLatin1(slot)).has_value(), !erased);
+            // Another account's data on this device is never touched.
+            QVERIFY(d.rig.readSlot(QStringLiteral("u2"), QString::fromLatin1(slot)).has_value());
+        }
+        QCOMPARE(d.rig.controller->user().has_value(), !erased);
+    }
+
     void secondDeletionEndsAsTheFirst() {
         DeletionRig d;
         FakeResponse slow = FakeResponse::json(503, R"({"error":"Unavailable"})");
