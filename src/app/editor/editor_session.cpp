@@ -269,6 +269,32 @@ QCoro::Task<> EditorSession::retry() {
     }
 }
 
+void EditorSession::abandonDraft() {
+    if (m_disposed) return;
+    // A later answer of a private-copy write belongs to the given-up draft.
+    ++m_changeCount;
+    m_incompatible = false;
+    m_quarantineSaved = false;
+    m_quarantineError.reset();
+    m_currentHtml = m_initialHtml;
+    if (m_quarantineVersion && m_callbacks.discardQuarantine) {
+        // Best effort: the store may refuse without the right; the copy then stays encrypted here.
+        detach(forgetPrivateCopy(m_callbacks.discardQuarantine, *m_quarantineVersion));
+        m_quarantineVersion.reset();
+    }
+    m_journal->abandon();
+    notify();
+}
+
+QCoro::Task<> EditorSession::forgetPrivateCopy(DiscardQuarantine discard, qint64 version) {
+    try {
+        auto deleting = discard(version);
+        co_await std::move(deleting);
+    } catch (...) {
+        // Kept: it is found again, and can be discarded, if the resource comes back.
+    }
+}
+
 void EditorSession::markHostDirty(bool dirty) {
     if (m_disposed || dirty == m_hostDirty) return;
     m_hostDirty = dirty;
