@@ -19,6 +19,7 @@
 #include "app/editor/editor_quarantine_panel.h"
 #include "app/editor/editor_session.h"
 #include "app/editor/native/editor_flag.h"
+#include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
 #include "app/editor/synthetic_editor.h"
@@ -522,8 +523,10 @@ private slots:
             rig.c().m_access.documentCapabilities.insert(QStringLiteral("d1"), Json{{"id", "d1"}, {"canEdit", false}});
         else if (loss == QLatin1String("unshared"))
             rig.c().m_access.revokedDocumentIds.insert(QStringLiteral("d1"));
-        else
+        else {
             rig.content.setDocuments({});
+            rig.c().m_access.documentCapabilities.remove(QStringLiteral("d1"));
+        }
         emit rig.c().changed();
         QTRY_VERIFY(editor->strandedDraft());
         const QString draft = editor->session()->currentHtml();

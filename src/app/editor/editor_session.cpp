@@ -246,12 +246,19 @@ QCoro::Task<bool> EditorSession::flush() {
     const QMetaObject::Connection listening = connect(this, &EditorSession::changed, this, [this, answer]() mutable {
         if (!answer.isCompleted() && !hasUnpersisted()) answer.complete(true);
     });
+    // A session destroyed meanwhile stores nothing more: its flush ends at once.
+    const QMetaObject::Connection ending = connect(this, &QObject::destroyed, [answer]() mutable {
+        if (!answer.isCompleted()) answer.complete(false);
+    });
     auto limit = clock->singleShot(std::chrono::milliseconds(kFlushLimitMs), [self, answer]() mutable {
         if (!answer.isCompleted()) answer.complete(self && !self->hasUnpersisted());
     });
     const bool result = co_await answer;
     limit.reset();
-    if (self) disconnect(listening);
+    if (self) {
+        disconnect(listening);
+        disconnect(ending);
+    }
     co_return result;
 }
 

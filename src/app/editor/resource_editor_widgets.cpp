@@ -219,7 +219,8 @@ ResourceEditor::~ResourceEditor() {
     m_content = nullptr;
     delete content;
     if (m_session) {
-        m_session->setParent(nullptr);
+        // Held by the controller it writes to: gone with it at the latest.
+        m_session->setParent(m_options.controller);
         detach(retireSession(m_session));
     }
 }
@@ -567,8 +568,7 @@ void ResourceEditor::refresh() {
         m_conflictOp.reset();
         // A resource deleted or unshared while typing was held: the draft cannot be stored any
         // more, but it can still be copied or let go.
-        m_stranded = !found && lossConfirmed(false) && !m_session->hostDirty() &&
-                     (m_session->hasUnpersisted() || m_session->localError());
+        m_stranded = !found && lossConfirmed(false) && !m_session->hostDirty() && m_session->localError();
         m_fallback = document ? tr("Document not available in this session.") : tr("Task not available in this session.");
         auto *label = mvPlainLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
         label->setAlignment(Qt::AlignCenter);
@@ -602,8 +602,8 @@ void ResourceEditor::refresh() {
     if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending())
         detach(m_session->retry());
     m_lastCanEdit = edit;
-    m_stranded = lossConfirmed(true) && !m_session->hostDirty() &&
-                 (m_session->hasUnpersisted() || m_session->localError());
+    // Only once a save has failed: one still under way may yet be stored.
+    m_stranded = lossConfirmed(true) && !m_session->hostDirty() && m_session->localError();
     const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     const bool native = flag && flag->enabled();
     const bool available = native || editorAvailable();
