@@ -29,7 +29,6 @@ public:
     ~EditorQuarantinePanel() override;
 
     QSize sizeHint() const override;
-    EditorSession* session() const { return m_session; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
