@@ -11376,10 +11376,6 @@
         <source>Couldn&apos;t check the server version.</source>
         <translation>No se pudo consultar la versión del servidor.</translation>
     </message>
-    <message>
-        <source>The web editor can&apos;t run as root with its sandbox on, so the native editor is used.</source>
-        <translation>El editor web no puede ejecutarse como root con su aislamiento activo, así que se usa el editor nativo.</translation>
-    </message>
 </context>
 <context>
     <name>zidurez::ResourceHistoryDialog</name>

@@ -388,7 +388,8 @@ ContentEditMode contentEditMode(bool nativeEditor, bool webEditorAvailable, bool
 }
 
 ContentEditMode contentEditMode(const QWidget *context) {
-    const bool native = nativeEditorInUse(context);
+    const NativeEditorFlag *flag = NativeEditorFlag::of(context);
+    const bool native = flag && flag->enabled();
 #if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
     const bool mobile = true;
 #else

@@ -206,8 +206,6 @@ private:
     bool m_blocked = false;
     bool m_refreshing = false;
     bool m_replacing = false;
-    // This editor gives the reason the web editor is not used here (once per process).
-    bool m_webRefusalNotice = false;
     bool m_lastCanEdit = false;
     std::optional<QString> m_conflictOp;
     QString m_base;

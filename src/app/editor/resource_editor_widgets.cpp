@@ -246,8 +246,9 @@ void ResourceEditor::startSession() {
         return;
     }
     const qint64 epoch = c->sessionEpoch();
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     BlockIdCounter ids;
-    m_issues = inspectTaskContent(found->content, nativeEditorInUse(this), ids);
+    m_issues = inspectTaskContent(found->content, flag && flag->enabled(), ids);
     m_base = found->content;
     QPointer<ResourceEditor> self(this);
     QPointer<ZidurezController> controller(c);
@@ -509,7 +510,8 @@ void ResourceEditor::refresh() {
     if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending())
         detach(m_session->retry());
     m_lastCanEdit = edit;
-    const bool native = nativeEditorInUse(this);
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+    const bool native = flag && flag->enabled();
     const bool available = native || editorAvailable();
     m_showEditor = !m_loadingRecovery && !m_recoveryFailed && !m_recovered && edit && c->queue() && !m_blocked &&
                    available && m_issues.isEmpty();
@@ -524,8 +526,6 @@ void ResourceEditor::refresh() {
         setContent(QStringLiteral("loading:") + hostKey, view);
     } else if (m_showEditor && native) {
         if (m_contentKey != QStringLiteral("host:") + hostKey) setContent(QStringLiteral("host:") + hostKey, makeHost());
-        const NativeEditorFlag *flag = NativeEditorFlag::of(this);
-        if (!m_webRefusalNotice && !(flag && flag->enabled())) m_webRefusalNotice = claimWebEditorRefusalNotice();
         if (m_host) {
             m_host->setEnabled(true);
             m_host->setProjection(m_memo.of(editorProjectionInputs(*c)));
@@ -594,10 +594,6 @@ void ResourceEditor::refreshStatus() {
         m_status->addWidget(editorStatusButton(key, text, std::move(run), this), 0, Qt::AlignLeft);
         m_statusLines << text;
     };
-    if (m_webRefusalNotice)
-        line(QStringLiteral("editor-web-refused"),
-             tr("The web editor can't run as root with its sandbox on, so the native editor is used."),
-             palette.textFaint);
     if (m_loadingRecovery && m_kind == Kind::document)
         line(QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint);
     if (m_recoveryFailed)

@@ -1,7 +1,6 @@
 #include "app/ui/mv_zoom_dock.h"
 
 #include "app/ui/mv_environment.h"
-#include "app/ui/mv_event_target.h"
 #include "app/ui/mv_keyboard.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_pressable.h"
@@ -346,7 +345,7 @@ bool UiZoomDock::handleKey(const QKeyEvent* event) {
 }
 
 bool UiZoomDock::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && widgetOrNull(watched)) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         // A handled shortcut stops here; an unhandled one is seen again, unhandled, as it propagates.
         if (handleKey(static_cast<QKeyEvent*>(event))) return true;
     }

@@ -594,7 +594,8 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
     const bool editHere = canEdit && mode != ContentEditMode::none;
     if (!(editHere && mode == ContentEditMode::inline_)) m_compatible.reset();
     bool compatible = false;
-    const bool native = nativeEditorInUse(this);
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+    const bool native = flag && flag->enabled();
     if (editHere) {
         if (!m_compatible) {
             BlockIdCounter ids;
