@@ -129,8 +129,15 @@ struct NotesThreadRig {
         rig.server.enqueueFor("GET", "/api/notes", ok(notes));
         detach(showNotesThread(window.get(), rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1")));
         spinUntil([&] { return panel() && panel()->notes()->loaded(); });
-        spinFor(50);
+        settle();
         return panel();
+    }
+    // Lets the route's motion on the rig's clock run to its end.
+    void settle() {
+        for (int i = 0; i < 10; ++i) {
+            rig.clock.advance(std::chrono::milliseconds(50));
+            spinFor(5);
+        }
     }
     NotesPanel *panel() const {
         auto *owned = window->findChild<OwnedNotesPanel *>();
@@ -877,7 +884,7 @@ private slots:
             QWidget *beside = t.window->childAt(at);
             QVERIFY(beside);
             QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(t.window.get(), at));
-            spinFor(50);
+            t.settle();
         }
         QVERIFY(t.open());
         QCOMPARE(t.panel(), panel);
@@ -885,7 +892,7 @@ private slots:
         // Escape still ends the reply, then the thread.
         QTest::keyClick(panel, Qt::Key_Escape);
         QTest::keyClick(panel, Qt::Key_Escape);
-        spinFor(50);
+        t.settle();
         QVERIFY(!t.open());
     }
 

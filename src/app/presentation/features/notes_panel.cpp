@@ -1034,10 +1034,8 @@ NotesPanel::~NotesPanel() {
     // A toast's action works through this panel (Edit again) or its controller, whose deletions
     // still in their undo window are sent on closing (Undo): it would do nothing afterwards, so the
     // toast goes with the panel.
-    if (m_actionToast) {
-        m_actionToast->hide();
-        m_actionToast->deleteLater();
-    }
+    // (A toast whose action ran has hidden itself and is already on its way out.)
+    if (m_actionToast && m_actionToast->isVisible()) delete m_actionToast.data();
 }
 
 NoteRichEditor *NotesPanel::composerEditor() const { return m_composerEditor; }
