@@ -500,6 +500,52 @@ private slots:
         QCOMPARE(card->error().value_or(QString()), QStringLiteral("Could not load an authorized version. Refresh and try again."));
     }
 
+    // Creations the server refused left the queue; they wait here, whatever their kind, with the
+    // reason and both answers, until the user settles each.
+    void failedCreationsWaitWithRetryAndDiscard() {
+        SyncRig s;
+        OpenController &c = s.c();
+        bool accept = false;
+        s.rig.server.setDefaultHandler([&accept](const RecordedRequest &r) {
+            if (r.method != "POST" || (r.path() != "/api/groups" && r.path() != "/api/sprints"))
+                return failure(404, QStringLiteral("Not found"));
+            if (!accept) return failure(422, QStringLiteral("That name is taken."));
+            Json row = bodyOf(r);
+            if (!row.contains("id")) row["id"] = "g-srv";
+            row["userId"] = "u1";
+            return ok(row);
+        });
+        const QString group = waitResult(c._enqueueStructureCreate(QStringLiteral("group"), Json{{"title", "Launch"}, {"columnIndex", 0}},
+                                                                   c.sessionEpoch())).value_or(QString());
+        const QString sprint = waitResult(c._enqueueStructureCreate(QStringLiteral("sprint"),
+                                                                    Json{{"id", "sprint-new"}, {"groupId", "g-old"}, {"name", "Week one"}},
+                                                                    c.sessionEpoch())).value_or(QString());
+        QVERIFY(spinUntil([&] { return c.isCreateFailed(group) && c.isCreateFailed(sprint); }));
+        QVERIFY(c.pendingOperations().empty());
+        s.open();
+        QCOMPARE(s.blockTexts("failed-create-" + group),
+                 (QStringList{"Couldn't create the group \"Launch\"", "That name is taken.", "Retry", "Discard"}));
+        QCOMPARE(s.blockTexts("failed-create-" + sprint),
+                 (QStringList{"Couldn't create the sprint \"Week one\"", "That name is taken.", "Retry", "Discard"}));
+
+        accept = true;
+        s.find<MvButton>("failed-create-retry-" + group)->activate();
+        QVERIFY(spinUntil([&] {
+            return std::any_of(c.groups().begin(), c.groups().end(), [](const TaskGroup &g) { return g.id() == u"g-srv"; });
+        }));
+        QVERIFY(!c.isCreateFailed(group));
+        s.find<MvButton>("failed-create-discard-" + sprint)->activate();
+        QVERIFY(spinUntil([&] { return c.createFailures().isEmpty(); }));
+        QVERIFY(std::none_of(c.sprints().begin(), c.sprints().end(), [](const Sprint &sp) { return sp.id() == u"sprint-new"; }));
+        s.panel->refresh();
+        s.settle();
+        for (const QString &id : {group, sprint}) {
+            auto *block = s.find<SyncBlock>("failed-create-" + id);
+            QVERIFY(!block || block->isHidden());
+        }
+        QVERIFY(c.syncState() != SyncState::error);
+    }
+
     void comparisonShowsNullForAMissingKey() {
         const Json view = {{"draft", Json{{"title", "A"}, {"dueDate", "2026-01-01"}}}, {"remote", Json{{"title", "B"}, {"x", 1}}}};
         const Json remote = SyncConflictCard::comparison(view, QStringLiteral("remote"));
