@@ -7529,6 +7529,14 @@
         <source>error</source>
         <translation>error</translation>
     </message>
+    <message>
+        <source>Discard the draft on this device?</source>
+        <translation>¿Descartar el borrador de este dispositivo?</translation>
+    </message>
+    <message>
+        <source>The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it.</source>
+        <translation>Se conserva la versión del servidor y se pierde el borrador guardado en este dispositivo. Cópialo antes si aún puedes necesitarlo.</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>

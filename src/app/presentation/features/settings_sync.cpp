@@ -810,7 +810,7 @@ void SyncConflictCard::rebuild() {
     reload.label = QCoreApplication::translate("SyncSettings", "Reload remote");
     reload.enabled = !m_busy;
     reload.key = QStringLiteral("conflict-reload");
-    reload.action = [self] { if (self) detach(self->resolve(QStringLiteral("reload"))); };
+    reload.action = [self] { if (self) detach(self->reloadAfterConfirm()); };
     SyncButton reapply;
     reapply.label = QCoreApplication::translate("SyncSettings", "Reapply draft");
     reapply.variant = MvButtonVariant::primary;
@@ -847,6 +847,21 @@ QCoro::Task<> SyncConflictCard::inspect() {
     if (!view) m_error = QCoreApplication::translate("SyncSettings", "Could not load an authorized version. Refresh and try again.");
     m_busy = false;
     rebuild();
+}
+
+QCoro::Task<> SyncConflictCard::reloadAfterConfirm() {
+    QPointer<SyncConflictCard> self(this);
+    if (!m_view || m_busy) co_return;
+    const std::optional<Json> shown = m_view;
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(this, QCoreApplication::translate("SyncSettings", "Discard the draft on this device?"),
+                             QCoreApplication::translate("SyncSettings", "The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it."),
+                             QCoreApplication::translate("SyncSettings", "Reload remote"), options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !self || self->m_view != shown) co_return;
+    auto run = self->resolve(QStringLiteral("reload"));
+    co_await std::move(run);
 }
 
 QCoro::Task<> SyncConflictCard::resolve(QString choice) {

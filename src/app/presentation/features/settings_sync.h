@@ -92,6 +92,8 @@ public:
 
     QCoro::Task<> inspect();
     QCoro::Task<> resolve(QString choice);
+    // "Reload remote" gives up the device's draft, so it asks first.
+    QCoro::Task<> reloadAfterConfirm();
     // The server side holds only the keys the draft changes, in the draft's order.
     static Json comparison(const std::optional<Json> &view, const QString &side);
     static QString show(const Json &value);
