@@ -318,17 +318,11 @@ namespace {
 // The tags to filter by, with a search; the boxes change the screen's selection in place.
 class TagFilterDialog : public MvDialog {
 public:
-    // The selection is the screen's own; the route lives on the window and can outlast the screen
-    // (the frame is rebuilt on sign-out or a language change), so it closes when the screen goes.
-    TagFilterDialog(std::vector<FocusTag> tags, QPointer<DocumentsScreen> screen, QWidget *parent)
-        : MvDialog(QCoreApplication::translate("DocumentsScreen", "Filter by tags"), parent), m_tags(std::move(tags)),
-          m_screen(std::move(screen)) {
+    TagFilterDialog(std::vector<FocusTag> tags, QSet<QString> *selected, std::function<void()> onChanged,
+                    QWidget *parent)
+        : MvDialog(QCoreApplication::translate("DocumentsScreen", "Filter by tags"), parent), m_tags(std::move(tags)), m_selected(selected),
+          m_onChanged(std::move(onChanged)) {
         setObjectName(QStringLiteral("documents-tag-filter"));
-        if (m_screen)
-            connect(m_screen.data(), &QObject::destroyed, this, [this] {
-                if (MvDialogRoute *route = MvDialogRoute::of(this))
-                    route->pop();
-            });
         setIcon(kTagGlyph);
         setTone(MvTone::violet);
         setMaxWidth(420);
@@ -360,15 +354,13 @@ public:
     }
 
     void toggle(const QString &id) {
-        if (!m_screen)
-            return;
-        QSet<QString> &selected = m_screen->tagIds();
-        if (selected.contains(id))
-            selected.remove(id);
+        if (m_selected->contains(id))
+            m_selected->remove(id);
         else
-            selected.insert(id);
+            m_selected->insert(id);
         rebuild();
-        m_screen->refresh();
+        if (m_onChanged)
+            m_onChanged();
     }
 
 private:
@@ -380,7 +372,7 @@ private:
             if (!tag.name().toLower().contains(needle))
                 continue;
             ++shown;
-            auto *box = new MvCheckbox(m_screen && m_screen->tagIds().contains(tag.id()));
+            auto *box = new MvCheckbox(m_selected->contains(tag.id()));
             box->setObjectName(QStringLiteral("documents-tag-") + tag.id());
             auto *label = new QWidget;
             auto *row = new QHBoxLayout(label);
@@ -401,7 +393,8 @@ private:
     }
 
     std::vector<FocusTag> m_tags;
-    QPointer<DocumentsScreen> m_screen;
+    QSet<QString> *m_selected;
+    std::function<void()> m_onChanged;
     QString m_query;
     QVBoxLayout *m_list = nullptr;
 };
@@ -739,9 +732,13 @@ QCoro::Task<> DocumentsScreen::showTagFilter() {
     if (!m_controller)
         co_return;
     std::vector<FocusTag> tags = m_controller->tags().toVector();
+    QSet<QString> *selected = &m_tagIds;
     QPointer<DocumentsScreen> self(this);
-    auto dialog = showMvDialog<bool>(this, [tags, self](MvDialogRoute &route) -> QWidget * {
-        return new TagFilterDialog(tags, self, &route);
+    auto dialog = showMvDialog<bool>(this, [tags, selected, self](MvDialogRoute &route) -> QWidget * {
+        return new TagFilterDialog(tags, selected, [self] {
+            if (self)
+                self->refresh();
+        }, &route);
     });
     co_await std::move(dialog);
 }
