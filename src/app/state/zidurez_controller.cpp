@@ -49,7 +49,7 @@ ZidurezController::ZidurezController(std::shared_ptr<ZidurezRepository> reposito
     : QObject(parent),
       m_repository(std::move(repository)),
       m_workspaceStore(std::move(options.workspaceStore)),
-      m_workspaceOrigin(std::move(options.workspaceOrigin)),
+      m_workspaceOrigin(std::move(options.workspaceOrigin)), m_secretServiceMissing(options.secretServiceMissing),
       m_accountLanguagePrefs(std::move(options.accountLanguagePrefs)),
       m_browserReturn(std::move(options.browserReturn)),
       m_agents(options.agents),

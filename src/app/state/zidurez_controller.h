@@ -124,6 +124,9 @@ struct ZidurezControllerOptions {
     AgentsFeature *agents = nullptr;                          // the engine's agents feature
     ControllerServices services;
     std::optional<std::uint32_t> retrySeed;                   // jitter seed (tests)
+    // No secret service answered at start: the device keeps no encrypted copy until the user
+    // starts one, and every refusal for want of it says how.
+    bool secretServiceMissing = false;
 };
 
 // The one application state object of an engine. Screens observe changed() and call its operations;
@@ -275,6 +278,11 @@ public:
     const std::optional<QString> &syncError() const { return m_sync.syncError; }
     const std::optional<QString> &quietSyncError() const { return m_sync.quietSyncError; }
     const std::optional<QString> &localStoreError() const { return m_sync.localStoreError; }
+    // "Secure local storage isn't available.", followed by how to get it when no secret service
+    // answered: the text of every refusal for want of the local store.
+    QString storageUnavailableText() const;
+    // That text while no secret service answered (for the sign-in card), else none.
+    std::optional<QString> secretServiceNotice() const;
     bool flushFailed() const { return m_sync.flushFailed; }
     qint64 settledCount() const { return m_sync.settledCount; }
     const QStringList &syncNotices() const { return m_sync.syncNotices; }
@@ -1451,6 +1459,7 @@ protected:
     std::shared_ptr<ZidurezRepository> m_repository;
     std::shared_ptr<WorkspaceStore> m_workspaceStore;
     std::optional<QUrl> m_workspaceOrigin;
+    bool m_secretServiceMissing = false;
     std::shared_ptr<AppLocalePrefs> m_accountLanguagePrefs;
     std::shared_ptr<BrowserReturn> m_browserReturn;
     std::unique_ptr<Clock> m_ownClock;

@@ -54,7 +54,7 @@ QCoro::Task<bool> ZidurezController::reviewFlashcard(FlashcardItem card, int gra
         } else {
             if (grade < 0 || grade > 4) throw ZidurezException(tr("Invalid rating."), 400);
             std::shared_ptr<DurableQueue> queue = m_sync.queue;
-            if (!queue) throw ZidurezException(tr("Secure local storage isn't available."));
+            if (!queue) throw ZidurezException(storageUnavailableText());
             const Json body = {{"action", "review"}, {"cardId", card.id()}, {"grade", grade}};
             auto enqueue = queue->enqueueAction(card.id(), QStringLiteral("/api/flashcards"), body);
             const QString opId = co_await std::move(enqueue);

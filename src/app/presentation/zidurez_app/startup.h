@@ -41,9 +41,5 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options);
 // needs before its first frame. False when the context went meanwhile.
 QCoro::Task<bool> loadScaleAndLanguage(AppContext *context);
 
-// The text shown while the device keeps no encrypted copy, in the language current when it is shown.
-QString secureStorageUnavailableText();
-// The sentence that follows it when no secret service answered: how to have secure storage.
-QString secretServiceHintText();
 
 } // namespace zidurez
