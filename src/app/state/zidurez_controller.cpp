@@ -273,6 +273,8 @@ void ZidurezController::didChangeAppLifecycleState(zengine::AppLifecycleState st
         if (m_sync.quietSyncError)
             _scheduleSyncRetry(epoch);
         _scheduleAccessRetry(epoch);
+        // No refresh (and so no flush) follows a short pause: a registration left queued goes now.
+        _drainFocusTimeOps(epoch);
         return;
     }
     m_retry.eventRefreshTimer.reset();

@@ -688,6 +688,12 @@ public:
     bool usesWebFocusTime() const;
     virtual QCoro::Task<bool> refreshForFocusReview();
     void markFocusActionPending();
+    // Sends the queued focus-time registration `opId` (rewritten into the current form first), unless
+    // it is already on its way or cannot go now (offline, registration unavailable, its task not
+    // editable here). True when it was sent; a failed send throws as the queue settled it.
+    QCoro::Task<bool> sendQueuedFocusTime(QString opId);
+    // The refusal text while a registration queued on this device holds back the other writes.
+    std::optional<QString> focusTimeWaitingText() const;
     // ---- end of Flow, documents, flashcards, filters, focus time ----
 
 signals:
@@ -1444,6 +1450,10 @@ protected:
     // Sends the queued reviews that nobody is waiting for (left queued when the application stopped).
     void _drainReviewOps(qint64 epoch);
     QCoro::Task<> _runReviewDrain(qint64 epoch);
+    // Sends the focus-time registrations left queued (the network was gone when they were made, or
+    // their send never reached the server), so they do not wait for their focus board.
+    void _drainFocusTimeOps(qint64 epoch);
+    QCoro::Task<> _runFocusTimeDrain(qint64 epoch);
     QCoro::Task<> _reviewFailed(FlashcardItem card, std::exception_ptr error);
     // Stores a device preference without waiting; a failed write leaves the shown state as it is.
     QCoro::Task<> _persistPreferenceQuietly(QString key, Json value, qint64 epoch);
@@ -1451,6 +1461,10 @@ protected:
     struct FlowAreaFields {
         bool reviewDrainRunning = false;
         qint64 reviewDrainEpoch = -1;
+        bool focusDrainRunning = false;
+        qint64 focusDrainEpoch = -1;
+        // Focus-time registrations being sent, by operation id.
+        QSet<QString> focusTimeInFlight;
     };
     FlowAreaFields m_flowArea;
     // ---- end of Flow, documents, flashcards, filters, focus time ----

@@ -197,6 +197,7 @@ QCoro::Task<> ZidurezController::_flushDurable(qint64 epoch) {
     _drainCreateOps(epoch);
     _drainLifecycleOps(epoch);
     _drainReviewOps(epoch);
+    _drainFocusTimeOps(epoch);
 
     const QPointer<ZidurezController> self(this);
     m_sync.flushingQueue = queue;
