@@ -94,12 +94,7 @@ private:
     void changedState(bool live);
     void syncTicker();
     void onTick();
-    // `withdrawMissed`: phases that ended while the device slept lose their waiting notifications.
-    void syncNotifications(bool withdrawMissed = false);
-    // Whether the wall clock moved apart from the monotonic one since the last look (a suspend, or
-    // the clock set by hand): the relative timers under the plan no longer meet the phase ends.
-    bool clockJumped();
-    void replanAfterClockJump();
+    void syncNotifications();
     std::optional<TimerSound> observeSound(bool live);
     void play(TimerSound cue);
     void playTick();
@@ -120,8 +115,6 @@ private:
     bool m_localLoaded = false;
     bool m_permissionAsked = false;
     std::optional<QString> m_notificationKey;
-    // Wall clock minus monotonic clock at the last look, in ms.
-    std::optional<qint64> m_wallOverMonotonicMs;
     TimerSoundTracker m_soundTracker;
     zengine::AppLifecycleState m_lifecycle = zengine::AppLifecycleState::Resumed;
     bool m_wasInBackground = false;

@@ -90,8 +90,6 @@ protected:
 
 } // namespace
 
-QWidget *newLoadingPage(QWidget *parent) { return new LoadingPage(parent); }
-
 RootPage rootPageFor(int phase, bool hasUser)
 {
     switch (ZidurezPhase(phase)) {
