@@ -132,7 +132,6 @@ signals:
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void onControllerChanged();
