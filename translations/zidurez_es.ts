@@ -9992,6 +9992,18 @@
         <source>Reapply draft</source>
         <translation>Reaplicar borrador</translation>
     </message>
+    <message>
+        <source>What your draft changes</source>
+        <translation>Qué cambia tu borrador</translation>
+    </message>
+    <message>
+        <source>The text is the same; only the formatting differs.</source>
+        <translation>El texto es el mismo; solo cambia el formato.</translation>
+    </message>
+    <message>
+        <source>Copy draft</source>
+        <translation>Copiar borrador</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::EditorFullscreenPage</name>
@@ -11375,6 +11387,26 @@
     <message>
         <source>Couldn&apos;t check the server version.</source>
         <translation>No se pudo consultar la versión del servidor.</translation>
+    </message>
+    <message>
+        <source>Discard draft</source>
+        <translation>Descartar borrador</translation>
+    </message>
+    <message>
+        <source>This draft can no longer be saved here. Copy it before you discard it.</source>
+        <translation>Este borrador ya no se puede guardar aquí. Cópialo antes de descartarlo.</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>What you typed here will be lost.</source>
+        <translation>Lo que escribiste aquí se perderá.</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
     </message>
 </context>
 <context>

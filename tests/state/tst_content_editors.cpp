@@ -8,6 +8,7 @@
 
 #include "content_rig.h"
 
+#include "../presentation/shell_rig.h"
 #include "../editor/web_page_messages.h"
 #include "../ui/ui_test_env.h"
 #include "app/core/detach.h"
@@ -15,18 +16,25 @@
 #include "app/data/workspace_codec.h"
 #include "app/core/shared_completion.h"
 #include "app/editor/editor_conflict_dialog.h"
+#include "app/editor/editor_quarantine_panel.h"
 #include "app/editor/editor_session.h"
 #include "app/editor/native/editor_flag.h"
+#include "app/editor/native/engine/editor_controller.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
 #include "app/editor/synthetic_editor.h"
 #include "app/presentation/features/document_reader.h"
+#include "app/presentation/features/rich_content.h"
+#include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "support/gallery_output.h"
+#include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_toast.h"
 
+#include <QClipboard>
 #include <QLabel>
 
 using namespace zidurez;
@@ -70,6 +78,24 @@ struct EditorsRig {
     static QWidget *hostOf(const ResourceEditor &editor) {
         if (editor.host()) return editor.host();
         return editor.findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"));
+    }
+    // Types `keys` into the native editor's first paragraph after its first character; the editor
+    // holds the typing until its pause ends (the test's clock does not move).
+    void typeInto(ResourceEditor &editor, const QString &keys) {
+        ui.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ui.root.get()));
+        NativeEditorHost *host = editor.host();
+        QVERIFY(host);
+        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
+        ui.settle();
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+        QVERIFY(editor.session()->hostDirty());
+    }
+    // A 409 for the next content write, then that write: the editor is blocked on a conflict.
+    void makeConflict(ResourceEditor &editor, const QString &draft) {
+        content.server.enqueueFor("PUT", "/api/documents/d1", failure(409, QStringLiteral("Changed")));
+        editor.session()->capture(draft);
+        QTRY_VERIFY(editor.conflictOperation());
     }
     Json lastBody(const QByteArray &path) {
         const QList<RecordedRequest> puts = requestsTo(content.server, "PUT", path);
@@ -132,8 +158,8 @@ private slots:
         QTRY_VERIFY((route = rig.ui.root->findChild<MvDialogRoute *>()) && route->findChild<EditorConflictDialog *>());
         auto *dialog = route->findChild<EditorConflictDialog *>();
         QVERIFY(dialog->available() && dialog->choicesEnabled());
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("conflict-server"))->text(), QStringLiteral("<p>theirs</p>"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("conflict-draft"))->text(), QStringLiteral("<p>mine</p>"));
+        QCOMPARE(dialog->findChild<ZidurezRichContent *>(QStringLiteral("conflict-server"))->html(), QStringLiteral("<p>theirs</p>"));
+        QCOMPARE(dialog->findChild<ZidurezRichContent *>(QStringLiteral("conflict-draft"))->html(), QStringLiteral("<p>mine</p>"));
         const int restarts = editor->restarts();
         dialog->choose(QStringLiteral("reload"));
         QTRY_VERIFY(editor->restarts() > restarts);
@@ -462,6 +488,292 @@ private slots:
         QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());
         QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>held</p>"));
         QTRY_VERIFY(editor->showsEditor());
+    }
+
+    // Once the right to edit is confirmed gone, or the document is, typing held by the editor can
+    // no longer be stored: it is offered to copy or to discard (Retry cannot help), and after either
+    // the reader's dialog, its tab guard (which also holds the window) and the close guard let go.
+    void strandedDraftIsCopiedOrDiscardedAndLetsGo_data() {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("copy");
+        for (const char *loss : {"role lowered", "unshared", "deleted"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, copied").arg(QLatin1String(loss)))) << QString::fromLatin1(loss) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, discarded").arg(QLatin1String(loss)))) << QString::fromLatin1(loss) << false;
+        }
+    }
+    void strandedDraftIsCopiedOrDiscardedAndLetsGo() {
+        QFETCH(QString, loss);
+        QFETCH(bool, copy);
+        EditorsRig rig;
+        rig.ui.root->resize(1000, 760);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        EntityTabGuard guard;
+        ContentController *controller = rig.content.controller.get();
+        QPointer<MvDialogRoute> route = MvDialogRoute::open(rig.ui.root.get(), [&guard, controller](MvDialogRoute &r) -> QWidget * {
+            DocumentReader::Options options;
+            options.tabGuard = &guard;
+            return new DocumentReader(controller->documents().at(0), controller, options, &r);
+        });
+        rig.ui.advanceMs(400);
+        auto *reader = route->findChild<DocumentReader *>();
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        ResourceEditor *editor = reader->editor();
+        rig.typeInto(*editor, QStringLiteral("!"));
+        if (loss == QLatin1String("role lowered"))
+            rig.c().m_access.documentCapabilities.insert(QStringLiteral("d1"), Json{{"id", "d1"}, {"canEdit", false}});
+        else if (loss == QLatin1String("unshared"))
+            rig.c().m_access.revokedDocumentIds.insert(QStringLiteral("d1"));
+        else {
+            rig.content.setDocuments({});
+            rig.c().m_access.documentCapabilities.remove(QStringLiteral("d1"));
+        }
+        emit rig.c().changed();
+        QTRY_VERIFY(editor->strandedDraft());
+        const QString draft = editor->session()->currentHtml();
+        QCOMPARE(draft, QStringLiteral("<p>x!</p>"));
+        QVERIFY(!guard.canClose());
+        reader->close();
+        rig.ui.settle();
+        QVERIFY(route && !route->isPopped());
+        QVERIFY(!editor->statusLines().contains(QStringLiteral("Retry")));
+        // Where the editor is hidden with its page, the reader's "Document unavailable" offers it.
+        const QString prefix = loss == QLatin1String("deleted") ? QStringLiteral("document-unavailable-") : QStringLiteral("editor-");
+        auto *copyButton = reader->findChild<MvButton *>(prefix + QStringLiteral("copy-draft"));
+        auto *discardButton = reader->findChild<MvButton *>(prefix + QStringLiteral("discard-draft"));
+        QVERIFY(copyButton && discardButton);
+        QVERIFY(copyButton->isVisible() && discardButton->isVisible());
+        if (copy) {
+            QTest::mouseClick(copyButton, Qt::LeftButton);
+            QCOMPARE(QGuiApplication::clipboard()->text(), draft);
+        } else {
+            QTest::mouseClick(discardButton, Qt::LeftButton);
+            QPointer<MvButton> ok;
+            QTRY_VERIFY((ok = rig.ui.root->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"))));
+            rig.ui.advanceMs(400);
+            QVERIFY(!guard.canClose());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        QTRY_VERIFY(guard.canClose());
+        QVERIFY(!editor->hasUnpersisted());
+        QVERIFY(editor->closeGuard()->canClose());
+        reader->close();
+        QTRY_VERIFY(!route || route->isPopped());
+    }
+
+    // The editor's last typing, still held by the native host, is stored when the editor goes:
+    // deleted at once, or taken down with its page a turn later as a tab's page is when the
+    // language changes. The task editor's save carries the content it started from.
+    void typingHeldWhenTheEditorGoesIsStored_data() {
+        QTest::addColumn<bool>("task");
+        QTest::addColumn<bool>("withPage");
+        QTest::newRow("document, deleted") << false << false;
+        QTest::newRow("document, page taken down") << false << true;
+        QTest::newRow("task, deleted") << true << false;
+        QTest::newRow("task, page taken down") << true << true;
+    }
+    void typingHeldWhenTheEditorGoesIsStored() {
+        QFETCH(bool, task);
+        QFETCH(bool, withPage);
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
+            Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"}, {"content", "<p>x</p>"},
+                 {"updatedAt", "2026-01-01T00:00:00.000Z"}})});
+        rig.content.server.setDefaultHandler([](const RecordedRequest &) { return ok(Json::object()); });
+        QPointer<QWidget> page = new QWidget(rig.ui.root.get());
+        page->resize(rig.ui.root->size());
+        page->show();
+        ResourceEditor::Options options;
+        options.controller = rig.content.controller.get();
+        options.documentId = task ? QStringLiteral("t1") : QStringLiteral("d1");
+        options.shrinkWrap = true;
+        ResourceEditor *editor = task ? new TaskContentEditor(options, page) : new ResourceEditor(options, page);
+        editor->resize(page->size());
+        editor->show();
+        QTRY_VERIFY(editor->showsEditor());
+        rig.typeInto(*editor, QStringLiteral("!"));
+        if (withPage) page->deleteLater();
+        else delete editor;
+        rig.ui.settle();
+        const QByteArray path = task ? QByteArray("/api/tasks/t1") : QByteArray("/api/documents/d1");
+        QTRY_VERIFY(!rig.lastBody(path).is_null());
+        const Json sent = rig.lastBody(path);
+        QCOMPARE(sent.value("content", std::string()), std::string("<p>x!</p>"));
+        if (task) QCOMPARE(sent["expectedFields"].value("content", std::string("?")), std::string("<p>x</p>"));
+        else QCOMPARE(sent.value("expectedContentRevision", qint64(-1)), qint64(3));
+        delete page;
+    }
+
+    // A change of language remakes the open document tab, and with it its editor: what the editor
+    // still held is stored, not lost with it.
+    void languageChangeStoresTheTypingOfAnOpenTab() {
+        ContentRig content;
+        content.activate();
+        content.grant({QStringLiteral("d1")});
+        content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        content.server.setDefaultHandler([](const RecordedRequest &) { return ok(Json::object()); });
+        ContentController *controller = content.controller.get();
+        ShellRig shell;
+        shell.context->setController(std::move(content.controller), false);
+        shell.run(shell.context->editorFlag().set(true));
+        auto window = std::make_unique<QWidget>();
+        shell.context->environment().install(window.get());
+        auto *frame = new WorkspaceFrame(shell.context.get(), controller, true, window.get());
+        window->resize(1200, 800);
+        frame->resize(1200, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        shell.settle();
+        frame->tabs().openDocumentTab(controller->documents().at(0));
+        shell.settle();
+        ResourceEditor *editor = nullptr;
+        QTRY_VERIFY((editor = frame->findChild<ResourceEditor *>()) && editor->showsEditor() && editor->host());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        NativeEditorHost *host = editor->host();
+        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
+        shell.settle();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        QVERIFY(editor->session()->hostDirty());
+        QPointer<ResourceEditor> gone(editor);
+        shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        QTRY_VERIFY(!gone);
+        QTRY_VERIFY(!requestsTo(content.server, "PUT", "/api/documents/d1").isEmpty());
+        const QList<RecordedRequest> puts = requestsTo(content.server, "PUT", "/api/documents/d1");
+        const Json sent = Json::parse(puts.last().body.toStdString(), nullptr, false);
+        QCOMPARE(sent.value("content", std::string()), std::string("<p>x!</p>"));
+        window.reset();
+    }
+
+    // After a conflict the content reads as the draft stands instead of a text saying the editor
+    // cannot run here.
+    void blockedContentReadsInPlace_data() {
+        QTest::addColumn<bool>("web");
+        QTest::newRow("native editor") << false;
+        QTest::newRow("web editor") << true;
+    }
+    void blockedContentReadsInPlace() {
+        QFETCH(bool, web);
+        EditorsRig rig(web);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor());
+        rig.makeConflict(*editor, QStringLiteral("<p>mine</p>"));
+        QTRY_VERIFY(editor->blocked());
+        QTRY_VERIFY(editor->findChild<QWidget *>(QStringLiteral("editor-read-only")));
+        QCOMPARE(editor->fallbackText(), QString());
+        QVERIFY(!EditorsRig::hostOf(*editor));
+    }
+
+    // A sync change while the user is on the status column or in the review leaves what they are
+    // on in place: the focused button stays (and focused), the review's texts stay.
+    void syncChangeLeavesTheStatusAndTheReviewInPlace() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor());
+        rig.makeConflict(*editor, QStringLiteral("<p>mine</p>"));
+        QPointer<MvButton> review;
+        QTRY_VERIFY((review = editor->findChild<MvButton *>(QStringLiteral("editor-review-conflict"))));
+        rig.ui.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.ui.root.get()));
+        review->setFocus();
+        QVERIFY(review->hasFocus());
+        emit rig.c().changed();
+        rig.ui.settle();
+        QVERIFY(review);
+        QCOMPARE(editor->findChild<MvButton *>(QStringLiteral("editor-review-conflict")), review.data());
+        QVERIFY(review->hasFocus());
+
+        rig.content.server.setDefaultHandler([](const RecordedRequest &request) {
+            if (request.method == "GET" && request.path() == "/api/documents/d1")
+                return ok(editorsDocumentJson(QStringLiteral("<p>theirs</p>"), 5));
+            return failure(503, QStringLiteral("later"));
+        });
+        QTest::mouseClick(review, Qt::LeftButton);
+        EditorConflictDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.ui.root->findChild<EditorConflictDialog *>()));
+        QPointer<ZidurezRichContent> server = dialog->findChild<ZidurezRichContent *>(QStringLiteral("conflict-server"));
+        QPointer<MvButton> reapply = dialog->findChild<MvButton *>(QStringLiteral("conflict-reapply"));
+        QVERIFY(server && reapply);
+        emit rig.c().changed();
+        rig.ui.settle();
+        QVERIFY(server && reapply);
+        QVERIFY(dialog->available() && dialog->choicesEnabled());
+    }
+
+    // Discarding a recovered private draft, confirmed after a sync change rebuilt nothing, takes
+    // the panel away and gives the editor back.
+    void recoveredDraftDiscardedAcrossASyncChange() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        QVERIFY(waitResult(rig.c().saveEditorQuarantine(QStringLiteral("document"), QStringLiteral("d1"),
+                                                        QStringLiteral("<p>private</p>"))));
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        EditorQuarantinePanel *panel = nullptr;
+        QTRY_VERIFY((panel = editor->findChild<EditorQuarantinePanel *>()));
+        QVERIFY(!editor->showsEditor());
+        QTest::mouseClick(panel->findChild<MvButton *>(QStringLiteral("editor-quarantine-discard")), Qt::LeftButton);
+        QPointer<MvButton> ok;
+        QTRY_VERIFY((ok = rig.ui.root->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"))));
+        emit rig.c().changed();
+        rig.ui.advanceMs(400);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(!editor->findChild<EditorQuarantinePanel *>());
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>x</p>"));
+    }
+
+    // The review reads both versions as rich text (made safe), lists the lines that differ, and
+    // lets the draft be copied.
+    void conflictReviewReadsBothVersionsAndTheirDifferences_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("a line changed, one added")
+            << "<h2>Goals</h2><p>Ship in May</p><p>Call Ana</p>" << "<h2>Goals</h2><p>Ship in June</p><p>Call Ana</p><p>Hire two</p>"
+            << QStringList{"Ship in May"} << QStringList{"Ship in June", "Hire two"};
+        QTest::newRow("formatting only") << "<p>Ship</p>" << "<p><strong>Ship</strong></p>" << QStringList{} << QStringList{};
+        QTest::newRow("draft without content") << "<p>a</p><ul><li><p>b</p></li></ul>" << "" << QStringList{"a", "b"}
+                                               << QStringList{};
+        QTest::newRow("script in the stored text") << "<p>ok</p><script>alert(1)</script>" << "<p>ok</p>" << QStringList{}
+                                                   << QStringList{};
+    }
+    void conflictReviewReadsBothVersionsAndTheirDifferences() {
+        QFETCH(QString, server);
+        QFETCH(QString, draft);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, added);
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->session());
+        EditorConflictDialog::Options options;
+        options.controller = rig.content.controller.get();
+        options.session = editor->session();
+        options.kind = QStringLiteral("document");
+        options.serverContent = server;
+        options.draftContent = draft;
+        EditorConflictDialog dialog(options, rig.ui.root.get());
+        QVERIFY(dialog.available());
+        for (const char *key : {"conflict-server", "conflict-draft"}) {
+            auto *view = dialog.findChild<ZidurezRichContent *>(QLatin1String(key));
+            QVERIFY(view);
+            QString shown;
+            for (RichMarkupView *markup : view->markupViews()) shown += markup->toPlainText();
+            QVERIFY2(!shown.contains(u'<') && !shown.contains(QStringLiteral("alert")), qPrintable(shown));
+        }
+        const auto lines = [&dialog](const QString &key, const QString &sign) {
+            QStringList texts;
+            for (QLabel *label : dialog.findChildren<QLabel *>(key)) texts << label->text().mid(sign.size());
+            return texts;
+        };
+        QCOMPARE(lines(QStringLiteral("conflict-removed"), QStringLiteral("− ")), removed);
+        QCOMPARE(lines(QStringLiteral("conflict-added"), QStringLiteral("+ ")), added);
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("conflict-same-text")) != nullptr, removed.isEmpty() && added.isEmpty());
+        QTest::mouseClick(dialog.findChild<MvButton *>(QStringLiteral("conflict-copy-draft")), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), draft);
     }
 
     // A task window has no write queue of its own: its content editor says so instead of editing.

@@ -8,12 +8,26 @@
 namespace zidurez {
 
 class EditorSession;
+class MvButton;
 class ZidurezController;
 
-// The server's version of a content beside the draft this device saved, with the two ways out:
-// "Use server version" ("reload") and "Reapply draft" ("reapply"). Follows the controller: while
-// the user may not review the resource any more it reads "Resource unavailable", and the choices
-// wait while the session holds anything not yet stored.
+// One line of text that only one of two versions of a content has.
+struct ContentChange {
+    bool added = false; // in the draft only; else in the server's version only
+    QString text;
+    bool operator==(const ContentChange &) const = default;
+};
+
+// The lines of text (paragraphs, headings, list items, cells) that differ between two stored
+// contents, in reading order: what the server's version has and the draft has not, and the other
+// way round. Markup and formatting are not compared.
+QList<ContentChange> contentChanges(const QString &serverHtml, const QString &draftHtml);
+
+// The server's version of a content beside the draft this device saved, both read as rich text,
+// the lines that differ, and the ways out: "Copy draft", "Use server version" ("reload") and
+// "Reapply draft" ("reapply"). Follows the controller in place: while the user may not review the
+// resource any more it reads "Resource unavailable", and the choices wait while the session holds
+// anything not yet stored.
 class EditorConflictDialog : public MvDialog {
     Q_OBJECT
 public:
@@ -37,13 +51,20 @@ public:
     // The shown name of a task field a queued write holds.
     static QString fieldLabel(const QString &key);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
-    void rebuild();
+    void build();
+    void follow();
+    void restyleBody();
 
     Options m_options;
+    std::optional<bool> m_shownAvailable;
     bool m_available = false;
-    class MvButton *m_reload = nullptr;
-    class MvButton *m_reapply = nullptr;
+    QWidget *m_review = nullptr;
+    MvButton *m_reload = nullptr;
+    MvButton *m_reapply = nullptr;
 };
 
 } // namespace zidurez

@@ -44,6 +44,7 @@ QCoro::Task<> EditorDraftJournal::drain() { return run(m_state, QPointer<EditorD
 
 QCoro::Task<> EditorDraftJournal::run(std::shared_ptr<State> state, QPointer<EditorDraftJournal> self) {
     if (state->draining || state->pending.isEmpty()) co_return;
+    const quint64 generation = state->generation;
     state->draining = true;
     state->error.reset();
     // A drain that starts clears the old failure; listeners see the journal saving again.
@@ -57,6 +58,8 @@ QCoro::Task<> EditorDraftJournal::run(std::shared_ptr<State> state, QPointer<Edi
         } catch (...) {
             failure = std::current_exception();
         }
+        // The drafts were given up meanwhile: the list (and the draining flag) is no longer ours.
+        if (state->generation != generation) co_return;
         if (failure) {
             state->error = failureMessage(failure);
             state->draining = false;
@@ -68,6 +71,14 @@ QCoro::Task<> EditorDraftJournal::run(std::shared_ptr<State> state, QPointer<Edi
     }
     state->draining = false;
     if (self && !state->disposed) emit self->changed();
+}
+
+void EditorDraftJournal::abandon() {
+    ++m_state->generation;
+    m_state->pending.clear();
+    m_state->error.reset();
+    m_state->draining = false;
+    notify();
 }
 
 void EditorDraftJournal::dispose() { m_state->disposed = true; }

@@ -38,6 +38,9 @@ public:
     void capture(QString html);
     // Saves every waiting draft, the failed head first; does nothing while a drain runs.
     QCoro::Task<> drain();
+    // Gives up every waiting draft and the last failure; a save already under way is not waited
+    // for and its outcome is ignored.
+    void abandon();
     void dispose();
 
 signals:
@@ -50,6 +53,8 @@ private:
         bool draining = false;
         bool disposed = false;
         std::optional<QString> error;
+        // Raised by abandon(): a drain of an older generation stops where it is.
+        quint64 generation = 0;
     };
     static QCoro::Task<> run(std::shared_ptr<State> state, QPointer<EditorDraftJournal> self);
     void notify();

@@ -29,6 +29,7 @@ public:
     ~EditorQuarantinePanel() override;
 
     QSize sizeHint() const override;
+    EditorSession* session() const { return m_session; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

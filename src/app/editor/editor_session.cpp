@@ -246,12 +246,19 @@ QCoro::Task<bool> EditorSession::flush() {
     const QMetaObject::Connection listening = connect(this, &EditorSession::changed, this, [this, answer]() mutable {
         if (!answer.isCompleted() && !hasUnpersisted()) answer.complete(true);
     });
+    // A session destroyed meanwhile stores nothing more: its flush ends at once.
+    const QMetaObject::Connection ending = connect(this, &QObject::destroyed, [answer]() mutable {
+        if (!answer.isCompleted()) answer.complete(false);
+    });
     auto limit = clock->singleShot(std::chrono::milliseconds(kFlushLimitMs), [self, answer]() mutable {
         if (!answer.isCompleted()) answer.complete(self && !self->hasUnpersisted());
     });
     const bool result = co_await answer;
     limit.reset();
-    if (self) disconnect(listening);
+    if (self) {
+        disconnect(listening);
+        disconnect(ending);
+    }
     co_return result;
 }
 
@@ -266,6 +273,32 @@ QCoro::Task<> EditorSession::retry() {
         queueQuarantine(m_currentHtml, m_changeCount);
         auto settling = m_quarantineChain.settled();
         co_await std::move(settling);
+    }
+}
+
+void EditorSession::abandonDraft() {
+    if (m_disposed) return;
+    // A later answer of a private-copy write belongs to the given-up draft.
+    ++m_changeCount;
+    m_incompatible = false;
+    m_quarantineSaved = false;
+    m_quarantineError.reset();
+    m_currentHtml = m_initialHtml;
+    if (m_quarantineVersion && m_callbacks.discardQuarantine) {
+        // Best effort: the store may refuse without the right; the copy then stays encrypted here.
+        detach(forgetPrivateCopy(m_callbacks.discardQuarantine, *m_quarantineVersion));
+        m_quarantineVersion.reset();
+    }
+    m_journal->abandon();
+    notify();
+}
+
+QCoro::Task<> EditorSession::forgetPrivateCopy(DiscardQuarantine discard, qint64 version) {
+    try {
+        auto deleting = discard(version);
+        co_await std::move(deleting);
+    } catch (...) {
+        // Kept: it is found again, and can be discarded, if the resource comes back.
     }
 }
 

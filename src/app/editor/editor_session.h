@@ -110,6 +110,10 @@ public:
     QCoro::Task<bool> flush();
     // Tries again after a failure: the journal's failed head, then a missing private copy.
     QCoro::Task<> retry();
+    // Gives the draft up, for a draft that can no longer be stored here (the right to edit the
+    // resource is gone, or the resource is): the waiting drafts, a failure and a private copy are
+    // dropped and the session goes back to its initial content, so nothing holds the screens open.
+    void abandonDraft();
     // Stops every notification; later captures, restores and host reports are ignored. When the
     // session ends because its account session did (its epoch is no longer current), the native
     // editor's memory of rich copies is forgotten, so nothing copied under one account pastes rich
@@ -132,6 +136,7 @@ private:
     static QCoro::Task<> quarantineStep(QPointer<EditorSession> self, QString html, qint64 change);
     static QCoro::Task<> discardStep(QPointer<EditorSession> self);
     static QCoro::Task<bool> waitForHost(Clock* clock, HostFlush flush);
+    static QCoro::Task<> forgetPrivateCopy(DiscardQuarantine discard, qint64 version);
 
     QString m_resourceId;
     qint64 m_epoch = 0;

@@ -7,6 +7,7 @@
 #include "app/models/workflow_item.h"
 #include "app/state/shared_list.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +23,9 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class EditorQuarantinePanel;
 class EditorSession;
+class MvDialog;
 class MvObservable;
 class MvRouteBarrier;
 class NativeContentView;
@@ -150,8 +153,16 @@ public:
     bool blocked() const { return m_blocked; }
     std::optional<QString> conflictOperation() const { return m_conflictOp; }
     bool hasUnpersisted() const;
+    // The draft can no longer be stored here: the right to edit the content is confirmed gone, or
+    // the resource is, while the session still holds typing. Offered then: copy it or discard it;
+    // after either nothing holds the screens open.
+    bool strandedDraft() const { return m_stranded; }
+    // Puts the stranded draft on the clipboard and lets it go.
+    void copyStrandedDraft();
+    // Asks, then lets the stranded draft go.
+    QCoro::Task<> discardStrandedDraft();
     int restarts() const { return m_restarts; }
-    const QString &base() const { return m_base; }
+    const QString &base() const { return *m_base; }
     // The texts of the status column now shown, top to bottom.
     QStringList statusLines() const;
     // The centred text shown in place of the editor, or empty.
@@ -163,10 +174,17 @@ public:
     QCoro::Task<> review(QString operationId);
 
     static QString copyDraftText();
+    static QString discardDraftText();
+    static QString strandedDraftText();
+
+signals:
+    // strandedDraft() changed.
+    void strandedChanged(bool stranded);
 
 protected:
     ResourceEditor(Kind kind, Options options, QWidget *parent);
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Resource {
@@ -177,12 +195,15 @@ private:
     };
     std::optional<Resource> resource() const;
     bool canEdit() const;
+    // The right or the resource is gone for good, not merely being confirmed again.
+    bool lossConfirmed(bool found) const;
     void startSession();
     void restart();
     static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
     void pendingChanged();
     void refresh();
-    void refreshStatus();
+    void refreshStatus(bool found);
+    QWidget *makeReadOnlyView(const QString &html);
     void followRemote(const QString &stored, bool queued);
     void setContent(const QString &key, QWidget *widget);
     QWidget *makeHost();
@@ -207,10 +228,18 @@ private:
     bool m_refreshing = false;
     bool m_replacing = false;
     bool m_lastCanEdit = false;
+    bool m_stranded = false;
+    bool m_tearingDown = false;
+    bool m_refreshQueued = false;
     std::optional<QString> m_conflictOp;
-    QString m_base;
+    // The task content last recorded; shared with the session's save step, which may outlive the
+    // widget.
+    std::shared_ptr<QString> m_base = std::make_shared<QString>();
     QString m_contentKey;
     QVBoxLayout *m_status = nullptr;
+    // The status column's widgets by key, kept while their row stays.
+    QHash<QString, QPointer<QWidget>> m_statusWidgets;
+    QPointer<EditorQuarantinePanel> m_panel;
     QVBoxLayout *m_contentLayout = nullptr;
     QWidget *m_content = nullptr;
     QPointer<NativeEditorHost> m_host;
@@ -219,6 +248,13 @@ private:
     QStringList m_statusLines;
     QString m_fallback;
 };
+
+// Fills the card a screen shows once its task or document is gone: `closeLabel` (key `prefix` +
+// "close") running `close`, and while `editor` holds a stranded draft, the text that says so and
+// "Copy draft" and "Discard draft" (keys `prefix` + "copy-draft" and "discard-draft"). `body` is
+// the card's text otherwise (none: no text).
+void fillUnavailableCard(MvDialog *card, ResourceEditor *editor, const QString &prefix, const QString &body,
+                         const QString &closeLabel, std::function<void()> close);
 
 // The content editor of one task inside the task detail.
 class TaskContentEditor : public ResourceEditor {

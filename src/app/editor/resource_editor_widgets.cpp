@@ -17,6 +17,7 @@
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/native_content_view.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/presentation/features/rich_content.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
 #include "app/state/editor_projection_inputs.h"
 #include "app/state/unsaved_work.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zidurez {
@@ -57,6 +59,31 @@ MvButton *editorStatusButton(const QString &key, const QString &text, std::funct
 
 void copyToClipboard(const QString &text) {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+// Whether the signed-in user may edit this content now. Takes no widget: the session's save step
+// asks it too, and may outlive the editor that started it.
+bool canEditContent(const ZidurezController *c, bool document, const QString &id) {
+    if (!c) return false;
+    if (document) return c->canEditDocument(id);
+    for (const TaskItem &task : c->tasks()) {
+        if (task.id() != id) continue;
+        if (auto *mirror = qobject_cast<const TaskWindowMirror *>(c))
+            return mirror->taskId() == task.id() && mirror->_cap(QStringLiteral("edit"));
+        return c->canEditTask(task);
+    }
+    return false;
+}
+
+// A session whose editor is gone: its host's last hand-over has reached it; it stays until what it
+// holds is stored (or its flush gives up), then goes.
+QCoro::Task<> retireSession(QPointer<EditorSession> session) {
+    if (!session) co_return;
+    auto flushing = session->flush();
+    co_await std::move(flushing);
+    if (!session) co_return;
+    session->dispose();
+    session->deleteLater();
 }
 
 } // namespace
@@ -182,17 +209,33 @@ ResourceEditor::ResourceEditor(Kind kind, Options options, QWidget *parent)
 }
 
 ResourceEditor::~ResourceEditor() {
+    m_tearingDown = true;
     if (AppContext *context = AppContext::of(this)) context->unsavedWork().unregister(this);
+    if (m_options.controller) disconnect(m_options.controller, nullptr, this, nullptr);
+    if (m_session) disconnect(m_session, nullptr, this, nullptr);
+    // The host goes first, while the session still takes drafts: the native editor hands its
+    // pending edit over as it goes, the web page its typing a little later.
+    QWidget *content = m_content;
+    m_content = nullptr;
+    delete content;
     if (m_session) {
-        disconnect(m_session, nullptr, this, nullptr);
-        m_session->dispose();
-        m_session->deleteLater();
+        // Held by the controller it writes to: gone with it at the latest.
+        m_session->setParent(m_options.controller);
+        detach(retireSession(m_session));
     }
 }
 
 void ResourceEditor::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     m_guard->attach();
+}
+
+void ResourceEditor::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The status lines keep their widgets: a new theme or language reaches them here.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) && m_status && m_guard &&
+        !m_refreshing && !m_tearingDown)
+        refresh();
 }
 
 std::optional<ResourceEditor::Resource> ResourceEditor::resource() const {
@@ -211,16 +254,13 @@ std::optional<ResourceEditor::Resource> ResourceEditor::resource() const {
 }
 
 bool ResourceEditor::canEdit() const {
-    ZidurezController *c = m_options.controller;
-    if (!c) return false;
-    if (m_kind == Kind::document) return c->canEditDocument(m_options.documentId);
-    for (const TaskItem &task : c->tasks()) {
-        if (task.id() != m_options.documentId) continue;
-        if (auto *mirror = qobject_cast<TaskWindowMirror *>(c))
-            return mirror->taskId() == task.id() && mirror->_cap(QStringLiteral("edit"));
-        return c->canEditTask(task);
-    }
-    return false;
+    return canEditContent(m_options.controller, m_kind == Kind::document, m_options.documentId);
+}
+
+bool ResourceEditor::lossConfirmed(bool found) const {
+    const ZidurezController *c = m_options.controller;
+    return c && m_session && c->user() && m_session->epoch() == c->sessionEpoch() && !c->accessChangePending() &&
+           (!found || !canEdit());
 }
 
 EditorSession *ResourceEditor::session() const { return m_session; }
@@ -230,6 +270,32 @@ NativeEditorHost *ResourceEditor::host() const { return m_host; }
 bool ResourceEditor::hasUnpersisted() const { return m_session && m_session->hasUnpersisted(); }
 
 QString ResourceEditor::copyDraftText() { return tr("Copy draft"); }
+
+QString ResourceEditor::discardDraftText() { return tr("Discard draft"); }
+
+QString ResourceEditor::strandedDraftText() {
+    return tr("This draft can no longer be saved here. Copy it before you discard it.");
+}
+
+void ResourceEditor::copyStrandedDraft() {
+    if (!m_stranded || !m_session) return;
+    copyToClipboard(m_session->currentHtml());
+    m_session->abandonDraft();
+}
+
+QCoro::Task<> ResourceEditor::discardStrandedDraft() {
+    if (!m_stranded || !m_session) co_return;
+    QPointer<ResourceEditor> self(this);
+    QPointer<EditorSession> session = m_session;
+    MvConfirmOptions options;
+    options.cancelLabel = tr("Keep");
+    options.destructive = true;
+    auto asking = showMvConfirm(this, discardDraftText(), tr("What you typed here will be lost."), tr("Discard"), options);
+    const bool confirmed = co_await std::move(asking);
+    // Only the draft that was asked about, and only while it still cannot be stored.
+    if (!confirmed || !self || !session || self->m_session != session || !self->m_stranded) co_return;
+    session->abandonDraft();
+}
 
 void ResourceEditor::startSession() {
     if (m_session) {
@@ -249,14 +315,18 @@ void ResourceEditor::startSession() {
     const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     BlockIdCounter ids;
     m_issues = inspectTaskContent(found->content, flag && flag->enabled(), ids);
-    m_base = found->content;
+    // A new base for this session; a save step of the old one keeps its own.
+    m_base = std::make_shared<QString>(found->content);
     QPointer<ResourceEditor> self(this);
     QPointer<ZidurezController> controller(c);
     const QString id = found->id;
-    const QString kindName = m_kind == Kind::document ? QStringLiteral("document") : QStringLiteral("task");
+    const bool document = m_kind == Kind::document;
+    const QString kindName = document ? QStringLiteral("document") : QStringLiteral("task");
     EditorSession::Callbacks callbacks;
-    if (m_kind == Kind::document) {
-        callbacks.persist = [self, controller, epoch](QString resourceId, QString html, qint64 revision) -> QCoro::Task<bool> {
+    // The save steps hold no pointer to this widget: a session outlives its editor until what it
+    // holds is stored.
+    if (document) {
+        callbacks.persist = [controller, epoch](QString resourceId, QString html, qint64 revision) -> QCoro::Task<bool> {
             if (!controller || controller->sessionEpoch() != epoch || !controller->canEditDocument(resourceId))
                 co_return false;
             // The session's own revision: a foreign save since then must come back as a conflict,
@@ -265,16 +335,16 @@ void ResourceEditor::startSession() {
             co_return co_await std::move(write);
         };
     } else {
-        callbacks.persist = [self, controller, epoch](QString resourceId, QString html, qint64) -> QCoro::Task<bool> {
-            if (!controller || controller->sessionEpoch() != epoch || !self) co_return false;
-            auto write = controller->enqueueTaskContent(resourceId, html, self->m_base);
+        callbacks.persist = [controller, epoch, base = m_base](QString resourceId, QString html, qint64) -> QCoro::Task<bool> {
+            if (!controller || controller->sessionEpoch() != epoch) co_return false;
+            auto write = controller->enqueueTaskContent(resourceId, html, *base);
             const bool stored = co_await std::move(write);
-            if (stored && self) self->m_base = html;
+            if (stored) *base = html;
             co_return stored;
         };
     }
-    callbacks.isCurrent = [self, controller](qint64 sessionEpoch) {
-        return self && controller && controller->sessionEpoch() == sessionEpoch && self->canEdit();
+    callbacks.isCurrent = [controller, document, id](qint64 sessionEpoch) {
+        return controller && controller->sessionEpoch() == sessionEpoch && canEditContent(controller, document, id);
     };
     callbacks.sameEpoch = [controller](qint64 sessionEpoch) { return controller && controller->sessionEpoch() == sessionEpoch; };
     callbacks.saveQuarantine = [controller, kindName, id](QString html) -> QCoro::Task<std::optional<qint64>> {
@@ -468,22 +538,44 @@ QCoro::Task<> ResourceEditor::flushThenReplace(QPointer<ResourceEditor> self, QP
 }
 
 void ResourceEditor::refresh() {
-    if (m_refreshing) return;
+    if (m_tearingDown) return;
+    if (m_refreshing) {
+        // A change that arrives while the editor is being laid out (the host handing its typing
+        // over as it is set aside) is shown right after.
+        if (!m_refreshQueued) {
+            m_refreshQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refreshQueued = false;
+                refresh();
+            });
+        }
+        return;
+    }
     m_refreshing = true;
     ZidurezController *c = m_options.controller;
     const std::optional<Resource> found = resource();
     const bool document = m_kind == Kind::document;
     m_fallback.clear();
+    const bool wasStranded = m_stranded;
+    m_stranded = false;
+    // The screen around the editor offers the stranded draft where the editor is not shown.
+    const auto announce = [this, wasStranded] {
+        if (m_stranded != wasStranded) emit strandedChanged(m_stranded);
+    };
     if (!m_session || !found || !c || !c->user() || m_session->epoch() != c->sessionEpoch()) {
         m_showEditor = false;
         m_blocked = false;
         m_conflictOp.reset();
+        // A resource deleted or unshared while typing was held: the draft cannot be stored any
+        // more, but it can still be copied or let go.
+        m_stranded = !found && lossConfirmed(false) && !m_session->hostDirty() && m_session->localError();
         m_fallback = document ? tr("Document not available in this session.") : tr("Task not available in this session.");
         auto *label = mvPlainLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
         label->setAlignment(Qt::AlignCenter);
         setContent(QStringLiteral("unavailable"), label);
-        refreshStatus();
+        refreshStatus(found.has_value());
         m_refreshing = false;
+        announce();
         return;
     }
     // The queued writes of this content.
@@ -510,6 +602,8 @@ void ResourceEditor::refresh() {
     if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending())
         detach(m_session->retry());
     m_lastCanEdit = edit;
+    // Only once a save has failed: one still under way may yet be stored.
+    m_stranded = lossConfirmed(true) && !m_session->hostDirty() && m_session->localError();
     const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     const bool native = flag && flag->enabled();
     const bool available = native || editorAvailable();
@@ -518,12 +612,14 @@ void ResourceEditor::refresh() {
 
     const QString hostKey = (document ? QString() : QStringLiteral("task:")) + found->id + u':' +
                             QString::number(m_session->epoch()) + u':' + QString::number(m_restarts);
+    // Content can be edited on this device at all: without it the editor says so instead of
+    // showing what it cannot change.
+    const bool editingHere = available && c->queue();
     if (!m_issues.isEmpty()) {
         setContent(QStringLiteral("notice"), new TaskContentReadOnlyNotice(found->content));
-    } else if (m_loadingRecovery && !document) {
-        auto *view = new NativeContentView(m_session->currentHtml(), c, {},
-                                           m_options.shrinkWrap ? NativeContentMode::flow : NativeContentMode::fill);
-        setContent(QStringLiteral("loading:") + hostKey, view);
+    } else if (m_loadingRecovery) {
+        // Until the private drafts are read the content shows as it stands.
+        setContent(QStringLiteral("read:") + m_session->currentHtml(), makeReadOnlyView(m_session->currentHtml()));
     } else if (m_showEditor && native) {
         if (m_contentKey != QStringLiteral("host:") + hostKey) setContent(QStringLiteral("host:") + hostKey, makeHost());
         if (m_host) {
@@ -552,6 +648,10 @@ void ResourceEditor::refresh() {
             m_replacing = true;
             detach(flushThenReplace(QPointer<ResourceEditor>(this), m_session));
         }
+    } else if (editingHere) {
+        // Blocked by a conflict, a recovered draft, a lost right: the content reads, it is not
+        // edited here for now.
+        setContent(QStringLiteral("read:") + m_session->currentHtml(), makeReadOnlyView(m_session->currentHtml()));
     } else {
         m_fallback = document ? tr("The editor is still being validated on this platform.")
                               : tr("Content editing isn't available here.");
@@ -560,81 +660,171 @@ void ResourceEditor::refresh() {
         label->setObjectName(QStringLiteral("editor-fallback"));
         setContent(QStringLiteral("fallback:") + m_fallback, label);
     }
-    refreshStatus();
+    refreshStatus(true);
     m_refreshing = false;
+    announce();
+}
+
+QWidget *ResourceEditor::makeReadOnlyView(const QString &html) {
+    QPointer<ResourceEditor> self(this);
+    const auto opener = [self](const QString &type, const QString &id) {
+        if (self) self->openReference(type, id);
+    };
+    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+    QWidget *view = nullptr;
+    if (flag && flag->enabled())
+        view = new NativeContentView(html, m_options.controller, opener,
+                                     m_options.shrinkWrap ? NativeContentMode::flow : NativeContentMode::fill);
+    else if (m_options.cover)
+        view = m_options.cover(html);
+    else
+        view = new ZidurezRichContent(html, m_options.controller, {});
+    if (view) view->setObjectName(QStringLiteral("editor-read-only"));
+    return view;
 }
 
 QStringList ResourceEditor::statusLines() const { return m_statusLines; }
 
 QString ResourceEditor::fallbackText() const { return m_fallback; }
 
-void ResourceEditor::refreshStatus() {
-    while (QLayoutItem *item = m_status->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+void ResourceEditor::refreshStatus(bool found) {
+    // The rows are kept by key and changed in place: a row the user is on keeps its focus, and a
+    // confirmation asked from a row (the recovered draft's discard) still finds it afterwards.
+    struct Row {
+        QString key;
+        QString text;
+        QColor color;              // a line
+        std::function<void()> run; // a button
+        bool panel = false;
+    };
+    std::vector<Row> rows;
+    m_statusLines.clear();
+    ZidurezController *c = m_options.controller;
+    const bool sameSession = m_session && c && c->user() && m_session->epoch() == c->sessionEpoch();
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QColor warning = QColor::fromRgba(0xFFC98A1B);
+    QPointer<ResourceEditor> self(this);
+    const auto copyRow = [&rows, self] {
+        rows.push_back({QStringLiteral("editor-copy-draft"), copyDraftText(), {}, [self] {
+                            if (!self || !self->m_session) return;
+                            if (self->m_stranded) self->copyStrandedDraft();
+                            else copyToClipboard(self->m_session->currentHtml());
+                        }});
+    };
+    const auto strandedRows = [&] {
+        rows.push_back({QStringLiteral("editor-stranded"), strandedDraftText(), warning, {}});
+        copyRow();
+        rows.push_back({QStringLiteral("editor-discard-draft"), discardDraftText(), {}, [self] {
+                            if (self) detach(self->discardStrandedDraft());
+                        }});
+    };
+    if (!found) {
+        if (sameSession && m_stranded) strandedRows();
+    } else if (sameSession) {
+        const bool edit = canEdit();
+        if (m_loadingRecovery && m_kind == Kind::document)
+            rows.push_back({QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint, {}});
+        if (m_recoveryFailed)
+            rows.push_back({QStringLiteral("editor-retry-recovery"), tr("Retry reading the private draft"), {}, [self] {
+                                if (self && self->m_session) detach(loadRecovery(self, self->m_session));
+                            }});
+        if (m_recovered && edit) rows.push_back({QStringLiteral("editor-quarantine-panel"), {}, {}, {}, true});
+        if (!edit)
+            rows.push_back({QStringLiteral("editor-no-permission"), tr("Edit permission is no longer available."),
+                            palette.textSecondary, {}});
+        if (m_blocked)
+            rows.push_back({QStringLiteral("editor-blocked"),
+                            tr("Your draft is saved. Review the conflict before continuing."), warning, {}});
+        if (m_conflictOp && edit && !m_session->hasUnpersisted())
+            rows.push_back({QStringLiteral("editor-review-conflict"), tr("Review server version"), {}, [self] {
+                                if (self && self->m_conflictOp) detach(self->review(*self->m_conflictOp));
+                            }});
+        if (m_session->incompatible())
+            rows.push_back({QStringLiteral("editor-incompatible"),
+                            tr("The current content has a structure that isn't supported yet. Fix it or copy the draft before closing."),
+                            warning, {}});
+        const std::optional<QString> error = m_session->localError();
+        if (m_stranded) {
+            strandedRows();
+        } else {
+            if (error) {
+                rows.push_back({QStringLiteral("editor-local-error"),
+                                tr("The draft is still in memory. Try saving it on this device again."),
+                                QColor::fromRgba(0xFFD0443A), {}});
+                rows.push_back({QStringLiteral("editor-retry"), tr("Retry"), {}, [self] {
+                                    if (self && self->m_session) detach(self->m_session->retry());
+                                }});
+            }
+            // A draft kept after a local failure can always be copied, even once the right to edit it went.
+            if ((edit && (m_blocked || m_session->incompatible())) || error) copyRow();
         }
+    }
+
+    QHash<QString, QPointer<QWidget>> kept;
+    QList<QWidget *> order;
+    for (const Row &row : rows) {
+        QWidget *widget = m_statusWidgets.value(row.key);
+        if (row.panel) {
+            if (!m_panel || widget != m_panel || m_panel->session() != m_session) {
+                delete widget;
+                m_panel = new EditorQuarantinePanel(m_session, [self] {
+                    if (!self) return;
+                    self->m_recovered = false;
+                    self->refresh();
+                }, this);
+                m_panel->setObjectName(row.key);
+                widget = m_panel;
+            }
+        } else if (row.run) {
+            auto *button = qobject_cast<MvButton *>(widget);
+            if (!button) {
+                delete widget;
+                button = editorStatusButton(row.key, row.text, {}, this);
+                widget = button;
+            }
+            button->setLabel(row.text);
+            button->setOnPressed(row.run);
+            m_statusLines << row.text;
+        } else {
+            auto *label = qobject_cast<QLabel *>(widget);
+            if (!label) {
+                delete widget;
+                label = mvPlainLabel(row.text, 12, row.color, this);
+                label->setObjectName(row.key);
+                widget = label;
+            }
+            if (label->text() != row.text) label->setText(row.text);
+            QPalette colours = label->palette();
+            if (colours.color(QPalette::WindowText) != row.color) {
+                colours.setColor(QPalette::WindowText, row.color);
+                label->setPalette(colours);
+            }
+            m_statusLines << row.text;
+        }
+        kept.insert(row.key, widget);
+        order << widget;
+    }
+    for (auto it = m_statusWidgets.cbegin(); it != m_statusWidgets.cend(); ++it) {
+        if (it.value() && !kept.contains(it.key())) {
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+    }
+    m_statusWidgets = kept;
+    // Placed in order; a widget already in its place is not touched.
+    for (int i = 0; i < order.size(); ++i) {
+        QLayoutItem *item = m_status->itemAt(i);
+        if (item && item->widget() == order[i]) continue;
+        m_status->removeWidget(order[i]);
+        const bool button = qobject_cast<MvButton *>(order[i]) != nullptr;
+        m_status->insertWidget(i, order[i], 0, button ? Qt::AlignLeft : Qt::Alignment());
+        order[i]->show();
+    }
+    while (m_status->count() > order.size()) {
+        QLayoutItem *item = m_status->takeAt(order.size());
+        if (QWidget *w = item->widget()) w->hide();
         delete item;
     }
-    m_statusLines.clear();
-    if (!m_session || m_fallback == tr("Document not available in this session.") ||
-        m_fallback == tr("Task not available in this session."))
-        return;
-    const ZidurezPalette palette = ZidurezPalette::of(this);
-    const bool edit = canEdit();
-    QPointer<ResourceEditor> self(this);
-    QPointer<EditorSession> session = m_session;
-    const auto line = [this](const QString &key, const QString &text, const QColor &color) {
-        QLabel *label = mvPlainLabel(text, 12, color, this);
-        label->setObjectName(key);
-        m_status->addWidget(label);
-        m_statusLines << text;
-    };
-    const auto button = [this](const QString &key, const QString &text, std::function<void()> run) {
-        m_status->addWidget(editorStatusButton(key, text, std::move(run), this), 0, Qt::AlignLeft);
-        m_statusLines << text;
-    };
-    if (m_loadingRecovery && m_kind == Kind::document)
-        line(QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint);
-    if (m_recoveryFailed)
-        button(QStringLiteral("editor-retry-recovery"), tr("Retry reading the private draft"), [self] {
-            if (self && self->m_session) detach(loadRecovery(self, self->m_session));
-        });
-    if (m_recovered && edit) {
-        auto *panel = new EditorQuarantinePanel(m_session, [self] {
-            if (!self) return;
-            self->m_recovered = false;
-            self->refresh();
-        }, this);
-        m_status->addWidget(panel);
-    }
-    if (!edit) line(QStringLiteral("editor-no-permission"), tr("Edit permission is no longer available."), palette.textSecondary);
-    if (m_blocked)
-        line(QStringLiteral("editor-blocked"), tr("Your draft is saved. Review the conflict before continuing."),
-             QColor::fromRgba(0xFFC98A1B));
-    if (m_conflictOp && edit && !m_session->hasUnpersisted()) {
-        const QString op = *m_conflictOp;
-        button(QStringLiteral("editor-review-conflict"), tr("Review server version"), [self, op] {
-            if (self) detach(self->review(op));
-        });
-    }
-    if (m_session->incompatible())
-        line(QStringLiteral("editor-incompatible"),
-             tr("The current content has a structure that isn't supported yet. Fix it or copy the draft before closing."),
-             QColor::fromRgba(0xFFC98A1B));
-    const std::optional<QString> error = m_session->localError();
-    if (error) {
-        line(QStringLiteral("editor-local-error"), tr("The draft is still in memory. Try saving it on this device again."),
-             QColor::fromRgba(0xFFD0443A));
-        button(QStringLiteral("editor-retry"), tr("Retry"), [session] {
-            if (session) detach(session->retry());
-        });
-    }
-    // A draft kept after a local failure can always be copied, even once the right to edit it went.
-    if ((edit && (m_blocked || m_session->incompatible())) || error)
-        button(QStringLiteral("editor-copy-draft"), copyDraftText(), [session] {
-            if (session) copyToClipboard(session->currentHtml());
-        });
 }
 
 void ResourceEditor::openReference(const QString &type, const QString &id) {
@@ -707,6 +897,29 @@ QCoro::Task<> ResourceEditor::review(QString operationId) {
         toast.tone = MvTone::danger;
         MvToast::show(self, tr("Couldn't check the server version."), toast);
     }
+}
+
+void fillUnavailableCard(MvDialog *card, ResourceEditor *editor, const QString &prefix, const QString &body,
+                         const QString &closeLabel, std::function<void()> close) {
+    if (!card) return;
+    const bool stranded = editor && editor->strandedDraft();
+    QList<QWidget *> actions{editorStatusButton(prefix + QStringLiteral("close"), closeLabel, std::move(close), nullptr)};
+    if (stranded) {
+        // The editor is hidden with its page: the draft it could not store is offered here.
+        QPointer<ResourceEditor> held(editor);
+        card->setBodyText(ResourceEditor::strandedDraftText());
+        actions << editorStatusButton(prefix + QStringLiteral("copy-draft"), ResourceEditor::copyDraftText(), [held] {
+            if (held) held->copyStrandedDraft();
+        }, nullptr);
+        actions << editorStatusButton(prefix + QStringLiteral("discard-draft"), ResourceEditor::discardDraftText(), [held] {
+            if (held) detach(held->discardStrandedDraft());
+        }, nullptr);
+    } else if (body.isEmpty()) {
+        card->setBody(nullptr);
+    } else {
+        card->setBodyText(body);
+    }
+    card->setActions(actions);
 }
 
 // ---- tap to edit ----------------------------------------------------------------------------------

@@ -392,6 +392,7 @@ void DocumentReader::refresh() {
     const std::optional<TaskDocument> document = liveDocument();
     m_unavailable->setVisible(!document);
     m_page->setVisible(document.has_value());
+    refreshUnavailable();
     if (document) {
         syncReason(*document);
         refreshContent(*document);
@@ -399,6 +400,16 @@ void DocumentReader::refresh() {
         refreshBody(*document);
     }
     m_refreshing = false;
+}
+
+void DocumentReader::refreshUnavailable() {
+    const bool stranded = !liveDocument() && m_editor && m_editor->strandedDraft();
+    if (stranded == m_unavailableStranded) return;
+    m_unavailableStranded = stranded;
+    QPointer<DocumentReader> self(this);
+    fillUnavailableCard(m_unavailable, m_editor, QStringLiteral("document-unavailable-"), QString(), tr("Close"), [self] {
+        if (self) self->close();
+    });
 }
 
 QList<MvMenuItem> DocumentReader::moreItems() const {
@@ -645,6 +656,9 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_editor = new ResourceEditor(std::move(options), m_contentBox);
             m_editor->setObjectName(QStringLiteral("document-content-") + id);
+            connect(m_editor, &ResourceEditor::strandedChanged, this, [self] {
+                if (self) self->refreshUnavailable();
+            });
             if (native) {
                 m_contentLayout->addWidget(m_editor);
             } else {

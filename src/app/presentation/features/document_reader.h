@@ -95,6 +95,8 @@ private:
     void refreshHeader(const TaskDocument &document);
     void refreshBody(const TaskDocument &document);
     void refreshContent(const TaskDocument &document);
+    // "Document unavailable", with a way out for a draft the editor can no longer store.
+    void refreshUnavailable();
     void syncReason(const TaskDocument &document);
     void placeMoreMenu();
     QCoro::Task<> patch(DocumentPatch patch);
@@ -113,6 +115,7 @@ private:
     bool m_contentUnpersisted = false;
     bool m_inlineEditing = false;
     bool m_refreshing = false;
+    bool m_unavailableStranded = false;
     QString m_shownId;
     QString m_organizationKey;
     // How the content is shown now ("editor", "native", "read") and for which id.

@@ -177,6 +177,8 @@ private:
     void _unbind();
     void _buildPage();
     void _refresh();
+    // "Access unavailable", with a way out for a draft the content editor can no longer store.
+    void _refreshUnavailable();
     void _refreshHeader(const TaskItem &task);
     void _refreshRows(const TaskItem &task);
     void _refreshTexts(const TaskItem &task);
@@ -257,6 +259,7 @@ private:
     QVBoxLayout *m_contentAreaLayout = nullptr;
     QString m_contentKey;
     TaskContentEditor *m_contentEditor = nullptr;
+    bool m_unavailableStranded = false;
     ResourcePresenceBadge *m_presence = nullptr;
     std::optional<bool> m_compatible;
     bool m_contentEditingStarted = false;

@@ -558,6 +558,7 @@ void TaskDetail::_refresh() {
     const std::optional<TaskItem> task = shownTask();
     m_unavailable->setVisible(!task);
     m_page->setVisible(task.has_value());
+    _refreshUnavailable();
     if (task) {
         _refreshHeader(*task);
         _refreshRows(*task);
@@ -565,6 +566,17 @@ void TaskDetail::_refresh() {
         _refreshContent(*task);
     }
     m_refreshing = false;
+}
+
+void TaskDetail::_refreshUnavailable() {
+    const bool stranded = !shownTask() && m_contentEditor && m_contentEditor->strandedDraft();
+    if (stranded == m_unavailableStranded) return;
+    m_unavailableStranded = stranded;
+    QPointer<TaskDetail> self(this);
+    fillUnavailableCard(static_cast<MvDialog *>(m_unavailable), m_contentEditor, QStringLiteral("task-detail-unavailable-"),
+                        tr("This task is no longer available."), tr("Close"), [self] {
+                            if (self) self->close();
+                        });
 }
 
 void TaskDetail::_refreshHeader(const TaskItem &task) {
@@ -833,6 +845,9 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             options.cover = [owner](const QString &html) -> QWidget * { return new EditorContentCover(html, owner); };
             m_contentEditor = new TaskContentEditor(std::move(options), m_contentArea);
             m_contentEditor->setObjectName(QStringLiteral("task-content-editor-") + task.id());
+            connect(m_contentEditor, &ResourceEditor::strandedChanged, this, [self] {
+                if (self) self->_refreshUnavailable();
+            });
             m_contentAreaLayout->addWidget(m_contentEditor);
         } else if (kind == QLatin1String("native")) {
             m_nativeContent = new NativeContentView(shown, m_controller, opener, NativeContentMode::flow, {}, m_contentArea);

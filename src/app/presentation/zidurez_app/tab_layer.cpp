@@ -163,7 +163,11 @@ void EntityTabLayer::sync() {
             }
         }
         QWidget *child = m_children.value(tab.uid);
-        if (!child || m_available.value(tab.uid) != found) {
+        // A screen whose entity went while it still holds typing stays: it offers the draft to copy
+        // or discard, and its guard keeps the tab until then.
+        const EntityTabGuard *tabGuard = m_navigator.guard(tab.uid);
+        const bool holdsTyping = child && !found && tabGuard && tabGuard->canClose && !tabGuard->canClose();
+        if (!holdsTyping && (!child || m_available.value(tab.uid) != found)) {
             // The screen is replaced only when its entity appears or goes; otherwise it stays
             // alive with whatever it holds.
             retire(child);
