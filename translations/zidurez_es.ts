@@ -11408,6 +11408,10 @@
         <source>Discard</source>
         <translation>Descartar</translation>
     </message>
+    <message>
+        <source>The web editor can&apos;t run as root with its sandbox on, so the native editor is used.</source>
+        <translation>El editor web no puede ejecutarse como root con su aislamiento activo, así que se usa el editor nativo.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::ResourceHistoryDialog</name>

@@ -100,6 +100,17 @@ private slots:
         row("open with an id of 129", "ready",
             QStringLiteral(R"({"type":"open","id":"%1","mentionType":"task"})").arg(QString(129, u'i')), false);
         row("open a note", "ready", R"({"type":"open","id":"n1","mentionType":"note"})", false);
+        // Only the forms record ids take reach the screen that opens the item.
+        row("open an id of 128", "ready",
+            QStringLiteral(R"({"type":"open","id":"%1","mentionType":"task"})").arg(QString(128, u'i')), true);
+        row("open a temporary id", "ready", R"({"type":"open","id":"tmp_0123456789abcdef","mentionType":"document"})", true);
+        row("open a uuid", "ready", R"({"type":"open","id":"3f2b8c1e-9d4a-4e2b-8f00-1a2b3c4d5e6f","mentionType":"group"})", true);
+        row("open an empty id", "ready", R"({"type":"open","id":"","mentionType":"task"})", false);
+        row("open an id with markup", "ready",
+            "{\"type\":\"open\",\"id\":\"t-9\\\"><img src=x onerror=alert(1)>\",\"mentionType\":\"task\"}", false);
+        row("open an id with a path", "ready", R"({"type":"open","id":"../tasks/t1","mentionType":"task"})", false);
+        row("open an id with a space", "ready", R"({"type":"open","id":"t 1","mentionType":"sprint"})", false);
+        row("open an id with a line break", "ready", "{\"type\":\"open\",\"id\":\"t1\\n\",\"mentionType\":\"task\"}", false);
         row("menu closed", "ready", R"({"type":"menu","open":false})", true);
         row("menu open", "ready", menuJson(50), true);
         row("menu of 51 items", "ready", menuJson(51), false);

@@ -1,9 +1,11 @@
 // The web editor page in the real web engine: the handshake, a round trip of generated documents of
 // the stored dialect through the page's editor, a hostile document that must not run, load, navigate
-// or reach the bridge, and disposal that hands typing over before it reports clean. The engine
-// runs without its sandbox and GPU (test environment only); where it cannot start at all the tests
-// say so and skip.
+// or reach the bridge, disposal that hands typing over before it reports clean, checklist ticks,
+// mention candidates, links and mention ids as the page writes and sends them, and real key
+// events through the demo workspace's window into the page. The engine runs without its sandbox
+// and GPU (test environment only); where it cannot start at all the tests say so and skip.
 
+#include "../presentation/demo_entry.h"
 #include "../richtext/doc_generator.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
@@ -11,6 +13,7 @@
 #include "app/editor/synthetic_editor.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
@@ -20,6 +23,14 @@ using zidurez::testing::DocGenerator;
 
 namespace {
 
+// Messages the bridge refused, counted from the host's diagnostic line.
+int g_refusedMessages = 0;
+QtMessageHandler g_previousHandler = nullptr;
+void countRefusals(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (message.startsWith(QStringLiteral("Editor: mensaje rechazado"))) ++g_refusedMessages;
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
 struct Page {
     std::unique_ptr<ZidurezEditorHost> host;
     QStringList changes;
@@ -28,10 +39,12 @@ struct Page {
     QStringList opened;
 };
 
-std::shared_ptr<Page> openPage(const QString &html) {
+std::shared_ptr<Page> openPage(const QString &html, QWidget *parent = nullptr, EditorProjection projection = {}) {
     auto page = std::make_shared<Page>();
     ZidurezEditorHost::Options options;
     options.html = html;
+    options.projection = std::move(projection);
+    options.autofocus = parent != nullptr;
     options.revision = 3;
     options.resourceId = QStringLiteral("doc-1");
     options.epoch = 1;
@@ -49,10 +62,60 @@ std::shared_ptr<Page> openPage(const QString &html) {
     options.onOpenReference = [weak](const QString &type, const QString &id) {
         if (auto p = weak.lock()) p->opened << type + u':' + id;
     };
-    page->host = std::make_unique<ZidurezEditorHost>(std::move(options));
+    page->host = std::make_unique<ZidurezEditorHost>(std::move(options), parent);
     page->host->resize(800, 600);
+    if (parent) page->host->show();
     return page;
 }
+
+QString pageHtml(Page &page) {
+    return page.host->evaluateForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.getHTML()")).toString();
+}
+
+// A checklist of one item in the stored dialect.
+QString checklist(const QString &state) {
+    return QStringLiteral("<ul data-type=\"taskList\"><li data-checked=\"%1\" data-state=\"%2\" data-type=\"taskItem\">"
+                          "<label><input type=\"checkbox\"%3><span></span></label><div><p>Ship it</p></div></li></ul>")
+        .arg(state == QLatin1String("completed") ? QStringLiteral("true") : QStringLiteral("false"), state,
+             state == QLatin1String("completed") ? QStringLiteral(" checked=\"checked\"") : QString());
+}
+
+QString storedTaskState(const QString &html) {
+    BlockIdCounter ids;
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
+    QString state;
+    std::function<void(const Blocks &)> walk = [&](const Blocks &blocks) {
+        for (const BlockPtr &b : blocks) {
+            if (b->type() == BlockType::taskItem && state.isEmpty()) state = b->taskState();
+            walk(b->children());
+        }
+    };
+    walk(decoded.document.blocks());
+    return state;
+}
+
+// The demo workspace's window: the application's own key handling (the frame's and the zoom dock's
+// filters over every object) sees each key a page in it gets.
+struct AppWindow {
+    zidurez::test::ShellRig rig;
+    std::unique_ptr<ZidurezApp> app;
+    WorkspaceFrame *frame = nullptr;
+    AppWindow() {
+        ZidurezController &controller = rig.demo();
+        app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
+        app->resize(1000, 760);
+        frame = zidurez::test::enterDemo(rig, *app);
+        if (frame) {
+            app->activateWindow();
+            (void)QTest::qWaitForWindowActive(app.get(), 2000);
+        }
+    }
+    // Keys as the window system delivers them: to the window, which hands them to its focus.
+    void type(const QString &text) {
+        for (const QChar c : text) QTest::keyClick(app->windowHandle(), c.toLatin1());
+    }
+    void press(Qt::Key key) { QTest::keyClick(app->windowHandle(), key); }
+};
 
 } // namespace
 
@@ -169,6 +232,193 @@ private slots:
         QVERIFY(!text.contains(u'b'));
     }
 
+    // A tick or an untick of the checkbox is what gets stored, and what a reload shows again.
+    void checklistTicksAreStored_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("pending ticked") << "pending" << "completed";
+        QTest::newRow("in progress ticked") << "in_progress" << "completed";
+        QTest::newRow("cancelled ticked") << "cancelled" << "completed";
+        QTest::newRow("completed unticked") << "completed" << "pending";
+    }
+    void checklistTicksAreStored() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        auto page = openPage(checklist(before));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const QString box = QStringLiteral("document.querySelector('ul[data-type=taskList] li input[type=checkbox]')");
+        QVERIFY2(page->host->evaluateForTest(box + QStringLiteral(".checked")).toBool() == (before == QLatin1String("completed")),
+                 qPrintable(pageHtml(*page)));
+        page->host->runPageScriptForTest(box + QStringLiteral(".click()"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!page->changes.isEmpty() && storedTaskState(page->changes.last()) == after,
+                                  qPrintable(pageHtml(*page)), 10000);
+        const QString stored = page->changes.last();
+        // Reloaded from what was stored: the same state, the box as it was left.
+        auto reloaded = openPage(stored);
+        QVERIFY(waitReady(*reloaded));
+        QCOMPARE(reloaded->host->evaluateForTest(box + QStringLiteral(".checked")).toBool(), after == QLatin1String("completed"));
+        QCOMPARE(storedTaskState(pageHtml(*reloaded)), after);
+        // And back again.
+        reloaded->host->runPageScriptForTest(box + QStringLiteral(".click()"));
+        const QString back = before == QLatin1String("completed") ? QStringLiteral("completed") : QStringLiteral("pending");
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded->changes.isEmpty() && storedTaskState(reloaded->changes.last()) == back, 10000);
+    }
+
+    // What "@" offers reads the projection the host sends: tasks (not in the trash, matched on their
+    // group's title too), documents and open groups, newest edit first; archived groups and sprints
+    // are only named on chips.
+    void mentionCandidates_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("everything") << "" << "Roadmap|Launch|Alpha team|Budget página|—";
+        QTest::newRow("a group's word finds its task") << "alpha" << "Launch|Alpha team";
+        QTest::newRow("without accents") << "pagina" << "Budget página";
+        QTest::newRow("in capitals") << "ROAD" << "Roadmap";
+        QTest::newRow("archived group") << "old" << "";
+        QTest::newRow("sprint") << "sprint" << "";
+        QTest::newRow("trashed task") << "binned" << "";
+    }
+    void mentionCandidates() {
+        QFETCH(QString, query);
+        QFETCH(QString, offered);
+        auto projection = std::make_shared<Json>(Json::parse(R"({
+            "taskGroups": [{"id": "g1", "title": "Alpha team", "archived": false, "editedAt": 300},
+                           {"id": "g2", "title": "Old stuff", "archived": true, "editedAt": 900}],
+            "tasks": [{"id": "t1", "title": "Launch", "status": "pending", "groupId": "g1", "editedAt": 400},
+                      {"id": "t2", "title": "Binned", "status": "trash", "groupId": "g1", "editedAt": 800},
+                      {"id": "t3", "title": "  ", "status": "pending", "editedAt": 10},
+                      {"id": "t-9'><img src=x>", "title": "Hostile", "status": "pending", "editedAt": 950}],
+            "documents": [{"id": "d1", "title": "Roadmap", "editedAt": 500},
+                          {"id": "d2", "title": "Budget página", "editedAt": 200}],
+            "sprints": [{"id": "s1", "name": "Sprint nine", "groupId": "g1"}]})"));
+        auto page = openPage(QStringLiteral("<p></p>"), nullptr, projection);
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        page->host->runPageScriptForTest(QStringLiteral(
+            "(function(){var e=document.querySelector('.ProseMirror').editor;e.commands.focus('end');"
+            "e.commands.insertContent('@%1');})()").arg(query));
+        const QString rows = QStringLiteral("[...document.querySelectorAll('.z-menu-row')].map(function(r){return r.textContent;}).join('|')");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(QStringLiteral("!!document.querySelector('.z-menu')")).toBool(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->host->evaluateForTest(rows).toString(), offered, 5000);
+    }
+
+    // Chips name what they point to from the projection: a sprint by its name, an archived group by
+    // its title, a task by its current title.
+    void mentionChipsNameTheirItems() {
+        auto projection = std::make_shared<Json>(Json::parse(R"({
+            "taskGroups": [{"id": "g2", "title": "Old stuff", "archived": true}],
+            "tasks": [{"id": "t1", "title": "Launch now", "status": "pending"}],
+            "sprints": [{"id": "s1", "name": "Sprint nine"}]})"));
+        const auto chip = [](const char *type, const char *id) {
+            return QStringLiteral("<span data-type=\"mention\" data-mention-type=\"%1\" data-mention-id=\"%2\" "
+                                  "data-label=\"stale\">@stale</span>").arg(QLatin1String(type), QLatin1String(id));
+        };
+        auto page = openPage(QStringLiteral("<p>%1 %2 %3</p>").arg(chip("sprint", "s1"), chip("group", "g2"), chip("task", "t1")),
+                             nullptr, projection);
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const QString text = page->host->evaluateForTest(
+            QStringLiteral("[...document.querySelectorAll('.mention-chip')].map(function(c){return c.textContent;}).join('|')")).toString();
+        const QStringList chips = text.split(u'|');
+        QCOMPARE(chips.size(), 3);
+        QVERIFY2(chips[0].endsWith(QStringLiteral("Sprint nine")), qPrintable(text));
+        QVERIFY2(chips[1].endsWith(QStringLiteral("Old stuff")), qPrintable(text));
+        QVERIFY2(chips[2].endsWith(QStringLiteral("Launch now")), qPrintable(text));
+    }
+
+    // Every link the page writes opens in a new context that cannot reach back or be named: the
+    // target and rel a stored link carried are not kept.
+    void linksAreWrittenSafe_data() {
+        QTest::addColumn<QString>("attributes");
+        QTest::newRow("blank with opener") << R"(target="_blank" rel="opener")";
+        QTest::newRow("blank without noopener") << R"(target="_blank")";
+        QTest::newRow("named window") << R"(target="zidurez-main" rel="noopener")";
+        QTest::newRow("parent frame") << R"(target="_parent")";
+        QTest::newRow("no target") << "";
+    }
+    void linksAreWrittenSafe() {
+        QFETCH(QString, attributes);
+        auto page = openPage(QStringLiteral("<p><a href=\"https://example.org/x\" %1>x</a></p>").arg(attributes));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const QString html = pageHtml(*page);
+        static const QRegularExpression anchor(QStringLiteral("<a [^>]*>"));
+        const QRegularExpressionMatch match = anchor.match(html);
+        QVERIFY2(match.hasMatch(), qPrintable(html));
+        const QString tag = match.captured();
+        QVERIFY2(tag.contains(QStringLiteral("target=\"_blank\"")), qPrintable(tag));
+        QVERIFY2(tag.contains(QStringLiteral("rel=\"noopener noreferrer nofollow\"")), qPrintable(tag));
+        QCOMPARE(tag.count(QStringLiteral("target=")), 1);
+        QCOMPARE(tag.count(QStringLiteral("rel=")), 1);
+    }
+
+    // A chip's id goes to the host only in the forms record ids take.
+    void mentionIdsThePageSends_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("server id") << "t-9" << true;
+        QTest::newRow("temporary id") << "tmp_0123456789abcdef" << true;
+        QTest::newRow("markup") << "t-9\"><img src=x onerror=alert(1)>" << false;
+        QTest::newRow("path") << "../t-9" << false;
+        QTest::newRow("129 characters") << QString(129, u'a') << false;
+    }
+    void mentionIdsThePageSends() {
+        QFETCH(QString, id);
+        QFETCH(bool, sent);
+        auto page = openPage(QStringLiteral("<p><span data-type=\"mention\" data-mention-type=\"task\" data-mention-id=\"%1\" "
+                                            "data-label=\"x\">@x</span></p>").arg(id.toHtmlEscaped()));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const qint64 sequence = page->host->bridge()->expectedSequence();
+        const int refusedBefore = g_refusedMessages;
+        page->host->runPageScriptForTest(QStringLiteral("document.querySelector('.mention-chip').click()"));
+        if (sent) {
+            QTRY_COMPARE_WITH_TIMEOUT(page->opened, QStringList{QStringLiteral("task:") + id}, 10000);
+        } else {
+            QTest::qWait(1000);
+            QVERIFY(page->opened.isEmpty());
+            // The page itself kept it back: nothing reached the bridge to be refused there.
+            QCOMPARE(g_refusedMessages, refusedBefore);
+            QCOMPARE(page->host->bridge()->expectedSequence(), sequence);
+        }
+    }
+
+    // Keys typed into the window reach the page through the application's own key handling, which
+    // sees the engine's internal objects too (the sanitizer build stopped there); the toolbar works
+    // from the keyboard and says what each button does.
+    void keysThroughTheWindow() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = openPage(QStringLiteral("<p>start</p>"), w.frame);
+        page->host->setGeometry(0, 0, 800, 600);
+        page->host->raise();
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const QString focused = QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(focused).toBool(), 10000);
+        w.type(QStringLiteral("abc"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(QStringLiteral("startabc")), 10000);
+
+        // Each toolbar button has a tooltip and a name, and Space or Enter on it acts.
+        const QStringList labels = page->host->evaluateForTest(QStringLiteral(
+            "[...document.querySelectorAll('.z-toolbar button')].map(function(b){return b.title+'='+b.getAttribute('aria-label');}).join('|')"))
+                                       .toString().split(u'|');
+        QCOMPARE(labels.size(), 12);
+        QVERIFY2(labels.contains(QStringLiteral("Bold=Bold")) || labels.contains(QStringLiteral("Negrita=Negrita")),
+                 qPrintable(labels.join(u'|')));
+        for (const QString &label : labels) {
+            const QStringList parts = label.split(u'=');
+            QVERIFY2(parts.size() == 2 && !parts[0].isEmpty() && parts[0] == parts[1], qPrintable(label));
+        }
+        const auto pressOn = [&](const char *tool, Qt::Key key) {
+            page->host->runPageScriptForTest(QStringLiteral(
+                "(function(){var e=document.querySelector('.ProseMirror').editor;e.commands.setTextSelection({from:1,to:9});"
+                "document.querySelector('[data-tool=%1]').focus();})()").arg(QLatin1String(tool)));
+            QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(
+                QStringLiteral("document.activeElement.dataset.tool==='%1'").arg(QLatin1String(tool))).toBool(), 5000);
+            w.press(key);
+        };
+        pressOn("bold", Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<strong>startabc</strong>")), 5000);
+        pressOn("italic", Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<em>")), 5000);
+    }
+
     void disposalHandsTypingOverFirst() {
         auto page = openPage(QStringLiteral("<p>start</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
@@ -197,6 +447,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     prepareWebEditorProcess();
+    g_previousHandler = qInstallMessageHandler(countRefusals);
     TestWebEditor test;
     return QTest::qExec(&test, argc, argv);
 }

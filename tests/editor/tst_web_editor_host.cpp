@@ -65,6 +65,36 @@ class TestWebEditorHost : public QObject {
     Q_OBJECT
 
 private slots:
+    // Run as root, the web engine starts only when the user turned its sandbox off; otherwise it
+    // would end the process, and the application keeps it out (the native editor edits).
+    void webEngineStartDecision_data() {
+        QTest::addColumn<bool>("root");
+        QTest::addColumn<QVariant>("disableSandbox");
+        QTest::addColumn<QVariant>("engineFlags");
+        QTest::addColumn<bool>("starts");
+        const QVariant unset;
+        QTest::newRow("user, nothing set") << false << unset << unset << true;
+        QTest::newRow("user, sandbox off") << false << QVariant("1") << unset << true;
+        QTest::newRow("root, nothing set") << true << unset << unset << false;
+        QTest::newRow("root, sandbox off") << true << QVariant("1") << unset << true;
+        QTest::newRow("root, sandbox variable empty") << true << QVariant("") << unset << false;
+        QTest::newRow("root, sandbox variable 0") << true << QVariant("0") << unset << false;
+        QTest::newRow("root, --no-sandbox flag") << true << unset << QVariant("--disable-gpu --no-sandbox") << true;
+        QTest::newRow("root, flags without it") << true << unset << QVariant("--disable-gpu") << false;
+        QTest::newRow("root, a longer flag") << true << unset << QVariant("--no-sandbox-and-more") << false;
+    }
+    void webEngineStartDecision() {
+        QFETCH(bool, root);
+        QFETCH(QVariant, disableSandbox);
+        QFETCH(QVariant, engineFlags);
+        QFETCH(bool, starts);
+        WebEngineStartFacts facts;
+        facts.root = root;
+        if (disableSandbox.isValid()) facts.disableSandbox = disableSandbox.toByteArray();
+        if (engineFlags.isValid()) facts.engineFlags = engineFlags.toByteArray();
+        QCOMPARE(webEngineMayStart(facts), starts);
+    }
+
     void pageAssembly() {
         QCOMPARE(editorViewportContent(1),
                  QStringLiteral("width=device-width,initial-scale=1,maximum-scale=1,user-scalable=no,viewport-fit=cover"));

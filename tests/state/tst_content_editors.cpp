@@ -425,6 +425,30 @@ private slots:
         QCOMPARE(rig.lastBody("/api/documents/d1").value("content", std::string()), std::string("<p>typed</p>"));
     }
 
+    // A process that kept the web engine out (run as root with its sandbox on) edits with the
+    // native editor even where the web editor was chosen, and the first editor says why, once.
+    void refusedWebEngineEditsNatively() {
+        EditorsRig rig(true);
+        setWebEditorRefusedForTest(true);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
+            Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"}, {"content", ""},
+                 {"updatedAt", "2026-01-01T00:00:00.000Z"}})});
+        auto first = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(first->showsEditor());
+        QVERIFY(first->host());
+        QVERIFY(!first->findChild<ZidurezEditorHost *>());
+        const QString reason = QStringLiteral("The web editor can't run as root with its sandbox on, so the native editor is used.");
+        QCOMPARE(first->statusLines().count(reason), 1);
+        rig.ui.settle();
+        QCOMPARE(first->statusLines().count(reason), 1);
+        auto second = rig.editor(true, QStringLiteral("t1"));
+        QTRY_VERIFY(second->showsEditor());
+        QVERIFY(second->host());
+        QVERIFY(!second->statusLines().contains(reason));
+        setWebEditorRefusedForTest(false);
+    }
+
     // While the editor may not be shown (the right to edit is being confirmed again) but still
     // holds typing it has not handed over, it stays mounted read-only until its flush is through,
     // then gives way; what it held is recorded once the right is back. The web page is asked for

@@ -1,5 +1,7 @@
 #include "app/editor/editor_bridge.h"
 
+#include <QRegularExpression>
+
 #include "app/core/json.h"
 
 #include <cmath>
@@ -184,7 +186,10 @@ std::optional<EditorMessage> SyntheticEditorBridge::acceptKind(const QString &ty
     if (type == QLatin1String("open")) {
         if (!m_ready) return std::nullopt;
         std::optional<QString> id = text(message.value(QStringLiteral("id")), kMaxIdLength);
-        if (!id) return std::nullopt;
+        // Only the forms record ids take (server ids and temporary ids): the id is handed on to
+        // open a screen, and nothing the page wrote into a stored mention may ride along.
+        static const QRegularExpression recordId(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
+        if (!id || !recordId.match(*id).hasMatch()) return std::nullopt;
         const QVariant mentionType = message.value(QStringLiteral("mentionType"));
         static const QStringList kinds{QStringLiteral("task"), QStringLiteral("document"), QStringLiteral("group"),
                                        QStringLiteral("sprint")};

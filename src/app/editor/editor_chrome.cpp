@@ -1,6 +1,7 @@
 #include "app/editor/editor_chrome.h"
 
 #include "app/core/clock.h"
+#include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/synthetic_editor.h"
 #include "app/ui/mv_mac_title_strip.h"
@@ -123,6 +124,11 @@ bool editorUsesNativeChrome() {
 // The web editor runs where the application loaded its web engine (a build without it, or a
 // process that never prepared it, edits with the native editor only).
 bool editorAvailable() { return webEditorPrepared(); }
+
+bool nativeEditorInUse(const QWidget *context) {
+    const NativeEditorFlag *flag = NativeEditorFlag::of(context);
+    return (flag && flag->enabled()) || webEditorRefused();
+}
 
 // ---- toolbar slot ---------------------------------------------------------------------------------
 

@@ -132,6 +132,9 @@ void dismissEditorKeyboard(EditorChromeController *controller);
 bool editorUsesNativeChrome();
 // Whether the web editor can run here: this build carries it only when Qt WebEngine is built in.
 bool editorAvailable();
+// Whether content is edited with the native editor: the device's choice, or the only editor this
+// process can run (the web engine was kept out of it).
+bool nativeEditorInUse(const QWidget *context);
 
 // The slot through which a screen shows the toolbar of one of its editors at its own place: the
 // most recent editor to claim it wins. It only refers to a chrome, it never disposes one.

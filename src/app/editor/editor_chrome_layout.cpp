@@ -388,8 +388,7 @@ ContentEditMode contentEditMode(bool nativeEditor, bool webEditorAvailable, bool
 }
 
 ContentEditMode contentEditMode(const QWidget *context) {
-    const NativeEditorFlag *flag = NativeEditorFlag::of(context);
-    const bool native = flag && flag->enabled();
+    const bool native = nativeEditorInUse(context);
 #if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
     const bool mobile = true;
 #else

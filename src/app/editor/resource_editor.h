@@ -227,6 +227,8 @@ private:
     bool m_blocked = false;
     bool m_refreshing = false;
     bool m_replacing = false;
+    // This editor gives the reason the web editor is not used here (once per process).
+    bool m_webRefusalNotice = false;
     bool m_lastCanEdit = false;
     bool m_stranded = false;
     bool m_tearingDown = false;

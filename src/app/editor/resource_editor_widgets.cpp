@@ -312,9 +312,8 @@ void ResourceEditor::startSession() {
         return;
     }
     const qint64 epoch = c->sessionEpoch();
-    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
     BlockIdCounter ids;
-    m_issues = inspectTaskContent(found->content, flag && flag->enabled(), ids);
+    m_issues = inspectTaskContent(found->content, nativeEditorInUse(this), ids);
     // A new base for this session; a save step of the old one keeps its own.
     m_base = std::make_shared<QString>(found->content);
     QPointer<ResourceEditor> self(this);
@@ -604,8 +603,7 @@ void ResourceEditor::refresh() {
     m_lastCanEdit = edit;
     // Only once a save has failed: one still under way may yet be stored.
     m_stranded = lossConfirmed(true) && !m_session->hostDirty() && m_session->localError();
-    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
-    const bool native = flag && flag->enabled();
+    const bool native = nativeEditorInUse(this);
     const bool available = native || editorAvailable();
     m_showEditor = !m_loadingRecovery && !m_recoveryFailed && !m_recovered && edit && c->queue() && !m_blocked &&
                    available && m_issues.isEmpty();
@@ -622,6 +620,8 @@ void ResourceEditor::refresh() {
         setContent(QStringLiteral("read:") + m_session->currentHtml(), makeReadOnlyView(m_session->currentHtml()));
     } else if (m_showEditor && native) {
         if (m_contentKey != QStringLiteral("host:") + hostKey) setContent(QStringLiteral("host:") + hostKey, makeHost());
+        const NativeEditorFlag *flag = NativeEditorFlag::of(this);
+        if (!m_webRefusalNotice && !(flag && flag->enabled())) m_webRefusalNotice = claimWebEditorRefusalNotice();
         if (m_host) {
             m_host->setEnabled(true);
             m_host->setProjection(m_memo.of(editorProjectionInputs(*c)));
@@ -722,6 +722,10 @@ void ResourceEditor::refreshStatus(bool found) {
         if (sameSession && m_stranded) strandedRows();
     } else if (sameSession) {
         const bool edit = canEdit();
+        if (m_webRefusalNotice)
+            rows.push_back({QStringLiteral("editor-web-refused"),
+                            tr("The web editor can't run as root with its sandbox on, so the native editor is used."),
+                            palette.textFaint, {}});
         if (m_loadingRecovery && m_kind == Kind::document)
             rows.push_back({QStringLiteral("editor-checking-drafts"), tr("Checking private drafts…"), palette.textFaint, {}});
         if (m_recoveryFailed)

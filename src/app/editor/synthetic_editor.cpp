@@ -37,6 +37,7 @@
 #include <QLibrary>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -248,11 +249,52 @@ EditorPage assembleEditorPage(const QString &css, const QString &js, const QStri
 namespace {
 EditorWebEngine *g_engine = nullptr;
 bool g_availableForTest = false;
+bool g_refused = false;
+bool g_refusalTold = false;
 } // namespace
+
+WebEngineStartFacts WebEngineStartFacts::ofProcess() {
+    WebEngineStartFacts facts;
+    facts.root = ::geteuid() == 0;
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) facts.disableSandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) facts.engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return facts;
+}
+
+bool webEngineMayStart(const WebEngineStartFacts &facts) {
+    if (!facts.root) return true;
+    // An empty or "0" value is read as the sandbox left on: a wrong guess here only means the
+    // native editor, a wrong guess the other way ends the process.
+    if (facts.disableSandbox && !facts.disableSandbox->trimmed().isEmpty() && facts.disableSandbox->trimmed() != "0")
+        return true;
+    if (facts.engineFlags) {
+        const QList<QByteArray> flags = facts.engineFlags->simplified().split(' ');
+        if (flags.contains(QByteArrayLiteral("--no-sandbox"))) return true;
+    }
+    return false;
+}
+
+bool webEditorRefused() { return g_refused; }
+
+bool claimWebEditorRefusalNotice() {
+    if (!g_refused || g_refusalTold) return false;
+    g_refusalTold = true;
+    return true;
+}
+
+void setWebEditorRefusedForTest(bool refused) {
+    g_refused = refused;
+    g_refusalTold = false;
+}
 
 void prepareWebEditorProcess() {
     if (g_prepared) return;
     g_prepared = true;
+    if (!webEngineMayStart(WebEngineStartFacts::ofProcess())) {
+        g_refused = true;
+        debugLine(QStringLiteral("Editor: motor web no iniciado (root con sandbox); se usa el editor nativo"));
+        return;
+    }
     // The engine module sits beside this library.
     QStringList folders;
     Dl_info info;

@@ -64,10 +64,30 @@ std::optional<QPair<QString, QString>> editorBundle();
 // For tests: the assets read instead of the compiled ones (none restores them).
 void setEditorBundleForTest(std::optional<QPair<QString, QString>> cssAndJs);
 
+// What decides whether this process may start the web engine. Run as root with its sandbox on,
+// the engine refuses to start and ends the whole process, unsaved work and all; only the user can
+// turn the sandbox off (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox among the engine's flags).
+struct WebEngineStartFacts {
+    bool root = false;
+    std::optional<QByteArray> disableSandbox; // QTWEBENGINE_DISABLE_SANDBOX, when set
+    std::optional<QByteArray> engineFlags;    // QTWEBENGINE_CHROMIUM_FLAGS, when set
+    static WebEngineStartFacts ofProcess();
+};
+bool webEngineMayStart(const WebEngineStartFacts &facts);
+
 // Registers the page's scheme; the application calls it once, before any web engine object. Until
-// then the web editor is not available (tests that do not need it never start the engine).
+// then the web editor is not available (tests that do not need it never start the engine). A
+// process the engine would end never loads it: the native editor edits instead.
 void prepareWebEditorProcess();
 bool webEditorPrepared();
+// Whether the web engine was kept out of this process (then the native editor is used whatever
+// the device's editor choice).
+bool webEditorRefused();
+// The one line saying why; true for the first editor that asks in this process, so the reason is
+// given once rather than under every editor.
+bool claimWebEditorRefusalNotice();
+// For tests: the refusal as if decided at start (false also forgets that the reason was given).
+void setWebEditorRefusedForTest(bool refused);
 // For tests: screens choose the web editor as if the engine were there; its host then runs without
 // a page, and the test hands it the page's messages.
 void setWebEditorAvailableForTest(bool available);

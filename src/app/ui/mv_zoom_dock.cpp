@@ -1,6 +1,7 @@
 #include "app/ui/mv_zoom_dock.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_event_target.h"
 #include "app/ui/mv_keyboard.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_pressable.h"
@@ -345,7 +346,7 @@ bool UiZoomDock::handleKey(const QKeyEvent* event) {
 }
 
 bool UiZoomDock::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (event->type() == QEvent::KeyPress && widgetOrNull(watched)) {
         // A handled shortcut stops here; an unhandled one is seen again, unhandled, as it propagates.
         if (handleKey(static_cast<QKeyEvent*>(event))) return true;
     }

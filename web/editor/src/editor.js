@@ -7,15 +7,20 @@ import { TableKit } from '@tiptap/extension-table';
 import TaskList from '@tiptap/extension-task-list';
 import TaskItem from '@tiptap/extension-task-item';
 import Mention from '@tiptap/extension-mention';
+import Link from '@tiptap/extension-link';
 import { TextStyle, Color } from '@tiptap/extension-text-style';
 import Placeholder from '@tiptap/extension-placeholder';
 import Suggestion from '@tiptap/suggestion';
-import { PluginKey } from '@tiptap/pm/state';
+import { Plugin, PluginKey } from '@tiptap/pm/state';
 import './editor.css';
 
 const MAX_HTML = 1000000;
 const STATES = ['pending', 'in_progress', 'completed', 'cancelled'];
 const MENTION_KINDS = ['task', 'document', 'group', 'sprint'];
+// The ids records carry (server ids and temporary "tmp_" ids); anything else never leaves the page.
+const RECORD_ID = /^[A-Za-z0-9_-]{1,128}$/;
+const isRecordId = (id) => typeof id === 'string' && RECORD_ID.test(id);
+const LINK_REL = 'noopener noreferrer nofollow';
 
 let host = null; // { session, revision, resourceId, epoch }
 let editor = null;
@@ -127,18 +132,58 @@ const Indent = Extension.create({
   },
 });
 
+// A checklist item's stored state is its `data-state`; the checkbox only flips `checked`. The two are
+// read as one (the state wins, as the stored text is read everywhere else) and a flipped checkbox
+// moves the state with it, so a tick is what gets saved.
+const storedState = (el) => {
+  const state = el.getAttribute('data-state');
+  if (STATES.includes(state)) return state;
+  const checked = el.getAttribute('data-checked');
+  return checked === 'true' || checked === '' ? 'completed' : 'pending';
+};
+
 const StatefulTaskItem = TaskItem.extend({
   addAttributes() {
-    return Object.assign({}, this.parent?.(), {
+    const parent = this.parent?.() || {};
+    return Object.assign({}, parent, {
+      checked: Object.assign({}, parent.checked, {
+        parseHTML: (el) => storedState(el) === 'completed',
+      }),
       state: {
         default: 'pending',
-        parseHTML: (el) => {
-          const state = el.getAttribute('data-state');
-          if (STATES.includes(state)) return state;
-          return el.getAttribute('data-checked') === 'true' ? 'completed' : 'pending';
-        },
+        parseHTML: storedState,
         renderHTML: (attrs) => ({ 'data-state': attrs.state }),
       },
+    });
+  },
+  addProseMirrorPlugins() {
+    const name = this.name;
+    return [new Plugin({
+      key: new PluginKey('taskItemState'),
+      appendTransaction: (transactions, _old, state) => {
+        if (!transactions.some((tr) => tr.docChanged)) return null;
+        let tr = null;
+        state.doc.descendants((node, pos) => {
+          if (node.type.name !== name) return;
+          const done = node.attrs.state === 'completed';
+          if (done === !!node.attrs.checked) return;
+          tr = tr || state.tr;
+          tr.setNodeMarkup(pos, undefined, Object.assign({}, node.attrs,
+            { state: node.attrs.checked ? 'completed' : 'pending' }));
+        });
+        return tr;
+      },
+    })];
+  },
+});
+
+// Links open in a new browsing context of their own that cannot reach back to the page or tell it
+// where the reader came from: whatever target or rel a stored link carried, it is written as this.
+const SafeLink = Link.extend({
+  addAttributes() {
+    return Object.assign({}, this.parent?.(), {
+      target: { default: '_blank', parseHTML: () => '_blank', renderHTML: () => ({ target: '_blank' }) },
+      rel: { default: LINK_REL, parseHTML: () => LINK_REL, renderHTML: () => ({ rel: LINK_REL }) },
     });
   },
 });
@@ -202,6 +247,7 @@ const ZidurezMention = Mention.extend({
     items: ({ query }) => mentionCandidates(query),
     render: () => menuRenderer('mention'),
     command: ({ editor: ed, range, props }) => {
+      if (!isRecordId(props.id)) return;
       ed.chain().focus().insertContentAt(range, [
         { type: 'mention', attrs: { id: props.id, label: props.title, mentionType: props.type } },
         { type: 'text', text: ' ' },
@@ -210,11 +256,64 @@ const ZidurezMention = Mention.extend({
   },
 });
 
+// The projection's lists as the host sends them: "tasks", "documents", "taskGroups" (with
+// "archived") and "sprints" (named by "name").
+function listOf(key) {
+  const list = projection && projection[key];
+  return Array.isArray(list) ? list : [];
+}
+
+function idOf(entry) {
+  return entry.id === undefined || entry.id === null ? '' : String(entry.id);
+}
+
+function titleOrDash(title, blankCounts) {
+  if (title === undefined || title === null) return '\u2014';
+  const text = String(title);
+  return blankCounts && !text.trim() ? '\u2014' : text;
+}
+
+const editedAt = (entry) => (typeof entry.editedAt === 'number' && Number.isFinite(entry.editedAt) ? entry.editedAt : 0);
+
+// What may be offered (newest edit first: tasks not in the trash, documents, groups not archived)
+// and what a chip can name (those, archived groups and sprints). Built once per projection.
+let mentionIndex = null;
+function mentionsOf() {
+  if (mentionIndex && mentionIndex.projection === projection) return mentionIndex;
+  const groupTitles = new Map();
+  for (const g of listOf('taskGroups')) if (g && typeof g === 'object') groupTitles.set(idOf(g), g.title);
+  const offered = [];
+  const named = new Map();
+  for (const t of listOf('tasks')) {
+    if (!t || typeof t !== 'object' || t.status === 'trash') continue;
+    const group = t.groupId === undefined || t.groupId === null ? null : String(t.groupId);
+    const detail = group !== null && groupTitles.has(group) ? String(groupTitles.get(group) ?? '') : null;
+    offered.push({ type: 'task', id: idOf(t), title: titleOrDash(t.title, true), detail, editedAt: editedAt(t) });
+  }
+  for (const d of listOf('documents')) {
+    if (!d || typeof d !== 'object') continue;
+    offered.push({ type: 'document', id: idOf(d), title: titleOrDash(d.title, true), detail: null, editedAt: editedAt(d) });
+  }
+  const archived = [];
+  for (const g of listOf('taskGroups')) {
+    if (!g || typeof g !== 'object') continue;
+    const candidate = { type: 'group', id: idOf(g), title: titleOrDash(g.title, false), detail: null, editedAt: 0 };
+    if (g.archived === true) archived.push(candidate);
+    else offered.push(Object.assign(candidate, { editedAt: editedAt(g) }));
+  }
+  offered.sort((a, b) => b.editedAt - a.editedAt);
+  for (const c of offered) named.set(c.type + ':' + c.id, c);
+  for (const c of archived) named.set('group:' + c.id, c);
+  for (const s of listOf('sprints')) {
+    if (!s || typeof s !== 'object') continue;
+    named.set('sprint:' + idOf(s), { type: 'sprint', id: idOf(s), title: titleOrDash(s.name, false), detail: null });
+  }
+  mentionIndex = { projection, offered, named };
+  return mentionIndex;
+}
+
 function titleOf(type, id) {
-  const list = projection && projection[type === 'task' ? 'tasks' : type === 'group' ? 'groups'
-    : type === 'sprint' ? 'sprints' : 'documents'];
-  if (!Array.isArray(list)) return null;
-  const found = list.find((item) => item && item.id === id);
+  const found = mentionsOf().named.get(type + ':' + id);
   return found ? found.title : null;
 }
 
@@ -223,19 +322,18 @@ function fold(text) {
 }
 
 let mentionTab = 'all';
+// Every word of the query must occur in the title (and, for a task, its group's title); an empty
+// query offers the most recently edited. At most 20.
 function mentionCandidates(query) {
-  const q = fold(query);
+  const tokens = fold(String(query || '').trim()).split(/\s+/).filter(Boolean);
   const out = [];
-  for (const type of MENTION_KINDS) {
-    if (mentionTab !== 'all' && mentionTab !== type) continue;
-    const list = projection && projection[type + 's'];
-    if (!Array.isArray(list)) continue;
-    for (const item of list) {
-      if (!item || typeof item.id !== 'string') continue;
-      if (q && !fold(item.title).includes(q)) continue;
-      out.push({ key: type + ':' + item.id, id: item.id, type, title: String(item.title || ''), meta: type });
-      if (out.length >= 20) return out;
-    }
+  for (const c of mentionsOf().offered) {
+    if (mentionTab !== 'all' && mentionTab !== c.type) continue;
+    if (!isRecordId(c.id)) continue;
+    const text = fold(c.title + ' ' + (c.detail || ''));
+    if (!tokens.every((token) => text.includes(token))) continue;
+    out.push({ key: c.type + ':' + c.id, id: c.id, type: c.type, title: c.title, meta: c.detail || c.type });
+    if (out.length >= 20) break;
   }
   return out;
 }
@@ -349,18 +447,18 @@ const Slash = Extension.create({
 // ---- toolbar ------------------------------------------------------------------------------------------
 
 const TOOLS = [
-  ['bold', 'B', (c) => c.toggleBold()],
-  ['italic', 'I', (c) => c.toggleItalic()],
-  ['heading', 'H', (c) => c.toggleHeading({ level: 2 })],
-  ['ul', '•', (c) => c.toggleBulletList()],
-  ['task', '☑', (c) => c.toggleTaskList()],
-  ['quote', '❝', (c) => c.toggleBlockquote()],
-  ['code', '</>', (c) => c.toggleCodeBlock()],
-  ['table', '▦', (c) => c.insertTable({ rows: 3, cols: 3, withHeaderRow: true })],
-  ['outdent', '⇤', (c) => c.outdent()],
-  ['indent', '⇥', (c) => c.indent()],
-  ['undo', '↶', (c) => c.undo()],
-  ['redo', '↷', (c) => c.redo()],
+  ['bold', 'B', (c) => c.toggleBold(), () => t('Bold', 'Negrita')],
+  ['italic', 'I', (c) => c.toggleItalic(), () => t('Italic', 'Cursiva')],
+  ['heading', 'H', (c) => c.toggleHeading({ level: 2 }), () => t('Heading', 'Título')],
+  ['ul', '•', (c) => c.toggleBulletList(), () => t('Bulleted list', 'Lista')],
+  ['task', '☑', (c) => c.toggleTaskList(), () => t('Checklist', 'Lista de tareas')],
+  ['quote', '❝', (c) => c.toggleBlockquote(), () => t('Quote', 'Cita')],
+  ['code', '</>', (c) => c.toggleCodeBlock(), () => t('Code', 'Código')],
+  ['table', '▦', (c) => c.insertTable({ rows: 3, cols: 3, withHeaderRow: true }), () => t('Table', 'Tabla')],
+  ['outdent', '⇤', (c) => c.outdent(), () => t('Decrease indent', 'Reducir sangría')],
+  ['indent', '⇥', (c) => c.indent(), () => t('Increase indent', 'Aumentar sangría')],
+  ['undo', '↶', (c) => c.undo(), () => t('Undo', 'Deshacer')],
+  ['redo', '↷', (c) => c.redo(), () => t('Redo', 'Rehacer')],
 ];
 
 function runCommand(id) {
@@ -370,15 +468,22 @@ function runCommand(id) {
   return tool[2](editor.chain().focus()).run();
 }
 
+// Each button says what it does (tooltip and accessible name) and acts on a click, which a mouse,
+// Enter and Space all give; a mouse press alone keeps the text's selection.
 function drawToolbar(root) {
   const bar = document.createElement('div');
   bar.className = 'z-toolbar';
-  for (const [id, glyph] of TOOLS) {
+  bar.setAttribute('role', 'toolbar');
+  bar.setAttribute('aria-label', t('Formatting', 'Formato'));
+  for (const [id, glyph, , label] of TOOLS) {
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.tool = id;
     button.textContent = glyph;
-    button.addEventListener('mousedown', (e) => {
+    button.title = label();
+    button.setAttribute('aria-label', label());
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+    button.addEventListener('click', (e) => {
       e.preventDefault();
       runCommand(id);
     });
@@ -412,7 +517,8 @@ window.zidurezInitialize = (session, init) => {
     editable,
     content: issues.length ? '' : html,
     extensions: [
-      StarterKit.configure({ link: { openOnClick: false, autolink: false }, trailingNode: false }),
+      StarterKit.configure({ link: false, trailingNode: false }),
+      SafeLink.configure({ openOnClick: false, autolink: false }),
       TableKit.configure({ table: { resizable: false } }),
       TaskList,
       StatefulTaskItem.configure({ nested: true }),
@@ -443,7 +549,7 @@ window.zidurezInitialize = (session, init) => {
     if (!chip) return;
     const type = chip.getAttribute('data-mention-type') || 'document';
     const id = chip.getAttribute('data-mention-id') || chip.getAttribute('data-id') || '';
-    if (MENTION_KINDS.includes(type) && id.length <= 128) post({ type: 'open', id, mentionType: type });
+    if (MENTION_KINDS.includes(type) && isRecordId(id)) post({ type: 'open', id, mentionType: type });
   });
   post({ type: 'ready', editable, issues });
   return { ok: true };

@@ -605,8 +605,7 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
     const bool editHere = canEdit && mode != ContentEditMode::none;
     if (!(editHere && mode == ContentEditMode::inline_)) m_compatible.reset();
     bool compatible = false;
-    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
-    const bool native = flag && flag->enabled();
+    const bool native = nativeEditorInUse(this);
     if (editHere) {
         if (!m_compatible) {
             BlockIdCounter ids;

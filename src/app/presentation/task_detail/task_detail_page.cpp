@@ -775,8 +775,7 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     const bool html = isHtmlDescription(task.description());
     const bool richBody = html || !content.isEmpty();
     const QString shown = !content.isEmpty() ? content : task.description().value_or(QString());
-    const NativeEditorFlag *flag = NativeEditorFlag::of(this);
-    const bool native = flag && flag->enabled();
+    const bool native = nativeEditorInUse(this);
 
     // Where content is edited: in place with the native editor while the user may edit and the
     // device keeps a durable queue; a task window has none, so it reads only.

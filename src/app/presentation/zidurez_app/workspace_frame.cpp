@@ -44,6 +44,7 @@
 #include "app/taskwindow/task_window_hub.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_dot_grid.h"
+#include "app/ui/mv_event_target.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_mac_title_strip.h"
@@ -940,9 +941,9 @@ void WorkspaceFrame::paintEvent(QPaintEvent *)
 bool WorkspaceFrame::eventFilter(QObject *watched, QEvent *event)
 {
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    QWidget *target = key ? widgetOrNull(watched) : nullptr;
     // A required update covers the window: its shortcuts wait for the update too.
-    if (key && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window() && isVisible()
-        && !AppUpdateHost::blocks(this)) {
+    if (target && target->window() == window() && isVisible() && !AppUpdateHost::blocks(this)) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         // The window's own shortcuts (the host's close and new-window keys) come before the key
         // press: a key the workspace takes is claimed here, so the press reaches it instead.
