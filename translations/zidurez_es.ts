@@ -11143,6 +11143,14 @@
         <source>Couldn&apos;t delete the note. Try again.</source>
         <translation>No se pudo eliminar la nota. Inténtalo de nuevo.</translation>
     </message>
+    <message>
+        <source>You&apos;re offline: the note wasn&apos;t sent.</source>
+        <translation>Sin conexión: la nota no se envió.</translation>
+    </message>
+    <message>
+        <source>The note wasn&apos;t sent: you can&apos;t comment here right now.</source>
+        <translation>La nota no se envió: ahora no puedes comentar aquí.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::PresenceListDialog</name>

@@ -129,11 +129,14 @@ void TestDemoWorkspace::firstSignInGivesGoldenWorkspace() {
     QCOMPARE(flowIds(w), (QStringList{"task:task-2/focus", "document:doc-1/focus", "sprint:sprint-1/focus",
                                       "group:group-1/focus", "task:task-1/focus"}));
     const WorkflowItem &task2 = w.workflowItems()[0];
-    QCOMPARE(task2.noteText(), std::optional<QString>("Nota sintética task"));
     QCOMPARE(task2.noteAuthor(), std::optional<QString>("Bruno"));
     QCOMPARE(task2.groupTitle(), std::optional<QString>("Proyecto ejemplo"));
     QCOMPARE(task2.sprintTitle(), std::nullopt);
-    QCOMPARE(w.workflowItems()[3].noteText(), std::optional<QString>("Nota sintética group"));
+    // The note texts are Spanish throughout, like the rest of the demo's content.
+    const QStringList noteTexts{"Nota sintética de tarea", "Nota sintética de documento", "Nota sintética de sprint",
+                                "Nota sintética de grupo"};
+    for (int i = 0; i < noteTexts.size(); ++i)
+        QCOMPARE(w.workflowItems()[std::size_t(i)].noteText(), std::optional<QString>(noteTexts[i]));
 
     DEMO_GOLDEN("fixtures/demo_workspace.json", QByteArray::fromStdString(jsonText(encodeWorkspace(w))));
 }

@@ -6,6 +6,7 @@
 #include "demo_controller_rig.h"
 
 #include "app/core/detach.h"
+#include "app/state/ai_effects.h"
 #include "app/state/note_summary.h"
 #include "app/state/notes_controller.h"
 #include "app/state/notes_sync.h"
@@ -92,6 +93,7 @@ struct NotesRig {
     std::shared_ptr<WorkspaceStore> store;
     std::shared_ptr<HttpZidurezRepository> repo;
     NotesSync *sync = nullptr;
+    std::shared_ptr<AiEffectRegistry> effects;
     std::unique_ptr<NotesTestController> controller;
 
     explicit NotesRig(bool draftsAvailable = true, bool draftReadsWork = false) {
@@ -105,6 +107,8 @@ struct NotesRig {
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();
         options.clock = &clock;
+        effects = std::make_shared<AiEffectRegistry>(clock);
+        options.services.aiEffects = effects;
         options.services.makeNotesSync = [this](ZidurezController &c) {
             auto made = std::make_unique<NotesSync>(c);
             sync = made.get();

@@ -6,17 +6,29 @@
 
 #include "../ui/ui_test_env.h"
 
+#include "support/gallery_output.h"
+
 #include "app/editor/native/ui/native_editor_host.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/formatting.h"
 #include "app/presentation/features/note_bubble.h"
 #include "app/presentation/features/note_replies.h"
 #include "app/presentation/features/note_rich.h"
 #include "app/presentation/features/notes_panel.h"
+#include "app/presentation/task_tools/notes_thread.h"
+#include "app/presentation/zidurez_app/app_context.h"
+#include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QGraphicsOpacityEffect>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -89,6 +101,74 @@ struct NotesPanelRig {
     std::shared_ptr<NotesController> controller;
     std::unique_ptr<NotesPanel> panel;
 };
+
+// The thread of t1 opened as the application opens it, in a window of an engine (Spanish or
+// English) that has no engine view, as in the gallery.
+struct NotesThreadRig {
+    explicit NotesThreadRig(Language language = Language::english) {
+        rig.ready();
+        AppContext::Options options;
+        options.prefsRoot = prefs.path();
+        options.clock = &rig.clock;
+        options.systemLanguages = {language == Language::spanish ? QStringLiteral("es") : QStringLiteral("en")};
+        context = std::make_unique<AppContext>(nullptr, options);
+        context->localePrefs()->setLanguage(language == Language::spanish ? AppLanguage::spanish : AppLanguage::english);
+        window = std::make_unique<QWidget>();
+        context->environment().install(window.get());
+        installNotesThread(context.get());
+        window->resize(900, 860);
+        window->show();
+    }
+    ~NotesThreadRig() {
+        window.reset();
+        spinFor(20);
+        context.reset();
+    }
+
+    NotesPanel *open(const Json &notes) {
+        rig.server.enqueueFor("GET", "/api/notes", ok(notes));
+        detach(showNotesThread(window.get(), rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1")));
+        spinUntil([&] { return panel() && panel()->notes()->loaded(); });
+        settle();
+        return panel();
+    }
+    // Lets the route's motion on the rig's clock run to its end.
+    void settle() {
+        for (int i = 0; i < 10; ++i) {
+            rig.clock.advance(std::chrono::milliseconds(50));
+            spinFor(5);
+        }
+    }
+    NotesPanel *panel() const {
+        auto *owned = window->findChild<OwnedNotesPanel *>();
+        return owned ? owned->panel() : nullptr;
+    }
+    bool open() const {
+        for (MvDialogRoute *route : window->findChildren<MvDialogRoute *>())
+            if (!route->isPopped()) return true;
+        return false;
+    }
+
+    NotesRig rig;
+    QTemporaryDir prefs;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<QWidget> window;
+};
+
+// Types `html` into the open reply editor.
+void typeReply(NotesPanel &panel, const QString &html) {
+    panel.replyEditor()->setInitialText(html);
+    panel.replyEditor()->setEditingEnabled(false);
+    panel.replyEditor()->setEditingEnabled(true);
+}
+
+Json agentNoteJson(const QString &id, const QString &createdAt) {
+    Json map = noteJson(id, QStringLiteral("u2"), createdAt);
+    map["creationOrigin"] = {{"kind", "agent"}};
+    map["author"] = {{"name", "Dez Ortega"}};
+    map["content"] = "The tests pass on the branch; the release notes are drafted.";
+    return map;
+}
 
 WorkflowNote notesPanelNoteOf(const QString &id, const QString &author, const QString &kind = QStringLiteral("human"),
                     const std::optional<QString> &name = std::nullopt, const std::optional<QString> &email = std::nullopt) {
@@ -688,6 +768,237 @@ private slots:
         QCOMPARE(MvToast::current(&frame)->message(), QStringLiteral("User replied to your note on “Task”"));
         QVERIFY(MvToast::current(&frame)->hasAction());
         QCOMPARE(MvToast::current(&frame)->duration(), Duration(std::chrono::seconds(6)));
+    }
+
+    // ---- typed work kept
+
+    // A reply queued behind another write and refused when its turn comes (offline, or while an
+    // access change is checked) stays under its thread as a failed note with its text, Retry and
+    // Discard; nothing is posted for it.
+    void refusedReplyStaysFailed_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("offline") << true << "You're offline: the note wasn't sent.";
+        QTest::newRow("access change") << false << "The note wasn't sent: you can't comment here right now.";
+    }
+    void refusedReplyStaysFailed() {
+        QFETCH(bool, offline);
+        QFETCH(QString, reason);
+        NotesPanelRig p;
+        const Json root = noteJson("root", "u2", "2026-03-01T08:00:00Z");
+        NotesPanel &panel = p.open(Json::array({root}));
+        p.rig.server.enqueueFor("POST", "/api/notes", delayed(ok(created("s1", "First", "2026-03-01T10:00:00Z")), 300));
+        p.type(QStringLiteral("<p>First</p>"));
+        QVERIFY(spinUntil([&] { return panel.pendingSaves() == 0; }));
+        detach(panel.submit());
+        QVERIFY(spinUntil([&] { return p.rig.requests("POST", "/api/notes").size() == 1; }));
+        p.find<MvButton>(QStringLiteral("note-reply-root"))->activate();
+        spinFor(20);
+        typeReply(panel, QStringLiteral("<p>Kept reply</p>"));
+        for (const NoteThread &thread : buildNoteThreads(p.controller->notes()))
+            if (thread.root().id() == u"root") detach(panel.sendReply(thread));
+        if (offline) p.rig.controller->m_sync.offline = true;
+        else p.rig.controller->m_realtime.accessChangePending = true;
+        p.rig.controller->_notify();
+        QVERIFY(spinUntil([&] { return !p.controller->sending(); }));
+        spinFor(20);
+        if (!offline) {
+            // Access stays: the notes come back with the failed reply still among them.
+            p.rig.server.enqueueFor("GET", "/api/notes", ok(Json::array({root, created("s1", "First", "2026-03-01T10:00:00Z")})));
+            p.rig.controller->m_realtime.accessChangePending = false;
+            p.rig.controller->_notify();
+            QVERIFY(spinUntil([&] { return p.controller->loaded() && !p.controller->loading(); }));
+            spinFor(20);
+        }
+        std::optional<WorkflowNote> reply;
+        for (const WorkflowNote &note : p.controller->notes())
+            if (note.parentNoteId() == QStringLiteral("root")) reply = note;
+        QVERIFY(reply);
+        QCOMPARE(reply->content(), QStringLiteral("Kept reply"));
+        QCOMPARE(p.controller->sendState(*reply), NoteSendState::failed);
+        QCOMPARE(p.find<MvTextLabel>(QStringLiteral("note-send-error-") + reply->id())->text(), reason);
+        QVERIFY(p.shown(QStringLiteral("note-retry-") + reply->id()));
+        QVERIFY(p.shown(QStringLiteral("note-discard-") + reply->id()));
+        QCOMPARE(p.rig.requests("POST", "/api/notes").size(), 1);
+    }
+
+    // Retry under a failed note that cannot go out now says why instead of doing nothing.
+    void retryWhileOfflineSaysWhy() {
+        NotesPanelRig p;
+        NotesPanel &panel = p.open(Json::array());
+        p.rig.server.enqueueFor("POST", "/api/notes", failure(400, QStringLiteral("Rejected.")));
+        p.type(QStringLiteral("<p>Hi</p>"));
+        QVERIFY(spinUntil([&] { return panel.pendingSaves() == 0; }));
+        waitResult(panel.submit());
+        QVERIFY(spinUntil([&] { return !p.controller->sending(); }));
+        spinFor(20);
+        const QString error = QStringLiteral("note-send-error-pending-1");
+        QCOMPARE(p.find<MvTextLabel>(error)->text(), QStringLiteral("Rejected."));
+        p.rig.controller->m_sync.offline = true;
+        p.rig.controller->_notify();
+        spinFor(20);
+        p.find<MvButton>(QStringLiteral("note-retry-pending-1"))->activate();
+        spinFor(20);
+        QCOMPARE(p.find<MvTextLabel>(error)->text(), QStringLiteral("You're offline: the note wasn't sent."));
+        QCOMPARE(p.rig.requests("POST", "/api/notes").size(), 1);
+    }
+
+    // Closing the panel sends a deletion still in its undo window, so the "Note deleted" toast,
+    // whose Undo would now do nothing, goes with the panel.
+    void deleteToastGoesWithThePanel() {
+        NotesRig rig;
+        rig.ready();
+        MvEnvironment env(rig.clock);
+        QWidget window;
+        env.install(&window);
+        window.resize(600, 720);
+        window.show();
+        rig.server.enqueueFor("GET", "/api/notes", ok(Json::array({noteJson("mine", "u1", "2026-03-01T08:00:00Z")})));
+        auto *owned = new OwnedNotesPanel(rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1"), false,
+                                          std::nullopt, &window);
+        owned->resize(window.size());
+        owned->show();
+        QVERIFY(spinUntil([&] { return owned->panel()->notes()->loaded(); }));
+        std::optional<WorkflowNote> mine = find(owned->panel()->notes()->notes(), QStringLiteral("mine"));
+        QVERIFY(mine);
+        owned->panel()->deleteNote(*mine);
+        QVERIFY(MvToast::current(&window) && MvToast::current(&window)->hasAction());
+        rig.server.enqueueFor("DELETE", "/api/notes/mine", ok(Json::object()));
+        delete owned;
+        spinFor(20);
+        QVERIFY(!MvToast::current(&window));
+        QVERIFY(spinUntil([&] { return rig.requests("DELETE", "/api/notes/mine").size() == 1; }));
+    }
+
+    // A press beside the floating thread leaves it open with the reply being written.
+    void threadStaysOpenOnAPressBeside() {
+        NotesThreadRig t;
+        NotesPanel *panel = t.open(Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")}));
+        QVERIFY(panel);
+        panel->findChild<MvButton *>(QStringLiteral("note-reply-root"))->activate();
+        spinFor(20);
+        QVERIFY(panel->replyEditor());
+        typeReply(*panel, QStringLiteral("<p>Half a thought</p>"));
+        QVERIFY(!panel->closeBlocked());
+        for (const QPoint at : {QPoint(10, 10), QPoint(t.window->width() - 10, t.window->height() - 10)}) {
+            QWidget *beside = t.window->childAt(at);
+            QVERIFY(beside);
+            QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(t.window.get(), at));
+            t.settle();
+        }
+        QVERIFY(t.open());
+        QCOMPARE(t.panel(), panel);
+        QVERIFY(panel->replyEditor()->html().contains(QStringLiteral("Half a thought")));
+        // Escape still ends the reply, then the thread.
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTest::keyClick(panel, Qt::Key_Escape);
+        t.settle();
+        QVERIFY(!t.open());
+    }
+
+    // Dates and clocks follow the engine's language also where the window has no engine view.
+    void threadDatesInTheEnginesLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("en") << int(Language::english) << "9:05" << "AM";
+        QTest::newRow("es") << int(Language::spanish) << "09:05" << "";
+    }
+    void threadDatesInTheEnginesLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, clock);
+        QFETCH(QString, period);
+        NotesThreadRig t{Language(language)};
+        const DateTime written = DateTime::local(2026, 2, 20, 9, 5);
+        NotesPanel *panel = t.open(Json::array({noteJson("root", "u2", written.toUtc().toIso8601String())}));
+        QVERIFY(panel);
+        QCOMPARE(panel->language(), Language(language));
+        QCOMPARE(panel->findChild<MvTextLabel *>(QStringLiteral("note-clock-time-root"))->text(), clock);
+        auto *periodLabel = panel->findChild<MvTextLabel *>(QStringLiteral("note-clock-period-root"));
+        QCOMPARE(periodLabel ? periodLabel->text() : QString(), period);
+        const NoteDay day = formatNoteDay(written, QDate::currentDate(), *appLocalizationsFor(Language(language)));
+        QCOMPARE(panel->findChild<QWidget *>(QStringLiteral("notes-day-header"))->accessibleName(), day.label.toUpper());
+    }
+
+    // An agent's new note glows once as it first shows, its text settling from cycling glyphs; a
+    // person's note does not. The gallery keeps the thread a quarter of a second in.
+    void agentNoteGlows_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void agentNoteGlows() {
+        QFETCH(QString, palette);
+        NotesPanelRig p;
+        p.env.setPalette(zidurezPaletteOrDark(palette));
+        p.rig.effects->mark(AiEffectRegistry::noteKey(QStringLiteral("agent1")), AiEffectKind::note);
+        NotesPanel &panel = p.open(Json::array({noteJson("h1", "u2", "2026-03-01T08:00:00Z"),
+                                                agentNoteJson(QStringLiteral("agent1"), QStringLiteral("2026-03-01T09:00:00Z"))}));
+        auto *host = p.find<MvAiEffectHost>(QStringLiteral("note-effect-agent1"));
+        QVERIFY(host);
+        QVERIFY(host->isPlaying());
+        QCOMPARE(host->kind(), std::optional<AiEffectKind>(AiEffectKind::note));
+        QVERIFY(!p.find(QStringLiteral("note-effect-h1")));
+        auto *text = p.find<MvAiText>(QStringLiteral("note-text-agent1"));
+        QVERIFY(text && text->isActive());
+        p.rig.clock.advance(std::chrono::milliseconds(250));
+        spinFor(0);
+        saveToGallery(&panel, QStringLiteral("notes-agent-note-") + palette);
+        p.rig.clock.advance(std::chrono::milliseconds(2400));
+        spinFor(0);
+        QVERIFY(!host->isPlaying());
+        // The mark is used up: a rebuilt entry does not play again.
+        p.controller->changed();
+        spinFor(20);
+        QVERIFY(!p.find<MvAiEffectHost>(QStringLiteral("note-effect-agent1"))->isPlaying());
+    }
+
+    // A bubble that opens the thread is reached with Tab and opened with Enter or Space, and a
+    // screen reader hears a button named by its figures; one that cannot open is skipped.
+    void bubbleOpensFromTheKeyboard() {
+        NotesRig rig;
+        rig.ready();
+        MvEnvironment env(rig.clock);
+        QWidget window;
+        env.install(&window);
+        auto *row = new QHBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *off = new NotesBubbleButton(rig.controller.get(), QStringLiteral("document"), QStringLiteral("d1"),
+                                          NoteBubbleStyle::header, QStringLiteral("Document notes"), false, &window);
+        auto *on = new NotesBubbleButton(rig.controller.get(), QStringLiteral("document"), QStringLiteral("d2"),
+                                         NoteBubbleStyle::header, QStringLiteral("Document notes"), true, &window);
+        auto *after = new QLineEdit(&window);
+        for (QWidget *widget : {static_cast<QWidget *>(before), static_cast<QWidget *>(off), static_cast<QWidget *>(on),
+                                static_cast<QWidget *>(after)})
+            row->addWidget(widget);
+        int opened = 0;
+        on->setOnOpen([&] { ++opened; });
+        off->setOnOpen([&] { ++opened; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), on);
+        QTest::keyClick(on, Qt::Key_Return);
+        QTest::keyClick(on, Qt::Key_Space);
+        QTest::keyClick(on, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(opened, 3);
+        QTest::keyClick(on, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(opened, 3);
+        QTest::keyClick(on, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), on);
+
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(on);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Document notes"));
+        QAccessibleInterface *plain = QAccessible::queryAccessibleInterface(off);
+        QVERIFY(plain);
+        QVERIFY(plain->role() != QAccessible::Button);
+        QCOMPARE(plain->text(QAccessible::Name), QStringLiteral("Document notes"));
     }
 
     // ---- reuse

@@ -76,13 +76,13 @@ constexpr const char *kWorkflowFixture = R"({
     {"type": "task", "itemId": "task-1", "status": "pending"}
   ],
   "notes": [
-    {"id": "note-task", "resourceType": "task", "resourceId": "task-2", "content": "Nota sintética task",
+    {"id": "note-task", "resourceType": "task", "resourceId": "task-2", "content": "Nota sintética de tarea",
      "creationOrigin": {"kind": "human"}, "createdAt": "2026-10-26T12:00:00.000Z", "updatedAt": "2026-10-26T12:00:00.000Z"},
-    {"id": "note-document", "resourceType": "document", "resourceId": "doc-1", "content": "Nota sintética document",
+    {"id": "note-document", "resourceType": "document", "resourceId": "doc-1", "content": "Nota sintética de documento",
      "creationOrigin": {"kind": "human"}, "createdAt": "2026-10-26T12:00:00.000Z", "updatedAt": "2026-10-26T12:00:00.000Z"},
-    {"id": "note-sprint", "resourceType": "sprint", "resourceId": "sprint-1", "content": "Nota sintética sprint",
+    {"id": "note-sprint", "resourceType": "sprint", "resourceId": "sprint-1", "content": "Nota sintética de sprint",
      "creationOrigin": {"kind": "human"}, "createdAt": "2026-10-26T12:00:00.000Z", "updatedAt": "2026-10-26T12:00:00.000Z"},
-    {"id": "note-group", "resourceType": "group", "resourceId": "group-1", "content": "Nota sintética group",
+    {"id": "note-group", "resourceType": "group", "resourceId": "group-1", "content": "Nota sintética de grupo",
      "creationOrigin": {"kind": "human"}, "createdAt": "2026-10-26T12:00:00.000Z", "updatedAt": "2026-10-26T12:00:00.000Z"}
   ],
   "document": {"id": "doc-1", "title": "Notas de planificación",

@@ -612,8 +612,14 @@ QCoro::Task<bool> NotesController::reply(WorkflowNote target, QString text) {
 
 QCoro::Task<bool> NotesController::retry(WorkflowNote note) {
     Pending pending = _pendingFor(note);
-    if (!pending || pending->state != NoteSendState::failed || !canComment() || needsReview())
+    if (!pending || pending->state != NoteSendState::failed || needsReview())
         co_return false;
+    if (!canComment()) {
+        // The note stays failed; its line says why this attempt did not go out.
+        pending->error = _refusalReason();
+        _notify();
+        co_return false;
+    }
     pending->state = NoteSendState::sending;
     pending->error.reset();
     m_error.reset();
@@ -672,7 +678,7 @@ QCoro::Task<bool> NotesController::_send(Pending pending, qint64 revision, bool 
             }
         }
         if (!_sessionAlive() || !_sendAllowed()) {
-            _dropPending(pending, true);
+            _refuseBeforeSending(pending);
             co_return finish(false);
         }
         const WorkflowNote &local = pending->note;
@@ -784,6 +790,28 @@ void NotesController::_dropPending(const Pending &pending, bool restoreDraft) {
     }
     if (restoreDraft && m_draft.isEmpty())
         m_draft = pending->text;
+}
+
+// A note refused before it went out keeps its text. A root note goes back into an empty composer;
+// a reply has no draft to go back to, and a composer holding newer text must not lose it, so the
+// note stays in the list as failed, to be retried or discarded.
+void NotesController::_refuseBeforeSending(const Pending &pending) {
+    const bool isReplyNote = nonEmpty(pending->note.parentNoteId()).has_value();
+    if (!isReplyNote && m_draft.isEmpty()) {
+        _dropPending(pending, true);
+        return;
+    }
+    if (std::find(m_pending.begin(), m_pending.end(), pending) == m_pending.end())
+        return;
+    pending->state = NoteSendState::failed;
+    pending->error = _refusalReason();
+    _revertGroupNote(*pending);
+}
+
+QString NotesController::_refusalReason() const {
+    if (m_controller && m_controller->offline())
+        return tr("You're offline: the note wasn't sent.");
+    return tr("The note wasn't sent: you can't comment here right now.");
 }
 
 void NotesController::_revertGroupNote(const PendingSend &pending) {

@@ -177,6 +177,8 @@ private:
     bool _sendAllowed() const;
     std::optional<WorkflowNote> _parseCreated(const Json &value) const;
     void _dropPending(const Pending &pending, bool restoreDraft);
+    void _refuseBeforeSending(const Pending &pending);
+    QString _refusalReason() const;
     void _revertGroupNote(const PendingSend &pending);
     Pending _pendingFor(const WorkflowNote &note) const;
 

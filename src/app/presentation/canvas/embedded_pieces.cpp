@@ -6,11 +6,53 @@
 #include "app/state/note_summary.h"
 #include "app/state/zidurez_controller.h"
 
+#include "app/ui/mv_pressable.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace zidurez {
+
+namespace {
+
+// A screen reader hears the bubble as its figures; it is a button, which "press" opens, only while
+// a tap opens the thread.
+class NotesBubbleAccessible : public QAccessibleWidget {
+public:
+    explicit NotesBubbleAccessible(NotesBubbleButton *bubble) : QAccessibleWidget(bubble, QAccessible::Button) {}
+    QAccessible::Role role() const override { return bubble()->tappable() ? QAccessible::Button : QAccessible::StaticText; }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return bubble()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return bubble()->tappable() ? QStringList{pressAction()} : QStringList{}; }
+    void doAction(const QString &name) override {
+        if (name == pressAction() && bubble()->tappable()) bubble()->open();
+    }
+    int childCount() const override { return 0; }
+
+private:
+    NotesBubbleButton *bubble() const { return static_cast<NotesBubbleButton *>(widget()); }
+};
+
+QAccessibleInterface *notesBubbleAccessibleFactory(const QString &, QObject *object) {
+    if (auto *bubble = qobject_cast<NotesBubbleButton *>(object)) return new NotesBubbleAccessible(bubble);
+    return nullptr;
+}
+
+void installNotesBubbleAccessibility() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->property("zidurezNotesBubbleAccessibility").toBool()) return;
+    app->setProperty("zidurezNotesBubbleAccessibility", true);
+    QAccessible::installFactory(notesBubbleAccessibleFactory);
+}
+
+} // namespace
 
 NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString resourceType, QString resourceId,
                                      int maxWidth, QWidget *parent)
@@ -24,6 +66,7 @@ NotesBubbleButton::NotesBubbleButton(ZidurezController *controller, QString reso
     };
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    installNotesBubbleAccessibility();
     NoteSummaryStore *summary = controller ? controller->noteSummary() : nullptr;
     if (summary) {
         NoteCountsHolder *holder = summary->listen(m_type, m_id);
@@ -52,6 +95,10 @@ void NotesBubbleButton::refreshLook()
     m_motion->follow(look, m_unread > 0);
     setAccessibleName(look.hidden ? QString() : noteBubbleAccessibleName(m_total, m_unread, toolTip()));
     setCursor(!look.hidden && m_enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Reached with Tab and opened with Enter or Space while a tap would open it.
+    const bool tappable = !look.hidden && m_enabled;
+    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    if (!tappable && hasFocus()) clearFocus();
     updateGeometry();
     update();
     emit contentChanged();
@@ -80,6 +127,8 @@ void NotesBubbleButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.translate(m_padding.left(), (height() - look.size.height()) / 2.0 + (m_padding.top() - m_padding.bottom()) / 2.0);
     paintNoteBubble(p, this, m_style, m_total, m_unread, look, m_hover && m_enabled, m_motion->frame());
+    if (m_focusRing && hasFocus() && tappable())
+        mvFocusRing(p, QRectF(QPointF(), QSizeF(look.size)), look.size.height() / 2.0, true);
 }
 
 bool NotesBubbleButton::tappable() const
@@ -105,6 +154,34 @@ void NotesBubbleButton::mouseReleaseEvent(QMouseEvent *event)
     }
     event->accept();
     open();
+}
+
+void NotesBubbleButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !tappable()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    m_focusRing = true;
+    open();
+}
+
+void NotesBubbleButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_focusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void NotesBubbleButton::focusOutEvent(QFocusEvent *event)
+{
+    m_focusRing = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void NotesBubbleButton::open()

@@ -59,6 +59,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -75,6 +78,8 @@ private:
     int m_total = 0;
     int m_unread = 0;
     bool m_hover = false;
+    // Focus came from the keyboard: the focus ring shows.
+    bool m_focusRing = false;
     QMargins m_padding;
     std::function<void()> m_onOpen;
     std::unique_ptr<NoteBubbleMotion> m_motion;

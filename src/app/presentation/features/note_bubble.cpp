@@ -399,6 +399,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(); }
+    // A press beside the panel would reach the barrier, which treats it as a wish to leave: the
+    // thread stays open (an open reply or edit would be lost), and only its close button, Escape or
+    // "Discard unsaved changes" end it.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void paintEvent(QPaintEvent *) override {
         if (bottomSheet()) return;
         QPainter p(this);
@@ -434,13 +438,13 @@ private:
 };
 
 QCoro::Task<> openNotesThreadRoute(QWidget *context, ZidurezController *controller, QString resourceType,
-                                   QString resourceId, std::optional<QString> focusNoteId) {
+                                   QString resourceId, std::optional<QString> focusNoteId, QPointer<AppContext> app) {
     if (!context || !controller) co_return;
     QWidget *window = context->window();
     const bool sheet = window && window->width() < 600;
     MvDialogRoute::Builder builder = [=](MvDialogRoute &route) -> QWidget * {
         // Made inside the route, so the panel's first texts already read in the window's language.
-        auto *owned = new OwnedNotesPanel(controller, resourceType, resourceId, sheet, focusNoteId, &route);
+        auto *owned = new OwnedNotesPanel(controller, resourceType, resourceId, sheet, focusNoteId, &route, app);
         auto *page = new NotesThreadPage(route, owned);
         QPointer<MvDialogRoute> r(&route);
         QObject::connect(owned, &OwnedNotesPanel::closeRequested, &route, [r] {
@@ -464,9 +468,10 @@ QCoro::Task<> openNotesThreadRoute(QWidget *context, ZidurezController *controll
 
 void installNotesThread(AppContext *context) {
     if (!context) return;
-    setNotesThreadOpener(context->environment(), [](QWidget *context, ZidurezController *controller, QString type,
-                                                    QString id, std::optional<QString> focusNoteId) -> QCoro::Task<> {
-        return openNotesThreadRoute(context, controller, std::move(type), std::move(id), std::move(focusNoteId));
+    QPointer<AppContext> app(context);
+    setNotesThreadOpener(context->environment(), [app](QWidget *context, ZidurezController *controller, QString type,
+                                                       QString id, std::optional<QString> focusNoteId) -> QCoro::Task<> {
+        return openNotesThreadRoute(context, controller, std::move(type), std::move(id), std::move(focusNoteId), app);
     });
 }
 

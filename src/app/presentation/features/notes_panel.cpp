@@ -6,8 +6,10 @@
 #include "app/models/note_body.h"
 #include "app/presentation/features/note_rich.h"
 #include "app/presentation/zidurez_app/app_context.h"
+#include "app/state/ai_effects.h"
 #include "app/state/notes_controller.h"
 #include "app/state/zidurez_controller.h"
+#include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_motion.h"
@@ -329,9 +331,7 @@ public:
     }
     QString text() const {
         if (!m_day) return QString();
-        const AppContext *context = AppContext::of(this);
-        const auto l10n = context ? appLocalizationsOf(context->localization()) : appLocalizationsFor(Language::english);
-        const NoteDay day = formatNoteDay(*m_day, QDate::currentDate(), *l10n);
+        const NoteDay day = formatNoteDay(*m_day, QDate::currentDate(), *l10n());
         QString label = day.label.toUpper();
         if (day.secondary) label += QStringLiteral("  ·  ") + day.secondary->toUpper();
         return label;
@@ -343,9 +343,7 @@ protected:
         const ZidurezPalette palette = ZidurezPalette::of(this);
         p.fillRect(rect(), palette.surface);
         if (!m_day) return;
-        const AppContext *context = AppContext::of(this);
-        const auto l10n = context ? appLocalizationsOf(context->localization()) : appLocalizationsFor(Language::english);
-        const NoteDay day = formatNoteDay(*m_day, QDate::currentDate(), *l10n);
+        const NoteDay day = formatNoteDay(*m_day, QDate::currentDate(), *l10n());
         const MvTextStyle overline = MvText::overline(palette.textSecondary).at(this);
         QFont f = overline.font(font());
         p.setFont(f);
@@ -365,6 +363,15 @@ protected:
     }
 
 private:
+    // The texts of the panel the header stands in.
+    std::shared_ptr<const AppLocalizations> l10n() const {
+        const NotesPanel *panel = nullptr;
+        for (const QWidget *up = parentWidget(); up && !panel; up = up->parentWidget())
+            panel = qobject_cast<const NotesPanel *>(up);
+        const AppContext *context = panel ? panel->appContext() : AppContext::of(this);
+        return context ? appLocalizationsOf(context->localization()) : appLocalizationsFor(Language::english);
+    }
+
     std::optional<DateTime> m_day;
 };
 
@@ -557,8 +564,10 @@ QWidget *NotesPanelBuilder::content(const WorkflowNote &note, bool isReply, QWid
     MvTextStyle style = MvText::body(palette.text);
     style.size = isReply ? 13 : 14;
     style.lineHeight = 1.42;
-    // The AI text effect stands in as plain text until the AI effects land.
-    auto *label = notesLabel(note.content(), style, 0, parent);
+    // Plain text settles from cycling glyphs while an agent's note glows (see block()).
+    auto *label = new MvAiText(note.content(), parent);
+    label->setStyle(style);
+    label->setMaxLines(0);
     label->setObjectName(QStringLiteral("note-text-") + note.id());
     return label;
 }
@@ -727,7 +736,14 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
         box->setGraphicsEffect(effect);
         if (previous != opacity) new NoteOpacityFade(box, effect, previous, opacity);
     }
-    return box;
+    if (!noteIsAgent(note)) return box;
+    // A note an agent has just written glows once when it first shows.
+    AiEffectsService *effects = m_c.controller() ? m_c.controller()->aiEffects() : nullptr;
+    auto *host = new MvAiEffectHost(effects ? effects->source() : nullptr, AiEffectRegistry::noteKey(note.id()), box, parent);
+    host->setObjectName(QStringLiteral("note-effect-") + note.id());
+    host->setRadius(8);
+    host->setSparkleAlignment(QPointF(-1, 1));
+    return host;
 }
 
 QWidget *NotesPanelBuilder::inlineReply(const NoteThread &thread, QWidget *parent) {
@@ -986,8 +1002,9 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
 // ---- NotesPanel -------------------------------------------------------------------------------
 
 NotesPanel::NotesPanel(std::shared_ptr<NotesController> controller, bool sheet, std::optional<QString> focusNoteId,
-                       QWidget *parent)
-    : QWidget(parent), m_controller(std::move(controller)), m_sheet(sheet), m_focusNoteId(std::move(focusNoteId)) {
+                       QWidget *parent, AppContext *context)
+    : QWidget(parent), m_controller(std::move(controller)), m_context(context), m_sheet(sheet),
+      m_focusNoteId(std::move(focusNoteId)) {
     setObjectName(QStringLiteral("notes-panel"));
     setFocusPolicy(Qt::StrongFocus);
     m_lastSave.complete();
@@ -1014,14 +1031,24 @@ NotesPanel::~NotesPanel() {
     // The editors may be parked outside the list; they go with the panel.
     delete m_replyEditor.data();
     delete m_editEditor.data();
+    // A toast's action works through this panel (Edit again) or its controller, whose deletions
+    // still in their undo window are sent on closing (Undo): it would do nothing afterwards, so the
+    // toast goes with the panel.
+    // (A toast whose action ran has hidden itself and is already on its way out.)
+    if (m_actionToast && m_actionToast->isVisible()) delete m_actionToast.data();
 }
 
 NoteRichEditor *NotesPanel::composerEditor() const { return m_composerEditor; }
 NoteRichEditor *NotesPanel::replyEditor() const { return m_replyEditor; }
 NoteRichEditor *NotesPanel::editEditor() const { return m_editEditor; }
 
+AppContext *NotesPanel::appContext() const {
+    if (AppContext *context = AppContext::of(this)) return context;
+    return m_context;
+}
+
 Language NotesPanel::language() const {
-    const AppContext *context = AppContext::of(this);
+    const AppContext *context = appContext();
     return context ? context->localization().language() : Language::english;
 }
 
@@ -1148,7 +1175,7 @@ QString NotesPanel::summaryText() const {
     if (fresh > 0) {
         text += QStringLiteral(" · ") + (fresh == 1 ? QCoreApplication::translate("NotesPanel", "1 new") : QCoreApplication::translate("NotesPanel", "%1 new").arg(fresh));
         if (const std::optional<DateTime> since = m_controller->lastReadAtOnOpen()) {
-            const AppContext *context = AppContext::of(this);
+            const AppContext *context = appContext();
             const auto l10n = context ? appLocalizationsOf(context->localization()) : appLocalizationsFor(language());
             text += QCoreApplication::translate("NotesPanel", " since %1").arg(formatNoteMoment(*since, today(), *l10n));
         }
@@ -1803,6 +1830,7 @@ QCoro::Task<> NotesPanel::saveEdit(WorkflowNote note) {
             if (current.id() == id && self->m_controller->canEdit(current)) self->startEdit(current, html);
     };
     MvToast::show(self, *controller->error(), options);
+    self->m_actionToast = MvToast::current(self);
 }
 
 void NotesPanel::deleteNote(const WorkflowNote &note) {
@@ -1817,6 +1845,7 @@ void NotesPanel::deleteNote(const WorkflowNote &note) {
         if (auto c = weak.lock()) c->undoDelete(held);
     };
     MvToast::show(this, QCoreApplication::translate("NotesPanel", "Note deleted"), options);
+    m_actionToast = MvToast::current(this);
 }
 
 void NotesPanel::onDraftChanged(const QString &html) {
@@ -1928,13 +1957,13 @@ void NotesPanel::changeEvent(QEvent *event) {
 // ---- OwnedNotesPanel --------------------------------------------------------------------------
 
 OwnedNotesPanel::OwnedNotesPanel(ZidurezController *controller, QString resourceType, QString resourceId, bool sheet,
-                                 std::optional<QString> focusNoteId, QWidget *parent)
+                                 std::optional<QString> focusNoteId, QWidget *parent, AppContext *context)
     : QWidget(parent) {
     setObjectName(QStringLiteral("owned-notes-panel"));
     m_controller = NotesController::make(controller, std::move(resourceType), std::move(resourceId));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_panel = new NotesPanel(m_controller, sheet, std::move(focusNoteId), this);
+    m_panel = new NotesPanel(m_controller, sheet, std::move(focusNoteId), this, context);
     layout->addWidget(m_panel);
     connect(m_panel, &NotesPanel::closeBlockedChanged, this, [this](bool blocked) { m_blocked = blocked; });
     connect(m_panel, &NotesPanel::closeRequested, this, &OwnedNotesPanel::closeRequested);

@@ -23,8 +23,10 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class AppContext;
 class MvIconButton;
 class MvTextLabel;
+class MvToast;
 class NoteRichEditor;
 class NotesController;
 class ZidurezController;
@@ -42,11 +44,17 @@ std::pair<QString, QString> noteClockParts(const QString &clock);
 class NotesPanel : public QWidget {
     Q_OBJECT
 public:
+    // `context`: the engine the panel belongs to, for a panel that cannot reach it through its
+    // window (a window without an engine view).
     NotesPanel(std::shared_ptr<NotesController> controller, bool sheet, std::optional<QString> focusNoteId,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, AppContext *context = nullptr);
     ~NotesPanel() override;
 
     NotesController *notes() const { return m_controller.get(); }
+    // The engine whose language and caches the panel uses.
+    AppContext *appContext() const;
+    // The language dates and clocks are written in.
+    Language language() const;
     bool closeBlocked() const;
     bool composerHasText() const;
     int pendingSaves() const { return m_pendingSaves; }
@@ -107,7 +115,6 @@ private:
     void discardUnsaved();
     bool otherActionsUncertain() const;
     std::optional<QString> userId() const;
-    Language language() const;
     void takeEditors(QWidget *entry);
     void placeInList(const QList<QWidget *> &order);
     void showEntryMenus(QWidget *entry) const;
@@ -117,6 +124,7 @@ private:
     QDate today() const;
 
     std::shared_ptr<NotesController> m_controller;
+    QPointer<AppContext> m_context;
     bool m_sheet = false;
     std::optional<QString> m_focusNoteId;
     NoteThreadOrder m_order;
@@ -166,6 +174,8 @@ private:
     int m_entriesBuilt = 0;
     // The opacity each note was last shown at, so a rebuilt block eases from it.
     QHash<QString, double> m_noteOpacity;
+    // The toast whose action ("Undo", "Edit again") works through this panel.
+    QPointer<MvToast> m_actionToast;
 };
 
 // The notes panel with its own NotesController, made for the resource and disposed with the panel.
@@ -173,7 +183,7 @@ class OwnedNotesPanel : public QWidget {
     Q_OBJECT
 public:
     OwnedNotesPanel(ZidurezController *controller, QString resourceType, QString resourceId, bool sheet,
-                    std::optional<QString> focusNoteId, QWidget *parent = nullptr);
+                    std::optional<QString> focusNoteId, QWidget *parent = nullptr, AppContext *context = nullptr);
     ~OwnedNotesPanel() override;
     NotesPanel *panel() const { return m_panel; }
     bool blocked() const { return m_blocked; }
