@@ -7501,6 +7501,42 @@
         <source>There are no actions to review.</source>
         <translation>No hay acciones por revisar.</translation>
     </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create an item</source>
+        <translation>No se pudo crear un elemento</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the task &quot;%1&quot;</source>
+        <translation>No se pudo crear la tarea «%1»</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the group &quot;%1&quot;</source>
+        <translation>No se pudo crear el grupo «%1»</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the sprint &quot;%1&quot;</source>
+        <translation>No se pudo crear el sprint «%1»</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create the document &quot;%1&quot;</source>
+        <translation>No se pudo crear el documento «%1»</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>Discard the draft on this device?</source>
+        <translation>¿Descartar el borrador de este dispositivo?</translation>
+    </message>
+    <message>
+        <source>The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it.</source>
+        <translation>Se conserva la versión del servidor y se pierde el borrador guardado en este dispositivo. Cópialo antes si aún puedes necesitarlo.</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>
@@ -9260,6 +9296,25 @@
     <message>
         <source>Untitled</source>
         <translation>Sin título</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::CreateFailureNotice</name>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t create: %1</source>
+        <translation>No se pudo crear: %1</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/presentation/features/create_failure_notice.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/data/fixture_repository.h"
@@ -65,15 +66,33 @@ public:
     QCoro::Task<bool> saveEntityFormDraft(QString, QString, Json, Json) override { co_return false; }
 };
 
+// The demo controller with its creations reachable, to stand for one the server refused.
+class CreatesController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::m_creates;
+    using ZidurezController::m_data;
+};
+
 // A signed-in demo frame showing the canvas.
 struct CanvasRig {
     ShellRig shell;
     std::unique_ptr<QWidget> window;
     WorkspaceFrame *frame = nullptr;
+    CreatesController *creates = nullptr;
 
-    explicit CanvasRig(int width, bool draftless = false)
+    explicit CanvasRig(int width, bool draftless = false, bool reachableCreates = false)
     {
-        if (draftless) {
+        if (reachableCreates) {
+            ZidurezController::Options options;
+            options.clock = &shell.context->clock();
+            options.agents = &shell.context->agents();
+            options.services.recentItems = shell.context->sharedRecentItems();
+            auto repository = std::make_shared<FixtureZidurezRepository>(&shell.context->clock());
+            auto controller = std::make_unique<CreatesController>(std::move(repository), std::move(options));
+            creates = controller.get();
+            shell.context->setController(std::move(controller), true);
+        } else if (draftless) {
             ZidurezController::Options options;
             options.clock = &shell.context->clock();
             options.agents = &shell.context->agents();
@@ -81,7 +100,7 @@ struct CanvasRig {
             auto repository = std::make_shared<FixtureZidurezRepository>(&shell.context->clock());
             shell.context->setController(std::make_unique<DraftlessController>(std::move(repository), std::move(options)), true);
         }
-        ZidurezController &controller = draftless ? *shell.context->controller() : shell.demo();
+        ZidurezController &controller = draftless || reachableCreates ? *shell.context->controller() : shell.demo();
         shell.run(controller.login(QString(), QString()));
         installCanvasPage(shell.context.get());
         window = std::make_unique<QWidget>();
@@ -379,6 +398,54 @@ private slots:
                 }
             QVERIFY(frameSeen);
         }
+    }
+
+    void refusedTaskCreationOnItsRow_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("retry") << true;
+        QTest::newRow("discard") << false;
+    }
+    // A creation the server refused stays on its row with the reason, and either answer settles it.
+    void refusedTaskCreationOnItsRow()
+    {
+        QFETCH(bool, retry);
+        CanvasRig rig(1400, false, true);
+        const QString tmpId = QStringLiteral("tmp_00112233445566ff");
+        TaskItem::Fields f = rig.taskById(QStringLiteral("task-3")).fields();
+        f.id = tmpId;
+        f.title = QStringLiteral("Quarterly plan");
+        f.status = QStringLiteral("pending");
+        std::vector<TaskItem> tasks = rig.controller().tasks().toVector();
+        tasks.push_back(TaskItem(f));
+        rig.creates->m_data.tasks = SharedList<TaskItem>(std::move(tasks));
+        TaskDraft draft;
+        draft.title = f.title;
+        draft.groupId = QStringLiteral("group-2");
+        rig.creates->m_creates.createDrafts.insert(tmpId, draft);
+        rig.creates->m_creates.createFailures.insert(tmpId, QStringLiteral("A task with this title already exists."));
+        rig.controller().notifyListeners();
+        rig.shell.settle();
+        GroupCard *card = rig.view()->card(QStringLiteral("group-2"));
+        auto *notice = card->findChild<CreateFailureNotice *>(QStringLiteral("create-failure-") + tmpId);
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Couldn't create: A task with this title already exists."));
+
+        const QString button = (retry ? QStringLiteral("create-failure-retry-") : QStringLiteral("create-failure-discard-")) + tmpId;
+        card->findChild<MvButton *>(button)->activate();
+        QVERIFY(QTest::qWaitFor([&] {
+            rig.shell.advance(std::chrono::milliseconds(50));
+            return !rig.controller().isCreateFailed(tmpId) && rig.controller().createFailures().isEmpty() &&
+                   std::none_of(rig.controller().tasks().begin(), rig.controller().tasks().end(),
+                                [&](const TaskItem &t) { return t.id() == tmpId; });
+        }));
+        rig.shell.advance(std::chrono::milliseconds(1000)); // the old row's ghost goes
+        auto *gone = card->findChild<CreateFailureNotice *>(QStringLiteral("create-failure-") + tmpId);
+        QVERIFY(!gone || !gone->isVisibleTo(card));
+        const bool kept = std::any_of(rig.controller().tasks().begin(), rig.controller().tasks().end(),
+                                      [](const TaskItem &t) { return t.title() == u"Quarterly plan"; });
+        QCOMPARE(kept, retry);
+        QVERIFY(rig.controller().syncState() != SyncState::error);
     }
 
     void oneTaskChangeBuildsOneCard()

@@ -134,6 +134,7 @@ private slots:
     void initTestCase() { MvEnvironment::loadFonts(); }
     void countAndColumns();
     void filtersAndTags();
+    void tagFilterClosesWithScreen();
     void failedCreation();
     void reviewCard();
     void createsOnce();
@@ -234,6 +235,26 @@ void TestDocumentsScreen::filtersAndTags() {
     QVERIFY(screen.tagIds().contains(QStringLiteral("tag-1")));
     QCOMPARE(int(screen.shownDocuments().size()), 1);
     QVERIFY(rig.find<QWidget>(QStringLiteral("documents-tag-chip-tag-1")));
+}
+
+// The frame drops the screen (sign-out, a language change) while the tag filter is open on the
+// window: the dialog goes with it, and a click that reaches it meanwhile touches nothing freed.
+void TestDocumentsScreen::tagFilterClosesWithScreen() {
+    ScreenRig rig;
+    rig.controller.m_data.tags = std::vector<FocusTag>{FocusTag(QStringLiteral("tag-1"), QStringLiteral("Alpha"),
+                                                                QStringLiteral("#22c55e"))};
+    DocumentsScreen &screen = rig.make();
+    auto shown = screen.showTagFilter();
+    rig.env.advanceMs(400);
+    QPointer<QWidget> box = rig.find<QWidget>(QStringLiteral("documents-tag-tag-1"));
+    QVERIFY(box && rig.route());
+    rig.screen.reset();
+    if (box)
+        QTest::mouseClick(box, Qt::LeftButton);
+    rig.env.settle();
+    rig.env.advanceMs(400);
+    QVERIFY(shown.isReady());
+    QVERIFY(!rig.route());
 }
 
 void TestDocumentsScreen::failedCreation() {

@@ -9,6 +9,7 @@
 
 #include "app/data/encrypted_workspace_store.h"
 #include "app/data/group_document_tags_api.h"
+#include "app/core/errors.h"
 #include "app/data/zidurez_exception.h"
 #include "app/models/workspace.h"
 #include "app/platform/secure_secret_store.h"
@@ -29,6 +30,7 @@ class ScriptedTags : public GroupDocumentTagsApi {
 public:
     std::vector<FocusTag> tags;
     std::optional<int> failWith;
+    bool malformed = false;
     std::function<QCoro::Task<>()> before;
     int calls = 0;
 
@@ -40,6 +42,8 @@ public:
         }
         if (failWith)
             throw ZidurezException(QStringLiteral("refused"), *failWith);
+        if (malformed)
+            throw FormatError(QStringLiteral("tags: not a list"));
         std::vector<FocusTag> answer = tags;
         co_return answer;
     }
@@ -150,6 +154,8 @@ private slots:
     void cacheTrust();
     void epochChangedBetweenReadAndWrite();
     void serverRefusals();
+    void otherFailuresShowStale_data();
+    void otherFailuresShowStale();
     void failedInvalidationRepairedByLoad();
 };
 
@@ -273,6 +279,34 @@ void TestGroupDocumentTags::serverRefusals() {
     a->load();
     QCOMPARE(a->view().state, QStringLiteral("stale"));
     QCOMPARE(a->view().error, std::optional<QString>(QStringLiteral("Couldn't update the tags.")));
+}
+
+void TestGroupDocumentTags::otherFailuresShowStale_data() {
+    QTest::addColumn<bool>("malformedReply");
+    QTest::addColumn<int>("failedWrites");
+    QTest::newRow("malformed reply") << true << 0;
+    QTest::newRow("local copy not written") << false << 1;
+}
+
+// A failure that is neither the server's refusal nor a load overtaken ends the refresh with the
+// error the strip offers Retry for; the retry then goes through.
+void TestGroupDocumentTags::otherFailuresShowStale() {
+    QFETCH(bool, malformedReply);
+    QFETCH(int, failedWrites);
+    Rig rig;
+    auto a = rig.make({tagsDocument(QStringLiteral("d1"), {"t1"})});
+    a->api.tags = {tag("t1")};
+    a->api.malformed = malformedReply;
+    rig.store->failWrites = failedWrites;
+    a->load();
+    QVERIFY(!a->view().refreshing);
+    QCOMPARE(a->view().state, QStringLiteral("stale"));
+    QCOMPARE(a->view().error, std::optional<QString>(QStringLiteral("Couldn't update the tags or their local copy.")));
+    a->api.malformed = false;
+    a->load();
+    QCOMPARE(a->view().state, QStringLiteral("current"));
+    QVERIFY(!a->view().error);
+    QCOMPARE(tagsIds(a->view().tags), QStringList{"t1"});
 }
 
 // A store that fails once must not keep the group blocked: the next load runs the failed

@@ -120,6 +120,8 @@ private slots:
     void createFormChecksSendNothing();
     void codeDialogAfterGateWent();
     void codeDialogDone();
+    void codeDialogDoneEitherOrder_data();
+    void codeDialogDoneEitherOrder();
     void openAndRecoverForms();
     void failedRewrapToasts();
     void durations_data();
@@ -206,6 +208,56 @@ void TestCrmVaultWidgets::codeDialogDone() {
     QVERIFY(done->isButtonEnabled());
     done->activate();
     rig.wait(std::move(shown));
+}
+
+void TestCrmVaultWidgets::codeDialogDoneEitherOrder_data() {
+    QTest::addColumn<bool>("tickFirst");
+    QTest::newRow("tick, then type the last group") << true;
+    QTest::newRow("type the last group, then tick") << false;
+}
+
+// Real keystrokes: "Done" follows whichever control the user finishes last.
+void TestCrmVaultWidgets::codeDialogDoneEitherOrder() {
+    QFETCH(bool, tickFirst);
+    VaultScreenRig rig;
+    const QString code = CrmRecoveryCode::format(QByteArray(32, '\x3C'));
+    const QString last = code.mid(code.lastIndexOf(QLatin1Char('-')) + 1);
+    auto shown = showCrmRecoveryCode(rig.window.get(), code);
+    rig.settle();
+    auto *done = rig.find<MvButton>(QStringLiteral("crm-recovery-done"));
+    auto *saved = rig.find<MvCheckbox>(QStringLiteral("crm-recovery-saved"));
+    auto *field = rig.find<MvTextField>(QStringLiteral("crm-recovery-last"));
+    QVERIFY(done && saved && field && field->lineEdit());
+    const auto tick = [&] {
+        saved->setFocus();
+        QTest::keyClick(saved, Qt::Key_Space);
+    };
+    const auto type = [&] {
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), last.left(3).toLower());
+        QVERIFY(!done->isButtonEnabled());
+        QTest::keyClick(field->lineEdit(), last.back().toLower().toLatin1());
+    };
+    if (tickFirst) {
+        tick();
+        QVERIFY(saved->value());
+        QVERIFY(!done->isButtonEnabled());
+        type();
+    } else {
+        type();
+        QVERIFY(!done->isButtonEnabled());
+        tick();
+        QVERIFY(saved->value());
+    }
+    QVERIFY(done->isButtonEnabled());
+    // Un-ticking takes the way out away again.
+    QTest::keyClick(saved, Qt::Key_Space);
+    QVERIFY(!done->isButtonEnabled());
+    QTest::keyClick(saved, Qt::Key_Space);
+    QVERIFY(done->isButtonEnabled());
+    done->setFocus();
+    QTest::keyClick(done, Qt::Key_Return);
+    QVERIFY(rig.until([&] { return shown.isReady(); }));
 }
 
 void TestCrmVaultWidgets::openAndRecoverForms() {

@@ -16,6 +16,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 using namespace zidurez;
@@ -99,6 +100,33 @@ struct SyncRig {
         return block ? block->texts() : QStringList{QStringLiteral("<missing>")};
     }
 };
+
+// A task edit the server refuses with a conflict: the operation "c1" on "t1", as the journal holds it.
+Json conflictOnT1() {
+    return Json::array({contentRow("c1", "t1", "task", "queued", Json{{"title", "Mine"}, {"content", "<p>Mine</p>"}},
+                                   Json{{"title", "Old"}})});
+}
+
+// Sends it to a server that refuses it and then answers the comparison; `moved` says whether the
+// server's copy changed again since the last read.
+void makeConflictOnT1(SyncRig &s, std::function<bool()> moved) {
+    OpenController &c = s.c();
+    c.m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Old"))};
+    c.m_access.capabilitiesLoaded = true;
+    c.m_access.taskCapabilities.insert(QStringLiteral("t1"), Json{{"id", "t1"}, {"canEdit", true}, {"canAssign", true}});
+    s.rig.server.setDefaultHandler([moved](const RecordedRequest &r) {
+        if (r.method == "PUT" && r.path() == "/api/tasks/t1") return failure(409, QStringLiteral("Changed elsewhere"));
+        if (r.method == "GET" && r.path() == "/api/tasks/t1") {
+            Json row = Json{{"id", "t1"}, {"userId", "u1"}, {"title", "Theirs"}, {"status", "pending"},
+                            {"content", "<p>Theirs</p>"}, {"priority", "high"}, {"updatedAt", "2026-03-02T10:00:00.000Z"}};
+            if (moved()) row["updatedAt"] = "2026-03-03T10:00:00.000Z";
+            return ok(row);
+        }
+        return failure(500, QStringLiteral("unexpected"));
+    });
+    waitResult(c._flushDurable(c.sessionEpoch()));
+    QCOMPARE(c.pendingOperations().front().phase(), PendingPhase::conflict);
+}
 
 } // namespace
 
@@ -448,26 +476,10 @@ private slots:
     }
 
     void conflictCardComparesAndResolves() {
-        SyncRig s(Json::array({contentRow("c1", "t1", "task", "queued", Json{{"title", "Mine"}, {"content", "<p>Mine</p>"}},
-                                          Json{{"title", "Old"}})}),
-                  Json::array());
+        SyncRig s(conflictOnT1());
         OpenController &c = s.c();
-        c.m_data.tasks = std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Old"))};
-        c.m_access.capabilitiesLoaded = true;
-        c.m_access.taskCapabilities.insert(QStringLiteral("t1"), Json{{"id", "t1"}, {"canEdit", true}, {"canAssign", true}});
         int reads = 0;
-        s.rig.server.setDefaultHandler([&reads](const RecordedRequest &r) {
-            if (r.method == "PUT" && r.path() == "/api/tasks/t1") return failure(409, QStringLiteral("Changed elsewhere"));
-            if (r.method == "GET" && r.path() == "/api/tasks/t1") {
-                Json row = Json{{"id", "t1"}, {"userId", "u1"}, {"title", "Theirs"}, {"status", "pending"},
-                                {"content", "<p>Theirs</p>"}, {"priority", "high"}, {"updatedAt", "2026-03-02T10:00:00.000Z"}};
-                if (++reads > 1) row["updatedAt"] = "2026-03-03T10:00:00.000Z"; // changed again before the decision
-                return ok(row);
-            }
-            return failure(500, QStringLiteral("unexpected"));
-        });
-        waitResult(c._flushDurable(c.sessionEpoch()));
-        QCOMPARE(c.pendingOperations().front().phase(), PendingPhase::conflict);
+        makeConflictOnT1(s, [&reads] { return ++reads > 1; }); // changed again before the decision
         s.open();
         auto *card = s.find<SyncConflictCard>("c1");
         QVERIFY(card);
@@ -498,6 +510,79 @@ private slots:
         s.rig.server.setDefaultHandler([](const RecordedRequest &) { return failure(403, QStringLiteral("No access to t1")); });
         waitResult(card->inspect());
         QCOMPARE(card->error().value_or(QString()), QStringLiteral("Could not load an authorized version. Refresh and try again."));
+    }
+
+    // Creations the server refused left the queue; they wait here, whatever their kind, with the
+    // reason and both answers, until the user settles each.
+    void failedCreationsWaitWithRetryAndDiscard() {
+        SyncRig s;
+        OpenController &c = s.c();
+        bool accept = false;
+        s.rig.server.setDefaultHandler([&accept](const RecordedRequest &r) {
+            if (r.method != "POST" || (r.path() != "/api/groups" && r.path() != "/api/sprints"))
+                return failure(404, QStringLiteral("Not found"));
+            if (!accept) return failure(422, QStringLiteral("That name is taken."));
+            Json row = bodyOf(r);
+            if (!row.contains("id")) row["id"] = "g-srv";
+            row["userId"] = "u1";
+            return ok(row);
+        });
+        const QString group = waitResult(c._enqueueStructureCreate(QStringLiteral("group"), Json{{"title", "Launch"}, {"columnIndex", 0}},
+                                                                   c.sessionEpoch())).value_or(QString());
+        const QString sprint = waitResult(c._enqueueStructureCreate(QStringLiteral("sprint"),
+                                                                    Json{{"id", "sprint-new"}, {"groupId", "g-old"}, {"name", "Week one"}},
+                                                                    c.sessionEpoch())).value_or(QString());
+        QVERIFY(spinUntil([&] { return c.isCreateFailed(group) && c.isCreateFailed(sprint); }));
+        QVERIFY(c.pendingOperations().empty());
+        s.open();
+        QCOMPARE(s.blockTexts("failed-create-" + group),
+                 (QStringList{"Couldn't create the group \"Launch\"", "That name is taken.", "Retry", "Discard"}));
+        QCOMPARE(s.blockTexts("failed-create-" + sprint),
+                 (QStringList{"Couldn't create the sprint \"Week one\"", "That name is taken.", "Retry", "Discard"}));
+
+        accept = true;
+        s.find<MvButton>("failed-create-retry-" + group)->activate();
+        QVERIFY(spinUntil([&] {
+            return std::any_of(c.groups().begin(), c.groups().end(), [](const TaskGroup &g) { return g.id() == u"g-srv"; });
+        }));
+        QVERIFY(!c.isCreateFailed(group));
+        s.find<MvButton>("failed-create-discard-" + sprint)->activate();
+        QVERIFY(spinUntil([&] { return c.createFailures().isEmpty(); }));
+        QVERIFY(std::none_of(c.sprints().begin(), c.sprints().end(), [](const Sprint &sp) { return sp.id() == u"sprint-new"; }));
+        s.panel->refresh();
+        s.settle();
+        for (const QString &id : {group, sprint}) {
+            auto *block = s.find<SyncBlock>("failed-create-" + id);
+            QVERIFY(!block || block->isHidden());
+        }
+        QVERIFY(c.syncState() != SyncState::error);
+    }
+
+    // "Reload remote" throws the device's draft away: nothing happens until the user agrees.
+    void reloadRemoteAsksFirst() {
+        SyncRig s(conflictOnT1());
+        makeConflictOnT1(s, [] { return false; });
+        s.open();
+        auto *card = s.find<SyncConflictCard>("c1");
+        QVERIFY(card);
+        waitResult(card->inspect());
+        const auto answer = [&](const char *button) {
+            card->findChild<MvButton *>("conflict-reload")->activate();
+            s.shell.advance(std::chrono::milliseconds(400));
+            auto *title = s.find<QLabel>("mv-dialog-title");
+            auto *choice = s.find<MvButton>(button);
+            QVERIFY(title && choice);
+            QCOMPARE(title->text(), QStringLiteral("Discard the draft on this device?"));
+            choice->activate();
+            s.shell.advance(std::chrono::milliseconds(400));
+            QVERIFY(!s.find<MvDialogRoute>(QString()));
+        };
+        answer("mv-confirm-cancel");
+        s.settle();
+        QCOMPARE(s.c().pendingOperations().size(), size_t(1));
+        QVERIFY(card->view());
+        answer("mv-confirm-ok");
+        QVERIFY(spinUntil([&] { return s.c().pendingOperations().empty(); }));
     }
 
     void comparisonShowsNullForAMissingKey() {

@@ -7,6 +7,8 @@
 
 #include "app/core/shared_completion.h"
 #include "app/presentation/forms/task_form.h"
+#include "app/models/task_draft.h"
+#include "app/presentation/features/create_failure_notice.h"
 #include "app/presentation/features/rich_content.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/native/editor_flag.h"
@@ -197,6 +199,47 @@ private slots:
         rig.notify();
         QCOMPARE(detail->bindCount(), 2);
         QCOMPARE(detail->schedule(), bound);
+    }
+
+    void refusedCreation_data() {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("retry") << true;
+        QTest::newRow("discard") << false;
+    }
+    // A task whose creation the server refused says so in its detail and offers both answers; a
+    // retry rebinds the detail to the server's id, a discard leaves the unavailable card.
+    void refusedCreation() {
+        QFETCH(bool, retry);
+        Rig rig;
+        const QString tmp = QStringLiteral("tmp_00112233445566ff");
+        TaskItem::Fields f = rig.task(QStringLiteral("task-3")).fields();
+        f.id = tmp;
+        f.title = QStringLiteral("Quarterly plan");
+        std::vector<TaskItem> tasks = rig.controller->tasks().toVector();
+        tasks.push_back(TaskItem(f));
+        rig.controller->m_data.tasks = SharedList<TaskItem>(tasks);
+        TaskDraft draft;
+        draft.title = f.title;
+        draft.groupId = f.groupId;
+        rig.controller->m_creates.createDrafts.insert(tmp, draft);
+        rig.controller->m_creates.createFailures.insert(tmp, QStringLiteral("A task with this title already exists."));
+        auto detail = rig.detail(tmp);
+        auto *notice = detail->findChild<CreateFailureNotice *>(QStringLiteral("create-failure-") + tmp);
+        QVERIFY(notice && notice->isVisibleTo(detail.get()));
+        QCOMPARE(notice->text(), QStringLiteral("Couldn't create: A task with this title already exists."));
+
+        const QString button = (retry ? QStringLiteral("create-failure-retry-") : QStringLiteral("create-failure-discard-")) + tmp;
+        detail->findChild<MvButton *>(button)->activate();
+        QVERIFY(QTest::qWaitFor([&] {
+            rig.env.advanceMs(50);
+            return !rig.controller->isCreateFailed(tmp) && rig.controller->m_creates.directCreates.isEmpty() &&
+                   (retry ? detail->boundId() != tmp : detail->unavailableCard()->isVisibleTo(detail.get()));
+        }));
+        if (retry) {
+            QVERIFY(detail->page()->isVisibleTo(detail.get()));
+            QVERIFY(!notice->isVisibleTo(detail.get()));
+            QCOMPARE(rig.task(detail->boundId()).title(), QStringLiteral("Quarterly plan"));
+        }
     }
 
     void guardTruthTable() {

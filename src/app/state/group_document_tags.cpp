@@ -52,6 +52,10 @@ QString utcNowText() { return DateTime::systemNow().toUtc().toIso8601String(); }
 
 QCoro::Task<> completedTask() { co_return; }
 
+// Ends a load early once the view says why (overtaken, blocked, nothing to read with). Deliberately
+// not a std::exception: a real failure of the reader or the store must never be mistaken for it.
+struct LoadEnded {};
+
 } // namespace
 
 GroupDocumentTagsController::GroupDocumentTagsController(GroupDocumentTagsApi *api, std::shared_ptr<WorkspaceStore> store,
@@ -392,16 +396,16 @@ QCoro::Task<> GroupDocumentTagsController::loadGroup(QString groupId) {
             co_await maintenance;
         }
         if (!self || !self->valid(groupId, tok))
-            throw std::runtime_error("overtaken");
+            throw LoadEnded{};
         if (cache && cache->blocked(groupId)) {
             // Its own failed invalidation is run again first; another's pending one blocks.
             auto retry = self->retryOwnInvalidation(groupId, tok.userId);
             co_await std::move(retry);
             if (!self || !self->valid(groupId, tok))
-                throw std::runtime_error("overtaken");
+                throw LoadEnded{};
             if (cache->blocked(groupId)) {
                 setView(QStringLiteral("stale"), secureCopyText());
-                throw std::runtime_error("blocked");
+                throw LoadEnded{};
             }
         }
         auto readEpoch = std::make_shared<std::optional<qint64>>();
@@ -434,21 +438,21 @@ QCoro::Task<> GroupDocumentTagsController::loadGroup(QString groupId) {
             co_await std::move(read);
         }
         if (!self || !self->valid(groupId, tok))
-            throw std::runtime_error("overtaken");
+            throw LoadEnded{};
         if (self->m_callbacks.isOffline() || !self->m_api) {
             setView(self->m_callbacks.isOffline() ? QStringLiteral("offline") : QStringLiteral("stale"), std::nullopt);
-            throw std::runtime_error("no reader");
+            throw LoadEnded{};
         }
         auto fetching = self->m_api->loadGroupDocumentTags(groupId);
         const std::vector<FocusTag> answer = co_await std::move(fetching);
         if (!self || !self->valid(groupId, tok))
-            throw std::runtime_error("overtaken");
+            throw LoadEnded{};
         const std::vector<FocusTag> serverTags = self->filterTags(groupId, answer);
         const QString fetchedAt = utcNowText();
         auto hashing = groupDocumentTagsHash(groupId, groupOwner, refs);
         const QString hash = co_await std::move(hashing);
         if (!self || !self->valid(groupId, tok))
-            throw std::runtime_error("overtaken");
+            throw LoadEnded{};
         if (cache) {
             auto wrote = std::make_shared<bool>(false);
             QPointer<GroupDocumentTagsController> writer = self;
@@ -468,7 +472,7 @@ QCoro::Task<> GroupDocumentTagsController::loadGroup(QString groupId) {
             written = *wrote;
         }
         if (!self || !self->valid(groupId, tok))
-            throw std::runtime_error("overtaken");
+            throw LoadEnded{};
         if (!written) {
             setView(QStringLiteral("stale"),
                     QCoreApplication::translate("GroupDocumentTags", "The tags changed. Try again."));
@@ -488,8 +492,8 @@ QCoro::Task<> GroupDocumentTagsController::loadGroup(QString groupId) {
                         QCoreApplication::translate("GroupDocumentTags", "Couldn't update the tags."));
             }
         }
-    } catch (const std::runtime_error &) {
-        // A step that ended the load early; the view already says why.
+    } catch (const LoadEnded &) {
+        // The view already says why.
     } catch (...) {
         if (self && self->valid(groupId, tok))
             setView(QStringLiteral("stale"),

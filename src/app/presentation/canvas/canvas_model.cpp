@@ -257,7 +257,7 @@ bool operator==(const GroupCardModel &a, const GroupCardModel &b)
                         m.mayMove, m.expanded, m.documentsShown, m.inlineEdit, m.locked, m.today, m.language);
     };
     return scalars(a) == scalars(b) && canvasSameGroup(a.group, b.group) &&
-           sameList(a.tasks, b.tasks, canvasSameTask);
+           sameList(a.tasks, b.tasks, canvasSameTask) && a.createFailures == b.createFailures;
 }
 
 GroupCardModel buildGroupCardModel(const ZidurezController &controller, const CanvasTables &tables,
@@ -292,6 +292,15 @@ GroupCardModel buildGroupCardModel(const ZidurezController &controller, const Ca
     model.locked = context.inlineBusy && !model.inlineEdit;
     model.today = context.today;
     model.language = context.language;
+    const QHash<QString, QString> &failures = controller.createFailures();
+    if (!failures.isEmpty()) {
+        const auto note = [&](const QString &id) {
+            const auto failure = failures.constFind(id);
+            if (failure != failures.constEnd()) model.createFailures.insert(id, *failure);
+        };
+        note(group.id());
+        for (const TaskItem &task : model.tasks) note(task.id());
+    }
     return model;
 }
 

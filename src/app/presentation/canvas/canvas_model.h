@@ -114,6 +114,8 @@ struct GroupCardModel {
     bool locked = false;
     QString today;
     Language language = Language::spanish;
+    // The failed creations of the group and of its tasks: id to the reason.
+    QHash<QString, QString> createFailures;
 
     int open() const { return int(tasks.size()) - completed; }
     // Field by field: the tasks and the group through canvasSameTask and canvasSameGroup.

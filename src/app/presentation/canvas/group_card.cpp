@@ -5,6 +5,7 @@
 #include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/canvas/embedded_pieces.h"
 #include "app/presentation/canvas/group_last_note.h"
+#include "app/presentation/features/create_failure_notice.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/entity_state.h"
@@ -602,8 +603,9 @@ void GroupCard::build()
     for (int i = 0; i < shown; ++i) {
         const TaskItem &task = model.tasks[std::size_t(i)];
         RowEntry entry = m_rowCache.value(task.id());
+        const bool failed = model.createFailures.contains(task.id());
         if (!entry.row || !entry.shown || !canvasSameTask(entry.row->task(), task) || entry.row->groupId() != m_groupId ||
-            entry.today != model.today || entry.language != model.language) {
+            entry.today != model.today || entry.language != model.language || bool(entry.failure) != failed) {
             auto *taskRow = new CanvasTaskRow(*m_host->cardController(), task, m_groupId, model.today, model.language,
                                               [self](const TaskItem &t) {
                                                   if (self && self->m_host->cardFrame()) self->m_host->cardFrame()->tabs().clickTask(t);
@@ -612,7 +614,24 @@ void GroupCard::build()
             auto *menu = new TaskContextMenuRegion(
                 task, taskRow, frameTaskMenuFields(m_host->cardFrame(), m_host->cardController()), m_rows);
             auto *draggable = new TaskDraggable(*m_host->cardController(), task, menu, m_rows);
-            entry = RowEntry{taskRow, tourAnchor(TourTarget::taskRow, draggable, task.id(), m_rows), model.today, model.language};
+            QWidget *shown = tourAnchor(TourTarget::taskRow, draggable, task.id(), m_rows);
+            CreateFailureNotice *failure = nullptr;
+            if (failed) {
+                // The refused task stays in its place with the reason and the way out beneath it.
+                auto *box = new QWidget(m_rows);
+                auto *stack = new QVBoxLayout(box);
+                stack->setContentsMargins(0, 0, 0, 0);
+                stack->setSpacing(0);
+                shown->setParent(box);
+                stack->addWidget(shown);
+                failure = new CreateFailureNotice(m_host->cardController(), task.id(), box);
+                failure->setContentsMargins(14, 0, 14, 4);
+                stack->addWidget(failure);
+                shown = box;
+            }
+            entry = RowEntry{taskRow, shown, model.today, model.language, failure};
+        } else if (entry.failure) {
+            entry.failure->refresh();
         }
         cache.insert(task.id(), entry);
         children << MvKeyedWidget{QStringLiteral("canvas-row-") + task.id(), entry.shown};
@@ -706,6 +725,7 @@ QWidget *GroupCard::buildTop()
     }
     if (QWidget *menu = m_host->groupMenu(group, header)) h->addWidget(menu);
     column->addWidget(header);
+    if (model.createFailures.contains(group.id())) column->addWidget(new CreateFailureNotice(controller, group.id(), top));
 
     if (group.sharedWithMe()) {
         auto *badgeRow = new QWidget(top);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace zidurez {
 
+class CreateFailureNotice;
 class MvAnimatedColumn;
 class WorkspaceFrame;
 class ZidurezController;
@@ -151,6 +152,8 @@ private:
         QPointer<QWidget> shown;
         QString today;
         Language language = Language::spanish;
+        // Under the row while the task's creation has failed.
+        QPointer<CreateFailureNotice> failure;
     };
     QHash<QString, RowEntry> m_rowCache;
 };

@@ -424,6 +424,10 @@ QCoro::Task<> showCrmRecoveryCode(QWidget *context, QString code) {
         MvTextFieldOptions options;
         options.label = QCoreApplication::translate("CrmVaultGate", "Type the last group of 4 characters");
         options.capitalization = MvCapitalization::characters;
+        // A field without a controller of ours keeps its text to itself; this one tells "Done" of
+        // every keystroke, whichever of the two controls the user finishes last.
+        auto *lastText = new MvTextController(QString(), body);
+        options.controller = lastText;
         auto *last = new MvTextField(options);
         last->setObjectName(QStringLiteral("crm-recovery-last"));
         column->addWidget(last);
@@ -451,7 +455,7 @@ QCoro::Task<> showCrmRecoveryCode(QWidget *context, QString code) {
             saved->setValue(value);
             evaluate();
         });
-        QObject::connect(last->controllerInUse(), &MvTextController::changed, last, evaluate);
+        QObject::connect(lastText, &MvTextController::changed, last, evaluate);
         evaluate();
         // Neither a tap outside nor Escape closes it: only "Done" does.
         MvPopGuard::install(&route, dialog, [] {});

@@ -318,11 +318,17 @@ namespace {
 // The tags to filter by, with a search; the boxes change the screen's selection in place.
 class TagFilterDialog : public MvDialog {
 public:
-    TagFilterDialog(std::vector<FocusTag> tags, QSet<QString> *selected, std::function<void()> onChanged,
-                    QWidget *parent)
-        : MvDialog(QCoreApplication::translate("DocumentsScreen", "Filter by tags"), parent), m_tags(std::move(tags)), m_selected(selected),
-          m_onChanged(std::move(onChanged)) {
+    // The selection is the screen's own; the route lives on the window and can outlast the screen
+    // (the frame is rebuilt on sign-out or a language change), so it closes when the screen goes.
+    TagFilterDialog(std::vector<FocusTag> tags, QPointer<DocumentsScreen> screen, QWidget *parent)
+        : MvDialog(QCoreApplication::translate("DocumentsScreen", "Filter by tags"), parent), m_tags(std::move(tags)),
+          m_screen(std::move(screen)) {
         setObjectName(QStringLiteral("documents-tag-filter"));
+        if (m_screen)
+            connect(m_screen.data(), &QObject::destroyed, this, [this] {
+                if (MvDialogRoute *route = MvDialogRoute::of(this))
+                    route->pop();
+            });
         setIcon(kTagGlyph);
         setTone(MvTone::violet);
         setMaxWidth(420);
@@ -354,13 +360,15 @@ public:
     }
 
     void toggle(const QString &id) {
-        if (m_selected->contains(id))
-            m_selected->remove(id);
+        if (!m_screen)
+            return;
+        QSet<QString> &selected = m_screen->tagIds();
+        if (selected.contains(id))
+            selected.remove(id);
         else
-            m_selected->insert(id);
+            selected.insert(id);
         rebuild();
-        if (m_onChanged)
-            m_onChanged();
+        m_screen->refresh();
     }
 
 private:
@@ -372,7 +380,7 @@ private:
             if (!tag.name().toLower().contains(needle))
                 continue;
             ++shown;
-            auto *box = new MvCheckbox(m_selected->contains(tag.id()));
+            auto *box = new MvCheckbox(m_screen && m_screen->tagIds().contains(tag.id()));
             box->setObjectName(QStringLiteral("documents-tag-") + tag.id());
             auto *label = new QWidget;
             auto *row = new QHBoxLayout(label);
@@ -393,8 +401,7 @@ private:
     }
 
     std::vector<FocusTag> m_tags;
-    QSet<QString> *m_selected;
-    std::function<void()> m_onChanged;
+    QPointer<DocumentsScreen> m_screen;
     QString m_query;
     QVBoxLayout *m_list = nullptr;
 };
@@ -732,13 +739,9 @@ QCoro::Task<> DocumentsScreen::showTagFilter() {
     if (!m_controller)
         co_return;
     std::vector<FocusTag> tags = m_controller->tags().toVector();
-    QSet<QString> *selected = &m_tagIds;
     QPointer<DocumentsScreen> self(this);
-    auto dialog = showMvDialog<bool>(this, [tags, selected, self](MvDialogRoute &route) -> QWidget * {
-        return new TagFilterDialog(tags, selected, [self] {
-            if (self)
-                self->refresh();
-        }, &route);
+    auto dialog = showMvDialog<bool>(this, [tags, self](MvDialogRoute &route) -> QWidget * {
+        return new TagFilterDialog(tags, self, &route);
     });
     co_await std::move(dialog);
 }

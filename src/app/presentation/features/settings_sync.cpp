@@ -1,6 +1,7 @@
 #include "app/presentation/features/settings_sync.h"
 
 #include "app/core/detach.h"
+#include "app/data/durable_queue.h"
 #include "app/models/flashcard.h"
 #include "app/models/focus_records.h"
 #include "app/models/structure.h"
@@ -9,6 +10,7 @@
 #include "app/presentation/features/list_view_parts.h"
 #include "app/presentation/focus/focus_time_private_review_view.h"
 #include "app/presentation/focus/focus_timer_text.h"
+#include "app/state/controller_lookup.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_dialog.h"
@@ -686,6 +688,62 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
     return items;
 }
 
+QStringList SyncSettingsPanel::failedCreations(const ZidurezController &controller) {
+    const QHash<QString, QString> &failures = controller.createFailures();
+    if (failures.isEmpty()) return {};
+    QSet<QString> reviewed;
+    for (const PendingOperation &operation : controller.uncertainActions())
+        if (DurableQueue::isCreateOperation(operation))
+            if (const std::optional<QString> tmpId = syncTextAt(syncValueAt(operation.base(), "meta"), "tmpId")) reviewed.insert(*tmpId);
+    QStringList out;
+    const auto take = [&](const QString &id) {
+        if (failures.contains(id) && !reviewed.contains(id) && !out.contains(id)) out << id;
+    };
+    for (const TaskItem &task : controller.tasks()) take(task.id());
+    for (const TaskGroup &group : controller.groups()) take(group.id());
+    for (const Sprint &sprint : controller.sprints()) take(sprint.id());
+    for (const TaskDocument &document : controller.documents()) take(document.id());
+    QStringList gone;
+    for (auto it = failures.begin(); it != failures.end(); ++it)
+        if (!reviewed.contains(it.key()) && !out.contains(it.key())) gone << it.key();
+    gone.sort();
+    return out + gone;
+}
+
+QList<SyncItem> SyncSettingsPanel::failedCreationItems(ZidurezController &controller, const QString &id) {
+    const auto quoted = [](const QString &title) {
+        return title.trimmed().isEmpty() ? QCoreApplication::translate("SyncSettings", "Untitled") : title;
+    };
+    QString heading = QCoreApplication::translate("SyncSettings", "Couldn't create an item");
+    if (const std::optional<TaskItem> task = copyById(controller.tasks(), id))
+        heading = QCoreApplication::translate("SyncSettings", "Couldn't create the task \"%1\"").arg(quoted(task->title()));
+    else if (const std::optional<TaskGroup> group = copyById(controller.groups(), id))
+        heading = QCoreApplication::translate("SyncSettings", "Couldn't create the group \"%1\"").arg(quoted(group->title()));
+    else if (const std::optional<Sprint> sprint = copyById(controller.sprints(), id))
+        heading = QCoreApplication::translate("SyncSettings", "Couldn't create the sprint \"%1\"").arg(quoted(sprint->name()));
+    else if (const std::optional<TaskDocument> document = copyById(controller.documents(), id))
+        heading = QCoreApplication::translate("SyncSettings", "Couldn't create the document \"%1\"").arg(quoted(document->title()));
+    const QString reason = controller.createError(id).value_or(QString());
+    QList<SyncItem> items;
+    items << SyncItem::line(heading, SyncItem::Style::title);
+    items << SyncItem::line(reason.trimmed().isEmpty() ? QCoreApplication::translate("SyncSettings", "error") : reason,
+                            SyncItem::Style::small, SettingsInk::danger, QStringLiteral("failed-create-reason-") + id);
+    QPointer<ZidurezController> guard(&controller);
+    SyncButton retry;
+    retry.label = QCoreApplication::translate("SyncSettings", "Retry");
+    retry.size = MvButtonSize::sm;
+    retry.key = QStringLiteral("failed-create-retry-") + id;
+    retry.action = [guard, id] { if (guard) detach(guard->retryCreate(id)); };
+    SyncButton discard;
+    discard.label = QCoreApplication::translate("SyncSettings", "Discard");
+    discard.variant = MvButtonVariant::ghost;
+    discard.size = MvButtonSize::sm;
+    discard.key = QStringLiteral("failed-create-discard-") + id;
+    discard.action = [guard, id] { if (guard) detach(guard->discardCreate(id)); };
+    items << SyncItem::row({retry, discard});
+    return items;
+}
+
 // ---- conflict card ----------------------------------------------------------------------------------------
 
 SyncConflictCard::SyncConflictCard(ZidurezController *controller, QString operationId, QWidget *parent)
@@ -752,7 +810,7 @@ void SyncConflictCard::rebuild() {
     reload.label = QCoreApplication::translate("SyncSettings", "Reload remote");
     reload.enabled = !m_busy;
     reload.key = QStringLiteral("conflict-reload");
-    reload.action = [self] { if (self) detach(self->resolve(QStringLiteral("reload"))); };
+    reload.action = [self] { if (self) detach(self->reloadAfterConfirm()); };
     SyncButton reapply;
     reapply.label = QCoreApplication::translate("SyncSettings", "Reapply draft");
     reapply.variant = MvButtonVariant::primary;
@@ -789,6 +847,21 @@ QCoro::Task<> SyncConflictCard::inspect() {
     if (!view) m_error = QCoreApplication::translate("SyncSettings", "Could not load an authorized version. Refresh and try again.");
     m_busy = false;
     rebuild();
+}
+
+QCoro::Task<> SyncConflictCard::reloadAfterConfirm() {
+    QPointer<SyncConflictCard> self(this);
+    if (!m_view || m_busy) co_return;
+    const std::optional<Json> shown = m_view;
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(this, QCoreApplication::translate("SyncSettings", "Discard the draft on this device?"),
+                             QCoreApplication::translate("SyncSettings", "The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it."),
+                             QCoreApplication::translate("SyncSettings", "Reload remote"), options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !self || self->m_view != shown) co_return;
+    auto run = self->resolve(QStringLiteral("reload"));
+    co_await std::move(run);
 }
 
 QCoro::Task<> SyncConflictCard::resolve(QString choice) {
@@ -1046,6 +1119,17 @@ void SyncSettingsPanel::refresh() {
         QWidget *widget = reviewWidget(key, operation, card);
         kept.insert(key, widget);
         reviews << widget;
+    }
+    for (const QString &id : failedCreations(controller)) {
+        const QString key = QStringLiteral("failed-create-") + id;
+        auto *block = qobject_cast<SyncBlock *>(m_cards.value(key).data());
+        if (!block) {
+            block = new SyncBlock(false, m_reviews);
+            block->setObjectName(key);
+        }
+        block->setItems(failedCreationItems(controller, id));
+        kept.insert(key, block);
+        reviews << block;
     }
     QList<QWidget *> saved;
     for (const PendingOperation &operation : controller.pendingOperations()) {

@@ -92,6 +92,8 @@ public:
 
     QCoro::Task<> inspect();
     QCoro::Task<> resolve(QString choice);
+    // "Reload remote" gives up the device's draft, so it asks first.
+    QCoro::Task<> reloadAfterConfirm();
     // The server side holds only the keys the draft changes, in the draft's order.
     static Json comparison(const std::optional<Json> &view, const QString &side);
     static QString show(const Json &value);
@@ -157,6 +159,11 @@ public:
     static QList<SyncItem> structureItems(ZidurezController &controller, const PendingOperation &operation);
     static QList<SyncItem> tagCreationItems(ZidurezController &controller, const PendingOperation &operation);
     static QList<SyncItem> savedChangeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context);
+    // The creations that failed and wait for the user's Retry or Discard, in the order the workspace
+    // lists their objects (those whose object is gone last); those still reviewed as an action of the
+    // queue are left to that card.
+    static QStringList failedCreations(const ZidurezController &controller);
+    static QList<SyncItem> failedCreationItems(ZidurezController &controller, const QString &id);
 
     void refresh() override;
 

@@ -43,6 +43,7 @@ class TaskTagPicker;
 class TaskWindowMirror;
 class ZidurezController;
 class BackReferencesSection;
+class CreateFailureNotice;
 class ZidurezRichContent;
 class ResourcePresenceBadge;
 class TaskContentEditor;
@@ -226,6 +227,8 @@ private:
     MvButton *m_expand = nullptr;
     MvButton *m_close = nullptr;
     MvRowStatus *m_errorStatus = nullptr;
+    // A creation of this task that the server refused or left unconfirmed, with Retry and Discard.
+    CreateFailureNotice *m_createFailure = nullptr;
     QWidget *m_statusRow = nullptr;
     MvMenuButton *m_statusMenu = nullptr;
     QWidget *m_statusReadOnly = nullptr;

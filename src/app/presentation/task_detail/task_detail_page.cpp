@@ -10,6 +10,7 @@
 #include "app/editor/native_content_view.h"
 #include "app/editor/resource_editor.h"
 #include "app/presentation/features/back_references_section.h"
+#include "app/presentation/features/create_failure_notice.h"
 #include "app/presentation/features/resource_history.h"
 #include "app/presentation/features/resource_presence_badge.h"
 #include "app/l10n/formatting.h"
@@ -289,6 +290,8 @@ void TaskDetail::_buildPage() {
     heading->addWidget(m_errorStatus);
     heading->addStretch(1);
     m_layout->addLayout(heading);
+    m_createFailure = new CreateFailureNotice(m_controller, m_boundId, body);
+    m_layout->addWidget(m_createFailure);
 
     // Status.
     auto *statusValue = new QWidget(body);
@@ -560,6 +563,8 @@ void TaskDetail::_refresh() {
     m_page->setVisible(task.has_value());
     _refreshUnavailable();
     if (task) {
+        if (m_createFailure->id() != m_boundId) m_createFailure->setId(m_boundId);
+        else m_createFailure->refresh();
         _refreshHeader(*task);
         _refreshRows(*task);
         _refreshTexts(*task);
