@@ -3457,6 +3457,10 @@
         <source>Start timer</source>
         <translation>Iniciar temporizador</translation>
     </message>
+    <message>
+        <source>Send now</source>
+        <translation>Enviar ahora</translation>
+    </message>
 </context>
 <context>
     <name>FocusTimerTexts</name>
@@ -9231,6 +9235,10 @@
         <source>To keep your session and an encrypted copy on this device, start a secret service such as GNOME Keyring or KWallet and open Zidurez again.</source>
         <translation>Para conservar la sesión y una copia cifrada en este dispositivo, inicia un servicio de secretos como GNOME Keyring o KWallet y vuelve a abrir Zidurez.</translation>
     </message>
+    <message>
+        <source>A focus time log is waiting to be sent: other changes wait until it is. It goes out when the connection returns, or send it now from the focus timer.</source>
+        <translation>Un registro de tiempo de enfoque espera su envío: los demás cambios esperan hasta que salga. Se envía cuando vuelve la conexión, o envíalo ahora desde el temporizador de enfoque.</translation>
+    </message>
 </context>
 <context>
     <name>ZidurezRepository</name>
@@ -12999,10 +13007,6 @@
     <message>
         <source>Couldn&apos;t recover this device&apos;s preferences.</source>
         <translation>No se pudieron recuperar las preferencias del dispositivo.</translation>
-    </message>
-    <message>
-        <source>Secure local storage isn&apos;t available.</source>
-        <translation>El almacenamiento local seguro no está disponible.</translation>
     </message>
     <message>
         <source>Couldn&apos;t complete sign-in.</source>

@@ -1,6 +1,7 @@
 // Start-up: launch arguments, the server address, the demo start and a start without a storage folder.
 
 #include "shell_rig.h"
+#include "state/controller_rig.h"
 
 #include "app/data/bootstrap.h"
 #include "app/presentation/zidurez_app/app_context.h"
@@ -9,6 +10,7 @@
 #include "app/data/fixture_repository.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
+#include "app/models/task_draft.h"
 #include "app/platform/secure_secret_store.h"
 
 #include "app/core/errors.h"
@@ -122,6 +124,76 @@ private slots:
                                 "on this device, start a secret service such as GNOME Keyring or KWallet and open "
                                 "Zidurez again."));
         QCOMPARE(secrets->count(MemorySecureSecretStore::Operation::write), 0);
+    }
+
+    // Signed in without a secret service, the user is told how to get secure storage wherever the
+    // missing store stops something: the sync state, a notice, the sign-in card and a refused edit.
+    void withoutASecretServiceEveryRefusalSaysHow()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        AccountServer account;
+        server.setDefaultHandler([&account](const RecordedRequest &r) { return account.answer(r); });
+        ShellRig rig;
+        auto secrets = std::make_shared<MemorySecureSecretStore>();
+        secrets->setFailing(MemorySecureSecretStore::Operation::read, true);
+        StartupOptions options;
+        options.baseUrl = server.url().toString();
+        options.applicationData = rig.dir.filePath(QStringLiteral("data"));
+        options.secretStore = secrets;
+        options.showRoot = false;
+        rig.run(runMainApplication(rig.context.get(), options));
+        ZidurezController *controller = rig.context->controller();
+        QVERIFY(controller);
+        const QString how = QStringLiteral(
+            "Secure local storage isn't available. To keep your session and an encrypted copy on this device, start "
+            "a secret service such as GNOME Keyring or KWallet and open Zidurez again.");
+        QCOMPARE(controller->secretServiceNotice(), std::optional<QString>(how));
+
+        rig.run(controller->login(QStringLiteral("u1@example.com"), QStringLiteral("pw")));
+        QCOMPARE(controller->phase(), ZidurezPhase::ready);
+        QCOMPARE(controller->syncError(), std::optional<QString>(how));
+        QCOMPARE(controller->takeSyncNotice(), std::optional<QString>(how));
+        QVERIFY(!controller->tasks().empty());
+        QVERIFY(!rig.run(controller->updateTask(controller->tasks().front(), TaskPatch(Json{{"title", "Renamed"}}))));
+        QCOMPARE(controller->errorMessage(), std::optional<QString>(how));
+        controller->dispose();
+    }
+
+    // Asking the secret service may take seconds: the window shows the progress page meanwhile.
+    void theProgressPageShowsWhileTheSecretServiceIsAsked()
+    {
+        QTemporaryDir dir;
+        FakeClock clock;
+        zengine::Engine engine;
+        AppContext::Options contextOptions;
+        contextOptions.prefsRoot = dir.path();
+        contextOptions.clock = &clock;
+        auto context = std::make_unique<AppContext>(&engine, contextOptions);
+        auto secrets = std::make_shared<MemorySecureSecretStore>();
+        secrets->setHeld(true);
+        StartupOptions options;
+        options.baseUrl = QStringLiteral("http://127.0.0.1:9");
+        options.applicationData = dir.filePath(QStringLiteral("data"));
+        options.secretStore = secrets;
+        auto started = runMainApplication(context.get(), options);
+        QCoreApplication::processEvents();
+        QVERIFY(engine.implicitView()->content());
+        QCOMPARE(engine.implicitView()->content()->objectName(), QStringLiteral("loading-page"));
+        QVERIFY(!context->controller());
+        // No answer within the probe's time: the start goes on without secure storage.
+        clock.advance(std::chrono::seconds(5));
+        for (int i = 0; i < 400 && !started.isReady(); ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(50));
+        }
+        QVERIFY(started.isReady());
+        QVERIFY(context->controller());
+        QVERIFY(engine.implicitView()->content()->objectName() != QStringLiteral("loading-page"));
+        secrets->setHeld(false);
+        QCoreApplication::processEvents();
+        context->controller()->dispose();
+        context.reset();
     }
 
     // A folder that cannot be made gives no store, and the sync error text follows the language in

@@ -56,6 +56,7 @@ private slots:
     void failures();
     void demoReviewRefreshes();
     void reviewLeftQueuedIsSentByTheFlush();
+    void queuedReviewRefusedWith401EndsTheSession();
 };
 
 void TestControllerFlashcards::reviewMergesTheNextDueTime() {
@@ -181,6 +182,22 @@ void TestControllerFlashcards::reviewLeftQueuedIsSentByTheFlush() {
     QCOMPARE(cardOf(c, "c2")->dueAt(), std::optional<QString>(QStringLiteral("2026-06-12T08:00:00.000Z")));
     QVERIFY(c.queue()->operations().empty());
     QVERIFY(c.m_sync.guardedKeysInFlight.isEmpty());
+}
+
+// The drain that sends reviews nobody waits for ends a forgotten session like every other write.
+void TestControllerFlashcards::queuedReviewRefusedWith401EndsTheSession() {
+    FlowRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    seedCards(c);
+    const Json body = {{"action", "review"}, {"cardId", "c2"}, {"grade", 1}};
+    waitResult(c.queue()->enqueueAction(QStringLiteral("c2"), QStringLiteral("/api/flashcards"), body));
+    rig.server.enqueueFor("POST", "/api/flashcards", FakeResponse::json(401, R"({"error":"Session expired."})"));
+    const qint64 epoch = c.sessionEpoch();
+    waitResult(c._flushDurable(epoch));
+    QVERIFY(spinTill([&] { return c.phase() == ZidurezPhase::signedOut; }));
+    QVERIFY(c.sessionEpoch() != epoch);
+    QVERIFY(!c.user());
 }
 
 QTEST_GUILESS_MAIN(TestControllerFlashcards)

@@ -202,6 +202,8 @@ private slots:
     void aQueuedRegistrationOfTheOlderFormIsSentByTheNextLoad();
     void everyEndOfASendKeepsTheTimeReachable_data();
     void everyEndOfASendKeepsTheTimeReachable();
+    void aQueuedRegistrationGoesWithoutWaitingForItsBoard_data();
+    void aQueuedRegistrationGoesWithoutWaitingForItsBoard();
     void reviewFindsEachReceiptStatus_data();
     void reviewFindsEachReceiptStatus();
     void aReviewMadeStaleIsNotReady();
@@ -362,13 +364,18 @@ void TestFocusTimer::aStaleOrReturningTimerReadsTheStoredSessionAgain() {
     waitResult(other.load());
     QVERIFY(waitResult(other.setMode(QStringLiteral("free"))) == false); // unlogged work keeps the mode
     QVERIFY(waitResult(other.reset(true)));
-    // The first timer's save fails on the version check, then it shows the stored copy and builds on it.
-    QVERIFY(!waitResult(t.toggle()));
-    QCOMPARE(*t.message(), QStringLiteral("Couldn't save the session on this device."));
-    QCOMPARE(t.session().workMs(), 0);
-    QCOMPARE(t.session().version(), other.session().version());
+    // Started before a tick showed that copy, the first timer builds on it instead of failing the
+    // version check and dropping the start.
     QVERIFY(waitResult(t.toggle()));
+    QVERIFY(!t.message());
     QVERIFY(t.session().running());
+    QCOMPARE(t.session().workMs(), 0);
+    // The second window counts the running session from its next tick on.
+    rig.later(3000);
+    other.tick();
+    QVERIFY(other.session().running());
+    QCOMPARE(other.session().version(), t.session().version());
+    QCOMPARE(other.session().workMs(), 3000);
 
     // The group leaves the workspace and comes back: the timer reads the stored session again.
     std::vector<TaskGroup> groups = rig.controller->data().groups.toVector();
@@ -495,6 +502,59 @@ void TestFocusTimer::everyEndOfASendKeepsTheTimeReachable() {
         QCOMPARE(t.session().workMs(), 5000);
         QVERIFY(!t.hasPendingRecord());
     }
+}
+
+// A registration whose send never reached the server stays queued and holds back every other
+// write: it goes out on reconnect, on resume and from the dialog, and the refusals meanwhile name it.
+void TestFocusTimer::aQueuedRegistrationGoesWithoutWaitingForItsBoard_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("reconnect") << "reconnect";
+    QTest::newRow("resume") << "resume";
+    QTest::newRow("send now") << "send now";
+}
+
+void TestFocusTimer::aQueuedRegistrationGoesWithoutWaitingForItsBoard() {
+    QFETCH(QString, how);
+    FocusTimerRig rig;
+    FocusTimerController &t = rig.open();
+    rig.workOn(t, 5000);
+    rig.server.pause();
+    QVERIFY(waitResult(t.registerTime()));
+    QCOMPARE(rig.registration()->phase(), PendingPhase::queued);
+
+    const QString waiting = QStringLiteral(
+        "A focus time log is waiting to be sent: other changes wait until it is. It goes out when the connection "
+        "returns, or send it now from the focus timer.");
+    QCOMPARE(rig.controller->focusTimeWaitingText(), std::optional<QString>(waiting));
+    try {
+        waitResult(rig.controller->performGuardedAction(QStringLiteral("t2"), QStringLiteral("/api/tasks/t2"),
+                                                        Json::object(), QStringLiteral("PUT")));
+        QFAIL("a guarded write went out past the waiting registration");
+    } catch (const ZidurezException &e) {
+        QCOMPARE(e.message(), waiting);
+    }
+
+    QVERIFY(rig.server.resume());
+    rig.server.setDefaultHandler([&](const RecordedRequest &r) {
+        if (r.path() == "/api/tasks/t1/time")
+            return focusOk(focusAppliedReceipt(QString::fromStdString(bodyOf(r)["operationId"].get<std::string>()), 5000));
+        return rig.account.answer(r);
+    });
+    if (how == u"send now") {
+        QVERIFY(t.canSendNow());
+        QVERIFY(waitResult(t.sendNow()));
+    } else {
+        rig.timer.reset(); // the board is closed
+        if (how == u"reconnect") {
+            waitResult(rig.controller->refresh());
+        } else {
+            rig.controller->didChangeAppLifecycleState(zengine::AppLifecycleState::Paused);
+            rig.controller->didChangeAppLifecycleState(zengine::AppLifecycleState::Resumed);
+        }
+    }
+    QVERIFY(spinUntil([&] { return !rig.registration(); }));
+    QCOMPARE(rig.sent("POST", "/api/tasks/t1/time").size(), 1);
+    QVERIFY(!rig.controller->focusTimeWaitingText());
 }
 
 void TestFocusTimer::reviewFindsEachReceiptStatus_data() {

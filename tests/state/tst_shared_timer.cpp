@@ -62,6 +62,7 @@ public:
     };
     QList<Scheduled> scheduled;
     QList<int> cancelled;
+    QList<int> unscheduled;
 
     void show(int, const QString &, const QString &, const TimerNotificationDetails &) override {}
     void schedule(int id, DateTime when, const QString &title, const QString &body,
@@ -69,10 +70,12 @@ public:
         scheduled.append({id, when, title, body, details});
     }
     void cancel(int id) override { cancelled.append(id); }
+    void unschedule(int id) override { unscheduled.append(id); }
     void cancelAll() override {}
     void clear() {
         scheduled.clear();
         cancelled.clear();
+        unscheduled.clear();
     }
     QList<int> scheduledIds() const {
         QList<int> ids;
@@ -221,6 +224,8 @@ private slots:
     void actions();
     void clockTexts_data();
     void clockTexts();
+    void wallClockSetBack_data();
+    void wallClockSetBack();
 
     // controller
     void serverWithoutTimerRunsOnTheDevice();
@@ -241,6 +246,8 @@ private slots:
     // notifications
     void notificationPlans();
     void notificationPhaseAndTexts();
+    void sleepPlansAgain_data();
+    void sleepPlansAgain();
     void slowPlanNeverLandsLate();
     void desktopReplaceIdsAndSoundFile();
 
@@ -429,6 +436,36 @@ void TestSharedTimer::clockTexts_data() {
 void TestSharedTimer::clockTexts() {
     QFETCH(qint64, ms);
     QTEST(formatTimerClock(ms), "text");
+}
+
+// A device-only run keeps what it counted when the wall clock is set back before its stretch began.
+void TestSharedTimer::wallClockSetBack_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<qint64>("accumulated");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<qint64>("expected"); // the elapsed time after the action, at the same instant
+    // Running since 10'000'000 with 3 h (stopwatch) or 30 min (pomodoro) counted; now is 10 min earlier.
+    QTest::newRow("stopwatch shown") << "stopwatch" << qint64(10'800'000) << "" << qint64(10'800'000);
+    QTest::newRow("stopwatch paused") << "stopwatch" << qint64(10'800'000) << "pause" << qint64(10'800'000);
+    QTest::newRow("stopwatch adjusted") << "stopwatch" << qint64(10'800'000) << "adjust" << qint64(10'860'000);
+    QTest::newRow("pomodoro shown") << "pomodoro" << qint64(1'800'000) << "" << qint64(1'800'000);
+    QTest::newRow("pomodoro paused") << "pomodoro" << qint64(1'800'000) << "pause" << qint64(1'800'000);
+}
+
+void TestSharedTimer::wallClockSetBack() {
+    QFETCH(QString, mode);
+    QFETCH(qint64, accumulated);
+    QFETCH(QString, action);
+    QFETCH(qint64, expected);
+    const qint64 now = 10'000'000 - 600'000;
+    SharedTimerState state = timerStateOf(timerRunningJson(3, 10'000'000, accumulated, mode.toUtf8().constData()));
+    if (!action.isEmpty()) {
+        const auto next = state.apply(action, Json{{"deltaMs", 60'000}}, now);
+        QVERIFY(next);
+        state = *next;
+    }
+    QCOMPARE(state.elapsedAt(now), expected);
+    if (mode == QLatin1String("pomodoro")) QCOMPARE(state.positionAt(now).phaseIndex, 1);
 }
 
 // ---- controller ----------------------------------------------------------------------------------------
@@ -858,6 +895,52 @@ void TestSharedTimer::notificationPhaseAndTexts() {
     QCOMPARE(rig.desktop->scheduled.first().title, QStringLiteral("Descanso terminado"));
     QCOMPARE(rig.desktop->scheduled.first().body, QStringLiteral("¿Cómo te fue? Sigue la sesión 2 de 2."));
     QCOMPARE(rig.desktop->scheduled.last().title, QStringLiteral("Pomodoro completado"));
+}
+
+// A suspend stops the relative timers under the plan: the wall clock jumps while the monotonic
+// clock stands still. The plan is laid again from the wall clock, and the phases that ended during
+// the sleep are not announced late.
+void TestSharedTimer::sleepPlansAgain_data() {
+    QTest::addColumn<int>("sleepMinutes");
+    QTest::addColumn<bool>("viaResume"); // noticed by the return to the front, else by the next tick
+    QTest::addColumn<QList<int>>("scheduled");
+    QTest::addColumn<qint64>("firstEndMinute");
+    QTest::addColumn<QList<int>>("withdrawn");
+    const QList<int> all{7300, 7301, 7302, 7303, 7304, 7305, 7306};
+    // Asleep from minute 10 of a default run (ends at 25, 30, 55, 60, 85, 90, 115).
+    QTest::newRow("within the first session") << 5 << false << all << qint64(25) << QList<int>{};
+    QTest::newRow("past the first session") << 17 << false << all.mid(1) << qint64(30) << QList<int>{7300};
+    QTest::newRow("past a break") << 26 << false << all.mid(2) << qint64(55) << QList<int>{7300, 7301};
+    QTest::newRow("past a break, resumed") << 26 << true << all.mid(2) << qint64(55) << QList<int>{7300, 7301};
+    QTest::newRow("past the run") << 120 << false << QList<int>{} << qint64(0) << QList<int>{};
+}
+
+void TestSharedTimer::sleepPlansAgain() {
+    QFETCH(int, sleepMinutes);
+    QFETCH(bool, viaResume);
+    QFETCH(QList<int>, scheduled);
+    QFETCH(qint64, firstEndMinute);
+    QFETCH(QList<int>, withdrawn);
+    TimerRig rig;
+    SharedTimerController &c = rig.make();
+    waitResult(c.start());
+    const qint64 started = rig.now();
+    waitResult(c.act(QStringLiteral("start")));
+    rig.clock.advance(std::chrono::minutes(10));
+    if (viaResume) c.setLifecycle(zengine::AppLifecycleState::Hidden);
+    rig.settle();
+    rig.desktop->clear();
+
+    rig.clock.setNow(rig.clock.now().add(std::chrono::minutes(sleepMinutes)));
+    if (viaResume) c.setLifecycle(zengine::AppLifecycleState::Resumed);
+    else rig.clock.advance(1s);
+    rig.settle();
+    QCOMPARE(rig.desktop->scheduledIds(), scheduled);
+    if (!scheduled.isEmpty())
+        QCOMPARE(rig.desktop->scheduled.first().when.millisecondsSinceEpoch(), started + firstEndMinute * 60'000);
+    else
+        QCOMPARE(rig.desktop->cancelled.size(), 24);
+    QCOMPARE(rig.desktop->unscheduled, withdrawn);
 }
 
 void TestSharedTimer::slowPlanNeverLandsLate() {

@@ -48,6 +48,7 @@ public:
     void show(int, const QString &, const QString &, const TimerNotificationDetails &) override {}
     void schedule(int, DateTime, const QString &, const QString &, const TimerNotificationDetails &) override {}
     void cancel(int id) override { cancelled.append(id); }
+    void unschedule(int) override {}
     void cancelAll() override { ++cancelAllCalls; }
     QList<int> cancelled;
     int cancelAllCalls = 0;

@@ -10,6 +10,7 @@
 #include "app/state/shared_timer_controller.h"
 #include "app/state/timer_sound_prefs.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_combobox.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
@@ -30,6 +31,7 @@ public:
     void show(int, const QString &, const QString &, const TimerNotificationDetails &) override {}
     void schedule(int, DateTime, const QString &, const QString &, const TimerNotificationDetails &) override {}
     void cancel(int) override {}
+    void unschedule(int) override {}
     void cancelAll() override {}
 };
 
@@ -127,6 +129,7 @@ private slots:
     void steppers();
     void taskSelectionWaitsForTheController();
     void placementAndPicker();
+    void openPickerFollowsTheController();
     void gallery();
 };
 
@@ -314,6 +317,41 @@ void TestSharedTimerViews::placementAndPicker() {
     QStringList order;
     for (const TaskItem &task : timerPickerTasks(tasks)) order << task.id();
     QCOMPARE(order, QStringList({u"4"_s, u"1"_s, u"3"_s, u"5"_s}));
+}
+
+// The list of an open picker is the workspace's as of the controller's last change, not as of its
+// opening.
+void TestSharedTimerViews::openPickerFollowsTheController() {
+    UiTestEnv env(QSize(900, 700));
+    QVERIFY(env.showRoot());
+    ViewsRig rig(env);
+    waitResult(rig.controller->start());
+    auto *panel = new SharedTimerPanel(rig.controller.get(), rig.inputs(), env.root.get());
+    panel->show();
+    env.settle();
+    viewsChild<MvMultiCombobox>(panel, u"shared-timer-add-tasks"_s)->open();
+    env.advanceMs(300);
+    auto *list = env.root->findChild<MvComboPanel *>(u"mv-multi-combo-panel"_s);
+    QVERIFY(list);
+    const auto titles = [list] {
+        QStringList out;
+        for (const MvMenuItem &item : list->filtered()) out << item.label;
+        return out;
+    };
+    QCOMPARE(titles().size(), 4);
+
+    // Renamed and added tasks, and one completed, show once the controller changes.
+    rig.tasks[0] = TaskItem::fromJson(Json{{"id", "a"}, {"userId", "u1"}, {"title", "Send the release notes"},
+                                           {"status", "pending"}, {"updatedAt", "2026-03-02T10:00:00Z"}});
+    rig.tasks[2] = TaskItem::fromJson(Json{{"id", "c"}, {"userId", "u1"}, {"title", "Call the printer"},
+                                           {"status", "completed"}, {"updatedAt", "2026-03-01T10:00:00Z"}});
+    rig.tasks.push_back(TaskItem::fromJson(Json{{"id", "d"}, {"userId", "u1"}, {"title", "Book the room"},
+                                                {"status", "pending"}, {"updatedAt", "2026-03-08T10:00:00Z"}}));
+    rig.put(viewsTimerJson(2, "pomodoro", "idle", 0, Json::object(), Json::array({"d"})));
+    env.settle();
+    QCOMPARE(titles(), QStringList({u"Book the room"_s, u"Review the budget"_s, u"Send the release notes"_s,
+                                    u"Plan the offsite"_s}));
+    delete panel;
 }
 
 void TestSharedTimerViews::gallery() {

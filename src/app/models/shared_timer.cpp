@@ -197,7 +197,9 @@ SharedTimerState SharedTimerState::copyWith(const Changes &c) const {
 
 qint64 SharedTimerState::elapsedAt(qint64 now) const {
     qint64 e = m_f.accumulatedMs;
-    if (m_f.status == SharedTimerStatus::running && m_f.startedAt) e += now - *m_f.startedAt;
+    // A wall clock set back before the stretch's start counts the stretch as zero; the time counted
+    // before it stays.
+    if (m_f.status == SharedTimerStatus::running && m_f.startedAt) e += std::max<qint64>(0, now - *m_f.startedAt);
     e = std::max<qint64>(0, e);
     if (m_f.mode == SharedTimerMode::pomodoro) e = std::min(e, m_f.config.totalMs());
     return e;

@@ -137,6 +137,8 @@ void FreedesktopNotifications::cancel(int id) {
     bus.asyncCall(call);
 }
 
+void FreedesktopNotifications::unschedule(int id) { m_scheduled.remove(id); }
+
 void FreedesktopNotifications::cancelAll() {
     m_scheduled.clear();
     m_waiting.clear();

@@ -37,6 +37,8 @@ public:
                           const TimerNotificationDetails &details = {}) = 0;
     // Withdraws a scheduled or shown notification.
     virtual void cancel(int id) = 0;
+    // Drops `id` when it is still waiting for its time; once shown it stays.
+    virtual void unschedule(int id) = 0;
     // Withdraws every scheduled and shown notification of the application.
     virtual void cancelAll() = 0;
 };
@@ -58,6 +60,7 @@ public:
     void schedule(int id, DateTime when, const QString &title, const QString &body,
                   const TimerNotificationDetails &details = {}) override;
     void cancel(int id) override;
+    void unschedule(int id) override;
     void cancelAll() override;
 
     int scheduledCount() const { return int(m_scheduled.size()); }

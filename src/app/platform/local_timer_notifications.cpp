@@ -3,6 +3,8 @@
 #include "app/core/serial_chain.h"
 #include "app/platform/local_notifications.h"
 
+#include <utility>
+
 namespace zidurez {
 
 namespace {
@@ -18,6 +20,7 @@ struct LocalTimerNotifications::Core {
     SerialChain chain;
     qint64 generation = 0;
     QList<TimerNotification> latest;
+    bool withdrawMissed = false;
 
     void init() { initialized = true; }
 };
@@ -35,10 +38,11 @@ QCoro::Task<> LocalTimerNotifications::requestPermission() {
     co_return;
 }
 
-QCoro::Task<> LocalTimerNotifications::replaceAll(QList<TimerNotification> plan) {
+QCoro::Task<> LocalTimerNotifications::replaceAll(QList<TimerNotification> plan, bool withdrawMissed) {
     std::shared_ptr<Core> core = m_core;
     const qint64 generation = ++core->generation;
     core->latest = std::move(plan);
+    core->withdrawMissed = core->withdrawMissed || withdrawMissed;
     auto step = [core, generation] { return applyPlan(core, generation); };
     auto run = core->chain.run(step);
     try {
@@ -67,6 +71,9 @@ QCoro::Task<> LocalTimerNotifications::applyPlan(std::shared_ptr<Core> core, qin
     // From here on nothing waits, so no other plan can come between the cancelling and the
     // scheduling.
     const qint64 first = plan.isEmpty() ? 0 : plan.first().phaseIndex;
+    if (std::exchange(core->withdrawMissed, false)) {
+        for (qint64 i = 0; i < first && i <= kLastIndex; ++i) core->service->unschedule(kFirstId + int(i));
+    }
     for (qint64 i = first; i <= kLastIndex; ++i) core->service->cancel(kFirstId + int(i));
     for (qsizetype i = 0; i < details.size(); ++i) {
         const TimerNotification &n = plan[i];

@@ -41,9 +41,12 @@ public:
     explicit LocalTimerNotifications(std::shared_ptr<LocalNotifications> service, SoundFiles soundFiles = {});
 
     // Replaces the scheduled plan: cancels ids 7300 + first phase … 7323 and schedules the list.
+    // With `withdrawMissed` the ids of the phases before the first one lose what still waits for its
+    // time (phases that ended while the device slept), while the ones already shown stay.
     // Calls may overlap; they apply one after another and only the latest plan is applied, so an
-    // older plan never lands after a newer one. Never fails.
-    QCoro::Task<> replaceAll(QList<TimerNotification> plan);
+    // older plan never lands after a newer one (a withdrawal asked for by a skipped plan is still
+    // made). Never fails.
+    QCoro::Task<> replaceAll(QList<TimerNotification> plan, bool withdrawMissed = false);
     // The desktop asks no permission of its own: this only prepares the service. Never fails.
     QCoro::Task<> requestPermission();
 

@@ -299,6 +299,13 @@ bool FocusTimerController::_adoptStoredSession() {
     }
 }
 
+bool FocusTimerController::_followStored() {
+    if (m_busy || !_adoptStoredSession()) return false;
+    // The version that failed the last save is no longer the one held.
+    m_saveFailed = false;
+    return true;
+}
+
 // ---- loading and saving -----------------------------------------------------------------------------
 
 QCoro::Task<std::shared_ptr<DurableQueue>> FocusTimerController::_resolveQueue() {
@@ -356,6 +363,11 @@ QCoro::Task<> FocusTimerController::load() {
 
 void FocusTimerController::tick() {
     if (!_visible() || m_loading || m_busy || hasPendingRecord()) return;
+    // The group's timer in another window saved: count on from its copy, not from ours.
+    if (_followStored()) {
+        emit changed();
+        return;
+    }
     const FocusSession next = advanceFocusSession(m_session, _now());
     if (next == m_session) return;
     const bool phaseEnded = next.phase() != m_session.phase() || next.running() != m_session.running();
@@ -405,11 +417,14 @@ QCoro::Task<bool> FocusTimerController::_save(FocusSession next) {
 }
 
 QCoro::Task<bool> FocusTimerController::flush() {
+    _followStored();
     auto save = _save(advanceFocusSession(m_session, _now()));
     co_return co_await std::move(save);
 }
 
 QCoro::Task<bool> FocusTimerController::toggle() {
+    // Every action builds on the stored copy, even one taken before the next tick showed it.
+    _followStored();
     const qint64 now = _now();
     const FocusSession advanced = advanceFocusSession(m_session, now);
     auto save = _save(advanced.copy(now, std::nullopt, std::nullopt, std::nullopt, !advanced.running()));
@@ -429,6 +444,7 @@ FocusSession freshFocusSession(const QString &mode, const QString &taskId, qint6
 } // namespace
 
 QCoro::Task<bool> FocusTimerController::reset(bool force) {
+    _followStored();
     if (m_session.workMs() != 0 && !force) co_return false;
     auto save = _save(freshFocusSession(m_session.mode(), m_session.taskId(), m_session.version()));
     co_return co_await std::move(save);
@@ -436,12 +452,14 @@ QCoro::Task<bool> FocusTimerController::reset(bool force) {
 
 QCoro::Task<bool> FocusTimerController::setMode(QString mode) {
     if (mode != QLatin1String("free") && mode != QLatin1String("pomodoro")) co_return false;
+    _followStored();
     if (m_session.running() || m_session.workMs() != 0) co_return false;
     auto save = _save(freshFocusSession(mode, m_session.taskId(), m_session.version()));
     co_return co_await std::move(save);
 }
 
 QCoro::Task<bool> FocusTimerController::setTask(QString taskId) {
+    _followStored();
     if (m_session.running()) co_return false;
     // Worked time stays with its task while that task can still take it.
     const std::optional<TaskItem> selected = selectedTask();
@@ -535,6 +553,21 @@ QCoro::Task<bool> FocusTimerController::registerTime() {
     co_return visible && !failed;
 }
 
+bool FocusTimerController::canSendNow() const {
+    if (!_visible() || m_loading || m_busy || _demo()) return false;
+    const std::optional<PendingOperation> op = pendingOperation();
+    return op && op->phase() == PendingPhase::queued && !m_controller->offline()
+           && m_controller->focusTimeRegistrationAvailable();
+}
+
+QCoro::Task<bool> FocusTimerController::sendNow() {
+    if (!canSendNow()) co_return false;
+    QPointer<FocusTimerController> self(this);
+    auto dispatch = _dispatchQueued();
+    co_await std::move(dispatch);
+    co_return self && _visible() && !hasPendingRecord();
+}
+
 QCoro::Task<> FocusTimerController::_dispatchQueued() {
     const std::optional<PendingOperation> op = _pendingOperation();
     if (!op || op->phase() != PendingPhase::queued || m_controller->offline()
@@ -551,21 +584,14 @@ QCoro::Task<> FocusTimerController::_dispatchQueued() {
         m_busy = true;
         emit changed();
     }
-    std::shared_ptr<DurableQueue> queue = m_queue;
     std::exception_ptr error;
     bool sent = false;
     try {
-        auto upgrade = queue->upgradeQueuedFocusTime(opId, m_controller->usesWebFocusTime());
-        co_await std::move(upgrade);
+        // Through the workspace controller, which also sends registrations left queued on reconnect:
+        // one send at a time.
+        auto send = m_controller->sendQueuedFocusTime(opId);
+        sent = co_await std::move(send);
         if (!self) co_return;
-        const std::optional<TaskItem> still = _groupTask(taskId);
-        if (_visible() && m_controller->focusTimeRegistrationAvailable() && !m_controller->offline() && still
-            && editableForTimer(*still)) {
-            auto send = queue->sendAction(opId);
-            co_await std::move(send);
-            if (!self) co_return;
-            sent = true;
-        }
     } catch (...) {
         error = std::current_exception();
     }

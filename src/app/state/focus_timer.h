@@ -85,6 +85,10 @@ public:
     // After a review: takes the registration back and returns its time to the session.
     QCoro::Task<bool> resolve();
     bool canRegister() const;
+    // Sends the group's registration still queued on this device (the dialog's "Send now").
+    QCoro::Task<bool> sendNow();
+    // A queued registration that can go now: online, registration available, its task editable.
+    bool canSendNow() const;
     // The group's pending registration when its task can be reviewed here.
     std::optional<PendingOperation> pendingOperation() const;
     bool reviewReady() const;
@@ -134,6 +138,8 @@ private:
     QCoro::Task<> _dispatchQueued();
     // The stored session, when the journal's copy moved on from the one in memory.
     bool _adoptStoredSession();
+    // Adopts the stored copy when it moved on, unless a save of ours is under way.
+    bool _followStored();
     void _workspaceChanged();
     void _notifyIfVisible();
     std::optional<int> _dropAccessAfter(std::exception_ptr error, const QString &taskId);

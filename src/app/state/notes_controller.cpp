@@ -988,7 +988,9 @@ QCoro::Task<> NotesController::_restoreDraft(qint64 revision) {
     if (!self)
         co_return;
     if (!stored) {
-        m_draftError = tr("Couldn't read the local draft.");
+        // Without the local store no draft can ever be read: the text says why and how to mend it.
+        const bool noStore = m_controller && !m_controller->workspaceStore() && m_controller->repository().apiClient();
+        m_draftError = noStore ? m_controller->storageUnavailableText() : tr("Couldn't read the local draft.");
         co_return;
     }
     // A stored text that belongs to a note still on its way is not put back into the composer.

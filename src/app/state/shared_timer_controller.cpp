@@ -10,13 +10,18 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace zidurez {
 
 namespace {
 
 constexpr double kSharedTimerSafeNumber = 9'007'199'254'740'992.0; // 2^53
+// More than the jitter of a one-second ticker, less than any sleep worth re-planning for.
+constexpr qint64 kSharedTimerClockJumpMs = 2000;
 
 bool sharedTimerBackground(zengine::AppLifecycleState state) {
     return state == zengine::AppLifecycleState::Paused || state == zengine::AppLifecycleState::Hidden;
@@ -262,6 +267,9 @@ void SharedTimerController::syncTicker() {
     }
     // An existing ticker is kept, so the phase of its ticks does not move.
     if (m_ticker || !m_options.clock) return;
+    // The ticks look for clock jumps from here on.
+    m_wallOverMonotonicMs.reset();
+    clockJumped();
     QPointer<SharedTimerController> self(this);
     m_ticker = m_options.clock->periodic(std::chrono::seconds(1), [self] {
         if (self) self->onTick();
@@ -270,6 +278,7 @@ void SharedTimerController::syncTicker() {
 
 void SharedTimerController::onTick() {
     if (m_disposed) return;
+    if (clockJumped()) replanAfterClockJump();
     const bool finished = m_timer.finishedAt(serverNow());
     if (finished) syncTicker();
     const std::optional<TimerSound> cue = observeSound(true);
@@ -287,8 +296,25 @@ void SharedTimerController::setLifecycle(zengine::AppLifecycleState state) {
         returned = true;
     }
     m_lifecycle = state;
-    syncNotifications();
-    if (returned && m_options.request) detach(refresh());
+    const bool jumped = clockJumped();
+    // Back in front the plan is laid again from the clock as it is now.
+    if (state == zengine::AppLifecycleState::Resumed || jumped) m_notificationKey.reset();
+    syncNotifications(jumped);
+    if ((returned || jumped) && m_options.request) detach(refresh());
+}
+
+bool SharedTimerController::clockJumped() {
+    if (!m_options.clock) return false;
+    const qint64 gap = deviceNow() - std::chrono::duration_cast<std::chrono::milliseconds>(m_options.clock->monotonic()).count();
+    const std::optional<qint64> before = std::exchange(m_wallOverMonotonicMs, gap);
+    return before && std::abs(gap - *before) > kSharedTimerClockJumpMs;
+}
+
+void SharedTimerController::replanAfterClockJump() {
+    m_notificationKey.reset();
+    syncNotifications(true);
+    // A clock set by hand also moved the device's distance to the server's clock.
+    if (m_options.request) detach(refresh());
 }
 
 void SharedTimerController::dispose() {
@@ -330,7 +356,7 @@ void SharedTimerController::previewSound() { play(TimerSound::sessionEnd); }
 
 // ---- notifications ------------------------------------------------------------------------------------
 
-void SharedTimerController::syncNotifications() {
+void SharedTimerController::syncNotifications(bool withdrawMissed) {
     if (m_disposed) return;
     const std::vector<PomodoroPhaseEnd> ends = m_timer.upcomingPhaseEnds(serverNow());
     const bool sounds = m_soundPrefs && m_soundPrefs->enabled();
@@ -344,7 +370,8 @@ void SharedTimerController::syncNotifications() {
                                : ends[i].kind == PomodoroPhaseKind::work ? TimerSound::sessionEnd : TimerSound::breakEnd;
         }
         cues.push_back(cue);
-        keyParts << QString::number(ends[i].phaseIndex) + u':' + QString::number(ends[i].endsAtMs) + u':' +
+        // The device instant, so a new distance to the server's clock plans the set again.
+        keyParts << QString::number(ends[i].phaseIndex) + u':' + QString::number(ends[i].endsAtMs - m_clockOffsetMs) + u':' +
                         (cue ? timerSoundName(*cue) : QStringLiteral("null"));
     }
     const Language language = m_options.language ? m_options.language() : Language::english;
@@ -378,7 +405,7 @@ void SharedTimerController::syncNotifications() {
         }
         plan << n;
     }
-    detach(m_options.notifications->replaceAll(std::move(plan)), [](std::exception_ptr) {});
+    detach(m_options.notifications->replaceAll(std::move(plan), withdrawMissed), [](std::exception_ptr) {});
 }
 
 } // namespace zidurez

@@ -94,7 +94,12 @@ private:
     void changedState(bool live);
     void syncTicker();
     void onTick();
-    void syncNotifications();
+    // `withdrawMissed`: phases that ended while the device slept lose their waiting notifications.
+    void syncNotifications(bool withdrawMissed = false);
+    // Whether the wall clock moved apart from the monotonic one since the last look (a suspend, or
+    // the clock set by hand): the relative timers under the plan no longer meet the phase ends.
+    bool clockJumped();
+    void replanAfterClockJump();
     std::optional<TimerSound> observeSound(bool live);
     void play(TimerSound cue);
     void playTick();
@@ -115,6 +120,8 @@ private:
     bool m_localLoaded = false;
     bool m_permissionAsked = false;
     std::optional<QString> m_notificationKey;
+    // Wall clock minus monotonic clock at the last look, in ms.
+    std::optional<qint64> m_wallOverMonotonicMs;
     TimerSoundTracker m_soundTracker;
     zengine::AppLifecycleState m_lifecycle = zengine::AppLifecycleState::Resumed;
     bool m_wasInBackground = false;

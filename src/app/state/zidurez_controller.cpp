@@ -49,7 +49,7 @@ ZidurezController::ZidurezController(std::shared_ptr<ZidurezRepository> reposito
     : QObject(parent),
       m_repository(std::move(repository)),
       m_workspaceStore(std::move(options.workspaceStore)),
-      m_workspaceOrigin(std::move(options.workspaceOrigin)),
+      m_workspaceOrigin(std::move(options.workspaceOrigin)), m_secretServiceMissing(options.secretServiceMissing),
       m_accountLanguagePrefs(std::move(options.accountLanguagePrefs)),
       m_browserReturn(std::move(options.browserReturn)),
       m_agents(options.agents),
@@ -273,6 +273,8 @@ void ZidurezController::didChangeAppLifecycleState(zengine::AppLifecycleState st
         if (m_sync.quietSyncError)
             _scheduleSyncRetry(epoch);
         _scheduleAccessRetry(epoch);
+        // No refresh (and so no flush) follows a short pause: a registration left queued goes now.
+        _drainFocusTimeOps(epoch);
         return;
     }
     m_retry.eventRefreshTimer.reset();

@@ -124,6 +124,9 @@ struct ZidurezControllerOptions {
     AgentsFeature *agents = nullptr;                          // the engine's agents feature
     ControllerServices services;
     std::optional<std::uint32_t> retrySeed;                   // jitter seed (tests)
+    // No secret service answered at start: the device keeps no encrypted copy until the user
+    // starts one, and every refusal for want of it says how.
+    bool secretServiceMissing = false;
 };
 
 // The one application state object of an engine. Screens observe changed() and call its operations;
@@ -275,6 +278,11 @@ public:
     const std::optional<QString> &syncError() const { return m_sync.syncError; }
     const std::optional<QString> &quietSyncError() const { return m_sync.quietSyncError; }
     const std::optional<QString> &localStoreError() const { return m_sync.localStoreError; }
+    // "Secure local storage isn't available.", followed by how to get it when no secret service
+    // answered: the text of every refusal for want of the local store.
+    QString storageUnavailableText() const;
+    // That text while no secret service answered (for the sign-in card), else none.
+    std::optional<QString> secretServiceNotice() const;
     bool flushFailed() const { return m_sync.flushFailed; }
     qint64 settledCount() const { return m_sync.settledCount; }
     const QStringList &syncNotices() const { return m_sync.syncNotices; }
@@ -680,6 +688,12 @@ public:
     bool usesWebFocusTime() const;
     virtual QCoro::Task<bool> refreshForFocusReview();
     void markFocusActionPending();
+    // Sends the queued focus-time registration `opId` (rewritten into the current form first), unless
+    // it is already on its way or cannot go now (offline, registration unavailable, its task not
+    // editable here). True when it was sent; a failed send throws as the queue settled it.
+    QCoro::Task<bool> sendQueuedFocusTime(QString opId);
+    // The refusal text while a registration queued on this device holds back the other writes.
+    std::optional<QString> focusTimeWaitingText() const;
     // ---- end of Flow, documents, flashcards, filters, focus time ----
 
 signals:
@@ -1436,6 +1450,10 @@ protected:
     // Sends the queued reviews that nobody is waiting for (left queued when the application stopped).
     void _drainReviewOps(qint64 epoch);
     QCoro::Task<> _runReviewDrain(qint64 epoch);
+    // Sends the focus-time registrations left queued (the network was gone when they were made, or
+    // their send never reached the server), so they do not wait for their focus board.
+    void _drainFocusTimeOps(qint64 epoch);
+    QCoro::Task<> _runFocusTimeDrain(qint64 epoch);
     QCoro::Task<> _reviewFailed(FlashcardItem card, std::exception_ptr error);
     // Stores a device preference without waiting; a failed write leaves the shown state as it is.
     QCoro::Task<> _persistPreferenceQuietly(QString key, Json value, qint64 epoch);
@@ -1443,6 +1461,10 @@ protected:
     struct FlowAreaFields {
         bool reviewDrainRunning = false;
         qint64 reviewDrainEpoch = -1;
+        bool focusDrainRunning = false;
+        qint64 focusDrainEpoch = -1;
+        // Focus-time registrations being sent, by operation id.
+        QSet<QString> focusTimeInFlight;
     };
     FlowAreaFields m_flowArea;
     // ---- end of Flow, documents, flashcards, filters, focus time ----
@@ -1451,6 +1473,7 @@ protected:
     std::shared_ptr<ZidurezRepository> m_repository;
     std::shared_ptr<WorkspaceStore> m_workspaceStore;
     std::optional<QUrl> m_workspaceOrigin;
+    bool m_secretServiceMissing = false;
     std::shared_ptr<AppLocalePrefs> m_accountLanguagePrefs;
     std::shared_ptr<BrowserReturn> m_browserReturn;
     std::unique_ptr<Clock> m_ownClock;

@@ -147,6 +147,11 @@ QCoro::Task<bool> ZidurezController::mutateEntityState(QString kind, QString id,
                                                        std::optional<QString> customStatusId) {
     const bool knownStatus = status == u"pending" || status == u"in_progress" || status == u"completed";
     if (!canChangeEntityState(kind, id) || !knownStatus || m_sync.guardedActionRunning || !uncertainActions().empty()) {
+        if (const std::optional<QString> waiting = focusTimeWaitingText(); waiting && canChangeEntityState(kind, id)) {
+            m_session.errorMessage = *waiting;
+            _notify();
+            co_return false;
+        }
         auto denied = _structureDenied();
         co_return co_await std::move(denied);
     }

@@ -384,7 +384,7 @@ QCoro::Task<bool> ZidurezController::enqueueDocument(QString id, QString html, q
     }
     std::shared_ptr<DurableQueue> queue = m_sync.queue;
     if (!queue) {
-        m_session.errorMessage = tr("Secure local storage isn't available.");
+        m_session.errorMessage = storageUnavailableText();
         _notify();
         co_return false;
     }

@@ -54,7 +54,7 @@ QCoro::Task<bool> ZidurezController::reviewFlashcard(FlashcardItem card, int gra
         } else {
             if (grade < 0 || grade > 4) throw ZidurezException(tr("Invalid rating."), 400);
             std::shared_ptr<DurableQueue> queue = m_sync.queue;
-            if (!queue) throw ZidurezException(tr("Secure local storage isn't available."));
+            if (!queue) throw ZidurezException(storageUnavailableText());
             const Json body = {{"action", "review"}, {"cardId", card.id()}, {"grade", grade}};
             auto enqueue = queue->enqueueAction(card.id(), QStringLiteral("/api/flashcards"), body);
             const QString opId = co_await std::move(enqueue);
@@ -173,6 +173,12 @@ QCoro::Task<> ZidurezController::_runReviewDrain(qint64 epoch) {
         }
         if (!_alive(self, epoch)) break;
         m_sync.guardedKeysInFlight.remove(cardId);
+        if (hasStatus(error, 401)) {
+            // The server forgot the session: it ends, and the review waits for the next sign-in.
+            auto signOut = _writeFailure(error);
+            co_await std::move(signOut);
+            break;
+        }
         if (!queueHoldsReview(m_sync.queue, cardId) && !(error && zidurezErrorOf(error) && zidurezErrorOf(error)->outcomeUnknown()))
             m_content.pendingReviewIds.remove(cardId);
         if (error) m_data.flashcardsError = errorText(error, tr("Couldn't save the review."));

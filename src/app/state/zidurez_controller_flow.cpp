@@ -106,7 +106,9 @@ QCoro::Task<bool> ZidurezController::_workflowAction(QString action, WorkflowCha
     }
     if (!mayWrite || m_flow.workflowActionRunning || m_sync.guardedActionRunning || m_sync.refreshing ||
         !uncertainActions().empty() || !visible) {
-        m_flow.workflowActionError = tr("You don't have access, or an action is pending review.");
+        m_flow.workflowActionError = mayWrite && visible ? focusTimeWaitingText() : std::nullopt;
+        if (!m_flow.workflowActionError)
+            m_flow.workflowActionError = tr("You don't have access, or an action is pending review.");
         _notify();
         co_return false;
     }

@@ -2,10 +2,15 @@
 // calendar grouping), the filtering operations over the controller's lists, urgent tasks, and the
 // focus timer's hooks.
 
+#include "app/data/durable_queue.h"
 #include "app/data/repository.h"
+#include "app/data/zidurez_exception.h"
+#include "app/state/controller_errors.h"
 #include "app/state/focus_filtering.h"
 #include "app/state/zidurez_controller.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSet>
 
 namespace zidurez {
@@ -155,6 +160,119 @@ QCoro::Task<bool> ZidurezController::refreshForFocusReview() {
 void ZidurezController::markFocusActionPending() {
     m_sync.refreshConfirmed = false;
     _notify();
+}
+
+namespace {
+
+bool queuedFocusTime(const PendingOperation &op) {
+    return op.isAction() && op.phase() == PendingPhase::queued && DurableQueue::fieldValue(op.base(), "focusGroupId").is_string();
+}
+
+QString focusTimeTaskId(const PendingOperation &op) {
+    const Json id = DurableQueue::fieldValue(op.base(), "focusTaskId");
+    return id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString();
+}
+
+} // namespace
+
+std::optional<QString> ZidurezController::focusTimeWaitingText() const {
+    const std::vector<PendingOperation> uncertain = uncertainActions();
+    if (std::none_of(uncertain.begin(), uncertain.end(), queuedFocusTime)) return std::nullopt;
+    return QCoreApplication::translate("ZidurezController",
+                                       "A focus time log is waiting to be sent: other changes wait until it is. It "
+                                       "goes out when the connection returns, or send it now from the focus timer.");
+}
+
+QCoro::Task<bool> ZidurezController::sendQueuedFocusTime(QString opId) {
+    std::shared_ptr<DurableQueue> queue = m_sync.queue;
+    if (!queue || m_sync.offline || !focusTimeRegistrationAvailable() || m_flowArea.focusTimeInFlight.contains(opId))
+        co_return false;
+    std::optional<PendingOperation> op;
+    for (const PendingOperation &candidate : queue->operations()) {
+        if (candidate.id() == opId && queuedFocusTime(candidate)) op = candidate;
+    }
+    if (!op) co_return false;
+    const QString taskId = focusTimeTaskId(*op);
+    const auto editable = [this, taskId] {
+        for (const TaskItem &task : m_data.tasks) {
+            if (task.id() == taskId) return canEditTask(task);
+        }
+        return false;
+    };
+    if (!editable()) co_return false;
+    const QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    m_flowArea.focusTimeInFlight.insert(opId);
+    bool sent = false;
+    std::exception_ptr error;
+    try {
+        auto upgrade = queue->upgradeQueuedFocusTime(opId, usesWebFocusTime());
+        co_await std::move(upgrade);
+        // Checked again after the wait: the connection, the capability or the task may have gone.
+        if (_alive(self, epoch) && !m_sync.offline && focusTimeRegistrationAvailable() && editable()) {
+            auto send = queue->sendAction(opId);
+            co_await std::move(send);
+            sent = true;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    m_flowArea.focusTimeInFlight.remove(opId);
+    if (error) std::rethrow_exception(error);
+    co_return sent && _alive(self, epoch);
+}
+
+void ZidurezController::_drainFocusTimeOps(qint64 epoch) {
+    if (_isTaskWindow() || (m_flowArea.focusDrainRunning && m_flowArea.focusDrainEpoch == epoch)) return;
+    _start(_runFocusTimeDrain(epoch));
+}
+
+QCoro::Task<> ZidurezController::_runFocusTimeDrain(qint64 epoch) {
+    const QPointer<ZidurezController> self(this);
+    m_flowArea.focusDrainRunning = true;
+    m_flowArea.focusDrainEpoch = epoch;
+    QList<std::pair<QString, QString>> waiting; // operation id, task id
+    if (m_sync.queue) {
+        for (const PendingOperation &op : m_sync.queue->operations()) {
+            if (queuedFocusTime(op)) waiting.append({op.id(), focusTimeTaskId(op)});
+        }
+    }
+    bool sent = false;
+    for (const auto &[opId, taskId] : std::as_const(waiting)) {
+        if (!_alive(self, epoch) || m_sync.offline) break;
+        std::exception_ptr error;
+        try {
+            auto send = sendQueuedFocusTime(opId);
+            if (co_await std::move(send)) sent = true;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!_alive(self, epoch)) break;
+        if (!error) continue;
+        if (hasStatus(error, 401)) {
+            // The server forgot the session: it ends, and the registration waits for the next sign-in.
+            auto signOut = _writeFailure(error);
+            co_await std::move(signOut);
+            break;
+        }
+        const std::optional<ZidurezException> failure = zidurezErrorOf(error);
+        if (failure && failure->notDelivered() && !failure->outcomeUnknown()) {
+            // Queued again; the next reconnect sends it.
+            m_sync.offline = true;
+            m_sync.syncError = tr("You're offline: changes will be sent when you reconnect.");
+            _scheduleReconnect(epoch);
+            break;
+        }
+        // A 403 takes the local edit right on the task away, a 404 the task itself; the registration
+        // waits for review like one whose send failed at its board.
+        if (failure && (failure->status() == 403 || failure->status() == 404))
+            invalidateFocusTaskAccess(taskId, failure->status() == 404);
+    }
+    if (self && m_flowArea.focusDrainEpoch == epoch) m_flowArea.focusDrainRunning = false;
+    if (!_alive(self, epoch)) co_return;
+    _notify();
+    if (sent) _start(refresh());
 }
 
 } // namespace zidurez

@@ -14,8 +14,10 @@ namespace zidurez {
 
 namespace {
 
-ZidurezException heldBack() {
-    return ZidurezException(QCoreApplication::translate("ZidurezController", "Refresh and review the pending actions before continuing."), 409, false, false);
+ZidurezException heldBack(std::optional<QString> reason = std::nullopt) {
+    return ZidurezException(reason.value_or(QCoreApplication::translate("ZidurezController",
+                                                                        "Refresh and review the pending actions before continuing.")),
+                            409, false, false);
 }
 
 std::optional<QString> textField(const Json &body, const char *key) {
@@ -74,7 +76,9 @@ QCoro::Task<Json> ZidurezController::performGuardedAction(QString resourceId, QS
     // The test and the claim happen in one turn: a second caller is refused, never queued.
     if (!m_sync.queue || m_sync.offline || m_sync.refreshing || !m_sync.guardedKeysInFlight.isEmpty()
         || m_sync.guardedActionRunning || !uncertainActions().empty()) {
-        throw heldBack();
+        // Said plainly when the cause is one the user can act on.
+        if (!m_sync.queue && _apiClient()) throw heldBack(storageUnavailableText());
+        throw heldBack(focusTimeWaitingText());
     }
     m_sync.guardedActionRunning = true;
     m_sync.refreshConfirmed = false;

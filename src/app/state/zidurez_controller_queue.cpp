@@ -30,11 +30,28 @@ bool patchHas(const PendingOperation &op, const char *key) { return op.patch().i
 
 } // namespace
 
+QString ZidurezController::storageUnavailableText() const {
+    const QString text = QCoreApplication::translate("ZidurezController", "Secure local storage isn't available.");
+    if (!m_secretServiceMissing) return text;
+    return text + QLatin1Char(' ')
+           + QCoreApplication::translate("ZidurezController",
+                                         "To keep your session and an encrypted copy on this device, start a secret "
+                                         "service such as GNOME Keyring or KWallet and open Zidurez again.");
+}
+
+std::optional<QString> ZidurezController::secretServiceNotice() const {
+    if (!m_secretServiceMissing) return std::nullopt;
+    return storageUnavailableText();
+}
+
 QCoro::Task<> ZidurezController::_activateQueue(qint64 epoch) {
     std::shared_ptr<ZidurezApiClient> client = _sharedApiClient();
     if (client && (!m_workspaceStore || !m_workspaceOrigin)) {
-        m_sync.localStoreError = QCoreApplication::translate("ZidurezController", "Secure local storage isn't available.");
+        // The sign-in cleared what the start-up put in the sync state: it is said again here, and
+        // once as a notice when the workspace opens, since every edit will be refused.
+        m_sync.localStoreError = storageUnavailableText();
         m_sync.syncError = m_sync.localStoreError;
+        if (m_secretServiceMissing) _pushSyncNotice(*m_sync.localStoreError);
         co_return;
     }
     const std::optional<WorkspaceScope> scope = _scope();
@@ -180,6 +197,7 @@ QCoro::Task<> ZidurezController::_flushDurable(qint64 epoch) {
     _drainCreateOps(epoch);
     _drainLifecycleOps(epoch);
     _drainReviewOps(epoch);
+    _drainFocusTimeOps(epoch);
 
     const QPointer<ZidurezController> self(this);
     m_sync.flushingQueue = queue;

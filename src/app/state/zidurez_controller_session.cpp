@@ -379,7 +379,7 @@ QCoro::Task<> ZidurezController::_persistDevicePreference(QString key, Json valu
     const std::optional<WorkspaceScope> scope = _scope();
     if (!store || !scope) {
         if (_apiClient())
-            throw ZidurezException(tr("Secure local storage isn't available."));
+            throw ZidurezException(storageUnavailableText());
         co_return;
     }
     QPointer<ZidurezController> self(this);

@@ -312,7 +312,7 @@ QCoro::Task<std::optional<TaskItem>> ZidurezController::createTaskNow(TaskDraft 
     const std::shared_ptr<DurableQueue> queue = m_sync.queue;
     const bool serverRoad = _apiClient() != nullptr;
     if (serverRoad && !queue)
-        co_return refuse(tr("Secure local storage isn't available."));
+        co_return refuse(storageUnavailableText());
 
     QPointer<ZidurezController> self(this);
     const qint64 epoch = m_session.sessionEpoch;

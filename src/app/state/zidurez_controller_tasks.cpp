@@ -55,7 +55,8 @@ QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Jso
     }
     std::shared_ptr<DurableQueue> queue = m_sync.queue;
     if (!queue) {
-        m_session.errorMessage = tr("Secure storage isn't available; keep the change and try again.");
+        m_session.errorMessage = m_secretServiceMissing ? storageUnavailableText()
+                                                        : tr("Secure storage isn't available; keep the change and try again.");
         _notify();
         co_return false;
     }

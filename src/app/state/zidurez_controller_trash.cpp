@@ -157,7 +157,7 @@ QCoro::Task<bool> ZidurezController::_lifecycle(QString action, TaskItem task) {
     }
     const std::shared_ptr<DurableQueue> queue = m_sync.queue;
     if (!queue) {
-        m_session.errorMessage = tr("Secure local storage isn't available.");
+        m_session.errorMessage = storageUnavailableText();
         _notify();
         co_return false;
     }

@@ -998,7 +998,6 @@ MvMultiCombobox::MvMultiCombobox(MvMultiComboOptions options, std::function<QLis
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_options.onCreate = nullptr;
     m_options.createLabel = nullptr;
-    m_options.liveItems = nullptr;
     m_field = new MvComboField(false, this);
     m_field->setText(hint, true);
     m_field->setLeadingIcon(icon);
@@ -1007,6 +1006,7 @@ MvMultiCombobox::MvMultiCombobox(MvMultiComboOptions options, std::function<QLis
 }
 
 void MvMultiCombobox::open() {
+    // With `liveItems` the open list follows each change the listenable announces.
     MvMultiComboOptions o = m_options;
     o.items = m_items ? m_items() : QList<MvMenuItem>();
     detach(showMvMultiCombobox(m_field, std::move(o)));

@@ -696,28 +696,9 @@ void SharedTimerPanel::build() {
         for (const QString &id : self->selectedTaskIds()) chosen << MvMenuItem::of(id, id);
         return chosen;
     };
-    auto items = [self] {
-        QList<MvMenuItem> list;
-        if (!self) return list;
-        const ZidurezPalette palette = ZidurezPalette::of(self);
-        const std::vector<CustomStatus> statuses = self->m_inputs.statuses ? self->m_inputs.statuses() : std::vector<CustomStatus>();
-        const std::vector<TaskGroup> groups = self->m_inputs.groups ? self->m_inputs.groups() : std::vector<TaskGroup>();
-        const std::vector<TaskItem> tasks = self->m_inputs.tasks ? self->m_inputs.tasks() : std::vector<TaskItem>();
-        for (const TaskItem &task : timerPickerTasks(tasks)) {
-            MvMenuItem item = MvMenuItem::of(task.id(), task.title());
-            const auto [icon, color] = taskStatusVisualIn(palette, statuses, task);
-            item.leading = [icon, color]() -> QWidget * { return new ZidurezIcon(icon, 15, color); };
-            if (task.groupId()) {
-                for (const TaskGroup &group : groups)
-                    if (group.id() == *task.groupId()) {
-                        item.description = group.title();
-                        break;
-                    }
-            }
-            list << item;
-        }
-        return list;
-    };
+    auto items = [self] { return self ? self->pickerItems() : QList<MvMenuItem>(); };
+    // The open list is read again at each change the panel announces, not kept from its opening.
+    multi.liveItems = items;
     p.picker = new MvMultiCombobox(multi, items, kPlusGlyph, timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Add tasks…")), body);
     p.picker->setObjectName(QStringLiteral("shared-timer-add-tasks"));
     column->addWidget(new GuidedTourAnchor(TourTarget::timerTaskPicker, p.picker, nullptr, std::nullopt, true, body));
@@ -731,6 +712,29 @@ void SharedTimerPanel::build() {
 
     scroll->setWidget(body);
     outer->addWidget(scroll);
+}
+
+QList<MvMenuItem> SharedTimerPanel::pickerItems(QStringList *signature) const {
+    QList<MvMenuItem> list;
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const std::vector<CustomStatus> statuses = m_inputs.statuses ? m_inputs.statuses() : std::vector<CustomStatus>();
+    const std::vector<TaskGroup> groups = m_inputs.groups ? m_inputs.groups() : std::vector<TaskGroup>();
+    const std::vector<TaskItem> tasks = m_inputs.tasks ? m_inputs.tasks() : std::vector<TaskItem>();
+    for (const TaskItem &task : timerPickerTasks(tasks)) {
+        MvMenuItem item = MvMenuItem::of(task.id(), task.title());
+        const auto [icon, color] = taskStatusVisualIn(palette, statuses, task);
+        item.leading = [icon, color]() -> QWidget * { return new ZidurezIcon(icon, 15, color); };
+        if (task.groupId()) {
+            for (const TaskGroup &group : groups)
+                if (group.id() == *task.groupId()) {
+                    item.description = group.title();
+                    break;
+                }
+        }
+        if (signature) *signature << task.id() << task.title() << item.description.value_or(QString()) << icon << color.name();
+        list << item;
+    }
+    return list;
 }
 
 QStringList SharedTimerPanel::selectedTaskIds() const { return m_parts->selection->base(); }
@@ -872,7 +876,8 @@ void SharedTimerPanel::refresh() {
     p.tasksHeading->setText(timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Session tasks")));
     rebuildTasks();
     QStringList seen = selectedTaskIds();
-    seen << QString::number(m_inputs.tasks ? qsizetype(m_inputs.tasks().size()) : 0);
+    seen << QString();
+    pickerItems(&seen);
     if (seen != p.pickerSeen) {
         p.pickerSeen = seen;
         emit changed();

@@ -7,6 +7,7 @@
 
 #include "app/models/shared_timer.h"
 #include "app/models/task_item.h"
+#include "app/ui/mv_menu.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/zidurez_palette.h"
@@ -99,6 +100,8 @@ protected:
 private:
     struct Parts;
     void build();
+    // The picker's options from the workspace as it is now; `signature` gets what a row shows.
+    QList<MvMenuItem> pickerItems(QStringList *signature = nullptr) const;
     void rebuildTasks();
     void configure(int which, int step);
 

@@ -769,8 +769,11 @@ WorkflowHandle::WorkflowHandle(WorkflowPage *page, const WorkflowItem &item, std
     setFixedSize(int(options.width), int(options.height));
     setFocusPolicy(Qt::StrongFocus);
     m_enabled = page && page->enabled();
+    // A registration waiting to be sent is a cause the user can act on: it is named.
+    const std::optional<QString> waiting =
+        !m_enabled && page && page->controller() ? page->controller()->focusTimeWaitingText() : std::nullopt;
     setToolTip(m_enabled ? QCoreApplication::translate("WorkflowPage", "Reorder %1. Use Alt and the arrow keys to move").arg(item.title())
-                         : QCoreApplication::translate("WorkflowPage", "Reordering unavailable"));
+                         : waiting.value_or(QCoreApplication::translate("WorkflowPage", "Reordering unavailable")));
     setCursor(m_enabled ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (m_enabled) {
         auto *gesture = new DragGesture(this);

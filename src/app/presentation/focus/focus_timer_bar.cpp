@@ -426,6 +426,10 @@ private:
         m_reviewStatus = focusTimerLine(QStringLiteral("focus-timer-review-status"), m_review);
         m_reviewRemote = focusTimerLine(QStringLiteral("focus-timer-review-remote"), m_review);
         for (MvTextLabel *l : {m_reviewTitle, m_reviewLine, m_reviewQueued, m_reviewStatus, m_reviewRemote}) review->addWidget(l);
+        m_sendNow = focusTimerButton(FocusTimerViewTexts::tr("Send now"), QStringLiteral("focus-timer-send-now"),
+                                     MvButtonVariant::primary, m_review);
+        m_sendNow->setOnPressed([this] { detach(m_timer->sendNow()); });
+        review->addWidget(m_sendNow, 0, Qt::AlignLeft);
         m_resolve = focusTimerButton(FocusTimerViewTexts::tr("Return time to the session"), QStringLiteral("focus-timer-resolve"),
                                      MvButtonVariant::secondary, m_review);
         m_resolve->setOnPressed([this] { detach(m_timer->resolve()); });
@@ -502,6 +506,7 @@ private:
             for (MvTextLabel *l : {m_reviewLine, m_reviewQueued, m_reviewStatus, m_reviewRemote}) l->hide();
             m_resolve->hide();
             m_reviewButton->hide();
+            m_sendNow->hide();
             return;
         }
         setLine(m_reviewTitle, FocusTimerViewTexts::tr("Log to review"), MvText::body(p.text, 600));
@@ -514,6 +519,8 @@ private:
                     ? std::optional<QString>(FocusTimerViewTexts::tr("This time is saved but hasn't been sent yet."))
                     : std::nullopt,
                 MvText::small(p.textSecondary));
+        m_sendNow->setVisible(op->phase() == PendingPhase::queued);
+        m_sendNow->setActionEnabled(m_timer->canSendNow());
         const bool ready = m_timer->reviewReady();
         setLine(m_reviewStatus, ready ? std::optional<QString>(focusReceiptStatusText(m_timer->receiptStatus().value_or(QString())))
                                       : std::nullopt,
@@ -670,6 +677,7 @@ private:
     MvTextLabel *m_reviewRemote = nullptr;
     MvButton *m_resolve = nullptr;
     MvButton *m_reviewButton = nullptr;
+    MvButton *m_sendNow = nullptr;
     MvTextLabel *m_noResource = nullptr;
     MvTextLabel *m_message = nullptr;
     MvButton *m_closeAnyway = nullptr;

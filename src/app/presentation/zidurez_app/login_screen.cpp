@@ -114,6 +114,10 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     m_notice->setObjectName(QStringLiteral("login-notice"));
     m_notice->setStyle(MvText::small(QColor::fromRgba(kNoticeGreen)));
     column->addWidget(m_notice);
+    m_storageNotice = new MvTextLabel(QString(), m_card);
+    m_storageNotice->setObjectName(QStringLiteral("login-storage-notice"));
+    m_storageNotice->setStyle(MvText::small(palette.textSecondary));
+    column->addWidget(m_storageNotice);
 
     auto *heading = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "Explore Zidurez") : QCoreApplication::translate("LoginScreen", "Sign in"), m_card);
     heading->setObjectName(QStringLiteral("login-heading"));
@@ -331,6 +335,10 @@ void LoginScreen::refresh()
     m_notice->setText(notice.value_or(QString()));
     m_notice->setVisible(notice.has_value());
     m_notice->setContentsMargins(0, 0, 0, notice ? 12 : 0);
+    const std::optional<QString> storage = m_controller && !m_demo ? m_controller->secretServiceNotice() : std::nullopt;
+    m_storageNotice->setText(storage.value_or(QString()));
+    m_storageNotice->setVisible(storage.has_value());
+    m_storageNotice->setContentsMargins(0, 0, 0, storage ? 12 : 0);
 
     const std::optional<QString> error = m_controller ? m_controller->errorMessage() : std::nullopt;
     m_errorBlock->setVisible(error.has_value());

@@ -64,6 +64,8 @@ private:
 
     QWidget *m_card = nullptr;
     MvTextLabel *m_notice = nullptr;
+    // Why this device will keep nothing and refuse edits, and how to mend it.
+    MvTextLabel *m_storageNotice = nullptr;
     MvTextField *m_email = nullptr;
     MvTextField *m_password = nullptr;
     class MvIconButton *m_eye = nullptr;

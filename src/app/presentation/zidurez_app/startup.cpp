@@ -52,18 +52,15 @@ namespace zidurez {
 namespace {
 
 // The engine's controller with the one start-up hook the base class keeps protected: showing in
-// the sync state that the device keeps no encrypted copy.
+// the sync state that the device keeps no encrypted copy (and, when no secret service answered, how
+// to have one).
 class StartupController final : public ZidurezController {
 public:
     using ZidurezController::ZidurezController;
 
-    // `noSecretService`: the store is missing because no secret service answered, which the user
-    // can mend; the text then says how.
-    void showMissingStore(std::optional<bool> noSecretService = std::nullopt)
+    void showMissingStore()
     {
-        if (noSecretService) m_noSecretService = *noSecretService;
-        QString text = secureStorageUnavailableText();
-        if (m_noSecretService) text += QLatin1Char(' ') + secretServiceHintText();
+        const QString text = storageUnavailableText();
         const bool ours = !m_sync.syncError || m_sync.syncError == m_missingStoreText;
         m_missingStoreText = text;
         m_sync.localStoreError = text;
@@ -80,7 +77,6 @@ public:
 
 private:
     QString m_missingStoreText;
-    bool m_noSecretService = false;
 };
 
 // Waits for the session restore and shows the missing store again, since the restore's own ending
@@ -130,18 +126,6 @@ ControllerServices controllerServices(AppContext *context, bool demo)
 
 } // namespace
 
-QString secureStorageUnavailableText()
-{
-    return QCoreApplication::translate("ZidurezController", "Secure local storage isn't available.");
-}
-
-QString secretServiceHintText()
-{
-    return QCoreApplication::translate("ZidurezController",
-                                       "To keep your session and an encrypted copy on this device, start a secret "
-                                       "service such as GNOME Keyring or KWallet and open Zidurez again.");
-}
-
 QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppContext *context, StartupOptions options)
 {
     const bool demo = options.baseUrl.trimmed().isEmpty();
@@ -172,6 +156,7 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
         secrets = std::make_shared<MemorySecureSecretStore>();
     }
     const QUrl origin(options.baseUrl);
+    controllerOptions.secretServiceMissing = !secretService;
 
     zengine::Engine *engine = context->engine();
     QPointer<zengine::BinaryMessenger> messenger = engine ? engine->messenger() : nullptr;
@@ -203,7 +188,7 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
         // After the restore has begun (it clears the state first), so the text stays in the sync
         // state. It is put in the language of the moment and again whenever the language changes,
         // so the stored device language (loaded after this) decides, not the one of the start.
-        controller->showMissingStore(!secretService);
+        controller->showMissingStore();
         QPointer<StartupController> self = controller.get();
         QObject::connect(&context->localization(), &Localization::changed, controller.get(), [self] {
             if (self) self->retranslateMissingStore();
@@ -238,6 +223,8 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
 {
     QPointer<AppContext> alive(context);
     const bool demo = options.baseUrl.trimmed().isEmpty();
+    // Asking the secret service may take seconds: the window shows progress, not an empty frame.
+    if (options.showRoot && context->engine()) context->engine()->implicitView()->setContent(newLoadingPage());
     auto create = createZidurezController(context, options);
     std::unique_ptr<ZidurezController> controller = co_await std::move(create);
     if (!alive) co_return;

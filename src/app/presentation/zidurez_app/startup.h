@@ -45,9 +45,5 @@ void startUpdateChecker(AppContext *context, const QString &baseUrl);
 // needs before its first frame. False when the context went meanwhile.
 QCoro::Task<bool> loadScaleAndLanguage(AppContext *context);
 
-// The text shown while the device keeps no encrypted copy, in the language current when it is shown.
-QString secureStorageUnavailableText();
-// The sentence that follows it when no secret service answered: how to have secure storage.
-QString secretServiceHintText();
 
 } // namespace zidurez

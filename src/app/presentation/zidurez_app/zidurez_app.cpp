@@ -90,6 +90,8 @@ protected:
 
 } // namespace
 
+QWidget *newLoadingPage(QWidget *parent) { return new LoadingPage(parent); }
+
 RootPage rootPageFor(int phase, bool hasUser)
 {
     switch (ZidurezPhase(phase)) {

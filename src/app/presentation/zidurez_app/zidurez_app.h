@@ -25,6 +25,8 @@ enum class RootPage { signIn, loading, error, workspace };
 
 // The page for a phase and whether a user is known: a refresh never hides the workspace.
 RootPage rootPageFor(int phase, bool hasUser);
+// The page of RootPage::loading: an indeterminate progress bar on the background.
+QWidget *newLoadingPage(QWidget *parent = nullptr);
 
 class AppRoot : public QWidget {
     Q_OBJECT
