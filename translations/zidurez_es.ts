@@ -6075,6 +6075,10 @@
         <source>Vault</source>
         <translation>Bóveda</translation>
     </message>
+    <message>
+        <source>selected</source>
+        <translation>seleccionado</translation>
+    </message>
 </context>
 <context>
     <name>SettingsSections</name>
@@ -9736,6 +9740,10 @@
         <source>No reason given</source>
         <translation>Sin motivo indicado</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t create the document.</source>
+        <translation>No se pudo crear el documento.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::DocumentTile</name>
@@ -10505,6 +10513,13 @@
     <message>
         <source>Couldn&apos;t save your decision.</source>
         <translation>No se pudo guardar la decisión.</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::FreedesktopNotifications</name>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
     </message>
 </context>
 <context>
@@ -12339,6 +12354,10 @@
     <message>
         <source>Version history</source>
         <translation>Historial de versiones</translation>
+    </message>
+    <message>
+        <source>Edit in the main window</source>
+        <translation>Editar en la ventana principal</translation>
     </message>
 </context>
 <context>

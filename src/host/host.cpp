@@ -77,8 +77,9 @@ void Host::setUpMainWindow(zengine::EntryPoint entry)
 {
     m_multiWindow = new zengine::MultiWindowService(entry);
     m_engine = new zengine::Engine(zengine::Engine::Options{{}, {}, m_multiWindow});
-    // The engine shows further views of the application in windows of their own.
-    m_engine->setMultiViewEnabled(true);
+    // The engine shows further views of the application in windows of their own, unless the
+    // program was asked for one view per window.
+    m_engine->setMultiViewEnabled(!m_options.singleWindow);
     const bool multiView = m_engine->isMultiViewEnabled();
     m_window = new MainHostWindow();
     m_window->setUpMainWindow(m_engine);

@@ -32,6 +32,9 @@ struct HostOptions {
     std::function<void()> exit;
     // Where the main window's frame is kept; empty for the user's default settings.
     QString settingsFile;
+    // One view per window (the program's --single-window): the engine runs no view windows, so a
+    // task opened in a window of its own gets a task window with an engine of its own.
+    bool singleWindow = false;
 };
 
 // The host program's runtime and its application-level answers: it loads the application library,

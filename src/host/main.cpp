@@ -38,6 +38,8 @@ int main(int argc, char *argv[])
     HostOptions options;
     // The window system's own title bar instead of the drawn window buttons.
     options.chrome.nativeDecorations = qEnvironmentVariableIntValue("ZIDUREZ_NATIVE_DECORATIONS") == 1;
+    // --single-window: no view windows; a task opened in a window gets a task window of its own.
+    options.singleWindow = QCoreApplication::arguments().mid(1).contains(QStringLiteral("--single-window"));
     QuitSignals quitSignals;
     Host host(QCoreApplication::applicationDirPath(), options);
     if (!host.start()) {

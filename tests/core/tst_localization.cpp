@@ -19,6 +19,7 @@ private slots:
     void choiceNames();
     void switchesTheInterfaceLanguage();
     void automaticFollowsTheSystem();
+    void enginesShareOneCatalogue();
 };
 
 void TestLocalization::resolvesTheFirstPreferredLanguage_data() {
@@ -117,6 +118,28 @@ void TestLocalization::automaticFollowsTheSystem() {
     QCOMPARE(automaticLabel(), QStringLiteral("Automático"));
     l10n.setChoice(LanguageChoice::automatic);
     QCOMPARE(l10n.language(), Language::english);
+    QCOMPARE(automaticLabel(), QStringLiteral("Automatic"));
+}
+
+// A task window's engine follows the main window's language; the process shows the language applied
+// last, whichever engine applied it, and a window that goes takes nothing of the other's with it.
+void TestLocalization::enginesShareOneCatalogue() {
+    Localization main(QStringList{"es"});
+    main.apply();
+    {
+        Localization taskWindow(QStringList{"es"});
+        taskWindow.apply();
+        QCOMPARE(automaticLabel(), QStringLiteral("Automático"));
+        // The main window switches first: English at once, before the task window has followed.
+        main.setChoice(LanguageChoice::english);
+        QCOMPARE(automaticLabel(), QStringLiteral("Automatic"));
+        taskWindow.setChoice(LanguageChoice::english);
+        main.setChoice(LanguageChoice::spanish);
+        QCOMPARE(automaticLabel(), QStringLiteral("Automático"));
+    }
+    // The task window closed: the main window's Spanish stays.
+    QCOMPARE(automaticLabel(), QStringLiteral("Automático"));
+    main.setChoice(LanguageChoice::english);
     QCOMPARE(automaticLabel(), QStringLiteral("Automatic"));
 }
 

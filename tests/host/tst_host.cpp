@@ -1,5 +1,7 @@
 #include "host/host.h"
 #include "host/main_host_window.h"
+#include "host/view_windows.h"
+#include "host/window_life.h"
 
 #include "engine/engine.h"
 #include "engine/engine_view.h"
@@ -7,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -174,6 +177,66 @@ private slots:
         QTest::qWait(300);
         QVERIFY(window->isVisible());
         QVERIFY(frame && frame->isVisible());
+        host.reset();
+    }
+
+    // With one view per window the workspace runs no view windows: Ctrl+Shift+click on a task opens
+    // it in a task window with an engine of its own, shown with the task's title; an edit made there
+    // reaches the main window's copy, and the window closes through its own close question.
+    void aTaskOpensInATaskWindowWithOneViewPerWindow()
+    {
+        QTemporaryDir home;
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, home.path().toLocal8Bit());
+        HostOptions options;
+        options.singleWindow = true;
+        auto host = std::make_unique<Host>(appDirectory(), options);
+        QVERIFY2(host->start(), qPrintable(host->errorString()));
+        MainHostWindow *window = host->mainWindow();
+        window->resize(1200, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("login-submit")), 15000);
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("login-submit")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(QStringLiteral("workspace-frame")), 15000);
+        QVERIFY(!host->views()->supported());
+
+        const auto canvasRow = [window]() -> QWidget * {
+            for (QWidget *row : window->findChildren<QWidget *>())
+                if (row->objectName().startsWith(QLatin1String("canvas-row-")) && row->isVisible()) return row;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(canvasRow(), 15000);
+        QWidget *row = canvasRow();
+        const QString rowName = row->objectName();
+        const QString title = row->accessibleName();
+        QVERIFY(!title.isEmpty());
+        // Over the row itself, above its title.
+        QTest::mouseClick(row, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(row->width() / 2, 3));
+
+        QTRY_VERIFY_WITH_TIMEOUT(host->life()->hasTaskWindows(), 15000);
+        QVERIFY(host->views()->liveViewWindows().isEmpty());
+        QPointer<QWidget> taskWindow = host->life()->taskWindows().first()->window();
+        QTRY_VERIFY_WITH_TIMEOUT(taskWindow->isVisible(), 15000);
+        QCOMPARE(taskWindow->windowTitle(), title);
+        QVERIFY(zengine::Engine::of(taskWindow) != host->mainEngine());
+        QTRY_VERIFY_WITH_TIMEOUT(taskWindow->findChild<QWidget *>(QStringLiteral("task-detail-title")), 15000);
+        auto *field = taskWindow->findChild<QWidget *>(QStringLiteral("task-detail-title"))->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), title);
+
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Renamed in its window"));
+        QTest::keyClick(field, Qt::Key_Return);
+        const auto mainTitle = [window, rowName] {
+            QWidget *shown = window->findChild<QWidget *>(rowName);
+            return shown ? shown->accessibleName() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(mainTitle(), QStringLiteral("Renamed in its window"), 15000);
+
+        taskWindow->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!host->life()->hasTaskWindows(), 15000);
+        QVERIFY(window->isVisible());
         host.reset();
     }
 

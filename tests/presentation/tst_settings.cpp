@@ -127,6 +127,18 @@ private slots:
         QCOMPARE(rig.window->findChild<SettingsScreen *>()->currentSection(), SettingsScreen::kGeneral);
     }
 
+    // The dialog belongs to the session it was opened in: when the session ends under it, it closes
+    // instead of staying over the sign-in screen.
+    void theScreenClosesWithTheSession()
+    {
+        SettingsRig rig;
+        QVERIFY(rig.open(SettingsScreen::kGeneral));
+        rig.shell.run(rig.controller().logout());
+        QCOMPARE(rig.controller().phase(), ZidurezPhase::signedOut);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(!rig.window->findChild<SettingsScreen *>());
+    }
+
     void footerReportsSavingAndKeepsAFailureUntilTheNextWrite()
     {
         SettingsRig rig;
@@ -294,6 +306,37 @@ private slots:
         rig.shell.settle();
         QCOMPARE(rig.shell.context->localePrefs()->language(), AppLanguage::english);
         QVERIFY(note->isHidden());
+    }
+
+    // The language is chosen in this dialog, and the whole dialog follows the choice at once: its
+    // header, list, footer and the open section, with the theme tile's spoken state.
+    void choosingALanguageRetranslatesTheOpenDialog()
+    {
+        SettingsRig rig;
+        SettingsScreen *screen = rig.open();
+        QCOMPARE(rig.find<SettingsText>(QStringLiteral("settings-title"))->text(), QStringLiteral("Settings"));
+        rig.find<MvChip>(QStringLiteral("settings-language-es"))->activate();
+        rig.shell.settle();
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QCOMPARE(rig.window->findChild<SettingsScreen *>(), screen);
+        QCOMPARE(rig.find<SettingsText>(QStringLiteral("settings-title"))->text(), QStringLiteral("Configuración"));
+        QCOMPARE(rig.find<SettingsText>(QStringLiteral("settings-overline"))->text(), QStringLiteral("PREFERENCIAS"));
+        QCOMPARE(rig.find<MvButton>(QStringLiteral("settings-done"))->label(), QStringLiteral("Listo"));
+        QCOMPARE(rig.find<SettingsText>(QStringLiteral("settings-footer"))->text(),
+                 QStringLiteral("Las preferencias se aplican al cambiarlas."));
+        bool appearance = false;
+        for (SettingsText *text : screen->panel()->findChildren<SettingsText *>())
+            appearance = appearance || text->text() == QLatin1String("Apariencia");
+        QVERIFY(appearance);
+        QString selected;
+        for (QWidget *tile : screen->panel()->findChildren<QWidget *>())
+            if (tile->objectName().startsWith(QLatin1String("settings-theme-")) && !tile->accessibleDescription().isEmpty())
+                selected = tile->accessibleDescription();
+        QCOMPARE(selected, QStringLiteral("seleccionado"));
+        // Back to English the same way.
+        rig.find<MvChip>(QStringLiteral("settings-language-en"))->activate();
+        rig.shell.settle();
+        QCOMPARE(rig.find<SettingsText>(QStringLiteral("settings-title"))->text(), QStringLiteral("Settings"));
     }
 
     // ---- Focus and pace --------------------------------------------------------------------------

@@ -40,8 +40,11 @@
 #include "app/state/external_actions.h"
 #include "app/state/shared_timer_share.h"
 #include "app/state/unsaved_work.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -608,6 +611,36 @@ private slots:
         rig.frame->requestOpenTimer();
         rig.shell.advance(std::chrono::milliseconds(300));
         QCOMPARE(rig.window->findChildren<QWidget *>(QStringLiteral("shared-timer-panel")).size(), 1);
+    }
+
+    // A change of language reaches the texts the frame keeps across it: the tabs' close tooltips,
+    // the drop hint and the floating buttons' tooltips.
+    void aLanguageChangeReachesTheKeptTexts()
+    {
+        FrameRig rig(1200);
+        rig.openTaskTab();
+        rig.shell.settle();
+        const auto named = [&rig](const QString &prefix) -> QWidget * {
+            for (QWidget *w : rig.window->findChildren<QWidget *>())
+                if (w->objectName().startsWith(prefix)) return w;
+            return nullptr;
+        };
+        QVERIFY(named(QStringLiteral("workspace-tab-close-")));
+        QVERIFY(named(QStringLiteral("urgent-tasks-fab")));
+        QVERIFY(named(QStringLiteral("shared-timer-button")));
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.settle();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QVERIFY(named(QStringLiteral("workspace-tab-close-"))->toolTip().startsWith(QStringLiteral("Cerrar pestaña")));
+        QCOMPARE(static_cast<QLabel *>(named(QStringLiteral("workspace-tab-drop-hint")))->text(),
+                 QCoreApplication::translate("WorkspaceTabs", "Drop to open in a new window"));
+        QCOMPARE(named(QStringLiteral("urgent-tasks-fab"))->toolTip(),
+                 QCoreApplication::translate("UrgentTasksFab", "Urgent tasks"));
+        QCOMPARE(named(QStringLiteral("shared-timer-button"))->toolTip(),
+                 QCoreApplication::translate("SharedTimerPanel", "Timer"));
+        QVERIFY(named(QStringLiteral("shared-timer-button"))->toolTip() != QLatin1String("Timer"));
+        QVERIFY(named(QStringLiteral("urgent-tasks-fab"))->toolTip() != QLatin1String("Urgent tasks"));
     }
 
     void aiButtonFadesOutBeforeItLeaves()

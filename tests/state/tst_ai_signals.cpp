@@ -4,7 +4,11 @@
 #include "app/core/shared_completion.h"
 #include "app/platform/ai_signal_notifications.h"
 #include "app/platform/local_notifications.h"
+#include "app/state/ai_signal_alerts.h"
 #include "app/state/ai_signal_prefs.h"
+#include "app/state/zidurez_controller.h"
+#include "app/data/fixture_repository.h"
+#include "app/data/zidurez_exception.h"
 #include "app/state/task_signals.h"
 #include "data/server_test_rig.h"
 #include "support/held_prefs_folder.h"
@@ -94,16 +98,35 @@ public:
         QString body;
     };
     QList<Sent> sent;
+    QList<QStringList> actions;
+    QList<uint> closed;
     uint next = 0;
+
+signals:
+    void ActionInvoked(uint id, const QString &actionKey);
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &, int) {
+                const QStringList &actionList, const QVariantMap &, int) {
         sent.append({replaces, summary, body});
+        actions.append(actionList);
         return replaces ? replaces : ++next;
     }
-    void CloseNotification(uint) {}
+    void CloseNotification(uint id) { closed.append(id); }
+};
+
+// The alerts a controller raises and takes back.
+class RecordedAlerts : public AiSignalNotifications {
+public:
+    QStringList shown;
+    QStringList withdrawn;
+    QCoro::Task<> show(QString, QString, QString key) override {
+        shown << key;
+        co_return;
+    }
+    void withdraw(const QString &key) override { withdrawn << key; }
+    void onActivated(QObject *, std::function<void(const QString &)>) override {}
 };
 
 } // namespace
@@ -128,6 +151,9 @@ private slots:
     void alertIds();
     void prefsFile();
     void desktopBodies();
+    void alertsGoWithTheirSignals_data();
+    void alertsGoWithTheirSignals();
+    void desktopClicksAndWithdrawals();
 
 private:
     QProcess m_bus;
@@ -467,6 +493,91 @@ void TestAiSignals::desktopBodies() {
     waitResult(none.show(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("k")));
     QTest::qWait(50);
     QCOMPARE(service.sent.size(), 0);
+}
+
+// An alert stays on the desktop only while its signal is held: a dismissal or an expiry takes it
+// back, and so does the end of the session.
+void TestAiSignals::alertsGoWithTheirSignals_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("sign-out") << false;
+    QTest::newRow("identity refused with 401") << true;
+}
+
+void TestAiSignals::alertsGoWithTheirSignals() {
+    QFETCH(bool, refused);
+    // A controller whose session a refused identity check ends, as a 401 on any request does.
+    struct SessionController : ZidurezController {
+        using ZidurezController::ZidurezController;
+        void refuseIdentity() {
+            _failure(std::make_exception_ptr(ZidurezException(QStringLiteral("Expired"), 401)));
+            _notify();
+        }
+    };
+    FakeClock clock;
+    auto repo = std::make_shared<FixtureZidurezRepository>(&clock);
+    ZidurezController::Options options;
+    options.clock = &clock;
+    options.services.makeTaskSignals = [](ZidurezController &c) { return TaskSignalsController::makeFor(c); };
+    SessionController controller(repo, options);
+    waitResult(controller.login(QString(), QString()));
+    auto alerts = std::make_shared<RecordedAlerts>();
+    setAiSignalNotifications(controller, alerts);
+    TaskSignalsController *table = TaskSignalsController::of(&controller);
+    QVERIFY(table);
+
+    table->applyEvent(signalEvent(signalJson("s1", "task-1")));
+    table->applyEvent(signalEvent(signalJson("s2", "task-1", "waiting_reply", QStringLiteral("st1"))));
+    table->applyEvent(signalEvent(signalJson("s3", "task-2", "needs_review", std::nullopt, std::nullopt,
+                                             clock.now().add(60s))));
+    QCoreApplication::processEvents();
+    QCOMPARE(alerts->shown, (QStringList{u"task-1"_s, u"task-1|st1"_s, u"task-2"_s}));
+    QVERIFY(alerts->withdrawn.isEmpty());
+
+    // Dismissed (here by the server's event), then expired.
+    table->applyEvent(Json{{"taskId", "task-1"}});
+    QCOMPARE(alerts->withdrawn, QStringList{u"task-1"_s});
+    clock.advance(61s);
+    QCoreApplication::processEvents();
+    QCOMPARE(alerts->withdrawn, (QStringList{u"task-1"_s, u"task-2"_s}));
+
+    // The session ends: what is left goes.
+    if (refused) controller.refuseIdentity();
+    else waitResult(controller.logout());
+    QCOMPARE(controller.phase(), ZidurezPhase::signedOut);
+    QCOMPARE(alerts->withdrawn, (QStringList{u"task-1"_s, u"task-2"_s, u"task-1|st1"_s}));
+    controller.dispose();
+}
+
+// On the desktop: every alert can be clicked, a click answers the key it stands for, and a
+// withdrawal closes the alert unless another key has taken its id since.
+void TestAiSignals::desktopClicksAndWithdrawals() {
+    if (!m_busUp) QSKIP("no dbus-daemon for a private bus");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FakeNotificationsService service;
+    // The name may still be this connection's from an earlier test.
+    bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    FakeClock clock;
+    FreedesktopNotifications desktop(&clock);
+    LocalAiSignalNotifications alerts(&desktop);
+    QStringList clicked;
+    QObject context;
+    alerts.onActivated(&context, [&clicked](const QString &key) { clicked << key; });
+    waitResult(alerts.show(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("t1|st1")));
+    QTRY_COMPARE(service.sent.size(), 1);
+    QVERIFY(service.actions[0].contains(QStringLiteral("default")));
+    const uint shownId = service.next;
+
+    // Another action, or an id this program never showed, opens nothing.
+    emit service.ActionInvoked(shownId, QStringLiteral("other"));
+    emit service.ActionInvoked(shownId + 100, QStringLiteral("default"));
+    emit service.ActionInvoked(shownId, QStringLiteral("default"));
+    QTRY_COMPARE(clicked, QStringList{u"t1|st1"_s});
+
+    alerts.withdraw(QStringLiteral("t1"));
+    alerts.withdraw(QStringLiteral("t1|st1"));
+    QTRY_COMPARE(service.closed, QList<uint>{shownId});
 }
 
 QTEST_MAIN(TestAiSignals)

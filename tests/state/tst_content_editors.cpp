@@ -26,6 +26,8 @@
 #include "app/presentation/features/document_reader.h"
 #include "app/presentation/features/rich_content.h"
 #include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/task_detail/task_detail.h"
+#include "app/editor/native_content_view.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/taskwindow/task_window_mirror.h"
@@ -826,6 +828,25 @@ private slots:
         QVERIFY(!editor.showsEditor());
         QCOMPARE(editor.fallbackText(), QStringLiteral("Content editing isn't available here."));
         QVERIFY(editor.findChild<QLabel *>(QStringLiteral("editor-fallback")));
+    }
+
+    // A description written as HTML does not take the content editor away: the detail offers the
+    // editor for the empty content and reads the description below it.
+    void htmlDescriptionKeepsTheContentEditor() {
+        EditorsRig rig;
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
+            Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
+                 {"description", "<p>Rich <strong>notes</strong></p>"}})});
+        TaskDetail detail(rig.c().tasks().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
+        detail.resize(rig.ui.root->size());
+        detail.show();
+        rig.ui.settle();
+        QVERIFY(detail.findChild<TapToEditContent *>());
+        auto *below = detail.findChild<QWidget *>(QStringLiteral("task-detail-html-description"));
+        QVERIFY(below && below->isVisibleTo(&detail));
+        NativeContentView *read = below->findChild<NativeContentView *>();
+        QVERIFY(read);
+        QCOMPARE(read->html(), QStringLiteral("<p>Rich <strong>notes</strong></p>"));
     }
 
     // A document created here is read under its temporary id; once the server confirms it, the

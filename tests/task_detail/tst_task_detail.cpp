@@ -9,6 +9,7 @@
 #include "app/presentation/forms/task_form.h"
 #include "app/models/task_draft.h"
 #include "app/presentation/features/create_failure_notice.h"
+#include "app/presentation/features/settings_screen.h"
 #include "app/presentation/features/rich_content.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/native/editor_flag.h"
@@ -552,6 +553,31 @@ private slots:
         auto *form = route->findChild<TaskForm *>();
         QVERIFY(form && !form->isCreating());
         QCOMPARE(form->currentTask()->id(), QStringLiteral("task-1"));
+        form->close();
+        rig.env.advanceMs(400);
+    }
+
+    // An edit whose outcome turned uncertain while its form is open: "Review pending action" opens
+    // the settings at their Sync section over the window.
+    void editFormReviewsAnUncertainWriteInTheSettings() {
+        Rig rig;
+        rig.env.showRoot();
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        detail->findChild<MvButton *>(QStringLiteral("task-detail-edit"))->activate();
+        rig.env.settle();
+        auto *form = rig.env.root->findChild<TaskForm *>();
+        QVERIFY(form);
+        rig.controller->m_sync.uncertainTaskIds.insert(QStringLiteral("task-1"));
+        rig.notify();
+        auto *review = form->findChild<MvButton *>(QStringLiteral("task-form-review"));
+        QVERIFY(review && review->isVisibleTo(form));
+        review->activate();
+        rig.env.settle();
+        auto *settings = rig.env.root->findChild<SettingsScreen *>();
+        QVERIFY(settings);
+        QCOMPARE(settings->currentSection(), SettingsScreen::kSync);
+        QVERIFY(!settings->demo());
+        settings->close();
         form->close();
         rig.env.advanceMs(400);
     }

@@ -12,6 +12,7 @@
 #include "app/presentation/task_tools/task_inline_fields.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_app.h"
@@ -515,6 +516,10 @@ private slots:
         // The notes button and "Edit in the main window" ask the main window to show the task.
         detail->openNotes();
         QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), openedInMain == QStringList{taskId}), 5000);
+        auto *editInMain = detail->findChild<MvButton *>(QStringLiteral("task-detail-edit-content"));
+        QVERIFY(editInMain && editInMain->isVisibleTo(detail));
+        editInMain->activate();
+        QTRY_VERIFY_WITH_TIMEOUT((rig.settle(), openedInMain == (QStringList{taskId, taskId})), 5000);
 
         // A sprint made from the sprint box is created by the main window, then the task moves in.
         QVERIFY(rig.run(detail->createSprint(QStringLiteral("  Ventana  "))));

@@ -8,7 +8,61 @@ namespace zidurez {
 
 namespace {
 const QString kCatalogue = QStringLiteral(":/i18n/zidurez_es.qm");
-}
+
+// Qt's translators serve the whole process, and every engine of it (the main window's, each task
+// window's) follows one language. So one copy of the Spanish catalogue is installed at a time,
+// while the language applied last is Spanish, whichever engine applied it: an engine's own copy
+// left installed would keep Spanish on screen after another engine switched to English. The
+// holder hangs off the application object and goes with the last engine's localisation.
+class SharedCatalogue : public QObject {
+public:
+    static SharedCatalogue *of(QCoreApplication *app) {
+        if (SharedCatalogue *found = existing(app))
+            return found;
+        auto *made = new SharedCatalogue(app);
+        made->setObjectName(QStringLiteral("zidurez-catalogue"));
+        return made;
+    }
+    static SharedCatalogue *existing(QCoreApplication *app) {
+        if (app)
+            for (QObject *child : app->children())
+                if (child->objectName() == u"zidurez-catalogue")
+                    return static_cast<SharedCatalogue *>(child);
+        return nullptr;
+    }
+
+    void join(QTranslator *copy) { m_copies.append(copy); }
+    // Spanish: the installed copy stays, or `own` goes in; English: none stays.
+    bool show(QTranslator *own, bool spanish) {
+        if (!spanish) {
+            if (m_installed)
+                QCoreApplication::removeTranslator(m_installed);
+            m_installed = nullptr;
+            return true;
+        }
+        if (!m_installed && own && QCoreApplication::installTranslator(own))
+            m_installed = own;
+        return m_installed != nullptr;
+    }
+    void leave(QTranslator *copy) {
+        m_copies.removeAll(copy);
+        if (m_installed == copy) {
+            QCoreApplication::removeTranslator(copy);
+            m_installed = nullptr;
+            // The language stays what was applied last: another engine's copy takes over.
+            if (!m_copies.isEmpty() && QCoreApplication::installTranslator(m_copies.first()))
+                m_installed = m_copies.first();
+        }
+        if (m_copies.isEmpty())
+            delete this;
+    }
+
+private:
+    explicit SharedCatalogue(QObject *parent) : QObject(parent) {}
+    QList<QTranslator *> m_copies;
+    QTranslator *m_installed = nullptr;
+};
+} // namespace
 
 Localization::Localization(QStringList systemLanguages, QObject *parent)
     : QObject(parent), m_systemLanguages(std::move(systemLanguages)) {
@@ -16,8 +70,10 @@ Localization::Localization(QStringList systemLanguages, QObject *parent)
 }
 
 Localization::~Localization() {
-    if (m_installed && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(m_translator.get());
+    // m_installed: this engine's copy of the catalogue is one of the process's.
+    if (m_installed)
+        if (SharedCatalogue *catalogue = SharedCatalogue::existing(QCoreApplication::instance()))
+            catalogue->leave(m_translator.get());
 }
 
 void Localization::setChoice(LanguageChoice choice) {
@@ -63,24 +119,26 @@ QLocale Localization::locale() const {
 
 bool Localization::apply() {
     m_applied = true;
-    if (!QCoreApplication::instance())
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
         return true;
-    if (m_language == Language::english) {
-        if (m_installed)
-            QCoreApplication::removeTranslator(m_translator.get());
-        m_installed = false;
-        return true;
-    }
-    if (m_installed)
-        return true;
+    const bool spanish = m_language == Language::spanish;
     if (!m_translator) {
         auto translator = std::make_unique<QTranslator>();
-        if (!translator->load(kCatalogue))
-            return false;
+        if (!translator->load(kCatalogue)) {
+            // Without a catalogue of its own an engine can still take the others' Spanish away.
+            if (SharedCatalogue *catalogue = SharedCatalogue::existing(app))
+                catalogue->show(nullptr, spanish);
+            return !spanish;
+        }
         m_translator = std::move(translator);
     }
-    m_installed = QCoreApplication::installTranslator(m_translator.get());
-    return m_installed;
+    SharedCatalogue *catalogue = SharedCatalogue::of(app);
+    if (!m_installed) {
+        catalogue->join(m_translator.get());
+        m_installed = true;
+    }
+    return catalogue->show(m_translator.get(), spanish);
 }
 
 Language Localization::resolve(const QStringList &preferredLanguages) {

@@ -40,10 +40,33 @@ QCoro::Task<> LocalAiSignalNotifications::show(QString title, QString body, QStr
     init();
     // Failures of the desktop's service are its own; an alert that cannot be shown is dropped.
     try {
-        if (m_service) m_service->show(notificationId(key), title, body);
+        const int id = notificationId(key);
+        if (m_service) {
+            m_service->show(id, title, body);
+            m_keys.insert(id, key);
+        }
     } catch (...) {
     }
     co_return;
+}
+
+void LocalAiSignalNotifications::withdraw(const QString &key) {
+    const int id = notificationId(key);
+    // An id now showing another key's alert stays.
+    if (!m_service || m_keys.value(id) != key) return;
+    m_keys.remove(id);
+    m_service->cancel(id);
+}
+
+void LocalAiSignalNotifications::onActivated(QObject *context, std::function<void(const QString &key)> handler) {
+    if (!m_service || !handler) return;
+    // The service outlives these alerts: the id is looked up in them only while they live.
+    std::weak_ptr<bool> alive = m_alive;
+    m_service->onActivated(context, [this, alive, handler = std::move(handler)](int id) {
+        if (alive.expired()) return;
+        const auto key = m_keys.constFind(id);
+        if (key != m_keys.cend()) handler(*key);
+    });
 }
 
 } // namespace zidurez

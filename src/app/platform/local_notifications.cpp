@@ -22,8 +22,38 @@ TimerNotificationDetails timerNotificationDetails(const std::optional<QString> &
     return {true, *soundBaseName + QStringLiteral(".wav")};
 }
 
+void LocalNotifications::onActivated(QObject *context, std::function<void(int id)> handler) {
+    std::erase_if(m_activationHandlers, [](const auto &entry) { return !entry.first; });
+    m_activationHandlers.emplace_back(context, std::move(handler));
+}
+
+void LocalNotifications::reportActivated(int id) {
+    // A handler may add another while it runs: the list is walked as it was.
+    const auto handlers = m_activationHandlers;
+    for (const auto &[context, handler] : handlers)
+        if (context && handler) handler(id);
+}
+
 FreedesktopNotifications::FreedesktopNotifications(Clock *clock, QString appName, QObject *parent)
-    : QObject(parent), m_clock(clock), m_appName(std::move(appName)) {}
+    : QObject(parent), m_clock(clock), m_appName(std::move(appName)) {
+    // Clicks come back as a signal of the service; any sender may emit it, so only ids this
+    // object showed count.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                    SLOT(actionInvoked(uint, QString)));
+}
+
+void FreedesktopNotifications::actionInvoked(uint serviceId, const QString &actionKey) {
+    if (actionKey != QLatin1String("default"))
+        return;
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+        if (it.value() == serviceId) {
+            reportActivated(it.key());
+            return;
+        }
+    }
+}
 
 FreedesktopNotifications::~FreedesktopNotifications() = default;
 
@@ -99,7 +129,9 @@ void FreedesktopNotifications::send(const Pending &pending) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("Notify"));
     call << m_appName << m_shown.value(id, 0u) << QString() << pending.title
-         << bodyFor(pending.body, m_bodyMarkup.value_or(false)) << QStringList() << hints << qint32(-1);
+         << bodyFor(pending.body, m_bodyMarkup.value_or(false))
+         // A click on the notification itself is its "default" action.
+         << QStringList{QStringLiteral("default"), tr("Open")} << hints << qint32(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
         QDBusPendingReply<quint32> reply = *w;

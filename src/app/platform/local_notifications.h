@@ -5,10 +5,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zidurez {
 
@@ -41,6 +45,14 @@ public:
     virtual void unschedule(int id) = 0;
     // Withdraws every scheduled and shown notification of the application.
     virtual void cancelAll() = 0;
+
+    // Calls `handler` with the id of a notification the user clicks, for as long as `context` lives.
+    void onActivated(QObject *context, std::function<void(int id)> handler);
+    // The user clicked the notification `id` (the desktop's report, or a test's).
+    void reportActivated(int id);
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void(int)>>> m_activationHandlers;
 };
 
 // Notifications through the desktop's freedesktop notification service on the session bus.
@@ -68,6 +80,10 @@ public:
     // The body as the desktop service shows it: with "body-markup" the service reads the body as
     // markup, so its "&", "<" and ">" are escaped and texts from elsewhere stay plain text.
     static QString bodyFor(const QString &body, bool markup);
+
+private slots:
+    // The desktop service's report of a click on one of its notifications.
+    void actionInvoked(uint serviceId, const QString &actionKey);
 
 private:
     struct Pending {

@@ -562,8 +562,10 @@ void DocumentReader::refreshBody(const TaskDocument &document) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
 
     m_createFailed->setVisible(m_controller->isCreateFailed(id));
-    if (m_controller->isCreateFailed(id))
-        m_createError->setText(tr("Couldn't create: ") + m_controller->createError(id).value_or(QStringLiteral("error")));
+    if (m_controller->isCreateFailed(id)) {
+        const std::optional<QString> reason = m_controller->createError(id);
+        m_createError->setText(reason ? tr("Couldn't create: ") + *reason : tr("Couldn't create the document."));
+    }
 
     const QString organizationKey = id + (meta ? QStringLiteral(":edit") : QStringLiteral(":read"));
     if (organizationKey != m_organizationKey) {

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -94,6 +95,10 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::LanguageChange) setSemanticsLabel(tx(SettingsScreen::sections().at(m_index).label));
+        MvPressable::changeEvent(event);
+    }
     void paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) override {
         const ZidurezPalette palette = ZidurezPalette::of(this);
         const Duration duration = MvMotion::d(this, std::chrono::milliseconds(200));
@@ -183,13 +188,16 @@ SettingsScreen::SettingsScreen(ZidurezController *controller, bool demo, int ini
     headerRow->addWidget(new SettingsGlyph(kSettingsGlyph, 20, SettingsInk::secondary, header));
     auto *titles = new QWidget(header);
     auto *titleColumn = settingsColumn(titles, 2);
-    titleColumn->addWidget(new SettingsText(QCoreApplication::translate("SettingsScreen", "Settings"), MvText::heading(QColor()), SettingsInk::text, 1, titles));
-    titleColumn->addWidget(new SettingsText(QCoreApplication::translate("SettingsScreen", "Your space, your way."), MvText::small(QColor()), SettingsInk::faint, 1, titles));
+    m_title = new SettingsText(QString(), MvText::heading(QColor()), SettingsInk::text, 1, titles);
+    m_title->setObjectName(QStringLiteral("settings-title"));
+    titleColumn->addWidget(m_title);
+    m_subtitle = new SettingsText(QString(), MvText::small(QColor()), SettingsInk::faint, 1, titles);
+    titleColumn->addWidget(m_subtitle);
     headerRow->addWidget(titles, 1);
     auto *closeButton = new MvIconButton(MvGlyphs::close, header);
     closeButton->setObjectName(QStringLiteral("settings-close"));
-    closeButton->setTooltip(QCoreApplication::translate("SettingsScreen", "Close settings"));
     closeButton->setTone(MvTone::neutral);
+    m_closeButton = closeButton;
     QPointer<SettingsScreen> self(this);
     closeButton->setOnPressed([self] { if (self) self->close(); });
     headerRow->addWidget(closeButton, 0, Qt::AlignTop);
@@ -208,7 +216,7 @@ SettingsScreen::SettingsScreen(ZidurezController *controller, bool demo, int ini
     listColumn->setContentsMargins(8, 12, 9, 12);
     listColumn->setSpacing(2);
     MvTextStyle overline = MvText::overline(QColor());
-    m_overline = new SettingsText(QCoreApplication::translate("SettingsScreen", "PREFERENCES"), overline, SettingsInk::faint, 1, m_list);
+    m_overline = new SettingsText(QString(), overline, SettingsInk::faint, 1, m_list);
     m_overline->setObjectName(QStringLiteral("settings-overline"));
     m_overline->setContentsMargins(10, 0, 0, 6);
     listColumn->addWidget(m_overline);
@@ -240,17 +248,45 @@ SettingsScreen::SettingsScreen(ZidurezController *controller, bool demo, int ini
     m_footer = new SettingsText(QString(), footerStyle, SettingsInk::faint, 2, footer);
     m_footer->setObjectName(QStringLiteral("settings-footer"));
     footerRow->addWidget(m_footer, 1);
-    auto *done = new MvButton(QCoreApplication::translate("SettingsScreen", "Done"), footer);
+    auto *done = new MvButton(QString(), footer);
+    m_done = done;
     done->setObjectName(QStringLiteral("settings-done"));
     done->setSize(MvButtonSize::md);
     done->setOnPressed([self] { if (self) self->close(); });
     footerRow->addWidget(done);
     column->addWidget(footer);
 
-    if (controller) connect(controller, &ZidurezController::changed, this, &SettingsScreen::refresh);
+    if (controller) {
+        m_sessionEpoch = controller->sessionEpoch();
+        connect(controller, &ZidurezController::changed, this, &SettingsScreen::refresh);
+    }
     updateCompact();
+    setFixedTexts();
     showPanel();
     refresh();
+}
+
+void SettingsScreen::setFixedTexts() {
+    m_title->setTextIfChanged(QCoreApplication::translate("SettingsScreen", "Settings"));
+    m_subtitle->setTextIfChanged(QCoreApplication::translate("SettingsScreen", "Your space, your way."));
+    m_closeButton->setTooltip(QCoreApplication::translate("SettingsScreen", "Close settings"));
+    m_overline->setTextIfChanged(QCoreApplication::translate("SettingsScreen", "PREFERENCES"));
+    m_done->setLabel(QCoreApplication::translate("SettingsScreen", "Done"));
+}
+
+void SettingsScreen::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_panel) return;
+    // The language is chosen in this dialog: every text of it follows at once. The panel is made
+    // again in the new language where the user left it.
+    setFixedTexts();
+    for (SettingsSectionEntry *entry : std::as_const(m_entries)) entry->update();
+    QScrollBar *bar = m_content->verticalScrollBar();
+    const int scrolled = bar->value();
+    showPanel();
+    refresh();
+    m_content->widget()->adjustSize();
+    bar->setValue(scrolled);
 }
 
 ZidurezController *SettingsScreen::controller() const { return m_controller.data(); }
@@ -309,6 +345,12 @@ QString SettingsScreen::connectionSummary(const ZidurezController &controller, b
 }
 
 void SettingsScreen::refresh() {
+    // The settings belong to the session they were opened in: when it ends (a sign-out, a refused
+    // identity check) the dialog goes with it rather than staying over the sign-in screen.
+    if (m_controller && m_controller->sessionEpoch() != m_sessionEpoch) {
+        close();
+        return;
+    }
     m_footer->setTextIfChanged(footerText());
     m_footer->setInk(footerFailed() ? SettingsInk::danger : SettingsInk::faint);
     if (m_panel) m_panel->refresh();
@@ -400,7 +442,7 @@ public:
     void setSelected(bool selected) {
         if (selected == m_selected) return;
         m_selected = selected;
-        setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        setAccessibleDescription(selected ? QCoreApplication::translate("SettingsScreen", "selected") : QString());
         update();
     }
     bool isSelected() const { return m_selected; }

@@ -21,7 +21,9 @@ class QVBoxLayout;
 namespace zidurez {
 
 class AppContext;
+class MvButton;
 class MvChip;
+class MvIconButton;
 class MvSegmentedBase;
 class SettingsSectionEntry;
 class UiScale;
@@ -84,12 +86,17 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showPanel();
     void updateCompact();
+    // The header's, the section list's and the footer's own texts, in the language in force.
+    void setFixedTexts();
 
     QPointer<ZidurezController> m_controller;
+    // The session the dialog was opened in.
+    qint64 m_sessionEpoch = 0;
     bool m_demo;
     QPointer<AppContext> m_context;
     int m_section;
@@ -97,6 +104,10 @@ private:
     bool m_compact = false;
     QWidget *m_list = nullptr;
     QWidget *m_listScroll = nullptr;
+    SettingsText *m_title = nullptr;
+    SettingsText *m_subtitle = nullptr;
+    MvIconButton *m_closeButton = nullptr;
+    MvButton *m_done = nullptr;
     SettingsText *m_overline = nullptr;
     QList<SettingsSectionEntry *> m_entries;
     QScrollArea *m_content = nullptr;

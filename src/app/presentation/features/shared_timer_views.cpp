@@ -997,6 +997,14 @@ SharedTimerButton::SharedTimerButton(SharedTimerController *controller, SharedTi
     setSemanticsLabel(description());
 }
 
+void SharedTimerButton::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        setToolTip(timerText(QT_TRANSLATE_NOOP("SharedTimerPanel", "Timer")));
+        setSemanticsLabel(description());
+    }
+    MvPressable::changeEvent(event);
+}
+
 SharedTimerButton::~SharedTimerButton() {
     if (m_panel)
         if (auto *route = mvEnclosingRoute<MvRouteBarrier>(m_panel)) route->pop(std::nullopt);

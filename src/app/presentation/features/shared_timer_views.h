@@ -135,6 +135,7 @@ signals:
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void onControllerChanged();

@@ -271,6 +271,14 @@ UrgentTasksFab::UrgentTasksFab(Options options, QWidget *parent)
 
 UrgentTasksFab::~UrgentTasksFab() { closeFabPanelOf(m_panel.data()); }
 
+void UrgentTasksFab::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        setToolTip(QCoreApplication::translate("UrgentTasksFab", "Urgent tasks"));
+        setSemanticsLabel(description());
+    }
+    MvPressable::changeEvent(event);
+}
+
 DateTime UrgentTasksFab::now() const {
     if (m_options.now) return m_options.now();
     if (m_options.controller) return m_options.controller->clock().now();

@@ -9,6 +9,7 @@
 #include "app/presentation/features/document_reader.h"
 #include "app/presentation/forms/task_form.h"
 #include "app/presentation/features/rich_content.h"
+#include "app/presentation/features/settings_screen.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/features/workflow_entry_actions.h"
@@ -16,6 +17,7 @@
 #include "app/presentation/task_tools/task_date_picker.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/presentation/task_tools/task_status_button.h"
+#include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/task_tools/task_recurrence.h"
 #include "app/state/task_tools/task_schedule.h"
@@ -447,6 +449,13 @@ void TaskDetail::editTask() {
     TaskFormOptions options;
     options.controller = m_controller;
     options.task = *captured;
+    // An edit whose outcome is uncertain is reviewed in the settings' Sync section, opened over
+    // this window with the detail's own controller.
+    QPointer<TaskDetail> self(this);
+    options.onReviewPending = [self] {
+        if (!self || !self->m_controller) return;
+        detach(showSettingsScreen(self, self->m_controller, false, SettingsScreen::kSync, AppContext::of(self.data())));
+    };
     detach(showTaskForm(this, std::move(options)));
 }
 

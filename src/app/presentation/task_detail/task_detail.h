@@ -270,6 +270,13 @@ private:
     int m_contentRestores = 0;
     ZidurezRichContent *m_readView = nullptr;
     NativeContentView *m_nativeContent = nullptr;
+    MvButton *m_editInMain = nullptr;
+    // An HTML description shown below an empty content's editor.
+    QWidget *m_descriptionArea = nullptr;
+    QVBoxLayout *m_descriptionAreaLayout = nullptr;
+    QString m_descriptionKind;
+    ZidurezRichContent *m_descriptionRead = nullptr;
+    NativeContentView *m_descriptionNative = nullptr;
     EditorToolbarSlot *m_toolbarSlot = nullptr;
 };
 

@@ -54,6 +54,26 @@ namespace zidurez {
 
 namespace {
 
+// Empties a slot of the page whose widgets are made again; they go once their events are done.
+void dropSlotWidgets(QVBoxLayout *slot) {
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// Rich text read in the page, its mentions opened through `opener`.
+ZidurezRichContent *makeRichRead(const QString &html, ZidurezController *controller,
+                                 const std::function<void(const QString &, const QString &)> &opener, QWidget *parent) {
+    ZidurezRichContent::Options read;
+    read.onOpenTask = [opener](TaskItem task) { opener(QStringLiteral("task"), task.id()); };
+    read.onOpenDocument = [opener](TaskDocument document) { opener(QStringLiteral("document"), document.id()); };
+    return new ZidurezRichContent(html, controller, read, parent);
+}
+
 QLabel *detailPagePlainLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -523,6 +543,16 @@ void TaskDetail::_buildPage() {
         if (self) detach(self->openHistory());
     });
     contentHead->addWidget(m_history);
+    // A task window never edits content: it sends the user to the main window for it.
+    m_editInMain = new MvButton(tr("Edit in the main window"), m_contentSection);
+    m_editInMain->setObjectName(QStringLiteral("task-detail-edit-content"));
+    m_editInMain->setVariant(MvButtonVariant::ghost);
+    m_editInMain->setSize(MvButtonSize::sm);
+    m_editInMain->setOnPressed([self] {
+        if (!self) return;
+        if (TaskWindowMirror *mirror = self->_mirror()) detach(mirror->openInMain());
+    });
+    contentHead->addWidget(m_editInMain);
     contentLayout->addLayout(contentHead);
     m_layout->addWidget(m_contentSection);
     m_readOnlyNotice = new TaskContentReadOnlyNotice(QString(), body);
@@ -536,6 +566,11 @@ void TaskDetail::_buildPage() {
     m_contentAreaLayout = new QVBoxLayout(m_contentArea);
     m_contentAreaLayout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_contentArea);
+    m_descriptionArea = new QWidget(body);
+    m_descriptionArea->setObjectName(QStringLiteral("task-detail-html-description"));
+    m_descriptionAreaLayout = new QVBoxLayout(m_descriptionArea);
+    m_descriptionAreaLayout->setContentsMargins(0, 8, 0, 0);
+    m_layout->addWidget(m_descriptionArea);
     m_layout->addStretch(1);
 
     m_page = savedPage;
@@ -797,14 +832,15 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
         }
         compatible = *m_compatible;
     }
-    // Plain-text descriptions stay in their own field; content never replaces one it cannot keep.
-    const bool editable =
-        editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable()) && !html;
+    // The content is edited beside the description, whatever form that takes: an HTML description
+    // reads below the editor of an empty content (further down).
+    const bool editable = editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable());
     const bool inlineEditing = editable || (m_contentEditingStarted && m_contentUnpersisted);
     if (inlineEditing) m_contentEditingStarted = true;
     m_readOnlyNotice->setVisible(editHere && !compatible && richBody);
     m_readOnlyNotice->setContent(shown);
     m_contentNote->setVisible(inTaskWindow() && canEdit() && richBody);
+    m_editInMain->setVisible(inTaskWindow());
 
     QString kind;
     if (inlineEditing) kind = content.isEmpty() && !m_contentTapped && !m_contentUnpersisted ? QStringLiteral("tap")
@@ -817,13 +853,7 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     };
     if (key != m_contentKey) {
         m_contentKey = key;
-        while (QLayoutItem *item = m_contentAreaLayout->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        dropSlotWidgets(m_contentAreaLayout);
         m_readView = nullptr;
         m_nativeContent = nullptr;
         m_contentEditor = nullptr;
@@ -858,10 +888,7 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             m_nativeContent->setObjectName(QStringLiteral("task-native-content"));
             m_contentAreaLayout->addWidget(m_nativeContent);
         } else if (kind == QLatin1String("read")) {
-            ZidurezRichContent::Options read;
-            read.onOpenTask = [opener](TaskItem task) { opener(QStringLiteral("task"), task.id()); };
-            read.onOpenDocument = [opener](TaskDocument document) { opener(QStringLiteral("document"), document.id()); };
-            m_readView = new ZidurezRichContent(shown, m_controller, read, m_contentArea);
+            m_readView = makeRichRead(shown, m_controller, opener, m_contentArea);
             m_readView->setObjectName(QStringLiteral("task-content-read"));
             m_contentAreaLayout->addWidget(m_readView);
         }
@@ -869,6 +896,28 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     if (m_readView) m_readView->setHtml(shown);
     if (m_nativeContent) m_nativeContent->setHtml(shown);
     if (m_contentEditor) m_contentEditor->setReloadGeneration(m_contentRestores);
+
+    // A description written as HTML has no plain field of its own: while the editor holds an empty
+    // content, the description reads below it as it always did.
+    const bool descriptionBelow = inlineEditing && content.isEmpty() && html;
+    const QString descriptionKind = !descriptionBelow ? QString() : native ? QStringLiteral("native") : QStringLiteral("read");
+    if (descriptionKind != m_descriptionKind) {
+        m_descriptionKind = descriptionKind;
+        dropSlotWidgets(m_descriptionAreaLayout);
+        m_descriptionRead = nullptr;
+        m_descriptionNative = nullptr;
+        if (descriptionKind == QLatin1String("native")) {
+            m_descriptionNative = new NativeContentView(QString(), m_controller, opener, NativeContentMode::flow, {}, m_descriptionArea);
+            m_descriptionAreaLayout->addWidget(m_descriptionNative);
+        } else if (descriptionKind == QLatin1String("read")) {
+            m_descriptionRead = makeRichRead(QString(), m_controller, opener, m_descriptionArea);
+            m_descriptionAreaLayout->addWidget(m_descriptionRead);
+        }
+    }
+    m_descriptionArea->setVisible(descriptionBelow);
+    const QString description = task.description().value_or(QString());
+    if (m_descriptionRead) m_descriptionRead->setHtml(description);
+    if (m_descriptionNative) m_descriptionNative->setHtml(description);
 }
 
 QCoro::Task<> TaskDetail::openHistory() {

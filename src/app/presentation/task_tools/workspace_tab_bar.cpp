@@ -114,6 +114,16 @@ private:
 
 } // namespace
 
+namespace {
+
+QString closeTip() {
+    return QCoreApplication::translate("WorkspaceTabs", "Close tab (%1)").arg(entityShortcut(QStringLiteral("W")));
+}
+
+QString dropHint() { return QCoreApplication::translate("WorkspaceTabs", "Drop to open in a new window"); }
+
+} // namespace
+
 // One tab of the bar, kept by uid across rebuilds so that it can slide to a new slot.
 class WorkspaceTabChip : public QWidget {
 public:
@@ -144,8 +154,7 @@ public:
         if (item.closable && !m_close) {
             m_close = new TabCloseButton(this);
             m_close->setObjectName(QStringLiteral("workspace-tab-close-%1").arg(item.uid));
-            m_close->setToolTip(QCoreApplication::translate("WorkspaceTabs", "Close tab (%1)")
-                                    .arg(entityShortcut(QStringLiteral("W"))));
+            m_close->setToolTip(closeTip());
             const int uid = item.uid;
             m_close->onClick = [this, uid] {
                 if (m_bar->m_actions.onClose)
@@ -192,6 +201,11 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange && m_close)
+            m_close->setToolTip(closeTip());
+        QWidget::changeEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         const ZidurezPalette palette = ZidurezPalette::of(this);
         QPainter painter(this);
@@ -301,7 +315,7 @@ WorkspaceTabBar::WorkspaceTabBar(QWidget* parent) : QWidget(parent) {
     m_viewport = new QWidget(this);
     m_viewport->setObjectName(QStringLiteral("workspace-tab-strip"));
     m_content = new QWidget(m_viewport);
-    m_hint = new QLabel(QCoreApplication::translate("WorkspaceTabs", "Drop to open in a new window"), this);
+    m_hint = new QLabel(dropHint(), this);
     m_hint->setObjectName(QStringLiteral("workspace-tab-drop-hint"));
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -397,6 +411,12 @@ void WorkspaceTabBar::showEvent(QShowEvent* event) {
 void WorkspaceTabBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout(false);
+}
+
+void WorkspaceTabBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        m_hint->setText(dropHint());
+    QWidget::changeEvent(event);
 }
 
 void WorkspaceTabBar::relayout(bool animate) {

@@ -364,7 +364,13 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
 
     // Only the main window raises device alerts for new AI signals; other windows stay silent.
     if (context && controller && !isViewWindow()) {
-        setAiSignalNotifications(*controller, std::make_shared<LocalAiSignalNotifications>(context->notifications().get()));
+        auto alerts = std::make_shared<LocalAiSignalNotifications>(context->notifications().get());
+        // A click on an alert brings this window forward with the alert's task open.
+        QPointer<WorkspaceFrame> self(this);
+        alerts->onActivated(this, [self](const QString &key) {
+            if (self) self->openFromTaskWindow(key.section(u'|', 0, 0));
+        });
+        setAiSignalNotifications(*controller, std::move(alerts));
         setAiSignalPrefs(*controller, &context->aiSignalPrefs());
         detach(context->aiSignalPrefs().load());
     }
