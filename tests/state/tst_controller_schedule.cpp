@@ -415,7 +415,15 @@ void TestControllerSchedule::conflictViewAndReload() {
     QVERIFY(!waitResult(c.resolveConflict(QStringLiteral("c1"), Json(kT2), QStringLiteral("merge"))));
     QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("There's no conflict available."));
 
-    QVERIFY(waitResult(c.resolveConflict(QStringLiteral("c1"), Json(kT2), QStringLiteral("reload"))));
+    // The draft the user was shown is no longer the queued one: neither answer may act on it.
+    for (const char *choice : {"reload", "reapply"}) {
+        QVERIFY(!waitResult(c.resolveConflict(QStringLiteral("c1"), Json(kT2), QString::fromLatin1(choice),
+                                              Json{{"title", "Older typing"}})));
+        QCOMPARE(c.errorMessage().value_or(QString()), QStringLiteral("The resource changed; review it again."));
+        QCOMPARE(phaseOf(c, QStringLiteral("c1")), PendingPhase::conflict);
+    }
+
+    QVERIFY(waitResult(c.resolveConflict(QStringLiteral("c1"), Json(kT2), QStringLiteral("reload"), view["draft"])));
     QCOMPARE(phaseOf(c, QStringLiteral("c1")), std::nullopt);
     QCOMPARE(c.tasks().items().front().title(), QStringLiteral("Theirs"));
     QCOMPARE(c.calendarItems().items().front().title(), QStringLiteral("Theirs"));

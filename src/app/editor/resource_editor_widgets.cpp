@@ -890,7 +890,7 @@ QCoro::Task<> ResourceEditor::review(QString operationId) {
         if (!choice || !self || !controller || !session || session->epoch() != controller->sessionEpoch() ||
             session->hasUnpersisted())
             co_return;
-        auto resolving = controller->resolveConflict(operationId, version, *choice);
+        auto resolving = controller->resolveConflict(operationId, version, *choice, DurableQueue::fieldValue(view, "draft"));
         const bool resolved = co_await std::move(resolving);
         if (resolved && self) self->restart();
     } catch (...) {

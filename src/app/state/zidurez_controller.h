@@ -416,8 +416,10 @@ public:
     QCoro::Task<> applyScheduleReceipt(QString taskId, Json receipt);
     // The remote copy next to the local draft of a queued edit in conflict; throws ZidurezException.
     QCoro::Task<Json> conflictViewFor(QString operationId);
-    // Settles a conflict with "reload" or "reapply", after checking the version the user reviewed.
-    QCoro::Task<bool> resolveConflict(QString operationId, Json version, QString choice);
+    // Settles a conflict with "reload" or "reapply", after checking the version the user reviewed and,
+    // when given, that the draft it was shown is still the one the queue holds.
+    QCoro::Task<bool> resolveConflict(QString operationId, Json version, QString choice,
+                                      std::optional<Json> shownDraft = std::nullopt);
     // Task writes.
     virtual bool canWriteTaskTags(const TaskItem &task) const;
     // Tasks whose direct write is being sent, and those whose direct write has an unknown outcome.

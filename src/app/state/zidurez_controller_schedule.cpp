@@ -380,7 +380,8 @@ QCoro::Task<Json> ZidurezController::conflictViewFor(QString operationId) {
                    {"draft", queue->conflictDraft(operationId)}, {"remote", remote}, {"version", version}};
 }
 
-QCoro::Task<bool> ZidurezController::resolveConflict(QString operationId, Json version, QString choice) {
+QCoro::Task<bool> ZidurezController::resolveConflict(QString operationId, Json version, QString choice,
+                                                     std::optional<Json> shownDraft) {
     std::shared_ptr<DurableQueue> queue = m_sync.queue;
     const bool reapply = choice == QLatin1String("reapply");
     if (!queue || (!reapply && choice != QLatin1String("reload"))) {
@@ -399,6 +400,9 @@ QCoro::Task<bool> ZidurezController::resolveConflict(QString operationId, Json v
         const bool document = DurableQueue::fieldValue(view, "kind") == Json("document");
         const QString resourceId = jsonString(DurableQueue::fieldValue(view, "resourceId"));
         const Json draft = DurableQueue::fieldValue(view, "draft");
+        // Typing saved after the review was drawn would otherwise be sent, or thrown away, unseen.
+        if (shownDraft && *shownDraft != draft)
+            conflictFailure(tr("The resource changed; review it again."), 409);
         _markLocal(resourceId);
         if (reapply && !document) {
             auto validation = _validateTaskConflictReapply(resourceId, remote, draft, epoch, queue, operationId);

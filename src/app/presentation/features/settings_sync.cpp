@@ -874,7 +874,7 @@ QCoro::Task<> SyncConflictCard::resolve(QString choice) {
     rebuild();
     bool ok = false;
     try {
-        auto run = controller->resolveConflict(m_operationId, version, choice);
+        auto run = controller->resolveConflict(m_operationId, version, choice, syncValueAt(*m_view, "draft"));
         ok = co_await std::move(run);
     } catch (...) {
         ok = false;
