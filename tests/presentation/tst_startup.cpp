@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(controller->syncError(), std::optional<QString>(how));
         QCOMPARE(controller->takeSyncNotice(), std::optional<QString>(how));
         QVERIFY(!controller->tasks().empty());
-        QVERIFY(!rig.run(controller->updateTask(controller->tasks().front(), TaskPatch(Json{{"title", "Renamed"}}))));
+        QVERIFY(!rig.run(controller->updateTask(controller->tasks().items().front(), TaskPatch(Json{{"title", "Renamed"}}))));
         QCOMPARE(controller->errorMessage(), std::optional<QString>(how));
         controller->dispose();
     }
