@@ -188,14 +188,16 @@ function(zid_link_app target)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 endfunction()
 
-# zid_test(<name> SOURCES <file>... [SUPPORT] [TIMEOUT <seconds>])
-# A Qt Test registered with CTest, run offscreen, alone in its process. The tests of one folder are
+# zid_test(<name> SOURCES <file>... [SUPPORT] [TIMEOUT <seconds>] [SPLIT <parts>])
+# A Qt Test registered with CTest, run offscreen, alone in its process. SPLIT runs a long test as
+# <parts> CTest tests, <name>_part1 and so on, that share its test functions (cmake/zid_test_part.sh)
+# and run side by side; the TIMEOUT holds for each part. The tests of one folder are
 # compiled into one executable, zid_tests_<folder>, in unity batches: tests/support/test_entry.h
 # comes before each source and turns its QTEST_MAIN into a registration, and the executable runs
 # the test it is named (`zid_tests_state tst_column_ops`). A test of several sources or with its own
 # main() keeps an executable of its own.
 function(zid_test name)
-  cmake_parse_arguments(T "SUPPORT" "TIMEOUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(T "SUPPORT" "TIMEOUT;SPLIT" "SOURCES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -244,10 +246,26 @@ function(zid_test name)
   if(T_SUPPORT)
     target_link_libraries(${program} PRIVATE zid_testsupport)
   endif()
-  add_test(NAME ${name} COMMAND ${command})
+  set(tests ${name})
+  if(T_SPLIT)
+    set(tests)
+    list(POP_FRONT command first)
+    foreach(part RANGE 1 ${T_SPLIT})
+      add_test(NAME ${name}_part${part} COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/zid_test_part.sh"
+        ${part} ${T_SPLIT} "$<TARGET_FILE:${first}>" ${command})
+      list(APPEND tests ${name}_part${part})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${command})
+  endif()
+  # Without the timings of an earlier run CTest starts tests in the order they were added: the long
+  # ones go first, so that none of them is left to run alone at the end.
+  if(T_SPLIT OR T_TIMEOUT GREATER 300)
+    set_tests_properties(${tests} PROPERTIES COST 100)
+  endif()
   # One slow function may take what the whole program may: QtTest's own five-minute cut per function
   # otherwise aborts a demo walk that runs long on a loaded machine.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZIDUREZ_APP_DIR=$<TARGET_FILE_DIR:Zidurez>")
 endfunction()
 

@@ -2,4 +2,4 @@
 zid_test(tst_focus_model SOURCES tst_focus_model.cpp ../state/structure_rig.h ../state/struct_rig.h
   SUPPORT)
 zid_test(tst_focus_board SOURCES tst_focus_board.cpp ../state/structure_rig.h ../state/struct_rig.h ../ui/ui_test_env.h
-  SUPPORT)
+  SUPPORT SPLIT 2)
