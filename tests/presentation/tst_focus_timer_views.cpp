@@ -85,7 +85,7 @@ private slots:
     void theBarLivesOnTheBoardFromItsWidth();
     void theDialogRunsTheSessionAndItsTaskPicker();
     void aRefusedRegistrationLocksTheControlsButCloseCloses();
-    void closingAfterAFailedSaveOffersAWayOut();
+    void closingAfterAnotherWindowSavedBuildsOnItsCopy();
     void thePrivateReviewDialog();
     void gallery();
 };
@@ -221,7 +221,7 @@ void TestFocusTimerViews::aRefusedRegistrationLocksTheControlsButCloseCloses() {
     QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
 }
 
-void TestFocusTimerViews::closingAfterAFailedSaveOffersAWayOut() {
+void TestFocusTimerViews::closingAfterAnotherWindowSavedBuildsOnItsCopy() {
     FocusTimerDemo demo(1200);
     FocusTimerController &timer = demo.bar()->timer();
     demo.tap(QStringLiteral("focus-timer-open"));
@@ -232,14 +232,11 @@ void TestFocusTimerViews::closingAfterAFailedSaveOffersAWayOut() {
     demo.rig.run(other.load());
     QVERIFY(demo.rig.run(other.toggle()));
     demo.tap(QStringLiteral("focus-timer-close"));
-    demo.rig.advance(std::chrono::milliseconds(300));
-    // Saving on close met a newer stored copy: the dialog stays with the message and a way out.
-    QVERIFY(demo.find(QStringLiteral("focus-timer-dialog")));
-    QCOMPARE(demo.text(QStringLiteral("focus-timer-message")), QStringLiteral("Couldn't save the session on this device."));
-    QVERIFY(demo.find(QStringLiteral("focus-timer-close-anyway"))->isVisible());
-    demo.tap(QStringLiteral("focus-timer-close-anyway"));
     demo.rig.advance(std::chrono::milliseconds(500));
+    // Saving on close builds on the newer stored copy instead of failing against it: the dialog
+    // closes without a failure to answer.
     QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+    QVERIFY(!timer.saveFailed());
 }
 
 void TestFocusTimerViews::thePrivateReviewDialog() {

@@ -305,7 +305,9 @@ private slots:
         rig.find<MvChip>(QStringLiteral("settings-language-en"))->activate();
         rig.shell.settle();
         QCOMPARE(rig.shell.context->localePrefs()->language(), AppLanguage::english);
-        QVERIFY(note->isHidden());
+        // The open section is drawn again in the chosen language; its note stays hidden.
+        auto *after = rig.window->findChild<SettingsText *>(QStringLiteral("settings-language-note"));
+        QVERIFY(!after || after->isHidden());
     }
 
     // The language is chosen in this dialog, and the whole dialog follows the choice at once: its

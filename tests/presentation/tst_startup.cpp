@@ -133,6 +133,10 @@ private slots:
         FakeHttpServer server;
         QVERIFY(server.listen());
         AccountServer account;
+        // The task may be edited: only the missing store can refuse the edit.
+        account.overrides.insert("/api/client-capabilities",
+                                 AccountServer::ok(R"({"tasks":[{"id":"t-u1","canRead":true,"canEdit":true}],)"
+                                                   R"("documents":[],"groups":[],"sprints":[]})"));
         server.setDefaultHandler([&account](const RecordedRequest &r) { return account.answer(r); });
         ShellRig rig;
         auto secrets = std::make_shared<MemorySecureSecretStore>();

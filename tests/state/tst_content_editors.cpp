@@ -834,9 +834,13 @@ private slots:
     // editor for the empty content and reads the description below it.
     void htmlDescriptionKeepsTheContentEditor() {
         EditorsRig rig;
-        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(
-            Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
-                 {"description", "<p>Rich <strong>notes</strong></p>"}})});
+        const Json row{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
+                       {"description", "<p>Rich <strong>notes</strong></p>"}};
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(row)});
+        // The detail reads the task again from the server: the same row comes back.
+        rig.content.server.setDefaultHandler([row](const RecordedRequest &r) {
+            return r.path() == "/api/tasks/t1" ? ok(row) : ok(Json::object());
+        });
         TaskDetail detail(rig.c().tasks().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
         detail.resize(rig.ui.root->size());
         detail.show();

@@ -66,7 +66,9 @@ void TestControllerGuarded::refusalsComeInOrderAndChangeNothing() {
     }
     const bool wasRunning = c.m_sync.guardedActionRunning;
     auto action = rename(c);
-    QCOMPARE(failureText(action), kHeldBack);
+    // Without the local store the refusal names what is missing rather than pending actions.
+    QCOMPARE(failureText(action),
+             state == "noQueue" ? QStringLiteral("Secure local storage isn't available. 409") : kHeldBack);
     QCOMPARE(c.m_sync.guardedActionRunning, wasRunning);
     QVERIFY(c.m_sync.refreshConfirmed);
     QVERIFY(rig.requestsTo("PUT", "/api/groups/g1").isEmpty());

@@ -611,13 +611,16 @@ void TestFocusTimer::resolvingAQueuedRegistrationReturnsItsTime() {
     FocusTimerRig rig;
     FocusTimerController &t = rig.open();
     rig.registerUnsent(t, 5000);
+    // The server stopped taking focus registrations meanwhile, so nothing sends this one on the
+    // refresh: it stays queued, and its time can be handed back.
+    rig.answer("/api/client-capabilities", AccountServer::ok(focusTimerCapabilities(false)));
     QVERIFY(waitResult(t.review()));
     QVERIFY(waitResult(t.resolve()));
     QCOMPARE(*t.receiptStatus(), QStringLiteral("cancelled"));
     QCOMPARE(t.session().workMs(), 5000);
     QVERIFY(!t.session().running());
     QVERIFY(!t.hasPendingRecord());
-    QVERIFY(t.canRegister());
+    QVERIFY(!t.canRegister()); // until the server takes registrations again
 }
 
 void TestFocusTimer::resolvingAnAppliedRegistrationSaysSo() {

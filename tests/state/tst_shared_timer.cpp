@@ -444,12 +444,12 @@ void TestSharedTimer::wallClockSetBack_data() {
     QTest::addColumn<qint64>("accumulated");
     QTest::addColumn<QString>("action");
     QTest::addColumn<qint64>("expected"); // the elapsed time after the action, at the same instant
-    // Running since 10'000'000 with 3 h (stopwatch) or 30 min (pomodoro) counted; now is 10 min earlier.
+    // Running since 10'000'000 with 3 h (stopwatch) or 28 min 20 s (pomodoro, in its first break) counted; now is 10 min earlier.
     QTest::newRow("stopwatch shown") << "stopwatch" << qint64(10'800'000) << "" << qint64(10'800'000);
     QTest::newRow("stopwatch paused") << "stopwatch" << qint64(10'800'000) << "pause" << qint64(10'800'000);
     QTest::newRow("stopwatch adjusted") << "stopwatch" << qint64(10'800'000) << "adjust" << qint64(10'860'000);
-    QTest::newRow("pomodoro shown") << "pomodoro" << qint64(1'800'000) << "" << qint64(1'800'000);
-    QTest::newRow("pomodoro paused") << "pomodoro" << qint64(1'800'000) << "pause" << qint64(1'800'000);
+    QTest::newRow("pomodoro shown") << "pomodoro" << qint64(1'700'000) << "" << qint64(1'700'000);
+    QTest::newRow("pomodoro paused") << "pomodoro" << qint64(1'700'000) << "pause" << qint64(1'700'000);
 }
 
 void TestSharedTimer::wallClockSetBack() {
