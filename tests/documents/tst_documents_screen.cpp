@@ -36,6 +36,7 @@
 #include "app/ui/mv_text_label.h"
 
 #include <QLineEdit>
+#include <QApplication>
 #include <QTest>
 
 using namespace zidurez;
@@ -149,6 +150,7 @@ private slots:
     void formHoldsDelayedSaveInReview();
     void formPatches();
     void organizationField();
+    void organizationFieldKeepsFocusUnderSync();
     void demoDocumentsView_data();
     void demoDocumentsView();
     void readerMoreMenuAndBlocker();
@@ -646,6 +648,48 @@ void TestDocumentsScreen::organizationField() {
     for (const FocusTag &tag : rig.controller.tags())
         QVERIFY2(!tag.id().startsWith(QStringLiteral("tag-demo-")), qPrintable(tag.id()));
     QVERIFY(tags.pendingWrites() == 0);
+}
+
+// A chip of the groups field has the keyboard while another chip is removed and a sync change
+// renames its group: the field updates in place and the focus stays on that chip.
+void TestDocumentsScreen::organizationFieldKeepsFocusUnderSync() {
+    ScreenRig rig;
+    const QString user = rig.controller.user()->id();
+    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
+    documents[0] = document(QStringLiteral("doc-1"), {{"userId", user.toStdString()},
+                                                      {"linkedGroupIds", {"group-1", "group-2"}},
+                                                      {"tagIds", Json::array()}});
+    rig.controller.m_data.documents = documents;
+    DocumentOrganizationField groups(&rig.controller, QStringLiteral("doc-1"), DocumentOrganizationKind::groups, true,
+                                     rig.env.root.get());
+    groups.resize(600, 40);
+    groups.show();
+    rig.env.settle();
+    auto *second = groups.findChild<MvChip *>(QStringLiteral("document-group-chip-group-2"));
+    auto *add = groups.findChild<MvChip *>(QStringLiteral("document-groups-add"));
+    QVERIFY(second && add);
+    second->setFocus(Qt::TabFocusReason);
+
+    groups.findChild<MvChip *>(QStringLiteral("document-group-chip-group-1"))->removeButton()->activate();
+    rig.env.advanceMs(400);
+    QCOMPARE(groups.currentIds(), QStringList{QStringLiteral("group-2")});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+
+    std::vector<TaskGroup> renamed = rig.controller.groups().toVector();
+    for (TaskGroup &group : renamed) {
+        if (group.id() != u"group-2") continue;
+        Json row = group.toJson();
+        row["title"] = "Renamed on the server";
+        group = TaskGroup::fromJson(row);
+    }
+    rig.controller.m_data.groups = renamed;
+    rig.controller.notifyListeners();
+    rig.env.advanceMs(400);
+    QCOMPARE(groups.findChild<MvChip *>(QStringLiteral("document-group-chip-group-2")), second);
+    QCOMPARE(groups.findChild<MvChip *>(QStringLiteral("document-groups-add")), add);
+    QVERIFY(!groups.findChild<MvChip *>(QStringLiteral("document-group-chip-group-1")));
+    QCOMPARE(second->semanticsLabel(), QStringLiteral("Renamed on the server"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
 }
 
 namespace {

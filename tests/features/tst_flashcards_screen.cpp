@@ -24,7 +24,10 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -144,6 +147,8 @@ private slots:
     void reviewQueue();
     void reviewKeysAndFailures();
     void reviewCardGoneMidSession();
+    void deckRowKeepsItsPlaceUnderSync();
+    void reviewCardTakesTheKeyboard();
     void demoFlashcardsView_data();
     void demoFlashcardsView();
 };
@@ -581,6 +586,97 @@ void TestFlashcardsScreen::demoFlashcardsView() {
     if (auto *card = app.findChild<MvPressable *>(QStringLiteral("flashcards-review-card"))) card->activate();
     rig.advance(std::chrono::milliseconds(400));
     saveToGallery(&app, name + QStringLiteral("-review"));
+}
+
+
+// The deck row is one strip for the life of the page: choosing a deck, typing a search and a sync
+// change from the server leave it scrolled where the user put it, the focus on the tile the user is
+// on and the typed text in the search.
+void TestFlashcardsScreen::deckRowKeepsItsPlaceUnderSync() {
+    FcScreenRig rig;
+    FlashcardsScreen &screen = rig.make();
+    std::vector<FlashcardDeck> decks = rig.c.flashcardDecks().toVector();
+    for (int i = 0; i < 12; ++i) {
+        FlashcardDeck::Fields f;
+        f.id = QStringLiteral("deck-x%1").arg(i);
+        f.groupId = QStringLiteral("group-1");
+        f.title = QStringLiteral("Deck %1").arg(i);
+        f.revision = 0;
+        decks.emplace_back(f);
+    }
+    rig.setDecks(decks);
+    QScrollArea *strip = screen.deckStrip();
+    QVERIFY(strip);
+    QScrollBar *bar = strip->horizontalScrollBar();
+    QVERIFY2(bar->maximum() > 400, "the row must be wider than the page for this test");
+    bar->setValue(bar->maximum() - 50);
+    const int scrolled = bar->value();
+
+    auto *tile = rig.find<MvPressable>(QStringLiteral("flashcards-deck-deck-x10"));
+    QVERIFY(tile);
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Space);
+    rig.pump();
+    QCOMPARE(screen.chosenDeck(), std::optional<QString>(QStringLiteral("deck-x10")));
+
+    rig.type(QStringLiteral("flashcards-search"), QStringLiteral("capital"));
+    QCOMPARE(screen.search(), QStringLiteral("capital"));
+    tile->setFocus(Qt::TabFocusReason);
+
+    // A sync change: a card edited and a deck renamed on the server.
+    std::vector<FlashcardItem> cards = rig.c.flashcardItems().toVector();
+    FlashcardItem::Fields edited = cards.front().fields();
+    edited.front = QStringLiteral("Edited on the server");
+    cards.front() = FlashcardItem(edited);
+    FlashcardDeck::Fields renamed = decks.back().fields();
+    renamed.title = QStringLiteral("Renamed elsewhere");
+    decks.back() = FlashcardDeck(renamed);
+    rig.c.m_data.flashcardDecks = SharedList<FlashcardDeck>(decks);
+    rig.setCards(cards);
+    rig.pump();
+
+    QCOMPARE(screen.deckStrip(), strip);
+    QCOMPARE(bar->value(), scrolled);
+    QCOMPARE(rig.find<MvPressable>(QStringLiteral("flashcards-deck-deck-x10")), tile);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tile));
+    QCOMPARE(rig.text(QStringLiteral("flashcards-deck-deck-x11-title")), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(rig.field(QStringLiteral("flashcards-search"))->lineEdit()->text(), QStringLiteral("capital"));
+    QCOMPARE(screen.chosenDeck(), std::optional<QString>(QStringLiteral("deck-x10")));
+}
+
+// The review card has the keyboard from the start: Space and Enter flip it without a Tab first, a
+// sync change that rebuilds the dialog hands the keyboard to the new card, and number keys grade.
+void TestFlashcardsScreen::reviewCardTakesTheKeyboard() {
+    FcScreenRig rig;
+    FlashcardsScreen &screen = rig.make();
+    screen.start({rig.card(QStringLiteral("card-1")), rig.card(QStringLiteral("card-2"))});
+    rig.pump();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    QVERIFY(focused());
+    QCOMPARE(focused()->objectName(), QStringLiteral("flashcards-review-card"));
+
+    QTest::keyClick(focused(), Qt::Key_Space);
+    rig.pump();
+    QCOMPARE(rig.text(QStringLiteral("flashcards-review-side")), QStringLiteral("ANSWER"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    rig.pump();
+    QCOMPARE(rig.text(QStringLiteral("flashcards-review-side")), QStringLiteral("QUESTION"));
+
+    // A sync change rebuilds the card; the new one has the keyboard.
+    rig.c.notifyListeners();
+    rig.pump();
+    QVERIFY(focused());
+    QCOMPARE(focused()->objectName(), QStringLiteral("flashcards-review-card"));
+    QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+    rig.pump();
+    QCOMPARE(rig.text(QStringLiteral("flashcards-review-side")), QStringLiteral("ANSWER"));
+
+    // Grading reaches the dialog from the card.
+    QTest::keyClick(focused(), Qt::Key_4);
+    QVERIFY(spinTill([&] { return rig.text(QStringLiteral("flashcards-review-progress")) == u"Review · 1 card left"; }));
+    QVERIFY(focused());
+    QCOMPARE(focused()->objectName(), QStringLiteral("flashcards-review-card"));
+    QCOMPARE(rig.text(QStringLiteral("flashcards-review-side")), QStringLiteral("QUESTION"));
 }
 
 QTEST_MAIN(TestFlashcardsScreen)

@@ -2,6 +2,7 @@
 // the selection bar, card clicks with and without keys, the filters, the move of a selection to a
 // sprint, the sidebar's progress and sprint menu, the live delete dialog and cards made lazily.
 
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/focus/focus_board.h"
 #include "app/presentation/focus/focus_card.h"
 #include "app/presentation/focus/focus_column.h"
@@ -10,6 +11,7 @@
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/ai_effects.h"
+#include "app/state/task_signals.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
@@ -22,6 +24,7 @@
 #include "state/structure_rig.h"
 #include "ui/ui_test_env.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -463,6 +466,46 @@ private slots:
         b.board->setCompactColumn(1);
         b.ui.settle();
         QVERIFY(b.board->column(QStringLiteral("in_progress")));
+    }
+
+    // The user closes the sidebar's AI alerts from the keyboard; workspace changes and a new
+    // signal rebuild the sidebar, and the section stays closed with the keyboard still on it.
+    void aiAlertsStayAsTheUserLeftThem() {
+        Board b;
+        (b.rig.c->*PrefsPeek::services()).makeTaskSignals = [](ZidurezController &c) { return TaskSignalsController::makeFor(c); };
+        b.setTasks({focusBoardTask(QStringLiteral("t1")), focusBoardTask(QStringLiteral("t2"))});
+        TaskSignalsController *table = TaskSignalsController::of(b.rig.c);
+        QVERIFY(table);
+        const auto signal = [](const char *id, const char *task) {
+            return Json{{"taskId", task}, {"signal", Json{{"id", id}, {"taskId", task}, {"kind", "blocked"}, {"message", "Waiting"}}}};
+        };
+        table->applyEvent(signal("s1", "t1"));
+        b.open();
+        auto *section = b.find<MvAiSignalsSection>(QStringLiteral("ai-signals-section"));
+        QVERIFY(section);
+        QVERIFY(section->isOpen());
+        auto *header = b.find<MvPressable>(QStringLiteral("ai-signals-header"));
+        QVERIFY(header);
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Space);
+        b.ui.settle();
+        QVERIFY(!section->isOpen());
+
+        // A workspace change, a task renamed on the server, and another signal.
+        b.notify();
+        std::vector<TaskItem> tasks = b.rig.c->tasks().toVector();
+        tasks.push_back(focusBoardTask(QStringLiteral("t3")));
+        b.setTasks(tasks);
+        b.notify();
+        table->applyEvent(signal("s2", "t2"));
+        b.ui.settle();
+        QCOMPARE(b.find<MvAiSignalsSection>(QStringLiteral("ai-signals-section")), section);
+        QVERIFY(!section->isOpen());
+        QCOMPARE(section->itemCount(), 2);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(header));
+        QTest::keyClick(header, Qt::Key_Space);
+        b.ui.settle();
+        QVERIFY(section->isOpen());
     }
 };
 

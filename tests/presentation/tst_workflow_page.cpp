@@ -16,13 +16,23 @@
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/task_tools/workflow_zen_prefs.h"
+#include "state/struct_rig.h"
+#include "app/presentation/features/workflow_row_details.h"
+#include "app/presentation/features/workflow_suggestions_view.h"
+#include "app/presentation/features/workflow_toolbar.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_segmented.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toggle.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_reorder.h"
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QStandardPaths>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -40,6 +50,7 @@ public:
     using ZidurezController::m_data;
     using ZidurezController::m_prefs;
     using ZidurezController::m_realtime;
+    using ZidurezController::m_session;
     using ZidurezController::m_sync;
     std::optional<bool> mayMutate;
     bool canMutateWorkflow() const override { return mayMutate ? *mayMutate : ZidurezController::canMutateWorkflow(); }
@@ -70,12 +81,15 @@ struct PageRig {
     std::unique_ptr<QWidget> window;
     WorkspaceFrame *frame = nullptr;
 
-    explicit PageRig(int width = 1200, const QString &layout = u"list"_s, const QString &language = u"en"_s)
+    explicit PageRig(int width = 1200, const QString &layout = u"list"_s, const QString &language = u"en"_s,
+                     std::function<std::shared_ptr<FixtureZidurezRepository>(Clock *)> repository = {})
         : shell(QStringList{language})
     {
         ZidurezControllerOptions options;
         options.clock = &shell.clock;
-        auto owned = std::make_unique<PageController>(std::make_shared<FixtureZidurezRepository>(&shell.clock), options);
+        std::shared_ptr<FixtureZidurezRepository> repo =
+            repository ? repository(&shell.clock) : std::make_shared<FixtureZidurezRepository>(&shell.clock);
+        auto owned = std::make_unique<PageController>(repo, options);
         controller = owned.get();
         shell.context->setController(std::move(owned), true);
         shell.run(controller->login(QString(), QString()));
@@ -120,7 +134,45 @@ struct PageRig {
         return label ? label->text() : u"<none>"_s;
     }
     QStringList order() const { return ids(controller->workflowItems()); }
+    void press(const QString &name)
+    {
+        auto *pressable = find<MvPressable>(name);
+        QVERIFY2(pressable && pressable->isVisible(), qPrintable(name));
+        pressable->activate();
+        shell.advance(std::chrono::milliseconds(400));
+    }
+    // The entries of the menu now open, by label.
+    QHash<QString, MvMenuRow *> menuRows() const
+    {
+        QHash<QString, MvMenuRow *> rows;
+        for (MvMenuRow *row : window->findChildren<MvMenuRow *>())
+            if (row->isVisible()) rows.insert(row->item().label, row);
+        return rows;
+    }
+    MvRouteBarrier *openRoute() const
+    {
+        for (MvRouteBarrier *route : window->findChildren<MvRouteBarrier *>())
+            if (route->isVisible() && !route->isPopped()) return route;
+        return nullptr;
+    }
+    // A sync change from the server: the sprint list replaced by an equal one, one task renamed.
+    void syncChange(const QString &title = u"Renamed on the server"_s)
+    {
+        controller->m_data.sprints = controller->sprints().toVector();
+        std::vector<TaskItem> tasks = controller->tasks().toVector();
+        for (TaskItem &task : tasks) {
+            if (task.id() != u"task-2") continue;
+            TaskItem::Fields f = task.fields();
+            f.title = title;
+            task = TaskItem(f);
+        }
+        controller->m_data.tasks = tasks;
+        controller->notifyListeners();
+        shell.advance(std::chrono::milliseconds(400));
+    }
 };
+
+
 
 } // namespace
 
@@ -153,6 +205,14 @@ private slots:
     void zenEscape();
     void gallery_data();
     void gallery();
+    void suggestionsButtonOutlivesRefreshes();
+    void headerControlsStayUnderSync();
+    void groupFilterKeepsFocusUnderSync();
+    void sectionsAndColumnsMenus();
+    void layoutSwitch();
+    void clearFlowAsksFirst();
+    void progressFiguresStayWhole();
+    void deadlineFollowsTheControllersDay();
 };
 
 void TestWorkflowPage::reachedFromTheViewSwitch()
@@ -218,7 +278,8 @@ void TestWorkflowPage::filters()
     rig.refresh();
     QCOMPARE(ids(rig.page()->plan().focus), shown);
     QCOMPARE(rig.page()->plan().hiddenDocuments, hiddenDocuments);
-    QCOMPARE(bool(rig.find(u"workflow-hidden-documents"_s)), hiddenDocuments);
+    QWidget *notice = rig.find(u"workflow-hidden-documents"_s);
+    QCOMPARE(notice && notice->isVisibleTo(rig.window.get()), hiddenDocuments);
     QCOMPARE(rig.state().sprintId.value_or(QString()), sprintAfter);
     // The sprint select stands only for exactly one group in allowed mode.
     QCOMPARE(bool(rig.find(u"workflow-sprint-"_s + (sprintAfter.isEmpty() ? u"null"_s : sprintAfter))),
@@ -638,6 +699,343 @@ void TestWorkflowPage::gallery()
     rig.frame->setZenMode(true);
     rig.refresh();
     saveToGallery(rig.window.get(), u"flow-zen-"_s + name);
+}
+
+// The suggestions button is made once per user: refreshes that replace the sprint list or change
+// a task keep it (no new request), an open notices list keeps working under them, a dismissal
+// stays dismissed, and "Review" opens the group's suggestion.
+void TestWorkflowPage::suggestionsButtonOutlivesRefreshes()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    ShellRig shell;
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    int noticeGets = 0;
+    server.setDefaultHandler([&noticeGets](const RecordedRequest &r) {
+        if (r.path() != "/api/workflow/suggestions") return failure(404, u"Not found"_s);
+        if (r.method == "GET" && r.query().isEmpty()) {
+            ++noticeGets;
+            return ok(Json::array({Json{{"groupId", "g1"}, {"groupTitle", "Launch"}, {"revision", 3}, {"count", 2}},
+                                   Json{{"groupId", "g2"}, {"groupTitle", "Ops"}, {"revision", 5}, {"count", 1}}}));
+        }
+        if (r.method == "GET") {
+            return ok(Json{{"groupId", "g1"}, {"groupTitle", "Launch"}, {"recipientId", "u1"}, {"enabled", true},
+                           {"canManage", false}, {"canConfigure", false}, {"revision", 3}, {"appliedRevision", 1},
+                           {"taskIds", {"t1"}}, {"tasks", {{{"id", "t1"}, {"title", "One"}}}},
+                           {"members", {{{"id", "u1"}, {"name", "Ana"}, {"email", ""}}}}});
+        }
+        return failure(500, u"Boom"_s);
+    });
+    auto repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), std::make_shared<MemorySecureSecretStore>(), false,
+                                                        nullptr, &shell.clock);
+    ZidurezControllerOptions options;
+    options.clock = &shell.clock;
+    auto owned = std::make_unique<PageController>(repo, options);
+    PageController *controller = owned.get();
+    signInAna(server, *repo, *controller);
+    controller->m_data.groups = std::vector<TaskGroup>{TaskGroup::fromJson(Json{{"id", "g1"}, {"userId", "u1"}, {"title", "Launch"}}),
+                                                       TaskGroup::fromJson(Json{{"id", "g2"}, {"userId", "u1"}, {"title", "Ops"}})};
+    controller->m_data.tasks = std::vector<TaskItem>{
+        TaskItem::fromJson(Json{{"id", "t1"}, {"userId", "u1"}, {"groupId", "g1"}, {"title", "One"}, {"status", "pending"}})};
+    controller->m_data.workflowItems = std::vector<WorkflowItem>{flowItem(u"task"_s, u"t1"_s, u"focus"_s, u"g1"_s)};
+    shell.context->setController(std::move(owned), true);
+    installViewPages(shell.context.get());
+    auto window = std::make_unique<QWidget>();
+    shell.context->environment().install(window.get());
+    FrameWindow::attach(window.get(), nullptr);
+    auto *frame = new WorkspaceFrame(shell.context.get(), controller, true, window.get());
+    window->resize(1200, 900);
+    frame->resize(1200, 900);
+    window->show();
+    frame->setCurrentView(WorkspaceView::flow);
+    const auto wait = [&](auto done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) {
+            shell.settle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+        shell.advance(std::chrono::milliseconds(400));
+        return done();
+    };
+    const auto find = [&](const QString &name) { return window->findChild<QWidget *>(name); };
+    const auto press = [&](const QString &name) {
+        auto *pressable = window->findChild<MvPressable *>(name);
+        QVERIFY2(pressable, qPrintable(name));
+        pressable->activate();
+        shell.advance(std::chrono::milliseconds(400));
+    };
+    const auto syncChange = [&](const QString &title) {
+        controller->m_data.sprints = std::vector<Sprint>{};
+        controller->m_data.tasks = std::vector<TaskItem>{
+            TaskItem::fromJson(Json{{"id", "t1"}, {"userId", "u1"}, {"groupId", "g1"}, {"title", title.toStdString()}, {"status", "pending"}})};
+        controller->notifyListeners();
+        shell.advance(std::chrono::milliseconds(400));
+    };
+
+    QPointer<WorkflowSuggestionsButton> button = window->findChild<WorkflowSuggestionsButton *>(u"workflow-suggestions-u1"_s);
+    QVERIFY(button);
+    QVERIFY(wait([&] { return button->button()->label() == u"2 suggested workflows"_s; }));
+    QCOMPARE(noticeGets, 1);
+
+    // Refreshes that replace the sprint list and change a task keep the button and ask nothing.
+    syncChange(u"Renamed"_s);
+    syncChange(u"Again"_s);
+    QCOMPARE(window->findChild<WorkflowSuggestionsButton *>(u"workflow-suggestions-u1"_s), button.data());
+    QCOMPARE(noticeGets, 1);
+
+    press(u"workflow-suggestions"_s);
+    QVERIFY(wait([&] { return find(u"workflow-suggestion-notice-g2"_s) != nullptr; }));
+    press(u"workflow-suggestion-notice-dismiss-g2"_s);
+    QVERIFY(wait([&] { return !find(u"workflow-suggestion-notice-g2"_s); }));
+    // A sync change while the list is open: the list, its dismissal and its "Review" still work.
+    syncChange(u"Once more"_s);
+    QVERIFY(button);
+    QCOMPARE(window->findChild<WorkflowSuggestionsButton *>(u"workflow-suggestions-u1"_s), button.data());
+    QVERIFY(find(u"workflow-suggestion-notice-g1"_s));
+    QVERIFY(!find(u"workflow-suggestion-notice-g2"_s));
+    QCOMPARE(button->button()->label(), u"1 suggested workflow"_s);
+    press(u"workflow-suggestion-notice-review-g1"_s);
+    QVERIFY(wait([&] { return find(u"workflow-suggestion-dialog"_s) != nullptr; }));
+
+    delete frame;
+    window.reset();
+    controller->dispose();
+    endRequestsBeforeClock(server);
+}
+
+// The header's controls are the same widgets before and after refreshes of every kind, so the one
+// the user is on keeps the keyboard.
+void TestWorkflowPage::headerControlsStayUnderSync()
+{
+    PageRig rig(1200);
+    rig.refresh();
+    QPointer<QWidget> header = rig.find(u"workflow-header-block"_s);
+    QPointer<MvButton> filter = rig.find<MvButton>(u"workflow-group-filter"_s);
+    QPointer<QWidget> toggle = rig.find(u"workflow-subtasks-toggle"_s);
+    QVERIFY(header && filter && toggle);
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QVERIFY(rig.page()->subtasksSwitchOn());
+    QCOMPARE(rig.find(u"workflow-subtasks-toggle"_s), toggle.data());
+    QVERIFY(toggle->findChild<MvSwitch *>()->value());
+
+    rig.syncChange();
+    rig.state().groups = {u"group-1"_s};
+    rig.state().notify();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.find(u"workflow-header-block"_s), header.data());
+    QCOMPARE(rig.find<MvButton>(u"workflow-group-filter"_s), filter.data());
+    QCOMPARE(filter->label(), u"1 group selected"_s);
+    QVERIFY(rig.find(u"workflow-sprint-null"_s));
+    QCOMPARE(rig.find(u"workflow-subtasks-toggle"_s), toggle.data());
+    QCOMPARE(QApplication::focusWidget(), toggle.data());
+}
+
+// The group filter's boxes are kept by group: checking one from the keyboard, a group added and
+// another renamed on the server, and a typed search leave the keyboard on the same box.
+void TestWorkflowPage::groupFilterKeepsFocusUnderSync()
+{
+    PageRig rig(1200);
+    rig.refresh();
+    rig.press(u"workflow-group-filter"_s);
+    QVERIFY(rig.find(u"workflow-group-filter-dialog"_s));
+    auto *box = rig.find<MvCheckbox>(u"workflow-filter-group-group-1"_s);
+    QVERIFY(box);
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.state().groups, QSet<QString>{u"group-1"_s});
+    QCOMPARE(rig.find<MvCheckbox>(u"workflow-filter-group-group-1"_s), box);
+    QVERIFY(box->value());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+    QCOMPARE(rig.find<MvButton>(u"workflow-group-filter"_s)->label(), u"1 group selected"_s);
+
+    // The server adds a group and renames another while the dialog is open.
+    std::vector<TaskGroup> groups = rig.controller->groups().toVector();
+    Json added = groups.front().toJson();
+    added["id"] = "group-9";
+    added["title"] = "Recién llegado";
+    groups.push_back(TaskGroup::fromJson(added));
+    for (TaskGroup &group : groups) {
+        if (group.id() != u"group-2") continue;
+        Json row = group.toJson();
+        row["title"] = "Personal renombrado";
+        group = TaskGroup::fromJson(row);
+    }
+    rig.controller->m_data.groups = groups;
+    rig.controller->notifyListeners();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QVERIFY(rig.find<MvCheckbox>(u"workflow-filter-group-group-9"_s));
+    QCOMPARE(rig.find<MvCheckbox>(u"workflow-filter-group-group-1"_s), box);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+
+    // A search hides the others; the typed text and the focus survive another sync change.
+    auto *search = rig.find<MvTextField>(u"workflow-filter-search"_s);
+    QVERIFY(search && search->lineEdit());
+    search->lineEdit()->insert(u"proy"_s);
+    rig.shell.settle();
+    box->setFocus(Qt::TabFocusReason);
+    rig.syncChange();
+    QCOMPARE(search->lineEdit()->text(), u"proy"_s);
+    QVERIFY(box->isVisible());
+    QVERIFY(!rig.find<MvCheckbox>(u"workflow-filter-group-group-2"_s)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+
+    // "Excluded" starts a fresh selection; "Clear" empties it; "Done" closes.
+    rig.press(u"workflow-filter-excluded"_s);
+    QVERIFY(rig.state().excludeGroups);
+    QVERIFY(rig.state().groups.isEmpty());
+    QVERIFY(!box->value());
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.find<MvButton>(u"workflow-group-filter"_s)->label(), u"Exclude: 1"_s);
+    rig.press(u"workflow-filter-clear"_s);
+    QVERIFY(rig.state().groups.isEmpty());
+    QCOMPARE(rig.find<MvButton>(u"workflow-group-filter"_s)->label(), u"All groups"_s);
+    rig.press(u"workflow-filter-done"_s);
+    QVERIFY(!rig.openRoute());
+}
+
+void TestWorkflowPage::sectionsAndColumnsMenus()
+{
+    PageRig rig(1200);
+    rig.refresh();
+    // Sections: hiding "On the radar" leaves "In progress", which cannot be hidden in turn.
+    rig.press(u"workflow-sections-menu"_s);
+    QHash<QString, MvMenuRow *> rows = rig.menuRows();
+    QCOMPARE(QSet<QString>(rows.keyBegin(), rows.keyEnd()), (QSet<QString>{u"On the radar"_s, u"In progress"_s}));
+    QVERIFY(rows.value(u"In progress"_s)->isActive());
+    rows.value(u"On the radar"_s)->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.controller->workflowHiddenSections(), QSet<QString>{u"watch"_s});
+    rig.press(u"workflow-sections-menu"_s);
+    rows = rig.menuRows();
+    QVERIFY(!rows.value(u"In progress"_s)->isActive());
+    QVERIFY(rows.value(u"On the radar"_s)->isActive());
+    rows.value(u"On the radar"_s)->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QVERIFY(rig.controller->workflowHiddenSections().isEmpty());
+
+    // Columns (list only): hiding "Due" takes its column away, showing it brings it back.
+    QVERIFY(rig.find(u"workflow-column-due"_s));
+    rig.press(u"workflow-columns-menu"_s);
+    rows = rig.menuRows();
+    QCOMPARE(QSet<QString>(rows.keyBegin(), rows.keyEnd()),
+             (QSet<QString>{u"Group / Sprint"_s, u"Progress"_s, u"Due"_s, u"Status"_s, u"Tags"_s}));
+    rows.value(u"Due"_s)->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.controller->workflowHiddenColumns(), QSet<QString>{u"due"_s});
+    QVERIFY(!rig.find(u"workflow-column-due"_s));
+    rig.press(u"workflow-columns-menu"_s);
+    rig.menuRows().value(u"Due"_s)->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QVERIFY(rig.controller->workflowHiddenColumns().isEmpty());
+    QVERIFY(rig.find(u"workflow-column-due"_s));
+}
+
+void TestWorkflowPage::layoutSwitch()
+{
+    PageRig rig(1200);
+    rig.refresh();
+    QPointer<QWidget> header = rig.find(u"workflow-header-block"_s);
+    auto *layout = rig.find<MvSegmentedBase>(u"workflow-layout"_s);
+    QVERIFY(layout);
+    QCOMPARE(layout->selectedVariant().toString(), u"list"_s);
+    QVERIFY(rig.find(u"workflow-columns-menu"_s)->isVisible());
+    layout->segmentAt(0)->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.controller->workflowLayout(), u"cards"_s);
+    QVERIFY(rig.find(u"workflow-cards"_s));
+    QVERIFY(!rig.find(u"workflow-columns-menu"_s)->isVisible());
+    QCOMPARE(layout->selectedVariant().toString(), u"cards"_s);
+    QCOMPARE(rig.find(u"workflow-header-block"_s), header.data());
+    layout->segmentAt(1)->activate();
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QCOMPARE(rig.controller->workflowLayout(), u"list"_s);
+    QVERIFY(rig.find(u"workflow-list"_s));
+}
+
+// "Clear Flow" asks first: Cancel keeps every item, confirming empties the Flow.
+void TestWorkflowPage::clearFlowAsksFirst()
+{
+    PageRig rig(1200);
+    rig.refresh();
+    const QStringList before = rig.order();
+    QVERIFY(!before.isEmpty());
+    rig.press(u"workflow-clear"_s);
+    QVERIFY(rig.openRoute());
+    rig.press(u"mv-confirm-cancel"_s);
+    QVERIFY(!rig.openRoute());
+    QCOMPARE(rig.order(), before);
+    rig.press(u"workflow-clear"_s);
+    rig.press(u"mv-confirm-ok"_s);
+    rig.shell.advance(std::chrono::milliseconds(400));
+    QVERIFY(rig.order().isEmpty());
+    QVERIFY(rig.find(u"workflow-empty-view"_s));
+}
+
+// In the list's 110 px progress cell the figures are never cut: the bar gives way instead.
+void TestWorkflowPage::progressFiguresStayWhole()
+{
+    PageRig rig(1200);
+    std::vector<TaskItem> tasks = rig.controller->tasks().toVector();
+    for (TaskItem &task : tasks) {
+        if (task.id() != u"task-2") continue;
+        TaskItem::Fields f = task.fields();
+        std::vector<Subtask> subtasks;
+        for (int i = 0; i < 12; ++i) {
+            subtasks.push_back(Subtask::fromJson(Json{{"id", "s" + std::to_string(i)}, {"title", "Step"}, {"parentTaskId", "task-2"},
+                                                      {"status", i < 10 ? "completed" : "pending"}}));
+        }
+        f.subtasks = subtasks;
+        task = TaskItem(f);
+    }
+    rig.controller->m_data.tasks = tasks;
+    rig.refresh();
+    rig.shell.advance(std::chrono::milliseconds(1500));
+    const QList<std::pair<QString, QStringList>> cases = {{u"task-1"_s, {u"50%"_s, u"1/2"_s}}, {u"task-2"_s, {u"83%"_s, u"10/12"_s}}};
+    for (const auto &[id, texts] : cases) {
+        QWidget *progress = rig.find(u"workflow-progress-task-"_s + id);
+        QVERIFY2(progress, qPrintable(id));
+        auto *percent = progress->findChild<MvTextLabel *>(u"workflow-progress-label"_s);
+        auto *count = progress->findChild<MvTextLabel *>(u"workflow-subtasks-count-"_s + id);
+        QVERIFY(percent && count);
+        QCOMPARE(percent->text(), texts[0]);
+        QCOMPARE(count->text(), texts[1]);
+        for (MvTextLabel *label : {percent, count}) {
+            QVERIFY2(label->width() >= label->sizeHint().width(),
+                     qPrintable(u"%1: %2 of %3"_s.arg(label->text()).arg(label->width()).arg(label->sizeHint().width())));
+            QVERIFY(label->mapTo(progress, QPoint(label->width(), 0)).x() <= progress->width());
+        }
+        QVERIFY(progress->width() <= 110);
+    }
+}
+
+// The due chip counts days from the controller's clock, and a new day reaches rows already built.
+void TestWorkflowPage::deadlineFollowsTheControllersDay()
+{
+    PageRig rig(1200);
+    const QDate today = rig.shell.clock.now().toLocal().date();
+    std::vector<TaskItem> tasks = rig.controller->tasks().toVector();
+    for (TaskItem &task : tasks) {
+        if (task.id() != u"task-1") continue;
+        TaskItem::Fields f = task.fields();
+        f.dueDate = today.addDays(2).toString(Qt::ISODate) + u"T12:00:00.000Z"_s;
+        task = TaskItem(f);
+    }
+    rig.controller->m_data.tasks = tasks;
+    rig.refresh();
+    const auto due = [&] {
+        QWidget *row = rig.find(u"workflow-row-task-task-1"_s);
+        auto *chip = row ? row->findChild<WorkflowChip *>(u"workflow-deadline"_s) : nullptr;
+        return chip ? chip->text() : u"<none>"_s;
+    };
+    QCOMPARE(due(), u"In 2 days"_s);
+    rig.shell.clock.advance(std::chrono::hours(24));
+    rig.refresh();
+    QCOMPARE(due(), u"Tomorrow"_s);
 }
 
 } // namespace zidurez::test

@@ -15,7 +15,9 @@
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/native_content_view.h"
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
+#include "app/state/task_signals.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/task_detail/workflow_toggle.h"
 #include "app/presentation/task_tools/notes_thread.h"
@@ -85,10 +87,12 @@ struct Rig {
     std::shared_ptr<FixtureZidurezRepository> repo = std::make_shared<FixtureZidurezRepository>(&env.clock);
     std::unique_ptr<RecordingController> controller;
 
-    Rig() {
+    explicit Rig(bool withSignals = false) {
         const ZidurezUser user = waitResult(repo->login(QStringLiteral("demo"), QStringLiteral("demo")));
         ZidurezController::Options options;
         options.clock = &env.clock;
+        if (withSignals)
+            options.services.makeTaskSignals = [](ZidurezController &c) { return TaskSignalsController::makeFor(c); };
         controller = std::make_unique<RecordingController>(repo, options);
         controller->m_session.user = user;
         controller->m_session.phase = ZidurezPhase::ready;
@@ -781,6 +785,49 @@ private slots:
         rig.env.settle();
         QCOMPARE(editor->editingId(), std::optional<QString>(first));
         QCOMPARE(editor->titleEditor()->text(), QStringLiteral("Título rechazado"));
+    }
+
+    // A subtask's AI signal shows as one pill beside that subtask's title, and only there; the
+    // row being edited shows its editor instead, and a dismissed signal takes its pill away.
+    void subtaskSignalPills() {
+        Rig rig(true);
+        rig.env.showRoot();
+        TaskSignalsController *table = TaskSignalsController::of(rig.controller.get());
+        QVERIFY(table);
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        SubtasksEditor *editor = detail->subtasks();
+        const QStringList ids = editor->shownIds();
+        QVERIFY(ids.size() >= 2);
+        const auto signalOf = [](const char *id, const QString &subtask) {
+            Json signal{{"id", id}, {"taskId", "task-1"}, {"kind", "blocked"}, {"message", "Waiting for the supplier"}};
+            if (!subtask.isEmpty()) signal["subtaskId"] = subtask.toStdString();
+            return signal;
+        };
+        // One signal on the task itself, one on the first subtask.
+        table->applyEvent(Json{{"taskId", "task-1"}, {"signal", signalOf("s-sub", ids[0])}});
+        table->applyEvent(Json{{"taskId", "task-1"}, {"signal", signalOf("s-task", QString())}});
+        rig.env.advanceMs(400);
+        QVERIFY(table->subtaskSignal(QStringLiteral("task-1"), ids[0]));
+        const auto title = [&](const QString &id) {
+            return editor->findChild<MvAiSignalTitle *>(QStringLiteral("subtask-signal-title-") + id);
+        };
+        QVERIFY(title(ids[0]) && title(ids[1]));
+        QVERIFY(title(ids[0])->pillShown());
+        QVERIFY(editor->findChild<QWidget *>(QStringLiteral("ai-signal-s-sub")));
+        QVERIFY(!title(ids[1])->pillShown());
+        QVERIFY(!editor->findChild<QWidget *>(QStringLiteral("ai-signal-s-task")));
+
+        editor->startEdit(ids[0]);
+        rig.env.settle();
+        QVERIFY(!title(ids[0])->isVisible());
+        QVERIFY(editor->titleEditor()->isVisible());
+        editor->cancelEdit();
+        rig.env.settle();
+        QVERIFY(title(ids[0])->pillShown());
+
+        table->clear();
+        rig.env.advanceMs(400);
+        QVERIFY(!title(ids[0])->pillShown());
     }
 
     void subtaskUndoAfterItCameBackDoesNothing() {

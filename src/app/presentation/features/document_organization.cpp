@@ -29,6 +29,11 @@ QString organizationUntitled() { return QCoreApplication::translate("DocumentOrg
 class FieldArea : public MvPressable {
 public:
     explicit FieldArea(bool editable) : m_editable(editable) { setMinimumHeight(34); }
+    void setEditable(bool editable) {
+        if (editable == m_editable) return;
+        m_editable = editable;
+        update();
+    }
 
 protected:
     void paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) override {
@@ -271,14 +276,12 @@ void DocumentOrganizationField::changeEvent(QEvent *event) {
 }
 
 void DocumentOrganizationField::rebuild() {
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
     const std::optional<TaskDocument> document = liveDocument();
-    if (!document || !m_controller)
+    if (!document || !m_controller) {
+        if (m_area) m_area->hide();
+        if (m_status) m_status->hide();
         return;
+    }
     const bool groups = m_kind == DocumentOrganizationKind::groups;
     const bool canChange = editable();
     const ZidurezPalette palette = MvTokens::palette(this);
@@ -288,18 +291,57 @@ void DocumentOrganizationField::rebuild() {
             detach(self->open());
     };
 
-    auto *area = new FieldArea(canChange);
-    area->setObjectName(groups ? QStringLiteral("document-groups-field") : QStringLiteral("document-tags-field"));
+    // The field is made once; its chips are kept by id, so a save, a sync change or a theme change
+    // leaves the keyboard focus on the chip the user is on.
+    if (!m_area) {
+        auto *area = new FieldArea(canChange);
+        area->setObjectName(groups ? QStringLiteral("document-groups-field") : QStringLiteral("document-tags-field"));
+        m_area = area;
+        m_wrap = new MvWrapLayout(area, 5, 5);
+        m_wrap->setContentsMargins(8, 6, 8, 6);
+        m_row->addWidget(area, 1);
+        m_status = new MvRowStatus;
+        m_status->setObjectName(groups ? QStringLiteral("document-groups-status") : QStringLiteral("document-tags-status"));
+        m_status->setFixedHeight(34);
+        m_status->setBusyLabel(tr("Saving…"));
+        m_status->setTitle(groups ? tr("Groups") : tr("Tags"));
+        m_status->setTone(MvTone::warning);
+        m_status->setDelay(std::chrono::milliseconds(300));
+        m_row->addWidget(m_status);
+    }
+    m_area->show();
+    m_status->show();
+    auto *area = static_cast<FieldArea *>(m_area);
+    area->setEditable(canChange);
     if (canChange) {
         area->setOnTap(openPanel);
         area->setSemanticsLabel(groups ? tr("Add group") : tr("Add tag"));
+        area->setCursorShape(std::nullopt);
     } else {
+        area->setOnTap(nullptr);
+        area->setSemanticsLabel(QString());
         area->setCursorShape(Qt::ArrowCursor);
     }
-    if (m_canEdit && (!m_controller->user() || document->userId() != m_controller->user()->id()))
-        area->setToolTip(tr("Only the person who created the document can change its groups and tags."));
-    auto *wrap = new MvWrapLayout(area, 5, 5);
-    wrap->setContentsMargins(8, 6, 8, 6);
+    area->setToolTip(m_canEdit && (!m_controller->user() || document->userId() != m_controller->user()->id())
+                         ? tr("Only the person who created the document can change its groups and tags.")
+                         : QString());
+
+    const auto chip = [this](const QString &key, const QString &name) {
+        MvChip *found = m_chips.value(key);
+        if (!found) {
+            found = new MvChip(QString(), m_area);
+            found->setObjectName(name);
+            found->setTone(MvTone::neutral);
+            m_chips.insert(key, found);
+        }
+        return found;
+    };
+    const auto dot = [this](MvChip *target, const QString &key, const QColor &color) {
+        if (m_dotColors.value(key) == color && m_dotColors.contains(key)) return;
+        m_dotColors.insert(key, color);
+        target->setLeading(new MvColorDot(color, 8));
+    };
+    QList<QWidget *> order;
     QStringList missing;
     for (const QString &id : currentIds()) {
         QString label;
@@ -324,63 +366,84 @@ void DocumentOrganizationField::rebuild() {
             missing << id;
             continue;
         }
-        auto *chip = new MvChip(label);
-        chip->setObjectName((groups ? QStringLiteral("document-group-chip-") : QStringLiteral("document-tag-chip-")) + id);
-        chip->setTone(MvTone::neutral);
-        chip->setLeading(new MvColorDot(color, 8));
+        const QString key = QStringLiteral("id:") + id;
+        MvChip *item = chip(key, (groups ? QStringLiteral("document-group-chip-") : QStringLiteral("document-tag-chip-")) + id);
+        item->setLabel(label);
+        dot(item, key, color);
         if (canChange) {
-            chip->setOnTap(openPanel);
-            chip->setOnRemove([self, id] {
+            item->setOnTap(openPanel);
+            item->setOnRemove([self, id] {
                 if (self)
                     self->toggle(id);
             });
+        } else {
+            item->setOnTap(nullptr);
+            item->setOnRemove(nullptr);
         }
-        wrap->addWidget(chip);
+        order << item;
     }
     if (!missing.isEmpty()) {
         const int n = int(missing.size());
         const QString label = groups ? (n == 1 ? tr("1 group you can't access") : tr("%1 groups you can't access").arg(n))
                                      : (n == 1 ? tr("1 tag you can't access") : tr("%1 tags you can't access").arg(n));
-        auto *chip = new MvChip(label);
-        chip->setObjectName(groups ? QStringLiteral("document-group-chip-missing") : QStringLiteral("document-tag-chip-missing"));
-        chip->setTone(MvTone::neutral);
-        chip->setLeading(new MvColorDot(palette.textFaint, 8));
+        const QString key = QStringLiteral("missing");
+        MvChip *item = chip(key, groups ? QStringLiteral("document-group-chip-missing") : QStringLiteral("document-tag-chip-missing"));
+        item->setLabel(label);
+        dot(item, key, palette.textFaint);
         if (canChange) {
-            chip->setOnTap(openPanel);
-            chip->setOnRemove([self, missing] {
+            item->setOnTap(openPanel);
+            item->setOnRemove([self, missing] {
                 if (self)
                     self->removeAll(missing);
             });
+        } else {
+            item->setOnTap(nullptr);
+            item->setOnRemove(nullptr);
         }
-        wrap->addWidget(chip);
+        order << item;
     }
     if (canChange) {
-        auto *add = new MvChip(groups ? tr("Add group") : tr("Add tag"));
-        add->setObjectName(groups ? QStringLiteral("document-groups-add") : QStringLiteral("document-tags-add"));
+        MvChip *add = chip(QStringLiteral("add"), groups ? QStringLiteral("document-groups-add") : QStringLiteral("document-tags-add"));
+        add->setLabel(groups ? tr("Add group") : tr("Add tag"));
         add->setIcon(kAddGlyph);
         add->setOnTap(openPanel);
-        wrap->addWidget(add);
+        order << add;
     } else if (currentIds().isEmpty()) {
-        auto *none = new MvTextLabel(groups ? tr("No groups") : tr("No tags"));
-        none->setStyle(MvText::small(palette.textFaint));
-        wrap->addWidget(none);
+        if (!m_none) {
+            m_none = new MvTextLabel(QString(), m_area);
+        }
+        m_none->setText(groups ? tr("No groups") : tr("No tags"));
+        m_none->setStyle(MvText::small(palette.textFaint));
+        order << m_none;
     }
-    m_row->addWidget(area, 1);
+    // Chips of ids no longer on the document go; the rest keep their widgets.
+    for (auto it = m_chips.begin(); it != m_chips.end();) {
+        if (order.contains(it.value())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        m_dotColors.remove(it.key());
+        it = m_chips.erase(it);
+    }
+    if (m_none && !order.contains(m_none)) m_none->hide();
+    QList<QWidget *> placed;
+    for (int i = 0; i < m_wrap->count(); ++i)
+        if (QWidget *w = m_wrap->itemAt(i)->widget()) placed << w;
+    if (placed != order) {
+        while (QLayoutItem *item = m_wrap->takeAt(0)) delete item;
+        for (QWidget *w : order) m_wrap->addWidget(w);
+    }
+    for (QWidget *w : order) w->show();
 
-    auto *status = new MvRowStatus;
-    status->setObjectName(groups ? QStringLiteral("document-groups-status") : QStringLiteral("document-tags-status"));
-    status->setFixedHeight(34);
-    status->setBusy(busy());
-    status->setBusyLabel(tr("Saving…"));
+    m_status->setBusy(busy());
     const bool uncertain = !m_controller->uncertainActions().empty();
     std::optional<QString> message = m_error;
     if (message && uncertain)
         *message += QStringLiteral("\n") +
                     tr("Refresh and review your documents and any duplicates before allowing another attempt.");
-    status->setMessage(message);
-    status->setTitle(groups ? tr("Groups") : tr("Tags"));
-    status->setTone(MvTone::warning);
-    status->setDelay(std::chrono::milliseconds(300));
+    m_status->setMessage(message);
     QList<MvRowStatusAction> actions;
     if (m_retryIds && !busy() && !uncertain && !m_controller->guardedActionRunning()) {
         const QStringList ids = *m_retryIds;
@@ -389,8 +452,7 @@ void DocumentOrganizationField::rebuild() {
                                              detach(self->write(ids));
                                      }};
     }
-    status->setActions(actions);
-    m_row->addWidget(status);
+    m_status->setActions(actions);
 }
 
 } // namespace zidurez

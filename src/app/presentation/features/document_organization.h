@@ -6,6 +6,8 @@
 
 #include "app/ui/mv_menu.h"
 
+#include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,10 @@
 
 namespace zidurez {
 
+class MvChip;
+class MvRowStatus;
+class MvTextLabel;
+class MvWrapLayout;
 class TaskDocument;
 class ZidurezController;
 
@@ -61,6 +67,12 @@ private:
     std::optional<QString> m_error;
     std::optional<QStringList> m_retryIds;
     class QHBoxLayout *m_row = nullptr;
+    QWidget *m_area = nullptr;
+    MvWrapLayout *m_wrap = nullptr;
+    MvRowStatus *m_status = nullptr;
+    MvTextLabel *m_none = nullptr;
+    QHash<QString, MvChip *> m_chips;
+    QHash<QString, QColor> m_dotColors;
 };
 
 } // namespace zidurez

@@ -155,29 +155,54 @@ QWidget *fcStat(const ZidurezPalette &palette, MvGlyph icon, int value, const QS
     return tile;
 }
 
-// `_deck`: a deck tile, accent-tinted when selected, with an optional menu at the top right.
+// `_deck`: a deck tile, accent-tinted when selected, with an optional menu at the top right. Made
+// once per deck and brought up to date in place, so the keyboard focus stays on it.
 class FcDeckTile : public MvPressable {
 public:
-    FcDeckTile(const QString &name, const QString &title, const QString &subtitle, bool selected,
-               std::function<void()> onTap, QWidget *menu)
-        : m_selected(selected) {
+    explicit FcDeckTile(const QString &name, QWidget *parent = nullptr) : MvPressable(parent) {
         setObjectName(name);
         setFixedWidth(190);
-        setMinimumHeight(menu ? 112 : 96);
+        setMinimumHeight(96);
         setPressedScale(0.98);
-        setOnTap(std::move(onTap));
-        const ZidurezPalette palette = MvTokens::palette(this);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(14, 12, 10, 12);
         layout->setSpacing(4);
-        auto *top = new QHBoxLayout;
-        top->addWidget(new GlyphBox(kFcCardsGlyph, 16, [](const ZidurezPalette &p) { return p.accent; }));
-        top->addStretch(1);
-        if (menu) top->addWidget(menu);
-        layout->addLayout(top);
-        layout->addWidget(textLabel(title, MvText::title(palette.text), name + QStringLiteral("-title"), 1));
-        layout->addWidget(textLabel(subtitle, MvText::small(palette.textSecondary), name + QStringLiteral("-subtitle"), 2));
+        m_top = new QHBoxLayout;
+        m_top->addWidget(new GlyphBox(kFcCardsGlyph, 16, [](const ZidurezPalette &p) { return p.accent; }));
+        m_top->addStretch(1);
+        layout->addLayout(m_top);
+        m_title = textLabel({}, MvText::title(QColor()), name + QStringLiteral("-title"), 1);
+        layout->addWidget(m_title);
+        m_subtitle = textLabel({}, MvText::small(QColor()), name + QStringLiteral("-subtitle"), 2);
+        layout->addWidget(m_subtitle);
         layout->addStretch(1);
+    }
+
+    void present(const QString &title, const QString &subtitle, bool selected, std::function<void()> onTap) {
+        const ZidurezPalette palette = MvTokens::palette(this);
+        if (palette.id != m_paletteId) {
+            m_paletteId = palette.id;
+            m_title->setStyle(MvText::title(palette.text));
+            m_subtitle->setStyle(MvText::small(palette.textSecondary));
+        }
+        if (m_title->text() != title) m_title->setText(title);
+        if (m_subtitle->text() != subtitle) m_subtitle->setText(subtitle);
+        if (selected != m_selected) {
+            m_selected = selected;
+            update();
+        }
+        setOnTap(std::move(onTap));
+    }
+    MvMenuButton *menu() const { return m_menu; }
+    void setMenu(MvMenuButton *menu) {
+        if (m_menu == menu) return;
+        if (m_menu) {
+            m_menu->hide();
+            m_menu->deleteLater();
+        }
+        m_menu = menu;
+        if (menu) m_top->addWidget(menu);
+        setMinimumHeight(menu ? 112 : 96);
     }
     bool selected() const { return m_selected; }
 
@@ -195,7 +220,12 @@ protected:
     }
 
 private:
-    bool m_selected;
+    bool m_selected = false;
+    QString m_paletteId;
+    QHBoxLayout *m_top = nullptr;
+    MvTextLabel *m_title = nullptr;
+    MvTextLabel *m_subtitle = nullptr;
+    MvMenuButton *m_menu = nullptr;
 };
 
 // A card tile 290 wide, painted as a box.
@@ -568,7 +598,8 @@ public:
         if (QLabel *title = fcDialogTitle(this)) title->hide();
         if (m_controller) QObject::connect(m_controller, &ZidurezController::changed, this, [this] { rebuild(); });
         rebuild();
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        // The card takes the keyboard at once: Space or Enter flips it, 1 to 5 grade it.
+        QTimer::singleShot(0, this, [this] { takeKeyboard(); });
     }
 
     const std::vector<FlashcardItem> &queue() const { return m_queue; }
@@ -692,7 +723,13 @@ private:
         }
         setBody(body);
         refitDialog(this);
-        if (hadFocus) setFocus(Qt::OtherFocusReason);
+        if (hadFocus) takeKeyboard();
+    }
+
+    // The flip card when one is shown, else the dialog (its keys close it).
+    void takeKeyboard() {
+        if (m_flip && m_flip->isVisibleTo(this)) m_flip->setFocus(Qt::OtherFocusReason);
+        else setFocus(Qt::OtherFocusReason);
     }
 
     void buildCard(QVBoxLayout *layout, const FlashcardItem &card, const ZidurezPalette &palette) {
@@ -719,6 +756,7 @@ private:
             self->m_answerShown = !self->m_answerShown;
             self->rebuild();
         });
+        m_flip = flip;
         const QWidget *top = window();
         flip->setFixedHeight(top && top->height() >= 700 ? 400 : 270);
         auto *inside = new QVBoxLayout(flip);
@@ -796,6 +834,7 @@ private:
     QPointer<ZidurezController> m_controller;
     std::vector<FlashcardItem> m_queue;
     bool m_answerShown = false;
+    QPointer<FcFlipCard> m_flip;
     bool m_hintShown = false;
     int m_answered = 0;
     bool m_complete = false;
@@ -1242,46 +1281,76 @@ void FlashcardsScreen::rebuildStats() {
 }
 
 void FlashcardsScreen::rebuildDecks() {
-    clearLayout(m_decksLayout);
     const ZidurezPalette palette = MvTokens::palette(this);
     QPointer<FlashcardsScreen> self(this);
     const std::optional<QString> group = effectiveGroup();
     const bool write = writable();
 
-    auto *header = new QHBoxLayout;
-    header->addWidget(fcSectionTitle(palette, kFcCardsGlyph, tr("Decks"), tr("Pick a deck or review everything mixed"),
-                                     QStringLiteral("flashcards-decks-title")),
-                      1);
-    if (m_feature)
-        header->addWidget(button(m_editing ? tr("Done") : tr("Edit decks"), MvButtonVariant::ghost,
-                                 QStringLiteral("flashcards-edit-decks"),
-                                 [self] { if (self) self->setEditing(!self->m_editing); }, kFcEditGlyph));
-    if (group && canEdit(*group)) {
-        const QString id = *group;
-        header->addWidget(button(tr("Create deck"), MvButtonVariant::secondary, QStringLiteral("flashcards-create-deck"),
-                                 write ? std::function<void()>([self, id] { if (self) detach(self->deckForm(id, std::nullopt)); })
-                                       : std::function<void()>(),
-                                 kFcPlusGlyph));
+    // The strip is made once: choosing a deck, typing a search or a sync change leave it where the
+    // user scrolled it, and each tile is kept by deck.
+    if (!m_deckStrip) {
+        m_decksHeader = new QWidget;
+        m_decksHeader->setObjectName(QStringLiteral("flashcards-decks-header"));
+        auto *headerRow = new QHBoxLayout(m_decksHeader);
+        headerRow->setContentsMargins(0, 0, 0, 0);
+        m_decksLayout->addWidget(m_decksHeader);
+        m_deckStrip = new QScrollArea;
+        m_deckStrip->setObjectName(QStringLiteral("flashcards-deck-row"));
+        m_deckStrip->setFrameShape(QFrame::NoFrame);
+        m_deckStrip->setWidgetResizable(true);
+        m_deckStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_deckStrip->viewport()->setAutoFillBackground(false);
+        m_deckRow = new QWidget;
+        m_deckRow->setAutoFillBackground(false);
+        auto *rowLayout = new QHBoxLayout(m_deckRow);
+        rowLayout->setContentsMargins(0, 2, 0, 6);
+        rowLayout->setSpacing(10);
+        m_deckStrip->setWidget(m_deckRow);
+        m_decksLayout->addWidget(m_deckStrip);
     }
-    m_decksLayout->addLayout(header);
 
-    auto *strip = new QScrollArea;
-    strip->setObjectName(QStringLiteral("flashcards-deck-row"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->viewport()->setAutoFillBackground(false);
-    auto *row = new QWidget;
-    row->setAutoFillBackground(false);
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 2, 0, 6);
-    rowLayout->setSpacing(10);
+    const bool creatable = group && canEdit(*group);
+    const QString headerKey = QStringList{palette.id, tr("Decks"), QString::number(bool(m_feature)), QString::number(m_editing),
+                                          creatable ? *group : QString(), QString::number(write)}
+                                  .join(u'|');
+    if (headerKey != m_decksHeaderKey) {
+        m_decksHeaderKey = headerKey;
+        auto *header = static_cast<QHBoxLayout *>(m_decksHeader->layout());
+        clearLayout(header);
+        header->addWidget(fcSectionTitle(palette, kFcCardsGlyph, tr("Decks"), tr("Pick a deck or review everything mixed"),
+                                         QStringLiteral("flashcards-decks-title")),
+                          1);
+        if (m_feature)
+            header->addWidget(button(m_editing ? tr("Done") : tr("Edit decks"), MvButtonVariant::ghost,
+                                     QStringLiteral("flashcards-edit-decks"),
+                                     [self] { if (self) self->setEditing(!self->m_editing); }, kFcEditGlyph));
+        if (creatable) {
+            const QString id = *group;
+            header->addWidget(button(tr("Create deck"), MvButtonVariant::secondary, QStringLiteral("flashcards-create-deck"),
+                                     write ? std::function<void()>([self, id] { if (self) detach(self->deckForm(id, std::nullopt)); })
+                                           : std::function<void()>(),
+                                     kFcPlusGlyph));
+        }
+    }
 
+    const auto tile = [this](const QString &name) {
+        FcDeckTile *found = static_cast<FcDeckTile *>(m_deckTiles.value(name));
+        if (!found) {
+            found = new FcDeckTile(name, m_deckRow);
+            m_deckTiles.insert(name, found);
+        }
+        return found;
+    };
+    QStringList order;
     const std::optional<QString> chosen = effectiveDeck();
     const int listed = int(m_passListed.size());
-    rowLayout->addWidget(new FcDeckTile(QStringLiteral("flashcards-deck-mixed"), tr("Mixed"),
-                                        listed == 1 ? tr("1 visible card") : tr("%1 visible cards").arg(listed), !chosen,
-                                        [self] { if (self) self->chooseDeck(std::nullopt); }, nullptr));
+    {
+        const QString name = QStringLiteral("flashcards-deck-mixed");
+        FcDeckTile *mixed = tile(name);
+        mixed->present(tr("Mixed"), listed == 1 ? tr("1 visible card") : tr("%1 visible cards").arg(listed), !chosen,
+                    [self] { if (self) self->chooseDeck(std::nullopt); });
+        order << name;
+    }
 
     QHash<QString, std::pair<int, int>> counts;
     for (const FlashcardItem &card : m_controller->flashcardItems()) {
@@ -1295,7 +1364,8 @@ void FlashcardsScreen::rebuildDecks() {
         const auto [total, due] = counts.value(deck.id());
         const QString stats = (total == 1 ? tr("1 card") : tr("%1 cards").arg(total)) + QStringLiteral(" · ") +
                               (due == 1 ? tr("1 due") : tr("%1 due").arg(due));
-        QWidget *menu = nullptr;
+        const QString name = QStringLiteral("flashcards-deck-") + deck.id();
+        FcDeckTile *deckTile = tile(name);
         if (m_editing && m_feature) {
             const bool isHidden = hidden.contains(deck.id());
             const bool manageable = canEdit(deck.groupId()) && deck.id() != fcMainDeckId(deck.groupId()) && deck.revision();
@@ -1316,31 +1386,51 @@ void FlashcardsScreen::rebuildDecks() {
                 }
             }
             const QString tip = tr("Manage %1").arg(deck.title());
-            const QString name = QStringLiteral("flashcards-deck-menu-") + deck.id();
-            auto *button = new MvMenuButton(mvMenuWithDangerDivider(items), [tip, name](std::function<void()> open) {
-                auto *more = new MvIconButton(kFcMoreGlyph);
-                more->setObjectName(name);
-                more->setTooltip(tip);
-                more->setButtonSize(28);
-                more->setIconSize(15);
-                more->setOnPressed(std::move(open));
-                return more;
-            });
-            button->setMenuWidth(200);
+            const QString menuName = QStringLiteral("flashcards-deck-menu-") + deck.id();
+            MvMenuButton *menu = deckTile->menu();
+            if (!menu) {
+                menu = new MvMenuButton({}, [menuName](std::function<void()> open) {
+                    auto *more = new MvIconButton(kFcMoreGlyph);
+                    more->setObjectName(menuName);
+                    more->setButtonSize(28);
+                    more->setIconSize(15);
+                    more->setOnPressed(std::move(open));
+                    return more;
+                });
+                menu->setMenuWidth(200);
+                deckTile->setMenu(menu);
+            }
+            menu->setItems(mvMenuWithDangerDivider(items));
+            if (auto *more = menu->findChild<MvIconButton *>(menuName)) more->setTooltip(tip);
             const FlashcardDeck copy = deck;
-            button->setOnSelected([self, copy](const QVariant &value) {
+            menu->setOnSelected([self, copy](const QVariant &value) {
                 if (self) detach(self->deckAction(value.toString(), copy));
             });
-            menu = button;
+        } else {
+            deckTile->setMenu(nullptr);
         }
         const QString id = deck.id();
-        rowLayout->addWidget(new FcDeckTile(QStringLiteral("flashcards-deck-") + deck.id(), deck.title(), stats,
-                                            chosen == deck.id(), [self, id] { if (self) self->chooseDeck(id); }, menu));
+        deckTile->present(deck.title(), stats, chosen == deck.id(), [self, id] { if (self) self->chooseDeck(id); });
+        order << name;
     }
-    rowLayout->addStretch(1);
-    strip->setWidget(row);
-    strip->setFixedHeight(row->sizeHint().height() + 4);
-    m_decksLayout->addWidget(strip);
+    for (auto it = m_deckTiles.begin(); it != m_deckTiles.end();) {
+        if (order.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_deckTiles.erase(it);
+    }
+    auto *rowLayout = static_cast<QHBoxLayout *>(m_deckRow->layout());
+    if (order != m_deckOrder) {
+        m_deckOrder = order;
+        while (QLayoutItem *item = rowLayout->takeAt(0)) delete item;
+        for (const QString &name : order) rowLayout->addWidget(m_deckTiles.value(name));
+        rowLayout->addStretch(1);
+    }
+    for (const QString &name : order) m_deckTiles.value(name)->setVisible(true);
+    m_deckStrip->setFixedHeight(m_deckRow->sizeHint().height() + 4);
 }
 
 bool FlashcardsScreen::cardEditable(const FlashcardItem &card) {
@@ -1528,6 +1618,7 @@ void FlashcardsScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
         m_tileSignatures.clear();
+        m_decksHeaderKey.clear();
         if (m_noticesLayout) refresh();
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zidurez {
@@ -65,6 +66,8 @@ public:
 
     // Rebuilds what depends on the controller (also on every notification).
     void refresh();
+    // The row of deck tiles, kept across refreshes.
+    QScrollArea *deckStrip() const { return m_deckStrip; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -100,6 +103,12 @@ private:
     bool m_filtersNarrow = false;
     QVBoxLayout *m_statsLayout = nullptr;
     QVBoxLayout *m_decksLayout = nullptr;
+    QWidget *m_decksHeader = nullptr;
+    QString m_decksHeaderKey;
+    QScrollArea *m_deckStrip = nullptr;
+    QWidget *m_deckRow = nullptr;
+    QHash<QString, QWidget *> m_deckTiles;
+    QStringList m_deckOrder;
     QVBoxLayout *m_cardsHeaderLayout = nullptr;
     QWidget *m_grid = nullptr;
     MvWrapLayout *m_gridLayout = nullptr;

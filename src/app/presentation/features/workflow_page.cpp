@@ -594,33 +594,14 @@ void WorkflowPage::refresh()
 
 void WorkflowPage::rebuildHeader()
 {
-    QStringList groups(m_state->groups.begin(), m_state->groups.end());
-    groups.sort();
-    const QString signature = QStringList{QString::number(m_plan.headerCount), QString::number(m_plan.hiddenDocuments),
-                                          QString::number(enabled()), groups.join(u','), QString::number(m_state->excludeGroups),
-                                          m_state->sprintId.value_or(QString()), QString::number(cards()),
-                                          QString::number(zen()), QString::number(subtasksSwitchOn()),
-                                          QString::number(m_controller->workflowWatchSupported()),
-                                          QString::number(windowWidth() < 640),
-                                          QStringList(m_controller->workflowHiddenSections().values()).join(u','),
-                                          QStringList(m_controller->workflowHiddenColumns().values()).join(u','),
-                                          QString::number(m_controller->sprints().size()),
-                                          QString::number(quintptr(&m_controller->sprints().items())),
-                                          m_controller->user() ? m_controller->user()->id() : QString(),
-                                          ZidurezPalette::of(this).id}
-                                  .join(u'|');
-    if (signature == m_headerSignature) return;
-    m_headerSignature = signature;
-    auto *layout = static_cast<QVBoxLayout *>(m_headerBox->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
+    // Made once, then brought up to date in place.
+    if (!m_header) {
+        m_header = new WorkflowHeader(*this, m_headerBox);
+        m_headerBox->layout()->addWidget(m_header);
+        m_headerChrome->updateGeometry();
+        return;
     }
-    layout->addWidget(workflowHeaderBlock(*this));
-    m_headerChrome->updateGeometry();
+    m_header->sync();
 }
 
 void WorkflowPage::rebuildBody()

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace zidurez {
 
 class AppContext;
+class WorkflowHeader;
 class WorkflowPage;
 class WorkflowSectionBlock;
 class WorkflowState;
@@ -111,6 +112,7 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *selectionBar() const { return m_selectionBar; }
     WorkflowSectionBlock *sectionBlock(const QString &section) const { return m_blocks.value(section); }
+    WorkflowHeader *header() const { return m_header; }
     // How many rows and cards were built since the page was made.
     int entriesBuilt() const { return m_entriesBuilt; }
     void countBuiltEntry() { ++m_entriesBuilt; }
@@ -153,7 +155,7 @@ private:
     TopSpace *m_top = nullptr;
     ZenChrome *m_headerChrome = nullptr;
     QWidget *m_headerBox = nullptr;
-    QString m_headerSignature;
+    WorkflowHeader *m_header = nullptr;
     QWidget *m_review = nullptr;
     QWidget *m_errorLine = nullptr;
     QWidget *m_bodyBox = nullptr;

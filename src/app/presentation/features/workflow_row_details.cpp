@@ -139,9 +139,11 @@ void WorkflowChip::paintEvent(QPaintEvent *)
 
 // ---- deadline ------------------------------------------------------------------------------------
 
-QWidget *workflowDeadlineChip(const std::optional<QString> &due, QWidget *context, QWidget *parent)
+QWidget *workflowDeadlineChip(const ZidurezController &controller, const std::optional<QString> &due, QWidget *context,
+                              QWidget *parent)
 {
-    const QDate today = QDate::currentDate();
+    // "Today" is the controller's day, so a test clock or a restored session agree with the rows.
+    const QDate today = controller.clock().now().toLocal().date();
     const std::optional<WorkflowDeadline> chip = workflowDeadline(due, today, ZidurezPalette::of(context));
     if (!chip) return nullptr;
     auto *widget = new WorkflowChip(chip->text, chip->color, chip->fill, chip->icon, 0, parent);
@@ -182,13 +184,19 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(dense ? 6 : 8);
-            if (barWidth) bar->setFixedWidth(int(*barWidth));
+            // A narrow cell (the list's is 110) takes its room from the bar, never from the
+            // figures: they stay whole and the bar gives way down to a short stub.
+            if (barWidth) {
+                bar->setMaximumWidth(int(*barWidth));
+                bar->setMinimumWidth(std::min(int(*barWidth), 16));
+            }
             row->addWidget(bar, barWidth ? 0 : 1, Qt::AlignVCenter);
             const ZidurezPalette pal = ZidurezPalette::of(bar);
             MvTextStyle style = MvText::caption(pal.textSecondary, 500);
             style.size = dense ? 10.5 : 11.5;
             percent = detailLabel({}, style, line);
             percent->setObjectName(QStringLiteral("workflow-progress-label"));
+            percent->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             row->addWidget(percent);
             if (isTask) {
                 MvTextStyle small = style;
@@ -196,6 +204,7 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
                 small.color = detailAlpha(pal.textSecondary, 0.72);
                 count = detailLabel({}, small, line);
                 count->setObjectName(countKey);
+                count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
                 row->addSpacing(5 - row->spacing());
                 row->addWidget(count);
             }
@@ -334,7 +343,7 @@ QWidget *workflowRowChips(const ZidurezController &controller, const WorkflowIte
     if (item.workflowType() != u"task") return nullptr;
     QList<QWidget *> parts;
     if (task && !controller.workflowHiddenColumns().contains(QStringLiteral("due")) && !windowFull) {
-        if (QWidget *due = workflowDeadlineChip(task->dueDate(), context)) {
+        if (QWidget *due = workflowDeadlineChip(controller, task->dueDate(), context)) {
             due->setObjectName(QStringLiteral("workflow-row-due-") + item.id());
             parts << due;
         }

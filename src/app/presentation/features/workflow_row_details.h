@@ -48,7 +48,8 @@ private:
 };
 
 // The due chip, or null when the date gives none.
-QWidget *workflowDeadlineChip(const std::optional<QString> &due, QWidget *context, QWidget *parent = nullptr);
+QWidget *workflowDeadlineChip(const ZidurezController &controller, const std::optional<QString> &due, QWidget *context,
+                              QWidget *parent = nullptr);
 
 // `barWidth` none fills the row. Null for a task without visible subtasks.
 QWidget *workflowProgress(const ZidurezController &controller, const WorkflowItem &item, const TaskItem *task,

@@ -15,6 +15,7 @@
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/entity_state.h"
+#include "app/presentation/task_tools/task_context_menu.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_ai_effects.h"
@@ -293,7 +294,7 @@ QWidget *rowListRow(WorkflowPage &page, int index, const std::vector<WorkflowIte
             row->addWidget(rowCell(workflowProgressCell(controller, item, task), 110),
                            {false, workflowProgressLine(item, task, &page)});
         if (full && !hidden.contains(QStringLiteral("due")))
-            row->addWidget(rowCell(workflowDeadlineChip(task ? task->dueDate() : std::optional<QString>(), &page), 125));
+            row->addWidget(rowCell(workflowDeadlineChip(controller, task ? task->dueDate() : std::optional<QString>(), &page), 125));
         auto *actions = new QWidget;
         actions->setObjectName(QStringLiteral("workflow-actions-") + item.id());
         actions->setMinimumWidth(hidden.contains(QStringLiteral("status")) ? 64 : 124);
@@ -453,7 +454,7 @@ QWidget *rowCardBody(WorkflowPage &page, const WorkflowItem &item, const TaskIte
     pill->setObjectName(QStringLiteral("workflow-urgency-") + item.id());
     chips << pill;
     if (task && task->dueDate()) {
-        if (QWidget *due = workflowDeadlineChip(task->dueDate(), &page)) chips << due;
+        if (QWidget *due = workflowDeadlineChip(controller, task->dueDate(), &page)) chips << due;
     }
     if (type == u"document") chips << workflowTagChips(controller, item, task);
     column->addWidget(workflowWrap(chips, 6, 6));
@@ -893,6 +894,11 @@ void WorkflowEntry::apply(int index, const std::vector<WorkflowItem> &items, con
         m_leaving = leaving;
         m_leave.animateTo(leaving ? 0 : 1, MvMotion::d(this, leaveDuration), MvCurve::easeInCubic);
     }
+    const TaskItem *task = m_page->task(item);
+    if (signature == m_signature && m_content && task && (!m_task || &m_task->fields() != &task->fields())) {
+        for (TaskContextMenuRegion *region : m_content->findChildren<TaskContextMenuRegion *>()) region->setTask(*task);
+    }
+    m_task = task ? std::optional<TaskItem>(*task) : std::nullopt;
     if (signature != m_signature || !m_content) {
         m_signature = signature;
         QWidget *next = m_page->cards() ? rowCard(*m_page, index, items) : rowListRow(*m_page, index, items);
@@ -969,6 +975,20 @@ WorkflowTable::WorkflowTable(WorkflowPage *page, bool cards, QWidget *parent) : 
 
 WorkflowEntry *WorkflowTable::entry(const QString &key) const { return qobject_cast<WorkflowEntry *>(m_list->lastBuilt(key)); }
 
+QString WorkflowTable::taskShownKey(const TaskItem &task) const
+{
+    // What a row shows of its task, without the status: the row's status control follows the
+    // controller by itself, so a status change leaves the row as it is instead of making it again.
+    // The task kept beside its key pins the fields the key was made from.
+    auto it = m_taskKeys.find(task.id());
+    if (it != m_taskKeys.end() && &it->first.fields() == &task.fields()) return it->second;
+    Json shown = task.toJson();
+    for (const char *key : {"status", "customStatusId", "updatedAt", "completedAt"}) shown.erase(key);
+    QString key = QString::fromStdString(shown.dump());
+    m_taskKeys.insert(task.id(), {task, key});
+    return key;
+}
+
 QString WorkflowTable::signatureOf(int index) const
 {
     if (!m_page) return {};
@@ -992,7 +1012,7 @@ QString WorkflowTable::signatureOf(int index) const
     }
     QStringList hidden(m_page->hiddenColumns().begin(), m_page->hiddenColumns().end());
     hidden.sort();
-    const QString taskKey = task ? QString::number(quintptr(&task->fields()), 16) : QStringLiteral("-");
+    const QString taskKey = task ? taskShownKey(*task) : QStringLiteral("-");
     const qint64 notes = controller.noteSummary() ? controller.noteSummary()->revision() : 0;
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14|%15")
         .arg(quintptr(&item.fields()), 0, 16)
@@ -1009,12 +1029,15 @@ QString WorkflowTable::signatureOf(int index) const
         .arg(quintptr(&controller.groups().items()), 0, 16)
         .arg(quintptr(&controller.tags().items()), 0, 16)
         .arg(ZidurezPalette::of(m_page).id)
-        .arg(w >= kRowCardsWide ? notes : qint64(0)) + (m_page->isLeaving(item) ? QStringLiteral("|leaving") : QString());
+        .arg(w >= kRowCardsWide ? notes : qint64(0)) + (m_page->isLeaving(item) ? QStringLiteral("|leaving") : QString())
+        // Due chips count days from today: a new day makes the row again.
+        + u'|' + QString::number(m_today);
 }
 
 void WorkflowTable::setItems(std::vector<WorkflowItem> items, bool sectionHeader)
 {
     m_items = std::move(items);
+    if (m_page && m_page->controller()) m_today = m_page->controller()->clock().now().toLocal().date().toJulianDay();
     m_sectionHeader = sectionHeader;
     if (!m_cards) rebuildHeader();
     m_list->setKeys(workflowKeys(m_items));

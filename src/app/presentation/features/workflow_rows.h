@@ -13,6 +13,7 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_pressable.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -132,6 +133,8 @@ private:
     QPointer<WorkflowPage> m_page;
     QPointer<QWidget> m_content;
     QString m_signature;
+    // The task the content's menus hold; a kept row gets the task's new copy (its new status).
+    std::optional<TaskItem> m_task;
     bool m_leaving = false;
     MvValueAnim m_leave;
     int m_builds = 0;
@@ -154,12 +157,15 @@ protected:
 
 private:
     QString signatureOf(int index) const;
+    QString taskShownKey(const TaskItem &task) const;
     void rebuildHeader();
 
     QPointer<WorkflowPage> m_page;
     bool m_cards;
     bool m_sectionHeader = true;
     std::vector<WorkflowItem> m_items;
+    qint64 m_today = 0;
+    mutable QHash<QString, std::pair<TaskItem, QString>> m_taskKeys;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_header = nullptr;
     QString m_headerSignature;

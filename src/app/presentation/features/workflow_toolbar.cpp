@@ -17,6 +17,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_popup.h"
+#include "app/ui/mv_pressable.h"
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_shadow.h"
@@ -26,6 +27,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -105,7 +107,7 @@ QWidget *barCheckMark(bool shown)
     return box;
 }
 
-QWidget *barSectionsMenu(WorkflowPage &page)
+QList<MvMenuItem> barSectionsItems(WorkflowPage &page)
 {
     const QSet<QString> hidden = page.controller()->workflowHiddenSections();
     QList<MvMenuItem> items;
@@ -120,12 +122,18 @@ QWidget *barSectionsMenu(WorkflowPage &page)
         item.enabled = hidden.contains(section) || hidden.isEmpty();
         items << item;
     }
+    return items;
+}
+
+MvMenuButton *barSectionsMenu(WorkflowPage &page)
+{
     QPointer<WorkflowPage> owner(&page);
-    auto *menu = new MvMenuButton(items, [](std::function<void()> open) {
+    auto *menu = new MvMenuButton(barSectionsItems(page), [](std::function<void()> open) {
         MvButton *trigger = barButton(QCoreApplication::translate("WorkflowPage", "Sections"), QStringLiteral("workflow-sections-menu"), kBarSectionsGlyph, std::move(open));
         trigger->setToolTip(QCoreApplication::translate("WorkflowPage", "Show or hide tables"));
         return trigger;
     });
+    menu->setObjectName(QStringLiteral("workflow-sections"));
     menu->setOnSelected([owner](const QVariant &value) {
         if (!owner || !owner->controller()) return;
         QSet<QString> next = owner->controller()->workflowHiddenSections();
@@ -136,7 +144,7 @@ QWidget *barSectionsMenu(WorkflowPage &page)
     return menu;
 }
 
-QWidget *barColumnsMenu(WorkflowPage &page)
+QList<MvMenuItem> barColumnsItems(WorkflowPage &page)
 {
     const QSet<QString> hidden = page.controller()->workflowHiddenColumns();
     const QList<std::pair<QString, QString>> columns = {
@@ -152,12 +160,18 @@ QWidget *barColumnsMenu(WorkflowPage &page)
         item.trailing = [shown] { return barCheckMark(shown); };
         items << item;
     }
+    return items;
+}
+
+MvMenuButton *barColumnsMenu(WorkflowPage &page)
+{
     QPointer<WorkflowPage> owner(&page);
-    auto *menu = new MvMenuButton(items, [](std::function<void()> open) {
+    auto *menu = new MvMenuButton(barColumnsItems(page), [](std::function<void()> open) {
         MvButton *trigger = barButton(QCoreApplication::translate("WorkflowPage", "Columns"), QStringLiteral("workflow-columns-menu"), kBarColumnsGlyph, std::move(open));
         trigger->setToolTip(QCoreApplication::translate("WorkflowPage", "Columns"));
         return trigger;
     });
+    menu->setObjectName(QStringLiteral("workflow-columns"));
     menu->setOnSelected([owner](const QVariant &value) {
         if (!owner || !owner->controller()) return;
         QSet<QString> next = owner->controller()->workflowHiddenColumns();
@@ -166,73 +180,6 @@ QWidget *barColumnsMenu(WorkflowPage &page)
         detach(barSaveColumns(owner, next));
     });
     return menu;
-}
-
-QWidget *barToolbar(WorkflowPage &page)
-{
-    ZidurezController &controller = *page.controller();
-    WorkflowState &state = *page.state();
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("workflow-toolbar"));
-    auto *wrap = new MvWrapLayout(bar, 8, 8);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    wrap->setRowAlignment(Qt::AlignVCenter);
-
-    auto *layout = new MvSegmented<QString>(bar);
-    layout->setObjectName(QStringLiteral("workflow-layout"));
-    layout->setSegments({{QStringLiteral("cards"), QCoreApplication::translate("WorkflowPage", "Cards"), kBarCardsGlyph}, {QStringLiteral("list"), QCoreApplication::translate("WorkflowPage", "List"), kBarListGlyph}});
-    layout->setSelected(page.cards() ? QStringLiteral("cards") : QStringLiteral("list"));
-    QPointer<ZidurezController> ctl(&controller);
-    layout->setOnChangedVariant([ctl](const QVariant &value) { detach(barSaveLayout(ctl, value.toString())); });
-    wrap->addWidget(layout);
-
-    QPointer<WorkflowPage> owner(&page);
-    if (!page.zen()) {
-        wrap->addWidget(workflowSubtasksSwitch(page.subtasksSwitchOn(), false, [owner] {
-            if (owner) owner->toggleSubtasksSwitch();
-        }, bar));
-    }
-    QPointer<WorkspaceFrame> frame(page.frame());
-    wrap->addWidget(barButton(QCoreApplication::translate("WorkflowPage", "Zen mode"), QStringLiteral("zen-enter"), kBarZenGlyph, [frame] {
-        if (frame) frame->setZenMode(true);
-    }));
-    auto *filter = barButton(workflowGroupFilterText(int(state.groups.size()), state.excludeGroups),
-                               QStringLiteral("workflow-group-filter"), kBarFilterGlyph, {});
-    QPointer<QWidget> anchor(filter);
-    filter->setOnPressed([owner, anchor] { detach(workflowGroupFilter(owner, anchor)); });
-    wrap->addWidget(filter);
-
-    if (!state.excludeGroups && state.groups.size() == 1) {
-        const QString group = *state.groups.begin();
-        QList<MvMenuItem> options;
-        MvMenuItem all;
-        all.value = QString();
-        all.label = QCoreApplication::translate("WorkflowPage", "All sprints");
-        options << all;
-        for (const Sprint &sprint : controller.sprints()) {
-            if (sprint.groupId() != group) continue;
-            MvMenuItem item;
-            item.value = sprint.id();
-            item.label = sprint.name();
-            options << item;
-        }
-        auto *select = new MvSelect(options, bar);
-        select->setObjectName(QStringLiteral("workflow-sprint-") + state.sprintId.value_or(QStringLiteral("null")));
-        select->setLabel(QCoreApplication::translate("WorkflowPage", "Sprint"));
-        select->setFixedWidth(200);
-        select->setValue(state.sprintId.value_or(QString()));
-        QPointer<WorkflowState> st(&state);
-        select->setOnChanged([st](const QVariant &value) {
-            if (!st) return;
-            const QString id = value.toString();
-            st->sprintId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-            st->notify();
-        });
-        wrap->addWidget(select);
-    }
-    if (controller.workflowWatchSupported() && !page.zen()) wrap->addWidget(barSectionsMenu(page));
-    if (!page.cards()) wrap->addWidget(barColumnsMenu(page));
-    return bar;
 }
 
 // ---- group filter --------------------------------------------------------------------------------
@@ -275,6 +222,10 @@ public:
         field->setObjectName(QStringLiteral("workflow-filter-search"));
         column->addWidget(field);
         connect(m_search, &MvTextController::changed, this, [this] { refresh(); });
+        // A sync change (a group renamed, added or removed, the filter changed elsewhere) reaches
+        // the open dialog in place.
+        if (page && page->controller()) connect(page->controller(), &ZidurezController::changed, this, [this] { refresh(); });
+        if (page && page->state()) connect(page->state(), &WorkflowState::changed, this, [this] { refresh(); });
         auto *scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -299,19 +250,38 @@ public:
         m_hint->setStyle(hint);
         m_hint->setText(state.excludeGroups ? QCoreApplication::translate("WorkflowPage", "Hide the checked groups and show the rest.")
                                             : QCoreApplication::translate("WorkflowPage", "Show only the checked groups. With no selection, all groups are shown."));
-        while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
+        // Boxes are kept by group: checking one, a search or a sync change moves, shows or hides
+        // them, so the keyboard focus stays on the box the user is on.
+        while (QLayoutItem *item = m_listLayout->takeAt(0)) delete item;
         const QString search = m_search->text().toLower();
+        QSet<QString> live;
         for (const TaskGroup &group : m_page->controller()->groups()) {
-            if (!group.title().toLower().contains(search)) continue;
-            auto *box = new MvCheckbox(state.groups.contains(group.id()), m_list);
-            box->setObjectName(QStringLiteral("workflow-filter-group-") + group.id());
-            box->setText(group.title());
             const QString id = group.id();
-            box->setOnChanged([this, id](bool checked) { setGroup(id, checked); });
+            live.insert(id);
+            MvCheckbox *box = m_boxes.value(id);
+            if (!box) {
+                box = new MvCheckbox(false, m_list);
+                box->setObjectName(QStringLiteral("workflow-filter-group-") + id);
+                box->setOnChanged([this, id](bool checked) { setGroup(id, checked); });
+                m_boxes.insert(id, box);
+            }
+            if (box->value() != state.groups.contains(id)) box->setValue(state.groups.contains(id));
+            if (m_titles.value(id) != group.title() || !m_titles.contains(id)) {
+                box->setText(group.title());
+                m_titles.insert(id, group.title());
+            }
             m_listLayout->addWidget(box);
+            box->setVisible(group.title().toLower().contains(search));
+        }
+        for (auto it = m_boxes.begin(); it != m_boxes.end();) {
+            if (live.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->hide();
+            it.value()->deleteLater();
+            m_titles.remove(it.key());
+            it = m_boxes.erase(it);
         }
         m_listLayout->addStretch(1);
     }
@@ -346,10 +316,8 @@ private:
     }
     void changed()
     {
-        QPointer<GroupFilterBody> self(this);
         if (m_page && m_page->state()) m_page->state()->notify();
-        // The list is made again after the checkbox that asked has finished its own handling.
-        QMetaObject::invokeMethod(this, [self] { if (self) self->refresh(); }, Qt::QueuedConnection);
+        refresh();
     }
 
     QPointer<WorkflowPage> m_page;
@@ -359,6 +327,8 @@ private:
     MvTextController *m_search = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    QHash<QString, MvCheckbox *> m_boxes;
+    QHash<QString, QString> m_titles;
 };
 
 QWidget *groupFilterDialog(WorkflowPage *page, MvRouteBarrier &route)
@@ -419,51 +389,224 @@ QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget>
     co_await completion;
 }
 
-QWidget *workflowHeaderBlock(WorkflowPage &page)
+// ---- header --------------------------------------------------------------------------------------
+
+WorkflowHeader::WorkflowHeader(WorkflowPage &page, QWidget *parent) : QWidget(parent), m_page(&page)
 {
-    ZidurezController &controller = *page.controller();
-    const WorkflowPlan &plan = page.plan();
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("workflow-header-block"));
-    auto *column = new QVBoxLayout(block);
+    setObjectName(QStringLiteral("workflow-header-block"));
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 18);
     column->setSpacing(0);
-    auto *header = new MvPageHeader(QCoreApplication::translate("WorkflowPage", "Flow"), block);
-    header->setObjectName(QStringLiteral("workflow-header"));
-    header->setOverline(QCoreApplication::translate("WorkflowPage", "Work order"));
-    header->setIcon(kBarFlowGlyph);
-    header->setSubtitle(workflowHeaderCount(plan.headerCount));
-    QList<QWidget *> actions;
-    const bool compact = page.windowWidth() < 640;
-    if (controller.workflowSuggestionsRepository() && controller.user()) {
-        auto *suggestions = new WorkflowSuggestionsButton(&controller, compact);
-        suggestions->setObjectName(QStringLiteral("workflow-suggestions-") + controller.user()->id());
-        actions << suggestions;
-    }
+    m_header = new MvPageHeader(QCoreApplication::translate("WorkflowPage", "Flow"), this);
+    m_header->setObjectName(QStringLiteral("workflow-header"));
+    m_header->setOverline(QCoreApplication::translate("WorkflowPage", "Work order"));
+    m_header->setIcon(kBarFlowGlyph);
+
+    // The suggestions button sits in a slot of its own: it is made once per signed-in user and
+    // outlives every refresh, with its controller, its requests and an open notices list.
+    m_suggestionsSlot = new QWidget;
+    m_suggestionsSlot->setObjectName(QStringLiteral("workflow-suggestions-slot"));
+    auto *slotLayout = new QHBoxLayout(m_suggestionsSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_suggestionsSlot->hide();
     QPointer<WorkflowPage> owner(&page);
-    MvButton *clear = barButton(QCoreApplication::translate("WorkflowPage", "Clear Flow"), QStringLiteral("workflow-clear"), kBarTrashGlyph, [owner] {
+    m_clear = barButton(QCoreApplication::translate("WorkflowPage", "Clear Flow"), QStringLiteral("workflow-clear"), kBarTrashGlyph, [owner] {
         if (owner) detach(owner->confirmClearWorkflow());
     });
-    clear->setActionEnabled(page.enabled());
-    if (compact) clear->setToolTip(QCoreApplication::translate("WorkflowPage", "Clear Flow"));
-    actions << clear;
-    header->setActions(actions);
+    m_header->setActions({m_suggestionsSlot, m_clear});
+
     auto *bottom = new QWidget;
     auto *bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(0, 14, 0, 0);
     bottomColumn->setSpacing(0);
-    bottomColumn->addWidget(barToolbar(page));
-    header->setBottom(bottom);
-    column->addWidget(header);
-    if (plan.hiddenDocuments) {
-        column->addSpacing(12);
-        auto *notice = new MvTextLabel(QCoreApplication::translate("WorkflowPage", "Some documents aren’t shown because their groups are unavailable."), block);
-        notice->setObjectName(QStringLiteral("workflow-hidden-documents"));
-        notice->setStyle(MvText::small(QColor(0xFFC98A1B)));
-        notice->setMaxLines(3);
-        column->addWidget(notice);
+    m_toolbar = new QWidget(bottom);
+    m_toolbar->setObjectName(QStringLiteral("workflow-toolbar"));
+    auto *wrap = new MvWrapLayout(m_toolbar, 8, 8);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->setRowAlignment(Qt::AlignVCenter);
+
+    auto *layout = new MvSegmented<QString>(m_toolbar);
+    layout->setObjectName(QStringLiteral("workflow-layout"));
+    layout->setSegments({{QStringLiteral("cards"), QCoreApplication::translate("WorkflowPage", "Cards"), kBarCardsGlyph}, {QStringLiteral("list"), QCoreApplication::translate("WorkflowPage", "List"), kBarListGlyph}});
+    QPointer<ZidurezController> ctl(page.controller());
+    layout->setOnChangedVariant([ctl](const QVariant &value) { detach(barSaveLayout(ctl, value.toString())); });
+    m_layout = layout;
+    wrap->addWidget(layout);
+
+    m_subtasksSlot = new QWidget(m_toolbar);
+    auto *switchLayout = new QHBoxLayout(m_subtasksSlot);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    wrap->addWidget(m_subtasksSlot);
+
+    QPointer<WorkspaceFrame> frame(page.frame());
+    wrap->addWidget(barButton(QCoreApplication::translate("WorkflowPage", "Zen mode"), QStringLiteral("zen-enter"), kBarZenGlyph, [frame] {
+        if (frame) frame->setZenMode(true);
+    }));
+    m_filter = barButton(QString(), QStringLiteral("workflow-group-filter"), kBarFilterGlyph, {});
+    QPointer<QWidget> anchor(m_filter);
+    m_filter->setOnPressed([owner, anchor] { detach(workflowGroupFilter(owner, anchor)); });
+    wrap->addWidget(m_filter);
+
+    m_sprint = new MvSelect({}, m_toolbar);
+    m_sprint->setLabel(QCoreApplication::translate("WorkflowPage", "Sprint"));
+    m_sprint->setFixedWidth(200);
+    QPointer<WorkflowState> st(page.state());
+    m_sprint->setOnChanged([st](const QVariant &value) {
+        if (!st) return;
+        const QString id = value.toString();
+        st->sprintId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        st->notify();
+    });
+    m_sprint->hide();
+    wrap->addWidget(m_sprint);
+    m_sections = barSectionsMenu(page);
+    wrap->addWidget(m_sections);
+    m_columns = barColumnsMenu(page);
+    wrap->addWidget(m_columns);
+    bottomColumn->addWidget(m_toolbar);
+    m_header->setBottom(bottom);
+    column->addWidget(m_header);
+
+    m_notice = new QWidget(this);
+    auto *noticeLayout = new QVBoxLayout(m_notice);
+    noticeLayout->setContentsMargins(0, 12, 0, 0);
+    auto *notice = new MvTextLabel(QCoreApplication::translate("WorkflowPage", "Some documents aren’t shown because their groups are unavailable."), m_notice);
+    notice->setObjectName(QStringLiteral("workflow-hidden-documents"));
+    notice->setStyle(MvText::small(QColor(0xFFC98A1B)));
+    notice->setMaxLines(3);
+    noticeLayout->addWidget(notice);
+    m_notice->hide();
+    column->addWidget(m_notice);
+    sync();
+}
+
+void WorkflowHeader::sync()
+{
+    if (!m_page || !m_page->controller() || !m_page->state()) return;
+    WorkflowPage &page = *m_page;
+    ZidurezController &controller = *page.controller();
+    const WorkflowState &state = *page.state();
+    const bool compact = page.windowWidth() < 640;
+    const QString count = workflowHeaderCount(page.plan().headerCount);
+    if (m_count != count) {
+        m_count = count;
+        m_header->setSubtitle(count);
     }
-    return block;
+    syncSuggestions(compact);
+    m_clear->setActionEnabled(page.enabled());
+    m_clear->setToolTip(compact ? QCoreApplication::translate("WorkflowPage", "Clear Flow") : QString());
+
+    const QVariant layout = QVariant::fromValue(page.cards() ? QStringLiteral("cards") : QStringLiteral("list"));
+    if (m_layout->selectedVariant() != layout) m_layout->setSelectedVariant(layout);
+    m_subtasksSlot->setVisible(!page.zen());
+    if (!page.zen()) syncSubtasksSwitch();
+    const QString filterText = workflowGroupFilterText(int(state.groups.size()), state.excludeGroups);
+    if (m_filter->label() != filterText) m_filter->setLabel(filterText);
+    syncSprint();
+    m_sections->setItems(barSectionsItems(page));
+    m_sections->setVisible(controller.workflowWatchSupported() && !page.zen());
+    m_columns->setItems(barColumnsItems(page));
+    m_columns->setVisible(!page.cards());
+    m_notice->setVisible(page.plan().hiddenDocuments);
+}
+
+void WorkflowHeader::syncSuggestions(bool compact)
+{
+    ZidurezController &controller = *m_page->controller();
+    // One button per signed-in user on a server that offers suggestions; a list of sprints or a
+    // count that moved is no reason to make another.
+    const QString key = controller.user() && controller.workflowSuggestionsRepository() ? controller.user()->id() : QString();
+    if (key != m_suggestionsKey) {
+        m_suggestionsKey = key;
+        if (m_suggestions) {
+            m_suggestions->removeEventFilter(this);
+            m_suggestions->hide();
+            m_suggestions->deleteLater();
+            m_suggestions = nullptr;
+        }
+        if (!key.isEmpty()) {
+            m_suggestions = new WorkflowSuggestionsButton(&controller, compact, nullptr, m_suggestionsSlot);
+            m_suggestions->setObjectName(QStringLiteral("workflow-suggestions-") + key);
+            m_suggestions->installEventFilter(this);
+            m_suggestionsSlot->layout()->addWidget(m_suggestions);
+        }
+    }
+    if (m_suggestions) m_suggestions->setCompact(compact);
+    m_suggestionsSlot->setVisible(m_suggestions && !m_suggestions->isHidden());
+}
+
+bool WorkflowHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    // The button hides itself while the server has no suggestions for this account; the slot
+    // follows, so the header keeps no gap for it.
+    if (watched == m_suggestions && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        m_suggestionsSlot->setVisible(event->type() == QEvent::ShowToParent);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkflowHeader::syncSubtasksSwitch()
+{
+    WorkflowPage &page = *m_page;
+    const bool on = page.subtasksSwitchOn();
+    // Its texts take their colours when made: a new theme or language makes it again, a flip only
+    // moves the switch.
+    const QString key = ZidurezPalette::of(this).id + u'|' + QCoreApplication::translate("WorkflowPage", "Subtasks");
+    if (m_subtasksSwitch && key == m_subtasksKey) {
+        if (auto *sw = m_subtasksSwitch->findChild<MvSwitch *>(); sw && sw->value() != on) sw->setValue(on);
+        if (auto *pill = m_subtasksSwitch->findChild<MvPressable *>(QStringLiteral("workflow-subtasks-toggle"))) {
+            pill->setToolTip(on ? QCoreApplication::translate("WorkflowPage", "Collapse all subtasks")
+                                : QCoreApplication::translate("WorkflowPage", "Expand all subtasks"));
+        }
+        return;
+    }
+    m_subtasksKey = key;
+    const bool focused = m_subtasksSwitch && m_subtasksSwitch->isAncestorOf(QApplication::focusWidget());
+    if (m_subtasksSwitch) {
+        m_subtasksSwitch->hide();
+        m_subtasksSwitch->deleteLater();
+    }
+    QPointer<WorkflowPage> owner(&page);
+    m_subtasksSwitch = workflowSubtasksSwitch(on, false, [owner] {
+        if (owner) owner->toggleSubtasksSwitch();
+    }, m_subtasksSlot);
+    m_subtasksSlot->layout()->addWidget(m_subtasksSwitch);
+    if (focused) {
+        if (auto *pill = m_subtasksSwitch->findChild<MvPressable *>(QStringLiteral("workflow-subtasks-toggle"))) pill->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void WorkflowHeader::syncSprint()
+{
+    WorkflowPage &page = *m_page;
+    const WorkflowState &state = *page.state();
+    const bool shown = !state.excludeGroups && state.groups.size() == 1;
+    m_sprint->setVisible(shown);
+    if (!shown) return;
+    const QString group = *state.groups.begin();
+    QList<MvMenuItem> options;
+    QString signature = group;
+    MvMenuItem all;
+    all.value = QString();
+    all.label = QCoreApplication::translate("WorkflowPage", "All sprints");
+    options << all;
+    for (const Sprint &sprint : page.controller()->sprints()) {
+        if (sprint.groupId() != group) continue;
+        MvMenuItem item;
+        item.value = sprint.id();
+        item.label = sprint.name();
+        options << item;
+        signature += u'\x1F' + sprint.id() + u'\x1E' + sprint.name();
+    }
+    signature += u'\x1F' + all.label;
+    // The options change only when the group's sprints did; the choice is set in place.
+    if (signature != m_sprintOptions) {
+        m_sprintOptions = signature;
+        m_sprint->setItems(options);
+    }
+    m_sprint->setObjectName(QStringLiteral("workflow-sprint-") + state.sprintId.value_or(QStringLiteral("null")));
+    const QVariant value = state.sprintId.value_or(QString());
+    if (m_sprint->value() != value) m_sprint->setValue(value);
 }
 
 } // namespace zidurez

@@ -215,7 +215,8 @@ void FocusSidebar::refresh() {
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
     while (QLayoutItem *item = column->takeAt(0)) {
-        if (item->widget()) {
+        // The AI alerts stay: the user may have closed them, and a refresh keeps that.
+        if (item->widget() && item->widget() != m_signals) {
             item->widget()->hide();
             item->widget()->deleteLater();
         }
@@ -234,8 +235,9 @@ void FocusSidebar::refresh() {
     column->addWidget(groupPicker(group));
     column->addWidget(progress(progressValue.completed, progressValue.total));
 
-    // The AI alerts of the tasks this workspace holds, open from the start.
-    {
+    // The AI alerts of the tasks this workspace holds: made once, open at first, and kept with
+    // whatever the user made of them across every refresh of the sidebar.
+    if (!m_signals) {
         QPointer<ZidurezController> owner(&controller);
         QPointer<FocusSidebar> board(this);
         const AiTaskTitleLookup taskTitle = aiSignalTaskTitles(&controller);
@@ -264,8 +266,10 @@ void FocusSidebar::refresh() {
                 if (slotGuard && sectionGuard) slotGuard->setVisible(sectionGuard->itemCount() > 0);
             });
         }
-        column->addWidget(signals_);
+        m_signals = signals_;
+        m_signalsSection = section;
     }
+    column->addWidget(m_signals);
 
     const std::optional<QString> selectedSprint = m_board.host().focusState().focusSprintId;
     QPointer<FocusSidebar> self(this);

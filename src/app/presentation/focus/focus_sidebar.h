@@ -18,6 +18,7 @@
 namespace zidurez {
 
 class FocusBoard;
+class MvAiSignalsSection;
 class ZidurezController;
 
 class FocusSidebar : public QWidget {
@@ -28,6 +29,8 @@ public:
     bool inDrawer() const { return m_drawer; }
     // Builds the content again from the board's state.
     void refresh();
+    // The "AI alerts" section, kept across refreshes.
+    MvAiSignalsSection *signalsSection() const { return m_signalsSection; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +46,8 @@ private:
     FocusBoard &m_board;
     bool m_drawer;
     QWidget *m_list = nullptr;
+    QWidget *m_signals = nullptr;
+    MvAiSignalsSection *m_signalsSection = nullptr;
 };
 
 // One 32-high row: leading element, icon, label, count and trailing elements.

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/secure_random.h"
 #include "app/models/task_draft.h"
+#include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
@@ -111,7 +112,14 @@ public:
         titleLayout = new QVBoxLayout(titleBox);
         titleLayout->setContentsMargins(0, 0, 0, 0);
         title = textLabel(titleBox, QStringLiteral("subtask-title-") + id, editor);
-        titleLayout->addWidget(title);
+        // The subtask's AI signal stands beside its title as one compact pill.
+        MvAiSignalTitle::Options signalOptions;
+        signalOptions.subtaskId = id;
+        signalOptions.controller = TaskSignalsController::of(editor->m_controller);
+        const QString taskId = editor->m_controller ? editor->m_controller->resolveTaskId(editor->m_task.id()) : editor->m_task.id();
+        signalTitle = new MvAiSignalTitle(taskId, title, signalOptions, titleBox);
+        signalTitle->setObjectName(QStringLiteral("subtask-signal-title-") + id);
+        titleLayout->addWidget(signalTitle);
         line->addWidget(titleBox, 1);
 
         descToggle = new MvIconButton(MvGlyph{}, this);
@@ -168,7 +176,7 @@ public:
         font.setStrikeOut(done);
         title->setFont(font);
         setDetailTextColour(title, done ? palette.textFaint : palette.text);
-        title->setVisible(!edited);
+        signalTitle->setVisible(!edited);
         descToggle->setTooltip(blank(subtask.description()) ? SubtasksEditor::tr("Add description")
                                                             : SubtasksEditor::tr("Edit description"));
         descToggle->setActionEnabled(editable);
@@ -195,6 +203,7 @@ public:
     QWidget *titleBox = nullptr;
     QVBoxLayout *titleLayout = nullptr;
     QLabel *title = nullptr;
+    MvAiSignalTitle *signalTitle = nullptr;
     MvIconButton *descToggle = nullptr;
     MvIconButton *remove = nullptr;
     QWidget *second = nullptr;
