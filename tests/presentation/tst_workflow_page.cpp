@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -706,7 +705,6 @@ void TestWorkflowPage::gallery()
 // stays dismissed, and "Review" opens the group's suggestion.
 void TestWorkflowPage::suggestionsButtonOutlivesRefreshes()
 {
-    QStandardPaths::setTestModeEnabled(true);
     ShellRig shell;
     FakeHttpServer server;
     QVERIFY(server.listen());

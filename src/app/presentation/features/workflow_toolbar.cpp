@@ -525,7 +525,10 @@ void WorkflowHeader::syncSuggestions(bool compact)
             m_suggestions = nullptr;
         }
         if (!key.isEmpty()) {
-            m_suggestions = new WorkflowSuggestionsButton(&controller, compact, nullptr, m_suggestionsSlot);
+            // The dismissals live in the engine's preference folder.
+            AppContext *context = m_page->appContext();
+            m_suggestions = new WorkflowSuggestionsButton(&controller, compact, context ? context->prefsFolder() : nullptr,
+                                                          m_suggestionsSlot);
             m_suggestions->setObjectName(QStringLiteral("workflow-suggestions-") + key);
             m_suggestions->installEventFilter(this);
             m_suggestionsSlot->layout()->addWidget(m_suggestions);
