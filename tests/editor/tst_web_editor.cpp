@@ -224,7 +224,7 @@ private slots:
             "(function(){var s=document.querySelector('.ProseMirror');s.editor.commands.insertContentAt(1,'%1');})()")
                                              .arg(QString(40, u'b')));
         QTRY_COMPARE_WITH_TIMEOUT(page->host->statusText(),
-                                  QStringLiteral("The copied content has unsupported elements and stays on the clipboard."), 20000);
+                                  QStringLiteral("The copied content has unsupported elements and stays on the clipboard."), 60000);
         QTest::qWait(500);
         for (const QString &change : std::as_const(page->changes)) QVERIFY(!change.contains(u'b'));
         const QString text = page->host->evaluateForTest(

@@ -162,6 +162,8 @@ private slots:
         QVERIFY(!rig.run(controller->updateTask(controller->tasks().items().front(), TaskPatch(Json{{"title", "Renamed"}}))));
         QCOMPARE(controller->errorMessage(), std::optional<QString>(how));
         controller->dispose();
+        // Requests still on their way finish against the live server and clock, not in the next test.
+        QTest::qWait(1000);
     }
 
     // Asking the secret service may take seconds: the window shows the progress page meanwhile.
