@@ -1,5 +1,6 @@
-// The stock widgets inside a root: drawn by the engine's stock style from the theme's palette, restyled
-// by a theme switch, and every text in the kit's family however its widget was built.
+// The stock widgets inside a root: drawn by the engine's stock style from the theme's palette (scroll
+// bars by the kit's own), restyled by a theme switch, and every text in the kit's family however its
+// widget was built.
 
 #include "shell_rig.h"
 
@@ -7,6 +8,7 @@
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
 #include "app/ui/mv_local_sheet.h"
+#include "app/ui/mv_scroll_bar.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QFontDatabase>
@@ -77,9 +79,9 @@ private slots:
 
         QScrollBar *bar = area->verticalScrollBar();
         QVERIFY(bar->isVisible());
-        QCOMPARE(bar->style(), rig.context->themes().stockStyle());
+        QVERIFY(mvIsKitScrollBar(bar));
         QCOMPARE(edit->style(), rig.context->themes().stockStyle());
-        QCOMPARE(bar->width(), StockStyle::kScrollBarExtent);
+        QCOMPARE(bar->width(), MvScrollBarStyle::kExtent);
         // The area itself and widgets outside a root keep the application's style.
         QVERIFY(area->style() != rig.context->themes().stockStyle());
         QLineEdit outside;
@@ -88,10 +90,10 @@ private slots:
 
         const ZidurezTheme dark = zidurezTheme(QStringLiteral("dark"));
         const ZidurezTheme light = zidurezTheme(QStringLiteral("light"));
-        const QPoint handle(StockStyle::kScrollBarExtent / 2, StockStyle::kScrollBarHandleMin / 2);
+        const QPoint handle(MvScrollBarStyle::kExtent / 2, MvScrollBarStyle::kHandleMin / 2);
         const QPoint editEdge(edit->width() / 2, 0);
         const QPoint editInside(edit->width() / 2, edit->height() / 2);
-        QCOMPARE(pixel(bar, handle), dark.inputBorder);
+        QCOMPARE(pixel(bar, handle), MvScrollBarStyle::handleColor(dark.palette, false));
         QCOMPARE(pixel(edit, editEdge), dark.inputBorder);
         QCOMPARE(pixel(notes, QPoint(notes->width() / 2, 0)), dark.inputBorder);
         QCOMPARE(pixel(notes, QPoint(notes->width() / 2, notes->height() / 2)), dark.inputFill);
@@ -103,7 +105,7 @@ private slots:
         QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
         rig.settle();
         QCOMPARE(app.themeId(), QStringLiteral("light"));
-        QCOMPARE(pixel(bar, handle), light.inputBorder);
+        QCOMPARE(pixel(bar, handle), MvScrollBarStyle::handleColor(light.palette, false));
         QCOMPARE(pixel(edit, editEdge), light.inputFocusedBorder);
         QCOMPARE(pixel(edit, editInside), light.inputFill);
         QCOMPARE(pixel(notes, QPoint(notes->width() / 2, 0)), light.inputBorder);

@@ -3,6 +3,7 @@
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_scroll_bar.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QFontDatabase>
@@ -24,6 +25,8 @@ MvEnvironment::MvEnvironment(Clock& clock, WindowBridge* bridge, QObject* parent
       m_macWindow(std::make_unique<MvMacWindow>(bridge)) {
     loadFonts();
     mvInstallAccessibility();
+    // Owned as a child: the scroll bars of every root installed here.
+    new MvScrollBars(this);
 }
 
 MvEnvironment::~MvEnvironment() {
@@ -62,6 +65,7 @@ void MvEnvironment::install(QWidget* root) {
     if (!root) return;
     root->setProperty(kEnvironmentProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     if (!m_roots.contains(root)) m_roots.append(root);
+    if (auto* bars = findChild<MvScrollBars*>(QString(), Qt::FindDirectChildrenOnly)) bars->adoptTree(root);
     root->update();
 }
 

@@ -63,9 +63,7 @@ QFrame *readerDivider(QWidget *parent, int height) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(height);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, ZidurezPalette::of(parent).rowLine());
-    line->setPalette(palette);
+    mvFollowPalette(line, QPalette::WindowText, [](const ZidurezPalette &palette) { return palette.rowLine(); });
     return line;
 }
 

@@ -52,9 +52,7 @@ QLabel *overline(const QString &text, QWidget *parent) {
     label->setTextFormat(Qt::PlainText);
     const MvTextStyle style = MvText::overline(ZidurezPalette::of(parent).textFaint);
     label->setFont(style.font(parent, label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    mvFollowInk(label, QPalette::WindowText, style.color);
     return label;
 }
 

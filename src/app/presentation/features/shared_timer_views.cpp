@@ -205,7 +205,8 @@ public:
         row->setSpacing(4);
         m_label = new MvTextLabel(QString(), this);
         m_label->setMaxLines(1);
-        row->addWidget(m_label, 1);
+        // Labels keep to the centre line of the buttons and switches beside them.
+        row->addWidget(m_label, 1, Qt::AlignVCenter);
         m_minus = new MvIconButton(kMinusGlyph, this);
         m_minus->setObjectName(QStringLiteral("shared-timer-decrease-") + key);
         m_minus->setButtonSize(28);
@@ -217,7 +218,7 @@ public:
         m_value->setFixedWidth(60);
         m_value->setAlignment(Qt::AlignCenter);
         m_value->setMaxLines(1);
-        row->addWidget(m_value);
+        row->addWidget(m_value, 0, Qt::AlignVCenter);
         m_plus = new MvIconButton(kPlusGlyph, this);
         m_plus->setObjectName(QStringLiteral("shared-timer-increase-") + key);
         m_plus->setButtonSize(28);
@@ -252,7 +253,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         m_label = new MvTextLabel(QString(), this);
-        row->addWidget(m_label, 1);
+        row->addWidget(m_label, 1, Qt::AlignVCenter);
         m_switch = new MvSwitch(false, this);
         m_switch->setObjectName(QStringLiteral("shared-timer-toggle-") + key);
         row->addWidget(m_switch);
@@ -663,7 +664,7 @@ void SharedTimerPanel::build() {
     auto *volumeLine = new QHBoxLayout(p.volumeRow);
     volumeLine->setContentsMargins(0, 0, 0, 0);
     p.volumeLabel = new MvTextLabel(QString(), p.volumeRow);
-    volumeLine->addWidget(p.volumeLabel);
+    volumeLine->addWidget(p.volumeLabel, 0, Qt::AlignVCenter);
     p.volume = new TimerVolumeSlider(p.volumeRow);
     volumeLine->addWidget(p.volume, 1);
     column->addWidget(p.volumeRow);

@@ -15,6 +15,7 @@
 #include "app/state/task_signals.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_ai_effects.h"
+#include "app/ui/mv_environment.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_subtask_progress.h"
@@ -120,19 +121,27 @@ QSize WorkflowChip::sizeHint() const
 
 void WorkflowChip::paintEvent(QPaintEvent *)
 {
+    if (!m_inksKnown && MvEnvironment::of(this)) {
+        m_colorInk = mvInkOf(this, m_color);
+        m_fillInk = mvInkOf(this, m_fill);
+        m_inksKnown = true;
+    }
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const QColor color = m_color.isValid() ? mvInk(this, m_colorInk, m_color) : palette.textSecondary;
+    const QColor fill = m_fill.isValid() ? mvInk(this, m_fillInk, m_fill) : palette.hover;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_fill);
+    p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 6, 6);
     double x = 8;
     if (m_icon) {
-        const QImage image = ZidurezIcon::render(*m_icon, QSize(12, 12) * devicePixelRatioF(), m_color);
+        const QImage image = ZidurezIcon::render(*m_icon, QSize(12, 12) * devicePixelRatioF(), color);
         p.drawImage(QRectF(x, (height() - 12) / 2.0, 12, 12), image);
         x += 16;
     }
     p.setFont(chipFont());
-    p.setPen(m_color);
+    p.setPen(color);
     const QRectF box(x, 0, width() - x - 8, height());
     p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(p.font()).elidedText(m_text, Qt::ElideRight, box.width()));
 }
@@ -167,7 +176,7 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
     }
     auto *progress = new MvSubtaskProgress(parent);
     progress->setObjectName(QStringLiteral("workflow-progress-") + item.workflowType() + u'-' + item.id());
-    progress->setColors(palette.accent, palette.border);
+    // No colours of its own: the bar paints its fill and track from the palette in force.
     if (isTask) progress->setEffects(workflowEffects(controller), AiEffectRegistry::subtaskProgressKey(item.id()));
     progress->setToolTip(isTask ? QCoreApplication::translate("WorkflowPage", "%1 of %2 subtasks completed").arg(counts.done).arg(counts.total)
                                 : QCoreApplication::translate("WorkflowPage", "%1 of %2 tasks completed").arg(counts.done).arg(counts.total));
@@ -274,14 +283,7 @@ QWidget *workflowWrap(const QList<QWidget *> &widgets, int spacing, int runSpaci
     auto *layout = new MvWrapLayout(box, spacing, runSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget *widget : widgets) {
-        // A chip made without a palette colour takes the plain chip's look from the box's palette.
-        if (auto *chip = qobject_cast<WorkflowChip *>(widget); chip && !chip->color().isValid()) {
-            const ZidurezPalette palette = ZidurezPalette::of(parent ? parent : box);
-            auto *plain = new WorkflowChip(chip->text(), palette.textSecondary, palette.hover, std::nullopt, 200, box);
-            plain->setObjectName(chip->objectName());
-            delete chip;
-            widget = plain;
-        }
+        // A chip made without a colour paints the plain chip's look itself, in the palette in force.
         widget->setParent(box);
         layout->addWidget(widget);
     }
@@ -433,7 +435,8 @@ QWidget *workflowSubtasksSwitch(bool on, bool zen, std::function<void()> toggle,
     row->addWidget(new ZidurezIcon(QStringLiteral("list"), 14, palette.textSecondary, {}, pill));
     auto *text = detailLabel(QCoreApplication::translate("WorkflowPage", "Subtasks"), MvText::small(palette.textSecondary), pill);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(text);
+    // On the switch's centre line, not stretched to the row's height with its line at the top.
+    row->addWidget(text, 0, Qt::AlignVCenter);
     auto *sw = new MvSwitch(on, pill);
     sw->setAttribute(Qt::WA_TransparentForMouseEvents);
     sw->setFocusPolicy(Qt::NoFocus);

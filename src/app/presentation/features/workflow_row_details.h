@@ -6,6 +6,7 @@
 
 #include "app/models/task_item.h"
 #include "app/models/workflow_item.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QColor>
 #include <QString>
@@ -22,7 +23,9 @@ class ZidurezController;
 // The design kit's AI effects of the controller, or null.
 MvAiEffectSource *workflowEffects(const ZidurezController &controller);
 
-// A rounded chip with an optional leading icon and one line of text.
+// A rounded chip with an optional leading icon and one line of text. Colours taken from a palette
+// are painted from the palette in force (a theme change reaches chips already shown); without a
+// colour and fill the chip takes the plain chip's look.
 class WorkflowChip : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,10 @@ private:
     QString m_text;
     QColor m_color;
     QColor m_fill;
+    // The palette roles the colours were taken from, found once the chip is inside an environment.
+    MvInk m_colorInk = MvInk::none;
+    MvInk m_fillInk = MvInk::none;
+    bool m_inksKnown = false;
     std::optional<QString> m_icon;
     int m_maxWidth;
 };

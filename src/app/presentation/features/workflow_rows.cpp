@@ -1164,10 +1164,11 @@ void WorkflowSectionHeader::setOptions(Options options)
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon);
     auto *title = rowLabel(workflowSectionTitle(m_options.section), MvText::title(m_over ? pal.accent : pal.text), m_row);
-    layout->addWidget(title);
+    // Labels keep to the row's centre line, with the icon and the chevron.
+    layout->addWidget(title, 0, Qt::AlignVCenter);
     auto *count = rowLabel(m_options.countText, MvText::small(pal.textFaint), m_row);
     count->setObjectName(QStringLiteral("workflow-section-count-") + m_options.section);
-    layout->addWidget(count);
+    layout->addWidget(count, 0, Qt::AlignVCenter);
     const QString hint = hintText();
     if (m_options.pill) {
         layout->addStretch(1);
@@ -1177,7 +1178,7 @@ void WorkflowSectionHeader::setOptions(Options options)
         layout->addSpacing(4);
         auto *hintLabel = rowLabel(hint, MvText::caption(pal.textFaint), m_row, 2);
         hintLabel->setObjectName(QStringLiteral("workflow-section-hint-") + m_options.section);
-        layout->addWidget(hintLabel, 1);
+        layout->addWidget(hintLabel, 1, Qt::AlignVCenter);
     } else {
         layout->addStretch(1);
     }
@@ -1362,10 +1363,10 @@ public:
         m_icon = new ZidurezIcon(QStringLiteral("eye"), 13, std::nullopt, {}, this);
         row->addWidget(m_icon);
         m_title = rowLabel(QCoreApplication::translate("WorkflowPage", "On the radar"), MvText::caption(QColor()), this);
-        row->addWidget(m_title);
+        row->addWidget(m_title, 0, Qt::AlignVCenter);
         m_count = rowLabel(QStringLiteral("0"), MvText::caption(QColor()), this);
         m_count->setObjectName(QStringLiteral("workflow-section-count-watch"));
-        row->addWidget(m_count);
+        row->addWidget(m_count, 0, Qt::AlignVCenter);
         setOver(false);
     }
     bool over() const { return m_over; }

@@ -65,9 +65,12 @@ void FocusPill::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     const double radius = m_round ? box.height() / 2 : std::min(8.0, box.height() / 2);
-    const QColor foreground = mvInk(this, m_foregroundInk, m_foreground);
+    // A pill built before it was placed found no roles then: they are looked up where it is now.
+    const MvInk foregroundInk = m_foregroundInk != MvInk::none ? m_foregroundInk : mvInkOf(this, m_foreground);
+    const MvInk backgroundInk = m_backgroundInk != MvInk::none ? m_backgroundInk : mvInkOf(this, m_background);
+    const QColor foreground = mvInk(this, foregroundInk, m_foreground);
     p.setPen(Qt::NoPen);
-    p.setBrush(mvInk(this, m_backgroundInk, m_background));
+    p.setBrush(mvInk(this, backgroundInk, m_background));
     if (m_round) {
         p.drawEllipse(box);
     } else {

@@ -9,6 +9,7 @@
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
@@ -31,10 +32,9 @@
 namespace zidurez {
 
 void setDetailTextColour(QWidget *widget, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
+    // Kept in the palette role the colour came from: a theme change reaches the labels.
+    mvFollowInk(widget, QPalette::WindowText, colour);
+    mvFollowInk(widget, QPalette::Text, colour);
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -82,15 +81,12 @@ StockStyle::StockStyle() : QProxyStyle(applicationStyleCopy()) {}
 
 bool StockStyle::draws(const QWidget *widget)
 {
-    return qobject_cast<const QScrollBar *>(widget) || qobject_cast<const QLineEdit *>(widget) || isTextEdit(widget)
-           || qobject_cast<const QPushButton *>(widget);
+    return qobject_cast<const QLineEdit *>(widget) || isTextEdit(widget) || qobject_cast<const QPushButton *>(widget);
 }
 
 int StockStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     switch (metric) {
-    case PM_ScrollBarExtent: return kScrollBarExtent;
-    case PM_ScrollBarSliderMin: return kScrollBarHandleMin;
     case PM_ToolTipLabelFrameWidth: return 1;
     case PM_DefaultFrameWidth:
         if (qobject_cast<const QLineEdit *>(widget) || isTextEdit(widget)) return 1;
@@ -100,18 +96,10 @@ int StockStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
-int StockStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                          QStyleHintReturn *returnData) const
-{
-    if (hint == SH_ScrollBar_Transient) return 0;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-}
-
 QSize StockStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                                    const QWidget *widget) const
 {
     switch (type) {
-    case CT_ScrollBar: return size;
     case CT_PushButton: return size + QSize(2 * kButtonPaddingX, 2 * kButtonPaddingY);
     case CT_LineEdit:
         if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option))
@@ -138,44 +126,6 @@ QRect StockStyle::subElementRect(SubElement element, const QStyleOption *option,
     default: break;
     }
     return QProxyStyle::subElementRect(element, option, widget);
-}
-
-QRect StockStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
-                                 const QWidget *widget) const
-{
-    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
-    if (control != CC_ScrollBar || !bar) return QProxyStyle::subControlRect(control, option, sub, widget);
-    // No arrow buttons: the groove is the whole bar and the handle moves along all of it.
-    const QRect groove = option->rect;
-    const bool horizontal = bar->orientation == Qt::Horizontal;
-    const int length = horizontal ? groove.width() : groove.height();
-    int handle = length;
-    if (bar->maximum != bar->minimum) {
-        const uint range = uint(bar->maximum - bar->minimum);
-        handle = int((qint64(bar->pageStep) * length) / (qint64(range) + bar->pageStep));
-        if (handle < kScrollBarHandleMin || range > uint(INT_MAX / 2)) handle = kScrollBarHandleMin;
-        handle = std::min(handle, length);
-    }
-    const int start = (horizontal ? groove.left() : groove.top())
-                      + sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle,
-                                                bar->upsideDown);
-    const QRect slider = horizontal ? QRect(start, groove.top(), handle, groove.height())
-                                    : QRect(groove.left(), start, groove.width(), handle);
-    QRect r;
-    switch (sub) {
-    case SC_ScrollBarGroove: r = groove; break;
-    case SC_ScrollBarSlider: r = slider; break;
-    case SC_ScrollBarSubPage:
-        r = horizontal ? QRect(groove.left(), groove.top(), slider.left() - groove.left(), groove.height())
-                       : QRect(groove.left(), groove.top(), groove.width(), slider.top() - groove.top());
-        break;
-    case SC_ScrollBarAddPage:
-        r = horizontal ? QRect(slider.right() + 1, groove.top(), groove.right() - slider.right(), groove.height())
-                       : QRect(groove.left(), slider.bottom() + 1, groove.width(), groove.bottom() - slider.bottom());
-        break;
-    default: return {};
-    }
-    return visualRect(option->direction, option->rect, r);
 }
 
 void StockStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
@@ -238,19 +188,6 @@ void StockStyle::drawControl(ControlElement element, const QStyleOption *option,
     default: break;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
-}
-
-void StockStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                                    const QWidget *widget) const
-{
-    if (control != CC_ScrollBar) {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        return;
-    }
-    // A transparent groove with only the handle on it.
-    if (!(option->subControls & SC_ScrollBarSlider)) return;
-    const QRect handle = proxy()->subControlRect(control, option, SC_ScrollBarSlider, widget);
-    if (handle.isValid()) fillRounded(painter, handle, kScrollBarExtent / 2.0, option->palette.mid());
 }
 
 void StockStyle::polish(QWidget *widget)

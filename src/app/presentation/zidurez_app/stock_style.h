@@ -1,8 +1,8 @@
 #pragma once
 
-// The look of the few stock widgets the application shows (scroll bars, push buttons, line and
-// text edit frames, tool tips), drawn from the widget's own palette, which the root fills from the
-// theme. A style, rather than a style sheet on the root, so that building a screen does not restyle
+// The look of the few stock widgets the application shows (push buttons, line and text edit frames,
+// tool tips), drawn from the widget's own palette, which the root fills from the theme. Scroll bars
+// are the design system's own (app/ui/mv_scroll_bar.h), given by the environment. A style, rather than a style sheet on the root, so that building a screen does not restyle
 // and re-match every widget of the window: only the stock widgets get this style, and a theme switch
 // restyles them through the palette the root hands down.
 
@@ -17,9 +17,6 @@ namespace zidurez {
 class StockStyle : public QProxyStyle {
     Q_OBJECT
 public:
-    // Width of a scroll bar, and the shortest its handle gets.
-    static constexpr int kScrollBarExtent = 8;
-    static constexpr int kScrollBarHandleMin = 24;
     static constexpr double kButtonRadius = 8;
     static constexpr double kInputRadius = 8;
     static constexpr int kButtonPaddingX = 14;
@@ -32,19 +29,13 @@ public:
     static bool draws(const QWidget *widget);
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
     QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override;
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
-                         const QWidget *widget) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                            const QWidget *widget) const override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
     void polish(QWidget *widget) override;

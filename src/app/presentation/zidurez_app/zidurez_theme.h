@@ -1,9 +1,9 @@
 #pragma once
 
 // The theme of the toolkit's own widgets for one palette id: the widget palette and the font the
-// root hands down. The few stock widgets the application shows (line edits, push buttons, tool tips,
-// scroll bars) are drawn from that palette by the engine's `StockStyle`; the design-system widgets
-// paint from the palette itself.
+// root hands down. The few stock widgets the application shows (line edits, push buttons, tool tips)
+// are drawn from that palette by the engine's `StockStyle`; the design-system widgets, scroll bars
+// included, paint from the palette itself.
 
 #include "app/ui/zidurez_palette.h"
 
@@ -54,8 +54,8 @@ struct ZidurezTheme {
     QColor highlight = Qt::transparent;
     QColor hover = Qt::transparent;
 
-    // Roles the stock style draws with: Base the input fill, Mid the input outline and scroll bar
-    // handle, Highlight the focused outline, Button and ButtonText the filled button, ToolTipBase and
+    // Roles the stock style draws with: Base the input fill, Mid the input and tool tip outline,
+    // Highlight the focused outline, Button and ButtonText the filled button, ToolTipBase and
     // ToolTipText the tool tip.
     QPalette widgetPalette;
     // Only the family is set, so that a widget's own size and weight still apply.

@@ -1,0 +1,499 @@
+// Every screen of the gallery keeps to the theme in force while the theme changes under it: built in
+// dark, switched to light and back, each screen is looked at as the window shows it. What a widget
+// paints itself may not be a colour of the palette that is no longer in force; a text in the primary
+// or secondary text colour stays readable (4.5:1 against what is behind it); every scroll bar is the
+// kit's. Labels beside toggles and counters sit on the centre line of their row. The kit's scroll bar
+// and the theme-following plain labels are checked on their own first.
+
+#include "presentation/shell_rig.h"
+
+#include "app/presentation/features/shared_timer_views.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/core/detach.h"
+#include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_pressable.h"
+#include "app/ui/mv_route.h"
+#include "app/ui/mv_scroll_bar.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_toggle.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace theme_switch_check {
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Every opaque colour a palette hands out: its ten colours and the derived ones.
+QHash<QRgb, QString> paletteColours(const ZidurezPalette &p)
+{
+    QHash<QRgb, QString> colours;
+    const auto add = [&](const QColor &c, const char *name) { colours.insert(c.rgb(), QString::fromLatin1(name)); };
+    add(p.background, "background");
+    add(p.dot, "dot");
+    add(p.accent, "accent");
+    add(p.surface, "surface");
+    add(p.surfaceAlt, "surfaceAlt");
+    add(p.hover, "hover");
+    add(p.text, "text");
+    add(p.textSecondary, "textSecondary");
+    add(p.textFaint, "textFaint");
+    add(p.border, "border");
+    add(p.borderStrong(), "borderStrong");
+    add(p.rowLine(), "rowLine");
+    // Not the colours that screens also use as fixed colours, whatever the theme: white, the light
+    // palettes' inverse text, and the accent the light palette shares with the brand.
+    for (const QRgb fixed : {QRgb(0xFFFFFFFF), QRgb(0xFFFAFAF7), QRgb(0xFF5B4BD6)}) colours.remove(fixed);
+    return colours;
+}
+
+QString describe(const QWidget *widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) name += u'#' + widget->objectName();
+    if (const auto *label = qobject_cast<const MvTextLabel *>(widget)) name += QStringLiteral(" \"%1\"").arg(label->text().left(32));
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) name += QStringLiteral(" \"%1\"").arg(label->text().left(32));
+    return name;
+}
+
+// Widgets whose job is to show other themes: the theme choices of the settings.
+bool showsOtherThemes(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w->objectName().startsWith(QLatin1String("settings-theme"))) return true;
+    return false;
+}
+
+// The widgets of `scope` that the window shows now: visible, and not hidden behind what clips them.
+QList<QWidget *> shownWidgets(QWidget *scope)
+{
+    QList<QWidget *> shown;
+    QList<QWidget *> all{scope};
+    all += scope->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(all)) {
+        if (!w->isVisible() || w->width() < 1 || w->height() < 1 || (w != scope && w->isWindow())) continue;
+        if (w->visibleRegion().isEmpty()) continue;
+        shown << w;
+    }
+    return shown;
+}
+
+// The theme faults of what `scope` shows in the window `app`, `now` being the palette in force and
+// `before` the one it replaced.
+QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalette &now, const ZidurezPalette &before)
+{
+    QStringList faults;
+    const QHash<QRgb, QString> current = paletteColours(now);
+    const QHash<QRgb, QString> stale = paletteColours(before);
+    const QList<QWidget *> widgets = shownWidgets(scope);
+
+    // What each widget paints itself, without its children or a background of its parent.
+    for (QWidget *w : widgets) {
+        if (showsOtherThemes(w)) continue;
+        QImage own(w->size(), QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        w->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+        // Only solid paint counts: a 2 × 2 block of one opaque colour. The edge of a glyph drawn on
+        // the widget's own fill blends into any colour, also one a palette has.
+        QHash<QRgb, int> found;
+        for (int y = 0; y + 1 < own.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(own.constScanLine(y));
+            const QRgb *next = reinterpret_cast<const QRgb *>(own.constScanLine(y + 1));
+            for (int x = 0; x + 1 < own.width(); ++x) {
+                const QRgb rgb = line[x];
+                if (qAlpha(rgb) != 255 || line[x + 1] != rgb || next[x] != rgb || next[x + 1] != rgb) continue;
+                if (stale.contains(rgb) && !current.contains(rgb)) ++found[rgb];
+            }
+        }
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            if (it.value() < 2) continue;
+            faults << QStringLiteral("%1 paints %2 (%3 of \"%4\") on \"%5\"")
+                          .arg(describe(w), QColor(it.key()).name(), stale.value(it.key()), before.id, now.id);
+        }
+    }
+
+    // Texts in the primary and secondary text colours, as the window shows them: the colour behind
+    // is the most common one in the box, the text the pixel that stands out most from it.
+    const QImage shot = app.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QWidget *w : widgets) {
+        QColor built;
+        QString text;
+        if (auto *label = qobject_cast<MvTextLabel *>(w)) {
+            built = label->style().color;
+            text = label->text();
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            built = label->palette().color(QPalette::WindowText);
+            text = label->text();
+        } else {
+            continue;
+        }
+        if (text.trimmed().isEmpty()) continue;
+        const MvInk ink = now.inkOf(built) != MvInk::none ? now.inkOf(built) : before.inkOf(built);
+        if (ink != MvInk::text && ink != MvInk::textSecondary) continue;
+        if (built.alpha() < 255) continue;
+        const QRect box = QRect(w->mapTo(&app, QPoint()), w->size()) & shot.rect();
+        const QRect seen = w->visibleRegion().boundingRect();
+        if (box.width() < 8 || box.height() < 8 || seen.width() * seen.height() < w->width() * w->height() / 2) continue;
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
+        QRgb back = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (!counts.contains(back) || it.value() > counts.value(back)) back = it.key();
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrast(QColor(it.key()), QColor(back)));
+        if (best < 4.5) faults << QStringLiteral("%1 reads %2:1 on \"%3\"").arg(describe(w)).arg(best, 0, 'f', 2).arg(now.id);
+    }
+
+    for (QScrollBar *bar : scope->findChildren<QScrollBar *>())
+        if (bar->isVisible() && !mvIsKitScrollBar(bar)) faults << describe(bar->parentWidget()->parentWidget()) + QStringLiteral(" shows a stock scroll bar");
+    return faults;
+}
+
+// The topmost route open over the window (a dialog, a panel), or null.
+MvRouteBarrier *openRoute(QWidget &app)
+{
+    MvRouteBarrier *top = nullptr;
+    for (MvRouteBarrier *route : app.findChildren<MvRouteBarrier *>())
+        if (route->isVisible()) top = route;
+    return top;
+}
+
+// Waits for the palette fade to reach `id`.
+bool paletteReached(ShellRig &rig, const QString &id)
+{
+    for (int i = 0; i < 200 && rig.context->environment().palette() != zidurezPaletteOrDark(id); ++i) {
+        rig.advance(std::chrono::milliseconds(20));
+        QTest::qWait(5);
+    }
+    rig.advance(std::chrono::milliseconds(100));
+    return rig.context->environment().palette() == zidurezPaletteOrDark(id);
+}
+
+// The vertical centre of a widget in `app`'s coordinates.
+double centreY(QWidget &app, const QWidget *widget)
+{
+    return widget->mapTo(&app, QPointF(0, widget->height() / 2.0)).y();
+}
+
+// A label's line box: a one-line label keeps to its line's height when nothing stretches it.
+double lineCentreY(QWidget &app, const MvTextLabel *label)
+{
+    const double line = label->style().lineHeightPx();
+    const double top = label->mapTo(&app, QPointF(0, 0)).y();
+    // The text is drawn in the first line box from the top of the label.
+    return top + line / 2;
+}
+
+} // namespace theme_switch_check
+
+using namespace theme_switch_check;
+
+class TestThemeSwitch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MvEnvironment::loadFonts(); }
+    void scrollBarsAreTheKitsAndFollowTheTheme();
+    void plainLabelsFollowTheTheme();
+    void everyScreenFollowsTheThemeBothWays();
+    void labelsBesideTogglesAndCountersAreCentred();
+};
+
+// Scroll bars made anywhere inside an environment's root get the kit's bar: bars shown in place, in
+// a subtree built apart and moved in once polished, and in a dialog's body laid over the root. Its
+// handle takes the palette in force on every paint; it has no arrow buttons; its track is clear.
+void TestThemeSwitch::scrollBarsAreTheKitsAndFollowTheTheme()
+{
+    FakeClock clock;
+    MvEnvironment environment(clock);
+    QWidget root;
+    root.resize(400, 300);
+    environment.install(&root);
+    auto *layout = new QVBoxLayout(&root);
+    auto *inPlace = new QScrollArea(&root);
+    auto *content = new QWidget;
+    content->setMinimumSize(200, 2000);
+    inPlace->setWidget(content);
+    layout->addWidget(inPlace);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    // Built apart and polished before it moves in.
+    auto *apart = new QScrollArea;
+    auto *apartContent = new QWidget;
+    apartContent->setMinimumSize(200, 2000);
+    apart->setWidget(apartContent);
+    apart->ensurePolished();
+    apart->verticalScrollBar()->ensurePolished();
+    QVERIFY(!mvIsKitScrollBar(apart->verticalScrollBar()));
+    layout->addWidget(apart);
+    apart->show();
+
+    // A widget outside every environment keeps the application's bar.
+    QScrollArea outside;
+    outside.verticalScrollBar()->ensurePolished();
+    QVERIFY(!mvIsKitScrollBar(outside.verticalScrollBar()));
+
+    QCoreApplication::processEvents();
+    for (QScrollArea *area : {inPlace, apart}) {
+        QScrollBar *bar = area->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(mvIsKitScrollBar(bar));
+        QCOMPARE(bar->width(), MvScrollBarStyle::kExtent);
+    }
+
+    QScrollBar *bar = inPlace->verticalScrollBar();
+    const auto handlePixel = [bar] {
+        return bar->grab().toImage().pixelColor(MvScrollBarStyle::kExtent / 2, MvScrollBarStyle::kHandleMin / 2);
+    };
+    const auto trackPixel = [bar] {
+        QImage own(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        bar->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+        return own.pixelColor(MvScrollBarStyle::kExtent / 2, bar->height() - 4);
+    };
+    const ZidurezPalette &dark = zidurezPaletteOrDark(u"dark");
+    const ZidurezPalette &light = zidurezPaletteOrDark(u"light");
+    QCOMPARE(handlePixel(), MvScrollBarStyle::handleColor(dark, false));
+    QCOMPARE(trackPixel().alpha(), 0);
+    environment.setPalette(light);
+    QCOMPARE(handlePixel(), MvScrollBarStyle::handleColor(light, false));
+    // In the middle of a fade the bar shows the colours of that step.
+    const ZidurezPalette halfway = dark.lerp(&light, 0.5);
+    environment.setPalette(halfway);
+    QCOMPARE(handlePixel(), MvScrollBarStyle::handleColor(halfway, false));
+
+    // No arrow buttons: a press at the very end of the track pages instead of stepping.
+    environment.setPalette(dark);
+    QCOMPARE(bar->value(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2));
+    QCOMPARE(bar->value(), bar->pageStep());
+}
+
+// The plain labels of dialogs and the rules drawn with a widget palette take the palette in force,
+// including labels built before they were placed and a colour their screen sets later.
+void TestThemeSwitch::plainLabelsFollowTheTheme()
+{
+    FakeClock clock;
+    MvEnvironment environment(clock);
+    environment.setPalette(zidurezPaletteOrDark(u"light"));
+    QWidget root;
+    environment.install(&root);
+    const ZidurezPalette &dark = zidurezPaletteOrDark(u"dark");
+    const ZidurezPalette &light = zidurezPaletteOrDark(u"light");
+    const QColor red = QColor::fromRgb(0xD0443A);
+
+    struct Case {
+        const char *name;
+        QLabel *label;
+        std::function<QColor(const ZidurezPalette &)> expected;
+    };
+    QList<Case> cases;
+    // In place, from the palette where it is built.
+    cases << Case{"title", mvPlainLabel(QStringLiteral("Title"), 21, light.text, &root, 600),
+                  [](const ZidurezPalette &p) { return p.text; }};
+    // Built without a parent, so from the palette outside every environment, then placed.
+    QLabel *loose = mvPlainLabel(QStringLiteral("Loose"), 13, ZidurezPalette::of(nullptr).textSecondary, nullptr);
+    loose->setParent(&root);
+    cases << Case{"loose", loose, [](const ZidurezPalette &p) { return p.textSecondary; }};
+    // A fixed colour stays.
+    cases << Case{"error", mvPlainLabel(QStringLiteral("Failed"), 12, red, &root), [red](const ZidurezPalette &) { return red; }};
+    // Coloured again by its screen: the new role is followed.
+    QLabel *recoloured = mvPlainLabel(QStringLiteral("Status"), 12, light.textFaint, &root);
+    QPalette again = recoloured->palette();
+    again.setColor(QPalette::WindowText, light.text);
+    recoloured->setPalette(again);
+    cases << Case{"recoloured", recoloured, [](const ZidurezPalette &p) { return p.text; }};
+    // A rule in a derived colour.
+    auto *rule = new QLabel(&root);
+    mvFollowPalette(rule, QPalette::WindowText, [](const ZidurezPalette &p) { return p.rowLine(); });
+    cases << Case{"rule", rule, [](const ZidurezPalette &p) { return p.rowLine(); }};
+
+    root.show();
+    QCoreApplication::processEvents();
+    for (const ZidurezPalette *palette : {&light, &dark, &light}) {
+        environment.setPalette(*palette);
+        for (const Case &c : std::as_const(cases))
+            QVERIFY2(c.label->palette().color(QPalette::WindowText) == c.expected(*palette),
+                     qPrintable(QStringLiteral("%1 on %2: %3").arg(QLatin1String(c.name), palette->id,
+                                                                  c.label->palette().color(QPalette::WindowText).name())));
+    }
+}
+
+// The demo signed in at 1200 × 800: every screen of the gallery is opened in dark, the theme turns
+// light and back to dark while it is shown, and each time what it shows is checked against the
+// palette in force.
+void TestThemeSwitch::everyScreenFollowsTheThemeBothWays()
+{
+    ShellRig rig;
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(1200, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    auto *login = app.findChild<LoginScreen *>();
+    QVERIFY(login && login->isVisible());
+    QTest::mouseClick(login->findChild<MvPressable *>(QStringLiteral("login-submit")), Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+    QCOMPARE(app.root()->page(), RootPage::workspace);
+    QVERIFY(paletteReached(rig, QStringLiteral("dark")));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+
+    const auto home = [&] {
+        WorkspaceTabNavigator &tabs = frame->tabs();
+        tabs.selectTab(tabs.tabs().home().uid);
+    };
+    const auto view = [&](int number) {
+        return [&, number] {
+            home();
+            frame->setCurrentView(number);
+        };
+    };
+    const auto escape = [&] {
+        if (MvRouteBarrier *route = openRoute(app)) QTest::keyClick(route, Qt::Key_Escape);
+    };
+    const TaskItem task = controller.tasks().at(0);
+    const TaskDocument document = controller.documents().at(0);
+    struct Screen {
+        QString name;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const QList<Screen> screens = {
+        {QStringLiteral("canvas"), view(WorkspaceView::canvas), {}},
+        {QStringLiteral("flow"), view(WorkspaceView::flow), {}},
+        {QStringLiteral("calendar"), view(WorkspaceView::calendar), {}},
+        {QStringLiteral("blockers"), view(WorkspaceView::blockers), {}},
+        {QStringLiteral("documents"), view(WorkspaceView::documents), {}},
+        {QStringLiteral("flashcards"), view(WorkspaceView::flashcards), {}},
+        {QStringLiteral("archive"), view(WorkspaceView::archive), {}},
+        {QStringLiteral("shared"), view(WorkspaceView::shared), {}},
+        {QStringLiteral("people"), view(WorkspaceView::people), {}},
+        {QStringLiteral("focus board"), [&] { frame->tabs().openFocus(controller.groups().at(0).id()); }, home},
+        {QStringLiteral("task detail"), [&] { frame->tabs().openTaskTab(task); }, home},
+        {QStringLiteral("document tab"), [&] { frame->tabs().openDocumentTab(document); }, home},
+        {QStringLiteral("document dialog"), [&] { home(); frame->tabs().showDocument(document); }, escape},
+        {QStringLiteral("settings"), [&] { home(); detach(frame->tabs().openSettings(0)); }, escape},
+        {QStringLiteral("shared timer panel"), [&] { home(); frame->requestOpenTimer(); }, escape},
+    };
+
+    QStringList faults;
+    const auto check = [&](const QString &screen, const QString &now, const QString &before) {
+        QWidget *scope = openRoute(app);
+        if (!scope) scope = &app;
+        const QStringList found = themeFaults(app, scope, zidurezPaletteOrDark(now), zidurezPaletteOrDark(before));
+        for (const QString &fault : found) faults << screen + QStringLiteral(" (") + now + QStringLiteral("): ") + fault;
+    };
+    for (const Screen &screen : screens) {
+        screen.open();
+        rig.advance(std::chrono::milliseconds(600));
+        check(screen.name, QStringLiteral("dark"), QStringLiteral("light"));
+        QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
+        QVERIFY(paletteReached(rig, QStringLiteral("light")));
+        check(screen.name, QStringLiteral("light"), QStringLiteral("dark"));
+        QVERIFY(rig.run(controller.updateTheme(QStringLiteral("dark"))));
+        QVERIFY(paletteReached(rig, QStringLiteral("dark")));
+        check(screen.name, QStringLiteral("dark"), QStringLiteral("light"));
+        if (screen.close) screen.close();
+        rig.advance(std::chrono::milliseconds(600));
+    }
+    faults.removeDuplicates();
+    for (const QString &fault : std::as_const(faults)) qWarning().noquote() << fault;
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 theme faults (listed above)").arg(faults.size())));
+}
+
+// The Flow toolbar's "Subtasks", the count beside a section's title, the counter of the empty "On
+// the radar" pill and the labels beside the shared timer's steppers and switches sit on the centre
+// line of what they stand beside.
+void TestThemeSwitch::labelsBesideTogglesAndCountersAreCentred()
+{
+    ShellRig rig;
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(1200, 800);
+    app.show();
+    rig.advance(std::chrono::milliseconds(500));
+    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit")), Qt::LeftButton);
+    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+    auto *frame = app.findChild<WorkspaceFrame *>();
+    QVERIFY(frame);
+    frame->setCurrentView(WorkspaceView::flow);
+    rig.advance(std::chrono::milliseconds(600));
+
+    const auto labelIn = [&](QWidget *box, const QString &text) -> MvTextLabel * {
+        if (!box) return nullptr;
+        for (MvTextLabel *label : box->findChildren<MvTextLabel *>())
+            if (label->text() == text && label->isVisible()) return label;
+        return nullptr;
+    };
+    struct Pair {
+        QString name;
+        MvTextLabel *label;
+        QWidget *beside;
+    };
+    QList<Pair> pairs;
+    auto *subtasks = app.findChild<QWidget *>(QStringLiteral("workflow-subtasks-toggle"));
+    QVERIFY(subtasks);
+    pairs << Pair{QStringLiteral("Subtasks"), labelIn(subtasks, QStringLiteral("Subtasks")), subtasks->findChild<MvSwitch *>()};
+    auto *header = app.findChild<QWidget *>(QStringLiteral("workflow-section-header-focus"));
+    QVERIFY(header);
+    pairs << Pair{QStringLiteral("section count"), header->findChild<MvTextLabel *>(QStringLiteral("workflow-section-count-focus")), header};
+    if (auto *pill = app.findChild<QWidget *>(QStringLiteral("workflow-empty-watch")))
+        pairs << Pair{QStringLiteral("radar count"), pill->findChild<MvTextLabel *>(QStringLiteral("workflow-section-count-watch")), pill};
+
+    frame->requestOpenTimer();
+    rig.advance(std::chrono::milliseconds(600));
+    for (const QString &key : {QStringLiteral("work"), QStringLiteral("sounds")}) {
+        QWidget *row = app.findChild<QWidget *>(QStringLiteral("shared-timer-stepper-") + key);
+        if (!row) row = app.findChild<QWidget *>(QStringLiteral("shared-timer-switch-") + key);
+        if (!row) continue;
+        QWidget *control = row->findChild<MvSwitch *>();
+        if (!control) control = row->findChild<QWidget *>(QStringLiteral("shared-timer-increase-") + key);
+        MvTextLabel *label = nullptr;
+        for (MvTextLabel *candidate : row->findChildren<MvTextLabel *>())
+            if (candidate->objectName().isEmpty()) label = candidate;
+        pairs << Pair{QStringLiteral("timer ") + key, label, control};
+    }
+    QVERIFY(pairs.size() >= 4);
+
+    for (const Pair &pair : std::as_const(pairs)) {
+        QVERIFY2(pair.label && pair.beside, qPrintable(pair.name));
+        const double label = lineCentreY(app, pair.label);
+        const double beside = centreY(app, pair.beside);
+        QVERIFY2(std::abs(label - beside) <= 1.0,
+                 qPrintable(QStringLiteral("%1: text centred at %2, beside %3").arg(pair.name).arg(label).arg(beside)));
+    }
+}
+
+QTEST_MAIN(TestThemeSwitch)
+#include "tst_theme_switch.moc"
