@@ -105,6 +105,12 @@ private slots:
         QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
         rig.settle();
         QCOMPARE(app.themeId(), QStringLiteral("light"));
+        // The kit's bar paints from the environment's palette, which fades to the new theme.
+        for (int i = 0; i < 200 && rig.context->environment().palette() != light.palette; ++i) {
+            rig.advance(std::chrono::milliseconds(20));
+            QTest::qWait(5);
+        }
+        QCOMPARE(rig.context->environment().palette(), light.palette);
         QCOMPARE(pixel(bar, handle), MvScrollBarStyle::handleColor(light.palette, false));
         QCOMPARE(pixel(edit, editEdge), light.inputFocusedBorder);
         QCOMPARE(pixel(edit, editInside), light.inputFill);
