@@ -28,6 +28,8 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 using namespace zidurez;
@@ -133,6 +135,7 @@ private slots:
     void buildsOnceWhenShown_data();
     void buildsOnceWhenShown();
     void previousMonthDay();
+    void monthGridKeyboard();
     void sessionReset();
     void toolbarAndPopover();
     void weekStrip();
@@ -457,6 +460,71 @@ void TestCalendarScreen::previousMonthDay() {
     QCOMPARE(rig.screen->selectedDay(), QDate(2025, 2, 24));
     QCOMPARE(rig.screen->month(), QDate(2025, 3, 1));
     QVERIFY(rig.cell(u"2025-02-24"_s)->inputs().selected);
+}
+
+// The month grid from the keyboard: Tab stops at one day (the chosen one), the arrows walk the
+// days and weeks without leaving the grid, Enter or Space chooses and the focus stays on the chosen
+// day of the grid made anew; each day says its date, its tasks and whether it is today.
+void TestCalendarScreen::monthGridKeyboard() {
+    CalendarRig rig;
+    rig.setItems({calRow(u"a"_s, u"2025-03-14"_s), calRow(u"b"_s, u"2025-03-14"_s, {{"status", "completed"}})});
+    CalendarScreen *screen = rig.make(1300);
+    rig.env.root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.env.root.get()));
+    const auto spoken = [&](const QString &day) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(rig.cell(day));
+        return face ? face->text(QAccessible::Name) + u'|' + face->text(QAccessible::Description) : QString();
+    };
+    QCOMPARE(spoken(u"2025-03-14"_s), u"Fri, March 14, 2 tasks|"_s);
+    QCOMPARE(spoken(u"2025-03-12"_s), u"Wed, March 12, 0 tasks, today|selected"_s);
+    QCOMPARE(spoken(u"2025-02-24"_s), u"Mon, February 24, 0 tasks|"_s);
+    const auto tabStops = [&] {
+        QStringList out;
+        for (CalendarMonthCell *cell : screen->findChildren<CalendarMonthCell *>())
+            if (cell->isVisible() && (cell->focusPolicy() & Qt::TabFocus)) out << cell->objectName();
+        return out;
+    };
+    QCOMPARE(tabStops(), QStringList{u"calendar-month-day-2025-03-12"_s});
+
+    rig.cell(u"2025-03-12"_s)->setFocus(Qt::TabFocusReason);
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        rig.env.settle();
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().mid(19) : QString();
+    };
+    struct Step {
+        Qt::Key key;
+        const char *focused;
+    };
+    // A walk over the grid, its first day (24 February) and its last (6 April) included.
+    const Step walk[] = {{Qt::Key_Right, "2025-03-13"}, {Qt::Key_Down, "2025-03-20"}, {Qt::Key_Left, "2025-03-19"},
+                         {Qt::Key_Up, "2025-03-12"},    {Qt::Key_Up, "2025-03-05"},   {Qt::Key_Up, "2025-02-26"},
+                         {Qt::Key_Up, "2025-02-26"},    {Qt::Key_Left, "2025-02-25"}, {Qt::Key_Left, "2025-02-24"},
+                         {Qt::Key_Left, "2025-02-24"}};
+    for (const Step &step : walk) QCOMPARE(key(step.key), QString::fromLatin1(step.focused));
+    QCOMPARE(screen->selectedDay(), kToday);
+    QVERIFY(static_cast<CalendarMonthCell *>(QApplication::focusWidget())->pressState().focusVisible);
+
+    // Enter chooses a day of the month before; the focus stays on it, with its ring, in the new grid.
+    QCOMPARE(key(Qt::Key_Return), u"2025-02-24"_s);
+    QCOMPARE(screen->selectedDay(), QDate(2025, 2, 24));
+    QCOMPARE(screen->month(), QDate(2025, 3, 1));
+    auto *chosen = rig.cell(u"2025-02-24"_s);
+    QCOMPARE(QApplication::focusWidget(), chosen);
+    QVERIFY(chosen->inputs().selected);
+    QVERIFY(chosen->pressState().focusVisible);
+    QCOMPARE(tabStops(), QStringList{u"calendar-month-day-2025-02-24"_s});
+
+    // Space as well, down to the grid's last day and past it.
+    for (int i = 0; i < 5; ++i) key(Qt::Key_Down);
+    QCOMPARE(key(Qt::Key_Down), u"2025-03-31"_s);
+    for (int i = 0; i < 5; ++i) key(Qt::Key_Right);
+    QCOMPARE(key(Qt::Key_Right), u"2025-04-06"_s);
+    QCOMPARE(key(Qt::Key_Right), u"2025-04-06"_s);
+    QCOMPARE(key(Qt::Key_Down), u"2025-04-06"_s);
+    QCOMPARE(key(Qt::Key_Space), u"2025-04-06"_s);
+    QCOMPARE(screen->selectedDay(), QDate(2025, 4, 6));
+    QCOMPARE(spoken(u"2025-04-06"_s), u"Sun, April 6, 0 tasks|selected"_s);
 }
 
 void TestCalendarScreen::sessionReset() {

@@ -99,8 +99,9 @@ private:
     QPointer<NoteCountsHolder> m_notes;
 };
 
-// One day of the month grid.
-class CalendarMonthCell : public QWidget {
+// One day of the month grid. A press, Enter or Space chooses it; the arrow keys move the keyboard
+// focus a day or a week at a time, and only one day of the grid (the chosen one) is a Tab stop.
+class CalendarMonthCell : public MvPressable {
     Q_OBJECT
 public:
     struct Mark {
@@ -117,16 +118,23 @@ public:
         std::vector<Mark> dots;
         int more = 0;
         QString marksLabel;
+        // What a screen reader says for the day.
+        QString name;
+        // The grid's one day that Tab reaches.
+        bool tabStop = false;
         std::function<void()> onTap;
     };
     CalendarMonthCell(Inputs in, QWidget *parent = nullptr);
     const Inputs &inputs() const { return m_in; }
     QString moreText() const;
     QStringList dotIds() const;
+    // The cell of `day` in the same grid, or null when the grid does not show it.
+    CalendarMonthCell *sibling(QDate day) const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void activeChanged() override;
 
 private:
     Inputs m_in;
@@ -205,6 +213,8 @@ public:
     static QWidget *_periodRow(CalendarScreen &s, const QString &mode, const std::vector<QDate> &weekDays, bool compact,
                                bool embedded);
     static MvSegmentedBase *_modeSegment(CalendarScreen &s, const QString &mode, QWidget *parent);
+    // Gives the keyboard focus to the month grid's cell of `day` (with its ring when `ring`).
+    static void _focusMonthDay(CalendarScreen &s, QDate day, bool ring);
     // Makes `child` a drop target of `kind` for a day; answers `child`.
     static QWidget *_dateTarget(CalendarScreen &s, const QString &dayKey, const QString &kind, QWidget *child);
 };

@@ -20,6 +20,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -588,13 +589,51 @@ void CalendarMonthChip::paintEvent(QPaintEvent *) {
                QFontMetricsF(f).elidedText(m_title, Qt::ElideRight, textRect.width()));
 }
 
-CalendarMonthCell::CalendarMonthCell(Inputs in, QWidget *parent) : QWidget(parent), m_in(std::move(in)) {
+CalendarMonthCell::CalendarMonthCell(Inputs in, QWidget *parent) : MvPressable(parent), m_in(std::move(in)) {
     setObjectName(QStringLiteral("calendar-month-day-") + calendarKeyFor(m_in.day));
     setFixedHeight(m_in.compact ? 58 : 120);
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    if (m_in.compact && !m_in.marksLabel.isEmpty()) setAccessibleDescription(m_in.marksLabel);
+    setPressedScale(1.0);
+    setSemanticsLabel(m_in.name);
+    QStringList description;
+    if (m_in.selected) description << QCoreApplication::translate("CalendarScreen", "selected");
+    if (m_in.compact && !m_in.marksLabel.isEmpty()) description << m_in.marksLabel;
+    setAccessibleDescription(description.join(QStringLiteral(". ")));
+    if (m_in.onTap) setOnTap(m_in.onTap);
+}
+
+void CalendarMonthCell::activeChanged() {
+    // The other days are reached with the arrow keys from the one Tab stops at.
+    if (isActive() && !m_in.tabStop) setFocusPolicy(Qt::ClickFocus);
+}
+
+CalendarMonthCell *CalendarMonthCell::sibling(QDate day) const {
+    if (!parentWidget()) return nullptr;
+    return parentWidget()->findChild<CalendarMonthCell *>(QStringLiteral("calendar-month-day-") + calendarKeyFor(day),
+                                                          Qt::FindDirectChildrenOnly);
+}
+
+void CalendarMonthCell::keyPressEvent(QKeyEvent *event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (mods == Qt::NoModifier) {
+        const int ahead = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+        switch (event->key()) {
+        case Qt::Key_Left: step = -ahead; break;
+        case Qt::Key_Right: step = ahead; break;
+        case Qt::Key_Up: step = -7; break;
+        case Qt::Key_Down: step = 7; break;
+        default: break;
+        }
+    }
+    if (step == 0) {
+        MvPressable::keyPressEvent(event);
+        return;
+    }
+    // Past the grid's first or last day the focus stays: the period row turns the month.
+    event->accept();
+    if (CalendarMonthCell *next = sibling(m_in.day.addDays(step))) next->setFocus(Qt::TabFocusReason);
 }
 
 QString CalendarMonthCell::moreText() const {
@@ -609,11 +648,12 @@ QStringList CalendarMonthCell::dotIds() const {
     return out;
 }
 
-void CalendarMonthCell::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+void CalendarMonthCell::paintSurface(QPainter &p, const QRectF &, const MvPressState &state) {
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     if (m_in.selected) p.fillRect(rect(), palette.surfaceAlt);
+    // Drawn first, so that the day's number and chips stay readable over it.
+    mvFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6, state.focusVisible);
     p.fillRect(QRect(0, 0, width(), 1), palette.rowLine());
     if (m_in.day.dayOfWeek() != 7) p.fillRect(QRect(width() - 1, 0, 1, height()), palette.rowLine());
     const double d = 22;
@@ -669,15 +709,6 @@ void CalendarMonthCell::paintEvent(QPaintEvent *) {
     const QRectF textRect(x + 2, y - 2, std::max(0.0, width() - x - 8), 16);
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(caption).elidedText(moreText(), Qt::ElideRight, textRect.width()));
-}
-
-void CalendarMonthCell::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_in.onTap) {
-        const auto tap = m_in.onTap;
-        tap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 // ---- week cell ------------------------------------------------------------------------------------
@@ -928,6 +959,17 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
         grid->setColumnStretch(c, 1);
     }
     QPointer<CalendarScreen> screen(&s);
+    const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
+    // The day Tab reaches: the chosen one, else today, else the month's first, whichever the grid shows.
+    QDate tabStop;
+    for (const QString &candidate : {selected, today, calendarKeyFor(s.month())}) {
+        for (const QDate &day : days)
+            if (calendarKeyFor(day) == candidate) {
+                tabStop = day;
+                break;
+            }
+        if (tabStop.isValid()) break;
+    }
     for (int i = 0; i < int(days.size()); ++i) {
         const QDate day = days[i];
         const QString key = calendarKeyFor(day);
@@ -951,8 +993,16 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
             for (int k = 3; k < std::min(7, n); ++k) in.dots.push_back({items[k]->id(), s._visualOf(*items[k]).visual.color});
             in.more = std::max(0, n - 3);
         }
+        in.name = l10n->calendarWeekDaySemantic(weekdays[i % 7], day, n, QString(), in.today);
+        in.tabStop = day == tabStop;
         in.onTap = [screen, day] {
-            if (screen) screen->selectMonthDay(day);
+            if (!screen) return;
+            // Choosing makes the grid anew: the keyboard stays on the chosen day.
+            auto *focused = qobject_cast<CalendarMonthCell *>(QApplication::focusWidget());
+            const bool kept = focused && focused->inputs().day == day;
+            const bool ring = kept && focused->pressState().focusVisible;
+            screen->selectMonthDay(day);
+            if (kept && screen) CalendarViews::_focusMonthDay(*screen, day, ring);
         };
         auto *cell = new CalendarMonthCell(std::move(in), body);
         if (!compact) {
@@ -966,6 +1016,12 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
         grid->addWidget(cell, 1 + i / 7, i % 7);
     }
     return calSurface(body, QMargins(), QStringLiteral("calendar-month-grid"));
+}
+
+void CalendarViews::_focusMonthDay(CalendarScreen &s, QDate day, bool ring) {
+    if (!s.m_body) return;
+    auto *cell = s.m_body->findChild<CalendarMonthCell *>(QStringLiteral("calendar-month-day-") + calendarKeyFor(day));
+    if (cell && cell->isVisible()) cell->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> &days,
