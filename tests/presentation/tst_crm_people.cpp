@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QAccessible>
 #include <QTest>
 
 using namespace zidurez;
@@ -278,6 +279,7 @@ private slots:
     void refusedIdShowsError();
     void filterKeystrokeCost();
     void longListScrollFocusAndTap();
+    void rowsSayWhoAndOpenFromTheKeyboard();
     void gallery_data();
     void gallery();
 };
@@ -1235,6 +1237,47 @@ void TestCrmPeople::longListScrollFocusAndTap() {
     delete screen;
     rig.settle();
     QVERIFY(!gone);
+}
+
+// Each row is named for a screen reader after the person it shows now (rows pass from person to
+// person as the filter changes), and Enter or Space on a row reached with Tab opens that person.
+void TestCrmPeople::rowsSayWhoAndOpenFromTheKeyboard() {
+    CrmPeopleRig rig;
+    rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (r.path() == "/api/crm/contacts")
+            return peopleOk(peopleContactsReply());
+        return std::nullopt;
+    };
+    PeopleScreen *screen = rig.screen();
+    QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
+    const auto spoken = [&](const QString &id) {
+        CrmRow *row = rig.find<CrmRow>(QStringLiteral("crm-person-") + id);
+        QAccessibleInterface *face = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+        return face ? face->text(QAccessible::Name) : QStringLiteral("<no row>");
+    };
+    QCOMPARE(spoken(QStringLiteral("c1")), QStringLiteral("Ana Ruiz, CTO · Acme"));
+    QCOMPARE(spoken(QStringLiteral("c2")), QStringLiteral("Bruno, Designer"));
+    QCOMPARE(spoken(QStringLiteral("c3")), QStringLiteral("Carmen, Nimbus"));
+    screen->setQuery(QStringLiteral("carmen"));
+    rig.settle();
+    QCOMPARE(spoken(QStringLiteral("c3")), QStringLiteral("Carmen, Nimbus"));
+    screen->setQuery(QString());
+    rig.settle();
+
+    peopleActivate(rig.window.get());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        rig.find<MvButton>(QStringLiteral("crm-add-person"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        rig.settle(1);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("crm-person-c2"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        rig.settle();
+        QCOMPARE(screen->stack().size(), 1);
+        QCOMPARE(std::get<CrmPersonDetail>(screen->stack().last()).contactId, QStringLiteral("c2"));
+        screen->_pop();
+        rig.settle();
+    }
 }
 
 void TestCrmPeople::gallery_data() { addGalleryRows(); }

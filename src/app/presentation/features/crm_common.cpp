@@ -7,6 +7,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -100,9 +101,32 @@ void CrmRow::setDivider(bool divider) {
     update();
 }
 
+namespace {
+
+// The text a row's title or subtitle shows, as plain text.
+QString spokenText(const QWidget *widget) {
+    if (const auto *text = qobject_cast<const MvTextLabel *>(widget)) return text->text();
+    if (const auto *snippet = qobject_cast<const CrmSnippetText *>(widget)) return snippet->plainText();
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) return label->text();
+    return {};
+}
+
+} // namespace
+
+void CrmRow::refreshName() {
+    if (!hasOnTap()) return;
+    QStringList parts;
+    for (const QWidget *part : {m_title.data(), m_subtitle.data()}) {
+        const QString text = spokenText(part).simplified();
+        if (!text.isEmpty()) parts << text;
+    }
+    const QString name = parts.join(QStringLiteral(", "));
+    if (name != semanticsLabel()) setSemanticsLabel(name);
+}
+
 CrmRow::CrmRow(QWidget *title, QWidget *subtitle, QWidget *leading, QWidget *trailing, std::function<void()> onTap,
                bool divider, QWidget *parent)
-    : MvPressable(parent), m_divider(divider) {
+    : MvPressable(parent), m_divider(divider), m_title(title), m_subtitle(subtitle) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -122,6 +146,7 @@ CrmRow::CrmRow(QWidget *title, QWidget *subtitle, QWidget *leading, QWidget *tra
         setOnTap(std::move(onTap));
         setCursorShape(Qt::PointingHandCursor);
         setPressedScale(1.0);
+        refreshName();
     } else {
         setFocusPolicy(Qt::NoFocus);
     }

@@ -42,12 +42,17 @@ public:
     // A list that hides rows keeps the separator off its last shown row.
     void setDivider(bool divider);
     bool divider() const { return m_divider; }
+    // A pressable row is named after its title and subtitle as they read now (a sensitive text
+    // still hidden adds nothing); a row that shows new texts names itself again.
+    void refreshName();
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
 
 private:
     bool m_divider;
+    QPointer<QWidget> m_title;
+    QPointer<QWidget> m_subtitle;
 };
 
 // A box with a thin border holding an optional icon, a wrapping text and an optional action button,

@@ -89,6 +89,7 @@ public:
             update();
         }
         setDivider(divider);
+        refreshName();
     }
 
     static QString peopleSubtitle(const CrmContact &contact) {
