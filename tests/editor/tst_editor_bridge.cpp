@@ -97,6 +97,8 @@ private slots:
         row("change from a read-only page", "readonly", R"({"type":"change","html":"x"})", false);
         row("dirty from a read-only page", "readonly", R"({"type":"dirty","dirty":true})", false);
         row("open from a read-only page", "readonly", R"({"type":"open","id":"t1","mentionType":"task"})", true);
+        row("escape before ready", "none", R"({"type":"escape"})", false);
+        row("escape from a read-only page", "readonly", R"({"type":"escape"})", true);
         row("open with an id of 129", "ready",
             QStringLiteral(R"({"type":"open","id":"%1","mentionType":"task"})").arg(QString(129, u'i')), false);
         row("open a note", "ready", R"({"type":"open","id":"n1","mentionType":"note"})", false);

@@ -11,6 +11,9 @@
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 #include "app/editor/synthetic_editor.h"
+#include "app/core/detach.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_pop_guard.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -116,6 +119,15 @@ struct AppWindow {
     }
     void press(Qt::Key key) { QTest::keyClick(app->windowHandle(), key); }
 };
+
+// What a close guard does with a page that may hold typing: hands it over, then closes.
+QCoro::Task<> flushThenPop(QPointer<ZidurezEditorHost> host, QPointer<MvDialogRoute> route) {
+    if (host) {
+        auto flushing = host->flush();
+        co_await std::move(flushing);
+    }
+    if (route) route->pop();
+}
 
 } // namespace
 
@@ -417,6 +429,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<strong>startabc</strong>")), 5000);
         pressOn("italic", Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<em>")), 5000);
+    }
+
+    // Escape typed into a page inside a dialog reaches the dialog's close guard, as it does from
+    // the native editor (the guard of a reader hands the typing over, then closes): here the guard
+    // flushes the page and closes, and what was typed a moment before comes over. A slash menu open
+    // in the page takes the first Escape for itself.
+    void escapeReachesTheDialogsCloseGuard() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        std::shared_ptr<Page> page;
+        QPointer<MvDialogRoute> route = MvDialogRoute::open(w.frame, [&page](MvDialogRoute &) -> QWidget * {
+            auto *box = new QWidget;
+            box->setFixedSize(700, 480);
+            page = openPage(QStringLiteral("<p>start</p>"), box);
+            page->host->setGeometry(0, 0, 700, 480);
+            return box;
+        });
+        QVERIFY(route && page);
+        int attempts = 0;
+        MvPopGuard::install(route, route->page(), [&attempts, route, host = QPointer<ZidurezEditorHost>(page->host.get())] {
+            ++attempts;
+            detach(flushThenPop(host, route));
+        });
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        // The keyboard in the page, at the end of its text.
+        w.rig.advance(std::chrono::milliseconds(500));
+        if (QWidget *view = page->host->findChild<QWidget *>(QStringLiteral("web-editor-view"))) view->setFocus();
+        page->host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
+        const QString focused = QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(focused).toBool(), 10000);
+        const QString menuOpen = QStringLiteral("!!document.querySelector('.z-menu')");
+
+        w.type(QStringLiteral(" /"));
+        QTRY_VERIFY2_WITH_TIMEOUT(page->host->evaluateForTest(menuOpen).toBool(),
+                                  qPrintable(pageHtml(*page) + QStringLiteral(" focus: ") +
+                                             (QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QString())),
+                                  10000);
+        w.press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->host->evaluateForTest(menuOpen).toBool(), 10000);
+        QTest::qWait(300);
+        QCOMPARE(attempts, 0);
+        QVERIFY(route && !route->isPopped());
+
+        w.type(QStringLiteral(" qzx"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("qzx")), 10000);
+        // At once, before the page's own pause would have handed the typing over.
+        w.press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(attempts, 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!route || route->isPopped(), 10000);
+        QVERIFY(!page->changes.isEmpty());
+        QVERIFY2(page->changes.last().contains(QStringLiteral("qzx")), qPrintable(page->changes.last()));
     }
 
     void disposalHandsTypingOverFirst() {

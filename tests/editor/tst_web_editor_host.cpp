@@ -186,6 +186,44 @@ private slots:
         QVERIFY(rig.send(QStringLiteral(R"({"type":"open","id":"t1","mentionType":"task"})")));
     }
 
+    // An Escape the page left unused goes up from the host the way a native editor leaves it, to
+    // whatever holds the editor (a dialog's close guard): once per message, after the page's call
+    // returned, and only from a page that said it is ready, read-only or not.
+    void pageEscapeTravelsUp_data() {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void pageEscapeTravelsUp() {
+        QFETCH(bool, editable);
+        struct EscapeCounter : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override {
+                if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+                    static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier)
+                    ++count;
+                return false;
+            }
+        } counter;
+        HostRig rig;
+        QVERIFY(rig.env.showRoot());
+        rig.env.root->installEventFilter(&counter);
+        QVERIFY(!rig.send(QStringLiteral(R"({"type":"escape"})")));
+        rig.env.settle();
+        QCOMPARE(counter.count, 0);
+        rig.ready(editable);
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"escape"})")));
+        QCOMPARE(counter.count, 0);
+        rig.env.settle();
+        QCOMPARE(counter.count, 1);
+        // A host gone before its turn passes nothing on.
+        QVERIFY(rig.send(QStringLiteral(R"({"type":"escape"})")));
+        rig.host.reset();
+        rig.env.settle();
+        QCOMPARE(counter.count, 1);
+        rig.env.root->removeEventFilter(&counter);
+    }
+
     void editablePageHandsOverAndRejectsPastes() {
         HostRig rig;
         rig.ready();

@@ -198,6 +198,11 @@ std::optional<EditorMessage> SyntheticEditorBridge::acceptKind(const QString &ty
         out.mentionType = mentionType.toString();
         return out;
     }
+    if (type == QLatin1String("escape")) {
+        // A read-only page is dismissed as an editable one is.
+        if (!m_ready) return std::nullopt;
+        return out;
+    }
     if (!editing) return std::nullopt;
     if (type == QLatin1String("state")) {
         std::optional<QStringList> active = textList(message.value(QStringLiteral("active")), kMaxStateIds,

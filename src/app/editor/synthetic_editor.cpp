@@ -628,10 +628,24 @@ QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &o
         if (m_options.onOpenReference)
             m_options.onOpenReference(message.value(QStringLiteral("mentionType")).toString(),
                                       message.value(QStringLiteral("id")).toString());
+    } else if (type == QLatin1String("escape")) {
+        passEscapeOn();
     }
     // "state" and "menu" go to an app-drawn chrome, which only the mobile platforms have.
     layoutChildren();
     return before;
+}
+
+void ZidurezEditorHost::passEscapeOn() {
+    // The page keeps its keys from the widgets around it; the Escape it left unused travels up
+    // from the host as a native editor's would (to a dialog's close guard, which hands typing over
+    // first). After the page's call returns: closing may end this host.
+    QPointer<ZidurezEditorHost> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->isVisible()) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(self, &press);
+    });
 }
 
 void ZidurezEditorHost::handleLayoutCall(bool mainFrame, const QString &origin, const QVariantList &args) {

@@ -204,6 +204,7 @@ private:
     void applyTheme();
     void sendProjection();
     void focusEditor();
+    void passEscapeOn();
     void runScript(const QString &script);
     void layoutChildren();
     void observeEngine();

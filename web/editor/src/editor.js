@@ -544,6 +544,17 @@ window.zidurezInitialize = (session, init) => {
     onFocus: () => sendState(),
     onBlur: () => sendState(),
   });
+  // Escape belongs to what holds the editor, as a native editor leaves it (a dialog around the page
+  // closes through its guard), unless a menu of the page is open: the menu closes on it instead.
+  // Taken before the editor sees it, since the editor swallows every Escape.
+  window.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || event.defaultPrevented || event.isComposing) return;
+    if (event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return;
+    if (document.querySelector('.z-menu')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    post({ type: 'escape' });
+  }, true);
   surface.addEventListener('click', (event) => {
     const chip = event.target.closest && event.target.closest('span.mention-chip, span[data-type="mention"]');
     if (!chip) return;
