@@ -1328,6 +1328,10 @@
         <source>There are too many Google events in this period; showing the first ones.</source>
         <translation>Hay demasiados eventos de Google en este periodo; se muestran los primeros.</translation>
     </message>
+    <message>
+        <source>selected</source>
+        <translation>seleccionado</translation>
+    </message>
 </context>
 <context>
     <name>Canvas</name>
