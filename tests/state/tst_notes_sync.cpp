@@ -469,6 +469,28 @@ private slots:
         QCOMPARE(notes->notes().front().updatedAt(), std::optional<QString>(QStringLiteral("2026-03-01T10:00:00.500Z")));
     }
 
+    // Whether a note can be edited follows the server's list through a refused edit and a load.
+    void editableFollowsTheServersList() {
+        NotesRig rig;
+        rig.ready();
+        auto notes = rig.open(QStringLiteral("t1"), Json::array({noteJson("n1", "u1", "2026-03-01T08:00:00Z"),
+                                                                 noteJson("n2", "u1", "2026-03-01T08:05:00Z")}));
+        const WorkflowNote n1 = *find(notes->notes(), QStringLiteral("n1"));
+        const WorkflowNote n2 = *find(notes->notes(), QStringLiteral("n2"));
+        QVERIFY(notes->canEdit(n1) && notes->canEdit(n2));
+        // Gone on the server: the refused edit takes it out of the list.
+        rig.server.enqueueFor("PATCH", "/api/notes/n1", failure(404, QStringLiteral("gone")));
+        QVERIFY(!waitResult(notes->edit(n1, QStringLiteral("changed"))));
+        QVERIFY(!find(notes->notes(), QStringLiteral("n1")));
+        QVERIFY(!notes->canEdit(n1));
+        QVERIFY(notes->canEdit(n2));
+        // A load brings a new note and leaves n2 out.
+        rig.server.enqueueFor("GET", "/api/notes", ok(Json::array({noteJson("n3", "u1", "2026-03-01T09:00:00Z")})));
+        waitResult(notes->load());
+        QVERIFY(!notes->canEdit(n2));
+        QVERIFY(notes->canEdit(*find(notes->notes(), QStringLiteral("n3"))));
+    }
+
     // Closing the panel does not lose a queued reply, and a root note posted after the panel
     // closed leaves no stored draft behind.
     void closingKeepsQueuedSends() {

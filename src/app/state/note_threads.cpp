@@ -41,7 +41,7 @@ template <typename T, typename Less> void mergeSort(std::vector<T> &items, Less 
 
 struct Timed {
     std::optional<DateTime> time;
-    WorkflowNote note;
+    const WorkflowNote *note;
 };
 
 bool earlier(const std::optional<DateTime> &a, const std::optional<DateTime> &b) {
@@ -49,47 +49,39 @@ bool earlier(const std::optional<DateTime> &a, const std::optional<DateTime> &b)
 }
 
 // The thread of a root and its replies sorted earlier first (a reply without a time is equal to every
-// other). Each time is read once; the usual few replies are sorted in place without allocating.
-NoteThread threadOf(WorkflowNote root, std::vector<WorkflowNote> replies) {
+// other). Each time is read once; the replies are sorted as pointers and copied once, in order.
+NoteThread threadOf(WorkflowNote root, const std::vector<const WorkflowNote *> &replies) {
     constexpr std::size_t kInPlace = 16;
-    std::optional<DateTime> latest;
-    if (replies.size() <= kInPlace) {
-        QVarLengthArray<std::optional<DateTime>, kInPlace> times;
-        for (const WorkflowNote &reply : replies)
-            times.push_back(noteThreadsTimeOf(reply));
+    QVarLengthArray<Timed, kInPlace> timed;
+    timed.reserve(qsizetype(replies.size()));
+    for (const WorkflowNote *reply : replies)
+        timed.push_back(Timed{noteThreadsTimeOf(*reply), reply});
+    if (timed.size() <= qsizetype(kInPlace)) {
         // A stable insertion sort, bounded by its index whatever the comparisons say.
-        for (std::size_t i = 1; i < replies.size(); ++i) {
-            std::size_t j = i;
-            while (j > 0 && earlier(times[qsizetype(i)], times[qsizetype(j - 1)]))
+        for (qsizetype i = 1; i < timed.size(); ++i) {
+            qsizetype j = i;
+            while (j > 0 && earlier(timed[i].time, timed[j - 1].time))
                 --j;
-            if (j == i)
-                continue;
-            std::rotate(replies.begin() + std::ptrdiff_t(j), replies.begin() + std::ptrdiff_t(i),
-                        replies.begin() + std::ptrdiff_t(i + 1));
-            std::rotate(times.begin() + j, times.begin() + i, times.begin() + i + 1);
+            if (j != i)
+                std::rotate(timed.begin() + j, timed.begin() + i, timed.begin() + i + 1);
         }
-        for (const std::optional<DateTime> &time : times)
-            if (time && (!latest || time->isAfter(*latest)))
-                latest = time;
     } else {
-        std::vector<Timed> timed;
-        timed.reserve(replies.size());
-        for (WorkflowNote &note : replies) {
-            std::optional<DateTime> time = noteThreadsTimeOf(note);
-            timed.push_back(Timed{time, std::move(note)});
-        }
-        mergeSort(timed, [](const Timed &a, const Timed &b) { return earlier(a.time, b.time); });
-        replies.clear();
-        for (Timed &reply : timed) {
-            if (reply.time && (!latest || reply.time->isAfter(*latest)))
-                latest = reply.time;
-            replies.push_back(std::move(reply.note));
-        }
+        std::vector<Timed> sorted(timed.begin(), timed.end());
+        mergeSort(sorted, [](const Timed &a, const Timed &b) { return earlier(a.time, b.time); });
+        std::copy(sorted.begin(), sorted.end(), timed.begin());
+    }
+    std::optional<DateTime> latest;
+    std::vector<WorkflowNote> ordered;
+    ordered.reserve(replies.size());
+    for (const Timed &reply : timed) {
+        if (reply.time && (!latest || reply.time->isAfter(*latest)))
+            latest = reply.time;
+        ordered.push_back(*reply.note);
     }
     const std::optional<DateTime> rootTime = noteThreadsTimeOf(root);
     if (!isDeleted(root) && rootTime && (!latest || rootTime->isAfter(*latest)))
         latest = rootTime;
-    return NoteThread(std::move(root), std::move(replies), latest ? latest : rootTime);
+    return NoteThread(std::move(root), std::move(ordered), latest ? latest : rootTime);
 }
 
 // Local midnight of the day `time` falls on. Each local day met is converted once and kept as the
@@ -120,8 +112,8 @@ private:
 
 // The deleted root that replies to a missing parent hang from. It always reads as deleted: a live
 // empty note would offer a reply to a note the server no longer has.
-WorkflowNote syntheticRoot(const QString &parentId, const std::vector<WorkflowNote> &replies) {
-    const WorkflowNote &first = replies.front();
+WorkflowNote syntheticRoot(const QString &parentId, const std::vector<const WorkflowNote *> &replies) {
+    const WorkflowNote &first = *replies.front();
     WorkflowNote::Fields fields;
     fields.id = parentId;
     fields.ownerId = first.ownerId();
@@ -131,10 +123,10 @@ WorkflowNote syntheticRoot(const QString &parentId, const std::vector<WorkflowNo
     fields.createdAt = first.createdAt();
     fields.originKind = QStringLiteral("human");
     std::optional<QString> deletedAt = first.createdAt();
-    for (const WorkflowNote &reply : replies) {
+    for (const WorkflowNote *reply : replies) {
         if (deletedAt && !deletedAt->isEmpty())
             break;
-        deletedAt = reply.createdAt();
+        deletedAt = reply->createdAt();
     }
     fields.deletedAt = deletedAt && !deletedAt->isEmpty() ? *deletedAt : QStringLiteral("1970-01-01T00:00:00.000Z");
     return WorkflowNote(std::move(fields));
@@ -144,16 +136,17 @@ WorkflowNote syntheticRoot(const QString &parentId, const std::vector<WorkflowNo
 
 std::vector<WorkflowNote> NoteThread::all() const {
     std::vector<WorkflowNote> out;
-    out.reserve(m_replies.size() + 1);
-    out.push_back(m_root);
-    out.insert(out.end(), m_replies.begin(), m_replies.end());
+    out.reserve(m_d->replies.size() + 1);
+    out.push_back(m_d->root);
+    out.insert(out.end(), m_d->replies.begin(), m_d->replies.end());
     return out;
 }
 
 std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes) {
-    std::vector<WorkflowNote> roots;
+    // The notes are gathered as pointers into `notes`; each is copied once, into its thread.
+    std::vector<const WorkflowNote *> roots;
     QHash<QString, std::size_t> rootIndex;
-    std::vector<std::pair<QString, std::vector<WorkflowNote>>> replyLists;
+    std::vector<std::pair<QString, std::vector<const WorkflowNote *>>> replyLists;
     QHash<QString, std::size_t> replyIndex;
     for (const WorkflowNote &note : notes) {
         if (isReply(note)) {
@@ -161,39 +154,39 @@ std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes)
             const auto it = replyIndex.constFind(parent);
             if (it == replyIndex.cend()) {
                 replyIndex.insert(parent, replyLists.size());
-                replyLists.push_back({parent, {note}});
+                replyLists.emplace_back(parent, std::vector<const WorkflowNote *>{&note});
             } else {
-                replyLists[it.value()].second.push_back(note);
+                replyLists[it.value()].second.push_back(&note);
             }
             continue;
         }
         const auto it = rootIndex.constFind(note.id());
         if (it == rootIndex.cend()) {
             rootIndex.insert(note.id(), roots.size());
-            roots.push_back(note);
+            roots.push_back(&note);
         } else {
-            roots[it.value()] = note;
+            roots[it.value()] = &note;
         }
     }
     std::vector<NoteThread> threads;
     threads.reserve(roots.size() + replyLists.size());
     std::vector<bool> taken(replyLists.size(), false);
-    for (WorkflowNote &root : roots) {
-        std::vector<WorkflowNote> replies;
-        if (const auto it = replyIndex.constFind(root.id()); it != replyIndex.cend()) {
+    const std::vector<const WorkflowNote *> none;
+    for (const WorkflowNote *root : roots) {
+        const std::vector<const WorkflowNote *> *replies = &none;
+        if (const auto it = replyIndex.constFind(root->id()); it != replyIndex.cend()) {
             taken[it.value()] = true;
-            replies = std::move(replyLists[it.value()].second);
+            replies = &replyLists[it.value()].second;
         }
-        if (isDeleted(root) && replies.empty())
+        if (isDeleted(*root) && replies->empty())
             continue;
-        threads.push_back(threadOf(std::move(root), std::move(replies)));
+        threads.push_back(threadOf(*root, *replies));
     }
     for (std::size_t i = 0; i < replyLists.size(); ++i) {
         if (taken[i])
             continue;
-        auto &[parent, replies] = replyLists[i];
-        WorkflowNote root = syntheticRoot(parent, replies);
-        threads.push_back(threadOf(std::move(root), std::move(replies)));
+        const auto &[parent, replies] = replyLists[i];
+        threads.push_back(threadOf(syntheticRoot(parent, replies), replies));
     }
     return threads;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,21 +20,35 @@ class NoteThread {
 public:
     // `lastActivity` as worked out from the notes' times (below).
     NoteThread(WorkflowNote root, std::vector<WorkflowNote> replies, std::optional<DateTime> lastActivity)
-        : m_root(std::move(root)), m_replies(std::move(replies)), m_lastActivity(std::move(lastActivity)) {}
+        : m_d(std::make_shared<const Data>(Data{std::move(root), std::move(replies), std::move(lastActivity)})) {}
 
-    const WorkflowNote &root() const { return m_root; }
+    // A thread moved from keeps its notes: nothing reads an empty thread by mistake.
+    NoteThread(const NoteThread &) = default;
+    NoteThread(NoteThread &&other) noexcept : m_d(other.m_d) {}
+    NoteThread &operator=(const NoteThread &) = default;
+    NoteThread &operator=(NoteThread &&other) noexcept {
+        m_d = other.m_d;
+        return *this;
+    }
+
+    const WorkflowNote &root() const { return m_d->root; }
     // Oldest first; replies without a readable time keep their place among equals.
-    const std::vector<WorkflowNote> &replies() const { return m_replies; }
+    const std::vector<WorkflowNote> &replies() const { return m_d->replies; }
     // The root followed by the replies.
     std::vector<WorkflowNote> all() const;
     // The newest reply time, or the live root's time when later; a deleted root with no timed
     // reply falls back to its own creation time. None when nothing has a time.
-    const std::optional<DateTime> &lastActivity() const { return m_lastActivity; }
+    const std::optional<DateTime> &lastActivity() const { return m_d->lastActivity; }
 
 private:
-    WorkflowNote m_root;
-    std::vector<WorkflowNote> m_replies;
-    std::optional<DateTime> m_lastActivity;
+    // A thread never changes once built; orders and day sections pass it around by copy, so the
+    // copies share it.
+    struct Data {
+        WorkflowNote root;
+        std::vector<WorkflowNote> replies;
+        std::optional<DateTime> lastActivity;
+    };
+    std::shared_ptr<const Data> m_d;
 };
 
 struct NoteDaySection {

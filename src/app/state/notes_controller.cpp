@@ -251,7 +251,7 @@ QCoro::Task<> NotesController::_loadImpl(bool quiet) {
                 m_lastReadAtOnOpen = summary->of(m_type, m_id).lastReadAt;
             m_captured = true;
         }
-        m_serverNotes = std::move(list);
+        _setServerNotes(std::move(list));
         std::erase_if(m_pending, [&](const Pending &pending) { return delivered.contains(pending->note.id()); });
         m_unconfirmedEdits.clear();
         m_loaded = true;
@@ -468,7 +468,7 @@ bool NotesController::canEdit(const WorkflowNote &note) const {
     const QString &id = note.id();
     if (m_editDenied.contains(id) || m_deletes.contains(id) || m_edits.contains(id) || isPendingId(id))
         return false;
-    return std::any_of(m_serverNotes.begin(), m_serverNotes.end(), [&](const WorkflowNote &n) { return n.id() == id; });
+    return m_serverNoteIds.contains(id);
 }
 
 int NotesController::maxTextLength() const {
@@ -1109,8 +1109,11 @@ QCoro::Task<bool> NotesController::_sendEdit(WorkflowNote before, WorkflowNote e
         const std::optional<int> status = statusOf(failure);
         if (status == 403)
             m_editDenied.insert(id);
-        if (status == 404)
-            std::erase_if(m_serverNotes, [&](const WorkflowNote &note) { return note.id() == id; });
+        if (status == 404) {
+            std::vector<WorkflowNote> kept = m_serverNotes;
+            std::erase_if(kept, [&](const WorkflowNote &note) { return note.id() == id; });
+            _setServerNotes(std::move(kept));
+        }
         m_error = editErrorMessage(failure, before);
         _notify();
         co_return false;
@@ -1343,13 +1346,21 @@ void NotesController::_forget(const WorkflowNote &note) {
         // A tombstone whose last reply just went goes with it.
         std::erase_if(rebuilt, [&](const WorkflowNote &n) { return n.id() == *parent && notesControllerIsDeleted(n); });
     }
-    m_serverNotes = std::move(rebuilt);
+    _setServerNotes(std::move(rebuilt));
     if (_demo())
         m_controller->invalidateNoteSummary();
 }
 
+void NotesController::_setServerNotes(std::vector<WorkflowNote> notes) {
+    m_serverNotes = std::move(notes);
+    m_serverNoteIds.clear();
+    m_serverNoteIds.reserve(qsizetype(m_serverNotes.size()));
+    for (const WorkflowNote &note : m_serverNotes)
+        m_serverNoteIds.insert(note.id());
+}
+
 void NotesController::_clearNotes() {
-    m_serverNotes.clear();
+    _setServerNotes({});
     m_pending.clear();
     for (auto it = m_deletes.begin(); it != m_deletes.end();) {
         if (it.value()->committing) {

@@ -202,6 +202,8 @@ private:
     void _restoreLatest(const PendingDelete &record);
     bool _showLatestAfterRemoval(const WorkflowNote &note);
     void _clearNotes();
+    // Replaces the server's notes and the index of their ids that follows them.
+    void _setServerNotes(std::vector<WorkflowNote> notes);
 
     QPointer<ZidurezController> m_controller;
     QString m_type;
@@ -210,6 +212,9 @@ private:
     QMetaObject::Connection m_listening;
 
     std::vector<WorkflowNote> m_serverNotes;
+    // The ids of m_serverNotes: every entry is asked whether its note is on the server at each
+    // rebuild of a panel, which would otherwise scan the whole list once per note.
+    QSet<QString> m_serverNoteIds;
     std::vector<Pending> m_pending;
     mutable QHash<QString, QString> m_stableKeys;
     qint64 m_pendingSerial = 0;

@@ -537,7 +537,8 @@ QString NotesPanelBuilder::signature(const NoteThread &thread, const std::option
     out += m_panel.m_replyTo == rootId ? u'R' : u'r';
     out += m_c.needsReview() ? u'V' : u'v';
     out += m_c.canReply(thread.root()) ? u'P' : u'p';
-    for (const WorkflowNote &note : thread.all()) {
+    // The root, then the replies, read in place (every entry is signed at each rebuild).
+    const auto sign = [&](const WorkflowNote &note) {
         out += u'|' + note.id() + u'/' + note.updatedAt().value_or(QString()) + u'/' + note.content() + u'/' +
                note.contentHtml().value_or(QString()) + u'/' + note.deletedAt().value_or(QString()) + u'/' +
                note.editedAt().value_or(QString()) + u'/' + note.authorName().value_or(QString());
@@ -548,7 +549,10 @@ QString NotesPanelBuilder::signature(const NoteThread &thread, const std::option
         out += m_c.canEdit(note) ? u'D' : u'd';
         out += m_c.canDelete(note) ? u'X' : u'x';
         out += m_panel.m_editingId == note.id() ? u'T' : u't';
-    }
+    };
+    sign(thread.root());
+    for (const WorkflowNote &reply : thread.replies())
+        sign(reply);
     return out;
 }
 
