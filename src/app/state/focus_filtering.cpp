@@ -14,9 +14,56 @@ bool inGroup(const TaskItem &task, const QString &groupId) {
     return task.groupId() && *task.groupId() == groupId && task.status() != u"trash";
 }
 
-bool dated(const TaskItem &task) { return task.dueDate() && DateTime::tryParse(*task.dueDate()).has_value(); }
+// A plain "YYYY-MM-DD" of an existing day always reads as a date; it is told apart by its digits,
+// since a full read places the day in the local zone, and that costs a zone lookup per task.
+bool plainDay(const QString &text) {
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    int fields[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            fields[f] = fields[f] * 10 + (c - u'0');
+        }
+    }
+    return fields[0] > 0 && QDate::isValid(fields[0], fields[1], fields[2]);
+}
 
-bool anyOf(const QStringList &values, const QSet<QString> &wanted) {
+bool dated(const TaskItem &task) {
+    return task.dueDate() && (plainDay(*task.dueDate()) || DateTime::tryParse(*task.dueDate()).has_value());
+}
+
+// Whether `title` holds `lowerQuery` (already lower-cased) once lower-cased itself. Where both are
+// plain ASCII, lower-casing is per character and a case-blind search gives the same answer without
+// building a lower-cased copy of every title the filter meets; other titles take the long way, as
+// lower-casing some letters changes their length or lands on an ASCII letter.
+bool titleHolds(const QString &title, const QString &lowerQuery, bool asciiQuery) {
+    if (asciiQuery && QtPrivate::isAscii(QStringView(title)))
+        return QStringView(title).contains(QStringView(lowerQuery), Qt::CaseInsensitive);
+    return title.toLower().contains(lowerQuery);
+}
+
+// The ids a filter asks for: a few are compared in turn, more are hashed once.
+class WantedIds {
+public:
+    explicit WantedIds(const QStringList &ids) : m_list(ids) {
+        if (ids.size() > kListed)
+            m_set = QSet<QString>(ids.begin(), ids.end());
+    }
+    bool isEmpty() const { return m_list.isEmpty(); }
+    bool contains(const QString &id) const { return m_list.size() > kListed ? m_set.contains(id) : m_list.contains(id); }
+
+private:
+    static constexpr qsizetype kListed = 8;
+    QStringList m_list;
+    QSet<QString> m_set;
+};
+
+bool anyOf(const QStringList &values, const WantedIds &wanted) {
     return std::any_of(values.begin(), values.end(), [&](const QString &v) { return wanted.contains(v); });
 }
 
@@ -26,18 +73,31 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters &filters, const QStrin
                                        const std::vector<TaskItem> &tasks, const QString &userId,
                                        bool workflowAvailable, const std::vector<WorkflowItem> &workflowItems) {
     if (!workflowAvailable && filters.workflowScope != FocusWorkflowScope::all) return {};
-    QSet<QString> flowTaskIds;
-    if (filters.workflowScope != FocusWorkflowScope::all) {
-        for (const WorkflowItem &item : workflowItems) {
-            if (item.workflowType() == u"task") flowTaskIds.insert(item.id());
-        }
+    // The group's tasks first, in a pass that reads nothing else of the others; the Flow's task ids
+    // are gathered only once a task of the group gets as far as asking for them.
+    std::vector<const TaskItem *> inThisGroup;
+    for (const TaskItem &task : tasks) {
+        if (task.groupId() == groupId) inThisGroup.push_back(&task);
     }
-    const QSet<QString> assignees(filters.assigneeIds.begin(), filters.assigneeIds.end());
-    const QSet<QString> tags(filters.tagIds.begin(), filters.tagIds.end());
+    std::optional<QSet<QString>> flow;
+    const auto flowTaskIds = [&]() -> const QSet<QString> & {
+        if (!flow) {
+            flow.emplace();
+            flow->reserve(qsizetype(workflowItems.size()));
+            for (const WorkflowItem &item : workflowItems) {
+                if (item.workflowType() == u"task") flow->insert(item.id());
+            }
+        }
+        return *flow;
+    };
+    const WantedIds assignees(filters.assigneeIds);
+    const WantedIds tags(filters.tagIds);
     const QString query = filters.query.trimmed().toLower();
+    const bool asciiQuery = QtPrivate::isAscii(QStringView(query));
 
     std::vector<TaskItem> out;
-    for (const TaskItem &task : tasks) {
+    for (const TaskItem *member : inThisGroup) {
+        const TaskItem &task = *member;
         if (!inGroup(task, groupId)) continue;
         if (filters.sprintId && task.sprintId() != filters.sprintId) continue;
         const QStringList &people = task.assigneeUserIds();
@@ -57,9 +117,9 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters &filters, const QStrin
         if (!tags.isEmpty() && !anyOf(task.tagIds(), tags)) continue;
         if (filters.dateScope == FocusDateScope::dated && !dated(task)) continue;
         if (filters.dateScope == FocusDateScope::undated && dated(task)) continue;
-        if (filters.workflowScope == FocusWorkflowScope::included && !flowTaskIds.contains(task.id())) continue;
-        if (filters.workflowScope == FocusWorkflowScope::excluded && flowTaskIds.contains(task.id())) continue;
-        if (!query.isEmpty() && !task.title().toLower().contains(query)) continue;
+        if (filters.workflowScope == FocusWorkflowScope::included && !flowTaskIds().contains(task.id())) continue;
+        if (filters.workflowScope == FocusWorkflowScope::excluded && flowTaskIds().contains(task.id())) continue;
+        if (!query.isEmpty() && !titleHolds(task.title(), query, asciiQuery)) continue;
         out.push_back(task);
     }
     return out;
