@@ -112,6 +112,27 @@ private slots:
         QCOMPARE(gcalEventOf(allDay, start, end).days(gcalBound(from), gcalBound(to)), expected);
     }
 
+    // The day of a text is read without a full date-time read where the text is a plain day; the
+    // answer must be the one of reading it as that day's noon, whatever the text.
+    void dayOf_data() {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"2025-03-10", "2025-03-10T23:30:00Z", "2024-02-29", "2025-02-29", "2025-02-30",
+                                 "2025-13-01", "2025-00-10", "2025-04-31", "0001-01-01", "9999-12-31", "0000-01-01",
+                                 "2025-3-10xx", "2025/03/10", "20250310T1", " 2025-03-10", "2025-03-1x", "+002025-03",
+                                 "٢٠٢٥-٠٣-١٠", "2025-03"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+    void dayOf() {
+        QFETCH(QString, text);
+        std::optional<QDate> expected;
+        if (text.size() >= 10) {
+            const auto noon = DateTime::tryParse(QString(text.left(10) + QStringLiteral("T12:00:00")));
+            if (noon && noon->date().isValid())
+                expected = noon->date();
+        }
+        QCOMPARE(googleDayOf(text), expected);
+    }
+
     void safeLink_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("safe");
@@ -164,6 +185,54 @@ private slots:
         QFETCH(QString, expected);
         const auto range = _googleRange(mode, scope, month, weekStart, today);
         QCOMPARE(range ? range->from + u'|' + range->to : QString(), expected);
+    }
+
+    // The month grid's lists put each event on the days it covers, read in local time, around
+    // midnights and across a daylight-saving change in a zone that has one.
+    void byDayAcrossMidnightsAndAClockChange_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Madrid") << QByteArray("Europe/Madrid");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+        QTest::newRow("UTC") << QByteArray("UTC");
+    }
+    void byDayAcrossMidnightsAndAClockChange() {
+        QFETCH(QByteArray, zone);
+        const QByteArray saved = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        QList<GoogleCalendarEvent> events;
+        int n = 0;
+        // Every half hour over the days of both changes of 2025, each an hour and a half long.
+        for (const QDate &day : {QDate(2025, 3, 9), QDate(2025, 3, 30), QDate(2025, 11, 2)}) {
+            for (int slot = -6; slot < 54; ++slot) {
+                const DateTime at = DateTime::utc(day.year(), day.month(), day.day()).add(std::chrono::minutes(30 * slot));
+                Json json = {{"id", "e" + std::to_string(n++)},
+                             {"start", at.toIso8601String().toStdString()},
+                             {"end", at.add(std::chrono::minutes(90)).toIso8601String().toStdString()}};
+                events.append(*GoogleCalendarEvent::tryParse(json));
+            }
+        }
+        events.append(gcalEventOf(true, "2025-03-29", "2025-04-01"));
+        const QString from = QStringLiteral("2025-03-01"), to = QStringLiteral("2025-11-30");
+        QMap<QString, QStringList> expected;
+        for (const GoogleCalendarEvent &event : events)
+            for (const QString &day : event.days(from, to))
+                expected[day].append(event.id);
+        QMap<QString, QStringList> shown;
+        const auto days = googleEventsByDay(events, from, to);
+        for (auto it = days.cbegin(); it != days.cend(); ++it)
+            for (const GoogleCalendarEvent &event : it.value())
+                shown[it.key()].append(event.id);
+        for (QStringList &ids : expected)
+            ids.sort();
+        for (QStringList &ids : shown)
+            ids.sort();
+        if (saved.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+        tzset();
+        QCOMPARE(shown, expected);
     }
 };
 

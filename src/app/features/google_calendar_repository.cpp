@@ -108,6 +108,23 @@ QString googleDayKey(const QDate &date) {
 std::optional<QDate> googleDayOf(const QString &text) {
     if (text.size() < 10)
         return std::nullopt;
+    // The usual "YYYY-MM-DD" of an existing day is read digit by digit: a month grid asks for the
+    // days of thousands of events, and a full date-time read of each costs a zone lookup.
+    const auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text[4] == u'-' && text[7] == u'-') {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year > 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
+            return QDate(year, month, day);
+    }
     // Noon keeps the day whatever the offset of a daylight-saving change.
     const auto noon = DateTime::tryParse(QString(text.left(10) + QStringLiteral("T12:00:00")));
     if (!noon)

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace zidurez {
 
@@ -180,6 +181,63 @@ QMap<QString, QList<GoogleCalendarEvent>> GoogleCalendarEventsLoader::byDay(
     return googleEventsByDay(m_events, from, toExclusive, query);
 }
 
+namespace {
+
+// The local day of an instant. Each local day met is converted once and kept as the span of instants
+// it covers: the events of a month fall on a few dozen days, and a local conversion per start and
+// end costs a zone lookup each.
+class GcalLocalDays {
+public:
+    QDate dayOf(const DateTime &time) {
+        const qint64 at = time.microsecondsSinceEpoch();
+        auto it = m_days.upper_bound(at);
+        if (it != m_days.begin()) {
+            --it;
+            if (at < it->second.end)
+                return it->second.day;
+        }
+        const QDate day = time.toLocal().date();
+        try {
+            const DateTime start = time.toLocal().startOfDay();
+            const DateTime next = start.addCalendarDays(1).startOfDay();
+            const qint64 from = start.microsecondsSinceEpoch();
+            const qint64 end = next.microsecondsSinceEpoch();
+            // Kept only when the span is that day's own (a zone's odd midnight is not guessed at).
+            if (from <= at && at < end && start.date() == day && next.date() == day.addDays(1))
+                m_days.insert_or_assign(from, Day{day, end});
+        } catch (const std::exception &) {
+            // At the ends of the supported range the day is read on its own each time.
+        }
+        return day;
+    }
+
+private:
+    struct Day {
+        QDate day;
+        qint64 end = 0;
+    };
+    std::map<qint64, Day> m_days;
+};
+
+// GoogleCalendarEvent::span() with the local days read through `days`.
+std::optional<GoogleEventSpan> gcalSpan(const GoogleCalendarEvent &event, GcalLocalDays &days) {
+    if (event.allDay)
+        return event.span();
+    GoogleEventSpan out;
+    out.start = event.startTime();
+    if (!out.start)
+        return std::nullopt;
+    out.first = days.dayOf(*out.start);
+    out.last = out.first;
+    if (const auto finish = event.endTime())
+        out.last = days.dayOf(finish->subtract(std::chrono::milliseconds(1)));
+    if (out.last < out.first)
+        out.last = out.first;
+    return out;
+}
+
+} // namespace
+
 QMap<QString, QList<GoogleCalendarEvent>> googleEventsByDay(const QList<GoogleCalendarEvent> &events,
                                                             const QString &from, const QString &toExclusive,
                                                             const QString &query) {
@@ -197,11 +255,12 @@ QMap<QString, QList<GoogleCalendarEvent>> googleEventsByDay(const QList<GoogleCa
     };
     std::vector<Placed> placed;
     placed.reserve(size_t(events.size()));
+    GcalLocalDays days;
     for (qsizetype i = 0; i < events.size(); ++i) {
         const GoogleCalendarEvent &event = events.at(i);
         if (!q.isEmpty() && !event.title.toLower().contains(q))
             continue;
-        const auto span = event.span();
+        const auto span = gcalSpan(event, days);
         if (!span)
             continue;
         const auto range = GoogleCalendarEvent::clip(*span, lower, upper);
