@@ -3,6 +3,9 @@
 #include "app/core/errors.h"
 #include "app/models/json_read.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zidurez {
 namespace {
 
@@ -73,8 +76,13 @@ Workspace decodeWorkspace(const Json &map) {
     Workspace::Fields f;
     f.tasks = readList<TaskItem>(map, "tasks", [](const Json &e) {
         // A stored task that does not state its flags knows neither its tags, due date nor recurrence.
+        // The tasks this codec writes state all three and are read in place; only an older entry
+        // is copied to add what it lacks.
+        constexpr const char *kFlags[] = {"tagIdsKnown", "dueDateKnown", "recurrenceKnown"};
+        if (std::all_of(std::begin(kFlags), std::end(kFlags), [&e](const char *flag) { return e.contains(flag); }))
+            return TaskItem::fromJson(e);
         Json task = e;
-        for (const char *flag : {"tagIdsKnown", "dueDateKnown", "recurrenceKnown"})
+        for (const char *flag : kFlags)
             if (!task.contains(flag)) task[flag] = false;
         return TaskItem::fromJson(task);
     });
