@@ -1,6 +1,8 @@
 // The controller's two heavy local steps against decoding the same snapshot alone:
-// - `_apply` of a 2,000-task load over a shown 2,000-task workspace with 20 queued task edits;
-// - a restore from a 10,000-task snapshot to the ready phase (read, unseal, decode, apply).
+// - `_apply` of a 2,000-task load over a shown 2,000-task workspace with 20 queued task edits (goal:
+//   at most 4 times);
+// - a restore from a 10,000-task snapshot to the ready phase (read, unseal, decode, apply; goal: at
+//   most 5 times).
 
 #include "app/core/fake_clock.h"
 #include "app/data/api_client.h"
@@ -152,8 +154,8 @@ int main(int argc, char **argv) {
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using zidurez::bench::printRatio;
-    printRatio(reporter.times, "ratio", "BM_Apply2000With20Queued", "BM_DecodeWorkspace2000");
-    printRatio(reporter.times, "ratio", "BM_RestoreFrom10000/iterations:5", "BM_DecodeWorkspace10000");
+    printRatio(reporter.times, "ratio", "BM_Apply2000With20Queued", "BM_DecodeWorkspace2000", 4);
+    printRatio(reporter.times, "ratio", "BM_RestoreFrom10000/iterations:5", "BM_DecodeWorkspace10000", 5);
     benchmark::Shutdown();
     return 0;
 }

@@ -43,6 +43,7 @@ class OpenController : public ZidurezController {
 public:
     using ZidurezController::ZidurezController;
     using ZidurezController::_activateQueue;
+    using ZidurezController::_apply;
     using ZidurezController::_enqueueStructureCreate;
     using ZidurezController::defaultSharedConfig;
     using ZidurezController::_flushDurable;

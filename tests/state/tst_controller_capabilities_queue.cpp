@@ -72,6 +72,7 @@ private slots:
     void deniedTagOrAssigneeWriteTakesBackTheRightOrTheTask();
     void queueRetryWaitsAtLeastOneSecondAndIgnoresStaleFlushes();
     void acknowledgementTakesOnlyTheWrittenFields();
+    void aLoadShowsQueuedWritesOnTheRowsTheyName();
     void localMarksLastThreeSeconds();
 };
 
@@ -394,6 +395,41 @@ void TestControllerCapabilitiesQueue::queueRetryWaitsAtLeastOneSecondAndIgnoresS
     QVERIFY(c.m_sync.queueRetryTimer);
     rig.clock.advance(std::chrono::milliseconds(1));
     QVERIFY(spinUntil([&] { return rig.extensions->columnDrains == 1; }));
+}
+
+// Queued writes are laid over the rows of a load they name, in their order; the others show as loaded.
+void TestControllerCapabilitiesQueue::aLoadShowsQueuedWritesOnTheRowsTheyName() {
+    StructRig rig;
+    writeJournal(rig, journal(Json::array({
+                          op("w1", "t2", "task", "queued", Json{{"title", "Queued"}, {"status", "in_progress"}},
+                             Json{{"title", "Server"}}),
+                          op("w3", "t2", "task", "queued", Json{{"urgency", "high"}}, Json{{"urgency", nullptr}}),
+                      })));
+    rig.activate();
+    auto &c = *rig.controller;
+    auto document = c.queue()->enqueueDocument(QStringLiteral("d1"), QStringLiteral("<p>queued</p>"), 3);
+    waitResult(document);
+
+    const auto documentRow = [](const char *id, const char *content) {
+        return TaskDocument::fromJson(Json{{"id", id}, {"userId", "u1"}, {"title", "Doc"}, {"content", content}});
+    };
+    Workspace::Fields load;
+    load.tasks = {taskRow(QStringLiteral("t1"), QStringLiteral("One")), taskRow(QStringLiteral("t2"), QStringLiteral("Server")),
+                  taskRow(QStringLiteral("t3"), QStringLiteral("Three"))};
+    load.documents = {documentRow("d1", "<p>server</p>"), documentRow("d2", "<p>other</p>")};
+    c._apply(Workspace(load));
+
+    QStringList shown;
+    for (const TaskItem &task : c.tasks())
+        shown << task.id() + u'=' + task.title() + u'/' + task.status() + u'/' + task.urgency().value_or(QStringLiteral("-"));
+    QCOMPARE(shown, (QStringList{QStringLiteral("t1=One/pending/-"), QStringLiteral("t2=Queued/in_progress/high"),
+                                 QStringLiteral("t3=Three/pending/-")}));
+    QStringList contents;
+    for (const TaskDocument &doc : c.documents())
+        contents << doc.id() + u'=' + doc.content();
+    QCOMPARE(contents, (QStringList{QStringLiteral("d1=<p>queued</p>"), QStringLiteral("d2=<p>other</p>")}));
+    // What was loaded stays the server's.
+    QCOMPARE(c.lastWorkspace()->tasks()[1].title(), QStringLiteral("Server"));
 }
 
 void TestControllerCapabilitiesQueue::acknowledgementTakesOnlyTheWrittenFields() {

@@ -2,7 +2,6 @@
 // laid over it again, and a failed optional part keeps what is shown.
 
 #include "app/data/durable_queue.h"
-#include "app/data/workspace_codec.h"
 #include "app/state/zidurez_controller.h"
 
 namespace zidurez {
@@ -45,22 +44,23 @@ bool queueHoldsRecordWrites(const DurableQueue &queue) {
     return false;
 }
 
-// Lays the queued writes over every task and document row of an encoded workspace.
-Json overlayRows(const DurableQueue &queue, Json encoded) {
-    auto overlayList = [&queue, &encoded](const char *key, PendingKind kind) {
-        auto list = encoded.find(key);
-        if (list == encoded.end() || !list->is_array())
-            return;
-        for (Json &row : *list) {
-            const Json id = DurableQueue::fieldValue(row, "id");
-            if (!id.is_string())
-                continue;
-            row = queue.overlay(kind, toQString(id.get<std::string>()), row);
-        }
-    };
-    overlayList("tasks", PendingKind::task);
-    overlayList("documents", PendingKind::document);
-    return encoded;
+// The rows of a load with the queued writes of `kind` laid over them. Only the rows those writes name
+// are written out, overlaid and read back; every other row is shown as it was loaded.
+template <typename T>
+std::vector<T> overlaidRows(const DurableQueue &queue, PendingKind kind, const std::vector<T> &rows) {
+    QSet<QString> touched;
+    for (const PendingOperation &op : queue.operations()) {
+        if (op.kind() == kind && op.phase() != PendingPhase::denied)
+            touched.insert(op.resourceId());
+    }
+    std::vector<T> out = rows;
+    if (touched.isEmpty())
+        return out;
+    for (T &row : out) {
+        if (touched.contains(row.id()))
+            row = T::fromJson(queue.overlay(kind, row.id(), row.toJson()));
+    }
+    return out;
 }
 
 } // namespace
@@ -229,11 +229,14 @@ std::optional<Json> ZidurezController::_apply(const Workspace &received, bool up
         m_groupDocumentTags->updateProjection(received);
     m_data.lastWorkspace = received;
 
-    std::optional<Json> result;
+    // Nothing is encoded here (the result is always none): the snapshot of this load encodes it when
+    // it is written, and a load that a newer one supersedes first is never encoded at all.
     std::optional<Workspace> overlaid;
     if (m_sync.queue && queueHoldsRecordWrites(*m_sync.queue)) {
-        result = encodeWorkspace(received);
-        overlaid = decodeWorkspace(overlayRows(*m_sync.queue, *result));
+        Workspace::Fields fields = received.fields();
+        fields.tasks = overlaidRows(*m_sync.queue, PendingKind::task, received.tasks());
+        fields.documents = overlaidRows(*m_sync.queue, PendingKind::document, received.documents());
+        overlaid = Workspace(std::move(fields));
     }
     const Workspace &workspace = overlaid ? *overlaid : received;
 
@@ -323,7 +326,7 @@ std::optional<Json> ZidurezController::_apply(const Workspace &received, bool up
     m_data.flashcardsError = workspace.flashcardsError();
 
     if (!updateSettings || m_settings.settingsSaving)
-        return result;
+        return std::nullopt;
     if (workspace.settingsTheme())
         m_data.theme = *workspace.settingsTheme();
     if (workspace.settingsConfig().is_object()) {
@@ -333,7 +336,7 @@ std::optional<Json> ZidurezController::_apply(const Workspace &received, bool up
         m_data.sharedConfig = std::move(config);
     }
     m_data.settingsError = workspace.settingsError();
-    return result;
+    return std::nullopt;
 }
 
 void ZidurezController::_applyOverVisible(const Workspace &workspace, bool updateSettings) {
