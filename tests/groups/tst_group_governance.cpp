@@ -168,6 +168,7 @@ private slots:
     void documentWithoutCredits();
     void rolesMadeInOneTickGetTheirOwnIds();
     void personCardsRebuildOnlyWhenTheyChange();
+    void scopeLinesFollowEveryChange();
     void statesTabEditsTheScopeRules();
     void simpleSharingFlow();
     void simpleSharingStaleKeepsChoices();
@@ -444,6 +445,60 @@ void TestGroupGovernance::personCardsRebuildOnlyWhenTheyChange() {
     const Json members = f.dialog->workingCopy()["members"];
     QCOMPARE(members.back()["userId"], Json("u3"));
     QCOMPARE(jsonQText(members.back()["roleIds"]), jsonQText(Json::array({"r1"})));
+}
+
+// Scope lines are kept from one rebuild to the next while what they are read from stays; after each
+// kind of change every person's line is the one worked out afresh.
+void TestGroupGovernance::scopeLinesFollowEveryChange() {
+    GovFixture f;
+    Json config = baseConfig();
+    config["members"].push_back(Json{{"userId", "u3"}, {"roleIds", Json::array()}, {"overrides", Json{{"viewOwnTasksOnly", true}}}});
+    config["members"].push_back(Json{{"userId", "u3"}, {"overrides", Json{{"editOwnTasksOnly", true}}}}); // never read
+    config["members"].push_back("not an entry");
+    QVERIFY(f.open(governanceDocument(config)));
+    f.dialog->selectTab(QStringLiteral("roles"));
+    const auto lines = [&] {
+        QStringList shown;
+        for (const QString &id : {QStringLiteral("u2"), QStringLiteral("u3")}) {
+            auto *scope = f.find<MvTextLabel>(QStringLiteral("person-") + id + QStringLiteral("-scope"));
+            shown << (scope ? scope->text() : QStringLiteral("missing"));
+        }
+        return shown;
+    };
+    const auto fresh = [&] {
+        return QStringList{f.dialog->_scopeSummary(QStringLiteral("u2")), f.dialog->_scopeSummary(QStringLiteral("u3"))};
+    };
+    QCOMPARE(lines(), fresh());
+    QVERIFY(lines()[1].contains(QStringLiteral("own")));
+
+    // One person's exception: that line changes, the other card stays, the extra entries go.
+    const int built = f.dialog->personCardBuilds();
+    f.dialog->_updateMember(QStringLiteral("u3"), Json{{"overrides", Json::object()}});
+    f.ui.settle();
+    QCOMPARE(lines(), fresh());
+    QCOMPARE(lines()[1], QStringLiteral("sees all tasks · can create · edits all · statuses: none · sprints: all"));
+    QCOMPARE(f.dialog->personCardBuilds(), built + 1);
+    QCOMPARE(f.dialog->workingCopy()["members"].size(), std::size_t(2));
+
+    // A role's rules: the person holding it follows.
+    const QString before = lines()[0];
+    Json roles = f.dialog->_roles();
+    roles[0]["rules"] = Json{{"role", "editor"}, {"viewOwnTasksOnly", true}};
+    f.dialog->_setRoles(roles);
+    f.ui.settle();
+    QCOMPARE(lines(), fresh());
+    QVERIFY(lines()[0] != before);
+
+    // The statuses a line names, and the server's own line for a person.
+    f.dialog->setWorking("statusEnabled", Json(false));
+    f.ui.settle();
+    QCOMPARE(lines(), fresh());
+    Json document = governanceDocument(f.dialog->workingCopy(),
+                                       Json{{"scopes", Json::array({Json{{"userId", "u3"}, {"groupMember", false}, {"summary", "Left"}}})}});
+    f.dialog->applyLoaded(document, 0, false);
+    f.ui.settle();
+    QCOMPARE(lines(), fresh());
+    QCOMPARE(lines()[1], QStringLiteral("Left"));
 }
 
 void TestGroupGovernance::statesTabEditsTheScopeRules() {

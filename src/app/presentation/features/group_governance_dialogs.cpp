@@ -241,15 +241,26 @@ void GroupConfigDialog::setWorking(const char *key, Json value) {
 }
 
 void GroupConfigDialog::_updateMember(const QString &userId, const Json &patch) {
-    Json entry = _member(userId).value_or(Json{{"userId", userId}, {"roleIds", Json::array()}, {"overrides", Json::object()}});
-    for (const auto &[key, value] : patch.items())
-        entry[key] = value;
+    // The person's first entry (or a new one) goes to the end with the patch laid over it; their
+    // other entries and anything that is not an entry go. The list is moved through, not copied.
+    Json old = std::move(m_working["members"]);
+    std::optional<Json> entry;
     Json members = Json::array();
-    for (const Json &other : _members()) {
-        if (groupRuleText(configAt(other, "userId")) != userId)
-            members.push_back(other);
+    if (old.is_array()) {
+        for (Json &other : old) {
+            if (!other.is_object())
+                continue;
+            if (groupRuleText(configAt(other, "userId")) != userId)
+                members.push_back(std::move(other));
+            else if (!entry)
+                entry = std::move(other);
+        }
     }
-    members.push_back(std::move(entry));
+    if (!entry)
+        entry = Json{{"userId", userId}, {"roleIds", Json::array()}, {"overrides", Json::object()}};
+    for (const auto &[key, value] : patch.items())
+        (*entry)[key] = value;
+    members.push_back(std::move(*entry));
     setWorking("members", std::move(members));
 }
 
@@ -1238,7 +1249,8 @@ void GroupConfigDialog::_rolesTab() {
     add(governanceText(tr("Roles combine in the order above. Only the owner can delegate trash/restore and permanent deletion."),
                        MvText::small(palette.textSecondary)));
     const QString ownerId = m_document ? groupRuleText(configAt(*m_document, "ownerId")) : QString();
-    const Json users = _users();
+    const Json noUsers = Json::array();
+    const Json &users = m_document && configAt(*m_document, "users").is_array() ? configAt(*m_document, "users") : noUsers;
     const Json roleHeads = [&] {
         Json out = Json::array();
         for (const Json &role : roles)
@@ -1250,30 +1262,69 @@ void GroupConfigDialog::_rolesTab() {
         sprintNames.insert(groupRuleText(configAt(sprint, "id")), groupRuleText(configAt(sprint, "name")));
     const Json statuses = _statuses();
     const std::string sharedSignature = configSignature({roleHeads, flags}) + '\n';
-    // One pass over the member entries: looking each person up in a fresh copy of the list would
-    // copy it once per person.
-    QHash<QString, Json> memberOf;
-    for (const Json &entry : _members()) {
-        const QString id = groupRuleText(configAt(entry, "userId"));
-        if (!memberOf.contains(id))
-            memberOf.insert(id, entry);
+    // One pass over the member entries, pointing into the working copy: a card shows the first
+    // entry that names the person, the rules read the first such entry whose id is a text.
+    const Json &memberList = configAt(m_working, "members");
+    QHash<QString, const Json *> memberOf;
+    QHash<QString, const Json *> ruleMemberOf;
+    if (memberList.is_array()) {
+        for (const Json &entry : memberList) {
+            if (!entry.is_object())
+                continue;
+            const QString id = groupRuleText(configAt(entry, "userId"));
+            if (!memberOf.contains(id))
+                memberOf.insert(id, &entry);
+            if (configAt(entry, "userId").is_string() && !ruleMemberOf.contains(id))
+                ruleMemberOf.insert(id, &entry);
+        }
     }
+    // Everything a summary is worked out from besides the person's own entry: the rest of the
+    // working copy, the server's scope lines, the sprints, the statuses and the language.
+    const std::string summaryInputs = [&] {
+        Json rest = Json::object();
+        if (m_working.is_object()) {
+            for (auto it = m_working.begin(); it != m_working.end(); ++it)
+                if (it.key() != "members")
+                    rest[it.key()] = it.value();
+        }
+        const Json scopes = m_document ? configAt(*m_document, "scopes") : Json();
+        return configSignature({rest, scopes, sprints, statuses, lang});
+    }();
+    if (summaryInputs != m_summaryInputs) {
+        m_personSummaries.clear();
+        m_summaryInputs = summaryInputs;
+    }
+    QHash<QString, PersonSummary> summaries;
     const AppLocalizations &language = l10n();
     bool anyone = false;
     for (const Json &user : users) {
+        if (!user.is_object())
+            continue;
         const QString userId = groupRuleText(configAt(user, "id"));
         if (userId == ownerId)
             continue;
         anyone = true;
-        const auto found = memberOf.constFind(userId);
-        const std::optional<Json> member = found == memberOf.constEnd() ? std::nullopt : std::optional<Json>(*found);
-        const Json resolved = resolveGroupRules(m_working, userId);
-        const QString summary = scopeSummaryWith(userId, resolved, sprintNames, statuses, language);
-        const QString access = simpleSharingLevelLabel(groupRuleText(configAt(resolved, "role")));
+        const Json *member = memberOf.value(userId);
+        const Json *ruleMember = ruleMemberOf.value(userId);
+        const std::string memberText = jsonText(member ? *member : Json());
+        PersonSummary person;
+        person.member = ruleMember == member ? memberText : ruleMember ? jsonText(*ruleMember) : std::string();
+        const auto known = m_personSummaries.constFind(userId);
+        if (known != m_personSummaries.constEnd() && known->member == person.member) {
+            person.summary = known->summary;
+            person.access = known->access;
+        } else {
+            const Json resolved = resolveGroupRules(m_working, userId);
+            person.summary = scopeSummaryWith(userId, resolved, sprintNames, statuses, language);
+            person.access = simpleSharingLevelLabel(groupRuleText(configAt(resolved, "role")));
+        }
+        const QString summary = person.summary;
+        const QString access = person.access;
+        summaries.insert(userId, std::move(person));
         // The parts every card shares are written once; a card adds its own.
-        const std::string signature = sharedSignature + jsonText(user) + '\n' + jsonText(member.value_or(Json())) + '\n' +
-                                      (summary + u'\n' + access).toStdString();
-        placeCard(QStringLiteral("person-") + userId, signature, [&, user, userId, member, summary, access](bool open) -> QWidget * {
+        const std::string signature =
+            sharedSignature + jsonText(user) + '\n' + memberText + '\n' + (summary + u'\n' + access).toStdString();
+        placeCard(QStringLiteral("person-") + userId, signature, [&, userId, member, summary, access](bool open) -> QWidget * {
             ++m_personCardBuilds;
             QString title = groupRuleText(configAt(user, "name"));
             if (title.isEmpty())
@@ -1333,6 +1384,7 @@ void GroupConfigDialog::_rolesTab() {
             return card;
         });
     }
+    m_personSummaries = std::move(summaries);
     if (!anyone)
         add(governanceText(tr("There are no other people in this group yet."), MvText::small(palette.textSecondary)));
 }

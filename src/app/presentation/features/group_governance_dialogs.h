@@ -97,6 +97,14 @@ private:
         QPointer<QWidget> widget;
         std::string signature;
     };
+    // A person's scope line and access label with the text of the member entry they were worked out
+    // from: while the rest of what summaries read stays the same (m_summaryInputs), a rebuild after
+    // one person's change resolves that person's rules again, not everybody's.
+    struct PersonSummary {
+        std::string member;
+        QString summary;
+        QString access;
+    };
 
     static QCoro::Task<> runLoad(QPointer<GroupConfigDialog> self, bool first);
     static QCoro::Task<> runSave(QPointer<GroupConfigDialog> self);
@@ -146,6 +154,8 @@ private:
     QHash<QString, Card> m_previousCards;
     std::vector<QWidget *> m_next;
     int m_personCardBuilds = 0;
+    QHash<QString, PersonSummary> m_personSummaries;
+    std::string m_summaryInputs;
     mutable std::shared_ptr<const AppLocalizations> m_l10n;
 };
 
