@@ -194,7 +194,7 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(dense ? 6 : 8);
             // A narrow cell (the list's is 110) takes its room from the bar, never from the
-            // figures: they stay whole and the bar gives way down to a short stub.
+            // figures: they stay whole and the bar narrows to no less than 16 px.
             if (barWidth) {
                 bar->setMaximumWidth(int(*barWidth));
                 bar->setMinimumWidth(std::min(int(*barWidth), 16));
