@@ -4,10 +4,12 @@
 //
 // Figures against their reference in the same run (printed at the end):
 // - seal+open on bytes (plaintext bytes -> file bytes -> plaintext bytes) / raw AES-256-GCM
-//   encrypt+decrypt of the same bytes; the JSON-object path (object -> file -> object) apart;
+//   encrypt+decrypt of the same bytes (goal: at most 4); the JSON-object path (object -> file ->
+//   object) apart, for reading;
 // - the process CPU time (every thread, the store's worker included) of one enqueue with 1,000
-//   operations queued / with none;
-// - wall time until 1,000 enqueues issued together are all durable.
+//   operations queued / with none (goal: at most 2);
+// - wall time until 1,000 enqueues issued together are all durable / one enqueue on an empty
+//   journal (goal: at most 50, where one after another would be about 1,000).
 
 #include "app/core/json.h"
 #include "app/core/secret_bytes.h"
@@ -25,7 +27,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
-#include <map>
 
 using namespace zidurez;
 
@@ -159,7 +160,7 @@ BENCHMARK(BM_EnqueueAtJournalSize)
     ->Arg(250)
     ->Arg(500)
     ->Arg(1000)
-    ->Iterations(40)
+    ->Iterations(100)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -205,17 +206,21 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [](const std::map<std::string, double> &t, const char *label, const char *a, const char *b) {
-        zidurez::bench::printRatio(t, label, a, b);
-    };
+    using zidurez::bench::printRatio;
     const auto &wall = reporter.times;
-    ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpenBytes10MB");
-    ratio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpen10MB");
-    ratio(wall, "time", "BM_StoreWriteRead10MB", "BM_RawAesGcm10MB");
-    const char *empty = "BM_EnqueueAtJournalSize/0/iterations:40/process_time";
-    ratio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/250/iterations:40/process_time", empty);
-    ratio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/500/iterations:40/process_time", empty);
-    ratio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/1000/iterations:40/process_time", empty);
+    // Base64 and the slot's envelope on top of the cipher cost about as much again as the cipher.
+    printRatio(wall, "time", "BM_SealOpenBytes10MB", "BM_RawAesGcm10MB", 4);
+    // The object paths add writing and parsing 10 MB of JSON, which the cipher says nothing about.
+    printRatio(wall, "throughput", "BM_RawAesGcm10MB", "BM_SealOpen10MB");
+    printRatio(wall, "time", "BM_StoreWriteRead10MB", "BM_RawAesGcm10MB");
+    const char *empty = "BM_EnqueueAtJournalSize/0/iterations:100/process_time";
+    printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/250/iterations:100/process_time", empty);
+    printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/500/iterations:100/process_time", empty);
+    // An enqueue keeps each operation's text, so a long journal costs little more than an empty one.
+    printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/1000/iterations:100/process_time", empty, 2);
+    // Issued together, 1,000 enqueues share their commits: far fewer than 1,000 single ones.
+    printRatio(wall, "together", "BM_Enqueue1000Together/iterations:3/real_time",
+               "BM_EnqueueAtJournalSize/0/iterations:100/process_time", 50);
     benchmark::Shutdown();
     return 0;
 }
