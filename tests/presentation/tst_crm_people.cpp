@@ -25,6 +25,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/ui_scale.h"
 #include "app/ui/zidurez_palette.h"
 #include "support/gallery_output.h"
 
@@ -35,6 +36,9 @@
 #include <QScrollBar>
 #include <QAccessible>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -212,6 +216,20 @@ Json peopleMeetingReply(const QStringList &statuses) {
     return meeting;
 }
 
+// Answers the contacts, c1's profile (with its sensitive item when `sensitive`) and meeting i1 with
+// attendees of `statuses`.
+std::function<std::optional<FakeResponse>(const RecordedRequest &)> peopleRoute(bool sensitive, QStringList statuses) {
+    return [sensitive, statuses](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (r.path() == "/api/crm/contacts")
+            return peopleOk(peopleContactsReply());
+        if (r.path().endsWith("/profile"))
+            return peopleOk(peopleProfileReply(QStringLiteral("c1"), sensitive));
+        if (r.path().startsWith("/api/crm/interactions/"))
+            return peopleOk(peopleMeetingReply(statuses));
+        return std::nullopt;
+    };
+}
+
 // One person's row as seen while scrolling: its top in the list, its height and its separator.
 struct PeopleSeen {
     int top = 0;
@@ -265,6 +283,10 @@ private slots:
     void silentReopenKeepsTheReply();
     void stackWalksBack();
     void profile();
+    void datesFollowTheEnginesLanguage_data();
+    void datesFollowTheEnginesLanguage();
+    void sensitiveRowKeepsItsControlsWhole_data();
+    void sensitiveRowKeepsItsControlsWhole();
     void profileSwitchKeepsLatestReply();
     void profileEditSendsOnePatch();
     void meetingConfirmAll();
@@ -565,15 +587,7 @@ void TestCrmPeople::silentReopenKeepsTheReply() {
 
 void TestCrmPeople::stackWalksBack() {
     CrmPeopleRig rig;
-    rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
-        if (r.path() == "/api/crm/contacts")
-            return peopleOk(peopleContactsReply());
-        if (r.path().endsWith("/profile"))
-            return peopleOk(peopleProfileReply(QStringLiteral("c1"), false));
-        if (r.path().startsWith("/api/crm/interactions/"))
-            return peopleOk(peopleMeetingReply({QStringLiteral("confirmed")}));
-        return std::nullopt;
-    };
+    rig.route = peopleRoute(false, {QStringLiteral("confirmed")});
     PeopleScreen *screen = rig.screen();
     QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
     rig.press(QStringLiteral("crm-person-c1"));
@@ -642,6 +656,109 @@ void TestCrmPeople::profile() {
     QVERIFY(rig.until([&] { return refused.isReady(); }));
     QCOMPARE(rig.toast(), QStringLiteral("Cannot mark that"));
     QVERIFY(!page->busy());
+}
+
+// The dates of the profile and of a meeting are written in the engine's language, like the words
+// around them: this year's without the year, an older one with it.
+void TestCrmPeople::datesFollowTheEnginesLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("commitment");
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("meetingRow");
+    QTest::addColumn<QString>("meetingFacts");
+    QTest::newRow("en") << "en" << "Commitment · Feb 10 · due Mar 20" << "Note · Nov 3, 2025" << "Meeting · Feb 10"
+                        << "Call · Feb 10 · 45 min";
+    QTest::newRow("es") << "es" << "Compromiso · 10 feb · vence 20 mar" << "Nota · 3 nov 2025" << "Reunión · 10 feb"
+                        << "Llamada · 10 feb · 45 min";
+}
+
+void TestCrmPeople::datesFollowTheEnginesLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, commitment);
+    QFETCH(QString, older);
+    QFETCH(QString, meetingRow);
+    QFETCH(QString, meetingFacts);
+    CrmPeopleRig rig({language});
+    rig.route = peopleRoute(true, {QStringLiteral("proposed")});
+    PeopleScreen *screen = rig.screen();
+    screen->_push(CrmPersonDetail{QStringLiteral("c1")});
+    auto *profile = qobject_cast<CrmPersonProfile *>(screen->body());
+    QVERIFY(profile);
+    profile->setShowSensitive(true);
+    QVERIFY(rig.until([&] { return rig.find<CrmRow>(QStringLiteral("crm-item-s1")); }));
+    const auto texts = [&](const QString &row) {
+        QStringList out;
+        if (auto *found = rig.find<CrmRow>(row))
+            for (MvTextLabel *label : found->findChildren<MvTextLabel *>())
+                out << label->text();
+        return out;
+    };
+    QVERIFY2(texts(QStringLiteral("crm-item-n1")).contains(commitment), qPrintable(texts(QStringLiteral("crm-item-n1")).join(u'|')));
+    QVERIFY2(texts(QStringLiteral("crm-item-s1")).contains(older), qPrintable(texts(QStringLiteral("crm-item-s1")).join(u'|')));
+    QVERIFY2(texts(QStringLiteral("crm-meeting-i1")).contains(meetingRow), qPrintable(texts(QStringLiteral("crm-meeting-i1")).join(u'|')));
+    screen->_push(CrmMeetingDetailEntry{QStringLiteral("i1")});
+    auto *meeting = qobject_cast<CrmMeetingDetail *>(screen->body());
+    QVERIFY(meeting);
+    QVERIFY(rig.until([&] { return meeting->meeting().has_value(); }));
+    QCOMPARE(rig.textOf(QStringLiteral("crm-meeting-facts")), meetingFacts);
+}
+
+// A hidden history entry shows its whole "Reveal" pill inside its row, and the "Show sensitive" label
+// keeps to the switch's centre line, in either language and at any interface and text scale.
+void TestCrmPeople::sensitiveRowKeepsItsControlsWhole_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("interface");
+    QTest::addColumn<double>("text");
+    QTest::newRow("en") << "en" << 1.0 << 1.0;
+    QTest::newRow("es") << "es" << 1.0 << 1.0;
+    QTest::newRow("es at 150 %, text 130 %") << "es" << 1.5 << 1.3;
+    QTest::newRow("en at 50 %") << "en" << 0.5 << 1.0;
+}
+
+void TestCrmPeople::sensitiveRowKeepsItsControlsWhole() {
+    QFETCH(QString, language);
+    QFETCH(double, interface);
+    QFETCH(double, text);
+    CrmPeopleRig rig({language}, QSize(900, 1000));
+    rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (r.path().endsWith("/profile"))
+            return peopleOk(peopleProfileReply(QStringLiteral("c1"), true));
+        return std::nullopt;
+    };
+    UiScale &scale = rig.shell.context->uiScale();
+    scale.setInterface(interface);
+    scale.setText(text);
+    auto *content = new QWidget;
+    auto *scope = new UiScaleScope(content, &scale, rig.window.get());
+    scope->setGeometry(rig.window->rect());
+    scope->show();
+    auto *page = new CrmPersonProfile(rig.vault.get(), &rig.vaultRig.clock, QStringLiteral("c1"), [] {},
+                                      [](const QString &) {}, [] {}, [] {}, content);
+    (new QVBoxLayout(content))->addWidget(page);
+    page->setShowSensitive(true);
+    QVERIFY(rig.until([&] { return rig.find<CrmRow>(QStringLiteral("crm-item-s1")); }));
+    rig.settle();
+
+    auto *pill = rig.find<QWidget>(QStringLiteral("crm-sensitive-reveal-pill"));
+    QVERIFY(pill);
+    QVERIFY(pill->height() >= pill->sizeHint().height());
+    for (QWidget *inner = pill; inner != page; inner = inner->parentWidget()) {
+        QWidget *outer = inner->parentWidget();
+        const QRect placed(inner->mapTo(outer, QPoint()), inner->size());
+        QVERIFY2(outer->rect().contains(placed),
+                 qPrintable(QStringLiteral("%1 %2,%3 %4x%5 outside %6 %7x%8")
+                                .arg(inner->objectName(), QString::number(placed.x()), QString::number(placed.y()))
+                                .arg(placed.width()).arg(placed.height())
+                                .arg(QString::fromLatin1(outer->metaObject()->className())).arg(outer->width()).arg(outer->height())));
+    }
+
+    auto *label = rig.find<MvTextLabel>(QStringLiteral("crm-show-sensitive-label"));
+    auto *toggle = rig.find<QWidget>(QStringLiteral("crm-show-sensitive"));
+    QVERIFY(label && toggle);
+    QVERIFY(label->height() >= label->sizeHint().height());
+    const auto centre = [&](QWidget *widget) { return widget->mapTo(rig.window.get(), QPointF(0, widget->height() / 2.0)).y(); };
+    QVERIFY2(std::abs(centre(label) - centre(toggle)) <= 1.0,
+             qPrintable(QStringLiteral("label at %1, switch at %2").arg(centre(label)).arg(centre(toggle))));
 }
 
 void TestCrmPeople::profileSwitchKeepsLatestReply() {
@@ -1287,15 +1404,7 @@ void TestCrmPeople::gallery() {
     QFETCH(QString, language);
     CrmPeopleRig rig({language}, QSize(900, 800));
     paintAsFrame(rig.shell, rig.window.get(), theme);
-    rig.route = [](const RecordedRequest &r) -> std::optional<FakeResponse> {
-        if (r.path() == "/api/crm/contacts")
-            return peopleOk(peopleContactsReply());
-        if (r.path().endsWith("/profile"))
-            return peopleOk(peopleProfileReply(QStringLiteral("c1"), true));
-        if (r.path().startsWith("/api/crm/interactions/"))
-            return peopleOk(peopleMeetingReply({QStringLiteral("confirmed"), QStringLiteral("proposed"), QStringLiteral("proposed")}));
-        return std::nullopt;
-    };
+    rig.route = peopleRoute(true, {QStringLiteral("confirmed"), QStringLiteral("proposed"), QStringLiteral("proposed")});
     PeopleScreen *screen = rig.screen();
     QVERIFY(rig.until([&] { return screen->contacts().has_value(); }));
     auto picture = [&](const QString &name) {

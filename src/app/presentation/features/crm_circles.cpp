@@ -2,7 +2,6 @@
 
 #include "app/core/detach.h"
 #include "app/features/crm_repository.h"
-#include "app/l10n/formatting.h"
 #include "app/presentation/features/crm_common.h"
 #include "app/presentation/features/settings_sections.h"
 #include "app/state/crm_vault_controller.h"
@@ -150,8 +149,6 @@ QWidget *CrmCirclesView::_surface(const QList<CrmCircle> &circles) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     QPointer<CrmCirclesView> self(this);
-    const Language language = crmLanguageOf(this);
-    const int thisYear = (m_clock ? m_clock->now() : DateTime::systemNow()).toLocal().date().year();
     for (int i = 0; i < circles.size(); ++i) {
         const CrmCircle circle = circles[i];
         const bool isProposed = circle.status == QLatin1String("proposed");
@@ -163,10 +160,9 @@ QWidget *CrmCirclesView::_surface(const QList<CrmCircle> &circles) {
         members->setObjectName(QStringLiteral("crm-circle-members-") + circle.id);
         lines->addWidget(members);
         if (!isProposed && circle.approvedAt) {
-            const QString when = formatShortDate(*circle.approvedAt, language, circle.approvedAt->date().year() != thisYear);
             MvTextStyle style = MvText::small(QColor());
             style.size = 11;
-            auto *approved = crmLabel(QCoreApplication::translate("CrmCircles", "Approved on ") + when, style, SettingsInk::faint, 1);
+            auto *approved = crmLabel(QCoreApplication::translate("CrmCircles", "Approved on ") + date(circle.approvedAt), style, SettingsInk::faint, 1);
             approved->setObjectName(QStringLiteral("crm-circle-approved-") + circle.id);
             lines->addWidget(approved);
         }

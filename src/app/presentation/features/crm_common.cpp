@@ -2,8 +2,8 @@
 
 #include "app/features/crm_records.h"
 #include "app/l10n/formatting.h"
+#include "app/presentation/features/list_view_parts.h"
 #include "app/presentation/features/settings_sections.h"
-#include "app/presentation/zidurez_app/app_context.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
@@ -17,6 +17,9 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zidurez {
 
@@ -72,11 +75,7 @@ void crmRetire(QWidget *&widget) {
     widget = nullptr;
 }
 
-Language crmLanguageOf(const QWidget *widget) {
-    if (const AppContext *context = widget ? AppContext::of(widget) : nullptr)
-        return context->localization().language();
-    return Language::english;
-}
+Language crmLanguageOf(const QWidget *widget) { return pageLanguageOf(widget); }
 
 QImage crmBlurred(const QImage &source, int radius) {
     QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -328,7 +327,72 @@ void CrmSnippetText::paintEvent(QPaintEvent *) {
 
 namespace {
 
-// The blurred picture of the text with the "Reveal" pill over it. Holds the picture, never the text.
+// The "Reveal" pill over the blurred picture: an eye and the word, measured with the caption font
+// and the lengths as this widget shows them, so it stays whole in either language and at any
+// interface scale. It takes no presses: the blurred layer under it does.
+class CrmRevealPill : public QWidget {
+public:
+    explicit CrmRevealPill(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("crm-sensitive-reveal-pill"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const Parts parts = measure();
+        return QSize(int(std::ceil(parts.width)), int(std::ceil(parts.height)));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent *event) override {
+        QWidget::changeEvent(event);
+        // A new scale arrives as a font or a restyle notice; the language as a new catalogue.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+            event->type() == QEvent::LanguageChange)
+            updateGeometry();
+    }
+    void paintEvent(QPaintEvent *) override {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        const Parts parts = measure();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette.border, 1));
+        p.setBrush(palette.surface);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.setFont(mvIconFont(parts.iconSize));
+        p.setPen(palette.textSecondary);
+        p.drawText(QRectF(parts.start, 0, parts.iconBox, height()), Qt::AlignCenter, CrmGlyphs::eye.text());
+        p.setFont(parts.caption);
+        p.setPen(palette.text);
+        p.drawText(QRectF(parts.start + parts.iconBox + parts.gap, 0, parts.text + 1, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, word());
+    }
+
+private:
+    struct Parts {
+        QFont caption;
+        double iconSize = 13, iconBox = 16, start = 8, gap = 4, text = 0, width = 0, height = 24;
+    };
+    static QString word() { return QCoreApplication::translate("CrmCommon", "Reveal"); }
+    Parts measure() const {
+        Parts parts;
+        const double scale = MvTokens::interfaceScale(this);
+        parts.caption = MvText::caption(QColor(), 500).font(this, font());
+        const QFontMetricsF metrics(parts.caption);
+        parts.iconSize = 13 * scale;
+        parts.iconBox = 16 * scale;
+        parts.start = 8 * scale;
+        parts.gap = 4 * scale;
+        parts.text = metrics.horizontalAdvance(word());
+        parts.width = parts.start + parts.iconBox + parts.gap + parts.text + 10 * scale;
+        parts.height = std::max({24 * scale, metrics.height() + 8 * scale, parts.iconBox + 6 * scale});
+        return parts;
+    }
+};
+
+// The blurred picture of the text with the "Reveal" pill centred over it. Holds the picture, never
+// the text. It is at least as tall as the pill, so no layout squeezes the pill.
 class CrmSensitiveBlur : public MvPressable {
 public:
     CrmSensitiveBlur(QImage picture, QWidget *parent) : MvPressable(parent), m_picture(std::move(picture)) {
@@ -340,30 +404,22 @@ public:
         layer->setObjectName(QStringLiteral("crm-sensitive-blur"));
         layer->setAttribute(Qt::WA_TransparentForMouseEvents);
         layer->hide(); // only names the blurred layer; the painting happens here
+        auto *centre = new QHBoxLayout(this);
+        centre->setContentsMargins(0, 2, 0, 2);
+        centre->addWidget(new CrmRevealPill(this), 0, Qt::AlignCenter);
     }
     QSize sizeHint() const override {
         const double dpr = m_picture.devicePixelRatio();
-        return QSize(int(m_picture.width() / dpr), std::max(28, int(m_picture.height() / dpr)));
+        const QSize pill = layout()->totalMinimumSize();
+        return QSize(std::max(int(m_picture.width() / dpr), pill.width()),
+                     std::max({28, int(m_picture.height() / dpr), pill.height()}));
     }
+    // Narrower than the picture if need be, never lower than it or the pill.
+    QSize minimumSizeHint() const override { return QSize(layout()->totalMinimumSize().width(), sizeHint().height()); }
 
 protected:
     void paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) override {
-        const ZidurezPalette palette = ZidurezPalette::of(this);
         p.drawImage(QPointF(rect.left(), rect.top()), m_picture);
-        const QFont caption = MvText::caption(QColor(), 500).font(this, font());
-        const QString word = QCoreApplication::translate("CrmCommon", "Reveal");
-        const double textWidth = QFontMetricsF(caption).horizontalAdvance(word);
-        const QRectF pill(rect.center().x() - (textWidth + 38) / 2, rect.center().y() - 12, textWidth + 38, 24);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette.border, 1));
-        p.setBrush(palette.surface);
-        p.drawRoundedRect(pill, 12, 12);
-        p.setFont(mvIconFont(13));
-        p.setPen(palette.textSecondary);
-        p.drawText(QRectF(pill.left() + 8, pill.top(), 16, pill.height()), Qt::AlignCenter, CrmGlyphs::eye.text());
-        p.setFont(caption);
-        p.setPen(palette.text);
-        p.drawText(QRectF(pill.left() + 28, pill.top(), textWidth + 4, pill.height()), Qt::AlignVCenter, word);
         mvFocusRing(p, rect, 6, state.focusVisible);
     }
 
@@ -378,8 +434,8 @@ CrmSensitiveText::CrmSensitiveText(const QString &text, std::optional<MvTextStyl
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // No layout of its own: a layout would answer the rows' height-for-width questions in place of
+    // heightForWidth below and leave out the blurred layer's height (the "Reveal" pill was cut).
     rebuild();
 }
 
@@ -392,6 +448,14 @@ void CrmSensitiveText::setRevealed(bool revealed) {
 
 QSize CrmSensitiveText::sizeHint() const { return m_content ? m_content->sizeHint() : QSize(200, 28); }
 
+QSize CrmSensitiveText::minimumSizeHint() const {
+    if (!m_content)
+        return QSize(0, 28);
+    if (m_revealed)
+        return QSize(m_content->minimumSizeHint().width(), heightForWidth(width()));
+    return m_content->minimumSizeHint();
+}
+
 int CrmSensitiveText::heightForWidth(int width) const {
     if (m_revealed && m_content)
         return m_content->layout() ? m_content->layout()->totalHeightForWidth(width) : m_content->sizeHint().height();
@@ -402,6 +466,8 @@ void CrmSensitiveText::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     if (!m_revealed && m_content && m_content->width() != width())
         rebuild();
+    else if (m_content)
+        m_content->setGeometry(rect());
 }
 
 void CrmSensitiveText::changeEvent(QEvent *event) {
@@ -477,7 +543,7 @@ void CrmSensitiveText::rebuild() {
         });
         m_content = blur;
     }
-    layout()->addWidget(m_content);
+    m_content->setGeometry(rect());
     m_content->show();
     if (hadFocus)
         m_content->setFocus();

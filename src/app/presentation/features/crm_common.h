@@ -122,6 +122,7 @@ public:
     void setRevealed(bool revealed);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
@@ -156,7 +157,8 @@ QString crmDate(const std::optional<DateTime> &date, Language language, const Da
 // its buttons. Sets the pointer to null.
 void crmRetire(QWidget *&widget);
 
-// The language of the engine `widget` belongs to (English without one).
+// The language of the engine `widget` belongs to; without one (a widget not placed yet, a window
+// with no engine view) the language whose texts the process shows.
 Language crmLanguageOf(const QWidget *widget);
 
 // A box blur of `image` three times over, close to a Gaussian of `radius`.

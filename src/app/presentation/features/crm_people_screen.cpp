@@ -423,8 +423,9 @@ void PeopleScreen::_refreshHeader() {
             crmRetire(gone);
         }
         if (open) {
-            m_status->layout()->addWidget(new CrmVaultStatusLine(m_vault.data(), m_clock));
-            m_status->layout()->addWidget(new CrmSensitiveAccessBanner(m_vault.data(), m_clock));
+            // Made in place: their first texts already know the engine's language.
+            m_status->layout()->addWidget(new CrmVaultStatusLine(m_vault.data(), m_clock, m_status));
+            m_status->layout()->addWidget(new CrmSensitiveAccessBanner(m_vault.data(), m_clock, m_status));
         }
         m_status->setProperty("crmOpen", open);
         m_status->setVisible(open);

@@ -190,14 +190,18 @@ void CrmPersonProfile::_content(QVBoxLayout *column) {
     auto *controls = new QHBoxLayout(trailing);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
-    controls->addWidget(crmLabel(QCoreApplication::translate("CrmPersonProfile", "Show sensitive"), MvText::small(QColor()), SettingsInk::secondary, 1));
+    // The label keeps to the centre line of the switch and the button beside it.
+    auto *showLabel = crmLabel(QCoreApplication::translate("CrmPersonProfile", "Show sensitive"), MvText::small(QColor()),
+                               SettingsInk::secondary, 1);
+    showLabel->setObjectName(QStringLiteral("crm-show-sensitive-label"));
+    controls->addWidget(showLabel, 0, Qt::AlignVCenter);
     auto *toggle = new MvSwitch(m_showSensitive);
     toggle->setObjectName(QStringLiteral("crm-show-sensitive"));
     toggle->setOnChanged([self](bool on) {
         if (self)
             self->setShowSensitive(on);
     });
-    controls->addWidget(toggle);
+    controls->addWidget(toggle, 0, Qt::AlignVCenter);
     auto *note = new MvButton(QCoreApplication::translate("CrmPersonProfile", "Note"));
     note->setObjectName(QStringLiteral("crm-profile-note"));
     note->setVariant(MvButtonVariant::secondary);
@@ -207,7 +211,7 @@ void CrmPersonProfile::_content(QVBoxLayout *column) {
             if (self)
                 detach(self->_addNote());
         });
-    controls->addWidget(note);
+    controls->addWidget(note, 0, Qt::AlignVCenter);
     column->addWidget(new CrmSectionTitle(QCoreApplication::translate("CrmPersonProfile", "History"), trailing));
     if (profile.items.isEmpty()) {
         column->addWidget(new CrmMessage(QCoreApplication::translate("CrmPersonProfile", "Nothing saved yet.")));
