@@ -8,6 +8,7 @@
 #include "ui/ui_test_env.h"
 
 #include "app/core/detach.h"
+#include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/features/google_calendar_events.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
@@ -145,6 +146,7 @@ private slots:
     void agendaAndPeriod();
     void groupingFailure();
     void gallery();
+    void demoReach_data() { addGalleryRows(); }
     void demoReach();
 };
 
@@ -871,15 +873,22 @@ void TestCalendarScreen::gallery() {
 }
 
 // The demo as a user meets it: the Calendar link of the frame shows the screen, which keeps the
-// chosen mode when the user comes back; a group's board in its calendar layout embeds it.
+// chosen mode when the user comes back; a group's board in its calendar layout embeds it. Each
+// theme with each language, for the gallery.
 void TestCalendarScreen::demoReach() {
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
     ShellRig rig;
+    rig.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
     ZidurezController &controller = rig.demo();
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(1200, 800);
-    auto *frame = enterDemo(rig, app);
+    auto *frame = enterDemo(rig, app, theme);
     QVERIFY(frame);
+    // The theme fades in on the wall clock.
+    QTRY_VERIFY(rig.context->environment().palette() == zidurezPaletteOrDark(theme));
+    const QString suffix = u"%1-1200-%2"_s.arg(language, theme);
     frame->setCurrentView(WorkspaceView::calendar);
     rig.advance(std::chrono::milliseconds(600));
     auto *screen = qobject_cast<CalendarScreen *>(frame->page());
@@ -892,7 +901,7 @@ void TestCalendarScreen::demoReach() {
     const double inset = MvTopInset::of(screen);
     QVERIFY(inset > 0);
     QVERIFY(screen->findChild<QWidget *>(u"calendar-header"_s)->mapTo(screen, QPoint()).y() >= inset + 28);
-    saveToGallery(&app, u"calendar-demo-en-1200-light"_s);
+    saveToGallery(&app, u"calendar-demo-"_s + suffix);
     screen->chooseMode(u"week"_s);
     frame->setCurrentView(WorkspaceView::canvas);
     rig.advance(std::chrono::milliseconds(300));
@@ -915,7 +924,7 @@ void TestCalendarScreen::demoReach() {
     QVERIFY(embedded->embedded());
     // The undated scope shows the agenda whatever the mode.
     QCOMPARE(embedded->effectiveMode(), u"agenda"_s);
-    saveToGallery(&app, u"calendar-focus-demo-en-1200-light"_s);
+    saveToGallery(&app, u"calendar-focus-demo-"_s + suffix);
 }
 
 QTEST_MAIN(TestCalendarScreen)

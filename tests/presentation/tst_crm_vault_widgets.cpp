@@ -130,6 +130,7 @@ private slots:
     void settingsDialog();
     void sensitiveTextHidesItsText();
     void commonBlocks();
+    void reachableFromFrame_data() { addGalleryRows(); }
     void reachableFromFrame();
     void gallery_data();
     void gallery();
@@ -493,13 +494,16 @@ void TestCrmVaultWidgets::commonBlocks() {
 
 void TestCrmVaultWidgets::reachableFromFrame() {
     // The demo frame: the People view shows the gate, which says People needs a server session; the
-    // settings screen has the Vault section.
-    ShellRig shell;
+    // settings screen has the Vault section. Each theme with each language, for the gallery.
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    ShellRig shell({language});
     ZidurezController &controller = shell.demo();
     shell.run(controller.login(QString(), QString()));
     installViewPages(shell.context.get());
     WorkspaceFrame frame(shell.context.get(), &controller, true);
     shell.context->environment().install(&frame);
+    paintAsFrame(shell, &frame, theme);
     frame.resize(1100, 800);
     frame.show();
     frame.setCurrentView(WorkspaceView::people);
@@ -509,7 +513,7 @@ void TestCrmVaultWidgets::reachableFromFrame() {
     // The People view's page is the People screen, showing the gate while the vault cannot open.
     QVERIFY(frame.findChild<PeopleScreen *>());
     QVERIFY(frame.findChild<CrmMessage *>(QStringLiteral("crm-vault-unavailable")));
-    saveToGallery(&frame, QStringLiteral("crm-vault-people-demo-light-en"));
+    saveToGallery(&frame, QStringLiteral("crm-vault-people-demo-%1-%2").arg(theme, language));
     QCOMPARE(crmVaultOf(&frame), crmVaultOf(&frame));
     QCOMPARE(crmVaultOf(&frame)->phase(), CrmVaultPhase::unavailable);
     QVERIFY(!crmVaultOf(&frame)->hasKeyStore());

@@ -26,6 +26,7 @@
 #include "app/presentation/features/document_reader.h"
 #include "app/presentation/features/rich_content.h"
 #include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/editor/native_content_view.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
@@ -359,14 +360,22 @@ private slots:
     }
 
     // The reader with a durable queue and the native editor: the content is edited in place, the
-    // editor's toolbar sits in the reader's dock, and what is typed is sent. Saved as pictures.
+    // editor's toolbar sits in the reader's dock, and what is typed is sent. Saved as pictures in
+    // each palette and language.
     void readerEditsInPlace_data() {
         QTest::addColumn<QString>("palette");
-        QTest::newRow("light") << QStringLiteral("light");
-        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light-en") << QStringLiteral("light") << QStringLiteral("en");
+        QTest::newRow("dark-es") << QStringLiteral("dark") << QStringLiteral("es");
+        QTest::newRow("dark-en") << QStringLiteral("dark") << QStringLiteral("en");
+        QTest::newRow("light-es") << QStringLiteral("light") << QStringLiteral("es");
     }
     void readerEditsInPlace() {
         QFETCH(QString, palette);
+        QFETCH(QString, language);
+        // The reader has no engine here: its texts follow the catalogue in force.
+        Localization shown({language});
+        shown.apply();
         EditorsRig rig;
         rig.ui.env.setPalette(zidurezPaletteOrDark(palette));
         rig.ui.root->resize(1000, 760);
@@ -379,7 +388,7 @@ private slots:
         QVERIFY(reader.inlineEditing());
         QVERIFY(!reader.findChild<QWidget *>(QStringLiteral("document-read-only-note"))->isVisibleTo(&reader));
         rig.ui.advanceMs(300);
-        saveToGallery(rig.ui.root.get(), QStringLiteral("document-reader-editing-en-") + palette);
+        saveToGallery(rig.ui.root.get(), QStringLiteral("document-reader-editing-%1-%2").arg(language, palette));
         rig.content.server.setDefaultHandler([](const RecordedRequest &) { return ok(Json::object()); });
         reader.editor()->session()->capture(QStringLiteral("<p>Typed here</p>"));
         QTRY_VERIFY(!rig.lastBody("/api/documents/d1").is_null());

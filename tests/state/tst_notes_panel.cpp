@@ -56,7 +56,7 @@ struct NotesPanelRig {
     NotesPanel &open(const Json &notes, std::optional<QString> focus = std::nullopt) {
         controller = NotesController::make(rig.controller.get(), QStringLiteral("task"), QStringLiteral("t1"));
         rig.server.enqueueFor("GET", "/api/notes", ok(notes));
-        panel = std::make_unique<NotesPanel>(controller, false, std::move(focus));
+        panel = std::make_unique<NotesPanel>(controller, false, std::move(focus), nullptr, context);
         env.install(panel.get());
         panel->resize(548, 720);
         panel->show();
@@ -100,6 +100,8 @@ struct NotesPanelRig {
     MvEnvironment env{rig.clock};
     std::shared_ptr<NotesController> controller;
     std::unique_ptr<NotesPanel> panel;
+    // The engine the panel's dates and clocks take their language from (English without one).
+    AppContext *context = nullptr;
 };
 
 // The thread of t1 opened as the application opens it, in a window of an engine (Spanish or
@@ -921,15 +923,26 @@ private slots:
     }
 
     // An agent's new note glows once as it first shows, its text settling from cycling glyphs; a
-    // person's note does not. The gallery keeps the thread a quarter of a second in.
+    // person's note does not. The gallery keeps the thread a quarter of a second in, in each palette
+    // and language.
     void agentNoteGlows_data() {
         QTest::addColumn<QString>("palette");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light-en") << "light" << "en";
+        QTest::newRow("dark-es") << "dark" << "es";
+        QTest::newRow("dark-en") << "dark" << "en";
+        QTest::newRow("light-es") << "light" << "es";
     }
     void agentNoteGlows() {
         QFETCH(QString, palette);
+        QFETCH(QString, language);
+        QTemporaryDir prefs;
+        AppContext::Options options;
+        options.prefsRoot = prefs.path();
+        options.systemLanguages = {language};
+        AppContext context(nullptr, options);
         NotesPanelRig p;
+        p.context = &context;
         p.env.setPalette(zidurezPaletteOrDark(palette));
         p.rig.effects->mark(AiEffectRegistry::noteKey(QStringLiteral("agent1")), AiEffectKind::note);
         NotesPanel &panel = p.open(Json::array({noteJson("h1", "u2", "2026-03-01T08:00:00Z"),
@@ -943,7 +956,7 @@ private slots:
         QVERIFY(text && text->isActive());
         p.rig.clock.advance(std::chrono::milliseconds(250));
         spinFor(0);
-        saveToGallery(&panel, QStringLiteral("notes-agent-note-") + palette);
+        saveToGallery(&panel, QStringLiteral("notes-agent-note-%1-%2").arg(language, palette));
         p.rig.clock.advance(std::chrono::milliseconds(2400));
         spinFor(0);
         QVERIFY(!host->isPlaying());
