@@ -40,9 +40,7 @@ QStringList contentLines(const QString &html) {
 }
 
 void colourLabel(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    mvFollowInk(label, QPalette::WindowText, color);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,9 +90,7 @@ void mvFillMonthGrid(QGridLayout *grid, QWidget *box, const MvMonthCells &cells)
     for (int weekday = 1; weekday <= 7; ++weekday) {
         auto *name = new QLabel(locale.standaloneDayName(weekday, QLocale::NarrowFormat), box);
         name->setAlignment(Qt::AlignCenter);
-        QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, palette.textSecondary);
-        name->setPalette(pal);
+        mvFollowInk(name, QPalette::WindowText, palette.textSecondary);
         grid->addWidget(name, 0, weekday - 1);
     }
     const QDate month = cells.month;

@@ -4,6 +4,7 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -116,9 +117,7 @@ QWidget* buildTimeDialog(MvDialogRoute& route, QTime initial, std::optional<QStr
     colon->setObjectName(QStringLiteral("mv-time-colon"));
     colon->setContentsMargins(10, 0, 10, 0);
     colon->setFont(pickersKitFont(dialog, 22, 400));
-    QPalette cp = colon->palette();
-    cp.setColor(QPalette::WindowText, ZidurezPalette::of(&route).textFaint);
-    colon->setPalette(cp);
+    mvFollowInk(colon, QPalette::WindowText, ZidurezPalette::of(&route).textFaint);
     row->addWidget(colon);
     row->addWidget(timeColumn(QStringLiteral("mv-time-minute"), state, &TimeState::minute, 60, 5));
     row->addStretch(1);

@@ -94,6 +94,44 @@ private:
     bool m_applying = false;
 };
 
+// Hands the palette in force to its function whenever that can have changed: the widget polished,
+// moved or shown, and every theme change and step of its fade.
+class ThemeHook : public QObject {
+public:
+    ThemeHook(QWidget* widget, std::function<void(const ZidurezPalette&)> apply)
+        : QObject(widget), m_widget(widget), m_apply(std::move(apply)) {
+        widget->installEventFilter(this);
+        run();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget) {
+            switch (event->type()) {
+            case QEvent::Polish:
+            case QEvent::ParentChange:
+            case QEvent::PaletteChange:
+            case QEvent::Show: run(); break;
+            default: break;
+            }
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        if (m_running) return;
+        m_running = true;
+        // Until the widget is inside an environment, the palette it would be given there.
+        m_apply(ZidurezPalette::of(m_widget));
+        m_running = false;
+    }
+
+    QWidget* m_widget;
+    std::function<void(const ZidurezPalette&)> m_apply;
+    bool m_running = false;
+};
+
 PaletteFollower* followerOf(QWidget* widget, QPalette::ColorRole role) {
     for (QObject* child : widget->children()) {
         if (auto* follower = dynamic_cast<PaletteFollower*>(child); follower && follower->role() == role) return follower;
@@ -120,6 +158,32 @@ void mvFollowInk(QWidget* widget, QPalette::ColorRole role, const QColor& color)
     if (!widget) return;
     setRole(widget, role, color);
     if (color.isValid()) followerOf(widget, role)->followInk(color);
+}
+
+void mvFollowFill(QWidget* widget, std::function<QColor(const ZidurezPalette&)> resolve) {
+    if (!widget) return;
+    widget->setAutoFillBackground(true);
+    mvFollowPalette(widget, QPalette::Window, std::move(resolve));
+}
+
+QWidget* mvRule(QWidget* parent, std::function<QColor(const ZidurezPalette&)> resolve, int height) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(height);
+    mvFollowFill(line, std::move(resolve));
+    return line;
+}
+
+void mvOnThemeChange(QWidget* widget, std::function<void(const ZidurezPalette&)> apply) {
+    if (!widget || !apply) return;
+    new ThemeHook(widget, std::move(apply));
+}
+
+void mvFollowStyleSheet(QWidget* widget, std::function<QString(const ZidurezPalette&)> sheet) {
+    if (!widget || !sheet) return;
+    mvOnThemeChange(widget, [widget, sheet = std::move(sheet)](const ZidurezPalette& palette) {
+        const QString wanted = sheet(palette);
+        if (wanted != widget->styleSheet()) widget->setStyleSheet(wanted);
+    });
 }
 
 QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent, int weight) {

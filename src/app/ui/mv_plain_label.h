@@ -20,6 +20,22 @@ void mvFollowPalette(QWidget* widget, QPalette::ColorRole role, std::function<QC
 // given), as the palette in force shows it, with `color`'s alpha. A colour of no role stays as it is.
 void mvFollowInk(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 
+// Paints `widget`'s background in the colour `resolve` gives for the palette in force, as
+// `mvFollowPalette` keeps it: the fills and rules of stock widgets.
+void mvFollowFill(QWidget* widget, std::function<QColor(const ZidurezPalette&)> resolve);
+
+// A rule (a divider) `height` px high in the colour `resolve` gives for the palette in force.
+QWidget* mvRule(QWidget* parent, std::function<QColor(const ZidurezPalette&)> resolve, int height = 1);
+
+// Calls `apply` with the palette in force where `widget` is, now and whenever that can have changed
+// (the widget polished, moved or shown, every theme change and each step of its fade): for what a
+// screen writes from the palette into a stock widget, a rich text's colours for one.
+void mvOnThemeChange(QWidget* widget, std::function<void(const ZidurezPalette&)> apply);
+
+// Keeps `widget`'s style sheet at the one `sheet` writes for the palette in force, set again on every
+// theme change and each step of its fade: for the few stock frames a screen dresses with borders.
+void mvFollowStyleSheet(QWidget* widget, std::function<QString(const ZidurezPalette&)> sheet);
+
 // A word-wrapped plain-text label at a pixel size, weight and colour: the small texts of dialogs and
 // status lines that follow no kit text style. The colour follows the theme as `mvFollowInk` does.
 QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent, int weight = 400);

@@ -16,6 +16,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -582,10 +583,13 @@ AccountDeletionFinalDialog::AccountDeletionFinalDialog(ZidurezController *contro
     instruction->setWordWrap(true);
     QString shown = phrase();
     shown.replace(u' ', QChar(0x00A0));
-    instruction->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3; font-weight:700; "
-                                        "letter-spacing:0.3px\">%4</span>")
-                             .arg(palette.textSecondary.name(), QCoreApplication::translate("AccountDeletion", "If you agree, type ").toHtmlEscaped(),
-                                  palette.text.name(), shown.toHtmlEscaped()));
+    // Its two colours are written into the text: written again in the palette of every theme change.
+    mvOnThemeChange(instruction, [instruction, shown](const ZidurezPalette &palette) {
+        instruction->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3; font-weight:700; "
+                                            "letter-spacing:0.3px\">%4</span>")
+                                 .arg(palette.textSecondary.name(), QCoreApplication::translate("AccountDeletion", "If you agree, type ").toHtmlEscaped(),
+                                      palette.text.name(), shown.toHtmlEscaped()));
+    });
     column->addWidget(instruction);
 
     const bool needsPassword = m_summary.requiresPassword;

@@ -10,6 +10,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_wrap_layout.h"
+#include "app/ui/mv_plain_label.h"
 #include "engine/engine.h"
 
 #include <QApplication>
@@ -364,13 +365,7 @@ QCoro::Task<> showMvAiTaskSignals(QWidget *context, std::vector<TaskSignalKind> 
             for (const TaskSignal &signal : entries) {
                 if (!first) {
                     column->addSpacing(12);
-                    auto *line = new QWidget(body);
-                    line->setFixedHeight(1);
-                    line->setAutoFillBackground(true);
-                    QPalette p = line->palette();
-                    p.setColor(QPalette::Window, palette.border);
-                    line->setPalette(p);
-                    column->addWidget(line);
+                    column->addWidget(mvRule(body, [](const ZidurezPalette &p) { return p.border; }));
                     column->addSpacing(12);
                 }
                 first = false;

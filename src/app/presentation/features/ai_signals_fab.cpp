@@ -291,7 +291,7 @@ void AiSignalsPanel::rebuild() {
     bool firstThread = true;
     for (const auto &[label, signals_] : threads) {
         if (!firstThread) {
-            auto *line = fabPanelDivider(list, palette.border);
+            auto *line = fabPanelDivider(list, [](const ZidurezPalette &p) { return p.border; });
             column->addSpacing(4);
             column->addWidget(line);
             column->addSpacing(4);

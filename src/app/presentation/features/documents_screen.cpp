@@ -28,6 +28,7 @@
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -827,8 +828,9 @@ void DocumentsScreen::rebuildNotices() {
     if (!documentActions.empty()) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("documents-review-card"));
-        card->setStyleSheet(QStringLiteral("QFrame#documents-review-card { border: 1px solid %1; border-radius: 12px; }")
-                                .arg(palette.border.name(QColor::HexArgb)));
+        mvFollowStyleSheet(card, [](const ZidurezPalette &p) {
+            return QStringLiteral("QFrame#documents-review-card { border: 1px solid %1; border-radius: 12px; }").arg(p.border.name(QColor::HexArgb));
+        });
         auto *layout = new QVBoxLayout(card);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(6);

@@ -7,6 +7,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,14 +206,9 @@ QScrollArea *fabPanelScroll(QWidget *parent, const QString &name, QWidget *list)
     return scroll;
 }
 
-QWidget *fabPanelDivider(QWidget *parent, const QColor &color, const QString &name) {
-    auto *line = new QWidget(parent);
+QWidget *fabPanelDivider(QWidget *parent, std::function<QColor(const ZidurezPalette &)> color, const QString &name) {
+    QWidget *line = mvRule(parent, std::move(color));
     if (!name.isEmpty()) line->setObjectName(name);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette look = line->palette();
-    look.setColor(QPalette::Window, color);
-    line->setPalette(look);
     return line;
 }
 

@@ -64,7 +64,7 @@ MvIconButton *fabPanelCloseButton(QWidget *parent, const QString &name, const QS
 // The scrolling list under a panel's header, on the card's own surface.
 QScrollArea *fabPanelScroll(QWidget *parent, const QString &name, QWidget *list);
 // A hairline between the parts of a panel's list.
-QWidget *fabPanelDivider(QWidget *parent, const QColor &color, const QString &name = {});
+QWidget *fabPanelDivider(QWidget *parent, std::function<QColor(const ZidurezPalette &)> color, const QString &name = {});
 // The buttons' common wiring: fixed size, `open` on a tap, and while `visibility` fades the button
 // lets presses through and asks for its place again (`geometryWanted`) at each step.
 void wireFabButton(MvPressable *button, MvValueAnim &visibility, std::function<void()> open,

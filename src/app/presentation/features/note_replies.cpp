@@ -9,6 +9,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -98,9 +99,7 @@ void NoteRepliesSection::rebuild() {
         auto *icon = new QLabel(kNoteRepliesGlyph.text(), card);
         icon->setFont(mvIconFont(13));
         icon->setFixedWidth(14);
-        QPalette ink = icon->palette();
-        ink.setColor(QPalette::WindowText, palette.accent);
-        icon->setPalette(ink);
+        mvFollowInk(icon, QPalette::WindowText, palette.accent);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *text = new MvTextLabel(noteReplyNoticeText(notice, userId), card);
         text->setObjectName(QStringLiteral("note-reply-entry-text"));

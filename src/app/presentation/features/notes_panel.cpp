@@ -17,6 +17,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -644,7 +645,7 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
             auto *dot = new QWidget(box);
             dot->setObjectName(QStringLiteral("note-new-dot-") + note.id());
             dot->setFixedSize(5, 5);
-            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(palette.accent.name()));
+            mvFollowStyleSheet(dot, [](const ZidurezPalette &p) { return QStringLiteral("background: %1; border-radius: 2px;").arg(p.accent.name()); });
             header->addWidget(dot);
         }
         MvTextStyle clockStyle = MvText::caption(isNew ? palette.accent : palette.textFaint);
@@ -914,7 +915,7 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
         auto *railLayout = new QHBoxLayout(rail);
         railLayout->setContentsMargins(5, 4, 2, 4);
         auto *bar = new QWidget(rail);
-        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(palette.accent.name()));
+        mvFollowStyleSheet(bar, [](const ZidurezPalette &p) { return QStringLiteral("background: %1; border-radius: 1px;").arg(p.accent.name()); });
         railLayout->addWidget(bar);
     }
     row->addWidget(rail);
@@ -951,9 +952,7 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
         auto *repliesColumn = new QVBoxLayout(repliesBox);
         repliesColumn->setContentsMargins(31, 8, 0, 0);
         repliesColumn->setSpacing(4);
-        auto *rule = new QWidget(repliesBox);
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(QStringLiteral("background: %1;").arg(palette.border.name()));
+        QWidget *rule = mvRule(repliesBox, [](const ZidurezPalette &p) { return p.border; });
         repliesColumn->addWidget(rule);
         QPointer<NotesPanel> panel = &m_panel;
         if (fold) {

@@ -192,8 +192,9 @@ QWidget *ResourceHistoryDialog::versionRow(const ResourceVersion &version, QWidg
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("history-version-") + version.versionKey);
     row->setFrameShape(QFrame::StyledPanel);
-    row->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; }")
-                           .arg(row->objectName(), palette.border.name()));
+    mvFollowStyleSheet(row, [name = row->objectName()](const ZidurezPalette &p) {
+        return QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; }").arg(name, p.border.name());
+    });
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 10, 8, 10);
     layout->setSpacing(8);
@@ -255,8 +256,9 @@ void ResourceHistoryDialog::rebuild() {
     } else if (m_pending) {
         auto *panel = new QFrame(body);
         panel->setObjectName(QStringLiteral("history-confirm"));
-        panel->setStyleSheet(QStringLiteral("QFrame#history-confirm { border: 1px solid %1; border-radius: 8px; }")
-                                 .arg(palette.border.name()));
+        mvFollowStyleSheet(panel, [](const ZidurezPalette &p) {
+            return QStringLiteral("QFrame#history-confirm { border: 1px solid %1; border-radius: 8px; }").arg(p.border.name());
+        });
         auto *panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(14, 14, 14, 14);
         panelLayout->setSpacing(0);

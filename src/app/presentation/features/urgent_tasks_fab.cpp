@@ -231,7 +231,7 @@ void UrgentTasksPanel::rebuild() {
     };
     if (!urgent.overdue.empty()) section(QStringLiteral("overdue"), QCoreApplication::translate("UrgentTasksFab", "Overdue"), urgent.overdue, red);
     if (!urgent.overdue.empty() && !urgent.dueSoon.empty()) {
-        auto *divider = fabPanelDivider(list, palette.rowLine(), QStringLiteral("urgent-divider"));
+        auto *divider = fabPanelDivider(list, [](const ZidurezPalette &p) { return p.rowLine(); }, QStringLiteral("urgent-divider"));
         column->addSpacing(4);
         column->addWidget(divider);
         column->addSpacing(4);

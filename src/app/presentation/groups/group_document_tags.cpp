@@ -306,11 +306,11 @@ void GroupDocumentTagsPicker::toggleMenu() {
     MvPopupRoute::Builder builder = [self, choice](MvPopupRoute &) -> QWidget * {
         auto *panel = new QWidget;
         panel->setObjectName(QStringLiteral("group-document-tags-panel"));
-        const ZidurezPalette palette = MvTokens::palette(self);
         panel->setAttribute(Qt::WA_StyledBackground);
-        mvSetLocalStyleSheet(panel, QStringLiteral("#group-document-tags-panel { background: %1; border: 1px solid %2;"
-                                            " border-radius: 12px; }")
-                                 .arg(palette.surfaceAlt.name(), palette.border.name()));
+        mvFollowLocalStyleSheet(panel, [](const ZidurezPalette &palette) {
+            return QStringLiteral("#group-document-tags-panel { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                .arg(palette.surfaceAlt.name(), palette.border.name());
+        });
         auto *layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *list = new GroupDocumentTagsMenu(choice, panel);

@@ -16,6 +16,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/l10n/localization.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,9 +96,7 @@ QLabel *smallLabel(const QString &value, const QColor &color, const QString &nam
     QFont font = label->font();
     font.setPointSizeF(11);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    mvFollowInk(label, QPalette::WindowText, color);
     return label;
 }
 
@@ -343,8 +342,9 @@ void GroupDocumentsStrip::buildHeader() {
     auto *switchBox = new QWidget;
     switchBox->setObjectName(QStringLiteral("canvas-document-view-") + m_groupId);
     switchBox->setAttribute(Qt::WA_StyledBackground);
-    mvSetLocalStyleSheet(switchBox, QStringLiteral("#canvas-document-view-%1 { border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(m_groupId, palette.border.name()));
+    mvFollowLocalStyleSheet(switchBox, [id = m_groupId](const ZidurezPalette &p) {
+        return QStringLiteral("#canvas-document-view-%1 { border: 1px solid %2; border-radius: 10px; }").arg(id, p.border.name());
+    });
     auto *switchColumn = new QVBoxLayout;
     switchColumn->setSpacing(2);
     auto *options2 = new QHBoxLayout(switchBox);
@@ -527,9 +527,7 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
     auto *head = new QHBoxLayout;
     auto *glyph = new QLabel(GroupGlyphs::document.text());
     glyph->setFont(mvIconFont(18));
-    QPalette accent = glyph->palette();
-    accent.setColor(QPalette::WindowText, palette.accent);
-    glyph->setPalette(accent);
+    mvFollowInk(glyph, QPalette::WindowText, palette.accent);
     head->addWidget(glyph);
     QLabel *title = plainLabel(document.title().isEmpty() ? QCoreApplication::translate("GroupDocuments", "Untitled") : document.title(), QStringLiteral("document-title"));
     QFont titleFont = title->font();

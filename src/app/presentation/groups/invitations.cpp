@@ -101,11 +101,11 @@ void InvitationsButton::refresh() {
     m_button->setTooltip(tooltipText());
     m_button->setTone(m_count > 0 ? MvTone::violet : MvTone::neutral);
     m_button->setActive(m_count > 0);
-    const ZidurezPalette palette = MvTokens::palette(this);
-    const QColor ink = palette.isDark ? palette.background : QColor(0xFA, 0xFA, 0xFA);
-    mvSetLocalStyleSheet(m_badge, QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 0 5px;"
-                                          " font-size: 10pt; font-weight: 600; }")
-                               .arg(MvToneColors::color(MvTone::danger).name(), ink.name()));
+    mvFollowLocalStyleSheet(m_badge, [](const ZidurezPalette &palette) {
+        const QColor ink = palette.isDark ? palette.background : QColor(0xFA, 0xFA, 0xFA);
+        return QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 0 5px; font-size: 10pt; font-weight: 600; }")
+            .arg(MvToneColors::color(MvTone::danger).name(), ink.name());
+    });
     m_badge->setText(QString::number(m_count));
     m_badge->setVisible(m_count > 0);
     m_badge->raise();

@@ -10,6 +10,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -283,9 +284,7 @@ void TaskAssigneePicker::toggleMenu() {
         auto *page = new QFrame;
         page->setObjectName(QStringLiteral("assignee-menu"));
         page->setAutoFillBackground(true);
-        QPalette fill = page->palette();
-        fill.setColor(QPalette::Window, palette.surface);
-        page->setPalette(fill);
+        mvFollowInk(page, QPalette::Window, palette.surface);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(6);

@@ -8,6 +8,7 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,15 +30,7 @@ Language shownLanguage() {
     return TaskDateDialog::tr("Today") == QLatin1String("Hoy") ? Language::spanish : Language::english;
 }
 
-QWidget *divider(QWidget *parent) {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ZidurezPalette::of(parent).border);
-    line->setPalette(pal);
-    return line;
-}
+QWidget *divider(QWidget *parent) { return mvRule(parent, [](const ZidurezPalette &p) { return p.border; }); }
 
 MvIconButton *datePickerIconButton(const QString &icon, const QString &tooltip, const QString &name, QWidget *parent) {
     auto *button = new MvIconButton(MvGlyph{}, parent);

@@ -12,6 +12,7 @@
 #include "app/ui/mv_pickers.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,9 +36,7 @@ QLabel *note(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ZidurezPalette::of(parent).textSecondary);
-    label->setPalette(pal);
+    mvFollowInk(label, QPalette::WindowText, ZidurezPalette::of(parent).textSecondary);
     return label;
 }
 
@@ -119,13 +118,7 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
     m_closeButton->setOnPressed([this] { requestClose(); });
     head->addWidget(m_closeButton);
     outer->addLayout(head);
-    auto *line = new QWidget(this);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, ZidurezPalette::of(this).border);
-    line->setPalette(linePalette);
-    outer->addWidget(line);
+    outer->addWidget(mvRule(this, [](const ZidurezPalette &p) { return p.border; }));
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

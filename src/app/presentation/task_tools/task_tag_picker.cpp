@@ -9,6 +9,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -421,9 +422,7 @@ void TaskTagPicker::_rebuildField() {
         label->setText(QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, nameWidth));
         label->setToolTip(name);
         if (!dot) {
-            QPalette muted = label->palette();
-            muted.setColor(QPalette::WindowText, ZidurezPalette::of(this).textFaint);
-            label->setPalette(muted);
+            mvFollowInk(label, QPalette::WindowText, ZidurezPalette::of(this).textFaint);
         }
         layout->addWidget(label);
         if (live) {

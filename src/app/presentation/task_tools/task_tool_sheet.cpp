@@ -1,6 +1,7 @@
 #include "app/presentation/task_tools/task_tool_sheet.h"
 
 #include "app/ui/mv_dialog.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,6 +100,7 @@ void TaskToolSheet::takeBackdrop() {
     const QImage small = picture.scaled(picture.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_backdrop = blurred(small, blurSigma / 2).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_backdropSize = size();
+    m_backdropTheme = ZidurezPalette::of(this).id;
     ++m_takes;
     update();
 }
@@ -139,6 +141,22 @@ void TaskToolSheet::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawImage(rect(), m_backdrop);
     painter.fillRect(rect(), QColor(0, 0, 0, 40));
+}
+
+void TaskToolSheet::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !m_blur || m_backdrop.isNull())
+        return;
+    // Each step of the fade is a palette of its own; the window is taken again at the last one.
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    if (palette.id == m_backdropTheme || !(palette == zidurezPaletteOrDark(palette.id)))
+        return;
+    m_backdropTheme = palette.id;
+    // Once every widget of the window has taken the new palette.
+    QMetaObject::invokeMethod(this, [this] {
+        m_backdropSize = QSize();
+        takeBackdrop();
+    }, Qt::QueuedConnection);
 }
 
 void TaskToolSheet::mousePressEvent(QMouseEvent *event) {

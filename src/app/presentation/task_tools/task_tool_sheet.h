@@ -13,7 +13,8 @@ class MvDialogRoute;
 // one card, centred with a margin of 24 on windows at least 600 wide and at the bottom edge without
 // margin on narrower ones. A press outside the card closes the route when the route may be dismissed.
 // With `blurBackdrop`, the window behind is shown as a blurred picture, taken again whenever the
-// window is resized (widgets cannot blur what lies below them live).
+// window is resized and once a theme change has faded in (widgets cannot blur what lies below them
+// live).
 class TaskToolSheet : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // A theme change retakes the blurred window behind the card once its fade has ended.
+    void changeEvent(QEvent *event) override;
 
 private:
     void place();
@@ -49,6 +52,8 @@ private:
     bool m_blur;
     QImage m_backdrop;
     QSize m_backdropSize;
+    // The theme the backdrop was taken in.
+    QString m_backdropTheme;
     int m_takes = 0;
 };
 

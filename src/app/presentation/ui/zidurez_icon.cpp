@@ -120,15 +120,19 @@ QSize ZidurezIcon::sizeHint() const {
 }
 
 bool ZidurezIcon::event(QEvent* event) {
-    if (m_inkPending && m_color && MvEnvironment::of(this)
-        && (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)) {
-        m_inkPending = false;
-        m_ink = mvInkOf(this, *m_color);
-    }
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish) findInk();
     return QWidget::event(event);
 }
 
+void ZidurezIcon::findInk() {
+    if (!m_inkPending || !m_color || !MvEnvironment::of(this)) return;
+    m_inkPending = false;
+    m_ink = mvInkOf(this, *m_color);
+}
+
 void ZidurezIcon::paintEvent(QPaintEvent*) {
+    // Polished before it was moved into its place, the icon finds its colour's role at its first paint.
+    findInk();
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
     const QSize px(static_cast<int>(std::lround(m_size * dpr)), static_cast<int>(std::lround(m_size * dpr)));

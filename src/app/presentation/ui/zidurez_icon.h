@@ -40,6 +40,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Finds the role of m_color once the icon is inside an environment.
+    void findInk();
+
     QString m_name;
     double m_size;
     std::optional<QColor> m_color;

@@ -10,6 +10,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -227,10 +228,7 @@ void CalendarMultiFilter::open() {
     MvPopupRoute::Builder builder = [self, palette](MvPopupRoute &) -> QWidget * {
         auto *page = new QFrame;
         page->setObjectName(QStringLiteral("calendar-filter-popover"));
-        page->setAutoFillBackground(true);
-        QPalette fill = page->palette();
-        fill.setColor(QPalette::Window, palette.surface);
-        page->setPalette(fill);
+        mvFollowFill(page, [](const ZidurezPalette &p) { return p.surface; });
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(6);

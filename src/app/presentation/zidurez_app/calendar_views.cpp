@@ -19,6 +19,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -1095,13 +1096,7 @@ QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarI
     headerColumn->addWidget(calLabel(n == 1 ? QCoreApplication::translate("CalendarScreen", "1 task scheduled") : QCoreApplication::translate("CalendarScreen", "%1 tasks scheduled").arg(n),
                                      MvText::small(palette.textSecondary), header, 1, QStringLiteral("calendar-day-count")));
     column->addWidget(header);
-    auto *line = new QWidget(inner);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, palette.rowLine());
-    line->setPalette(linePalette);
-    column->addWidget(line);
+    column->addWidget(mvRule(inner, [](const ZidurezPalette &p) { return p.rowLine(); }));
     if (n > 0) {
         column->addWidget(new CalendarLazyList(s._groupedItems(key, items), 40, inner));
     } else if (!weekMode) {
@@ -1349,15 +1344,7 @@ QWidget *CalendarViews::_agendaDay(CalendarScreen &s, const QString &dayKey, con
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto divider = [&] {
-        auto *line = new QWidget(section);
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette lp = line->palette();
-        lp.setColor(QPalette::Window, palette.rowLine());
-        line->setPalette(lp);
-        return line;
-    };
+    auto divider = [&] { return mvRule(section, [](const ZidurezPalette &p) { return p.rowLine(); }); };
     column->addWidget(divider());
     QString label;
     if (dayKey.isEmpty()) label = QCoreApplication::translate("CalendarScreen", "No due date");

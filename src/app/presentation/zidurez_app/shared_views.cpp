@@ -3,6 +3,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -26,9 +27,7 @@ QLabel *glyphLabel(MvGlyph glyph, double size, const QColor &color, QWidget *par
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    mvFollowInk(label, QPalette::WindowText, color);
     return label;
 }
 

@@ -6,6 +6,7 @@
 #include "app/presentation/zidurez_app/tab_workspace.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,11 +26,7 @@ void retire(QWidget *child) {
     child->deleteLater();
 }
 
-void colour(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+void colour(QLabel *label, const QColor &color) { mvFollowInk(label, QPalette::WindowText, color); }
 } // namespace
 
 TabUnavailable::TabUnavailable(const QString &message, std::function<void()> onClose, QWidget *parent)

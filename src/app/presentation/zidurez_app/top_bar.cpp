@@ -16,6 +16,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_plain_label.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -471,10 +472,9 @@ void TopOverlay::refresh()
     m_banner->setHidden(!error);
     if (error) {
         m_bannerText->setText(*error);
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        QPalette pal = m_banner->palette();
-        pal.setColor(QPalette::Window, mvBlendOver(mvWithOpacity(QColor::fromRgba(kTopBarErrorRed), 0.10), palette.background));
-        m_banner->setPalette(pal);
+        mvFollowPalette(m_banner, QPalette::Window, [](const ZidurezPalette &palette) {
+            return mvBlendOver(mvWithOpacity(QColor::fromRgba(kTopBarErrorRed), 0.10), palette.background);
+        });
     }
     resizeEvent(nullptr);
     m_backdrop->sync();
