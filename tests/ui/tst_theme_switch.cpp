@@ -7,7 +7,28 @@
 
 #include "presentation/shell_rig.h"
 
+#include "app/presentation/features/account_deletion.h"
+#include "app/presentation/features/advanced_permissions_ui.h"
+#include "app/presentation/features/ai_signal_views.h"
+#include "app/presentation/features/crm_vault_gate.h"
+#include "app/presentation/features/google_calendar_events.h"
+#include "app/presentation/features/password_reset.h"
+#include "app/presentation/features/archive_screen.h"
+#include "app/presentation/features/back_references_section.h"
+#include "app/presentation/features/documents_screen.h"
+#include "app/presentation/features/flashcards_screen.h"
+#include "app/presentation/features/notes_panel.h"
+#include "app/presentation/features/settings_screen.h"
+#include "app/presentation/features/shared_screen.h"
 #include "app/presentation/features/shared_timer_views.h"
+#include "app/state/task_signals.h"
+#include "app/data/account_api.h"
+#include "app/presentation/focus/focus_time_private_review_view.h"
+#include "app/presentation/groups/canvas_group_menu.h"
+#include "app/presentation/groups/group_host.h"
+#include "app/presentation/task_tools/task_tool_sheet.h"
+#include "app/presentation/zidurez_app/calendar_screen.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -18,6 +39,7 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_scroll_bar.h"
+#include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
@@ -25,6 +47,9 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -79,6 +104,12 @@ QString describe(const QWidget *widget)
     if (!widget->objectName().isEmpty()) name += u'#' + widget->objectName();
     if (const auto *label = qobject_cast<const MvTextLabel *>(widget)) name += QStringLiteral(" \"%1\"").arg(label->text().left(32));
     if (const auto *label = qobject_cast<const QLabel *>(widget)) name += QStringLiteral(" \"%1\"").arg(label->text().left(32));
+    // Where it is: the nearest named widget above it.
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (w->objectName().isEmpty()) continue;
+        name += QStringLiteral(" in ") + w->objectName();
+        break;
+    }
     return name;
 }
 
@@ -113,22 +144,58 @@ QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalette &now,
     const QHash<QRgb, QString> stale = paletteColours(before);
     const QList<QWidget *> widgets = shownWidgets(scope);
 
-    // What each widget paints itself, without its children or a background of its parent.
+    // What each widget paints itself, without its children or a background of its parent. A sheet
+    // that shows the window behind it blurred paints a picture of other widgets, not fills of its
+    // own: that picture is to show the window as it is now.
+    const auto meanLuminance = [](const QImage &image) {
+        const QImage small = image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        double sum = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) sum += luminance(QColor(small.pixel(x, y)));
+        return sum / (small.width() * small.height());
+    };
     for (QWidget *w : widgets) {
         if (showsOtherThemes(w)) continue;
+        if (auto *sheet = qobject_cast<TaskToolSheet *>(w)) {
+            auto *route = mvEnclosingRoute<MvRouteBarrier>(sheet);
+            if (!sheet->backdrop().isNull() && route && route->parentWidget()) {
+                const double shown = meanLuminance(sheet->backdrop());
+                const double behind = meanLuminance(TaskToolSheet::windowPicture(route->parentWidget(), route));
+                if (std::abs(shown - behind) > 0.1)
+                    faults << QStringLiteral("%1 shows the window behind it as it was (luminance %2, now %3) on \"%4\"")
+                                  .arg(describe(w)).arg(shown, 0, 'f', 2).arg(behind, 0, 'f', 2).arg(now.id);
+            }
+            continue;
+        }
         QImage own(w->size(), QImage::Format_ARGB32_Premultiplied);
         own.fill(Qt::transparent);
         w->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
-        // Only solid paint counts: a 2 × 2 block of one opaque colour. The edge of a glyph drawn on
-        // the widget's own fill blends into any colour, also one a palette has.
+        // Only solid paint counts: a 2 × 2 block of one opaque colour, or a line of it (a rule, a
+        // border) at least kRun pixels long. The edge of a glyph drawn on the widget's own fill blends
+        // into any colour, also one a palette has.
+        constexpr int kRun = 6;
         QHash<QRgb, int> found;
-        for (int y = 0; y + 1 < own.height(); ++y) {
+        QRgb last = 0;
+        bool lastStale = false;
+        const int width = own.width(), height = own.height();
+        const auto at = [&own](int x, int y) { return reinterpret_cast<const QRgb *>(own.constScanLine(y))[x]; };
+        for (int y = 0; y < height; ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(own.constScanLine(y));
-            const QRgb *next = reinterpret_cast<const QRgb *>(own.constScanLine(y + 1));
-            for (int x = 0; x + 1 < own.width(); ++x) {
+            for (int x = 0; x < width; ++x) {
                 const QRgb rgb = line[x];
-                if (qAlpha(rgb) != 255 || line[x + 1] != rgb || next[x] != rgb || next[x + 1] != rgb) continue;
-                if (stale.contains(rgb) && !current.contains(rgb)) ++found[rgb];
+                if (qAlpha(rgb) != 255) continue;
+                if (rgb != last) {
+                    last = rgb;
+                    lastStale = stale.contains(rgb) && !current.contains(rgb);
+                }
+                if (!lastStale) continue;
+                const bool block = x + 1 < width && y + 1 < height && line[x + 1] == rgb && at(x, y + 1) == rgb && at(x + 1, y + 1) == rgb;
+                bool across = x + kRun <= width, down = y + kRun <= height;
+                for (int i = 1; i < kRun && (across || down); ++i) {
+                    across = across && line[x + i] == rgb;
+                    down = down && at(x, y + i) == rgb;
+                }
+                if (block || across || down) ++found[rgb];
             }
         }
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
@@ -171,6 +238,21 @@ QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalette &now,
         if (best < 4.5) faults << QStringLiteral("%1 reads %2:1 on \"%3\"").arg(describe(w)).arg(best, 0, 'f', 2).arg(now.id);
     }
 
+    // Stock widgets coloured through their own palette (plain labels, rules, text boxes) show the
+    // palette in force, not a colour kept from when they were built.
+    for (QWidget *w : widgets) {
+        if (showsOtherThemes(w) || qobject_cast<MvTextLabel *>(w)) continue;
+        QPalette::ColorRole role;
+        if (qobject_cast<QLabel *>(w)) role = QPalette::WindowText;
+        else if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) role = QPalette::Text;
+        else if (qobject_cast<QFrame *>(w) && static_cast<QFrame *>(w)->frameShape() == QFrame::HLine) role = QPalette::WindowText;
+        else continue;
+        const QColor colour = w->palette().color(role);
+        if (colour.alpha() == 0 || !stale.contains(colour.rgb()) || current.contains(colour.rgb())) continue;
+        faults << QStringLiteral("%1 keeps %2 (%3 of \"%4\") on \"%5\"")
+                      .arg(describe(w), colour.name(), stale.value(colour.rgb()), before.id, now.id);
+    }
+
     for (QScrollBar *bar : scope->findChildren<QScrollBar *>())
         if (bar->isVisible() && !mvIsKitScrollBar(bar)) faults << describe(bar->parentWidget()->parentWidget()) + QStringLiteral(" shows a stock scroll bar");
     return faults;
@@ -211,6 +293,80 @@ double lineCentreY(QWidget &app, const MvTextLabel *label)
     return top + line / 2;
 }
 
+// One screen of the gallery: how a user reaches it (false when it is not there to reach) and how
+// the walk leaves it again.
+struct Screen {
+    QString name;
+    std::function<bool()> open;
+    std::function<void()> close;
+};
+
+// A window whose theme the walk switches: `setTheme` turns it to a palette and waits for the fade.
+struct World {
+    QWidget *window = nullptr;
+    std::function<bool(const QString &)> setTheme;
+    std::function<void(int)> advanceMs;
+};
+
+// Opens each screen in dark, turns the theme light and back while it is shown, and each time checks
+// what the window shows against the palette in force. The faults, each named after its screen; a
+// screen that could not be reached is one too.
+QStringList walkScreens(World &world, const QList<Screen> &screens)
+{
+    QStringList faults;
+    const auto check = [&](const QString &screen, const QString &now, const QString &before) {
+        QWidget *scope = openRoute(*world.window);
+        if (!scope) scope = world.window;
+        const QStringList found = themeFaults(*world.window, scope, zidurezPaletteOrDark(now), zidurezPaletteOrDark(before));
+        for (const QString &fault : found) faults << screen + QStringLiteral(" (") + now + QStringLiteral("): ") + fault;
+    };
+    const QString dark = QStringLiteral("dark"), light = QStringLiteral("light");
+    // ZIDUREZ_THEME_SCREENS=name,name walks only the screens whose names hold one of them.
+    const QStringList only = qEnvironmentVariable("ZIDUREZ_THEME_SCREENS").split(u',', Qt::SkipEmptyParts);
+    for (const Screen &screen : screens) {
+        if (!only.isEmpty() && std::none_of(only.cbegin(), only.cend(), [&](const QString &part) { return screen.name.contains(part); }))
+            continue;
+        if (!world.setTheme(dark)) faults << screen.name + QStringLiteral(": the theme did not turn dark");
+        if (!screen.open()) {
+            faults << screen.name + QStringLiteral(": not reached");
+        } else {
+            world.advanceMs(600);
+            check(screen.name, dark, light);
+            if (!world.setTheme(light)) faults << screen.name + QStringLiteral(": the theme did not turn light");
+            check(screen.name, light, dark);
+            if (!world.setTheme(dark)) faults << screen.name + QStringLiteral(": the theme did not turn dark");
+            check(screen.name, dark, light);
+        }
+        if (screen.close) screen.close();
+        world.advanceMs(600);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// The visible widget of `root` named `name` is pressed as a click would; false when there is none.
+bool press(QWidget *root, const QString &name)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>(name)) {
+        if (!widget->isVisible()) continue;
+        if (auto *pressable = qobject_cast<MvPressable *>(widget)) pressable->activate();
+        else QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        return true;
+    }
+    return false;
+}
+
+// Closes every dialog, panel and menu open over the window, topmost first.
+void popRoutes(QWidget &app, const std::function<void(int)> &advanceMs)
+{
+    for (int i = 0; i < 6; ++i) {
+        MvRouteBarrier *route = openRoute(app);
+        if (!route) return;
+        route->pop();
+        advanceMs(400);
+    }
+}
+
 } // namespace theme_switch_check
 
 using namespace theme_switch_check;
@@ -222,7 +378,7 @@ private slots:
     void initTestCase() { MvEnvironment::loadFonts(); }
     void scrollBarsAreTheKitsAndFollowTheTheme();
     void plainLabelsFollowTheTheme();
-    void everyScreenFollowsTheThemeBothWays();
+    void demoScreensFollowTheThemeBothWays();
     void labelsBesideTogglesAndCountersAreCentred();
 };
 
@@ -336,7 +492,17 @@ void TestThemeSwitch::plainLabelsFollowTheTheme()
     mvFollowPalette(rule, QPalette::WindowText, [](const ZidurezPalette &p) { return p.rowLine(); });
     cases << Case{"rule", rule, [](const ZidurezPalette &p) { return p.rowLine(); }};
 
+    // A rule filled through its palette, and a frame dressed by a style sheet, built apart.
+    QWidget *line = mvRule(&root, [](const ZidurezPalette &p) { return p.rowLine(); });
+    auto *apart = new QWidget;
+    auto *dressed = new QWidget(apart);
+    dressed->setFixedSize(20, 20);
+    mvFollowStyleSheet(dressed, [](const ZidurezPalette &p) { return QStringLiteral("background: %1;").arg(p.accent.name()); });
+    dressed->ensurePolished();
+    apart->setParent(&root);
+
     root.show();
+    apart->show();
     QCoreApplication::processEvents();
     for (const ZidurezPalette *palette : {&light, &dark, &light}) {
         environment.setPalette(*palette);
@@ -344,13 +510,16 @@ void TestThemeSwitch::plainLabelsFollowTheTheme()
             QVERIFY2(c.label->palette().color(QPalette::WindowText) == c.expected(*palette),
                      qPrintable(QStringLiteral("%1 on %2: %3").arg(QLatin1String(c.name), palette->id,
                                                                   c.label->palette().color(QPalette::WindowText).name())));
+        QCOMPARE(line->palette().color(QPalette::Window), palette->rowLine());
+        QCOMPARE(dressed->grab().toImage().pixelColor(10, 10), palette->accent);
     }
 }
 
-// The demo signed in at 1200 × 800: every screen of the gallery is opened in dark, the theme turns
-// light and back to dark while it is shown, and each time what it shows is checked against the
-// palette in force.
-void TestThemeSwitch::everyScreenFollowsTheThemeBothWays()
+// The demo signed in at 1200 × 800: every screen of the gallery that the demo reaches, opened as a
+// user opens it (the dialogs the demo has no road to on their own, over its window), is shown in
+// dark, the theme turns light and back to dark while it is shown, and each time what it shows is
+// checked against the palette in force.
+void TestThemeSwitch::demoScreensFollowTheThemeBothWays()
 {
     ShellRig rig;
     ZidurezController &controller = rig.demo();
@@ -368,66 +537,201 @@ void TestThemeSwitch::everyScreenFollowsTheThemeBothWays()
     auto *frame = app.findChild<WorkspaceFrame *>();
     QVERIFY(frame);
 
+    const auto advanceMs = [&](int ms) { rig.advance(std::chrono::milliseconds(ms)); };
+    World world{&app,
+                [&](const QString &theme) {
+                    if (rig.context->environment().palette() == zidurezPaletteOrDark(theme)) return true;
+                    const bool reached = rig.run(controller.updateTheme(theme)) && paletteReached(rig, theme);
+                    // The hover and fill animations a repaint in the new palette starts come to rest.
+                    rig.advance(std::chrono::milliseconds(300));
+                    return reached;
+                },
+                advanceMs};
     const auto home = [&] {
+        popRoutes(app, advanceMs);
+        frame->setZenMode(false);
         WorkspaceTabNavigator &tabs = frame->tabs();
         tabs.selectTab(tabs.tabs().home().uid);
     };
     const auto view = [&](int number) {
-        return [&, number] {
-            home();
-            frame->setCurrentView(number);
+        home();
+        frame->setCurrentView(number);
+        advanceMs(600);
+        return true;
+    };
+    const auto page = [&]<typename T>(T *) { return qobject_cast<T *>(frame->page()) ? qobject_cast<T *>(frame->page()) : app.findChild<T *>(); };
+    const auto named = [&](const QString &name) { return press(&app, name); };
+    // A step that leads on from the screen before.
+    const auto then = [&](std::function<bool()> first, std::function<bool()> next) {
+        return [first, next, advanceMs] {
+            if (!first()) return false;
+            advanceMs(400);
+            return next();
         };
     };
-    const auto escape = [&] {
-        if (MvRouteBarrier *route = openRoute(app)) QTest::keyClick(route, Qt::Key_Escape);
+    const auto opened = [&](auto task) {
+        detach(std::move(task));
+        advanceMs(600);
+        return openRoute(app) != nullptr;
     };
     const TaskItem task = controller.tasks().at(0);
     const TaskDocument document = controller.documents().at(0);
-    struct Screen {
-        QString name;
-        std::function<void()> open;
-        std::function<void()> close;
+    const QString group = controller.groups().at(0).id();
+    const auto groupOf = [&](const QString &id) {
+        for (const TaskGroup &g : controller.groups())
+            if (g.id() == id) return g;
+        return controller.groups().at(0);
     };
-    const QList<Screen> screens = {
-        {QStringLiteral("canvas"), view(WorkspaceView::canvas), {}},
-        {QStringLiteral("flow"), view(WorkspaceView::flow), {}},
-        {QStringLiteral("calendar"), view(WorkspaceView::calendar), {}},
-        {QStringLiteral("blockers"), view(WorkspaceView::blockers), {}},
-        {QStringLiteral("documents"), view(WorkspaceView::documents), {}},
-        {QStringLiteral("flashcards"), view(WorkspaceView::flashcards), {}},
-        {QStringLiteral("archive"), view(WorkspaceView::archive), {}},
-        {QStringLiteral("shared"), view(WorkspaceView::shared), {}},
-        {QStringLiteral("people"), view(WorkspaceView::people), {}},
-        {QStringLiteral("focus board"), [&] { frame->tabs().openFocus(controller.groups().at(0).id()); }, home},
-        {QStringLiteral("task detail"), [&] { frame->tabs().openTaskTab(task); }, home},
-        {QStringLiteral("document tab"), [&] { frame->tabs().openDocumentTab(document); }, home},
-        {QStringLiteral("document dialog"), [&] { home(); frame->tabs().showDocument(document); }, escape},
-        {QStringLiteral("settings"), [&] { home(); detach(frame->tabs().openSettings(0)); }, escape},
-        {QStringLiteral("shared timer panel"), [&] { home(); frame->requestOpenTimer(); }, escape},
+    const auto layout = [&](int segment) {
+        auto *segments = app.findChild<MvSegmentedBase *>(QStringLiteral("workflow-layout"));
+        if (!segments || !segments->segmentAt(segment)) return false;
+        segments->segmentAt(segment)->activate();
+        advanceMs(400);
+        return true;
     };
+    const auto calendar = [&](const QString &mode) {
+        return then([&] { return view(WorkspaceView::calendar); }, [&, mode] {
+            auto *screen = page(static_cast<CalendarScreen *>(nullptr));
+            if (!screen) return false;
+            screen->chooseMode(mode);
+            return true;
+        });
+    };
+    const auto taskTab = [&] {
+        home();
+        frame->tabs().openTaskTab(task);
+        advanceMs(600);
+        return true;
+    };
+    const auto focusBoard = [&] {
+        home();
+        frame->tabs().openFocus(group);
+        advanceMs(600);
+        return true;
+    };
+    const auto flashcards = [&] {
+        return view(WorkspaceView::flashcards) && page(static_cast<FlashcardsScreen *>(nullptr));
+    };
+    const auto hostOf = [&] { return frameGroupHost(frame); };
 
-    QStringList faults;
-    const auto check = [&](const QString &screen, const QString &now, const QString &before) {
-        QWidget *scope = openRoute(app);
-        if (!scope) scope = &app;
-        const QStringList found = themeFaults(app, scope, zidurezPaletteOrDark(now), zidurezPaletteOrDark(before));
-        for (const QString &fault : found) faults << screen + QStringLiteral(" (") + now + QStringLiteral("): ") + fault;
+    QList<Screen> screens = {
+        {QStringLiteral("canvas"), [&] { return view(WorkspaceView::canvas); }, {}},
+        {QStringLiteral("flow cards"), then([&] { return view(WorkspaceView::flow); }, [&] { return layout(0); }), {}},
+        {QStringLiteral("flow list"), then([&] { return view(WorkspaceView::flow); }, [&] { return layout(1); }), {}},
+        {QStringLiteral("flow zen"), then([&] { return view(WorkspaceView::flow); }, [&] { frame->setZenMode(true); return frame->zenActive(); }), home},
+        {QStringLiteral("calendar month"), calendar(QStringLiteral("month")), {}},
+        {QStringLiteral("calendar week"), calendar(QStringLiteral("week")), {}},
+        {QStringLiteral("calendar agenda"), calendar(QStringLiteral("agenda")), {}},
+        {QStringLiteral("blockers"), [&] { return view(WorkspaceView::blockers); }, {}},
+        {QStringLiteral("documents"), [&] { return view(WorkspaceView::documents); }, {}},
+        {QStringLiteral("documents tag manager"), then([&] { return view(WorkspaceView::documents); }, [&] {
+             auto *screen = page(static_cast<DocumentsScreen *>(nullptr));
+             return screen && opened(screen->showTagManager());
+         }), home},
+        {QStringLiteral("flashcards"), flashcards, {}},
+        {QStringLiteral("flashcards deck"), then(flashcards, [&] {
+             auto *screen = page(static_cast<FlashcardsScreen *>(nullptr));
+             screen->chooseGroup(QStringLiteral("group-1"));
+             screen->chooseDeck(QStringLiteral("deck-1"));
+             screen->setEditing(true);
+             return true;
+         }), [&] { if (auto *screen = page(static_cast<FlashcardsScreen *>(nullptr))) screen->setEditing(false); }},
+        {QStringLiteral("flashcards card form"), then(flashcards, [&] {
+             auto *screen = page(static_cast<FlashcardsScreen *>(nullptr));
+             return opened(screen->cardForm(QStringLiteral("group-1"), QStringLiteral("deck-1"), std::nullopt));
+         }), home},
+        {QStringLiteral("flashcards review"), then(flashcards, [&] {
+             auto *screen = page(static_cast<FlashcardsScreen *>(nullptr));
+             screen->start(screen->dueCards());
+             advanceMs(600);
+             return named(QStringLiteral("flashcards-review-card"));
+         }), home},
+        {QStringLiteral("archive tasks"), then([&] { return view(WorkspaceView::archive); }, [&] {
+             auto *screen = page(static_cast<ArchiveScreen *>(nullptr));
+             if (screen) screen->setTab(ArchiveScreen::Tab::tasks);
+             return screen != nullptr;
+         }), {}},
+        {QStringLiteral("archive groups"), then([&] { return view(WorkspaceView::archive); }, [&] {
+             auto *screen = page(static_cast<ArchiveScreen *>(nullptr));
+             if (screen) screen->setTab(ArchiveScreen::Tab::groups);
+             return screen != nullptr;
+         }), [&] { if (auto *screen = page(static_cast<ArchiveScreen *>(nullptr))) screen->setTab(ArchiveScreen::Tab::tasks); }},
+        {QStringLiteral("shared invitations"), then([&] { return view(WorkspaceView::shared); }, [&] {
+             auto *screen = page(static_cast<SharedScreen *>(nullptr));
+             if (screen) screen->setTab(SharedTab::invitations);
+             return screen != nullptr;
+         }), {}},
+        {QStringLiteral("shared by me"), then([&] { return view(WorkspaceView::shared); }, [&] {
+             auto *screen = page(static_cast<SharedScreen *>(nullptr));
+             if (screen) screen->setTab(SharedTab::owned);
+             return screen != nullptr;
+         }), {}},
+        {QStringLiteral("people"), [&] { return view(WorkspaceView::people); }, {}},
+        {QStringLiteral("focus board"), focusBoard, home},
+        {QStringLiteral("focus timer dialog"), then(focusBoard, [&] { return named(QStringLiteral("focus-timer-open")) && openRoute(app); }), home},
+        {QStringLiteral("focus private review"), then(focusBoard, [&] { return opened(showFocusTimePrivateReview(&app, &controller, group)); }), home},
+        {QStringLiteral("task detail"), taskTab, home},
+        {QStringLiteral("task schedule dialog"), then(taskTab, [&] { return named(QStringLiteral("task-detail-schedule")) && openRoute(app); }), home},
+        {QStringLiteral("task tag picker"), then(taskTab, [&] { return named(QStringLiteral("tag-field")); }), home},
+        {QStringLiteral("task assignee menu"), then(taskTab, [&] { return named(QStringLiteral("assignee-trigger")); }), home},
+        {QStringLiteral("task back references"), then(taskTab, [&] {
+             auto *section = app.findChild<BackReferencesSection *>();
+             if (section) section->setExpanded(true);
+             return section != nullptr;
+         }), home},
+        {QStringLiteral("document tab"), [&] { home(); frame->tabs().openDocumentTab(document); return true; }, home},
+        {QStringLiteral("document dialog"), [&] { home(); frame->tabs().showDocument(document); advanceMs(600); return openRoute(app) != nullptr; }, home},
+        {QStringLiteral("notes panel"), [&] {
+             home();
+             hostOf()->showNotesThread(QStringLiteral("group"), QStringLiteral("group-shared-1"));
+             advanceMs(600);
+             return app.findChild<OwnedNotesPanel *>() != nullptr;
+         }, home},
+        {QStringLiteral("group settings"), [&] { home(); return opened(showGroupConfiguration(hostOf(), groupOf(group))); }, home},
+        {QStringLiteral("group performance"), [&] { home(); return opened(showGroupPerformance(hostOf(), groupOf(group))); }, home},
+        {QStringLiteral("group share"), [&] { home(); return opened(showGroupShare(hostOf(), groupOf(group))); }, home},
+        {QStringLiteral("simple sharing"), [&] { home(); return opened(showSimpleSharingFlow(&app, &controller, groupOf(group))); }, home},
+        {QStringLiteral("shared timer panel"), [&] { home(); frame->requestOpenTimer(); advanceMs(600); return openRoute(app) != nullptr; }, home},
+        {QStringLiteral("account menu"), [&] { home(); return opened(frame->openAccountMenu()); }, home},
+        {QStringLiteral("account deletion"), [&] { home(); detach(openAccountDeletion(&app, &controller)); advanceMs(600); return app.findChild<AccountDeletionPage *>() != nullptr; }, home},
+        {QStringLiteral("quick open"), [&] { home(); return opened(frame->openQuick()); }, home},
+        {QStringLiteral("new task form"), [&] { home(); return opened(frame->createTask()); }, home},
     };
-    for (const Screen &screen : screens) {
-        screen.open();
-        rig.advance(std::chrono::milliseconds(600));
-        check(screen.name, QStringLiteral("dark"), QStringLiteral("light"));
-        QVERIFY(rig.run(controller.updateTheme(QStringLiteral("light"))));
-        QVERIFY(paletteReached(rig, QStringLiteral("light")));
-        check(screen.name, QStringLiteral("light"), QStringLiteral("dark"));
-        QVERIFY(rig.run(controller.updateTheme(QStringLiteral("dark"))));
-        QVERIFY(paletteReached(rig, QStringLiteral("dark")));
-        check(screen.name, QStringLiteral("dark"), QStringLiteral("light"));
-        if (screen.close) screen.close();
-        rig.advance(std::chrono::milliseconds(600));
-    }
-    faults.removeDuplicates();
-    for (const QString &fault : std::as_const(faults)) qWarning().noquote() << fault;
+    for (int section = 0; section < SettingsScreen::sections().size(); ++section)
+        screens << Screen{QStringLiteral("settings ") + QString::fromLatin1(SettingsScreen::sections().at(section).label),
+                          [&, section] { home(); detach(frame->tabs().openSettings(section)); advanceMs(600); return openRoute(app) != nullptr; }, home};
+    // Dialogs the demo has no road to, each on its own over the demo's window.
+    TaskSignal::Fields signal;
+    signal.id = QStringLiteral("signal-1");
+    signal.taskId = task.id();
+    signal.message = QStringLiteral("Waiting for the client's answer on the budget.");
+    signal.sourceLabel = QStringLiteral("Agent");
+    signal.kind = TaskSignalKind::waitingReply;
+    AccountDeletionSummary summary;
+    summary.email = QStringLiteral("bruno@example.com");
+    summary.confirmationPhrase = AccountDeletionFinalDialog::phrase();
+    summary.tasks = 12;
+    summary.groups = 3;
+    GoogleCalendarEvent event;
+    event.id = QStringLiteral("event-1");
+    event.calendarId = QStringLiteral("primary");
+    event.title = QStringLiteral("Client call");
+    event.start = QStringLiteral("2026-12-18T10:00:00Z");
+    event.end = QStringLiteral("2026-12-18T10:30:00Z");
+    const auto alone = [&](const QString &name, std::function<QCoro::Task<>()> show) {
+        return Screen{name, [&, show] { home(); return opened(show()); }, home};
+    };
+    screens << alone(QStringLiteral("AI signal detail"), [&] {
+                return showMvAiSignalDetail(&app, TaskSignal(signal), dynamic_cast<TaskSignalsController *>(controller.taskSignals()),
+                                            std::nullopt, task.title());
+            })
+            << Screen{QStringLiteral("account deletion dialog"), [&] { home(); return opened(showAccountDeletionFinalDialog(&app, &controller, summary)); }, home}
+            << alone(QStringLiteral("password reset"), [&] { return showForgotPasswordDialog(&app, &controller, QStringLiteral("bruno@example.com")); })
+            << alone(QStringLiteral("vault recovery code"), [&] { return showCrmRecoveryCode(&app, QStringLiteral("K7QX-2M9P-R4TD-8WVB")); })
+            << alone(QStringLiteral("Google event details"), [&] { return showGoogleEventDetails(&app, event); });
+
+    const QStringList faults = walkScreens(world, screens);
+    for (const QString &fault : faults) qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 theme faults (listed above)").arg(faults.size())));
 }
 
