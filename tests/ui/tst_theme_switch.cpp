@@ -378,8 +378,12 @@ private slots:
     void initTestCase() { MvEnvironment::loadFonts(); }
     void scrollBarsAreTheKitsAndFollowTheTheme();
     void plainLabelsFollowTheTheme();
-    void demoScreensFollowTheThemeBothWays();
+    void demoViewsFollowTheThemeBothWays();
+    void demoDialogsFollowTheThemeBothWays();
     void labelsBesideTogglesAndCountersAreCentred();
+
+private:
+    void walkTheDemo(bool dialogs);
 };
 
 // Scroll bars made anywhere inside an environment's root get the kit's bar: bars shown in place, in
@@ -518,8 +522,12 @@ void TestThemeSwitch::plainLabelsFollowTheTheme()
 // The demo signed in at 1200 × 800: every screen of the gallery that the demo reaches, opened as a
 // user opens it (the dialogs the demo has no road to on their own, over its window), is shown in
 // dark, the theme turns light and back to dark while it is shown, and each time what it shows is
-// checked against the palette in force.
-void TestThemeSwitch::demoScreensFollowTheThemeBothWays()
+// checked against the palette in force. One table; the views and the panels and dialogs are walked
+// by two test functions, so that the test's parts run side by side.
+void TestThemeSwitch::demoViewsFollowTheThemeBothWays() { walkTheDemo(false); }
+void TestThemeSwitch::demoDialogsFollowTheThemeBothWays() { walkTheDemo(true); }
+
+void TestThemeSwitch::walkTheDemo(bool dialogs)
 {
     ShellRig rig;
     ZidurezController &controller = rig.demo();
@@ -730,7 +738,11 @@ void TestThemeSwitch::demoScreensFollowTheThemeBothWays()
             << alone(QStringLiteral("vault recovery code"), [&] { return showCrmRecoveryCode(&app, QStringLiteral("K7QX-2M9P-R4TD-8WVB")); })
             << alone(QStringLiteral("Google event details"), [&] { return showGoogleEventDetails(&app, event); });
 
-    const QStringList faults = walkScreens(world, screens);
+    // The views and what they open in place come first; the panels and dialogs from the notes on.
+    qsizetype split = 0;
+    while (split < screens.size() && screens.at(split).name != u"notes panel") ++split;
+    QVERIFY(split < screens.size());
+    const QStringList faults = walkScreens(world, dialogs ? screens.mid(split) : screens.mid(0, split));
     for (const QString &fault : faults) qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 theme faults (listed above)").arg(faults.size())));
 }
