@@ -594,6 +594,9 @@ void TestFocusTimer::aReviewMadeStaleIsNotReady() {
     FocusTimerRig rig;
     FocusTimerController &t = rig.open();
     rig.registerUnsent(t, 5000);
+    // The server stopped taking focus registrations, so no retry or refresh sends this one while the
+    // review reads it, however slow the machine.
+    rig.answer("/api/client-capabilities", AccountServer::ok(focusTimerCapabilities(false)));
     // Still queued: the registration reads "unsent" (the server is asked only for the refresh and the task).
     rig.server.clearRequests();
     QVERIFY(waitResult(t.review()));
