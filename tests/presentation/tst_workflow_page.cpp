@@ -11,6 +11,8 @@
 #include "app/presentation/features/workflow_rows.h"
 #include "app/presentation/features/workflow_state.h"
 #include "app/presentation/task_tools/task_context_menu.h"
+#include "app/presentation/task_tools/task_status_button.h"
+#include "app/presentation/zidurez_app/entity_state.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
@@ -197,6 +199,8 @@ private slots:
     void dragsAndSelection();
     void selectedItemsJoinTheTargetSection();
     void rowsCarryTheItemActions();
+    void statusChangeKeepsTheRow_data();
+    void statusChangeKeepsTheRow();
     void switchingLayoutShowsEveryRow();
     void offlineHandles();
     void zenLimits_data();
@@ -563,6 +567,76 @@ void TestWorkflowPage::rowsCarryTheItemActions()
     button->button()->activate();
     rig.shell.advance(std::chrono::milliseconds(400));
     QCOMPARE(int(rig.order().size()), 2);
+}
+
+// A status change reaches the row's status control in place: the row, its content and the control
+// stay the widgets they were, and the control shows the new status. "loaded" changes the task (the
+// Flow's copy of it follows); "not loaded" changes a Flow item whose task the workspace does not
+// have, so its badge shows the item's own status.
+void TestWorkflowPage::statusChangeKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("loaded task") << true;
+    QTest::newRow("task not loaded") << false;
+}
+
+void TestWorkflowPage::statusChangeKeepsTheRow()
+{
+    QFETCH(bool, loaded);
+    PageRig rig(1200);
+    const QString id = loaded ? u"task-1"_s : u"elsewhere"_s;
+    const auto item = [&](const QString &status, const QString &title) {
+        WorkflowItem::Fields f = flowItem(u"task"_s, id).fields();
+        f.status = status;
+        f.title = title;
+        return WorkflowItem(f);
+    };
+    // The task (or, when it is not loaded, the Flow item) gets this status and title.
+    const auto change = [&](const QString &status, const QString &title) {
+        if (!loaded) {
+            rig.setItems({item(status, title), flowItem(u"task"_s, u"task-2"_s)});
+            return;
+        }
+        std::vector<TaskItem> tasks = rig.controller->tasks().toVector();
+        for (TaskItem &task : tasks) {
+            if (task.id() != id) continue;
+            TaskItem::Fields f = task.fields();
+            f.status = status;
+            f.title = title;
+            task = TaskItem(f);
+        }
+        rig.controller->m_data.tasks = tasks;
+        rig.refresh();
+    };
+    rig.setItems({item(u"pending"_s, u"Write"_s), flowItem(u"task"_s, u"task-2"_s)});
+    change(u"pending"_s, u"Write"_s);
+    const auto row = [&] { return rig.find<WorkflowEntry>(u"workflow-row-task-"_s + id); };
+    const auto shown = [&]() -> QString {
+        auto *status = row() ? row()->findChild<WorkflowEntryStatus *>() : nullptr;
+        if (!status) return u"<none>"_s;
+        if (status->taskButton()) return status->taskButton()->task().status();
+        auto *badge = qobject_cast<StatusBadge *>(status->control());
+        return badge ? badge->status() : u"<no badge>"_s;
+    };
+    QCOMPARE(shown(), u"pending"_s);
+    WorkflowEntry *before = row();
+    QVERIFY(before);
+    QWidget *content = before->content();
+    auto *control = before->findChild<WorkflowEntryStatus *>();
+    const int builds = rig.page()->entriesBuilt();
+
+    change(u"in_progress"_s, u"Write"_s);
+    QCOMPARE(row(), before);
+    QCOMPARE(row()->content(), content);
+    QCOMPARE(row()->findChild<WorkflowEntryStatus *>(), control);
+    QCOMPARE(rig.page()->entriesBuilt(), builds);
+    QCOMPARE(control->kind(), loaded ? WorkflowEntryStatus::Kind::task : WorkflowEntryStatus::Kind::badge);
+    QCOMPARE(shown(), u"in_progress"_s);
+    // What else the row shows still makes its content again, in the same row.
+    change(u"in_progress"_s, u"Write it down"_s);
+    QCOMPARE(row(), before);
+    QVERIFY(rig.page()->entriesBuilt() > builds);
+    QCOMPARE(rig.text(u"workflow-title-"_s + id), u"Write it down"_s);
 }
 
 void TestWorkflowPage::switchingLayoutShowsEveryRow()

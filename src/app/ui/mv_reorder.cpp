@@ -35,6 +35,13 @@ void stackVertically(QWidget* host, const QList<MvReorderItem*>& placed, bool st
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
+    // A refresh that keeps the rows and their order leaves the layout as it is: its items hold each
+    // row's measured height, and laying a long list out again from new items measures every row.
+    const int count = layout->count();
+    bool same = count == int(placed.size()) + (stretch ? 1 : 0);
+    for (int i = 0; same && i < int(placed.size()); ++i) same = layout->itemAt(i)->widget() == placed[i];
+    if (same && stretch) same = layout->itemAt(count - 1)->spacerItem() != nullptr;
+    if (same) return;
     while (QLayoutItem* item = layout->takeAt(0)) delete item;
     for (MvReorderItem* item : placed) layout->addWidget(item);
     if (stretch) layout->addStretch(1);
@@ -622,8 +629,10 @@ void MvAnimatedSliverList::buildVisible() {
             const double h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
             const double top = y;
             y += h;
+            // Rows run downwards: none after the first one below the view comes into it.
+            if (view && top > view->bottom()) break;
             if (item->row() || item->isExiting() || !index.contains(item->id())) continue;
-            if (view && (top + h < view->top() || top > view->bottom())) continue;
+            if (view && top + h < view->top()) continue;
             QWidget* row = m_itemBuilder ? m_itemBuilder(index.value(item->id())) : nullptr;
             if (!row) continue;
             item->setRow(row);
@@ -674,10 +683,12 @@ double MvSliverReveal::extentFor(double childHeight, double factor) {
 }
 
 void MvSliverReveal::setFactor(double factor) {
+    const bool changed = factor != m_factor;
     m_factor = factor;
     if (m_child) m_child->setVisible(extent() > 0);
     updateGeometry();
-    update();
+    // The reveal paints nothing of its own: the same factor leaves what it shows to its child.
+    if (changed) update();
 }
 
 int MvSliverReveal::childHeight(int width) const { return widgetHeight(m_child, width); }

@@ -1,6 +1,7 @@
 #include "app/presentation/features/workflow_rows.h"
 
 #include "app/presentation/features/ai_signal_views.h"
+#include "app/presentation/features/workflow_entry_status.h"
 #include "app/presentation/features/workflow_page.h"
 #include "app/presentation/features/workflow_row_details.h"
 #include "app/presentation/features/workflow_state.h"
@@ -890,7 +891,8 @@ void WorkflowEntry::apply(int index, const std::vector<WorkflowItem> &items, con
     const WorkflowItem &item = items[std::size_t(index)];
     setObjectName(QStringLiteral("workflow-row-") + item.workflowType() + u'-' + item.id());
     const bool leaving = m_page->isLeaving(item);
-    if (leaving != m_leaving) {
+    const bool leavingChanged = leaving != m_leaving;
+    if (leavingChanged) {
         m_leaving = leaving;
         m_leave.animateTo(leaving ? 0 : 1, MvMotion::d(this, leaveDuration), MvCurve::easeInCubic);
     }
@@ -899,7 +901,8 @@ void WorkflowEntry::apply(int index, const std::vector<WorkflowItem> &items, con
         for (TaskContextMenuRegion *region : m_content->findChildren<TaskContextMenuRegion *>()) region->setTask(*task);
     }
     m_task = task ? std::optional<TaskItem>(*task) : std::nullopt;
-    if (signature != m_signature || !m_content) {
+    const bool rebuilt = signature != m_signature || !m_content;
+    if (rebuilt) {
         m_signature = signature;
         QWidget *next = m_page->cards() ? rowCard(*m_page, index, items) : rowListRow(*m_page, index, items);
         next->setParent(this);
@@ -907,10 +910,16 @@ void WorkflowEntry::apply(int index, const std::vector<WorkflowItem> &items, con
         if (m_content) m_content->deleteLater();
         if (m_content) m_content->hide();
         m_content = next;
+        m_status = m_content->findChild<WorkflowEntryStatus *>();
         ++m_builds;
         m_page->countBuiltEntry();
+    } else if (m_status && m_item && !m_item->isSameAs(item)) {
+        m_status->setItem(item);
     }
-    place();
+    m_item = item;
+    // A kept row keeps its height: telling the list it may have changed would measure every row of
+    // the list again.
+    if (rebuilt || leavingChanged) place();
 }
 
 int WorkflowEntry::contentHeight(int width) const { return rowHeightOf(m_content, width); }
@@ -975,6 +984,21 @@ WorkflowTable::WorkflowTable(WorkflowPage *page, bool cards, QWidget *parent) : 
 
 WorkflowEntry *WorkflowTable::entry(const QString &key) const { return qobject_cast<WorkflowEntry *>(m_list->lastBuilt(key)); }
 
+QString WorkflowTable::itemShownKey(const WorkflowItem &item) const
+{
+    // What a row shows of its Flow item, without the status: the Flow's copy of a task takes the
+    // task's status, and the row's status control is handed the new copy instead of the row being
+    // made again. The item kept beside its key pins the fields the key was made from.
+    const QString id = workflowKey(item);
+    auto it = m_itemKeys.find(id);
+    if (it != m_itemKeys.end() && it->first.isSameAs(item)) return it->second;
+    Json shown = item.toJson();
+    shown.erase("status");
+    QString key = QString::fromStdString(shown.dump());
+    m_itemKeys.insert(id, {item, key});
+    return key;
+}
+
 QString WorkflowTable::taskShownKey(const TaskItem &task) const
 {
     // What a row shows of its task, without the status: the row's status control follows the
@@ -1015,7 +1039,7 @@ QString WorkflowTable::signatureOf(int index) const
     const QString taskKey = task ? taskShownKey(*task) : QStringLiteral("-");
     const qint64 notes = controller.noteSummary() ? controller.noteSummary()->revision() : 0;
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14|%15")
-        .arg(quintptr(&item.fields()), 0, 16)
+        .arg(itemShownKey(item))
         .arg(taskKey)
         .arg(index)
         .arg(int(m_items.size()))
@@ -1045,7 +1069,6 @@ void WorkflowTable::setItems(std::vector<WorkflowItem> items, bool sectionHeader
     for (int i = 0; i < int(m_items.size()); ++i) {
         if (WorkflowEntry *built = entry(workflowKey(m_items[std::size_t(i)]))) built->apply(i, m_items, signatureOf(i));
     }
-    update();
 }
 
 void WorkflowTable::rebuildHeader()
@@ -1060,6 +1083,8 @@ void WorkflowTable::rebuildHeader()
     const QString signature = QStringLiteral("%1|%2|%3|%4").arg(int(wide)).arg(int(full)).arg(sorted.join(u',')).arg(ZidurezPalette::of(this).id);
     if (signature == m_headerSignature) return;
     m_headerSignature = signature;
+    // The surface draws the line under the header: it follows the header's change.
+    update();
     delete m_header;
     m_header = nullptr;
     if (!wide) return;
@@ -1148,6 +1173,22 @@ void WorkflowSectionHeader::setOptions(Options options)
     setObjectName(QStringLiteral("workflow-section-header-") + m_options.section);
     setSemanticsLabel(m_options.label);
     m_turn.animateTo(m_options.collapsed ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
+    if (m_options.empty && !m_options.collapsed) setProperty("dropZoneKey", QStringLiteral("workflow-empty-") + m_options.section);
+    // The row is made again only when something it shows changed, so a refresh leaves it in place.
+    const QString hint = hintText();
+    const QString rowKey = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                               .arg(m_options.section)
+                               .arg(int(m_options.collapsed))
+                               .arg(int(m_options.empty))
+                               .arg(m_options.countText)
+                               .arg(quintptr(m_options.pill), 0, 16)
+                               .arg(int(m_over))
+                               .arg(hint)
+                               .arg(ZidurezPalette::of(this).id);
+    if (m_row && rowKey == m_rowKey) return;
+    m_rowKey = rowKey;
+    // A kept pill outlives the row it sat in.
+    if (m_options.pill) m_options.pill->setParent(this);
     delete m_row;
     m_row = new QWidget(this);
     m_row->setAttribute(Qt::WA_TransparentForMouseEvents, m_options.pill == nullptr);
@@ -1169,7 +1210,6 @@ void WorkflowSectionHeader::setOptions(Options options)
     auto *count = rowLabel(m_options.countText, MvText::small(pal.textFaint), m_row);
     count->setObjectName(QStringLiteral("workflow-section-count-") + m_options.section);
     layout->addWidget(count, 0, Qt::AlignVCenter);
-    const QString hint = hintText();
     if (m_options.pill) {
         layout->addStretch(1);
         m_options.pill->setParent(m_row);
@@ -1182,7 +1222,6 @@ void WorkflowSectionHeader::setOptions(Options options)
     } else {
         layout->addStretch(1);
     }
-    if (m_options.empty && !m_options.collapsed) setProperty("dropZoneKey", QStringLiteral("workflow-empty-") + m_options.section);
     m_row->show();
     relayout();
     updateGeometry();
@@ -1305,7 +1344,9 @@ void WorkflowSectionBlock::setItems(std::vector<WorkflowItem> items, int total, 
     options.drop = [owner, section](const WorkflowRef &ref) {
         if (owner) owner->moveWorkflowToSection(owner->dragRefs(ref), section);
     };
-    options.pill = watchPill ? workflowWatchPill(m_page) : nullptr;
+    // The pill is kept while it stays, like the rest of the header.
+    QWidget *pill = m_header ? m_header->options().pill : nullptr;
+    options.pill = watchPill ? (pill ? pill : workflowWatchPill(m_page)) : nullptr;
     options.clock = m_page->appContext() ? &m_page->appContext()->clock() : nullptr;
     if (!m_header) {
         m_header = new WorkflowSectionHeader(std::move(options), this);

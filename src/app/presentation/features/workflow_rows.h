@@ -30,6 +30,7 @@ namespace zidurez {
 class DragTarget;
 class MvAnimatedSliverList;
 class MvSliverReveal;
+class WorkflowEntryStatus;
 class WorkflowPage;
 
 // The payload kind of a dragged Flow item (its value: the type and the id).
@@ -135,6 +136,9 @@ private:
     QString m_signature;
     // The task the content's menus hold; a kept row gets the task's new copy (its new status).
     std::optional<TaskItem> m_task;
+    // The item the status control shows; a kept row hands it the item's new copy (its new status).
+    std::optional<WorkflowItem> m_item;
+    QPointer<WorkflowEntryStatus> m_status;
     bool m_leaving = false;
     MvValueAnim m_leave;
     int m_builds = 0;
@@ -157,6 +161,7 @@ protected:
 
 private:
     QString signatureOf(int index) const;
+    QString itemShownKey(const WorkflowItem &item) const;
     QString taskShownKey(const TaskItem &task) const;
     void rebuildHeader();
 
@@ -165,6 +170,7 @@ private:
     bool m_sectionHeader = true;
     std::vector<WorkflowItem> m_items;
     qint64 m_today = 0;
+    mutable QHash<QString, std::pair<WorkflowItem, QString>> m_itemKeys;
     mutable QHash<QString, std::pair<TaskItem, QString>> m_taskKeys;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_header = nullptr;
@@ -213,6 +219,8 @@ private:
     void relayout();
 
     Options m_options;
+    // What the row of labels was made from.
+    QString m_rowKey;
     bool m_over = false;
     std::unique_ptr<TimerHandle> m_timer;
     MvValueAnim m_turn;
