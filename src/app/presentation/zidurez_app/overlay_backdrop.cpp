@@ -21,9 +21,12 @@ void OverlayBackdrop::sync()
 {
     if (!m_overlay || m_syncing) return;
     m_syncing = true;
+    const QRect before = geometry();
+    const bool wasVisible = isVisible();
     setGeometry(m_overlay->geometry());
     setVisible(m_overlay->isVisibleTo(parentWidget()));
-    stackUnder(m_overlay);
+    // Restacking repaints the whole backdrop, and with it everything over it: only when it moved.
+    if (!directlyUnderOverlay()) stackUnder(m_overlay);
     QRegion solid;
     for (QWidget *part : m_solid()) {
         if (!part) continue;
@@ -38,8 +41,23 @@ void OverlayBackdrop::sync()
     // An empty region would lift the mask and make the whole overlay take the pointer again: a
     // rectangle outside the overlay leaves nothing of it that does.
     m_overlay->setMask(solid.isEmpty() ? QRegion(-1, -1, 1, 1) : solid);
-    update();
+    // The backdrop is painted from its size and the palette (a theme change repaints every widget):
+    // the same place keeps what it shows, and repainting it would repaint everything over it.
+    if (!m_synced || geometry() != before || isVisible() != wasVisible) update();
+    m_synced = true;
     m_syncing = false;
+}
+
+bool OverlayBackdrop::directlyUnderOverlay() const
+{
+    if (!parentWidget() || m_overlay->parentWidget() != parentWidget()) return false;
+    const QObjectList &siblings = parentWidget()->children();
+    const qsizetype self = siblings.indexOf(this);
+    const qsizetype overlay = siblings.indexOf(m_overlay.data());
+    if (self < 0 || overlay < 0 || self > overlay) return false;
+    for (qsizetype i = self + 1; i < overlay; ++i)
+        if (siblings.at(i)->isWidgetType()) return false;
+    return true;
 }
 
 void OverlayBackdrop::paintEvent(QPaintEvent *)

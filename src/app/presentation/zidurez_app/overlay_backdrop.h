@@ -33,11 +33,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether it is the widget stacked just under its overlay.
+    bool directlyUnderOverlay() const;
+
     QPointer<QWidget> m_overlay;
     Painter m_painter;
     SolidParts m_solid;
     QSet<QWidget *> m_watched;
     bool m_syncing = false;
+    bool m_synced = false;
 };
 
 } // namespace zidurez
