@@ -153,18 +153,17 @@ public:
     void setTask(TaskItem task)
     {
         m_task = std::move(task);
-        update();
+        // Every change of the workspace hands the glyph its task again: it repaints when its icon
+        // or colour would change.
+        if (!m_painted || *m_painted != visual()) update();
     }
     QSize sizeHint() const override { return {28, 28}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ZidurezPalette palette = ZidurezPalette::of(this);
-        const std::pair<QString, QColor> visual =
-            m_controller ? taskStatusVisual(palette, *m_controller, m_task)
-                         : std::pair<QString, QColor>{taskStatusCategoryIcon(m_task.status()),
-                                                      taskStatusCategoryColor(palette, m_task.status())};
+        const std::pair<QString, QColor> visual = this->visual();
+        m_painted = visual;
         QPainter painter(this);
         const double ratio = devicePixelRatioF();
         QImage image = ZidurezIcon::render(visual.first, QSize(15, 15) * ratio, visual.second);
@@ -173,8 +172,17 @@ protected:
     }
 
 private:
+    std::pair<QString, QColor> visual() const
+    {
+        const ZidurezPalette palette = ZidurezPalette::of(this);
+        return m_controller ? taskStatusVisual(palette, *m_controller, m_task)
+                            : std::pair<QString, QColor>{taskStatusCategoryIcon(m_task.status()),
+                                                         taskStatusCategoryColor(palette, m_task.status())};
+    }
+
     QPointer<ZidurezController> m_controller;
     TaskItem m_task;
+    std::optional<std::pair<QString, QColor>> m_painted;
 };
 
 } // namespace

@@ -1172,7 +1172,9 @@ void WorkflowSectionHeader::setOptions(Options options)
     if (!m_options.collapsed) disarm();
     setObjectName(QStringLiteral("workflow-section-header-") + m_options.section);
     setSemanticsLabel(m_options.label);
-    m_turn.animateTo(m_options.collapsed ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
+    // The chevron turns when the section folds or opens; a refresh leaves it (and its paint) alone.
+    if (m_turn.target() != (m_options.collapsed ? 1 : 0))
+        m_turn.animateTo(m_options.collapsed ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
     if (m_options.empty && !m_options.collapsed) setProperty("dropZoneKey", QStringLiteral("workflow-empty-") + m_options.section);
     // The row is made again only when something it shows changed, so a refresh leaves it in place.
     const QString hint = hintText();
@@ -1368,8 +1370,11 @@ void WorkflowSectionBlock::setItems(std::vector<WorkflowItem> items, int total, 
     m_table->setItems(std::move(items), true);
     const bool show = !collapsed && !empty;
     // A block seen for the first time shows its body as it stands; later changes reveal or fold it.
+    // A refresh that keeps the body as it is leaves the reveal alone: setting the same value again
+    // repaints the whole section.
     if (!m_shown) m_factor.jumpTo(show ? 1 : 0);
-    else m_factor.animateTo(show ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
+    else if (m_factor.target() != (show ? 1 : 0))
+        m_factor.animateTo(show ? 1 : 0, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeInOutCubic);
     m_shown = true;
     m_reveal->setFactor(empty ? 0 : m_factor.value());
     updateGeometry();

@@ -114,7 +114,15 @@ void ZenAnchoredRow::addWidget(QWidget *widget, ZenRowCell cell) {
     invalidate();
 }
 
-void ZenAnchoredRow::addItem(QLayoutItem *item) { m_items.append(Item{item, {}}); }
+void ZenAnchoredRow::addItem(QLayoutItem *item) {
+    m_items.append(Item{item, {}});
+    m_heights.clear();
+}
+
+void ZenAnchoredRow::invalidate() {
+    m_heights.clear();
+    QLayout::invalidate();
+}
 
 QLayoutItem *ZenAnchoredRow::itemAt(int index) const {
     return index >= 0 && index < m_items.size() ? m_items.at(index).item : nullptr;
@@ -281,8 +289,17 @@ QSize ZenAnchoredRow::minimumSize() const {
 }
 
 int ZenAnchoredRow::heightForWidth(int width) const {
+    for (const auto &[w, h] : std::as_const(m_heights))
+        if (w == width)
+            return h;
     const Plan p = plan(width, std::numeric_limits<double>::infinity(), true);
-    return static_cast<int>(std::ceil(p.height));
+    const int height = static_cast<int>(std::ceil(p.height));
+    // The markers' heights and places count in the plan and move with each layout: few widths
+    // are kept, and a layout forgets them.
+    if (m_heights.size() >= 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
 }
 
 void ZenAnchoredRow::setGeometry(const QRect &rect) {
@@ -308,6 +325,7 @@ void ZenAnchoredRow::setGeometry(const QRect &rect) {
         if (placed.item->widget())
             m_offsets.insert(placed.item->widget(), placed.offset);
     }
+    m_heights.clear();
 }
 
 } // namespace zidurez

@@ -107,6 +107,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
+    void invalidate() override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
 
 private:
@@ -131,6 +132,9 @@ private:
     bool inside(const ZenRowMarker *marker, const QWidget *body) const;
 
     QList<Item> m_items;
+    // Heights asked for by width since the row last changed or was laid out: a long list asks each
+    // row several times per pass, and every plan measures the whole body.
+    mutable QList<std::pair<int, int>> m_heights;
     QPointer<ZenRowLine> m_line;
     QPointer<ZenRowGap> m_gap;
     QHash<const QWidget *, QPointF> m_offsets;

@@ -99,10 +99,15 @@ void TaskStatusButton::refresh() {
         label = *m_options.tooltip;
     else if (m_options.controller)
         label = TaskStatusButtonTexts::tr("Status: ") + taskStatusName(*m_options.controller, m_task);
+    // A controller change refreshes every status button on screen; the child paints its own icon, so
+    // the button repaints only when what it shows of itself changed.
+    bool changed = m_shown != std::pair<QString, bool>(label, m_options.enabled);
+    m_shown = std::pair<QString, bool>(label, m_options.enabled);
     setToolTip(label);
     setSemanticsLabel(label);
-    setActionEnabled(m_options.enabled);
+    if (changed || actionEnabled() != m_options.enabled) setActionEnabled(m_options.enabled);
     if (m_ownChild || !m_child) {
+        changed = true;
         // The button's own icon follows the task's status.
         if (m_child)
             m_child->deleteLater();
@@ -118,7 +123,7 @@ void TaskStatusButton::refresh() {
         m_ownChild = true;
         resizeEvent(nullptr);
     }
-    update();
+    if (changed) update();
 }
 
 QSize TaskStatusButton::sizeHint() const {

@@ -71,6 +71,8 @@ private:
     Options m_options;
     QPointer<QWidget> m_child;
     bool m_ownChild = false;
+    // The label and the enabled state last shown, so that a refresh with the same ones paints nothing.
+    std::optional<std::pair<QString, bool>> m_shown;
 };
 
 } // namespace zidurez
