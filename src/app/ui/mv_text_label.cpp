@@ -39,6 +39,10 @@ double MvTextLabel::naturalWidth(const QFont& font, const QString& text) const {
 }
 
 void MvTextLabel::setText(const QString& text) {
+    // Owners give every label its text again on each change of their data: the same text keeps its
+    // lines, size and accessible name, and telling the layout and accessibility again costs more
+    // than the rest of a refresh.
+    if (text == m_text) return;
     m_text = text;
     forgetLines();
     setAccessibleName(text);
