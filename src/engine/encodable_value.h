@@ -28,8 +28,8 @@ public:
     // first position and takes the last value), in n log n rather than the n² of repeated inserts.
     static ValueMap fromEntries(std::vector<Entry> entries);
 
-    bool isEmpty() const { return m_entries.empty(); }
-    std::size_t size() const { return m_entries.size(); }
+    bool isEmpty() const;
+    std::size_t size() const;
     bool contains(const Value &key) const;
     // The value under `key`, or null when the key is absent (use contains() to tell them apart).
     const Value *find(const Value &key) const;
@@ -38,8 +38,8 @@ public:
     void insert(Value key, Value value);
     bool remove(const Value &key);
 
-    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
     const std::vector<Entry> &entries() const { return m_entries; }
 
     friend bool operator==(const ValueMap &a, const ValueMap &b);
@@ -102,6 +102,12 @@ public:
 private:
     Storage m_data;
 };
+
+// These read the entries, which are pairs of values: their bodies need Value complete.
+inline bool ValueMap::isEmpty() const { return m_entries.empty(); }
+inline std::size_t ValueMap::size() const { return m_entries.size(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return m_entries.begin(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return m_entries.end(); }
 
 // A hash that agrees with operator==: integers of either width hash alike, 0.0 and -0.0 alike, and
 // a map hashes the same whatever the order of its entries.

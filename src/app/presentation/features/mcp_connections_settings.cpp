@@ -449,7 +449,7 @@ void McpCreateConnectionDialog::refreshForm() {
         auto *box = static_cast<McpScopeOptionBox *>(widget);
         std::function<void(bool)> change;
         if (!m_submitting && scope != QLatin1String("read"))
-            change = [self, scope](bool value) { if (self) self->setScope(scope, value); };
+            change = [self, scope = scope](bool value) { if (self) self->setScope(scope, value); };
         box->bind(m_scopes.contains(scope), change);
     }
     m_errorLine->setVisible(m_error.has_value());

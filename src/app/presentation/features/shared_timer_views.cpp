@@ -724,7 +724,7 @@ QList<MvMenuItem> SharedTimerPanel::pickerItems(QStringList *signature) const {
     for (const TaskItem &task : timerPickerTasks(tasks)) {
         MvMenuItem item = MvMenuItem::of(task.id(), task.title());
         const auto [icon, color] = taskStatusVisualIn(palette, statuses, task);
-        item.leading = [icon, color]() -> QWidget * { return new ZidurezIcon(icon, 15, color); };
+        item.leading = [icon = icon, color = color]() -> QWidget * { return new ZidurezIcon(icon, 15, color); };
         if (task.groupId()) {
             for (const TaskGroup &group : groups)
                 if (group.id() == *task.groupId()) {
