@@ -71,7 +71,10 @@ void TestSecretBytes::movesLeaveTheSourceEmpty() {
     c = std::move(b);
     QVERIFY(b.isEmpty());
     QCOMPARE(c.view(), QByteArrayView("key material"));
-    c = std::move(c);
+    // Moving a value onto itself keeps its bytes (through a reference: the compiler warns of the
+    // plain self-move it is written to survive).
+    SecretBytes &same = c;
+    c = std::move(same);
     QCOMPARE(c.size(), 12);
 }
 

@@ -127,7 +127,7 @@ struct GovFixture {
 
     // Waits for the save to end (the dialog closed or saving over).
     void settleSave() {
-        QTest::qWaitFor([&] { ui.settle(); return !dialog || !dialog->saving(); }, 5000);
+        QVERIFY(QTest::qWaitFor([&] { ui.settle(); return !dialog || !dialog->saving(); }, 5000));
         ui.advanceMs(400);
     }
 
@@ -286,7 +286,7 @@ void TestGroupGovernance::remoteChangesOfThisGroupOnly() {
     QCOMPARE(f.dialog->workingCopy()["statusEnabled"], Json(false));
     f.rig.server.enqueueFor("GET", "/api/groups/g1/configuration", ok(governanceDocument(baseConfig(), Json{{"revision", 8}})));
     f.press(QStringLiteral("config-reload"));
-    QTest::qWaitFor([&] { f.ui.settle(); return !f.dialog->loading(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); return !f.dialog->loading(); }, 5000));
     QVERIFY(!f.dialog->remoteChanges());
     QCOMPARE(f.dialog->workingCopy()["statusEnabled"], Json(true));
     QCOMPARE(f.dialog->defaultValueField()->text(), QStringLiteral("5"));
@@ -531,7 +531,7 @@ void TestGroupGovernance::simpleSharingFlow() {
                             ok(Json{{"groupId", "g1"}, {"enabled", true}, {"simple", Json{{"members", Json::array()}}}}));
     auto result = std::make_shared<bool>(false);
     detach(captureInto(showSimpleSharingFlow(f.ui.root.get(), f.rig.controller.get(), groupRow(QStringLiteral("g1"))), result));
-    QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<SimpleSharingDialog *>(); return d && !d->loading(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<SimpleSharingDialog *>(); return d && !d->loading(); }, 5000));
     f.ui.advanceMs(400);
     auto *dialog = f.ui.root->findChild<SimpleSharingDialog *>();
     QVERIFY(dialog && !dialog->loadFailed());
@@ -541,7 +541,7 @@ void TestGroupGovernance::simpleSharingFlow() {
     f.rig.server.enqueueFor("POST", "/api/groups/g1/advanced-permissions",
                             ok(Json{{"groupId", "g1"}, {"enabled", false}}));
     f.press(QStringLiteral("simple-confirm"));
-    QTest::qWaitFor([&] { f.ui.settle(); return *result; }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); return *result; }, 5000));
     QVERIFY(*result);
     const QList<RecordedRequest> posts = f.rig.requestsTo("POST", "/api/groups/g1/advanced-permissions");
     QCOMPARE(posts.size(), 1);
@@ -558,7 +558,7 @@ void TestGroupGovernance::simpleSharingStaleKeepsChoices() {
     f.rig.server.enqueueFor("GET", "/api/groups/g1/advanced-permissions",
                             ok(Json{{"simple", Json{{"members", Json::array({member("a", "editor"), member("b", "owner")})}}}}));
     detach(showSimpleSharingFlow(f.ui.root.get(), f.rig.controller.get(), groupRow(QStringLiteral("g1"))));
-    QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<SimpleSharingDialog *>(); return d && !d->loading(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<SimpleSharingDialog *>(); return d && !d->loading(); }, 5000));
     f.ui.advanceMs(400);
     auto *dialog = f.ui.root->findChild<SimpleSharingDialog *>();
     QCOMPARE(dialog->level(QStringLiteral("b")), QStringLiteral("viewer")); // not one of the four
@@ -576,7 +576,7 @@ void TestGroupGovernance::simpleSharingStaleKeepsChoices() {
     f.rig.server.enqueueFor("GET", "/api/groups/g1/advanced-permissions",
                             ok(Json{{"simple", Json{{"members", Json::array({member("a", "editor"), member("b", "owner"), member("c", "viewer")})}}}}));
     f.press(QStringLiteral("simple-confirm"));
-    QTest::qWaitFor([&] { f.ui.settle(); return !dialog->applying() && !dialog->loading() && dialog->members().size() == 3; }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); return !dialog->applying() && !dialog->loading() && dialog->members().size() == 3; }, 5000));
     QVERIFY(!dialog->reviewing());
     QCOMPARE(dialog->notice(), std::optional<QString>(QStringLiteral("The list of people changed. We reloaded it: please review it again.")));
     QCOMPARE(dialog->decision(QStringLiteral("a")), std::optional(SimpleSharingDialog::Decision::keep));
@@ -587,7 +587,7 @@ void TestGroupGovernance::simpleSharingStaleKeepsChoices() {
     f.press(QStringLiteral("simple-review-button"));
     f.rig.server.enqueueFor("POST", "/api/groups/g1/advanced-permissions", failure(422, QStringLiteral("Server down")));
     f.press(QStringLiteral("simple-confirm"));
-    QTest::qWaitFor([&] { f.ui.settle(); return !dialog->applying(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); return !dialog->applying(); }, 5000));
     const QList<RecordedRequest> posts = f.rig.requestsTo("POST", "/api/groups/g1/advanced-permissions");
     QCOMPARE(jsonQText(parseJson(posts.back().body)["decisions"]),
              jsonQText(Json::array({Json{{"key", "a"}, {"keep", true}, {"role", "editor"}}, Json{{"key", "b"}, {"keep", false}},
@@ -747,7 +747,7 @@ struct ShareFixture : GovFixture {
         return made;
     }
     void waitIdle() {
-        QTest::qWaitFor([&] { ui.settle(); return !rig.controller->sharesLoading() && rig.controller->refreshes > 0; }, 3000);
+        QVERIFY(QTest::qWaitFor([&] { ui.settle(); return !rig.controller->sharesLoading() && rig.controller->refreshes > 0; }, 3000));
         ui.settle();
     }
 };
@@ -769,7 +769,7 @@ void TestGroupGovernance::shareGroupLimits() {
     edited["editOwnTasksOnly"] = true;
     f.rig.server.enqueueFor("PUT", "/api/shares/s1", ok(edited));
     f.ui.root->findChild<MvSwitch *>(QStringLiteral("share-edit-own-s1"))->activate();
-    QTest::qWaitFor([&] { f.ui.settle(); return !dialog->busyShare(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); return !dialog->busyShare(); }, 5000));
     const QList<RecordedRequest> puts = f.rig.requestsTo("PUT", "/api/shares/s1");
     QCOMPARE(puts.size(), 1);
     QCOMPARE(jsonQText(parseJson(puts.front().body)), jsonQText(Json{{"role", "editor"}, {"editOwnTasksOnly", true}}));
@@ -901,7 +901,7 @@ void TestGroupGovernance::sharedAnswersInvitations() {
     f.rig.server.setDefaultHandler([accepted](const RecordedRequest &) { return ok(sharesReply(Json::array(), Json::array({accepted}))); });
     f.rig.server.enqueueFor("POST", "/api/shares/i1/respond", ok(Json{{"id", "i1"}, {"status", "active"}}));
     f.press(QStringLiteral("shared-accept-i1"));
-    QTest::qWaitFor([&] { f.ui.settle(); return screen->responding().isEmpty(); }, 5000);
+    QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); return screen->responding().isEmpty(); }, 5000));
     QCOMPARE(jsonQText(bodyOf(f.rig.requestsTo("POST", "/api/shares/i1/respond").front())), jsonQText(Json{{"decision", "accept"}}));
     QCOMPARE(f.toast(), QStringLiteral("Invitation accepted"));
     f.waitIdle();
@@ -911,10 +911,10 @@ void TestGroupGovernance::sharedAnswersInvitations() {
 }
 
 void TestGroupGovernance::gallery() {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("es")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("es")}) {
         Localization localization({language});
         localization.apply();
-        for (const QString palette : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (const QString &palette : {QStringLiteral("light"), QStringLiteral("dark")}) {
             const QString suffix = language + u'-' + palette;
             {
                 GovFixture f;
@@ -938,7 +938,7 @@ void TestGroupGovernance::gallery() {
                 f.rig.server.enqueueFor("GET", "/api/groups/g1/advanced-permissions",
                                         ok(Json{{"simple", Json{{"members", Json::array({member, Json{{"key", "b"}, {"email", "guest@example.com"}, {"kind", "guest"}}})}}}}));
                 detach(showSimpleSharingFlow(f.ui.root.get(), f.rig.controller.get(), groupRow(QStringLiteral("g1"), QStringLiteral("u1"), QStringLiteral("Launch"))));
-                QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<SimpleSharingDialog *>(); return d && !d->loading(); }, 5000);
+                QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<SimpleSharingDialog *>(); return d && !d->loading(); }, 5000));
                 f.press(QStringLiteral("simple-keep-a"));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("simple-sharing-") + suffix);
@@ -972,7 +972,7 @@ void TestGroupGovernance::gallery() {
                 MvDialogRoute::open(f.ui.root.get(), [controller](MvDialogRoute &) -> QWidget * {
                     return new GroupPerformanceDialog(controller, groupRow(QStringLiteral("g1"), QStringLiteral("u1"), QStringLiteral("Launch")));
                 });
-                QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<GroupPerformanceDialog *>(); return d && !d->loading(); }, 5000);
+                QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<GroupPerformanceDialog *>(); return d && !d->loading(); }, 5000));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("group-performance-") + suffix);
             }

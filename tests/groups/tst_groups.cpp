@@ -79,10 +79,12 @@ private:
 };
 
 struct GroupsRig {
+    // First, so that its clock exists before the repository and the controller that read it, and
+    // outlives them.
+    UiTestEnv env{QSize(900, 700)};
     FakeClock &clock;
     std::shared_ptr<FixtureZidurezRepository> repo;
     std::unique_ptr<RefusingController> controller;
-    UiTestEnv env{QSize(900, 700)};
     std::shared_ptr<FakeHost> host;
 
     GroupsRig() : clock(env.clock), repo(std::make_shared<FixtureZidurezRepository>(&env.clock)) {

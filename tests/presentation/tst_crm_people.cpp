@@ -263,7 +263,7 @@ QHash<int, PeopleSeen> peopleScrollThrough(Rig &rig, CrmPeopleList *list) {
 void peopleActivate(QWidget *window) {
     QApplication::setActiveWindow(window);
     window->activateWindow();
-    QTest::qWaitForWindowActive(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 } // namespace

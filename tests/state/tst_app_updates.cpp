@@ -248,7 +248,7 @@ void TestAppUpdates::snoozeFile() {
     QCOMPARE(folder->contents(QStringLiteral("app_update.json")),
              QByteArray(R"({"snoozed":{"1.4.0+53":"2026-03-03T10:00:00.000"}})"));
     QCOMPARE(waitResult(store.load()).value(QStringLiteral("1.4.0+53")), DateTime::local(2026, 3, 3, 10));
-    for (const QByteArray odd : {QByteArray("not json"), QByteArray("[]"), QByteArray(R"({"snoozed":[]})")}) {
+    for (const QByteArray &odd : {QByteArray("not json"), QByteArray("[]"), QByteArray(R"({"snoozed":[]})")}) {
         folder->put(QStringLiteral("app_update.json"), odd);
         QVERIFY(waitResult(store.load()).isEmpty());
     }

@@ -122,7 +122,7 @@ void TestControllerStructure::changesWaitForTheServersMutationVersion() {
     rig.showGroups({groupAt(QStringLiteral("g1"), 0, 0)});
     rig.grant({QStringLiteral("g1")});
     rig.c->m_access.entityMutationSupported = false;
-    for (const QString method : {QStringLiteral("PUT"), QStringLiteral("DELETE")}) {
+    for (const QString &method : {QStringLiteral("PUT"), QStringLiteral("DELETE")}) {
         rig.c->m_session.errorMessage.reset();
         QVERIFY(!waitResult(rig.c->_structureAction(QStringLiteral("group:g1"), method, QStringLiteral("/api/groups/g1"),
                                                     Json::object(), StructureActionOptions{{}, false, {}, kAt})));

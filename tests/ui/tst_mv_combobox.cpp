@@ -58,8 +58,10 @@ public:
     QList<MvMenuItem> all = letters(4);
     QVariantList chosen;
     void toggle(const QVariant& v) {
-        if (chosen.contains(v)) chosen.removeAll(v);
-        else chosen.append(v);
+        if (chosen.contains(v))
+            chosen.removeAll(v);
+        else
+            chosen.append(v);
         emit changed();
     }
     QList<MvMenuItem> selection() const {

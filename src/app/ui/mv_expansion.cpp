@@ -18,7 +18,7 @@ constexpr MvGlyph kExpansionChevronDown{0xE06D};
 class MvExpansion::Header : public MvPressable {
 public:
     Header(MvExpansion* owner, QWidget* title, QWidget* subtitle, QWidget* leading)
-        : MvPressable(owner), m_owner(owner), m_fill(this), m_ring(this, 0), m_turn(this, owner->m_open ? 0.5 : 0) {
+        : MvPressable(owner), m_fill(this), m_ring(this, 0), m_turn(this, owner->m_open ? 0.5 : 0) {
         setObjectName(QStringLiteral("mv-expansion-header"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 4, 12 + 15 + 8, 4);
@@ -73,7 +73,6 @@ protected:
     }
 
 private:
-    MvExpansion* m_owner;
     MvColorAnim m_fill;
     MvValueAnim m_ring;
     MvValueAnim m_turn;

@@ -13,7 +13,9 @@ public:
     ~MvWrapLayout() override;
 
     void setRowAlignment(Qt::Alignment alignment) { m_alignment = alignment; invalidate(); }
-    int spacing() const { return m_spacing; }
+    // The gap between the items of a row (rows are runSpacing apart).
+    int spacing() const override { return m_spacing; }
+    void setSpacing(int spacing) override { m_spacing = spacing; invalidate(); }
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return static_cast<int>(m_items.size()); }

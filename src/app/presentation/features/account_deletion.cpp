@@ -205,16 +205,6 @@ private:
     MvTicker m_ticker;
 };
 
-void deletionClearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 QString accountDeletionInitials(const QString &name, const QString &email) {

@@ -491,7 +491,7 @@ void GoogleEventsSection::setEvents(QList<GoogleCalendarEvent> events) {
     for (const GoogleCalendarEvent &event : events) {
         GoogleEventRow *reuse = nullptr;
         for (GoogleEventRow *old : std::as_const(m_rows))
-            if (!kept.contains(old) && old->event() == event) {
+            if (!kept.contains(old) && old->calendarEvent() == event) {
                 reuse = old;
                 break;
             }

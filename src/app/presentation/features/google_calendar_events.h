@@ -122,7 +122,7 @@ class GoogleEventRow : public MvPressable {
 public:
     explicit GoogleEventRow(GoogleCalendarEvent event, QWidget *parent = nullptr);
 
-    const GoogleCalendarEvent &event() const { return m_event; }
+    const GoogleCalendarEvent &calendarEvent() const { return m_event; }
     QString title() const;
     QString detailLine() const;
     QColor barColor() const;

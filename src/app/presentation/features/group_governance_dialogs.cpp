@@ -56,8 +56,6 @@ constexpr MvGlyph kConfigUpGlyph{0xE070};
 constexpr MvGlyph kConfigDownGlyph{0xE06D};
 constexpr MvGlyph kConfigDeleteGlyph{0xE18D};
 
-QString configText(const char *source) { return QCoreApplication::translate("GroupConfigDialog", source); }
-
 const Json &configAt(const Json &map, const char *key) {
     static const Json absent;
     if (!map.is_object())

@@ -383,7 +383,7 @@ namespace {
 // middle from 600 wide, as a bottom sheet below that.
 class NotesThreadPage : public QWidget {
 public:
-    NotesThreadPage(MvDialogRoute &route, OwnedNotesPanel *owned) : QWidget(&route), m_owned(owned) {
+    NotesThreadPage(MvDialogRoute &route, OwnedNotesPanel *owned) : QWidget(&route) {
         setObjectName(QStringLiteral("notes-thread"));
         setAccessibleName(QCoreApplication::translate("NoteBubble", "Close notes"));
         m_card = new QWidget(this);
@@ -432,7 +432,6 @@ private:
         update();
     }
 
-    OwnedNotesPanel *m_owned;
     QWidget *m_card;
     NotesSheetFrame *m_sheet;
 };

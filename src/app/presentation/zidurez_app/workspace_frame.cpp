@@ -722,8 +722,10 @@ QWidget *WorkspaceFrame::workflowStatusBadge(const QString &status)
 void WorkspaceFrame::setWorkflowLeaving(const QString &key, bool leaving)
 {
     if (leaving == m_workflowLeaving.contains(key)) return;
-    if (leaving) m_workflowLeaving.insert(key);
-    else m_workflowLeaving.remove(key);
+    if (leaving)
+        m_workflowLeaving.insert(key);
+    else
+        m_workflowLeaving.remove(key);
     emit workflowLeavingChanged();
 }
 
