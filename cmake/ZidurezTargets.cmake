@@ -5,14 +5,22 @@
 # rather than the areas' objects: a sanitizer build of ~150 executables that each carried a copy of
 # the application filled tens of gigabytes.
 
+# The sanitizers of ZIDUREZ_SANITIZE, the same checks with either compiler. Clang's UBSan also
+# checks the type behind each call through a function pointer (-fsanitize=function), which GCC's
+# has not.
+set(ZID_SANITIZE_FLAGS -fsanitize=address,undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND ZID_SANITIZE_FLAGS -fno-sanitize=function)
+endif()
+
 add_library(zid_common INTERFACE)
 target_include_directories(zid_common INTERFACE
   "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
 target_compile_options(zid_common INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(ZIDUREZ_SANITIZE)
-  target_compile_options(zid_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+  target_compile_options(zid_common INTERFACE ${ZID_SANITIZE_FLAGS} -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
-  target_link_options(zid_common INTERFACE -fsanitize=address,undefined)
+  target_link_options(zid_common INTERFACE ${ZID_SANITIZE_FLAGS})
 endif()
 target_link_libraries(zid_common INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::SvgWidgets Qt6::Network Qt6::WebSockets
@@ -27,6 +35,11 @@ target_link_libraries(zid_pch PUBLIC zid_common)
 target_precompile_headers(zid_pch PRIVATE
   <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtNetwork/QtNetwork>
   <nlohmann/json.hpp> <qcoro/qcorotask.h> <memory> <optional> <vector> <functional> <string>)
+# Clang writes the header's time into the precompiled header unless told not to, and ccache then
+# never hits a compile that uses it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(zid_pch PRIVATE -Xclang -fno-pch-timestamp)
+endif()
 
 set_property(GLOBAL PROPERTY ZID_AREAS "")
 
@@ -98,14 +111,16 @@ endfunction()
 
 # zid_unity(<target> [<batch size>]): compiles the target's sources in unity batches. GCC takes
 # every source of a batch for a header and warns of each coroutine frame that holds a file-local
-# type (-Wsubobject-linkage); in a batch that warning says nothing.
+# type (-Wsubobject-linkage); in a batch that warning says nothing. Clang has no such warning.
 function(zid_unity target)
   set(batch ${ZIDUREZ_UNITY_BATCH})
   if(ARGC GREATER 1)
     set(batch ${ARGV1})
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # zid_area(<name> DIRS <dir>... [EXCLUDE <regex>...])
@@ -188,8 +203,9 @@ function(zid_link_app target)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
 endfunction()
 
-# zid_test(<name> SOURCES <file>... [SUPPORT] [TIMEOUT <seconds>] [SPLIT <parts>])
-# A Qt Test registered with CTest, run offscreen, alone in its process. SPLIT runs a long test as
+# zid_test(<name> SOURCES <file>... [SUPPORT] [WEB_ENGINE] [TIMEOUT <seconds>] [SPLIT <parts>])
+# A Qt Test registered with CTest, run offscreen, alone in its process. WEB_ENGINE marks a test that
+# starts Qt's web engine (see below). SPLIT runs a long test as
 # <parts> CTest tests, <name>_part1 and so on, that share its test functions (cmake/zid_test_part.sh)
 # and run side by side; the TIMEOUT holds for each part. The tests of one folder are
 # compiled into one executable, zid_tests_<folder>, in unity batches: tests/support/test_entry.h
@@ -197,7 +213,7 @@ endfunction()
 # the test it is named (`zid_tests_state tst_column_ops`). A test of several sources or with its own
 # main() keeps an executable of its own.
 function(zid_test name)
-  cmake_parse_arguments(T "SUPPORT" "TIMEOUT;SPLIT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(T "SUPPORT;WEB_ENGINE" "TIMEOUT;SPLIT" "SOURCES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -265,8 +281,16 @@ function(zid_test name)
   endif()
   # One slow function may take what the whole program may: QtTest's own five-minute cut per function
   # otherwise aborts a demo walk that runs long on a loaded machine.
+  set(asan detect_leaks=0:abort_on_error=1)
+  # The distribution's Qt WebEngine (6.4) frees one of its own objects with the size of another
+  # type when a page goes away: Clang's AddressSanitizer stops the process there
+  # (new-delete-type-mismatch, allocation and release both inside libQt6WebEngineCore). A test that
+  # starts the web engine goes without that one check.
+  if(T_WEB_ENGINE)
+    string(APPEND asan :new_delete_type_mismatch=0)
+  endif()
   set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZIDUREZ_APP_DIR=$<TARGET_FILE_DIR:Zidurez>")
+    "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=${T_TIMEOUT}000;ASAN_OPTIONS=${asan};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ZIDUREZ_APP_DIR=$<TARGET_FILE_DIR:Zidurez>")
 endfunction()
 
 # The sources of a folder's test program, once the folder has named them all.

@@ -14,10 +14,18 @@ configure() {
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
 }
 
-# configure_ci <build dir> <cmake args...>: the configuration CI builds and tests. -O1 keeps the
-# sanitizers' builds quick to compile and the tests quick to run; asserts stay on.
+# configure_ci <build dir> <cmake args...>: the configuration CI builds and tests. Clang compiles
+# it (CI_CXX names another compiler, e.g. CI_CXX=g++): with the sanitizers it takes a third less CPU
+# than GCC. -O1 keeps the sanitizers' builds quick to compile and the tests quick to run; asserts
+# stay on. A build folder made with another compiler is configured anew.
 configure_ci() {
   local dir="$1"; shift
-  BUILD_TYPE=Debug configure "$dir" -DZIDUREZ_SANITIZE=ON -DZIDUREZ_TESTS=ON -DZIDUREZ_BENCH=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
+  local cxx
+  cxx="$(command -v "${CI_CXX:-clang++}" || echo "${CI_CXX:-clang++}")"
+  if [ -f "$dir/CMakeCache.txt" ] &&
+    [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" != "$cxx" ]; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  BUILD_TYPE=Debug configure "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DZIDUREZ_SANITIZE=ON \
+    -DZIDUREZ_TESTS=ON -DZIDUREZ_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
 }
