@@ -127,6 +127,21 @@ struct ControllerRig {
         makeController();
     }
 
+    // Work the test did not wait for (a request still on its way) keeps the repository, and the
+    // clock the repository reads, in use after the test: it ends here, against the live server
+    // and clock, rather than later in the next test, on a clock that is gone.
+    ~ControllerRig() {
+        if (controller)
+            controller->dispose();
+        controller.reset();
+        const std::weak_ptr<HttpZidurezRepository> last = repo;
+        repo.reset();
+        if (!waitUntil([&] { return last.expired(); }))
+            qWarning("ControllerRig: the repository is still in use 5 s after the test");
+    }
+    ControllerRig(const ControllerRig &) = delete;
+    ControllerRig &operator=(const ControllerRig &) = delete;
+
     // A new controller and repository over the same server and folder: a restart.
     void makeController() {
         if (controller)
