@@ -418,6 +418,9 @@ private slots:
             QVERIFY2(parts.size() == 2 && !parts[0].isEmpty() && parts[0] == parts[1], qPrintable(label));
         }
         const auto pressOn = [&](const char *tool, Qt::Key key) {
+            // A button's command hands the focus back to the text on the page's next frame, which
+            // a loaded machine draws late: that comes first, or it takes the focus from this button.
+            QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(focused).toBool(), 10000);
             page->host->runPageScriptForTest(QStringLiteral(
                 "(function(){var e=document.querySelector('.ProseMirror').editor;e.commands.setTextSelection({from:1,to:9});"
                 "document.querySelector('[data-tool=%1]').focus();})()").arg(QLatin1String(tool)));
