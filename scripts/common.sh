@@ -16,8 +16,8 @@ configure() {
 
 # configure_ci <build dir> <cmake args...>: the configuration CI builds and tests. Clang compiles
 # it (CI_CXX names another compiler, e.g. CI_CXX=g++): with the sanitizers it takes a third less CPU
-# than GCC. -O1 keeps the sanitizers' builds quick to compile and the tests quick to run; asserts
-# stay on. A build folder made with another compiler is configured anew.
+# than GCC. -O0: a cold build takes half the CPU of -O1's, far more than the tests then take
+# longer to run; asserts stay on. A build folder made with another compiler is configured anew.
 configure_ci() {
   local dir="$1"; shift
   local cxx
@@ -27,5 +27,5 @@ configure_ci() {
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
   BUILD_TYPE=Debug configure "$dir" -DCMAKE_CXX_COMPILER="$cxx" -DZIDUREZ_SANITIZE=ON \
-    -DZIDUREZ_TESTS=ON -DZIDUREZ_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
+    -DZIDUREZ_TESTS=ON -DZIDUREZ_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" "$@"
 }
