@@ -59,6 +59,30 @@ Json nestedValue(int depth) {
 
 QByteArray nestedText(int depth) { return QByteArray(depth, '[') + '1' + QByteArray(depth, ']'); }
 
+// Same kinds (integer, unsigned, float are told apart), same values, same key order, all the way down.
+bool sameDocument(const Json &a, const Json &b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        auto x = a.begin();
+        for (auto y = b.begin(); y != b.end(); ++x, ++y)
+            if (x.key() != y.key() || !sameDocument(x.value(), y.value())) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// An object of `count` members k0, k1, … with k1 and the last given again at the end.
+QByteArray wideObject(int count) {
+    QByteArray text = "{";
+    for (int i = 0; i < count; ++i) text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+    return text + "\"k1\":{\"again\":true},\"k" + QByteArray::number(count - 1) + "\":[null]}";
+}
+
 } // namespace
 
 class TestWorkspaceCodec : public QObject {
@@ -159,6 +183,36 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(parseJson(QByteArray::fromStdString(text.substr(0, cut)))));
         QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(CodecJ("[]")));
         QVERIFY_THROWS_EXCEPTION(FormatError, decodeWorkspace(CodecJ("null")));
+    }
+    void parseReadsAsTheLibrary_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("numbers of each kind") << QByteArray(R"([0,-5,18446744073709551615,5.0,1e3,-0.25])");
+        QTest::newRow("scalar document") << QByteArray("\"text\"");
+        QTest::newRow("nested and empty") << QByteArray(R"({"a":{"b":[1,{"c":[]}],"d":{}},"e":[[],[{}]],"f":null})");
+        QTest::newRow("key given twice") << QByteArray(R"({"a":1,"b":{"x":[2]},"a":{"y":3},"c":false})");
+        QTest::newRow("key given twice inside a list") << QByteArray(R"([{"id":"t","id":"u"},{"id":"v"}])");
+        QTest::newRow("wide object, keys given twice") << wideObject(40);
+        QTest::newRow("long keys and escapes")
+            << QByteArray(R"({"a key longer than the short-string buffer":"\u00e9\ud83d\ude00","tab\tkey":"line\nbreak"})");
+    }
+    void parseReadsAsTheLibrary() {
+        // The parse builds objects its own way; what it builds is what the library's reader builds.
+        QFETCH(QByteArray, text);
+        QVERIFY(sameDocument(parseJson(text), Json::parse(text.constData())));
+        QVERIFY(sameDocument(tryParseJson(text), Json::parse(text.constData())));
+    }
+    void parseRefusesWhatIsNotJson_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("trailing comma") << QByteArray(R"({"a":1,})");
+        QTest::newRow("key without value") << QByteArray(R"({"a"})");
+        QTest::newRow("unclosed inside an object") << QByteArray(R"({"a":[1,{"b":2})");
+        QTest::newRow("text after the document") << QByteArray(R"({"a":1} {})");
+    }
+    void parseRefusesWhatIsNotJson() {
+        QFETCH(QByteArray, text);
+        QVERIFY_THROWS_EXCEPTION(FormatError, parseJson(text));
+        QVERIFY(tryParseJson(text).is_discarded());
     }
     void deepValues_data() {
         QTest::addColumn<QByteArray>("snapshot"); // holds "DEEP" where the deep value goes

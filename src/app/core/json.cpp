@@ -2,7 +2,10 @@
 
 #include "app/core/errors.h"
 
+#include <algorithm>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 static_assert(std::is_same_v<nlohmann::ordered_json::object_t,
                              nlohmann::ordered_map<std::string, nlohmann::ordered_json, std::less<>,
@@ -28,49 +31,113 @@ namespace {
 
 enum class ParseOutcome { ok, malformed, tooDeep };
 
-// The library's own document builder, stopped as soon as a container would open past the limit:
-// nothing deeper is ever built, so nothing deeper is ever copied or written.
+// Builds the document from the library's parse events, stopped as soon as a container would open
+// past the limit: nothing deeper is ever built, so nothing deeper is ever copied or written.
+//
+// An object's members are gathered first and its map is made once at the right size. Growing the
+// map a member at a time would copy (not move) every member already in it, values included, since
+// the map's entries have const keys: a snapshot's top level would copy its whole task list several
+// times. A key given twice keeps its first place and takes the last value, as the map's own
+// insertion does.
 class BoundedDomBuilder {
 public:
-    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit BoundedDomBuilder(Json &root) : m_dom(root, false) {}
+    explicit BoundedDomBuilder(Json &root) : m_root(root) {}
 
-    bool null() { return m_dom.null(); }
-    bool boolean(bool v) { return m_dom.boolean(v); }
-    bool number_integer(number_integer_t v) { return m_dom.number_integer(v); }
-    bool number_unsigned(number_unsigned_t v) { return m_dom.number_unsigned(v); }
-    bool number_float(number_float_t v, const string_t &s) { return m_dom.number_float(v, s); }
-    bool string(string_t &v) { return m_dom.string(v); }
-    bool binary(binary_t &v) { return m_dom.binary(v); }
-    bool key(string_t &v) { return m_dom.key(v); }
-    bool start_object(std::size_t n) { return open() && m_dom.start_object(n); }
-    bool start_array(std::size_t n) { return open() && m_dom.start_array(n); }
-    bool end_object() { --m_depth; return m_dom.end_object(); }
-    bool end_array() { --m_depth; return m_dom.end_array(); }
-    template <class Exception>
-    bool parse_error(std::size_t position, const std::string &token, const Exception &error) {
-        return m_dom.parse_error(position, token, error);
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool v) { return put(Json(v)); }
+    bool number_integer(number_integer_t v) { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t &) { return put(Json(v)); }
+    bool string(string_t &v) { return put(Json(v)); }
+    bool binary(binary_t &v) {
+        Json value(Json::value_t::binary);
+        *value.get_ptr<binary_t *>() = std::move(v);
+        return put(std::move(value));
     }
+    bool key(string_t &v) {
+        m_members.emplace_back(v, Json());
+        return true;
+    }
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() {
+        Open top = std::move(m_open.back());
+        m_open.pop_back();
+        auto &map = *top.value.get_ptr<Json::object_t *>();
+        const auto first = m_members.begin() + std::ptrdiff_t(top.firstMember);
+        const std::size_t count = std::size_t(m_members.end() - first);
+        map.reserve(count);
+        if (count <= kScannedMembers) {
+            for (auto it = first; it != m_members.end(); ++it) {
+                const auto same = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == it->first; });
+                if (same == map.end()) map.emplace_back(std::move(it->first), std::move(it->second));
+                else same->second = std::move(it->second);
+            }
+        } else {
+            // Each member's place in the map, found before any key is moved into it.
+            std::unordered_map<std::string_view, std::size_t> placeOf;
+            placeOf.reserve(count);
+            std::vector<std::size_t> place(count);
+            std::size_t places = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto [at, fresh] = placeOf.try_emplace(first[std::ptrdiff_t(i)].first, places);
+                place[i] = at->second;
+                places += fresh ? 1 : 0;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                auto &member = first[std::ptrdiff_t(i)];
+                if (place[i] == map.size()) map.emplace_back(std::move(member.first), std::move(member.second));
+                else (map.begin() + std::ptrdiff_t(place[i]))->second = std::move(member.second);
+            }
+        }
+        m_members.erase(first, m_members.end());
+        return put(std::move(top.value));
+    }
+    bool end_array() {
+        Json value = std::move(m_open.back().value);
+        m_open.pop_back();
+        return put(std::move(value));
+    }
+    template <class Exception> bool parse_error(std::size_t, const std::string &, const Exception &) { return false; }
 
     bool tooDeep() const { return m_tooDeep; }
 
 private:
-    bool open() {
-        if (++m_depth > kJsonMaxDepth) {
+    // Up to this many members, a repeated key is looked for among those placed before it.
+    static constexpr std::size_t kScannedMembers = 32;
+
+    struct Open {
+        Json value;              // an array gets its elements in place; an object gets its map at the end
+        std::size_t firstMember; // an object's first entry in m_members
+    };
+
+    bool open(Json::value_t type) {
+        if (int(m_open.size()) + 1 > kJsonMaxDepth) {
             m_tooDeep = true;
             return false;
         }
+        m_open.push_back(Open{Json(type), m_members.size()});
         return true;
     }
 
-    Dom m_dom;
-    int m_depth = 0;
+    // A finished value goes to the array or the member it belongs to, or becomes the document.
+    bool put(Json &&value) {
+        if (m_open.empty()) m_root = std::move(value);
+        else if (m_open.back().value.is_array()) m_open.back().value.get_ptr<Json::array_t *>()->push_back(std::move(value));
+        else m_members.back().second = std::move(value);
+        return true;
+    }
+
+    Json &m_root;
+    std::vector<Open> m_open;
+    // The members of every object still open, outermost first.
+    std::vector<std::pair<std::string, Json>> m_members;
     bool m_tooDeep = false;
 };
 
