@@ -342,13 +342,15 @@ WorkerResult<bool> writeOnWorker(std::function<void()> work) {
     return out;
 }
 
-// Reads and opens a slot file; the key is shared with the worker as above.
-WorkerResult<Json> readAndOpenOnWorker(QString path, std::shared_ptr<SecretBytes> key, QString aad) {
-    WorkerResult<Json> out;
+// Reads and opens a slot file; the key is shared with the worker as above. The document travels
+// behind a pointer: a future hands its result out by copy, and a snapshot's copy costs about as
+// much as decoding it.
+WorkerResult<std::shared_ptr<Json>> readAndOpenOnWorker(QString path, std::shared_ptr<SecretBytes> key, QString aad) {
+    WorkerResult<std::shared_ptr<Json>> out;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) fileError(QStringLiteral("No se pudo leer"), path, errno);
-        out.value = EncryptedWorkspaceStore::openSealed(file.readAll(), key->view(), aad);
+        out.value = std::make_shared<Json>(EncryptedWorkspaceStore::openSealed(file.readAll(), key->view(), aad));
     } catch (...) {
         out.error = std::current_exception();
     }
@@ -646,9 +648,9 @@ QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::readStep(WorkspaceScop
     if (!key) throw StateError(missingKeyText());
     const QString aad = loc.digest + QLatin1Char(':') + slot;
     if (slot == QLatin1String(kSnapshotSlot)) {
-        WorkerResult<Json> result = co_await QtConcurrent::run(&readAndOpenOnWorker, loc.path, key, aad);
+        WorkerResult<std::shared_ptr<Json>> result = co_await QtConcurrent::run(&readAndOpenOnWorker, loc.path, key, aad);
         if (result.error) std::rethrow_exception(result.error);
-        co_return std::move(*result.value);
+        co_return std::move(**result.value);
     }
     QFile file(loc.path);
     if (!file.open(QIODevice::ReadOnly)) fileError(QStringLiteral("No se pudo leer"), loc.path, errno);
