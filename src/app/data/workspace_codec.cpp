@@ -35,7 +35,7 @@ std::vector<T> readList(const Json &map, std::string_view key, Reader read) {
 } // namespace
 
 Json encodeWorkspace(const Workspace &w) {
-    Json out = Json::object();
+    Json out = objectWithRoom(24);
     out["version"] = 1;
     out["tasks"] = writeList(w.tasks(), [](const TaskItem &t) { return t.toJson(); });
     out["groups"] = writeList(w.groups(), [](const TaskGroup &g) { return g.toJson(); });

@@ -175,4 +175,10 @@ Json textListOrNull(const std::optional<QStringList> &values) {
     return values ? textList(*values) : Json(nullptr);
 }
 
+Json objectWithRoom(std::size_t members) {
+    Json out = Json::object();
+    out.get_ptr<Json::object_t *>()->reserve(members);
+    return out;
+}
+
 } // namespace zidurez::jsonread

@@ -69,5 +69,9 @@ Json boolOrNull(const std::optional<bool> &value);
 Json intOrNull(const std::optional<qint64> &value);
 Json textList(const QStringList &values);
 Json textListOrNull(const std::optional<QStringList> &values);
+// An empty object with room for `members` keys. An object filled a key at a time copies (not
+// moves) every value it already holds each time it grows, its keys being const: a record of some
+// thirty keys would copy its texts several times, and a snapshot its whole task list.
+Json objectWithRoom(std::size_t members);
 
 } // namespace zidurez::jsonread

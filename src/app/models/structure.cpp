@@ -37,7 +37,7 @@ TaskGroup TaskGroup::fromJson(const Json &map) {
 }
 
 Json TaskGroup::toJson() const {
-    Json out = Json::object();
+    Json out = objectWithRoom(22);
     out["id"] = m_f.id;
     out["userId"] = m_f.userId;
     if (m_f.taskIds) out["taskIds"] = textList(*m_f.taskIds);

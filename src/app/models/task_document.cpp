@@ -31,7 +31,7 @@ TaskDocument TaskDocument::fromJson(const Json &map) {
 }
 
 Json TaskDocument::toJson() const {
-    Json out = Json::object();
+    Json out = objectWithRoom(17);
     out["id"] = m_f.id;
     out["userId"] = m_f.userId;
     out["title"] = m_f.title;

@@ -173,7 +173,7 @@ TaskItem TaskItem::fromJson(const Json &map) {
 }
 
 Json TaskItem::toJson() const {
-    Json out = Json::object();
+    Json out = objectWithRoom(33);
     out["id"] = m_f->id;
     out["userId"] = m_f->userId;
     out["title"] = m_f->title;
