@@ -347,10 +347,18 @@ private slots:
         auto* label = add(new MvTextLabel(text), "label");
         label->setMaxLines(maxLines);
         const int natural = label->sizeHint().width() - 1;
-        label->setFixedWidth(natural + extra + 400);
-        (void)label->heightForWidth(natural + extra + 200);
-        label->setFixedWidth(std::max(1, natural + extra));
+        const int width = std::max(1, natural + extra);
+        label->setFixedWidth(width + 400);
+        // Widths asked before, kept and then pushed out by later ones, change nothing.
+        const int height = label->heightForWidth(width);
+        for (const int other : {200, 300, 400})
+            (void)label->heightForWidth(width + other);
+        QCOMPARE(label->heightForWidth(width), height);
+        for (const int other : {100, 500, 250, 350})
+            (void)label->heightForWidth(width + other);
+        label->setFixedWidth(width);
         const QStringList shown = label->visibleLines();
+        QCOMPARE(label->heightForWidth(width), height);
         if (lines.isEmpty()) {
             QCOMPARE(shown.size(), 1);
             QVERIFY(shown.first().endsWith(QChar(0x2026)));

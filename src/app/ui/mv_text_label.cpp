@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zidurez {
 
@@ -83,7 +85,8 @@ QStringList MvTextLabel::layoutLines(double width) const {
     const QFont font = styledFont();
     for (const CachedLines& cached : m_cached)
         if (cached.width == width && cached.font == font) return cached.lines;
-    m_cached[1] = std::move(m_cached[0]);
+    // The oldest goes.
+    std::move_backward(std::begin(m_cached), std::end(m_cached) - 1, std::end(m_cached));
     m_cached[0] = CachedLines{width, font, computeLines(font, width)};
     return m_cached[0].lines;
 }

@@ -52,13 +52,16 @@ private:
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     // Layouts ask the height for a few widths again and again, and painting asks the lines once more:
-    // the last two line breaks are kept (for the font they were made with).
+    // the last few line breaks are kept (for the font they were made with). A dialog that fits itself
+    // to its content asks for three widths on every relayout (its widest, the content's and the
+    // content's beside a scroll bar); with fewer kept, each relayout would break every long label
+    // again.
     struct CachedLines {
         double width = -1;
         QFont font;
         QStringList lines;
     };
-    mutable CachedLines m_cached[2];
+    mutable CachedLines m_cached[4];
     // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
     // between the changes that can alter it (style, font, palette or scale restyle, a new parent).
     mutable std::optional<QFont> m_styledFont;
