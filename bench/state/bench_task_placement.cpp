@@ -1,9 +1,12 @@
 // `placeTask` in a group of 2,000 tasks (the demo road: order computed, queued as a column write,
-// replayed over the groups, applied by the in-memory server) against the least of that work: putting
-// the group's 2,000 tasks in their order once.
+// replayed over the groups, applied by the in-memory server) against the least of that work: a
+// placement sends the group's whole order, so the least is putting the 2,000 tasks in their order,
+// writing that order as the request's JSON id list and reading the list back once, as the server
+// does.
 
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
+#include "app/models/json_read.h"
 #include "app/state/zidurez_controller.h"
 #include "support/ratio_reporter.h"
 
@@ -73,14 +76,19 @@ Setup &setup() {
     return instance;
 }
 
-void BM_OrderGroup2000(benchmark::State &state) {
+void BM_OrderAndWriteGroup2000(benchmark::State &state) {
     Setup &s = setup();
     for (auto _ : state) {
         const std::vector<TaskItem> ordered = s.controller->orderedTasksOf(QStringLiteral("group-1"));
-        benchmark::DoNotOptimize(ordered.data());
+        Json ids = Json::array();
+        for (const TaskItem &task : ordered)
+            ids.push_back(toStdString(task.id()));
+        const Json body = {{"taskIds", std::move(ids)}};
+        const QStringList read = jsonread::textElements(body["taskIds"]);
+        benchmark::DoNotOptimize(read.size());
     }
 }
-BENCHMARK(BM_OrderGroup2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderAndWriteGroup2000)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaceTask2000(benchmark::State &state) {
     Setup &s = setup();
@@ -102,7 +110,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_PlaceTask2000", "BM_OrderGroup2000", 10);
+    zidurez::bench::printRatio(reporter.times, "ratio", "BM_PlaceTask2000", "BM_OrderAndWriteGroup2000", 3);
     benchmark::Shutdown();
     return 0;
 }

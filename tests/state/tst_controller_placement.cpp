@@ -158,6 +158,12 @@ private slots:
         QVERIFY(confirmed != tmp->id());
         QCOMPARE(storedOrder(c, QStringLiteral("group-1")).value(0), confirmed);
         QCOMPARE(idsOf(SharedList<TaskItem>(c.orderedTasksOf(QStringLiteral("group-1")))).value(0), confirmed);
+        // The in-memory server holds the same order as the screen.
+        const Workspace served = waitResult(rig.repo->loadWorkspace());
+        const auto group = std::find_if(served.groups().begin(), served.groups().end(),
+                                        [](const TaskGroup &g) { return g.id() == u"group-1"; });
+        QVERIFY(group != served.groups().end());
+        QCOMPARE(group->taskIds().value_or(QStringList()), storedOrder(c, QStringLiteral("group-1")));
         c.dispose();
     }
 };

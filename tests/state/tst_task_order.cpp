@@ -76,6 +76,8 @@ private slots:
         QTest::newRow("known ids follow, temporary ones never") << "a" << "x" << 0 << "a,z,tmp_0011223344556677"
                                                                 << "x,a,z";
         QTest::newRow("every copy of the id goes") << "a,x,b,x" << "x" << 1 << "" << "a,x,b";
+        QTest::newRow("known ids are the order itself") << "a,b,c" << "c" << 0 << "a,b,c" << "c,a,b";
+        QTest::newRow("known ids are the order without the placed one") << "a,b" << "x" << 1 << "a,b" << "a,x,b";
     }
     void placeInOrder() {
         QFETCH(QString, order);

@@ -166,7 +166,10 @@ void FixtureZidurezRepository::applyStructure(const QString &method, const QStri
     const qsizetype queryStart = path.indexOf(QLatin1Char('?'));
     const QString route = queryStart < 0 ? path : path.left(queryStart);
     const QUrlQuery query(queryStart < 0 ? QString() : path.mid(queryStart + 1));
-    const Json &map = body.is_object() ? body : Json::object();
+    // Bound to the body itself: a conditional with a temporary on one side would copy the body (a
+    // group's whole task order) into a temporary first.
+    static const Json kNoFields = Json::object();
+    const Json &map = body.is_object() ? body : kNoFields;
     const bool isDelete = method == u"DELETE";
 
     if (route == u"/api/groups/reorder-columns") {

@@ -135,15 +135,20 @@ ColumnState writeColumn(const ColumnState &state, qint64 index, const Json &body
 
 ColumnState applyColumnOperation(const ColumnState &state, const PendingOperation &op, const QString &ownerId,
                                  const std::optional<Json> &result) {
+    const Json &base = op.base();
+    const QString fullPath = base.is_object() ? jsonString(base.value("path", Json())) : QString();
+    const QString method = base.is_object() ? jsonString(base.value("method", Json())) : QString();
+    return applyColumnWrite(state, method, fullPath, op.patch(), ownerId, result);
+}
+
+ColumnState applyColumnWrite(const ColumnState &state, const QString &method, const QString &fullPath, const Json &body,
+                             const QString &ownerId, const std::optional<Json> &result) {
     static const QRegularExpression groupOrder(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder$"));
     static const QRegularExpression columnPath(QStringLiteral("^/api/columns/([0-9]+)$"));
 
-    const Json &base = op.base();
-    const QString fullPath = base.is_object() ? jsonString(base.value("path", Json())) : QString();
     const qsizetype q = fullPath.indexOf(QLatin1Char('?'));
     const QString path = q < 0 ? fullPath : fullPath.left(q);
     const QString query = q < 0 ? QString() : fullPath.mid(q + 1);
-    const Json &body = op.patch();
 
     if (path == QLatin1String("/api/groups/reorder-columns")) return reorderGroups(state, body);
     if (const auto m = groupOrder.match(path); m.hasMatch()) return reorderTasks(state, m.captured(1), body);
@@ -151,8 +156,6 @@ ColumnState applyColumnOperation(const ColumnState &state, const PendingOperatio
         bool ok = false;
         const qint64 index = m.captured(1).toLongLong(&ok);
         if (!ok) return state;
-        QString method = base.is_object() ? jsonString(base.value("method", Json())) : QString();
-        if (method.isEmpty()) method = QStringLiteral("POST");
         if (method == QLatin1String("DELETE")) return deleteColumn(state, index, query, ownerId);
         return writeColumn(state, index, body, result);
     }

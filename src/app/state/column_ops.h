@@ -26,5 +26,9 @@ struct ColumnState {
 // effect changes nothing. An operation of any other path gives the state back unchanged.
 ColumnState applyColumnOperation(const ColumnState &state, const PendingOperation &op, const QString &ownerId,
                                  const std::optional<Json> &result = std::nullopt);
+// The same for a write given by its method (empty for POST), path (with its query) and body, as
+// the demo applies one before anything is queued.
+ColumnState applyColumnWrite(const ColumnState &state, const QString &method, const QString &fullPath, const Json &body,
+                             const QString &ownerId, const std::optional<Json> &result = std::nullopt);
 
 } // namespace zidurez

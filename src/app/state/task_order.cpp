@@ -6,7 +6,7 @@
 
 namespace zidurez {
 
-std::vector<TaskItem> orderTasksByIds(const std::vector<TaskItem> &tasks, const std::optional<QStringList> &ids) {
+std::vector<const TaskItem *> orderTasksByIds(std::vector<const TaskItem *> tasks, const std::optional<QStringList> &ids) {
     if (!ids || ids->isEmpty() || tasks.size() < 2)
         return tasks;
     QHash<QString, qsizetype> position;
@@ -15,17 +15,29 @@ std::vector<TaskItem> orderTasksByIds(const std::vector<TaskItem> &tasks, const 
         position.insert(ids->at(i), i); // a repeated id keeps its last place
     std::vector<std::pair<qsizetype, const TaskItem *>> keyed;
     keyed.reserve(tasks.size());
-    for (const TaskItem &task : tasks)
-        keyed.emplace_back(position.value(task.id(), -1), &task);
+    for (const TaskItem *task : tasks)
+        keyed.emplace_back(position.value(task->id(), -1), task);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
         if ((a.first < 0) != (b.first < 0))
             return a.first >= 0;
         return a.first >= 0 && a.first < b.first;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        tasks[i] = keyed[i].second;
+    return tasks;
+}
+
+std::vector<TaskItem> orderTasksByIds(const std::vector<TaskItem> &tasks, const std::optional<QStringList> &ids) {
+    if (!ids || ids->isEmpty() || tasks.size() < 2)
+        return tasks;
+    std::vector<const TaskItem *> pointers;
+    pointers.reserve(tasks.size());
+    for (const TaskItem &task : tasks)
+        pointers.push_back(&task);
     std::vector<TaskItem> out;
     out.reserve(tasks.size());
-    for (const auto &entry : keyed)
-        out.push_back(*entry.second);
+    for (const TaskItem *task : orderTasksByIds(std::move(pointers), ids))
+        out.push_back(*task);
     return out;
 }
 
@@ -37,6 +49,10 @@ QStringList placeInOrder(const QStringList &order, const QString &id, int index,
             out.append(entry);
     }
     out.insert(std::clamp<qsizetype>(index, 0, out.size()), id);
+    // Usually the saved order is the order itself (every task of the group is in it): then every
+    // known id is there already.
+    if (known == order)
+        return out;
     QSet<QString> present(out.begin(), out.end());
     for (const QString &entry : known) {
         if (entry.startsWith(QLatin1String("tmp_")) || present.contains(entry))

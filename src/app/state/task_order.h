@@ -16,6 +16,8 @@ namespace zidurez {
 // The tasks in saved order: those the ids name come first, by their (last) position in `ids`;
 // the others follow in the order given. Fewer than two tasks or no ids: the list as it is.
 std::vector<TaskItem> orderTasksByIds(const std::vector<TaskItem> &tasks, const std::optional<QStringList> &ids);
+// The same order for tasks held elsewhere, by pointer: nothing is copied.
+std::vector<const TaskItem *> orderTasksByIds(std::vector<const TaskItem *> tasks, const std::optional<QStringList> &ids);
 
 // `order` with `id` moved to `index` (clamped to the list, so -1 is first and past the end is last),
 // followed by the `known` ids it lacks, temporary ones ("tmp_…") left out.

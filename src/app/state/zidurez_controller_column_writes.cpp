@@ -99,9 +99,9 @@ QCoro::Task<bool> ZidurezController::_columnAction(QString key, QString method, 
         try {
             DurableQueue::ActionOptions options;
             options.method = method;
-            options.receipt = Json{{"ownerId", userId}, {"expected", expected}};
-            options.meta = meta;
-            auto enqueue = queue->enqueueAction(key, path, body, options);
+            options.receipt = Json{{"ownerId", userId}, {"expected", std::move(expected)}};
+            options.meta = std::move(meta);
+            auto enqueue = queue->enqueueAction(key, path, std::move(body), std::move(options));
             co_await std::move(enqueue);
         } catch (...) {
             error = std::current_exception();
@@ -122,12 +122,11 @@ QCoro::Task<bool> ZidurezController::_columnAction(QString key, QString method, 
 
     // The demo applies the write to its confirmed copy at once and takes it back if the
     // in-memory server refuses it.
-    const PendingOperation op(PendingOperation::Fields{
-        QStringLiteral("demo"), key, PendingKind::action, body, Json{{"path", path}, {"method", method}}});
     const SharedList<TaskGroup> groupsBefore = m_columns.confirmedGroups;
     const SharedList<CanvasColumn> columnsBefore = m_columns.confirmedColumns;
-    ColumnState next = applyColumnOperation(
-        ColumnState{m_columns.confirmedGroups.toVector(), m_columns.confirmedColumns.toVector()}, op, userId);
+    ColumnState next = applyColumnWrite(
+        ColumnState{m_columns.confirmedGroups.toVector(), m_columns.confirmedColumns.toVector()}, method, path, body,
+        userId);
     m_columns.confirmedGroups = SharedList<TaskGroup>(std::move(next.groups));
     m_columns.confirmedColumns = SharedList<CanvasColumn>(std::move(next.columns));
     _replayColumns();
@@ -135,7 +134,7 @@ QCoro::Task<bool> ZidurezController::_columnAction(QString key, QString method, 
     std::exception_ptr error;
     try {
         FixtureZidurezRepository *fixture = m_repository->fixtureRepository();
-        auto mutate = fixture->mutateStructure(method, path, body);
+        auto mutate = fixture->mutateStructure(method, path, std::move(body));
         co_await std::move(mutate);
     } catch (...) {
         error = std::current_exception();

@@ -19,26 +19,35 @@ Json idList(const QStringList &ids) {
     return list;
 }
 
-QStringList placementIdsOf(const std::vector<TaskItem> &tasks) {
+// The tasks of a group in their saved order, as pointers into `tasks`.
+std::vector<const TaskItem *> orderedIn(const SharedList<TaskItem> &tasks, const SharedList<TaskGroup> &groups,
+                                        const QString &groupId) {
+    std::vector<const TaskItem *> inGroup;
+    for (const TaskItem &task : tasks) {
+        if (task.groupId() == groupId)
+            inGroup.push_back(&task);
+    }
+    const TaskGroup *group = findById(groups, groupId);
+    return group ? orderTasksByIds(std::move(inGroup), group->taskIds()) : inGroup;
+}
+
+QStringList placementIdsOf(const std::vector<const TaskItem *> &tasks) {
     QStringList ids;
     ids.reserve(qsizetype(tasks.size()));
-    for (const TaskItem &task : tasks)
-        ids.append(task.id());
+    for (const TaskItem *task : tasks)
+        ids.append(task->id());
     return ids;
 }
 
 } // namespace
 
 std::vector<TaskItem> ZidurezController::orderedTasksOf(const QString &groupId) const {
-    std::vector<TaskItem> inGroup;
-    for (const TaskItem &task : m_data.tasks) {
-        if (task.groupId() == groupId)
-            inGroup.push_back(task);
-    }
-    const TaskGroup *group = findById(m_data.groups, groupId);
-    if (!group)
-        return inGroup;
-    return orderTasksByIds(inGroup, group->taskIds());
+    std::vector<TaskItem> out;
+    const std::vector<const TaskItem *> ordered = orderedIn(m_data.tasks, m_data.groups, groupId);
+    out.reserve(ordered.size());
+    for (const TaskItem *task : ordered)
+        out.push_back(*task);
+    return out;
 }
 
 bool ZidurezController::canPlaceTask(const TaskItem &task, const QString &groupId) const {
@@ -91,7 +100,8 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
     QStringList stored;
     if (const TaskGroup *target = findById(m_data.groups, groupId))
         stored = target->taskIds().value_or(QStringList());
-    const QStringList order = placeInOrder(placementIdsOf(orderedTasksOf(groupId)), live.id(), index, stored);
+    const QStringList order =
+        placeInOrder(placementIdsOf(orderedIn(m_data.tasks, m_data.groups, groupId)), live.id(), index, stored);
     auto writeTarget = reorderGroupTasks(groupId, order);
     bool result = co_await std::move(writeTarget);
     if (!_alive(self, epoch))
@@ -108,7 +118,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
                 seen.insert(id);
                 sourceOrder.append(id);
             };
-            for (const QString &id : placementIdsOf(orderedTasksOf(*source)))
+            for (const QString &id : placementIdsOf(orderedIn(m_data.tasks, m_data.groups, *source)))
                 keep(id, false);
             for (const QString &id : from->taskIds().value_or(QStringList()))
                 keep(id, true);
@@ -134,14 +144,23 @@ QCoro::Task<bool> ZidurezController::_reorderGroupStep(QString groupId, QStringL
     const QStringList stored = group->taskIds().value_or(QStringList());
     if (stored == taskIds)
         co_return true;
-    const std::string groupKey = (QStringLiteral("group:") + groupId).toStdString();
-    const Json before = {{groupKey, idList(stored)}};
-    const Json baseVersions = {{groupKey, group->updatedAt() ? Json(group->updatedAt()->toStdString()) : Json(nullptr)}};
-    const Json order = {{"taskIds", idList(taskIds)}};
+    Json order = {{"taskIds", idList(taskIds)}};
+    // What the queue keeps for the write (what the server must confirm, what to tell a conflict by
+    // and take the write back to); the demo's in-memory server confirms or refuses at once and
+    // needs none of it.
+    Json expected;
+    Json meta;
+    if (!_demoMode()) {
+        expected = order;
+        const std::string groupKey = (QStringLiteral("group:") + groupId).toStdString();
+        Json before = {{groupKey, idList(stored)}};
+        Json baseVersions = {{groupKey, group->updatedAt() ? Json(group->updatedAt()->toStdString()) : Json(nullptr)}};
+        meta = _columnMeta(QStringLiteral("group:order"), std::move(before), std::move(baseVersions));
+    }
     auto write = _columnAction(QStringLiteral("group-order:") + groupId, QStringLiteral("PUT"),
                                QStringLiteral("/api/groups/") + encodeUriComponent(groupId) + QStringLiteral("/reorder"),
-                               order, order, [this, groupId] { return canEditGroup(groupId); },
-                               _columnMeta(QStringLiteral("group:order"), before, baseVersions));
+                               std::move(order), std::move(expected), [this, groupId] { return canEditGroup(groupId); },
+                               std::move(meta));
     co_return co_await std::move(write);
 }
 
