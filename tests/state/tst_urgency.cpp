@@ -167,7 +167,14 @@ void TestUrgency::dueLabels() {
         QCOMPARE(urgentDueLabel(t, now, en), label);
     }
     QCOMPARE(taskDueDay(QStringLiteral("2026-02-31T10:00")), std::optional<QString>(QStringLiteral("2026-02-31")));
-    QCOMPARE(taskDueDay(QStringLiteral("2026-00-10")), std::nullopt);
+    QCOMPARE(taskDueDay(QStringLiteral("2026-12-01")), std::optional<QString>(QStringLiteral("2026-12-01")));
+    QCOMPARE(taskDueDay(std::nullopt), std::nullopt);
+    // A day is read only from the text's first ten characters, in that exact form and of ASCII digits.
+    for (const QString &notADay : {QStringLiteral("2026-00-10"), QStringLiteral("2026-13-01"), QStringLiteral("2026-06-00"),
+                                   QStringLiteral("2026-06-32"), QStringLiteral("2026-6-10"), QStringLiteral("2026-06-1"),
+                                   QStringLiteral(" 2026-06-10"), QStringLiteral("2026/06/10"),
+                                   QStringLiteral("\uFF12\uFF10\uFF12\uFF16-06-10"), QString()})
+        QVERIFY2(!taskDueDay(notADay), qPrintable(notADay));
     QCOMPARE(localDayKey(DateTime::local(987, 3, 4)), QStringLiteral("0987-03-04"));
 }
 

@@ -2,8 +2,6 @@
 
 #include "app/l10n/formatting.h"
 
-#include <QRegularExpression>
-
 namespace zidurez {
 
 namespace {
@@ -43,14 +41,28 @@ size_t BlockerFilters::hash(size_t seed) const {
                       sprintId.has_value(), int(person), personId.value_or(QString()), personId.has_value(), int(date));
 }
 
+std::optional<std::array<int, 3>> leadingDayFields(QStringView text) {
+    // Read by its characters, not with a pattern: the urgent tasks and the focus board ask this of
+    // every task.
+    if (text.size() < 10) return std::nullopt;
+    std::array<int, 3> fields{0, 0, 0};
+    for (qsizetype i = 0, field = 0; i < 10; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 4 || i == 7) {
+            if (c != u'-') return std::nullopt;
+            ++field;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        fields[std::size_t(field)] = fields[std::size_t(field)] * 10 + (c - u'0');
+    }
+    return fields;
+}
+
 std::optional<QString> taskDueDay(const std::optional<QString> &text) {
     if (!text) return std::nullopt;
-    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
-    const QRegularExpressionMatch m = day.match(*text);
-    if (!m.hasMatch()) return std::nullopt;
-    const int month = m.captured(2).toInt();
-    const int dayOfMonth = m.captured(3).toInt();
-    if (month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > 31) return std::nullopt;
+    const std::optional<std::array<int, 3>> day = leadingDayFields(*text);
+    if (!day || (*day)[1] < 1 || (*day)[1] > 12 || (*day)[2] < 1 || (*day)[2] > 31) return std::nullopt;
     return text->left(10);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace zidurez {
@@ -50,6 +51,9 @@ private:
     size_t hash(size_t seed) const;
 };
 
+// The year, month and day written at the start of `text` as "YYYY-MM-DD" in ASCII digits, as
+// written (not checked against the calendar); none when the text does not start that way.
+std::optional<std::array<int, 3>> leadingDayFields(QStringView text);
 // The "YYYY-MM-DD" day at the start of a due-date text, when the month and day are in range.
 std::optional<QString> taskDueDay(const std::optional<QString> &text);
 // The day of the value's own calendar fields (local time for a local value).

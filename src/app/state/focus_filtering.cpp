@@ -1,6 +1,7 @@
 #include "app/state/focus_filtering.h"
 
 #include "app/core/date_time.h"
+#include "app/state/blocker_filters.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,20 +18,10 @@ bool inGroup(const TaskItem &task, const QString &groupId) {
 // A plain "YYYY-MM-DD" of an existing day always reads as a date; it is told apart by its digits,
 // since a full read places the day in the local zone, and that costs a zone lookup per task.
 bool plainDay(const QString &text) {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+    if (text.size() != 10)
         return false;
-    int fields[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int f = 0; f < 3; ++f) {
-        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            fields[f] = fields[f] * 10 + (c - u'0');
-        }
-    }
-    return fields[0] > 0 && QDate::isValid(fields[0], fields[1], fields[2]);
+    const std::optional<std::array<int, 3>> day = leadingDayFields(text);
+    return day && (*day)[0] > 0 && QDate::isValid((*day)[0], (*day)[1], (*day)[2]);
 }
 
 bool dated(const TaskItem &task) {

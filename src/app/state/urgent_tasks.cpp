@@ -46,23 +46,34 @@ std::function<bool(const TaskItem &)> urgentTaskScope(const std::vector<ShareInv
         if (group.sharedWithMe()) sharedWithMe.insert(group.id());
     }
     QSet<QString> shared = sharedWithMe;
+    // The group of a shared sprint or task is looked up in an index of them, made the first time a
+    // share of that kind is met: most shares name a group, and indexing every task for them would
+    // cost more than the whole computation.
     QHash<QString, QString> sprintGroups;
     QHash<QString, QString> taskGroups;
-    bool indexed = false;
+    bool sprintsIndexed = false;
+    bool tasksIndexed = false;
     for (const ShareInvitation &share : shares) {
         const std::optional<QString> &grantee = share.granteeUserId();
         if (share.status() != u"active" || !grantee || grantee->isEmpty() || *grantee == share.ownerId()) continue;
-        if (!indexed) {
-            for (const Sprint &sprint : sprints) sprintGroups.insert(sprint.id(), sprint.groupId());
-            for (const TaskItem &task : tasks) {
-                if (task.groupId()) taskGroups.insert(task.id(), *task.groupId());
-            }
-            indexed = true;
-        }
         QString groupId;
-        if (share.resourceType() == u"group") groupId = share.resourceId();
-        else if (share.resourceType() == u"sprint") groupId = sprintGroups.value(share.resourceId());
-        else if (share.resourceType() == u"task") groupId = taskGroups.value(share.resourceId());
+        if (share.resourceType() == u"group") {
+            groupId = share.resourceId();
+        } else if (share.resourceType() == u"sprint") {
+            if (!sprintsIndexed) {
+                for (const Sprint &sprint : sprints) sprintGroups.insert(sprint.id(), sprint.groupId());
+                sprintsIndexed = true;
+            }
+            groupId = sprintGroups.value(share.resourceId());
+        } else if (share.resourceType() == u"task") {
+            if (!tasksIndexed) {
+                for (const TaskItem &task : tasks) {
+                    if (task.groupId()) taskGroups.insert(task.id(), *task.groupId());
+                }
+                tasksIndexed = true;
+            }
+            groupId = taskGroups.value(share.resourceId());
+        }
         if (groupId.isEmpty()) continue;
         const auto owner = groupOwners.constFind(groupId);
         if (owner != groupOwners.cend() && *owner == share.ownerId()) shared.insert(groupId);

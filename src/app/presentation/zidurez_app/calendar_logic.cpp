@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/calendar_logic.h"
 
+#include "app/state/blocker_filters.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -28,22 +30,11 @@ std::optional<QString> calendarDateOf(const std::optional<QString> &dueDate) {
 }
 
 std::optional<QString> calendarValidDate(const std::optional<QString> &dueDate) {
-    if (!dueDate || dueDate->size() < 10) return std::nullopt;
-    const QStringView day = QStringView(*dueDate).left(10);
-    int parts[3] = {0, 0, 0};
-    for (int i = 0, part = 0; i < 10; ++i) {
-        const char16_t c = day[i].unicode();
-        if (i == 4 || i == 7) {
-            if (c != u'-') return std::nullopt;
-            ++part;
-            continue;
-        }
-        if (c < u'0' || c > u'9') return std::nullopt;
-        parts[part] = parts[part] * 10 + (c - u'0');
-    }
+    if (!dueDate) return std::nullopt;
+    const std::optional<std::array<int, 3>> parts = leadingDayFields(*dueDate);
     // A day the calendar lacks (February 30, month 00, year 0000) is no date.
-    if (!QDate(parts[0], parts[1], parts[2]).isValid()) return std::nullopt;
-    return day.toString();
+    if (!parts || !QDate((*parts)[0], (*parts)[1], (*parts)[2]).isValid()) return std::nullopt;
+    return dueDate->left(10);
 }
 
 QDate calendarDateFromKey(const QString &key) {
