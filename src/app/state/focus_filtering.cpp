@@ -89,7 +89,7 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters &filters, const QStrin
     std::vector<TaskItem> out;
     for (const TaskItem *member : inThisGroup) {
         const TaskItem &task = *member;
-        if (!inGroup(task, groupId)) continue;
+        if (task.status() == u"trash") continue; // of the group, as the pass above found
         if (filters.sprintId && task.sprintId() != filters.sprintId) continue;
         const QStringList &people = task.assigneeUserIds();
         switch (filters.taskScope) {
