@@ -7,7 +7,7 @@
 //   encrypt+decrypt of the same bytes (goal: at most 4); the JSON-object path (object -> file ->
 //   object) apart, for reading;
 // - the process CPU time (every thread, the store's worker included) of one enqueue with 1,000
-//   operations queued / with none (goal: at most 2);
+//   operations queued / with none (goal: at most 3);
 // - wall time until 1,000 enqueues issued together are all durable / one enqueue on an empty
 //   journal (goal: at most 50, where one after another would be about 1,000).
 
@@ -216,8 +216,9 @@ int main(int argc, char **argv) {
     const char *empty = "BM_EnqueueAtJournalSize/0/iterations:100/process_time";
     printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/250/iterations:100/process_time", empty);
     printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/500/iterations:100/process_time", empty);
-    // An enqueue keeps each operation's text, so a long journal costs little more than an empty one.
-    printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/1000/iterations:100/process_time", empty, 2);
+    // An enqueue keeps each operation's text and the commit seals the journal whole: 1,000 queued
+    // operations add about one commit's worth of sealing, never a pass over their JSON.
+    printRatio(reporter.cpu, "cpu", "BM_EnqueueAtJournalSize/1000/iterations:100/process_time", empty, 3);
     // Issued together, 1,000 enqueues share their commits: far fewer than 1,000 single ones.
     printRatio(wall, "together", "BM_Enqueue1000Together/iterations:3/real_time",
                "BM_EnqueueAtJournalSize/0/iterations:100/process_time", 50);
