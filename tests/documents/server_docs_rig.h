@@ -7,6 +7,7 @@
 #include "ui/ui_test_env.h"
 
 #include "app/state/shell_services.h"
+#include "support/clock_keeping_repository.h"
 
 namespace zidurez::test {
 
@@ -22,7 +23,9 @@ protected:
 
 struct ServerDocsRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<HttpZidurezRepository> repo;
     std::unique_ptr<ServerDocsController> controller;
@@ -30,7 +33,7 @@ struct ServerDocsRig {
 
     ServerDocsRig() {
         if (!server.listen()) throw std::runtime_error("rig set-up failed");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         ZidurezController::Options options;
         options.workspaceOrigin = server.url();
         options.clock = &clock;

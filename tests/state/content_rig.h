@@ -5,6 +5,7 @@
 
 #include "app/core/errors.h"
 #include "struct_rig.h"
+#include "support/clock_keeping_repository.h"
 
 #include <deque>
 
@@ -101,7 +102,9 @@ inline WorkflowNote noteRow(const QString &id, const QString &type, const QStrin
 // The structure rig over ContentController, with scripted writes and notes sync.
 struct ContentRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<WorkspaceStore> store;
@@ -112,7 +115,7 @@ struct ContentRig {
 
     explicit ContentRig(bool withStore = true, std::shared_ptr<WorkspaceStore> customStore = nullptr) {
         if (!server.listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         if (customStore) store = customStore;
         else if (withStore) store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         ZidurezController::Options options;

@@ -13,6 +13,7 @@
 #include "app/state/zidurez_controller.h"
 #include "support/fake_http_server.h"
 #include "support/task_result.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,7 +112,9 @@ struct AccountServer {
 
 struct ControllerRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     QTemporaryDir folder;
     std::shared_ptr<EncryptedWorkspaceStore> store;
@@ -147,7 +150,7 @@ struct ControllerRig {
         if (controller)
             controller->dispose();
         controller.reset();
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         ZidurezControllerOptions options;
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();

@@ -9,6 +9,7 @@
 #include "app/data/durable_queue.h"
 #include "app/data/fixture_repository.h"
 #include "support/event_spin.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QDeadlineTimer>
 #include <deque>
@@ -103,7 +104,9 @@ template <typename P> bool spinTill(P predicate, int timeoutMs = 5000) {
 
 struct FlowRig {
     FakeHttpServer server;
-    FakeClock clock{DateTime::local(2026, 6, 10, 9)};
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>(DateTime::local(2026, 6, 10, 9));
+    FakeClock &clock = *sharedClock;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     QTemporaryDir folder;
     std::shared_ptr<EncryptedWorkspaceStore> store;
@@ -121,7 +124,7 @@ struct FlowRig {
         if (!server.listen() || !folder.isValid()) throw std::runtime_error("flow rig set-up failed");
         if (withStore) store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         server.setDefaultHandler([this](const RecordedRequest &r) { return answer(r); });
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         ZidurezControllerOptions options;
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();

@@ -10,6 +10,7 @@
 #include "app/state/note_summary.h"
 #include "app/state/notes_controller.h"
 #include "app/state/notes_sync.h"
+#include "support/clock_keeping_repository.h"
 
 namespace zidurez::test {
 
@@ -86,7 +87,9 @@ inline Json created(const QString &id, const QString &content, const QString &cr
 
 struct NotesRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<EncryptedWorkspaceStore> encrypted;
@@ -99,7 +102,7 @@ struct NotesRig {
     explicit NotesRig(bool draftsAvailable = true, bool draftReadsWork = false) {
         if (!server.listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
         clock.setNow(DateTime::utc(2026, 3, 1, 10));
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         encrypted = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         store = draftsAvailable ? std::shared_ptr<WorkspaceStore>(encrypted)
                                 : std::make_shared<NoDraftsStore>(encrypted, draftReadsWork);

@@ -14,6 +14,7 @@
 #include "app/state/zidurez_controller.h"
 #include "support/fake_web_socket_server.h"
 #include "support/task_result.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -84,7 +85,9 @@ template <typename P> bool waitFor(P predicate, int timeoutMs = 5000) {
 
 struct LinkRig {
     FakeWebSocketServer ws;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<EncryptedWorkspaceStore> store;
@@ -95,8 +98,8 @@ struct LinkRig {
         if (!ws.listen() || !folder.isValid())
             throw std::runtime_error("link rig set-up failed");
         ws.setGreeting(connectedFrame());
-        repo = std::make_shared<HttpZidurezRepository>(QStringLiteral("http://127.0.0.1:%1").arg(ws.port()), secrets,
-                                                       false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, QStringLiteral("http://127.0.0.1:%1").arg(ws.port()), secrets,
+                                                       false, nullptr);
         store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         ZidurezController::Options options;
         options.workspaceStore = store;

@@ -6,6 +6,7 @@
 #include "struct_rig.h"
 
 #include "app/features/crm_only_api_client.h"
+#include "support/clock_keeping_repository.h"
 
 namespace zidurez::test {
 
@@ -18,6 +19,7 @@ public:
     using ZidurezController::_dropLocalCreate;
     using ZidurezController::_drainCreateOps;
     using ZidurezController::_enqueueStructureCreate;
+    using ZidurezController::_loadPermissionGrants;
     using ZidurezController::_pushSyncNotice;
     using ZidurezController::_unconfirmedDocument;
     using ZidurezController::_renameUnconfirmedDocument;
@@ -29,7 +31,9 @@ public:
 
 struct ReviewRig {
     std::unique_ptr<FakeHttpServer> server = std::make_unique<FakeHttpServer>();
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<EncryptedWorkspaceStore> store;
@@ -40,7 +44,7 @@ struct ReviewRig {
     ReviewRig() {
         if (!server->listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
         origin = server->url();
-        repo = std::make_shared<HttpZidurezRepository>(origin.toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, origin.toString(), secrets, false, nullptr);
         store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         ZidurezController::Options options;
         options.workspaceStore = store;

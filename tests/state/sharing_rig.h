@@ -8,6 +8,7 @@
 
 #include "app/data/fixture_repository.h"
 #include "app/data/workspace_codec.h"
+#include "support/clock_keeping_repository.h"
 
 namespace zidurez::test {
 
@@ -56,7 +57,9 @@ inline Sprint sprintRow(const QString &id, const QString &groupId, const QString
 // The server, the signed-in repository, the store and the controller of one test.
 struct SharingRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<EncryptedWorkspaceStore> store;
@@ -66,7 +69,7 @@ struct SharingRig {
 
     SharingRig() {
         if (!server.listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         ZidurezController::Options options;
         options.workspaceStore = store;

@@ -13,6 +13,7 @@
 #include "support/event_spin.h"
 #include "support/fake_http_server.h"
 #include "support/task_result.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -138,7 +139,9 @@ inline void endRequestsBeforeClock(FakeHttpServer &server) {
 // The server, the signed-in repository, the store and the controller of one test.
 struct StructRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<EncryptedWorkspaceStore> store;
@@ -148,7 +151,7 @@ struct StructRig {
 
     explicit StructRig(bool withStore = true) {
         if (!server.listen() || !folder.isValid()) throw std::runtime_error("rig set-up failed");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         if (withStore) store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         ZidurezController::Options options;
         options.workspaceStore = store;

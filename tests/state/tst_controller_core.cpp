@@ -6,6 +6,7 @@
 #include "app/core/detach.h"
 #include "app/core/shared_completion.h"
 #include "app/state/retry_backoff.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QtTest>
 #include <random>
@@ -30,9 +31,11 @@ public:
 };
 
 struct TimerRig {
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     std::shared_ptr<HttpZidurezRepository> repo =
-        std::make_shared<HttpZidurezRepository>(QStringLiteral("http://127.0.0.1:9"), nullptr, false, nullptr, &clock);
+        repositoryKeepingClock(sharedClock, QStringLiteral("http://127.0.0.1:9"), nullptr, false, nullptr);
     std::unique_ptr<TimerController> controller;
     qint64 start = 0;
 

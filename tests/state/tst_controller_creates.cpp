@@ -73,6 +73,7 @@ private slots:
     void undeliveredCreationGoesOfflineAndStaysQueued();
     void renameWhileQueuedTravelsWithTheCreation();
     void renameWhileSendingFollowsTheConfirmation();
+    void loadOutlivingItsControllerEndsOnALiveClock();
 };
 
 void TestControllerCreates::taskInANewGroupWaitsForTheGroupsServerId() {
@@ -333,6 +334,24 @@ void TestControllerCreates::renameWhileSendingFollowsTheConfirmation() {
         return std::any_of(c.documents().begin(), c.documents().end(),
                            [](const TaskDocument &d) { return d.id() == "d-srv2" && d.title() == "Final"; });
     }));
+}
+
+void TestControllerCreates::loadOutlivingItsControllerEndsOnALiveClock() {
+    // A load the controller started holds the repository and may end after the controller and the
+    // rest of the rig are gone; its request still reads the repository's clock to the end.
+    std::unique_ptr<FakeHttpServer> server;
+    std::optional<QCoro::Task<>> load;
+    {
+        ReviewRig rig;
+        rig.activate();
+        FakeResponse slow = ok(Json{{"received", Json::array()}});
+        slow.headDelayMs = 50;
+        rig.server->enqueueFor("GET", "/api/shares", slow);
+        load.emplace(rig.controller->_loadPermissionGrants(rig.controller->sessionEpoch()));
+        server = std::move(rig.server);
+    }
+    waitResult(*load);
+    QCOMPARE(requestsTo(*server, "GET", "/api/shares").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestControllerCreates)

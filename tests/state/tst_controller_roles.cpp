@@ -6,6 +6,7 @@
 #include "app/data/zidurez_exception.h"
 #include "support/fake_http_server.h"
 #include "realtime_rig.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QtTest>
 
@@ -42,7 +43,9 @@ Json okEnvelope(const Json &data) { return Json{{"success", true}, {"data", data
 // A controller against the scriptable HTTP server, signed in as u1.
 struct HttpRolesRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<HttpZidurezRepository> repo;
     std::unique_ptr<LinkController> controller;
@@ -50,7 +53,7 @@ struct HttpRolesRig {
     HttpRolesRig() {
         if (!server.listen())
             throw std::runtime_error("no server");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         ZidurezController::Options options;
         options.clock = &clock;
         controller = std::make_unique<LinkController>(repo, options);

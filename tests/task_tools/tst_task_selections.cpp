@@ -8,6 +8,7 @@
 #include "app/state/task_tools/task_assignees.h"
 #include "app/models/json_read.h"
 #include "app/state/task_tools/task_tags.h"
+#include "support/clock_keeping_repository.h"
 
 #include <QSignalSpy>
 
@@ -33,7 +34,9 @@ protected:
 // The server rig with one own task "t1" in group "g1", the queue active and every write kept queued.
 template <typename Controller = OpenController> struct SelectionRig {
     FakeHttpServer server;
-    FakeClock clock;
+    // Shared with the repository, which work still running at the end may hold past the rig.
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
+    FakeClock &clock = *sharedClock;
     QTemporaryDir folder;
     std::shared_ptr<MemorySecureSecretStore> secrets = std::make_shared<MemorySecureSecretStore>();
     std::shared_ptr<HttpZidurezRepository> repo;
@@ -44,7 +47,7 @@ template <typename Controller = OpenController> struct SelectionRig {
     explicit SelectionRig(QStringList tagIds = {}, Json receipts = Json::array()) {
         if (!server.listen() || !folder.isValid())
             throw std::runtime_error("rig set-up failed");
-        repo = std::make_shared<HttpZidurezRepository>(server.url().toString(), secrets, false, nullptr, &clock);
+        repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         ZidurezController::Options options;
         store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         options.workspaceStore = store;
