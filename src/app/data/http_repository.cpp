@@ -247,6 +247,10 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
             throw HttpTimeoutError(QStringLiteral("Conexión sin respuesta"));
         if (ex && ex->ended() && !ex->headReceived())
             ex->throwTransportError();
+        // The repository may have been released while this resumption waited for its turn, and the
+        // clock may have gone with it.
+        if (!self)
+            throw sessionChanged();
         // The response head.
         const Duration headLimit = write   ? kWriteTimeout
                                    : large ? shorter(notNegative(kLargeReadBudget - elapsed()))
