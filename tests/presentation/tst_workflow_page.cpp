@@ -203,6 +203,7 @@ private slots:
     void statusChangeKeepsTheRow();
     void switchingLayoutShowsEveryRow();
     void offlineHandles();
+    void leavingMidDragHandsTheFlagBack();
     void zenLimits_data();
     void zenLimits();
     void zenEscape();
@@ -672,6 +673,24 @@ void TestWorkflowPage::offlineHandles()
     rig.shell.advance(std::chrono::milliseconds(300));
     QCOMPARE(rig.order(), before);
     QCOMPARE(rig.controller->workflowItems().at(0).section(), u"focus"_s);
+}
+
+void TestWorkflowPage::leavingMidDragHandsTheFlagBack()
+{
+    PageRig rig;
+    WorkflowDragFlag *flag = WorkflowDragFlag::of(rig.shell.context.get());
+    QVERIFY(flag);
+    auto *handle = rig.find<WorkflowHandle>(u"workflow-handle-task-task-2"_s);
+    QVERIFY(handle && handle->draggable());
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(handle, QPoint(30, 30));
+    QVERIFY(flag->active());
+    // The frame drops the page while the handle is still being dragged.
+    QPointer<WorkflowPage> page = rig.page();
+    rig.frame->setCurrentView(WorkspaceView::canvas);
+    rig.shell.settle();
+    QVERIFY(!page);
+    QVERIFY(!flag->active());
 }
 
 void TestWorkflowPage::zenLimits_data()

@@ -139,25 +139,25 @@ private:
 };
 
 WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
-    : QWidget(parent), m_frame(frame), m_controller(frame ? frame->controller() : nullptr),
+    : WorkflowPageView(parent), m_frame(frame), m_controller(frame ? frame->controller() : nullptr),
       m_state(WorkflowState::of(frame))
 {
     setObjectName(QStringLiteral("workflow-page"));
     setFocusPolicy(Qt::StrongFocus);
     auto *host = new PageEntryHost(this);
-    m_hooks.activate = [host](WorkflowPage &, const WorkflowItem &item, const TaskItem *task, Qt::KeyboardModifiers modifiers) {
+    m_hooks.activate = [host](WorkflowPageView &, const WorkflowItem &item, const TaskItem *task, Qt::KeyboardModifiers modifiers) {
         activateWorkflowEntry(host, item, task ? std::optional<TaskItem>(*task) : std::nullopt, modifiers);
     };
-    m_hooks.remove = [host](WorkflowPage &, QList<WorkflowRef> refs) { detach(removeWorkflow(host, std::move(refs))); };
-    m_hooks.status = [](WorkflowPage &page, const WorkflowItem &item) { return workflowEntryStatus(page.frame(), item); };
-    m_hooks.menu = [host](WorkflowPage &, const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index) {
+    m_hooks.remove = [host](WorkflowPageView &, QList<WorkflowRef> refs) { detach(removeWorkflow(host, std::move(refs))); };
+    m_hooks.status = [](WorkflowPageView &page, const WorkflowItem &item) { return workflowEntryStatus(page.frame(), item); };
+    m_hooks.menu = [host](WorkflowPageView &, const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index) {
         return workflowMenu(host, item, pageItemList(items), index);
     };
-    m_hooks.mobileMenu = [host](WorkflowPage &, const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index) {
+    m_hooks.mobileMenu = [host](WorkflowPageView &, const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index) {
         return workflowMobileMenu(host, item, pageItemList(items), index);
     };
-    m_hooks.removeButton = [host](WorkflowPage &, const WorkflowItem &item) { return workflowRemoveButton(host, item); };
-    m_hooks.taskMenu = [host](WorkflowPage &, const WorkflowItem &item, const TaskItem *task, QWidget *child) {
+    m_hooks.removeButton = [host](WorkflowPageView &, const WorkflowItem &item) { return workflowRemoveButton(host, item); };
+    m_hooks.taskMenu = [host](WorkflowPageView &, const WorkflowItem &item, const TaskItem *task, QWidget *child) {
         return workflowTaskMenu(host, item, task ? std::optional<TaskItem>(*task) : std::nullopt, child);
     };
 
@@ -243,7 +243,14 @@ WorkflowPage::WorkflowPage(WorkspaceFrame *frame, QWidget *parent)
     refresh();
 }
 
-WorkflowPage::~WorkflowPage() = default;
+WorkflowPage::~WorkflowPage()
+{
+    // Rows and cards reach back to the page as they go (a handle dragged at that moment hands the
+    // engine's drag flag back): they go first, while the page they ask is still whole.
+    QList<QPointer<QWidget>> children;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) children.append(child);
+    for (const QPointer<QWidget> &child : children) delete child.data();
+}
 
 WorkspaceFrame *WorkflowPage::frame() const { return m_frame; }
 ZidurezController *WorkflowPage::controller() const { return m_controller; }

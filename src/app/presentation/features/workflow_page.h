@@ -10,6 +10,7 @@
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_ref.h"
 #include "app/presentation/features/workflow_model.h"
+#include "app/presentation/features/workflow_page_view.h"
 #include "app/state/shared_list.h"
 #include "app/state/task_tools/task_bulk.h"
 
@@ -36,22 +37,7 @@ class WorkspaceFrame;
 class ZenChrome;
 class ZidurezController;
 
-// What rows and cards place from the item actions (status control, menus, removal, opening). Each
-// answers null when it has nothing to place; the page fills them with the workspace's own actions.
-struct WorkflowEntryHooks {
-    std::function<QWidget *(WorkflowPage &, const WorkflowItem &)> status;
-    std::function<QWidget *(WorkflowPage &, const WorkflowItem &, const std::vector<WorkflowItem> &, int)> menu;
-    std::function<QWidget *(WorkflowPage &, const WorkflowItem &, const std::vector<WorkflowItem> &, int)> mobileMenu;
-    std::function<QWidget *(WorkflowPage &, const WorkflowItem &)> removeButton;
-    // Wraps a row or card in its secondary-click menu; answers the wrapper (or the child).
-    std::function<QWidget *(WorkflowPage &, const WorkflowItem &, const TaskItem *, QWidget *)> taskMenu;
-    // A tap on a row or card: opens it, or toggles its selection with the selection modifier.
-    std::function<void(WorkflowPage &, const WorkflowItem &, const TaskItem *, Qt::KeyboardModifiers)> activate;
-    // "Remove" of the selection bar.
-    std::function<void(WorkflowPage &, QList<WorkflowRef>)> remove;
-};
-
-class WorkflowPage : public QWidget {
+class WorkflowPage : public WorkflowPageView {
     Q_OBJECT
 public:
     WorkflowPage(WorkspaceFrame *frame, QWidget *parent = nullptr);
@@ -60,53 +46,53 @@ public:
     // Builds the page again from the frame's Flow state and the controller.
     void refresh();
 
-    WorkspaceFrame *frame() const;
-    ZidurezController *controller() const;
-    WorkflowState *state() const;
+    WorkspaceFrame *frame() const override;
+    ZidurezController *controller() const override;
+    WorkflowState *state() const override;
     // The engine's context: the frame's.
-    AppContext *appContext() const;
-    const WorkflowPlan &plan() const { return m_plan; }
-    WorkflowEntryHooks &hooks() { return m_hooks; }
+    AppContext *appContext() const override;
+    const WorkflowPlan &plan() const override { return m_plan; }
+    WorkflowEntryHooks &hooks() override { return m_hooks; }
 
     // ---- what rows and cards read
-    bool zen() const;
+    bool zen() const override;
     // The layout is "cards".
-    bool cards() const;
+    bool cards() const override;
     // `_workflowEnabled` of the moment.
-    bool enabled() const;
-    int windowWidth() const;
-    QSet<QString> hiddenColumns() const;
-    bool isSelected(const WorkflowItem &item) const;
+    bool enabled() const override;
+    int windowWidth() const override;
+    QSet<QString> hiddenColumns() const override;
+    bool isSelected(const WorkflowItem &item) const override;
     // The loaded task behind a task item, or null (looked up by id through an index of the
     // controller's current task list).
-    const TaskItem *task(const WorkflowItem &item) const;
-    bool isLeaving(const WorkflowItem &item) const;
+    const TaskItem *task(const WorkflowItem &item) const override;
+    bool isLeaving(const WorkflowItem &item) const override;
     // "zen", "cards" or "list".
-    QString subtasksView() const;
-    bool subtasksSwitchOn() const;
-    bool subtasksOpen(const QString &taskId) const;
-    void toggleSubtasksFlip(const QString &taskId);
-    void toggleSubtasksSwitch();
+    QString subtasksView() const override;
+    bool subtasksSwitchOn() const override;
+    bool subtasksOpen(const QString &taskId) const override;
+    void toggleSubtasksFlip(const QString &taskId) override;
+    void toggleSubtasksSwitch() override;
     // A task drag, a canvas group drag or a Flow handle drag is running: lists hold their animations.
-    bool userDragging() const;
+    bool userDragging() const override;
 
     // ---- moves and selection
-    QList<WorkflowRef> dragRefs(const WorkflowRef &ref) const;
-    void moveWorkflow(const WorkflowRef &ref, const WorkflowRef &target, bool after);
-    void moveWorkflowStep(const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index, int delta);
-    void moveWorkflowToSection(const QList<WorkflowRef> &refs, const QString &section);
-    void toggleSelection(const WorkflowItem &item);
-    void longPress(const WorkflowItem &item, const TaskItem *task);
-    std::optional<TaskBulkSelection> bulkSelection(const WorkflowItem &item);
-    std::vector<TaskMenuExtra> sectionExtras(const WorkflowItem &item);
+    QList<WorkflowRef> dragRefs(const WorkflowRef &ref) const override;
+    void moveWorkflow(const WorkflowRef &ref, const WorkflowRef &target, bool after) override;
+    void moveWorkflowStep(const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index, int delta) override;
+    void moveWorkflowToSection(const QList<WorkflowRef> &refs, const QString &section) override;
+    void toggleSelection(const WorkflowItem &item) override;
+    void longPress(const WorkflowItem &item, const TaskItem *task) override;
+    std::optional<TaskBulkSelection> bulkSelection(const WorkflowItem &item) override;
+    std::vector<TaskMenuExtra> sectionExtras(const WorkflowItem &item) override;
     // Wraps a row or card in the AI effect host of its Flow entry.
-    QWidget *aiHost(const WorkflowItem &item, QWidget *child, QPointF alignment, double radius = 0);
+    QWidget *aiHost(const WorkflowItem &item, QWidget *child, QPointF alignment, double radius = 0) override;
 
     // ---- header and zen
-    QCoro::Task<> confirmClearWorkflow();
-    void setZenLimit(int limit);
-    void exitZen();
-    void clearSelection();
+    QCoro::Task<> confirmClearWorkflow() override;
+    void setZenLimit(int limit) override;
+    void exitZen() override;
+    void clearSelection() override;
 
     // Shown pieces, for tests and the frame.
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -115,7 +101,7 @@ public:
     WorkflowHeader *header() const { return m_header; }
     // How many rows and cards were built since the page was made.
     int entriesBuilt() const { return m_entriesBuilt; }
-    void countBuiltEntry() { ++m_entriesBuilt; }
+    void countBuiltEntry() override { ++m_entriesBuilt; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

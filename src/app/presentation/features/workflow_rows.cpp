@@ -2,7 +2,7 @@
 
 #include "app/presentation/features/ai_signal_views.h"
 #include "app/presentation/features/workflow_entry_status.h"
-#include "app/presentation/features/workflow_page.h"
+#include "app/presentation/features/workflow_page_view.h"
 #include "app/presentation/features/workflow_row_details.h"
 #include "app/presentation/features/workflow_state.h"
 #include "app/presentation/features/workflow_zen_row.h"
@@ -132,7 +132,7 @@ private:
     QColor m_color;
 };
 
-QWidget *rowTypeGlyph(WorkflowPage &page, const WorkflowItem &item, const TaskItem *task, QWidget *parent)
+QWidget *rowTypeGlyph(WorkflowPageView &page, const WorkflowItem &item, const TaskItem *task, QWidget *parent)
 {
     const QColor color = workflowTypeColor(*page.controller(), item, task, ZidurezPalette::of(&page));
     auto *glyph = new RowTypeGlyph(item.workflowType(), color, parent);
@@ -141,7 +141,7 @@ QWidget *rowTypeGlyph(WorkflowPage &page, const WorkflowItem &item, const TaskIt
 }
 
 // The chevron (or the empty space it keeps when there is none) between the glyph and the title.
-QWidget *rowTitleChevron(WorkflowPage &page, const WorkflowItem &item, const TaskItem *task, double lineHeight, double top)
+QWidget *rowTitleChevron(WorkflowPageView &page, const WorkflowItem &item, const TaskItem *task, double lineHeight, double top)
 {
     ZenSubtasksChevron::Options options;
     options.lineHeight = lineHeight;
@@ -153,7 +153,7 @@ QWidget *rowTitleChevron(WorkflowPage &page, const WorkflowItem &item, const Tas
             if (subtask.status() == u"completed") ++options.done;
         }
         options.open = page.subtasksOpen(task->id());
-        QPointer<WorkflowPage> owner(&page);
+        QPointer<WorkflowPageView> owner(&page);
         const QString id = task->id();
         options.onToggle = [owner, id] {
             if (owner) owner->toggleSubtasksFlip(id);
@@ -190,7 +190,7 @@ private:
 };
 
 // Tap, long press, the task menu, the drop target and the tap slop around a row's or card's content.
-QWidget *rowWrapEntry(WorkflowPage &page, int index, const std::vector<WorkflowItem> &items, QWidget *content,
+QWidget *rowWrapEntry(WorkflowPageView &page, int index, const std::vector<WorkflowItem> &items, QWidget *content,
                    RowEntrySurface::Painter painter, QMargins margins)
 {
     const WorkflowItem &item = items[std::size_t(index)];
@@ -201,7 +201,7 @@ QWidget *rowWrapEntry(WorkflowPage &page, int index, const std::vector<WorkflowI
     auto *layout = new QVBoxLayout(surface);
     layout->setContentsMargins(margins);
     layout->addWidget(content);
-    QPointer<WorkflowPage> owner(&page);
+    QPointer<WorkflowPageView> owner(&page);
     surface->setOnTap([owner, item, task, surface] {
         if (!owner) return;
         const TaskItem *t = task ? &*task : nullptr;
@@ -221,7 +221,7 @@ QWidget *rowWrapEntry(WorkflowPage &page, int index, const std::vector<WorkflowI
 
 // ---- list rows -----------------------------------------------------------------------------------
 
-QWidget *rowTitleBlock(WorkflowPage &page, const WorkflowItem &item, const TaskItem *task, double lineHeight, double measured)
+QWidget *rowTitleBlock(WorkflowPageView &page, const WorkflowItem &item, const TaskItem *task, double lineHeight, double measured)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -247,7 +247,7 @@ QWidget *rowTitleBlock(WorkflowPage &page, const WorkflowItem &item, const TaskI
     return box;
 }
 
-QWidget *rowListRow(WorkflowPage &page, int index, const std::vector<WorkflowItem> &items)
+QWidget *rowListRow(WorkflowPageView &page, int index, const std::vector<WorkflowItem> &items)
 {
     ZidurezController &controller = *page.controller();
     const WorkflowItem &item = items[std::size_t(index)];
@@ -427,7 +427,7 @@ std::optional<QString> rowCardUrgency(const ZidurezController &controller, const
     return std::nullopt;
 }
 
-QWidget *rowCardBody(WorkflowPage &page, const WorkflowItem &item, const TaskItem *task)
+QWidget *rowCardBody(WorkflowPageView &page, const WorkflowItem &item, const TaskItem *task)
 {
     ZidurezController &controller = *page.controller();
     const ZidurezPalette palette = ZidurezPalette::of(&page);
@@ -487,7 +487,7 @@ QWidget *rowCardBody(WorkflowPage &page, const WorkflowItem &item, const TaskIte
     return body;
 }
 
-QWidget *rowCardSurface(WorkflowPage &page, int index, const std::vector<WorkflowItem> &items, bool wide)
+QWidget *rowCardSurface(WorkflowPageView &page, int index, const std::vector<WorkflowItem> &items, bool wide)
 {
     ZidurezController &controller = *page.controller();
     const WorkflowItem &item = items[std::size_t(index)];
@@ -655,7 +655,7 @@ private:
     int m_gap;
 };
 
-QWidget *rowCard(WorkflowPage &page, int index, const std::vector<WorkflowItem> &items)
+QWidget *rowCard(WorkflowPageView &page, int index, const std::vector<WorkflowItem> &items)
 {
     const WorkflowItem &item = items[std::size_t(index)];
     const bool last = index + 1 == int(items.size());
@@ -763,7 +763,7 @@ void WorkflowDrop::resizeEvent(QResizeEvent *)
 
 // ---- handle --------------------------------------------------------------------------------------
 
-WorkflowHandle::WorkflowHandle(WorkflowPage *page, const WorkflowItem &item, std::vector<WorkflowItem> items,
+WorkflowHandle::WorkflowHandle(WorkflowPageView *page, const WorkflowItem &item, std::vector<WorkflowItem> items,
                                Options options, QWidget *parent)
     : QWidget(parent), m_page(page), m_item(item), m_items(std::move(items)), m_options(options)
 {
@@ -878,7 +878,7 @@ void WorkflowHandle::keyPressEvent(QKeyEvent *event)
 
 // ---- entry ---------------------------------------------------------------------------------------
 
-WorkflowEntry::WorkflowEntry(WorkflowPage *page, bool leaving, QWidget *parent)
+WorkflowEntry::WorkflowEntry(WorkflowPageView *page, bool leaving, QWidget *parent)
     : QWidget(parent), m_page(page), m_leaving(leaving), m_leave(this, leaving ? 0 : 1)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -960,7 +960,7 @@ void WorkflowEntry::place()
 
 // ---- table ---------------------------------------------------------------------------------------
 
-WorkflowTable::WorkflowTable(WorkflowPage *page, bool cards, QWidget *parent) : QWidget(parent), m_page(page), m_cards(cards)
+WorkflowTable::WorkflowTable(WorkflowPageView *page, bool cards, QWidget *parent) : QWidget(parent), m_page(page), m_cards(cards)
 {
     setObjectName(cards ? QStringLiteral("workflow-cards") : QStringLiteral("workflow-list"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -1305,7 +1305,7 @@ void WorkflowSectionHeader::paintSurface(QPainter &p, const QRectF &rect, const 
 
 // ---- section block -------------------------------------------------------------------------------
 
-WorkflowSectionBlock::WorkflowSectionBlock(WorkflowPage *page, QString section, QWidget *parent)
+WorkflowSectionBlock::WorkflowSectionBlock(WorkflowPageView *page, QString section, QWidget *parent)
     : QWidget(parent), m_page(page), m_section(std::move(section)), m_factor(this, 0)
 {
     setObjectName(QStringLiteral("workflow-section-") + m_section);
@@ -1329,7 +1329,7 @@ void WorkflowSectionBlock::setItems(std::vector<WorkflowItem> items, int total, 
     const int a = int(items.size());
     const int b = std::max(total, a);
     const bool empty = a == 0;
-    QPointer<WorkflowPage> owner(m_page);
+    QPointer<WorkflowPageView> owner(m_page);
     const QString section = m_section;
     WorkflowSectionHeader::Options options;
     options.section = m_section;
@@ -1386,7 +1386,7 @@ namespace {
 
 class RowWatchPill : public QWidget {
 public:
-    RowWatchPill(WorkflowPage *page, QWidget *parent) : QWidget(parent), m_page(page)
+    RowWatchPill(WorkflowPageView *page, QWidget *parent) : QWidget(parent), m_page(page)
     {
         setObjectName(QStringLiteral("workflow-empty-watch"));
         setFixedHeight(28);
@@ -1440,7 +1440,7 @@ private:
         m_count->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
         update();
     }
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     bool m_over = false;
     ZidurezIcon *m_icon = nullptr;
     MvTextLabel *m_title = nullptr;
@@ -1449,6 +1449,6 @@ private:
 
 } // namespace
 
-QWidget *workflowWatchPill(WorkflowPage *page, QWidget *parent) { return new RowWatchPill(page, parent); }
+QWidget *workflowWatchPill(WorkflowPageView *page, QWidget *parent) { return new RowWatchPill(page, parent); }
 
 } // namespace zidurez

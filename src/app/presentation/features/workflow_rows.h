@@ -31,7 +31,7 @@ class DragTarget;
 class MvAnimatedSliverList;
 class MvSliverReveal;
 class WorkflowEntryStatus;
-class WorkflowPage;
+class WorkflowPageView;
 
 // The payload kind of a dragged Flow item (its value: the type and the id).
 inline constexpr const char *kWorkflowDragKind = "workflow-ref";
@@ -81,7 +81,7 @@ public:
         bool showNumber = true;
         bool vertical = false;
     };
-    WorkflowHandle(WorkflowPage *page, const WorkflowItem &item, std::vector<WorkflowItem> items, Options options,
+    WorkflowHandle(WorkflowPageView *page, const WorkflowItem &item, std::vector<WorkflowItem> items, Options options,
                    QWidget *parent = nullptr);
     ~WorkflowHandle() override;
     bool draggable() const { return m_enabled; }
@@ -96,7 +96,7 @@ private:
     void startDrag(QPoint press, QPoint global);
     void endDrag();
 
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     WorkflowItem m_item;
     std::vector<WorkflowItem> m_items;
     Options m_options;
@@ -112,7 +112,7 @@ class WorkflowEntry : public QWidget {
 public:
     static constexpr Duration leaveDuration = std::chrono::milliseconds(220);
 
-    WorkflowEntry(WorkflowPage *page, bool leaving, QWidget *parent = nullptr);
+    WorkflowEntry(WorkflowPageView *page, bool leaving, QWidget *parent = nullptr);
     // Shows the item at `index` of `items`; `signature` tells whether anything shown changed.
     void apply(int index, const std::vector<WorkflowItem> &items, const QString &signature);
     QWidget *content() const { return m_content; }
@@ -131,7 +131,7 @@ private:
     int contentHeight(int width) const;
     void place();
 
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     QPointer<QWidget> m_content;
     QString m_signature;
     // The task the content's menus hold; a kept row gets the task's new copy (its new status).
@@ -148,7 +148,7 @@ private:
 class WorkflowTable : public QWidget {
     Q_OBJECT
 public:
-    WorkflowTable(WorkflowPage *page, bool cards, QWidget *parent = nullptr);
+    WorkflowTable(WorkflowPageView *page, bool cards, QWidget *parent = nullptr);
     bool isCards() const { return m_cards; }
     void setItems(std::vector<WorkflowItem> items, bool sectionHeader);
     const std::vector<WorkflowItem> &items() const { return m_items; }
@@ -165,7 +165,7 @@ private:
     QString taskShownKey(const TaskItem &task) const;
     void rebuildHeader();
 
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     bool m_cards;
     bool m_sectionHeader = true;
     std::vector<WorkflowItem> m_items;
@@ -231,7 +231,7 @@ private:
 class WorkflowSectionBlock : public QWidget {
     Q_OBJECT
 public:
-    WorkflowSectionBlock(WorkflowPage *page, QString section, QWidget *parent = nullptr);
+    WorkflowSectionBlock(WorkflowPageView *page, QString section, QWidget *parent = nullptr);
     // `total`: the count before the zen limit.
     void setItems(std::vector<WorkflowItem> items, int total, bool watchPill);
     WorkflowSectionHeader *header() const { return m_header; }
@@ -239,7 +239,7 @@ public:
     double reveal() const;
 
 private:
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     QString m_section;
     QVBoxLayout *m_layout = nullptr;
     WorkflowSectionHeader *m_header = nullptr;
@@ -251,6 +251,6 @@ private:
 };
 
 // The empty "On the radar" drop pill beside the "In progress" header.
-QWidget *workflowWatchPill(WorkflowPage *page, QWidget *parent = nullptr);
+QWidget *workflowWatchPill(WorkflowPageView *page, QWidget *parent = nullptr);
 
 } // namespace zidurez

@@ -2,7 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/features/workflow_model.h"
-#include "app/presentation/features/workflow_page.h"
+#include "app/presentation/features/workflow_page_view.h"
 #include "app/presentation/features/workflow_row_details.h"
 #include "app/presentation/features/workflow_state.h"
 #include "app/presentation/features/workflow_suggestions_view.h"
@@ -65,7 +65,7 @@ MvButton *barButton(const QString &text, const QString &name, MvGlyph icon, std:
     return button;
 }
 
-QCoro::Task<> barSaveSections(QPointer<WorkflowPage> page, QSet<QString> sections)
+QCoro::Task<> barSaveSections(QPointer<WorkflowPageView> page, QSet<QString> sections)
 {
     if (!page || !page->controller()) co_return;
     const PageToast toast = PageToast::of(page);
@@ -76,7 +76,7 @@ QCoro::Task<> barSaveSections(QPointer<WorkflowPage> page, QSet<QString> section
     toast.show(controller->settingsError().value_or(QCoreApplication::translate("WorkflowPage", "Couldn’t save the sections.")), MvTone::danger);
 }
 
-QCoro::Task<> barSaveColumns(QPointer<WorkflowPage> page, QSet<QString> columns)
+QCoro::Task<> barSaveColumns(QPointer<WorkflowPageView> page, QSet<QString> columns)
 {
     if (!page || !page->controller()) co_return;
     const PageToast toast = PageToast::of(page);
@@ -107,7 +107,7 @@ QWidget *barCheckMark(bool shown)
     return box;
 }
 
-QList<MvMenuItem> barSectionsItems(WorkflowPage &page)
+QList<MvMenuItem> barSectionsItems(WorkflowPageView &page)
 {
     const QSet<QString> hidden = page.controller()->workflowHiddenSections();
     QList<MvMenuItem> items;
@@ -125,9 +125,9 @@ QList<MvMenuItem> barSectionsItems(WorkflowPage &page)
     return items;
 }
 
-MvMenuButton *barSectionsMenu(WorkflowPage &page)
+MvMenuButton *barSectionsMenu(WorkflowPageView &page)
 {
-    QPointer<WorkflowPage> owner(&page);
+    QPointer<WorkflowPageView> owner(&page);
     auto *menu = new MvMenuButton(barSectionsItems(page), [](std::function<void()> open) {
         MvButton *trigger = barButton(QCoreApplication::translate("WorkflowPage", "Sections"), QStringLiteral("workflow-sections-menu"), kBarSectionsGlyph, std::move(open));
         trigger->setToolTip(QCoreApplication::translate("WorkflowPage", "Show or hide tables"));
@@ -144,7 +144,7 @@ MvMenuButton *barSectionsMenu(WorkflowPage &page)
     return menu;
 }
 
-QList<MvMenuItem> barColumnsItems(WorkflowPage &page)
+QList<MvMenuItem> barColumnsItems(WorkflowPageView &page)
 {
     const QSet<QString> hidden = page.controller()->workflowHiddenColumns();
     const QList<std::pair<QString, QString>> columns = {
@@ -163,9 +163,9 @@ QList<MvMenuItem> barColumnsItems(WorkflowPage &page)
     return items;
 }
 
-MvMenuButton *barColumnsMenu(WorkflowPage &page)
+MvMenuButton *barColumnsMenu(WorkflowPageView &page)
 {
-    QPointer<WorkflowPage> owner(&page);
+    QPointer<WorkflowPageView> owner(&page);
     auto *menu = new MvMenuButton(barColumnsItems(page), [](std::function<void()> open) {
         MvButton *trigger = barButton(QCoreApplication::translate("WorkflowPage", "Columns"), QStringLiteral("workflow-columns-menu"), kBarColumnsGlyph, std::move(open));
         trigger->setToolTip(QCoreApplication::translate("WorkflowPage", "Columns"));
@@ -188,7 +188,7 @@ MvMenuButton *barColumnsMenu(WorkflowPage &page)
 // goes to the frame's state, so the page behind follows while the dialog is open.
 class GroupFilterBody : public QWidget {
 public:
-    GroupFilterBody(WorkflowPage *page, QWidget *parent) : QWidget(parent), m_page(page)
+    GroupFilterBody(WorkflowPageView *page, QWidget *parent) : QWidget(parent), m_page(page)
     {
         setObjectName(QStringLiteral("workflow-group-filter-body"));
         setFixedSize(340, 370);
@@ -320,7 +320,7 @@ private:
         refresh();
     }
 
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     MvChip *m_allowed = nullptr;
     MvChip *m_excluded = nullptr;
     MvTextLabel *m_hint = nullptr;
@@ -331,7 +331,7 @@ private:
     QHash<QString, QString> m_titles;
 };
 
-QWidget *groupFilterDialog(WorkflowPage *page, MvRouteBarrier &route)
+QWidget *groupFilterDialog(WorkflowPageView *page, MvRouteBarrier &route)
 {
     auto *dialog = new MvDialog(QCoreApplication::translate("WorkflowPage", "Group filter"));
     dialog->setObjectName(QStringLiteral("workflow-group-filter-dialog"));
@@ -358,7 +358,7 @@ QString workflowGroupFilterText(int checked, bool exclude)
     return QCoreApplication::translate("WorkflowPage", "%1 groups selected").arg(checked);
 }
 
-QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget> anchor)
+QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPageView> page, QPointer<QWidget> anchor)
 {
     if (!page || !anchor) co_return;
     QWidget *window = page->window();
@@ -367,7 +367,7 @@ QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget>
         options.radius = 14;
         options.shadows = mvCardShadows(ZidurezPalette::of(page));
         const QRectF button = mvAnchorRect(anchor);
-        QPointer<WorkflowPage> owner = page;
+        QPointer<WorkflowPageView> owner = page;
         MvPopupRoute *route = MvPopupRoute::open(
             page, options, [owner](MvPopupRoute &r) { return groupFilterDialog(owner, r); },
             [button](QSize size, QWidget *) {
@@ -382,7 +382,7 @@ QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget>
         co_await std::move(wait);
         co_return;
     }
-    QPointer<WorkflowPage> owner = page;
+    QPointer<WorkflowPageView> owner = page;
     MvDialogRoute *route = MvDialogRoute::open(page, [owner](MvDialogRoute &r) { return groupFilterDialog(owner, r); });
     if (!route) co_return;
     const SharedCompletion<MvDialogRoute::Result> completion = route->result();
@@ -391,7 +391,7 @@ QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget>
 
 // ---- header --------------------------------------------------------------------------------------
 
-WorkflowHeader::WorkflowHeader(WorkflowPage &page, QWidget *parent) : QWidget(parent), m_page(&page)
+WorkflowHeader::WorkflowHeader(WorkflowPageView &page, QWidget *parent) : QWidget(parent), m_page(&page)
 {
     setObjectName(QStringLiteral("workflow-header-block"));
     auto *column = new QVBoxLayout(this);
@@ -409,7 +409,7 @@ WorkflowHeader::WorkflowHeader(WorkflowPage &page, QWidget *parent) : QWidget(pa
     auto *slotLayout = new QHBoxLayout(m_suggestionsSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_suggestionsSlot->hide();
-    QPointer<WorkflowPage> owner(&page);
+    QPointer<WorkflowPageView> owner(&page);
     m_clear = barButton(QCoreApplication::translate("WorkflowPage", "Clear Flow"), QStringLiteral("workflow-clear"), kBarTrashGlyph, [owner] {
         if (owner) detach(owner->confirmClearWorkflow());
     });
@@ -483,7 +483,7 @@ WorkflowHeader::WorkflowHeader(WorkflowPage &page, QWidget *parent) : QWidget(pa
 void WorkflowHeader::sync()
 {
     if (!m_page || !m_page->controller() || !m_page->state()) return;
-    WorkflowPage &page = *m_page;
+    WorkflowPageView &page = *m_page;
     ZidurezController &controller = *page.controller();
     const WorkflowState &state = *page.state();
     const bool compact = page.windowWidth() < 640;
@@ -550,7 +550,7 @@ bool WorkflowHeader::eventFilter(QObject *watched, QEvent *event)
 
 void WorkflowHeader::syncSubtasksSwitch()
 {
-    WorkflowPage &page = *m_page;
+    WorkflowPageView &page = *m_page;
     const bool on = page.subtasksSwitchOn();
     // Its texts take their colours when made: a new theme or language makes it again, a flip only
     // moves the switch.
@@ -569,7 +569,7 @@ void WorkflowHeader::syncSubtasksSwitch()
         m_subtasksSwitch->hide();
         m_subtasksSwitch->deleteLater();
     }
-    QPointer<WorkflowPage> owner(&page);
+    QPointer<WorkflowPageView> owner(&page);
     m_subtasksSwitch = workflowSubtasksSwitch(on, false, [owner] {
         if (owner) owner->toggleSubtasksSwitch();
     }, m_subtasksSlot);
@@ -581,7 +581,7 @@ void WorkflowHeader::syncSubtasksSwitch()
 
 void WorkflowHeader::syncSprint()
 {
-    WorkflowPage &page = *m_page;
+    WorkflowPageView &page = *m_page;
     const WorkflowState &state = *page.state();
     const bool shown = !state.excludeGroups && state.groups.size() == 1;
     m_sprint->setVisible(shown);

@@ -18,7 +18,7 @@ class MvPageHeader;
 class MvSegmentedBase;
 class MvSelect;
 class MvTextLabel;
-class WorkflowPage;
+class WorkflowPageView;
 class WorkflowSuggestionsButton;
 
 // The header block of the page. It is made once with the page and brought up to date in place
@@ -27,7 +27,7 @@ class WorkflowSuggestionsButton;
 class WorkflowHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkflowHeader(WorkflowPage &page, QWidget *parent = nullptr);
+    explicit WorkflowHeader(WorkflowPageView &page, QWidget *parent = nullptr);
 
     // Follows the page's plan, filter, layout and the controller as they are now.
     void sync();
@@ -42,7 +42,7 @@ private:
     void syncSubtasksSwitch();
     void syncSprint();
 
-    QPointer<WorkflowPage> m_page;
+    QPointer<WorkflowPageView> m_page;
     MvPageHeader *m_header = nullptr;
     QWidget *m_suggestionsSlot = nullptr;
     WorkflowSuggestionsButton *m_suggestions = nullptr;
@@ -65,6 +65,6 @@ private:
 // The text of the group filter button.
 QString workflowGroupFilterText(int checked, bool exclude);
 // Opens the group filter at `anchor` (a popover from 800 wide, a dialog below).
-QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPage> page, QPointer<QWidget> anchor);
+QCoro::Task<> workflowGroupFilter(QPointer<WorkflowPageView> page, QPointer<QWidget> anchor);
 
 } // namespace zidurez
