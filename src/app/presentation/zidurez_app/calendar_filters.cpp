@@ -1,7 +1,7 @@
 #include "app/presentation/zidurez_app/calendar_filters.h"
 
 #include "app/presentation/ui/zidurez_icon.h"
-#include "app/presentation/zidurez_app/calendar_screen.h"
+#include "app/presentation/zidurez_app/calendar_screen_view.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
@@ -400,7 +400,7 @@ void CalendarStatusChip::paintSurface(QPainter &p, const QRectF &rect, const MvP
 
 // ---- toolbar --------------------------------------------------------------------------------------
 
-CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreen &screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
+CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreenView &screen, QWidget *parent) : QWidget(parent), m_screen(screen) {
     setObjectName(QStringLiteral("calendar-toolbar"));
     m_wrap = new MvWrapLayout(this, 10, 10);
     MvTextFieldOptions field;
@@ -408,7 +408,7 @@ CalendarFilterToolbar::CalendarFilterToolbar(CalendarScreen &screen, QWidget *pa
     field.hint = QCoreApplication::translate("CalendarScreen", "Search tasks...");
     field.prefixIcon = kFilterSearchGlyph;
     field.maxLines = 1;
-    QPointer<CalendarScreen> self(&screen);
+    QPointer<CalendarScreenView> self(&screen);
     field.onChanged = [self](const QString &text) {
         if (self) self->setQuery(text);
     };

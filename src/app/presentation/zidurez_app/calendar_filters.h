@@ -16,7 +16,7 @@
 
 namespace zidurez {
 
-class CalendarScreen;
+class CalendarScreenView;
 class MvButton;
 class MvPopupRoute;
 class MvTextController;
@@ -111,7 +111,7 @@ private:
 class CalendarFilterToolbar : public QWidget {
     Q_OBJECT
 public:
-    explicit CalendarFilterToolbar(CalendarScreen &screen, QWidget *parent = nullptr);
+    explicit CalendarFilterToolbar(CalendarScreenView &screen, QWidget *parent = nullptr);
     // Takes the screen's state and the options its items offer now.
     void refresh();
 
@@ -131,7 +131,7 @@ protected:
 private:
     void retranslate();
 
-    CalendarScreen &m_screen;
+    CalendarScreenView &m_screen;
     MvWrapLayout *m_wrap = nullptr;
     MvTextField *m_searchField = nullptr;
     CalendarMultiFilter *m_groups = nullptr;

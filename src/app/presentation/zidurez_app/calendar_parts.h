@@ -2,9 +2,10 @@
 
 // The pieces of the calendar screen: the month grid and its chips, the week strip, the day panel,
 // the item row, the assignee groups, the agenda, the period row, drop targets and the list that
-// makes its rows as they come into view. Built by CalendarViews for one CalendarScreen.
+// makes its rows as they come into view. Built by CalendarViews for one CalendarScreenView.
 
-#include "app/presentation/zidurez_app/calendar_screen.h"
+#include "app/models/focus_filters.h"
+#include "app/presentation/zidurez_app/calendar_screen_view.h"
 #include "app/ui/mv_pressable.h"
 
 #include <QPointer>
@@ -195,28 +196,28 @@ private:
 // Builders of the screen's pieces.
 class CalendarViews {
 public:
-    static QWidget *_monthGrid(CalendarScreen &s, const std::vector<QDate> &days,
+    static QWidget *_monthGrid(CalendarScreenView &s, const std::vector<QDate> &days,
                                const std::vector<const CalendarItem *> &scoped, bool compact);
-    static QWidget *_monthChip(CalendarScreen &s, const CalendarItem &item, QWidget *parent);
-    static QWidget *_weekPicker(CalendarScreen &s, const std::vector<QDate> &days,
+    static QWidget *_monthChip(CalendarScreenView &s, const CalendarItem &item, QWidget *parent);
+    static QWidget *_weekPicker(CalendarScreenView &s, const std::vector<QDate> &days,
                                 const std::vector<const CalendarItem *> &scoped, bool compact);
-    static QWidget *_dayPanel(CalendarScreen &s, const std::vector<CalendarItem> &items, QWidget *googleEvents,
+    static QWidget *_dayPanel(CalendarScreenView &s, const std::vector<CalendarItem> &items, QWidget *googleEvents,
                               bool weekMode = false);
-    static QWidget *_item(CalendarScreen &s, const CalendarItem &item, bool agenda, const std::optional<FocusAssignee> &person,
+    static QWidget *_item(CalendarScreenView &s, const CalendarItem &item, bool agenda, const std::optional<FocusAssignee> &person,
                           QWidget *parent);
-    static QList<CalendarLazyList::Maker> _assigneeGroup(CalendarScreen &s, const QString &dayKey,
+    static QList<CalendarLazyList::Maker> _assigneeGroup(CalendarScreenView &s, const QString &dayKey,
                                                          const CalendarAssigneeGroupData &group, bool agenda);
-    static QWidget *_agenda(CalendarScreen &s, const std::vector<CalendarItem> &scoped,
+    static QWidget *_agenda(CalendarScreenView &s, const std::vector<CalendarItem> &scoped,
                             const std::function<QWidget *(const QString &day)> &eventsOf, const QStringList &eventDays);
-    static QWidget *_agendaDay(CalendarScreen &s, const QString &dayKey, const std::vector<CalendarItem> &agendaItems,
+    static QWidget *_agendaDay(CalendarScreenView &s, const QString &dayKey, const std::vector<CalendarItem> &agendaItems,
                                QWidget *events);
-    static QWidget *_periodRow(CalendarScreen &s, const QString &mode, const std::vector<QDate> &weekDays, bool compact,
+    static QWidget *_periodRow(CalendarScreenView &s, const QString &mode, const std::vector<QDate> &weekDays, bool compact,
                                bool embedded);
-    static MvSegmentedBase *_modeSegment(CalendarScreen &s, const QString &mode, QWidget *parent);
+    static MvSegmentedBase *_modeSegment(CalendarScreenView &s, const QString &mode, QWidget *parent);
     // Gives the keyboard focus to the month grid's cell of `day` (with its ring when `ring`).
-    static void _focusMonthDay(CalendarScreen &s, QDate day, bool ring);
+    static void _focusMonthDay(CalendarScreenView &s, QDate day, bool ring);
     // Makes `child` a drop target of `kind` for a day; answers `child`.
-    static QWidget *_dateTarget(CalendarScreen &s, const QString &dayKey, const QString &kind, QWidget *child);
+    static QWidget *_dateTarget(CalendarScreenView &s, const QString &dayKey, const QString &kind, QWidget *child);
 };
 
 } // namespace zidurez

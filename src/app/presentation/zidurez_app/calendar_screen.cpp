@@ -73,7 +73,7 @@ public:
 
 } // namespace
 
-CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs)) {
+CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : CalendarScreenView(parent), m_in(std::move(inputs)) {
     setObjectName(QStringLiteral("calendar-screen"));
     qRegisterMetaType<CalendarDrag>();
     m_searchController = new MvTextController(QString(), this);
@@ -160,9 +160,19 @@ void CalendarScreen::attachGoogleChanges() {
     if (AppContext *context = AppContext::of(this)) m_googleEvents->setChanges(&context->googleCalendarChanges());
 }
 
-CalendarScreen::~CalendarScreen() = default;
+CalendarScreen::~CalendarScreen() {
+    // The pieces reach back to the screen as they go: they go first, while the screen they ask is
+    // still whole.
+    QList<QPointer<QWidget>> children;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) children.append(child);
+    for (const QPointer<QWidget> &child : children) delete child.data();
+}
 
 ZidurezController *CalendarScreen::controller() const { return m_in.controller; }
+
+void CalendarScreen::openTask(const TaskItem &task) {
+    if (m_in.onOpenTask) m_in.onOpenTask(task);
+}
 
 QDate CalendarScreen::todayDate() const {
     if (m_in.controller) return m_in.controller->clock().now().toLocal().date();

@@ -12,6 +12,7 @@
 #include "app/models/task_item.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/zidurez_app/calendar_logic.h"
+#include "app/presentation/zidurez_app/calendar_screen_view.h"
 #include "app/state/shared_list.h"
 
 #include <QDate>
@@ -43,23 +44,7 @@ class WorkspaceFrame;
 class ZidurezController;
 class GoogleCalendarEventsLoader;
 
-// What a calendar drag carries: the task (id and owner) and who dragged it in which session.
-struct CalendarDrag {
-    QString taskId;
-    QString ownerId;
-    QString actorId;
-    QString sessionKey;
-};
-
-inline constexpr char kCalendarDragKind[] = "calendar-task";
-
-// How an item is drawn: overdue or not, and its status visual.
-struct CalendarVisual {
-    bool overdue = false;
-    TaskStatusVisual visual;
-};
-
-class CalendarScreen : public QWidget {
+class CalendarScreen : public CalendarScreenView {
     Q_OBJECT
 public:
     struct Inputs {
@@ -79,69 +64,72 @@ public:
     void setFocusFilters(const FocusFilters &filters);
 
     // ---- state ---------------------------------------------------------------------------------
-    QDate month() const { return m_month; }
-    QDate selectedDay() const { return m_selectedDay; }
+    QDate month() const override { return m_month; }
+    QDate selectedDay() const override { return m_selectedDay; }
     const QString &mode() const { return m_mode; }
     // The mode the content shows: the agenda for a focus board's undated scope.
     QString effectiveMode() const;
     bool mineOnly() const { return m_mineOnly; }
     const QString &query() const { return m_query; }
-    const QString &statusFilter() const { return m_statusFilter; }
-    const QString &scope() const { return m_scope; }
-    const QSet<QString> &groupFilter() const { return m_groupFilter; }
-    const QSet<QString> &peopleFilter() const { return m_peopleFilter; }
-    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    const QString &statusFilter() const override { return m_statusFilter; }
+    const QString &scope() const override { return m_scope; }
+    const QSet<QString> &groupFilter() const override { return m_groupFilter; }
+    const QSet<QString> &peopleFilter() const override { return m_peopleFilter; }
+    const QSet<QString> &collapsedGroups() const override { return m_collapsedGroups; }
     const std::optional<QString> &viewMessage() const { return m_viewMessage; }
-    bool embedded() const { return m_in.groupId.has_value(); }
-    ZidurezController *controller() const;
+    bool embedded() const override { return m_in.groupId.has_value(); }
+    std::optional<QString> groupId() const override { return m_in.groupId; }
+    // Hands a row's task to the screen's opener, when it has one.
+    void openTask(const TaskItem &task) override;
+    ZidurezController *controller() const override;
     // The Google events of the shown period; none in the demo, in a task window and when embedded.
     GoogleCalendarEventsLoader *googleEvents() const { return m_googleEvents; }
-    MvTextController *searchController() const { return m_searchController; }
+    MvTextController *searchController() const override { return m_searchController; }
 
     // What the controls do, each one state change.
-    void chooseMode(const QString &mode);
+    void chooseMode(const QString &mode) override;
     void chooseMine(bool mine);
-    void setQuery(const QString &query);
-    void setStatusFilter(const QString &status);
-    void setScope(const QString &scope);
-    void setGroupFilter(const QSet<QString> &groups);
+    void setQuery(const QString &query) override;
+    void setStatusFilter(const QString &status) override;
+    void setScope(const QString &scope) override;
+    void setGroupFilter(const QSet<QString> &groups) override;
     // The people filter's change: choosing "other_assignees" turns "For me" off.
-    void changePeopleFilter(const QSet<QString> &people);
-    void clearFilters();
+    void changePeopleFilter(const QSet<QString> &people) override;
+    void clearFilters() override;
     // A month cell: the day is selected, the month stays.
-    void selectMonthDay(QDate day);
+    void selectMonthDay(QDate day) override;
     // A week cell (and Today): the day and its month.
-    void selectWeekDay(QDate day);
-    void previous();
-    void next();
-    void today();
-    void toggleGroup(const QString &collapseKey);
+    void selectWeekDay(QDate day) override;
+    void previous() override;
+    void next() override;
+    void today() override;
+    void toggleGroup(const QString &collapseKey) override;
     // The grouping switch; completes once the choice is stored (or refused).
-    QCoro::Task<> chooseGrouping(bool byAssignee);
+    QCoro::Task<> chooseGrouping(bool byAssignee) override;
 
     // ---- shared operations ---------------------------------------------------------------------
     static QString keyFor(QDate day) { return calendarKeyFor(day); }
     static std::optional<QString> dateOf(const CalendarItem &item) { return calendarDateOf(item); }
     static std::optional<QString> _validDate(const std::optional<QString> &dueDate) { return calendarValidDate(dueDate); }
-    QDate todayDate() const;
-    QString todayKey() const { return m_buildToday ? *m_buildToday : keyFor(todayDate()); }
-    QString _calendarState(const CalendarItem &item) const;
-    CalendarVisual _visualOf(const CalendarItem &item) const;
-    QColor _stateColor(const QString &state) const;
-    QColor _tint(const QColor &color) const;
+    QDate todayDate() const override;
+    QString todayKey() const override { return m_buildToday ? *m_buildToday : keyFor(todayDate()); }
+    QString _calendarState(const CalendarItem &item) const override;
+    CalendarVisual _visualOf(const CalendarItem &item) const override;
+    QColor _stateColor(const QString &state) const override;
+    QColor _tint(const QColor &color) const override;
     // The controller's task of the item (same owner and id), through the index.
-    std::optional<TaskItem> _taskOf(const CalendarItem &item) const;
+    std::optional<TaskItem> _taskOf(const CalendarItem &item) const override;
     std::vector<CalendarItem> _scopedItems() const;
     // The day summary of the week strip, in order of first appearance.
-    std::vector<CalendarDayBucket> weekDaySummary(const QString &dayKey, const std::vector<CalendarItem> &dayItems) const;
+    std::vector<CalendarDayBucket> weekDaySummary(const QString &dayKey, const std::vector<CalendarItem> &dayItems) const override;
     // The payload a row builds now; none with nobody signed in.
-    std::optional<CalendarDrag> dragFor(const CalendarItem &item) const;
-    bool _canSchedule(const CalendarDrag &drag) const;
+    std::optional<CalendarDrag> dragFor(const CalendarItem &item) const override;
+    bool _canSchedule(const CalendarDrag &drag) const override;
     // Opens the schedule dialog on that day (none: the task's own schedule).
-    QCoro::Task<> _schedule(CalendarDrag drag, std::optional<QString> day = std::nullopt);
+    QCoro::Task<> _schedule(CalendarDrag drag, std::optional<QString> day = std::nullopt) override;
     // The rows of one day: plain, or the assignee groups while grouping is on.
     QList<std::function<QWidget *(QWidget *)>> _groupedItems(const QString &dayKey, const std::vector<CalendarItem> &items,
-                                                            bool agenda = false);
+                                                            bool agenda = false) override;
     // Builds the whole content now (the controller's notifications build it once per turn).
     void rebuild();
     int builds() const { return m_builds; }
@@ -149,7 +137,7 @@ public:
     void buildAllRows();
 
     // Widgets the screen reads back.
-    QWidget *body() const { return m_body; }
+    QWidget *body() const override { return m_body; }
 
 signals:
     // After every build.
@@ -161,7 +149,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class CalendarViews;
     void scheduleRebuild();
     void attachGoogleChanges();
     void sessionCheck();
@@ -170,7 +157,7 @@ private:
     void placeStale();
     QWidget *_buildCalendar(double width);
     // The schedule check of a row being built, against the items of this build.
-    bool canScheduleBuilt(const CalendarDrag &drag) const;
+    bool canScheduleBuilt(const CalendarDrag &drag) const override;
     bool canScheduleWith(const CalendarDrag &drag, const std::optional<bool> &itemEditable) const;
     // The controller's task of the item, in place; null without one.
     const TaskItem *taskFor(const CalendarItem &item) const;
@@ -225,5 +212,3 @@ private:
 QWidget *makeCalendarPage(WorkspaceFrame *frame, QWidget *parent);
 
 } // namespace zidurez
-
-Q_DECLARE_METATYPE(zidurez::CalendarDrag)

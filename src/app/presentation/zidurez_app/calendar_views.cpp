@@ -880,11 +880,11 @@ void CalendarAssigneeHeader::paintSurface(QPainter &p, const QRectF &rect, const
 
 // ---- builders -------------------------------------------------------------------------------------
 
-QWidget *CalendarViews::_dateTarget(CalendarScreen &s, const QString &dayKey, const QString &kind, QWidget *child) {
+QWidget *CalendarViews::_dateTarget(CalendarScreenView &s, const QString &dayKey, const QString &kind, QWidget *child) {
     auto *target = new DragTarget(child);
     target->setObjectName(QStringLiteral("calendar-drop-") + kind + QLatin1Char('-') + dayKey);
     auto *frame = new CalendarDropFrame(child);
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
     QPointer<CalendarDropFrame> frameRef(frame);
     auto readDrag = [](const DragPayload &payload) -> std::optional<CalendarDrag> {
         if (payload.kind != QLatin1String(kCalendarDragKind) || !payload.value.canConvert<CalendarDrag>()) return std::nullopt;
@@ -908,7 +908,7 @@ QWidget *CalendarViews::_dateTarget(CalendarScreen &s, const QString &dayKey, co
     return child;
 }
 
-QWidget *CalendarViews::_monthChip(CalendarScreen &s, const CalendarItem &item, QWidget *parent) {
+QWidget *CalendarViews::_monthChip(CalendarScreenView &s, const CalendarItem &item, QWidget *parent) {
     NoteCountsHolder *holder = nullptr;
     if (ZidurezController *controller = s.controller())
         if (NoteSummaryStore *store = controller->noteSummary()) holder = store->listen(QStringLiteral("task"), item.id());
@@ -925,7 +925,7 @@ public:
 
 } // namespace
 
-QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &days,
+QWidget *CalendarViews::_monthGrid(CalendarScreenView &s, const std::vector<QDate> &days,
                                    const std::vector<const CalendarItem *> &scoped, bool compact) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     // Every cell reads its items from one pass over the scoped items.
@@ -959,7 +959,7 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
         grid->addWidget(box, 0, c);
         grid->setColumnStretch(c, 1);
     }
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
     const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
     // The day Tab reaches: the chosen one, else today, else the month's first, whichever the grid shows.
     QDate tabStop;
@@ -1019,13 +1019,13 @@ QWidget *CalendarViews::_monthGrid(CalendarScreen &s, const std::vector<QDate> &
     return calSurface(body, QMargins(), QStringLiteral("calendar-month-grid"));
 }
 
-void CalendarViews::_focusMonthDay(CalendarScreen &s, QDate day, bool ring) {
-    if (!s.m_body) return;
-    auto *cell = s.m_body->findChild<CalendarMonthCell *>(QStringLiteral("calendar-month-day-") + calendarKeyFor(day));
+void CalendarViews::_focusMonthDay(CalendarScreenView &s, QDate day, bool ring) {
+    if (!s.body()) return;
+    auto *cell = s.body()->findChild<CalendarMonthCell *>(QStringLiteral("calendar-month-day-") + calendarKeyFor(day));
     if (cell && cell->isVisible()) cell->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
-QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> &days,
+QWidget *CalendarViews::_weekPicker(CalendarScreenView &s, const std::vector<QDate> &days,
                                     const std::vector<const CalendarItem *> &scoped, bool compact) {
     const QString today = s.todayKey();
     const QString selected = calendarKeyFor(s.selectedDay());
@@ -1036,7 +1036,7 @@ QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
     for (int i = 0; i < int(days.size()); ++i) {
         const QDate day = days[i];
         const QString key = calendarKeyFor(day);
@@ -1072,7 +1072,7 @@ QWidget *CalendarViews::_weekPicker(CalendarScreen &s, const std::vector<QDate> 
     return calSurface(row, QMargins(6, 6, 6, 6), QStringLiteral("calendar-week-strip"));
 }
 
-QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarItem> &items, QWidget *googleEvents,
+QWidget *CalendarViews::_dayPanel(CalendarScreenView &s, const std::vector<CalendarItem> &items, QWidget *googleEvents,
                                   bool weekMode) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     const QDate day = s.selectedDay();
@@ -1131,7 +1131,7 @@ QWidget *CalendarViews::_dayPanel(CalendarScreen &s, const std::vector<CalendarI
     return _dateTarget(s, key, QStringLiteral("panel"), surface);
 }
 
-QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool agenda, const std::optional<FocusAssignee> &person,
+QWidget *CalendarViews::_item(CalendarScreenView &s, const CalendarItem &item, bool agenda, const std::optional<FocusAssignee> &person,
                               QWidget *parent) {
     ZidurezController *controller = s.controller();
     const ZidurezPalette palette = ZidurezPalette::of(&s);
@@ -1176,7 +1176,7 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
     in.agenda = agenda;
     auto *row = new CalendarItemRow(in, parent);
     QHBoxLayout *layout = row->layout();
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
 
     if (canSchedule) layout->addWidget(new CalendarGrip(item, *drag, row, row));
 
@@ -1230,7 +1230,7 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
     if (local) {
         const TaskItem task = *local;
         main->setOnTap([screen, task] {
-            if (screen && screen->m_in.onOpenTask) screen->m_in.onOpenTask(task);
+            if (screen) screen->openTask(task);
         });
         main->setSemanticsLabel(item.title());
     } else {
@@ -1276,13 +1276,13 @@ QWidget *CalendarViews::_item(CalendarScreen &s, const CalendarItem &item, bool 
     return row;
 }
 
-QList<CalendarLazyList::Maker> CalendarViews::_assigneeGroup(CalendarScreen &s, const QString &dayKey,
+QList<CalendarLazyList::Maker> CalendarViews::_assigneeGroup(CalendarScreenView &s, const QString &dayKey,
                                                              const CalendarAssigneeGroupData &group, bool agenda) {
     ZidurezController *controller = s.controller();
     const QString ownId = controller && controller->user() ? controller->user()->id() : QString();
-    const QString calendar = s.m_in.groupId.value_or(QStringLiteral("calendar"));
+    const QString calendar = s.groupId().value_or(QStringLiteral("calendar"));
     const QString collapseKey = calendarCollapseKey(ownId, calendar, dayKey, group.key);
-    const bool expanded = !s.m_collapsedGroups.contains(collapseKey);
+    const bool expanded = !s.collapsedGroups().contains(collapseKey);
     const auto l10n = appLocalizationsFor(pageLanguageOf(&s));
     int pending = 0, progress = 0, completed = 0, overdue = 0;
     for (const CalendarItem &item : group.items) {
@@ -1312,7 +1312,7 @@ QList<CalendarLazyList::Maker> CalendarViews::_assigneeGroup(CalendarScreen &s, 
     in.expanded = expanded;
     const QString label = (expanded ? QCoreApplication::translate("CalendarScreen", "Collapse") : QCoreApplication::translate("CalendarScreen", "Expand")) + QCoreApplication::translate("CalendarScreen", " tasks for ") + group.name + QStringLiteral(": ") +
                           summary.join(QStringLiteral(", "));
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
     const QString headerKey = QStringLiteral("calendar-assignee-") + dayKey + QLatin1Char('-') + group.key;
     QList<CalendarLazyList::Maker> makers;
     makers << [in, label, screen, collapseKey, headerKey, expanded](QWidget *parent) -> QWidget * {
@@ -1336,7 +1336,7 @@ QList<CalendarLazyList::Maker> CalendarViews::_assigneeGroup(CalendarScreen &s, 
     return makers;
 }
 
-QWidget *CalendarViews::_agendaDay(CalendarScreen &s, const QString &dayKey, const std::vector<CalendarItem> &agendaItems,
+QWidget *CalendarViews::_agendaDay(CalendarScreenView &s, const QString &dayKey, const std::vector<CalendarItem> &agendaItems,
                                    QWidget *events) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     auto *section = new QWidget;
@@ -1368,7 +1368,7 @@ QWidget *CalendarViews::_agendaDay(CalendarScreen &s, const QString &dayKey, con
     return section;
 }
 
-QWidget *CalendarViews::_agenda(CalendarScreen &s, const std::vector<CalendarItem> &scoped,
+QWidget *CalendarViews::_agenda(CalendarScreenView &s, const std::vector<CalendarItem> &scoped,
                                 const std::function<QWidget *(const QString &day)> &eventsOf, const QStringList &eventDays) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     const bool embedded = s.embedded();
@@ -1395,7 +1395,7 @@ QWidget *CalendarViews::_agenda(CalendarScreen &s, const std::vector<CalendarIte
     if (!embedded) {
         auto *chips = new QWidget(header);
         auto *chipRow = new MvWrapLayout(chips, 6, 6);
-        QPointer<CalendarScreen> screen(&s);
+        QPointer<CalendarScreenView> screen(&s);
         const std::vector<std::pair<QString, QString>> scopes{{QStringLiteral("week"), QCoreApplication::translate("CalendarScreen", "This week")},
                                                               {QStringLiteral("all"), QCoreApplication::translate("CalendarAgenda", "All")},
                                                               {QStringLiteral("undated"), QCoreApplication::translate("CalendarScreen", "No date")}};
@@ -1433,21 +1433,21 @@ QWidget *CalendarViews::_agenda(CalendarScreen &s, const std::vector<CalendarIte
     return calSurface(inner, QMargins(), QStringLiteral("calendar-agenda-surface"));
 }
 
-MvSegmentedBase *CalendarViews::_modeSegment(CalendarScreen &s, const QString &mode, QWidget *parent) {
+MvSegmentedBase *CalendarViews::_modeSegment(CalendarScreenView &s, const QString &mode, QWidget *parent) {
     auto *segment = new MvSegmented<QString>(parent);
     segment->setObjectName(QStringLiteral("calendar-mode"));
     segment->setSegments({{QStringLiteral("month"), QCoreApplication::translate("CalendarScreen", "Month"), std::nullopt},
                           {QStringLiteral("week"), QCoreApplication::translate("CalendarScreen", "Week"), std::nullopt},
                           {QStringLiteral("agenda"), QStringLiteral("Agenda"), std::nullopt}});
     segment->setSelected(mode);
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
     segment->setOnChanged([screen](const QString &value) {
         if (screen) screen->chooseMode(value);
     });
     return segment;
 }
 
-QWidget *CalendarViews::_periodRow(CalendarScreen &s, const QString &mode, const std::vector<QDate> &weekDays, bool compact,
+QWidget *CalendarViews::_periodRow(CalendarScreenView &s, const QString &mode, const std::vector<QDate> &weekDays, bool compact,
                                    bool embedded) {
     const ZidurezPalette palette = ZidurezPalette::of(&s);
     const Language language = pageLanguageOf(&s);
@@ -1463,7 +1463,7 @@ QWidget *CalendarViews::_periodRow(CalendarScreen &s, const QString &mode, const
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("calendar-period-row"));
     auto *wrap = new MvWrapLayout(row, 12, 10);
-    QPointer<CalendarScreen> screen(&s);
+    QPointer<CalendarScreenView> screen(&s);
     auto *nav = new QWidget(row);
     auto *navRow = new QHBoxLayout(nav);
     navRow->setContentsMargins(0, 0, 0, 0);
