@@ -7,6 +7,7 @@
 // change it builds the lookup tables and one view model per card, and builds again only the cards
 // whose model changed.
 
+#include "app/presentation/canvas/canvas_card_host.h"
 #include "app/presentation/canvas/canvas_model.h"
 #include "app/presentation/canvas/group_card.h"
 
