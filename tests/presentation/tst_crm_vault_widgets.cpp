@@ -26,6 +26,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace zidurez;
@@ -415,34 +417,66 @@ void TestCrmVaultWidgets::settingsDialog() {
 void TestCrmVaultWidgets::sensitiveTextHidesItsText() {
     VaultScreenRig rig;
     const QString secret = QStringLiteral("Prefers to be called after six");
+    // Other letters in the same words: a picture that depends on the letters tells them apart.
+    const QString other = QStringLiteral("Abcdefg hi jk lmnopq rstuv wxy");
     auto *one = new CrmSensitiveText(secret, std::nullopt, rig.window.get());
     auto *two = new CrmSensitiveText(secret, std::nullopt, rig.window.get());
+    auto *decoy = new CrmSensitiveText(other, std::nullopt, rig.window.get());
     one->setGeometry(10, 10, 300, 40);
     two->setGeometry(10, 60, 300, 40);
-    one->show();
-    two->show();
+    decoy->setGeometry(10, 110, 300, 40);
+    for (QWidget *w : {static_cast<QWidget *>(one), static_cast<QWidget *>(two), static_cast<QWidget *>(decoy)})
+        w->show();
     rig.settle();
-    auto holdsText = [&](QWidget *root) {
-        for (QObject *o : root->findChildren<QObject *>()) {
+    const auto holdsText = [&](QWidget *root) {
+        QList<QObject *> all{root};
+        all += root->findChildren<QObject *>();
+        for (QObject *o : std::as_const(all)) {
             if (auto *label = qobject_cast<MvTextLabel *>(o); label && label->text().contains(secret))
                 return true;
-            if (auto *widget = qobject_cast<QWidget *>(o); widget && widget->accessibleName().contains(secret))
-                return true;
+            auto *widget = qobject_cast<QWidget *>(o);
+            if (!widget)
+                continue;
+            for (const QString &said : {widget->accessibleName(), widget->accessibleDescription(), widget->toolTip(),
+                                        widget->whatsThis(), widget->statusTip()})
+                if (said.contains(secret))
+                    return true;
+            if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget))
+                for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+                    if (face->text(kind).contains(secret))
+                        return true;
         }
         return false;
     };
+    const auto picture = [](QWidget *w) { return w->grab().toImage(); };
     QVERIFY(!holdsText(one));
+    // What it paints while hidden says nothing of the letters.
+    const QImage hidden = picture(one);
+    QCOMPARE(hidden, picture(decoy));
     auto *reveal = one->findChild<MvPressable *>(QStringLiteral("crm-sensitive-reveal"));
     QCOMPARE(reveal->semanticsLabel(), QStringLiteral("Hidden sensitive content. Tap to reveal it."));
     QVERIFY(reveal->findChild<QWidget *>(QStringLiteral("crm-sensitive-blur")));
+    // Copying while hidden puts nothing of it on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    reveal->setFocus();
+    QTest::keyClick(reveal, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!QGuiApplication::clipboard()->text().contains(secret));
     reveal->activate();
     rig.settle();
     QVERIFY(one->revealed() && !two->revealed());
     QVERIFY(holdsText(one) && !holdsText(two));
+    QVERIFY(picture(one) != hidden);
+    // Hidden again: at once nothing holds the text, and it looks as it did before the reveal.
     one->findChild<MvIconButton *>(QStringLiteral("crm-sensitive-hide"))->activate();
-    rig.settle();
     QVERIFY(!one->revealed());
     QVERIFY(!holdsText(one));
+    rig.settle();
+    QVERIFY(!holdsText(one));
+    QCOMPARE(picture(one), hidden);
+    // And it reveals again.
+    one->findChild<MvPressable *>(QStringLiteral("crm-sensitive-reveal"))->activate();
+    rig.settle();
+    QVERIFY(one->revealed() && holdsText(one));
 }
 
 void TestCrmVaultWidgets::commonBlocks() {

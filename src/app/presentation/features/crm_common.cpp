@@ -476,8 +476,30 @@ void CrmSensitiveText::changeEvent(QEvent *event) {
         rebuild();
 }
 
+namespace {
+
+// What the hidden state blurs: the text's shape (its words and spaces, so the lines break where the
+// text's own would) with every letter replaced, so no picture of the widget, blurred or not, holds
+// a character of the text. Only what three lines can show is kept.
+QString crmSensitiveShape(const QString &text) {
+    QString shape = text.left(600);
+    for (QChar &c : shape)
+        if (!c.isSpace())
+            c = QLatin1Char('x');
+        else if (c != QLatin1Char(' '))
+            c = QLatin1Char(' ');
+    return shape;
+}
+
+} // namespace
+
 void CrmSensitiveText::rebuild() {
     const bool hadFocus = m_content && m_content->hasFocus();
+    // The revealed box goes later (its Hide button may be the one pressing): its text goes now, so
+    // nothing holds it once hidden again.
+    if (m_content && !dynamic_cast<CrmSensitiveBlur *>(m_content))
+        for (SettingsText *label : m_content->findChildren<SettingsText *>())
+            label->setTextIfChanged(QString());
     crmRetire(m_content);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const MvTextStyle style = m_style.value_or(MvText::body(palette.text));
@@ -503,13 +525,13 @@ void CrmSensitiveText::rebuild() {
         row->addWidget(hide, 0, Qt::AlignTop);
         m_content = box;
     } else {
-        // The text at most three lines, drawn into a picture and blurred; the text itself stays here.
+        // The text's shape at most three lines, drawn into a picture and blurred; the text stays here.
         const int w = std::max(120, width());
         const qreal dpr = devicePixelRatioF();
         const QFont font = style.font(this, this->font());
         const QFontMetricsF metrics(font);
         const double lineHeight = metrics.lineSpacing();
-        QTextLayout layout(m_text, font);
+        QTextLayout layout(crmSensitiveShape(m_text), font);
         layout.beginLayout();
         int lines = 0;
         double y = 0;
