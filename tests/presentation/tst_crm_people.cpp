@@ -35,10 +35,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <ctime>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -285,6 +287,8 @@ private slots:
     void profile();
     void datesFollowTheEnginesLanguage_data();
     void datesFollowTheEnginesLanguage();
+    void instantsShowInLocalTime_data();
+    void instantsShowInLocalTime();
     void sensitiveRowKeepsItsControlsWhole_data();
     void sensitiveRowKeepsItsControlsWhole();
     void profileSwitchKeepsLatestReply();
@@ -701,6 +705,60 @@ void TestCrmPeople::datesFollowTheEnginesLanguage() {
     QVERIFY(meeting);
     QVERIFY(rig.until([&] { return meeting->meeting().has_value(); }));
     QCOMPARE(rig.textOf(QStringLiteral("crm-meeting-facts")), meetingFacts);
+}
+
+// Instants from the server (a zone designator) show the local day, also a few minutes either side of
+// midnight; a day sent alone stays that day in every zone.
+void TestCrmPeople::instantsShowInLocalTime_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("instant");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("meeting");
+    // 03:30 UTC on 11 February is 22:30 on the 10th five hours behind; 16:30 UTC on the 10th is
+    // 01:30 on the 11th nine hours ahead.
+    QTest::newRow("five hours behind") << QByteArray("EST5") << "2026-02-11T03:30:00Z" << "Commitment · Feb 10 · due Mar 20" << "Meeting · Feb 10";
+    QTest::newRow("nine hours ahead") << QByteArray("JST-9") << "2026-02-10T16:30:00Z" << "Commitment · Feb 11 · due Mar 20" << "Meeting · Feb 11";
+}
+
+void TestCrmPeople::instantsShowInLocalTime() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, instant);
+    QFETCH(QString, item);
+    QFETCH(QString, meeting);
+    const QByteArray kept = qgetenv("TZ");
+    const auto restore = qScopeGuard([kept] {
+        if (kept.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", kept);
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    CrmPeopleRig rig;
+    rig.route = [instant](const RecordedRequest &r) -> std::optional<FakeResponse> {
+        if (!r.path().endsWith("/profile"))
+            return std::nullopt;
+        Json profile = peopleProfileReply(QStringLiteral("c1"), false);
+        profile["items"][0]["occurredAt"] = instant.toStdString();
+        profile["items"][0]["dueDate"] = "2026-03-20";
+        profile["interactions"][0]["occurredAt"] = instant.toStdString();
+        return peopleOk(profile);
+    };
+    auto *page = new CrmPersonProfile(rig.vault.get(), &rig.vaultRig.clock, QStringLiteral("c1"), [] {}, [](const QString &) {},
+                                      [] {}, [] {}, rig.window.get());
+    page->resize(800, 700);
+    page->show();
+    QVERIFY(rig.until([&] { return rig.find<CrmRow>(QStringLiteral("crm-item-n1")); }));
+    const auto texts = [&](const QString &row) {
+        QStringList out;
+        if (auto *found = rig.find<CrmRow>(row))
+            for (MvTextLabel *label : found->findChildren<MvTextLabel *>())
+                out << label->text();
+        return out;
+    };
+    QVERIFY2(texts(QStringLiteral("crm-item-n1")).contains(item), qPrintable(texts(QStringLiteral("crm-item-n1")).join(u'|')));
+    QVERIFY2(texts(QStringLiteral("crm-meeting-i1")).contains(meeting), qPrintable(texts(QStringLiteral("crm-meeting-i1")).join(u'|')));
 }
 
 // A hidden history entry shows its whole "Reveal" pill inside its row, and the "Show sensitive" label
