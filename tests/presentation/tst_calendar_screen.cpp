@@ -28,10 +28,12 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -925,6 +927,34 @@ void TestCalendarScreen::demoReach() {
     // The undated scope shows the agenda whatever the mode.
     QCOMPARE(embedded->effectiveMode(), u"agenda"_s);
     saveToGallery(&app, u"calendar-focus-demo-"_s + suffix);
+    // The board around it: its summary in the screen's language, the search field at the kit's
+    // height beside the wrapped filters, and each part of the page right below the one before, the
+    // header, the toolbar and the calendar at their own heights.
+    auto *summary = board->findChild<MvTextLabel *>(u"focus-side-summary"_s);
+    QVERIFY(summary);
+    QCOMPARE(summary->text(), language == u"es" ? u"3 tareas · 2 personas"_s : u"3 tasks · 2 people"_s);
+    auto *search = board->findChild<MvTextField *>(u"focus-search"_s);
+    QVERIFY(search);
+    QCOMPARE(search->height(), int(MvTokens::hMd(search)));
+    auto *toolbar = board->findChild<QWidget *>(u"focus-toolbar"_s);
+    QCOMPARE(search->mapTo(toolbar, QPoint()).y(), 0);
+    auto *column = qobject_cast<QVBoxLayout *>(toolbar->parentWidget()->layout());
+    QVERIFY(column);
+    QWidget *previous = nullptr;
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget *part = column->itemAt(i)->widget();
+        if (!part || !part->isVisible() || part->height() == 0) continue;
+        if (part->hasHeightForWidth())
+            QVERIFY2(part->height() <= std::max(part->heightForWidth(part->width()), part->sizeHint().height()),
+                     qPrintable(u"%1 is %2 high"_s.arg(part->objectName()).arg(part->height())));
+        if (previous) {
+            const int gap = part->geometry().top() - previous->geometry().bottom() - 1;
+            QVERIFY2(gap <= column->spacing(),
+                     qPrintable(u"%1 gap after %2: %3"_s.arg(part->objectName(), previous->objectName()).arg(gap)));
+        }
+        previous = part;
+    }
+    QVERIFY(previous == embedded);
 }
 
 QTEST_MAIN(TestCalendarScreen)

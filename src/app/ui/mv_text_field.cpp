@@ -205,15 +205,15 @@ void MvTextField::applyStyle() {
     base.setFamily(mvTextFontFamily());
     const MvTextStyle style = m_options.style.value_or(MvTextStyle{p.text, 13.5, 400, 0, 1.4});
     QWidget* e = editor();
-    const int pad = m_options.bare ? 0 : 8;
     // A colour taken from the palette where the field was built follows the palette in force.
     if (m_options.style && m_textInk == MvInk::none) m_textInk = mvInkOf(this, style.color);
     const QColor textColor = style.color.isValid() ? mvInk(this, m_textInk, style.color) : p.text;
     // The style sheet goes first: setting one re-polishes the editor and would drop the palette.
+    // No padding: the line is centred in a box of the kit's field height, which padding of its own
+    // would make taller.
     if (m_line)
-        mvSetLocalStyleSheet(m_line, QStringLiteral("QLineEdit { border: none; background: transparent; padding: %1px 0; "
-                                             "color: %2; lineedit-password-character: 8226; }")
-                                  .arg(pad)
+        mvSetLocalStyleSheet(m_line, QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; "
+                                             "color: %1; lineedit-password-character: 8226; }")
                                   .arg(textColor.name(QColor::HexArgb)));
     else
         mvSetLocalStyleSheet(m_plain, QStringLiteral("QPlainTextEdit { border: none; background: transparent; color: %1; }")

@@ -153,6 +153,9 @@ FocusBoard::FocusBoard(ZidurezController &controller, FocusBoardHost &host, QWid
     m_contentLayout->addWidget(m_selectionBar);
     m_body = new QWidget(m_content);
     m_contentLayout->addWidget(m_body, 1);
+    // Below a body shorter than the page, the rest of the page stays blank here instead of being
+    // shared out among the header and the toolbar above it.
+    m_contentLayout->addStretch(0);
 
     // The group's focus timer bar and the sprint drawer lie over the page.
     m_timerSlot = new QWidget(this);
@@ -756,6 +759,9 @@ void FocusBoard::buildBody() {
     m_body = body;
     m_contentLayout->insertWidget(index, m_body, boardLayout ? 1 : 0);
     if (!boardLayout) m_contentLayout->setStretch(index, 0);
+    // The board's columns take the page's height; a list or a calendar keeps its own, and the
+    // page's rest stays blank below it.
+    m_contentLayout->setStretch(m_contentLayout->count() - 1, boardLayout ? 0 : 1);
     m_body->show();
     refreshColumns();
     // Outside the board layout the page scrolls over the whole height of its content.

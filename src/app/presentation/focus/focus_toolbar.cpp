@@ -194,7 +194,8 @@ void FocusToolbar::arrange(bool compact, bool narrow) {
     auto *line = new QHBoxLayout();
     line->setSpacing(8);
     m_search->setFixedWidth(160);
-    line->addWidget(m_search);
+    // At the top, at its own height, however many lines the filters wrap to beside it.
+    line->addWidget(m_search, 0, Qt::AlignTop);
     line->addWidget(m_controls, 1);
     line->addWidget(m_layout, 0, Qt::AlignTop);
     outer->addLayout(line);

@@ -1,6 +1,7 @@
 #include "app/presentation/focus/focus_widgets.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/presentation/features/list_view_parts.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/ui/mv_tokens.h"
@@ -16,7 +17,9 @@ namespace zidurez {
 
 std::shared_ptr<const AppLocalizations> focusL10n(const QWidget *widget) {
     if (AppContext *context = widget ? AppContext::of(widget) : nullptr) return appLocalizationsOf(context->localization());
-    return appLocalizationsFor(Language::english);
+    // Not placed in a window yet (a sidebar or drawer built before it moves in): the catalogue the
+    // process has installed tells the language, as it does for the texts translated around it.
+    return appLocalizationsFor(pageLanguageOf(widget));
 }
 
 // ---- pill ---------------------------------------------------------------------------------------
