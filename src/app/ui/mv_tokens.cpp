@@ -4,6 +4,7 @@
 #include "app/ui/ui_scale.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QWidget>
 
@@ -65,9 +66,12 @@ double MvTokens::textScale(const QWidget* context) {
 
 void mvRestyleTree(QWidget* root, bool sizes) {
     if (!root) return;
-    QList<QWidget*> widgets{root};
-    widgets += root->findChildren<QWidget*>();
-    for (QWidget* w : std::as_const(widgets)) {
+    // A widget that restyles by rebuilding its children deletes some of the ones listed here: those
+    // are skipped, and the new ones were built in the palette in force.
+    QList<QPointer<QWidget>> widgets{root};
+    for (QWidget* child : root->findChildren<QWidget*>()) widgets << child;
+    for (const QPointer<QWidget>& w : std::as_const(widgets)) {
+        if (!w) continue;
         // Widgets that keep palette colours or token fonts in their child labels restyle on this.
         QEvent paletteChanged(QEvent::PaletteChange);
         QCoreApplication::sendEvent(w, &paletteChanged);
