@@ -5,6 +5,7 @@
 
 #include "documents/server_docs_rig.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include "app/core/detach.h"
 #include "app/l10n/localization.h"
@@ -281,11 +282,13 @@ void TestResourceHistory::gallery() {
             QVERIFY(dialog && !dialog->loadFailed());
             const QString suffix = language + QLatin1Char('-') + theme;
             saveToGallery(rig.ui.root.get(), QStringLiteral("resource-history-") + suffix);
+            if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(rig.ui.root.get(), rig.ui.env, [&](int ms) { rig.ui.advanceMs(ms); }, QStringLiteral("resource-history-") + suffix);
             rig.press(dialog, QStringLiteral("history-recover-v43"));
             rig.press(dialog, QStringLiteral("history-confirm-restore"));
             rig.ui.advanceMs(300);
             QVERIFY(dialog->restoreError());
             saveToGallery(rig.ui.root.get(), QStringLiteral("resource-history-restore-") + suffix);
+            if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(rig.ui.root.get(), rig.ui.env, [&](int ms) { rig.ui.advanceMs(ms); }, QStringLiteral("resource-history-restore-") + suffix);
         }
     }
 }

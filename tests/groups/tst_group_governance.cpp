@@ -13,7 +13,9 @@
 #include "app/presentation/features/shared_screen.h"
 #include "app/l10n/localization.h"
 #include "app/ui/mv_list.h"
+#include "app/ui/mv_plain_label.h"
 #include "gallery_output.h"
+#include "theme_check.h"
 
 #include <QPainter>
 #include "app/ui/mv_button.h"
@@ -922,13 +924,16 @@ void TestGroupGovernance::gallery() {
                 QVERIFY(f.open(governanceDocument(baseConfig())));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("group-config-credits-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("group-config-credits-") + suffix);
                 f.dialog->selectTab(QStringLiteral("roles"));
                 f.openCard(QStringLiteral("person-u2"));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("group-config-roles-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("group-config-roles-") + suffix);
                 f.dialog->selectTab(QStringLiteral("states"));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("group-config-states-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("group-config-states-") + suffix);
             }
             {
                 GovFixture f;
@@ -942,6 +947,7 @@ void TestGroupGovernance::gallery() {
                 f.press(QStringLiteral("simple-keep-a"));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("simple-sharing-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("simple-sharing-") + suffix);
             }
             {
                 Json owner = shareJson("s1", "u1", "bea@example.com", "group", "g1", "active", "editor");
@@ -954,6 +960,7 @@ void TestGroupGovernance::gallery() {
                 });
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("group-share-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("group-share-") + suffix);
             }
             {
                 GovFixture f;
@@ -975,6 +982,7 @@ void TestGroupGovernance::gallery() {
                 QVERIFY(QTest::qWaitFor([&] { f.ui.settle(); auto *d = f.ui.root->findChild<GroupPerformanceDialog *>(); return d && !d->loading(); }, 5000));
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("group-performance-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("group-performance-") + suffix);
             }
             {
                 Json invitation = shareJson("i1", "u9", "ana@example.com", "group", "gx", "pending", "editor");
@@ -989,18 +997,18 @@ void TestGroupGovernance::gallery() {
                 auto *page = new QWidget(f.ui.root.get());
                 page->setGeometry(f.ui.root->rect());
                 page->setAutoFillBackground(true);
-                QPalette look = page->palette();
-                look.setColor(QPalette::Window, ZidurezPalette::of(page).background);
-                page->setPalette(look);
+                mvFollowPalette(page, QPalette::Window, [](const ZidurezPalette &p) { return p.background; });
                 auto *screen = new SharedScreen(f.rig.controller.get(), {}, {}, {}, {}, page);
                 screen->setGeometry(page->rect());
                 page->show();
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("shared-invitations-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("shared-invitations-") + suffix);
                 screen->setTab(SharedTab::owned);
                 f.ui.settle();
                 f.ui.advanceMs(400);
                 saveToGallery(f.ui.root.get(), QStringLiteral("shared-owned-") + suffix);
+                if (palette == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(f.ui.root.get(), f.ui.env, [&](int ms) { f.ui.advanceMs(ms); }, QStringLiteral("shared-owned-") + suffix);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/zidurez_palette.h"
 #include "support/task_result.h"
 
@@ -90,9 +91,14 @@ inline void addGalleryRows()
 inline void paintAsFrame(ShellRig &shell, QWidget *window, const QString &theme)
 {
     shell.context->environment().setPalette(zidurezPaletteOrDark(theme));
-    QPalette windowPalette = window->palette();
-    windowPalette.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
-    window->setPalette(windowPalette);
+    // The background of the palette in force, also after a later change of theme.
+    mvFollowPalette(window, QPalette::Window, [](const ZidurezPalette &p) { return p.background; });
+    if (window->palette().color(QPalette::Window) != zidurezPaletteOrDark(theme).background) {
+        // Not inside the environment yet: the theme's background until it is.
+        QPalette windowPalette = window->palette();
+        windowPalette.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
+        window->setPalette(windowPalette);
+    }
     window->setAutoFillBackground(true);
 }
 

@@ -21,6 +21,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -479,13 +480,16 @@ private slots:
             window.show();
             shell.advance(std::chrono::milliseconds(300));
             saveToGallery(&window, QStringLiteral("sign-in-server-") + suffix);
+            if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("sign-in-server-") + suffix);
             screen->setRegistering(true);
             shell.advance(std::chrono::milliseconds(300));
             saveToGallery(&window, QStringLiteral("registration-") + suffix);
+            if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("registration-") + suffix);
             screen->setRegistering(false);
             detach(showForgotPasswordDialog(screen, &controller, QStringLiteral("ana@example.com")));
             shell.advance(std::chrono::milliseconds(500));
             saveToGallery(&window, QStringLiteral("password-reset-") + suffix);
+            if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("password-reset-") + suffix);
             controller.dispose();
         }
         QTemporaryDir dir;
@@ -495,10 +499,12 @@ private slots:
                                       QStringLiteral("Faster sync and a new calendar view."));
         n.check();
         saveToGallery(n.window.get(), QStringLiteral("update-banner-") + suffix);
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(n.window.get(), n.shell.context->environment(), [&](int ms) { n.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("update-banner-") + suffix);
         n.source->answer = noticeInfo(QStringLiteral("1.4.0+57"), QStringLiteral("1.4.0"), QStringLiteral("https://dl.example/z"),
                                       QStringLiteral("Faster sync and a new calendar view."));
         n.check();
         saveToGallery(n.window.get(), QStringLiteral("update-blocking-") + suffix);
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(n.window.get(), n.shell.context->environment(), [&](int ms) { n.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("update-blocking-") + suffix);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -622,6 +623,7 @@ private slots:
         detach(showAccountMenu(avatar, rig.controller->user(), false, false));
         wait();
         saveToGallery(&window, QStringLiteral("account-menu-") + suffix);
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { wait(ms); }, QStringLiteral("account-menu-") + suffix);
         QTest::keyClick(window.findChild<MvPopupRoute *>(), Qt::Key_Escape);
         wait();
 
@@ -631,12 +633,14 @@ private slots:
         detach(showSettingsScreen(&window, rig.controller.get(), false, SettingsScreen::kProfile, shell.context.get()));
         wait();
         saveToGallery(&window, QStringLiteral("account-profile-") + suffix);
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { wait(ms); }, QStringLiteral("account-profile-") + suffix);
         window.findChild<AccountDangerZone *>()->button()->activate();
         wait();
         auto *page = window.findChild<AccountDeletionPage *>();
         QVERIFY(ControllerRig::waitUntil([page] { return !page->loading(); }));
         wait();
         saveToGallery(&window, QStringLiteral("account-deletion-") + suffix);
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { wait(ms); }, QStringLiteral("account-deletion-") + suffix);
         window.findChild<MvSlideToConfirm *>()->activate();
         wait();
         auto *dialog = window.findChild<AccountDeletionFinalDialog *>();
@@ -644,6 +648,7 @@ private slots:
         dialog->findChild<MvTextField *>(QStringLiteral("account-delete-phrase"))->setText(AccountDeletionFinalDialog::phrase());
         wait();
         saveToGallery(&window, QStringLiteral("account-deletion-dialog-") + suffix);
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&window, shell.context->environment(), [&](int ms) { wait(ms); }, QStringLiteral("account-deletion-dialog-") + suffix);
         rig.controller->dispose();
     }
 };

@@ -4,6 +4,8 @@
 
 #include "state/struct_rig.h"
 #include "support/gallery_output.h"
+#include "app/ui/mv_plain_label.h"
+#include "support/theme_check.h"
 #include "ui/ui_test_env.h"
 
 #include "app/l10n/localization.h"
@@ -226,17 +228,17 @@ private slots:
                 CalendarGoogleRig s;
                 s.env.env.setPalette(zidurezPaletteOrDark(theme));
                 // The frame paints the page's background behind the screen.
-                QPalette backdrop = s.env.root->palette();
-                backdrop.setColor(QPalette::Window, zidurezPaletteOrDark(theme).background);
-                s.env.root->setPalette(backdrop);
+                mvFollowFill(s.env.root.get(), [](const ZidurezPalette &p) { return p.background; });
                 s.env.advanceMs(800);
                 s.events.push_back(calGcalEvent("lunch", "2025-03-12T12:30:00Z", "2025-03-12T13:30:00Z", false, "Lunch with Dez"));
                 s.make();
                 QVERIFY(s.loaded());
                 saveToGallery(s.screen, u"calendar-gcal-month-%1-%2"_s.arg(language, theme));
+                if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(s.screen, s.env.env, [&](int ms) { s.env.advanceMs(ms); }, u"calendar-gcal-month-%1-%2"_s.arg(language, theme));
                 s.screen->chooseMode(u"agenda"_s);
                 QVERIFY(s.loaded());
                 saveToGallery(s.screen, u"calendar-gcal-agenda-%1-%2"_s.arg(language, theme));
+                if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(s.screen, s.env.env, [&](int ms) { s.env.advanceMs(ms); }, u"calendar-gcal-agenda-%1-%2"_s.arg(language, theme));
             }
         }
         Localization english({u"en"_s});

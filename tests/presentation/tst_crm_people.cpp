@@ -28,6 +28,7 @@
 #include "app/ui/ui_scale.h"
 #include "app/ui/zidurez_palette.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1468,6 +1469,7 @@ void TestCrmPeople::gallery() {
     auto picture = [&](const QString &name) {
         rig.settle();
         saveToGallery(rig.window.get(), QStringLiteral("crm-people-%1-%2-%3").arg(name, theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(rig.window.get(), rig.shell.context->environment(), [&](int ms) { rig.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("crm-people-%1-%2-%3").arg(name, theme, language));
     };
     picture(QStringLiteral("list"));
     screen->_push(CrmPersonDetail{QStringLiteral("c1")});

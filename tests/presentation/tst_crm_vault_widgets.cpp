@@ -22,6 +22,7 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -566,6 +567,7 @@ void TestCrmVaultWidgets::gallery() {
     auto picture = [&](const QString &name) {
         rig.settle();
         saveToGallery(rig.window.get(), QStringLiteral("crm-vault-%1-%2-%3").arg(name, theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(rig.window.get(), rig.shell.context->environment(), [&](int ms) { rig.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("crm-vault-%1-%2-%3").arg(name, theme, language));
     };
     rig.wait(rig.vault->refreshStatus());
     CrmVaultGate *gate = rig.gate();

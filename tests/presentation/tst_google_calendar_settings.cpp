@@ -13,6 +13,7 @@
 #include "app/ui/mv_toggle.h"
 #include "engine/app_lifecycle.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include <QTest>
 
@@ -292,6 +293,7 @@ private slots:
         s.window.resize(760, height + 40);
         s.shell.advance(std::chrono::milliseconds(100));
         saveToGallery(&s.window, QStringLiteral("settings-gcal-%1-%2").arg(theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(&s.window, s.shell.context->environment(), [&](int ms) { s.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("settings-gcal-%1-%2").arg(theme, language));
     }
 };
 

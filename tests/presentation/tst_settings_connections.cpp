@@ -18,6 +18,7 @@
 #include "app/ui/mv_toggle.h"
 #include "app/ui/zidurez_palette.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 #include "zidurez_build_config.h"
 
 #include <QClipboard>
@@ -430,13 +431,16 @@ private slots:
         QVERIFY(spinUntil([&] { auto *p = s.window->findChild<RemindersSettingsPanel *>(); return p && !p->loading(); }));
         s.shell.advance(std::chrono::milliseconds(100));
         saveToGallery(s.window.get(), QStringLiteral("settings-reminders-%1-%2").arg(theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(s.window.get(), s.shell.context->environment(), [&](int ms) { s.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("settings-reminders-%1-%2").arg(theme, language));
         s.window->findChild<SettingsScreen *>()->selectSection(SettingsScreen::kConnections);
         QVERIFY(spinUntil([&] { auto *c = s.window->findChild<McpConnectionsCard *>(); return c && c->connections().has_value(); }));
         s.shell.advance(std::chrono::milliseconds(100));
         saveToGallery(s.window.get(), QStringLiteral("settings-connections-%1-%2").arg(theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(s.window.get(), s.shell.context->environment(), [&](int ms) { s.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("settings-connections-%1-%2").arg(theme, language));
         detach(s.window->findChild<McpConnectionsCard *>()->create());
         s.shell.advance(std::chrono::milliseconds(400));
         saveToGallery(s.window.get(), QStringLiteral("settings-mcp-create-%1-%2").arg(theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(s.window.get(), s.shell.context->environment(), [&](int ms) { s.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("settings-mcp-create-%1-%2").arg(theme, language));
     }
 };
 

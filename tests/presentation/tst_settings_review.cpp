@@ -13,6 +13,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -675,6 +676,7 @@ private slots:
         s.shell.advance(std::chrono::milliseconds(400));
         QVERIFY(s.window->findChild<SyncSettingsPanel *>());
         saveToGallery(s.window.get(), QStringLiteral("settings-sync-%1-%2").arg(theme, language));
+        if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(s.window.get(), s.shell.context->environment(), [&](int ms) { s.shell.advance(std::chrono::milliseconds(ms)); }, QStringLiteral("settings-sync-%1-%2").arg(theme, language));
     }
 };
 

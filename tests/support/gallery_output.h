@@ -3,6 +3,9 @@
 // Where the screen tests save their pictures: ZIDUREZ_GALLERY_DIR when set, else "gallery" beside
 // the test executable (see docs/gallery.md).
 
+#include "app/ui/mv_plain_label.h"
+#include "app/ui/zidurez_palette.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -35,10 +38,18 @@ inline QWidget *galleryPage(QWidget *root, const QColor &fill)
 {
     auto *page = new QWidget(root);
     page->setGeometry(root->rect());
-    page->setAutoFillBackground(true);
-    QPalette look = page->palette();
-    look.setColor(QPalette::Window, fill);
-    page->setPalette(look);
+    // A fill of the palette in force keeps to the palette through a change of theme.
+    const ZidurezPalette now = ZidurezPalette::of(root);
+    if (fill == now.background) {
+        mvFollowFill(page, [](const ZidurezPalette &p) { return p.background; });
+    } else if (fill == now.surface) {
+        mvFollowFill(page, [](const ZidurezPalette &p) { return p.surface; });
+    } else {
+        page->setAutoFillBackground(true);
+        QPalette look = page->palette();
+        look.setColor(QPalette::Window, fill);
+        page->setPalette(look);
+    }
     page->show();
     return page;
 }

@@ -14,6 +14,8 @@
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_text_label.h"
 #include "support/gallery_output.h"
+#include "app/ui/mv_plain_label.h"
+#include "support/theme_check.h"
 #include "support/task_result.h"
 #include "ui_test_env.h"
 
@@ -366,10 +368,7 @@ void TestSharedTimerViews::gallery() {
             rig.put(viewsTimerJson(4, "pomodoro", "running", 1'260'000, Json::object(), Json::array({"a", "b"}), rig.now()));
             auto *page = new QWidget(env.root.get());
             page->setGeometry(0, 0, 900, 760);
-            page->setAutoFillBackground(true);
-            QPalette look = page->palette();
-            look.setColor(QPalette::Window, ZidurezPalette::of(page).background);
-            page->setPalette(look);
+            mvFollowFill(page, [](const ZidurezPalette &p) { return p.background; });
             page->show();
             auto *button = new SharedTimerButton(rig.controller.get(), rig.inputs(), nullptr, page);
             button->resize(button->sizeHint());
@@ -378,9 +377,11 @@ void TestSharedTimerViews::gallery() {
             env.settle();
             const QString suffix = language + u'-' + paletteName;
             saveToGallery(env.root.get(), u"shared-timer-button-"_s + suffix);
+            if (paletteName == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(env.root.get(), env.env, [&](int ms) { env.advanceMs(ms); }, u"shared-timer-button-"_s + suffix);
             button->open();
             env.advanceMs(400);
             saveToGallery(env.root.get(), u"shared-timer-panel-"_s + suffix);
+            if (paletteName == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(env.root.get(), env.env, [&](int ms) { env.advanceMs(ms); }, u"shared-timer-panel-"_s + suffix);
             delete button;
             env.settle();
         }
