@@ -45,9 +45,12 @@ struct Rig : bench::EditorRig {
         : bench::EditorRig(QSize(1200, 900), [table](BlockIdCounter &ids) {
               return Blocks{table ? bigTable(ids) : BlockNode::paragraph(ids, {TextInline::make(QStringLiteral("x"))})};
           }) {
-        new StockStyleScope(root.get(), stockStyle());
+        scope = std::make_unique<StockStyleScope>(root.get(), stockStyle());
         root->show();
     }
+    // The rig's own: a scope left behind would stay among the application's event filters and slow
+    // every later sample.
+    std::unique_ptr<StockStyleScope> scope;
     // One for the run, going with the application, after every window.
     static StockStyle *stockStyle() {
         static StockStyle *style = [] {
@@ -79,9 +82,16 @@ void BM_TableBuild(benchmark::State &state) {
             rig->build();
             (withTable ? table : reference).push_back(t.nsecsElapsed() / 1e6);
             state.PauseTiming();
+            const bool built = !withTable || rig->editor->findChild<TableBlock *>();
             rig.reset();
             state.ResumeTiming();
+            if (!built) {
+                state.SkipWithError("the table block was not built");
+                break;
+            }
         }
+        if (state.error_occurred())
+            break;
     }
     report(state, table, "build");
     report(state, reference, "reference");
@@ -108,8 +118,10 @@ void BM_TableRemeasure(benchmark::State &state) {
         rig.clock.advance(std::chrono::milliseconds(TableBlock::kRemeasureMs));
         rig.settle();
         ms.push_back(t.nsecsElapsed() / 1e6);
-        if (block->remeasures() != before + 1)
+        if (block->remeasures() != before + 1) {
             state.SkipWithError("the widths were not measured again");
+            break;
+        }
     }
     report(state, ms, "remeasure");
 }
@@ -134,7 +146,7 @@ void BM_TableThemeSwitch(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_TableRemeasure)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_TableThemeSwitch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
