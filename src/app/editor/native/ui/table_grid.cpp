@@ -225,7 +225,9 @@ void GridTable::place(QWidget *child, const GridPlacement &placement) {
         // A child that changes between a cell and a gutter child goes to the other list.
         remove(child);
     }
-    child->setParent(this);
+    // Cells are made on the grid already; setting the same parent again is not free.
+    if (child->parentWidget() != this)
+        child->setParent(this);
     Child entry{child, placement};
     // Stacking follows the child order: cells under the overlay, gutter children above it.
     if (placement.slot == GridSlot::cell) {
@@ -236,6 +238,10 @@ void GridTable::place(QWidget *child, const GridPlacement &placement) {
         m_gutterChildren.push_back(entry);
         child->raise();
     }
+    // The grid gives every child its place on its next layout; shown without a size, a child would
+    // first be laid out at its own size hint (for a cell, its text at a width it never gets).
+    if (!child->testAttribute(Qt::WA_Resized))
+        child->resize(0, 0);
     child->show();
     m_placesChanged = true;
     markDirty();
