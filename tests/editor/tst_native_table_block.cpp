@@ -420,6 +420,47 @@ private slots:
         QCOMPARE(f->heightForWidth(400), oneLine);
     }
 
+    // A resting cell tells its height from the table's measure of its text without laying the text
+    // out, but only for the very text measured: a cell given new text (here by the whole document
+    // being replaced, with its ids kept) is laid out again and wraps, and its height is the one its
+    // field then has. Typing into a cell of an overflowing table widens its column after the pause.
+    void restingCellHeightsFollowNewTextAndWidthsFollowTyping() {
+        EditorRig rig;
+        QList<Build::Cell> cells;
+        for (int c = 0; c < 12; ++c)
+            cells << Build::Cell{QStringLiteral("word")};
+        const BlockPtr t = rig.b.table({cells, cells});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        QVERIFY(block->overflows());
+        const BlockPtr cell = t->children()[0]->children()[3];
+        TableCellView *view = block->cellView(cell->id());
+        QVERIFY(view->resting());
+        const int oneLine = view->height();
+        const std::vector<double> widths = block->lastWidths();
+
+        const BlockPtr paragraph = cell->children()[0];
+        const QString longText = QStringLiteral("many more words than one line of the column can hold at all");
+        BlockNode::Parts parts;
+        parts.inlines = Inlines{TextInline::make(longText)};
+        rig.ctrl->replaceDocument(
+            rig.ctrl->document().replaceAt(rig.b.ids, {0, 0, 3, 0}, {paragraph->copyWith(rig.b.ids, parts)}));
+        rig.settle();
+        QVERIFY(view->resting());
+        QVERIFY(view->height() > oneLine);
+        const int resting = view->height();
+        view->wake();
+        rig.settle();
+        QCOMPARE(view->height(), resting);
+
+        const BlockPtr other = rig.ctrl->document().blocks().first()->children()[1]->children()[5];
+        rig.focus(other->children()[0]->id(), 4);
+        rig.type(QStringLiteral(" and a great deal more"));
+        rig.ui.advanceMs(TableBlock::kRemeasureMs + 10);
+        QVERIFY(block->lastWidths()[5] > widths[5]);
+        QCOMPARE(rig.focused(), rig.field(other->children()[0]->id()));
+    }
+
     // Cells of plain paragraphs rest without rows or fields and paint what their fields would paint; a
     // cell holding anything else is awake from the start.
     void restingCellsPaintWhatTheirFieldsWould() {

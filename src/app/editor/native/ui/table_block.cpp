@@ -219,7 +219,8 @@ bool TableCellView::canRest(const QList<FlatItem> &items) const {
     return true;
 }
 
-void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path) {
+void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path, std::optional<MeasuredLine> widest) {
+    m_widest = std::move(widest);
     if (cell == m_cell && m_resting) {
         m_path = path;
         return;
@@ -296,6 +297,8 @@ void TableCellView::wake() {
 }
 
 void TableCellView::restyle() {
+    // The table measures again in the new look and hands the measure back with the cell.
+    m_widest.reset();
     for (RestingText &text : m_rest)
         text.text.dirty = true;
     for (EditorRow *row : std::as_const(m_rows))
@@ -349,11 +352,33 @@ EditorTextStyle TableCellView::restingStyle(const RestingText &text) const {
 
 double TableCellView::RestingText::space() const { return item.spaceBefore > 0 ? item.spaceBefore : 0; }
 
-int TableCellView::restingRowHeight(RestingText &text, int inner) const {
+bool TableCellView::restsOnOneLine(const RestingText &text, const EditorTextStyle &base, double width) const {
+    // The field wraps its text at its width less the caret's room; a pixel to spare covers rounding
+    // between the table's measure and the field's own.
+    if (!m_widest || m_widest->width + 1 > width - 2.6)
+        return false;
+    for (const InlinePtr &in : text.item.block->inlines()) {
+        if (in->kind() != InlineKind::text || !in->marks().isEmpty())
+            return false;
+        const QString &t = static_cast<const TextInline &>(*in).text();
+        const auto breaks = [](QChar c) {
+            return c.unicode() < 0x20 || c.category() == QChar::Separator_Line ||
+                   c.category() == QChar::Separator_Paragraph;
+        };
+        if (std::any_of(t.begin(), t.end(), breaks))
+            return false;
+    }
+    return base.font() == m_widest->font;
+}
+
+int TableCellView::restingRowHeight(RestingText &text, int inner, bool layOut) const {
     // What the cell's editor row answers: the space above, then its field's whole-pixel height.
     const double width = std::max(1, inner);
     if (!text.text.holds(width)) {
         const EditorTextStyle base = restingStyle(text);
+        // Most cells of a large table are never shown: one line needs no layout to be told.
+        if (!layOut && restsOnOneLine(text, base, width))
+            return static_cast<int>(std::ceil(text.space() + std::ceil(base.lineHeightPx())));
         text.text.build(width, styledBlockText(*m_scope->spans, *text.item.block, base, std::nullopt, {}), base);
     }
     return static_cast<int>(std::ceil(text.space() + std::ceil(text.text.height)));
@@ -363,7 +388,7 @@ int TableCellView::heightForWidth(int width) const {
     const int inner = std::max(0, width - 20);
     int h = 12;
     for (RestingText &text : m_rest)
-        h += restingRowHeight(text, inner);
+        h += restingRowHeight(text, inner, false);
     for (EditorRow *row : m_rows)
         h += row->heightForWidth(inner);
     return h;
@@ -395,8 +420,9 @@ void TableCellView::paintEvent(QPaintEvent *event) {
     const QRect dirty = event->rect();
     int y = 6;
     for (RestingText &text : m_rest) {
-        const int h = restingRowHeight(text, inner);
+        int h = restingRowHeight(text, inner, false);
         if (y < dirty.bottom() + 1 && y + h > dirty.top()) {
+            h = restingRowHeight(text, inner, true);
             p.save();
             // Where the row would put its field: on the whole pixel at or above the space's end.
             const double top = std::floor(text.space());
@@ -791,6 +817,9 @@ void TableBlock::restyle() {
     if (fontChanged) {
         m_measureCache.clear();
         m_cellMeasures.clear();
+        m_keptWidths[0] = m_keptWidths[1] = {};
+        m_wordWidths[0].clear();
+        m_wordWidths[1].clear();
         m_measuredFamily = family;
     }
     // The cells' new heights are laid out once, by the sync after all of them.
@@ -851,9 +880,9 @@ bool measureSpace(QChar c) {
     }
 }
 
-// The widest of the pieces of `text` between separators (empty pieces skipped).
-template <typename Separator>
-double widestPiece(const QString &text, const QFontMetricsF &metrics, Separator separator) {
+// The widest of the pieces of `text` between separators (empty pieces skipped), each as `width` gives it.
+template <typename Separator, typename Width>
+double widestPiece(const QString &text, Separator separator, Width width) {
     double widest = 0;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -861,7 +890,7 @@ double widestPiece(const QString &text, const QFontMetricsF &metrics, Separator 
         if (i < n && !separator(text[i]))
             continue;
         if (i > start)
-            widest = std::max(widest, metrics.horizontalAdvance(QStringView(text).mid(start, i - start).toString()));
+            widest = std::max(widest, width(text.mid(start, i - start)));
         start = i + 1;
     }
     return widest;
@@ -883,27 +912,45 @@ std::pair<double, double> TableBlock::measureText(const QString &text, bool head
     style.weight = header ? 600 : 400;
     // The metrics of the two weights are kept while the font stays the same.
     std::optional<std::pair<QFont, QFontMetricsF>> &held = m_metrics[header ? 1 : 0];
+    QHash<QString, double> &words = m_wordWidths[header ? 1 : 0];
     const QFont font = style.font();
-    if (!held || held->first != font)
+    if (!held || held->first != font) {
         held.emplace(font, QFontMetricsF(font));
+        words.clear();
+    }
     const QFontMetricsF &metrics = held->second;
-    const double word = widestPiece(text, metrics, measureSpace);
+    // The words of a table repeat from cell to cell: each is shaped once.
+    const double word = widestPiece(text, measureSpace, [&metrics, &words](const QString &piece) {
+        const auto known = words.constFind(piece);
+        if (known != words.constEnd())
+            return *known;
+        if (words.size() > 4000)
+            words.clear();
+        return *words.insert(piece, metrics.horizontalAdvance(piece));
+    });
     // A text without line feeds is its own widest line; with one word, that word.
     const bool oneWord = std::none_of(text.begin(), text.end(), measureSpace);
     const double line = oneWord ? word
-                                : widestPiece(text, metrics, [](QChar c) { return c == QLatin1Char('\n'); });
+                                : widestPiece(text, [](QChar c) { return c == QLatin1Char('\n'); },
+                                              [&metrics](const QString &piece) { return metrics.horizontalAdvance(piece); });
     if (m_measureCache.size() > 2000)
         m_measureCache.clear();
     m_measureCache.insert(key, {line, word});
     return {line, word};
 }
 
-std::vector<double> TableBlock::widthsFor(const BlockNode &table, const TableLayout &layout, double width) {
+std::vector<double> TableBlock::widthsFor(const BlockPtr &table, const TableLayout &layout, double width) {
+    // A table is replaced, never changed: the same table in the same room has the same widths (the
+    // row asks for its height at its new width before the table is laid out there).
+    const double room = avail(width);
+    for (const KeptWidths &kept : m_keptWidths)
+        if (kept.table == table && kept.room == room)
+            return kept.widths;
     // Cells are replaced, never changed, so a cell measured last time needs no new look at its text;
     // only this table's present cells are kept.
     QHash<const BlockNode *, std::pair<BlockPtr, std::pair<double, double>>> measured;
     measured.reserve(m_cellMeasures.size());
-    auto widths = tableColumnWidths(table, layout, avail(width), [this, &measured](const BlockPtr &cell, bool header) {
+    auto widths = tableColumnWidths(*table, layout, room, [this, &measured](const BlockPtr &cell, bool header) {
         const auto it = m_cellMeasures.constFind(cell.get());
         const std::pair<double, double> result =
             it != m_cellMeasures.constEnd() ? it->second : measureText(cell->plainText(), header);
@@ -911,7 +958,17 @@ std::vector<double> TableBlock::widthsFor(const BlockNode &table, const TableLay
         return result;
     });
     m_cellMeasures = std::move(measured);
+    m_keptWidths[1] = std::move(m_keptWidths[0]);
+    m_keptWidths[0] = {table, room, widths};
     return widths;
+}
+
+std::optional<TableCellView::MeasuredLine> TableBlock::measuredLine(const BlockNode &cell) const {
+    const auto it = m_cellMeasures.constFind(&cell);
+    const auto &metrics = m_metrics[cell.type() == BlockType::tableHeader ? 1 : 0];
+    if (it == m_cellMeasures.constEnd() || !metrics)
+        return std::nullopt;
+    return TableCellView::MeasuredLine{it->second.first, metrics->first};
 }
 
 QColor TableBlock::headerFill() const {
@@ -962,7 +1019,7 @@ void TableBlock::sync(bool remeasure) {
         shapeChanged = true;
     m_shape = std::move(shape);
     if (remeasure || shapeChanged || m_lastWidths.empty() || w != m_widthsFor) {
-        m_lastWidths = widthsFor(*table, layout, w);
+        m_lastWidths = widthsFor(table, layout, w);
         m_widthsFor = w;
     }
     m_layout = std::move(layout);
@@ -1005,7 +1062,7 @@ void TableBlock::syncCells(const BlockNode &table) {
             }
             BlockPath path = tablePath.value_or(BlockPath{});
             path << r << i;
-            view->setCell(cell, path);
+            view->setCell(cell, path, measuredLine(*cell));
             const QPoint span = tableCellSpan(*cell, m_layout, *slot);
             GridPlacement placement;
             placement.row = slot->y();
@@ -1058,7 +1115,7 @@ void TableBlock::remeasure() {
     ++m_remeasures;
     const TableLayout layout = tableLayoutOf(*table);
     const double w = width() > 0 ? width() : m_widthsFor;
-    std::vector<double> widths = widthsFor(*table, layout, w);
+    std::vector<double> widths = widthsFor(table, layout, w);
     if (widths == m_lastWidths)
         return;
     sync(true);
@@ -1150,7 +1207,7 @@ int TableBlock::heightForWidth(int width) const {
     if (!table)
         return 0;
     auto *self = const_cast<TableBlock *>(this);
-    const std::vector<double> widths = self->widthsFor(*table, m_layout, width);
+    const std::vector<double> widths = self->widthsFor(table, m_layout, width);
     std::vector<GridPlacement> placements;
     std::vector<TableCellView *> views;
     const Blocks &rows = table->children();

@@ -70,7 +70,13 @@ public:
     TableCellView(const NativeEditorScope &scope, QWidget *parent = nullptr);
     ~TableCellView() override;
 
-    void setCell(const BlockPtr &cell, const BlockPath &path);
+    // The widest line of a cell's text as its table measured it, and the font it measured in.
+    struct MeasuredLine {
+        double width = 0;
+        QFont font;
+    };
+    // `widest`: the table's measure of this very cell, when it has one.
+    void setCell(const BlockPtr &cell, const BlockPath &path, std::optional<MeasuredLine> widest = std::nullopt);
     const BlockPtr &cell() const { return m_cell; }
     QList<EditorRow *> rows() const { return m_rows; }
     bool resting() const { return m_resting; }
@@ -109,8 +115,11 @@ private:
     void buildRows(QList<FlatItem> items);
     void rest(QList<FlatItem> items);
     EditorTextStyle restingStyle(const RestingText &text) const;
-    // The height of a resting paragraph's row for the cell's inner width, laid out at that width.
-    int restingRowHeight(RestingText &text, int inner) const;
+    // The height of a resting paragraph's row for the cell's inner width. Laid out at that width only
+    // when `layOut` asks (to paint it) or when its lines cannot be told without laying it out.
+    int restingRowHeight(RestingText &text, int inner, bool layOut) const;
+    // Whether the paragraph surely takes one line at `width`: plain text the table measured narrower.
+    bool restsOnOneLine(const RestingText &text, const EditorTextStyle &base, double width) const;
     void releaseActivators();
     void placeRows();
     // Hands a pointer event that woke the cell to the row or field under it.
@@ -122,6 +131,7 @@ private:
     QList<EditorRow *> m_rows;
     bool m_resting = false;
     mutable std::vector<RestingText> m_rest;
+    std::optional<MeasuredLine> m_widest;
     QPointer<QWidget> m_pressTarget;
 };
 
@@ -208,8 +218,10 @@ private:
     class FadeStrip;
 
     BlockPtr currentTable() const;
-    std::vector<double> widthsFor(const BlockNode &table, const TableLayout &layout, double width);
+    std::vector<double> widthsFor(const BlockPtr &table, const TableLayout &layout, double width);
     std::pair<double, double> measureText(const QString &text, bool header);
+    // The widest line of a cell as the present widths measured it; none for a cell not measured yet.
+    std::optional<TableCellView::MeasuredLine> measuredLine(const BlockNode &cell) const;
     void sync(bool remeasure);
     void syncCells(const BlockNode &table);
     void listenTick();
@@ -255,7 +267,15 @@ private:
     QHash<QString, std::pair<double, double>> m_measureCache;
     // The last measures by cell, which keeps those cells: an unchanged cell is not read again.
     QHash<const BlockNode *, std::pair<BlockPtr, std::pair<double, double>>> m_cellMeasures;
+    // The widths of the last two tables or rooms asked for, newest first.
+    struct KeptWidths {
+        BlockPtr table;
+        double room = -1;
+        std::vector<double> widths;
+    };
+    KeptWidths m_keptWidths[2];
     std::optional<std::pair<QFont, QFontMetricsF>> m_metrics[2]; // plain, header
+    QHash<QString, double> m_wordWidths[2];                       // plain, header
     QString m_measuredFamily;
     bool m_overflow = false;
     int m_lastGridHeight = 0;
