@@ -41,6 +41,54 @@ private slots:
         }
     }
 
+    // Part of a surface gets exactly the dots the whole would have there, whichever rows of dots it
+    // starts or ends in, and nothing outside it is touched.
+    void dotGridOverPartOfTheSurface_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("from the top") << QRect(0, 0, 90, 70) << 1.0;
+        QTest::newRow("starting inside a row of dots") << QRect(5, 12, 80, 41) << 1.0;
+        QTest::newRow("ending inside a row of dots") << QRect(20, 30, 50, 27) << 1.0;
+        QTest::newRow("between rows, at twice the scale") << QRect(3, 16, 60, 45) << 2.0;
+    }
+    void dotGridOverPartOfTheSurface() {
+        QFETCH(QRect, area);
+        QFETCH(double, scale);
+        const QColor dot(210, 120, 40);
+        const auto painted = [scale, dot](const QRect &rect) {
+            QImage image(int(100 * scale), int(80 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(QColor(20, 30, 200));
+            QPainter p(&image);
+            mvPaintDotGrid(p, rect, dot, 4);
+            return image;
+        };
+        const QImage whole = painted(QRect(0, 0, 100, 80));
+        const QImage part = painted(area);
+        const QImage untouched = painted(QRect());
+        // The whole grid, every dot with its soft edge, as if each were drawn on its own.
+        QImage drawn = untouched.copy();
+        {
+            QPainter p(&drawn);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(dot);
+            for (int y = 11; y < 80 + 22; y += 22)
+                for (int x = 11; x < 100 + 22; x += 22)
+                    p.drawEllipse(QPointF(x, y), 2, 2);
+        }
+        const QRect inside(area.topLeft() * scale, area.size() * scale);
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x) {
+                const QString at = QStringLiteral("at %1, %2").arg(x).arg(y);
+                const QColor a = whole.pixelColor(x, y);
+                const QColor b = drawn.pixelColor(x, y);
+                QVERIFY2(std::abs(a.red() - b.red()) <= 3 && std::abs(a.blue() - b.blue()) <= 3, qPrintable(at));
+                const QImage &expected = inside.contains(x, y) ? whole : untouched;
+                QVERIFY2(part.pixel(x, y) == expected.pixel(x, y), qPrintable(at));
+            }
+    }
+
     void tableOrder() {
         QStringList ids;
         for (const auto& p : zidurezPalettes()) ids << p.id;

@@ -66,7 +66,17 @@ void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, d
         paintDot(tilePainter, QPointF(spacing / 2, spacing / 2), color, diameter);
     }
     painter.setBrushOrigin(0, 0);
-    painter.fillRect(area, QBrush(tile));
+    // The tile is clear but for its dot: only the bands of rows that cross a dot are filled (a pixel
+    // more on each side for the dot's soft edge), which blends a fraction of the surface.
+    const QBrush brush(tile);
+    const double reach = diameter / 2 + 1;
+    const double half = spacing / 2;
+    for (double centre = half + std::floor((area.top() - half - reach) / spacing) * spacing;
+         centre - reach < area.bottom() + 1; centre += spacing) {
+        const int top = int(std::floor(centre - reach));
+        const QRect band = QRect(area.left(), top, area.width(), int(std::ceil(centre + reach)) - top).intersected(area);
+        if (!band.isEmpty()) painter.fillRect(band, brush);
+    }
     painter.restore();
 }
 
