@@ -1,8 +1,9 @@
 #include "app/l10n/localization.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -145,7 +146,10 @@ Language Localization::resolve(const QStringList &preferredLanguages) {
     if (preferredLanguages.isEmpty())
         return Language::spanish;
     const QString first = preferredLanguages.first().trimmed();
-    const qsizetype cut = first.indexOf(QRegularExpression(QStringLiteral("[-_]")));
+    // Runs at every start: a pattern would be compiled just to find one of two characters.
+    const auto separator = std::find_if(first.cbegin(), first.cend(),
+                                        [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('_'); });
+    const qsizetype cut = separator == first.cend() ? -1 : qsizetype(separator - first.cbegin());
     const QString code = (cut < 0 ? first : first.left(cut)).toLower();
     return code == QLatin1String("en") ? Language::english : Language::spanish;
 }

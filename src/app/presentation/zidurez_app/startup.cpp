@@ -200,10 +200,10 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
 QCoro::Task<bool> loadScaleAndLanguage(AppContext *context)
 {
     QPointer<AppContext> alive(context);
+    // Both files are read at once: each read waits on the disk, not on the other.
     auto scale = context->uiScale().load();
-    co_await std::move(scale);
-    if (!alive) co_return false;
     auto language = context->localePrefs()->load();
+    co_await std::move(scale);
     co_await std::move(language);
     co_return bool(alive);
 }
@@ -236,19 +236,17 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     hubOptions.localePrefs = context->localePrefs();
     installTaskWindowHub(context->engine(), context->controller(), std::move(hubOptions));
 
-    // Device preferences, each before the next, so the first frame already uses them.
+    // Device preferences, all in before the first frame, which already uses them. Their files are
+    // read side by side: one after another, the start would wait for each in turn.
+    auto handedness = context->handedness().load();
+    auto editorChoice = context->editorFlag().load();
+    auto zen = context->workflowZen().load();
     auto shown = loadScaleAndLanguage(context);
     const bool loaded = co_await std::move(shown);
-    if (!loaded || !alive) co_return;
-    auto handedness = context->handedness().load();
     co_await std::move(handedness);
-    if (!alive) co_return;
-    auto editorChoice = context->editorFlag().load();
     co_await std::move(editorChoice);
-    if (!alive) co_return;
-    auto zen = context->workflowZen().load();
     co_await std::move(zen);
-    if (!alive) co_return;
+    if (!loaded || !alive) co_return;
 
     zengine::Engine *engine = context->engine();
     startUpdateChecker(context, options.baseUrl);
