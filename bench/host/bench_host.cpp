@@ -57,7 +57,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zidurez::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_HostStart/iterations:20", "BM_MinimalWindow/iterations:20");
+    // The host's first frame is the demo's start in a window of the host's own: at most the demo's
+    // own allowance (three bare windows to its first frame), plus one bare window for the host's
+    // window with its frame, engine and channels.
+    zidurez::bench::printRatio(reporter.times, "ratio", "BM_HostStart/iterations:20", "BM_MinimalWindow/iterations:20", 4);
     benchmark::Shutdown();
     return 0;
 }
