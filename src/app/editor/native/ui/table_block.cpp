@@ -913,10 +913,16 @@ std::pair<double, double> TableBlock::measureText(const QString &text, bool head
     // The metrics of the two weights are kept while the font stays the same.
     std::optional<std::pair<QFont, QFontMetricsF>> &held = m_metrics[header ? 1 : 0];
     QHash<QString, double> &words = m_wordWidths[header ? 1 : 0];
-    const QFont font = style.font();
-    if (!held || held->first != font) {
-        held.emplace(font, QFontMetricsF(font));
-        words.clear();
+    // Only the body's families vary between looks; the font is made again when they change.
+    QStringList &families = m_metricsFamilies[header ? 1 : 0];
+    const QStringList bodyFamilies = QStringList{style.family} + style.fallbacks;
+    if (!held || families != bodyFamilies) {
+        const QFont font = style.font();
+        families = bodyFamilies;
+        if (!held || held->first != font) {
+            held.emplace(font, QFontMetricsF(font));
+            words.clear();
+        }
     }
     const QFontMetricsF &metrics = held->second;
     // The words of a table repeat from cell to cell: each is shaped once.

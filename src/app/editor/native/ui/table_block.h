@@ -276,6 +276,7 @@ private:
     KeptWidths m_keptWidths[2];
     std::optional<std::pair<QFont, QFontMetricsF>> m_metrics[2]; // plain, header
     QHash<QString, double> m_wordWidths[2];                       // plain, header
+    QStringList m_metricsFamilies[2];                             // what each of m_metrics was made for
     QString m_measuredFamily;
     bool m_overflow = false;
     int m_lastGridHeight = 0;
