@@ -405,6 +405,36 @@ private slots:
         QVERIFY(!p.find(QStringLiteral("note-more-mine")));
     }
 
+    // A reload keeps the entries it does not change: their actions menus hide while it runs and
+    // come back after it, and a note edited elsewhere rebuilds its own entry only.
+    void reloadKeepsEntriesAndTheirMenus() {
+        NotesPanelRig p;
+        Json notes = Json::array({noteJson("mine", "u1", "2026-03-01T08:10:00Z"),
+                                  noteJson("other", "u1", "2026-03-01T08:20:00Z")});
+        NotesPanel &panel = p.open(notes);
+        QWidget *kept = p.find(QStringLiteral("thread-mine"));
+        QWidget *edited = p.find(QStringLiteral("thread-other"));
+        QVERIFY(kept && edited);
+        QVERIFY(p.shown(QStringLiteral("note-more-mine")));
+        notes[1]["content"] = "Changed elsewhere";
+        notes[1]["updatedAt"] = "2026-03-01T09:00:00Z";
+        p.rig.server.enqueueFor("GET", "/api/notes", delayed(ok(notes), 200));
+        detach(p.controller->load());
+        QVERIFY(spinUntil([&] { return p.controller->loading(); }));
+        spinFor(0);
+        QVERIFY(!p.shown(QStringLiteral("note-more-mine")));
+        QVERIFY(spinUntil([&] { return !p.controller->loading(); }));
+        spinFor(20);
+        QVERIFY(p.shown(QStringLiteral("note-more-mine")));
+        QVERIFY(p.shown(QStringLiteral("note-more-other")));
+        QCOMPARE(p.find(QStringLiteral("thread-mine")), kept);
+        QWidget *now = p.find(QStringLiteral("thread-other"));
+        QVERIFY(now && now != edited);
+        QVERIFY(now->findChild<MvAiText *>(QStringLiteral("note-text-other")));
+        QCOMPARE(now->findChild<MvAiText *>(QStringLiteral("note-text-other"))->text(), QStringLiteral("Changed elsewhere"));
+        Q_UNUSED(panel);
+    }
+
     // ---- the composer
 
     // Three quick changes start three saves; "Add note" waits for the last, posts it once over the

@@ -99,7 +99,14 @@ bool noteCountsAsNew(const WorkflowNote &note, bool countOwnAgentNotes, const st
                      const std::optional<QString> &userId, const std::optional<DateTime> &since) {
     if (deleted(note) || note.id().startsWith(QLatin1String("pending-")))
         return false;
-    const std::optional<DateTime> created = createdTime(note);
+    return noteCountsAsNew(note, createdTime(note), countOwnAgentNotes, lastReadAt, userId, since);
+}
+
+bool noteCountsAsNew(const WorkflowNote &note, const std::optional<DateTime> &created, bool countOwnAgentNotes,
+                     const std::optional<DateTime> &lastReadAt, const std::optional<QString> &userId,
+                     const std::optional<DateTime> &since) {
+    if (deleted(note) || note.id().startsWith(QLatin1String("pending-")))
+        return false;
     if (!created)
         return false;
     if (userId && note.authorUserId() == *userId &&

@@ -55,6 +55,10 @@ struct NoteCounts {
 // the resource's read mark.
 bool noteCountsAsNew(const WorkflowNote &note, bool countOwnAgentNotes, const std::optional<DateTime> &lastReadAt,
                      const std::optional<QString> &userId, const std::optional<DateTime> &since);
+// The same with the note's creation time already read (`created`: none when it has none).
+bool noteCountsAsNew(const WorkflowNote &note, const std::optional<DateTime> &created, bool countOwnAgentNotes,
+                     const std::optional<DateTime> &lastReadAt, const std::optional<QString> &userId,
+                     const std::optional<DateTime> &since);
 
 // The figures of one resource that a screen shows; pushed into whenever they change.
 class NoteCountsHolder : public QObject {

@@ -14,7 +14,9 @@ bool isDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.dele
 
 bool isReply(const WorkflowNote &note) { return note.parentNoteId() && !note.parentNoteId()->isEmpty(); }
 
-std::optional<DateTime> noteThreadsTimeOf(const WorkflowNote &note) {
+std::optional<DateTime> noteThreadsTimeOf(const WorkflowNote &note, const NoteTimes *times) {
+    if (times)
+        return times->createdAt(note);
     return note.createdAt() ? DateTime::tryParse(*note.createdAt()) : std::nullopt;
 }
 
@@ -50,12 +52,12 @@ bool earlier(const std::optional<DateTime> &a, const std::optional<DateTime> &b)
 
 // The thread of a root and its replies sorted earlier first (a reply without a time is equal to every
 // other). Each time is read once; the replies are sorted as pointers and copied once, in order.
-NoteThread threadOf(WorkflowNote root, const std::vector<const WorkflowNote *> &replies) {
+NoteThread threadOf(WorkflowNote root, const std::vector<const WorkflowNote *> &replies, const NoteTimes *times) {
     constexpr std::size_t kInPlace = 16;
     QVarLengthArray<Timed, kInPlace> timed;
     timed.reserve(qsizetype(replies.size()));
     for (const WorkflowNote *reply : replies)
-        timed.push_back(Timed{noteThreadsTimeOf(*reply), reply});
+        timed.push_back(Timed{noteThreadsTimeOf(*reply, times), reply});
     if (timed.size() <= qsizetype(kInPlace)) {
         // A stable insertion sort, bounded by its index whatever the comparisons say.
         for (qsizetype i = 1; i < timed.size(); ++i) {
@@ -78,7 +80,7 @@ NoteThread threadOf(WorkflowNote root, const std::vector<const WorkflowNote *> &
             latest = reply.time;
         ordered.push_back(*reply.note);
     }
-    const std::optional<DateTime> rootTime = noteThreadsTimeOf(root);
+    const std::optional<DateTime> rootTime = noteThreadsTimeOf(root, times);
     if (!isDeleted(root) && rootTime && (!latest || rootTime->isAfter(*latest)))
         latest = rootTime;
     return NoteThread(std::move(root), std::move(ordered), latest ? latest : rootTime);
@@ -134,6 +136,29 @@ WorkflowNote syntheticRoot(const QString &parentId, const std::vector<const Work
 
 } // namespace
 
+std::optional<DateTime> NoteTimes::createdAt(const WorkflowNote &note) const {
+    if (!note.createdAt())
+        return std::nullopt;
+    const QString &text = *note.createdAt();
+    auto it = m_byId.find(note.id());
+    if (it == m_byId.end())
+        it = m_byId.insert(note.id(), Entry{text, DateTime::tryParse(text)});
+    else if (it->text != text)
+        *it = Entry{text, DateTime::tryParse(text)};
+    return it->time;
+}
+
+void NoteTimes::trimTo(const std::vector<WorkflowNote> &notes) {
+    if (std::size_t(m_byId.size()) <= 2 * notes.size() + 64)
+        return;
+    QHash<QString, Entry> kept;
+    kept.reserve(qsizetype(notes.size()));
+    for (const WorkflowNote &note : notes)
+        if (const auto it = m_byId.constFind(note.id()); it != m_byId.cend())
+            kept.insert(note.id(), it.value());
+    m_byId = std::move(kept);
+}
+
 std::vector<WorkflowNote> NoteThread::all() const {
     std::vector<WorkflowNote> out;
     out.reserve(m_d->replies.size() + 1);
@@ -142,7 +167,7 @@ std::vector<WorkflowNote> NoteThread::all() const {
     return out;
 }
 
-std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes) {
+std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes, const NoteTimes *times) {
     // The notes are gathered as pointers into `notes`; each is copied once, into its thread.
     std::vector<const WorkflowNote *> roots;
     QHash<QString, std::size_t> rootIndex;
@@ -180,13 +205,13 @@ std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes)
         }
         if (isDeleted(*root) && replies->empty())
             continue;
-        threads.push_back(threadOf(*root, *replies));
+        threads.push_back(threadOf(*root, *replies, times));
     }
     for (std::size_t i = 0; i < replyLists.size(); ++i) {
         if (taken[i])
             continue;
         const auto &[parent, replies] = replyLists[i];
-        threads.push_back(threadOf(syntheticRoot(parent, replies), replies));
+        threads.push_back(threadOf(syntheticRoot(parent, replies), replies, times));
     }
     return threads;
 }

@@ -16,6 +16,23 @@
 
 namespace zidurez {
 
+// The creation times of notes, each read from its text once. A panel asks for every note's time at
+// each refresh (its thread, whether it is new, the read mark), and reading a time is the dearest
+// part of that; a note whose time text changes is read again.
+class NoteTimes {
+public:
+    std::optional<DateTime> createdAt(const WorkflowNote &note) const;
+    // Forgets the notes not in `notes` once they outnumber those in it.
+    void trimTo(const std::vector<WorkflowNote> &notes);
+
+private:
+    struct Entry {
+        QString text;
+        std::optional<DateTime> time;
+    };
+    mutable QHash<QString, Entry> m_byId;
+};
+
 class NoteThread {
 public:
     // `lastActivity` as worked out from the notes' times (below).
@@ -73,7 +90,8 @@ private:
 
 // Threads in the order of first appearance of their roots, then one thread for each parent id that
 // replies name but no root carries (a synthetic deleted root). Deleted roots without replies vanish.
-std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes);
+// Times are read through `times` when given.
+std::vector<NoteThread> buildNoteThreads(const std::vector<WorkflowNote> &notes, const NoteTimes *times = nullptr);
 
 // Runs of neighbouring threads that fall on the same local day.
 std::vector<NoteDaySection> noteDaySections(std::vector<NoteThread> threads, const NoteThreadOrder &order);

@@ -288,25 +288,24 @@ QCoro::Task<> NotesController::_loadImpl(bool quiet) {
     }
 }
 
-std::vector<WorkflowNote> NotesController::notes() const {
-    std::vector<WorkflowNote> base;
-    if (m_deletes.isEmpty() && m_edits.isEmpty()) {
-        base = m_serverNotes;
-    } else {
-        base.reserve(m_serverNotes.size());
-        for (const WorkflowNote &note : m_serverNotes) {
-            if (m_deletes.contains(note.id()))
-                continue;
-            const auto edited = m_edits.constFind(note.id());
-            base.push_back(edited == m_edits.cend() ? note : edited.value());
+template <typename Visit> void NotesController::_visitShown(Visit visit) const {
+    const bool overlaid = !m_deletes.isEmpty() || !m_edits.isEmpty();
+    for (const WorkflowNote &note : m_serverNotes) {
+        if (!overlaid) {
+            visit(note);
+            continue;
         }
+        if (m_deletes.contains(note.id()))
+            continue;
+        const auto edited = m_edits.constFind(note.id());
+        visit(edited == m_edits.cend() ? note : edited.value());
     }
     if (m_pending.empty())
-        return base;
+        return;
     QSet<QString> used;
     for (const Pending &pending : m_pending) {
         if (pending->state == NoteSendState::failed) {
-            base.push_back(pending->note);
+            visit(pending->note);
             continue;
         }
         if (pending->server && m_deletes.contains(pending->server->id()))
@@ -316,14 +315,22 @@ std::vector<WorkflowNote> NotesController::notes() const {
             m_stableKeys.insert(match->id(), pending->note.id());
             continue;
         }
-        base.push_back(pending->server ? *pending->server : pending->note);
+        visit(pending->server ? *pending->server : pending->note);
     }
-    return base;
+}
+
+std::vector<WorkflowNote> NotesController::notes() const {
+    if (m_pending.empty() && m_deletes.isEmpty() && m_edits.isEmpty())
+        return m_serverNotes;
+    std::vector<WorkflowNote> shown;
+    shown.reserve(m_serverNotes.size() + m_pending.size());
+    _visitShown([&](const WorkflowNote &note) { shown.push_back(note); });
+    return shown;
 }
 
 std::optional<WorkflowNote> NotesController::_matchServer(const PendingSend &pending, const QSet<QString> &used) const {
     const WorkflowNote &local = pending.note;
-    const std::optional<DateTime> localTime = local.createdAt() ? DateTime::tryParse(*local.createdAt()) : std::nullopt;
+    const std::optional<DateTime> localTime = m_times.createdAt(local);
     for (const WorkflowNote &note : m_serverNotes) {
         if (used.contains(note.id()))
             continue;
@@ -335,7 +342,7 @@ std::optional<WorkflowNote> NotesController::_matchServer(const PendingSend &pen
         if (pending.knownIds.contains(note.id()) || note.authorUserId() != local.authorUserId() ||
             note.content() != local.content() || nonEmpty(note.parentNoteId()) != nonEmpty(local.parentNoteId()))
             continue;
-        const std::optional<DateTime> serverTime = note.createdAt() ? DateTime::tryParse(*note.createdAt()) : std::nullopt;
+        const std::optional<DateTime> serverTime = m_times.createdAt(note);
         if (localTime && serverTime) {
             const qint64 minutes = std::llabs((*serverTime - *localTime).count()) / 60'000'000LL;
             if (minutes >= 10)
@@ -389,7 +396,7 @@ void NotesController::_markShownRead(bool delayed) {
         return;
     std::optional<DateTime> latest;
     for (const WorkflowNote &note : m_serverNotes) {
-        const std::optional<DateTime> time = note.createdAt() ? DateTime::tryParse(*note.createdAt()) : std::nullopt;
+        const std::optional<DateTime> time = m_times.createdAt(note);
         if (time && (!latest || time->isAfter(*latest)))
             latest = time;
     }
@@ -445,30 +452,74 @@ bool NotesController::_sendAllowed() const {
 }
 
 bool NotesController::canReply(const WorkflowNote &note) const {
-    return canComment() && !needsReview() && !notesControllerIsDeleted(note) && !isPendingId(note.id());
+    NoteChecks checks;
+    checks.reply = canComment() && !needsReview();
+    return canReply(note, checks);
+}
+
+bool NotesController::canReply(const WorkflowNote &note, const NoteChecks &checks) const {
+    return checks.reply && !notesControllerIsDeleted(note) && !isPendingId(note.id());
+}
+
+bool NotesController::_deleteAllowed() const {
+    if (!_current() || !_resourceVisible() || !m_loaded || m_controller->offline())
+        return false;
+    return _demo() || (m_controller->notesMutationSupported() && m_controller->canReadNotes(m_type, m_id)) ||
+           _ownerFallback();
+}
+
+std::optional<QString> NotesController::_userId() const {
+    if (!m_controller || !m_controller->user())
+        return std::nullopt;
+    return m_controller->user()->id();
 }
 
 bool NotesController::canDelete(const WorkflowNote &note) const {
-    if (!_current() || !_resourceVisible() || !m_loaded || m_controller->offline())
-        return false;
-    if (!_demo() && (!m_controller->notesMutationSupported() || !m_controller->canReadNotes(m_type, m_id)) &&
-        !_ownerFallback())
+    NoteChecks checks;
+    checks.remove = _deleteAllowed();
+    if (checks.remove)
+        checks.userId = _userId();
+    return canDelete(note, checks);
+}
+
+bool NotesController::canDelete(const WorkflowNote &note, const NoteChecks &checks) const {
+    if (!checks.remove)
         return false;
     if (m_deleteDenied.contains(note.id()) || notesControllerIsDeleted(note) || m_unconfirmedEdits.contains(note.id()))
         return false;
-    return m_controller->user() && note.authorUserId() == m_controller->user()->id() && note.updatedAt() &&
+    return checks.userId && note.authorUserId() == *checks.userId && note.updatedAt() &&
            note.resourceType() == m_type && note.resourceId() == m_id;
 }
 
 bool NotesController::editSupported() const { return _demo() || (m_controller && m_controller->notesEditSupported()); }
 
 bool NotesController::canEdit(const WorkflowNote &note) const {
-    if (!editSupported() || !canDelete(note))
+    NoteChecks checks;
+    checks.edit = editSupported();
+    checks.remove = checks.edit && _deleteAllowed();
+    if (checks.remove)
+        checks.userId = _userId();
+    return canEdit(note, checks);
+}
+
+bool NotesController::canEdit(const WorkflowNote &note, const NoteChecks &checks) const {
+    if (!checks.edit || !canDelete(note, checks))
         return false;
     const QString &id = note.id();
     if (m_editDenied.contains(id) || m_deletes.contains(id) || m_edits.contains(id) || isPendingId(id))
         return false;
     return m_serverNoteIds.contains(id);
+}
+
+NotesController::NoteChecks NotesController::checks() const {
+    NoteChecks checks;
+    checks.review = needsReview();
+    checks.reply = !checks.review && canComment();
+    checks.remove = _deleteAllowed();
+    checks.edit = editSupported();
+    checks.userId = _userId();
+    _readNewRule(checks);
+    return checks;
 }
 
 int NotesController::maxTextLength() const {
@@ -477,22 +528,48 @@ int NotesController::maxTextLength() const {
 
 // ---- new notes ----------------------------------------------------------------------------------
 
-bool NotesController::isNew(const WorkflowNote &note) const {
+void NotesController::_readNewRule(NoteChecks &checks) const {
+    checks.counts = false;
     if (!m_captured || !m_controller)
-        return false;
+        return;
     NotesSyncService *sync = m_controller->notesSync();
     NoteSummaryStore *summary = sync ? sync->summary() : nullptr;
     if (summary && summary->countsOnly())
-        return false;
-    const std::optional<QString> user =
-        m_controller->user() ? std::optional<QString>(m_controller->user()->id()) : std::nullopt;
-    return noteCountsAsNew(note, sync ? sync->countOwnAgentNotes() : true, m_lastReadAtOnOpen, user,
-                           summary ? summary->since() : std::nullopt);
+        return;
+    checks.counts = true;
+    checks.countOwnAgentNotes = sync ? sync->countOwnAgentNotes() : true;
+    if (summary)
+        checks.since = summary->since();
 }
 
-int NotesController::newCount() const {
-    const std::vector<WorkflowNote> shown = notes();
-    return int(std::count_if(shown.begin(), shown.end(), [this](const WorkflowNote &note) { return isNew(note); }));
+bool NotesController::isNew(const WorkflowNote &note, const NoteChecks &checks) const {
+    return checks.counts && noteCountsAsNew(note, m_times.createdAt(note), checks.countOwnAgentNotes,
+                                            m_lastReadAtOnOpen, checks.userId, checks.since);
+}
+
+bool NotesController::isNew(const WorkflowNote &note) const {
+    NoteChecks checks;
+    _readNewRule(checks);
+    if (checks.counts)
+        checks.userId = _userId();
+    return isNew(note, checks);
+}
+
+int NotesController::newCount() const { return shownCounts().fresh; }
+
+NotesController::ShownCounts NotesController::shownCounts() const {
+    NoteChecks checks;
+    _readNewRule(checks);
+    if (checks.counts)
+        checks.userId = _userId();
+    ShownCounts counts;
+    _visitShown([&](const WorkflowNote &note) {
+        if (notesControllerIsDeleted(note))
+            return;
+        ++counts.live;
+        counts.fresh += isNew(note, checks) ? 1 : 0;
+    });
+    return counts;
 }
 
 // ---- review -------------------------------------------------------------------------------------
@@ -1353,6 +1430,7 @@ void NotesController::_forget(const WorkflowNote &note) {
 
 void NotesController::_setServerNotes(std::vector<WorkflowNote> notes) {
     m_serverNotes = std::move(notes);
+    m_times.trimTo(m_serverNotes);
     m_serverNoteIds.clear();
     m_serverNoteIds.reserve(qsizetype(m_serverNotes.size()));
     for (const WorkflowNote &note : m_serverNotes)

@@ -13,6 +13,7 @@
 #include "app/models/note_body.h"
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_note.h"
+#include "app/state/note_threads.h"
 
 #include <QHash>
 #include <QObject>
@@ -78,12 +79,38 @@ public:
     bool canReply(const WorkflowNote &note) const;
     bool canEdit(const WorkflowNote &note) const;
     bool canDelete(const WorkflowNote &note) const;
+    // What the questions about one note (replies, edits, deletion, whether it is new) ask of the
+    // session and the resource, read once for many notes: a panel asks them of every note it
+    // shows at each refresh. Good until the controller or the workspace next changes.
+    struct NoteChecks {
+        bool reply = false;
+        bool remove = false;
+        bool edit = false;
+        bool review = false;
+        bool counts = false;
+        bool countOwnAgentNotes = true;
+        std::optional<QString> userId;
+        std::optional<DateTime> since;
+    };
+    NoteChecks checks() const;
+    bool canReply(const WorkflowNote &note, const NoteChecks &checks) const;
+    bool canEdit(const WorkflowNote &note, const NoteChecks &checks) const;
+    bool canDelete(const WorkflowNote &note, const NoteChecks &checks) const;
+    bool isNew(const WorkflowNote &note, const NoteChecks &checks) const;
     bool editSupported() const;
     int maxTextLength() const;
 
     // ---- new notes
     bool isNew(const WorkflowNote &note) const;
     int newCount() const;
+    // Of the notes shown: how many are live (not deleted) and how many of those are new.
+    struct ShownCounts {
+        int live = 0;
+        int fresh = 0;
+    };
+    ShownCounts shownCounts() const;
+    // The notes' creation times, each read once.
+    const NoteTimes &times() const { return m_times; }
 
     // ---- review of an uncertain notes write
     bool needsReview() const;
@@ -146,6 +173,13 @@ private:
     using Delete = std::shared_ptr<PendingDelete>;
     using Guard = QPointer<NotesController>;
     using Keep = std::shared_ptr<NotesController>;
+
+    // The parts of NoteChecks, each read only where it is asked for.
+    void _readNewRule(NoteChecks &checks) const;
+    bool _deleteAllowed() const;
+    std::optional<QString> _userId() const;
+    // Calls `visit` with each note notes() returns, in its order, without copying them.
+    template <typename Visit> void _visitShown(Visit visit) const;
 
     void _notify();
     QString _key() const;
@@ -212,6 +246,7 @@ private:
     QMetaObject::Connection m_listening;
 
     std::vector<WorkflowNote> m_serverNotes;
+    NoteTimes m_times;
     // The ids of m_serverNotes: every entry is asked whether its note is on the server at each
     // rebuild of a panel, which would otherwise scan the whole list once per note.
     QSet<QString> m_serverNoteIds;

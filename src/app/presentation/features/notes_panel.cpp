@@ -48,9 +48,8 @@ constexpr MvGlyph kNoteAiGlyph{0xE412};
 bool noteIsDeleted(const WorkflowNote &note) { return note.deletedAt() && !note.deletedAt()->isEmpty(); }
 bool noteIsAgent(const WorkflowNote &note) { return note.originKind() == QLatin1String("agent"); }
 
-std::optional<DateTime> noteLocalTime(const WorkflowNote &note) {
-    if (!note.createdAt()) return std::nullopt;
-    const std::optional<DateTime> parsed = DateTime::tryParse(*note.createdAt());
+std::optional<DateTime> noteLocalTime(const NotesController &c, const WorkflowNote &note) {
+    const std::optional<DateTime> parsed = c.times().createdAt(note);
     if (!parsed) return std::nullopt;
     return parsed->toLocal();
 }
@@ -511,12 +510,34 @@ std::pair<QString, QString> noteClockParts(const QString &clock) {
 
 // ---- the panel's builder ----------------------------------------------------------------------
 
+namespace {
+
+// Whether an entry built with `a` shows `b` as it is: the parts of a note its entry draws.
+bool sameShownNote(const WorkflowNote &a, const WorkflowNote &b) {
+    return a.id() == b.id() && a.updatedAt() == b.updatedAt() && a.content() == b.content() &&
+           a.contentHtml() == b.contentHtml() && a.deletedAt() == b.deletedAt() && a.editedAt() == b.editedAt() &&
+           a.authorName() == b.authorName();
+}
+
+} // namespace
+
+bool NotesPanel::EntryMark::operator==(const EntryMark &other) const {
+    if (day != other.day || flags != other.flags || errors != other.errors) return false;
+    const std::vector<WorkflowNote> &replies = thread.replies();
+    const std::vector<WorkflowNote> &otherReplies = other.thread.replies();
+    if (replies.size() != otherReplies.size() || !sameShownNote(thread.root(), other.thread.root())) return false;
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        if (!sameShownNote(replies[i], otherReplies[i])) return false;
+    return true;
+}
+
 // Builds the widgets of the list from the panel's state; a friend of the panel.
 class NotesPanelBuilder {
 public:
-    explicit NotesPanelBuilder(NotesPanel &panel) : m_panel(panel), m_c(*panel.m_controller) {}
+    explicit NotesPanelBuilder(NotesPanel &panel)
+        : m_panel(panel), m_c(*panel.m_controller), m_checks(panel.m_controller->checks()) {}
 
-    QString signature(const NoteThread &thread, const std::optional<DateTime> &sectionDay) const;
+    NotesPanel::EntryMark mark(const NoteThread &thread, const std::optional<DateTime> &sectionDay) const;
     QWidget *entry(const NoteThread &thread, const std::optional<DateTime> &sectionDay);
 
 private:
@@ -528,28 +549,29 @@ private:
 
     NotesPanel &m_panel;
     NotesController &m_c;
+    // Read once for the whole list: asked of every note of every thread.
+    const NotesController::NoteChecks m_checks;
 };
 
-QString NotesPanelBuilder::signature(const NoteThread &thread, const std::optional<DateTime> &sectionDay) const {
-    QString out;
+NotesPanel::EntryMark NotesPanelBuilder::mark(const NoteThread &thread, const std::optional<DateTime> &sectionDay) const {
+    NotesPanel::EntryMark out{thread, sectionDay, {}, {}};
     const QString &rootId = thread.root().id();
-    out += sectionDay ? QString::number(sectionDay->microsecondsSinceEpoch()) : QStringLiteral("-");
-    out += m_panel.m_expanded.contains(rootId) ? u'E' : u'e';
-    out += m_panel.m_replyTo == rootId ? u'R' : u'r';
-    out += m_c.needsReview() ? u'V' : u'v';
-    out += m_c.canReply(thread.root()) ? u'P' : u'p';
-    // The root, then the replies, read in place (every entry is signed at each rebuild).
+    quint16 head = 0;
+    if (m_panel.m_expanded.contains(rootId)) head |= 1;
+    if (m_panel.m_replyTo == rootId) head |= 2;
+    if (m_checks.review) head |= 4;
+    if (m_c.canReply(thread.root(), m_checks)) head |= 8;
+    out.flags.push_back(head);
     const auto sign = [&](const WorkflowNote &note) {
-        out += u'|' + note.id() + u'/' + note.updatedAt().value_or(QString()) + u'/' + note.content() + u'/' +
-               note.contentHtml().value_or(QString()) + u'/' + note.deletedAt().value_or(QString()) + u'/' +
-               note.editedAt().value_or(QString()) + u'/' + note.authorName().value_or(QString());
-        out += QString::number(int(m_c.sendState(note)));
-        out += m_c.sendError(note).value_or(QString());
-        out += m_c.isNew(note) ? u'N' : u'n';
-        out += m_c.editSaving(note) ? u'S' : u's';
-        out += m_c.canEdit(note) ? u'D' : u'd';
-        out += m_c.canDelete(note) ? u'X' : u'x';
-        out += m_panel.m_editingId == note.id() ? u'T' : u't';
+        quint16 flags = quint16(int(m_c.sendState(note)));
+        if (m_c.isNew(note, m_checks)) flags |= 1 << 2;
+        if (m_c.editSaving(note)) flags |= 1 << 3;
+        if (m_c.canEdit(note, m_checks)) flags |= 1 << 4;
+        if (m_c.canDelete(note, m_checks)) flags |= 1 << 5;
+        if (m_panel.m_editingId == note.id()) flags |= 1 << 6;
+        out.flags.push_back(flags);
+        if (const std::optional<QString> error = m_c.sendError(note))
+            out.errors << note.id() + u'/' + *error;
     };
     sign(thread.root());
     for (const WorkflowNote &reply : thread.replies())
@@ -601,13 +623,13 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
         column->addLayout(row);
         return box;
     }
-    const bool isNew = m_c.isNew(note);
+    const bool isNew = m_c.isNew(note, m_checks);
     const NoteSendState sendState = m_c.sendState(note);
     // A reload hides the menu without building the entry again (see rebuildList); the choices are
     // checked again when the menu opens.
-    const bool editAllowed = m_c.canEdit(note) && !m_c.needsReview();
-    const bool deleteAllowed = m_c.canDelete(note) && !m_c.needsReview();
-    const std::optional<DateTime> time = noteLocalTime(note);
+    const bool editAllowed = m_c.canEdit(note, m_checks) && !m_checks.review;
+    const bool deleteAllowed = m_c.canDelete(note, m_checks) && !m_checks.review;
+    const std::optional<DateTime> time = noteLocalTime(m_c, note);
     const bool editing = m_panel.m_editingId == note.id();
     const int indent = isReply ? 26 : 31;
 
@@ -661,6 +683,7 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
         more->setTooltip(QCoreApplication::translate("NotesPanel", "More actions"));
         more->setButtonSize(24);
         more->setIconSize(14);
+        m_panel.m_menuButtons << more;
         QPointer<NotesPanel> panel = &m_panel;
         QPointer<MvIconButton> anchor = more;
         const WorkflowNote held = note;
@@ -711,7 +734,7 @@ QWidget *NotesPanelBuilder::block(const WorkflowNote &note, bool isReply, const 
         std::weak_ptr<NotesController> weak = m_panel.m_controller;
         const WorkflowNote held = note;
         auto *retry = notesGhostButton(QStringLiteral("note-retry-") + note.id(), QCoreApplication::translate("NotesPanel", "Retry"), MvButtonSize::sm,
-                                       m_c.needsReview() ? std::function<void()>() : std::function<void()>([weak, held] {
+                                       m_checks.review ? std::function<void()>() : std::function<void()>([weak, held] {
                                            if (auto c = weak.lock()) detach(c->retry(held));
                                        }),
                                        box);
@@ -863,7 +886,7 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
     const QString rootId = root.id();
     bool threadIsNew = false;
     for (const WorkflowNote &note : thread.all())
-        if (m_c.isNew(note)) threadIsNew = true;
+        if (m_c.isNew(note, m_checks)) threadIsNew = true;
 
     auto *entry = new QWidget;
     auto *row = new QHBoxLayout(entry);
@@ -876,7 +899,7 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
     auto *times = new QVBoxLayout(timeColumn);
     times->setContentsMargins(0, 13, 0, 0);
     times->setSpacing(0);
-    if (const std::optional<DateTime> time = noteLocalTime(root)) {
+    if (const std::optional<DateTime> time = noteLocalTime(m_c, root)) {
         timeColumn->setObjectName(QStringLiteral("note-clock-") + rootId);
         timeColumn->setToolTip(formatNoteFullDate(*time, m_panel.language()));
         const QColor ink = threadIsNew ? palette.accent : palette.textFaint;
@@ -944,7 +967,7 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
     if (!replies.empty()) {
         bool earlierNew = false;
         for (std::size_t i = 0; i + 1 < replies.size(); ++i)
-            if (m_c.isNew(replies[i])) earlierNew = true;
+            if (m_c.isNew(replies[i], m_checks)) earlierNew = true;
         const bool fold = replies.size() >= 3 && !m_panel.m_expanded.contains(rootId) && !earlierNew;
         const std::size_t first = fold ? replies.size() - 1 : 0;
         auto *repliesBox = new QWidget(card);
@@ -979,7 +1002,7 @@ QWidget *NotesPanelBuilder::entry(const NoteThread &thread, const std::optional<
         replyRow->setMinimumHeight(30);
         auto *replyLayout = new QHBoxLayout(replyRow);
         replyLayout->setContentsMargins(25, 0, 0, 0);
-        if (m_c.canReply(root)) {
+        if (m_c.canReply(root, m_checks)) {
             QPointer<NotesPanel> panel = &m_panel;
             const NoteThread held = thread;
             MvButton *reply = notesLinkButton(QStringLiteral("note-reply-") + rootId, QCoreApplication::translate("NotesPanel", "Reply"), kNoteReplyGlyph,
@@ -1166,15 +1189,12 @@ QDate NotesPanel::today() const {
 }
 
 QString NotesPanel::summaryText() const {
-    const int count = [&] {
-        if (!m_controller->loaded()) return 0;
-        int n = 0;
-        for (const WorkflowNote &note : m_controller->notes())
-            if (!noteIsDeleted(note)) ++n;
-        return n;
-    }();
+    const NotesController::ShownCounts counts = m_controller->loaded() ? m_controller->shownCounts() : NotesController::ShownCounts{};
+    return summaryText(counts.live, counts.fresh);
+}
+
+QString NotesPanel::summaryText(int count, int fresh) const {
     QString text = count == 1 ? QCoreApplication::translate("NotesPanel", "1 note") : QCoreApplication::translate("NotesPanel", "%1 notes").arg(count);
-    const int fresh = m_controller->loaded() ? m_controller->newCount() : 0;
     if (fresh > 0) {
         text += QStringLiteral(" · ") + (fresh == 1 ? QCoreApplication::translate("NotesPanel", "1 new") : QCoreApplication::translate("NotesPanel", "%1 new").arg(fresh));
         if (const std::optional<DateTime> since = m_controller->lastReadAtOnOpen()) {
@@ -1193,7 +1213,8 @@ void NotesPanel::rebuildHeader() {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    const QString text = summaryText();
+    const NotesController::ShownCounts counts = m_controller->loaded() ? m_controller->shownCounts() : NotesController::ShownCounts{};
+    const QString text = summaryText(counts.live, counts.fresh);
     // The count, then the new notes in the accent colour, then since when.
     const qsizetype dot = text.indexOf(QStringLiteral(" · "));
     if (dot < 0) {
@@ -1204,7 +1225,7 @@ void NotesPanel::rebuildHeader() {
         auto *count = notesLabel(text.left(dot) + QStringLiteral(" · "), MvText::small(palette.textFaint), 1, m_summary);
         count->setObjectName(QStringLiteral("notes-summary-count"));
         row->addWidget(count);
-        const int fresh = m_controller->newCount();
+        const int fresh = counts.fresh;
         const QString freshText = fresh == 1 ? QCoreApplication::translate("NotesPanel", "1 new") : QCoreApplication::translate("NotesPanel", "%1 new").arg(fresh);
         auto *newLabel = notesLabel(freshText, MvText::small(palette.accent, 500), 1, m_summary);
         newLabel->setObjectName(QStringLiteral("notes-summary-new"));
@@ -1420,7 +1441,7 @@ void NotesPanel::rebuildList() {
     m_stateBox->hide();
     m_scroll->show();
 
-    const std::vector<NoteThread> threads = m_order.apply(buildNoteThreads(c.notes()));
+    const std::vector<NoteThread> threads = m_order.apply(buildNoteThreads(c.notes(), &c.times()));
     focusThreadOnce(threads);
     rebuildComposer(false);
 
@@ -1442,8 +1463,9 @@ void NotesPanel::rebuildList() {
     }
 
     NotesPanelBuilder builder(*this);
+    QList<QWidget *> built;
     QHash<QString, QWidget *> keptEntries;
-    QHash<QString, QString> keptSignatures;
+    QHash<QString, EntryMark> keptMarks;
     QHash<QString, QWidget *> keptHeaders;
     int sectionIndex = 0;
     for (const NoteDaySection &section : noteDaySections(threads, m_order)) {
@@ -1460,9 +1482,9 @@ void NotesPanel::rebuildList() {
         header->show();
         for (const NoteThread &thread : section.threads) {
             const QString key = QStringLiteral("thread-") + c.noteKey(thread.root());
-            const QString signature = builder.signature(thread, section.day);
+            EntryMark mark = builder.mark(thread, section.day);
             QWidget *entry = m_entries.take(key);
-            if (entry && m_entrySignatures.value(key) != signature) {
+            if (const auto was = m_entryMarks.constFind(key); entry && (was == m_entryMarks.cend() || !(*was == mark))) {
                 takeEditors(entry);
                 entry->hide();
                 entry->deleteLater();
@@ -1481,6 +1503,7 @@ void NotesPanel::rebuildList() {
                     if (m_editingId == note.id()) active = true;
                 if (active || keptEntries.size() < kNotesEagerEntries) {
                     entry = builder.entry(thread, section.day);
+                    built << entry;
                     ++m_entriesBuilt;
                 } else {
                     entry = new NoteEntrySlot(thread, section.day, m_list);
@@ -1490,7 +1513,7 @@ void NotesPanel::rebuildList() {
             entry->setObjectName(key);
             entry->setProperty("notesFocusTarget", focusTarget);
             keptEntries.insert(key, entry);
-            keptSignatures.insert(key, signature);
+            keptMarks.insert(key, std::move(mark));
             order << entry;
             entry->show();
         }
@@ -1505,10 +1528,10 @@ void NotesPanel::rebuildList() {
         gone->deleteLater();
     }
     m_entries = std::move(keptEntries);
-    m_entrySignatures = std::move(keptSignatures);
+    m_entryMarks = std::move(keptMarks);
     m_dayHeaders = std::move(keptHeaders);
     placeInList(order);
-    for (QWidget *entry : std::as_const(m_entries)) showEntryMenus(entry);
+    syncEntryMenus(built);
     // Editors no longer placed in the list (their note went away) go.
     if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) {
         delete m_replyEditor.data();
@@ -1525,9 +1548,25 @@ void NotesPanel::rebuildList() {
     });
 }
 
-void NotesPanel::showEntryMenus(QWidget *entry) const {
+bool NotesPanel::menusAllowed() const {
     // The actions menus hide while the notes reload or a send waits for review.
-    const bool menus = !m_controller->loading() && !m_controller->needsReview();
+    return !m_controller->loading() && !m_controller->needsReview();
+}
+
+void NotesPanel::syncEntryMenus(const QList<QWidget *> &built) {
+    // Entries kept from before show their menus as they were last set: only a change reaches them all.
+    const bool menus = menusAllowed();
+    if (m_menusShown != menus) {
+        m_menusShown = menus;
+        m_menuButtons.removeIf([](const QPointer<MvIconButton> &more) { return more.isNull(); });
+        for (const QPointer<MvIconButton> &more : std::as_const(m_menuButtons)) more->setVisible(menus);
+        return;
+    }
+    for (QWidget *entry : built) showEntryMenus(entry);
+}
+
+void NotesPanel::showEntryMenus(QWidget *entry) const {
+    const bool menus = menusAllowed();
     for (MvIconButton *more : entry->findChildren<MvIconButton *>())
         if (more->objectName().startsWith(QLatin1String("note-more-"))) more->setVisible(menus);
 }
@@ -1633,7 +1672,7 @@ void NotesPanel::rebuild() {
     const bool reloadStarts = m_controller->loading() && m_controller->loaded() && !m_wasLoading;
     m_wasLoading = m_controller->loading();
     if (reloadStarts) {
-        for (QWidget *entry : std::as_const(m_entries)) showEntryMenus(entry);
+        syncEntryMenus({});
     } else {
         rebuildList();
     }
@@ -1951,7 +1990,7 @@ void NotesPanel::changeEvent(QEvent *event) {
             if (!self) return;
             for (QWidget *entry : std::as_const(self->m_entries)) entry->deleteLater();
             self->m_entries.clear();
-            self->m_entrySignatures.clear();
+            self->m_entryMarks.clear();
             self->rebuild();
         });
     }

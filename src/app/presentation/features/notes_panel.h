@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <memory>
@@ -99,9 +100,19 @@ protected:
 
 private:
     friend class NotesPanelBuilder;
+    // What a thread's entry was built from; it is built again only when this differs.
+    struct EntryMark {
+        NoteThread thread;
+        std::optional<DateTime> day;
+        QVarLengthArray<quint16, 8> flags;
+        QStringList errors;
+        bool operator==(const EntryMark &other) const;
+    };
     void build();
     void rebuild();
     void rebuildHeader();
+    // The summary for `live` notes shown of which `fresh` are new.
+    QString summaryText(int live, int fresh) const;
     void rebuildNotices();
     void rebuildComposer(bool fresh);
     void rebuildList();
@@ -117,7 +128,11 @@ private:
     std::optional<QString> userId() const;
     void takeEditors(QWidget *entry);
     void placeInList(const QList<QWidget *> &order);
+    bool menusAllowed() const;
     void showEntryMenus(QWidget *entry) const;
+    // Shows or hides the actions menus of the entries just `built`, or of every entry when whether
+    // menus show has changed since the last time.
+    void syncEntryMenus(const QList<QWidget *> &built);
     // Makes the entry a slot stands for (returns the entry when it is built already).
     QWidget *buildEntry(const QString &key);
     void buildVisibleEntries();
@@ -162,12 +177,15 @@ private:
     QPointer<NoteRichEditor> m_editEditor;
     QWidget *m_pinned = nullptr;
     QHash<QString, QWidget *> m_entries;
-    QHash<QString, QString> m_entrySignatures;
+    QHash<QString, EntryMark> m_entryMarks;
     QHash<QString, QWidget *> m_dayHeaders;
     QWidget *m_empty = nullptr;
     QWidget *m_stateBox = nullptr;
     QWidget *m_parking = nullptr;
     bool m_lastBlocked = false;
+    std::optional<bool> m_menusShown;
+    // The actions menus of the entries built, so a change of whether they show finds them at once.
+    QList<QPointer<MvIconButton>> m_menuButtons;
     bool m_building = false;
     bool m_wasLoading = false;
     bool m_appRebuildQueued = false;
