@@ -141,10 +141,15 @@ bool ZidurezController::canWriteTaskTags(const TaskItem &task) const {
 
 bool ZidurezController::_localTaskCanEdit(const TaskItem &task) const {
     if (!m_data.calendarError) {
-        for (const CalendarItem &item : static_cast<const std::vector<CalendarItem> &>(m_data.calendarItems)) {
-            if (item.id() == task.id())
-                return item.canEdit();
+        if (!m_calendarEditsOf.sameAs(m_data.calendarItems)) {
+            m_calendarEdits.clear();
+            m_calendarEdits.reserve(qsizetype(m_data.calendarItems.size()));
+            for (const CalendarItem &item : static_cast<const std::vector<CalendarItem> &>(m_data.calendarItems))
+                if (!m_calendarEdits.contains(item.id())) m_calendarEdits.insert(item.id(), item.canEdit());
+            m_calendarEditsOf = m_data.calendarItems;
         }
+        if (const auto it = m_calendarEdits.constFind(task.id()); it != m_calendarEdits.cend())
+            return it.value();
     }
     return _localPerms() && _roleCanEdit(_localTaskRole(task));
 }
