@@ -52,7 +52,7 @@ set(ZIDUREZ_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 # The controller's header is included, directly or through other headers, by a large share of the
 # application and its tests, and it changes often. The sources that include it are batched after
 # the others, so a change to it rebuilds only batches that need it.
-set(ZID_CONTROLLER_HEADER "app/state/zidurez_controller.h")
+set(ZID_CONTROLLER_HEADER "app/state/controller/zidurez_controller.h")
 
 # zid_reaches_controller(<out> <file>): whether <file> includes the controller's header, itself or
 # through the project's headers (quoted includes, looked up beside the file, in src/ and in tests/).

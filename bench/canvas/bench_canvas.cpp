@@ -13,7 +13,7 @@
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/zidurez_palette.h"
 

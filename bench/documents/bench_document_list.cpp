@@ -3,8 +3,8 @@
 // 2,000 documents and 5,000 tasks of 20 KB, each against one QString::indexOf pass over the same
 // texts (the least any scan of them costs).
 
-#include "app/state/back_references.h"
-#include "app/state/document_list.h"
+#include "app/state/documents/back_references.h"
+#include "app/state/documents/document_list.h"
 #include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>

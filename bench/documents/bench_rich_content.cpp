@@ -2,7 +2,7 @@
 // same text alone with the HTML5 parser (the least any reading of it costs).
 
 #include "app/editor/native/codec/html_tree.h"
-#include "app/presentation/features/rich_content.h"
+#include "app/presentation/documents/rich_content.h"
 #include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>

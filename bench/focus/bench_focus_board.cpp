@@ -9,7 +9,7 @@
 #include "app/presentation/focus/focus_column.h"
 #include "app/presentation/focus/focus_toolbar.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_text_field.h"
 

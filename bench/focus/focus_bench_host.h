@@ -4,7 +4,7 @@
 
 #include "app/presentation/focus/focus_board.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,11 +3,11 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
-#include "app/presentation/features/group_governance_dialogs.h"
+#include "app/presentation/governance/group_governance_dialogs.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/group_scopes.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "support/finish_task.h"
 #include "support/offscreen_main.h"

@@ -1,1 +1,1 @@
-zid_bench(bench_ai_effects SOURCES bench_ai_effects.cpp)
+zid_bench(bench_ai_effects SOURCES signals/bench_ai_effects.cpp)

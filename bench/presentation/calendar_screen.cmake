@@ -1,1 +1,1 @@
-zid_bench(bench_calendar_screen SOURCES bench_calendar_screen.cpp)
+zid_bench(bench_calendar_screen SOURCES calendar/bench_calendar_screen.cpp)

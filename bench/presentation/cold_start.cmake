@@ -1,1 +1,1 @@
-zid_bench(bench_cold_start SOURCES bench_cold_start.cpp)
+zid_bench(bench_cold_start SOURCES zidurez_app/bench_cold_start.cpp)

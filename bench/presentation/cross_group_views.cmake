@@ -1,1 +1,1 @@
-zid_bench(bench_cross_group_views SOURCES bench_cross_group_views.cpp)
+zid_bench(bench_cross_group_views SOURCES signals/bench_cross_group_views.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_flashcards SOURCES bench_flashcards.cpp)
+zid_bench(bench_flashcards SOURCES flashcards/bench_flashcards.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_google_calendar_events SOURCES bench_google_calendar_events.cpp)
+zid_bench(bench_google_calendar_events SOURCES calendar/bench_google_calendar_events.cpp)

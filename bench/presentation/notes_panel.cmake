@@ -1,1 +1,1 @@
-zid_bench(bench_notes_panel SOURCES bench_notes_panel.cpp)
+zid_bench(bench_notes_panel SOURCES notes/bench_notes_panel.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_settings SOURCES bench_settings.cpp)
+zid_bench(bench_settings SOURCES settings/bench_settings.cpp)

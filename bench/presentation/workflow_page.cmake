@@ -1,1 +1,1 @@
-zid_bench(bench_workflow_page SOURCES bench_workflow_page.cpp)
+zid_bench(bench_workflow_page SOURCES flow/bench_workflow_page.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_controller SOURCES bench_controller.cpp)
+zid_bench(bench_controller SOURCES controller/bench_controller.cpp)

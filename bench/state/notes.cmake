@@ -1,1 +1,1 @@
-zid_bench(bench_notes SOURCES bench_notes.cpp)
+zid_bench(bench_notes SOURCES notes/bench_notes.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_task_placement SOURCES bench_task_placement.cpp)
+zid_bench(bench_task_placement SOURCES controller/bench_task_placement.cpp)

@@ -1,1 +1,1 @@
-zid_bench(bench_urgency SOURCES bench_urgency.cpp)
+zid_bench(bench_urgency SOURCES signals/bench_urgency.cpp)

@@ -10,7 +10,7 @@
 #include "app/presentation/canvas/canvas_state.h"
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
-#include "app/presentation/features/create_failure_notice.h"
+#include "app/presentation/common/create_failure_notice.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/data/fixture_repository.h"

@@ -4,8 +4,8 @@
 
 #include "app/features/history_repository.h"
 #include "app/l10n/localization.h"
-#include "app/state/back_references.h"
-#include "app/state/document_list.h"
+#include "app/state/documents/back_references.h"
+#include "app/state/documents/document_list.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

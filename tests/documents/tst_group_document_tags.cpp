@@ -13,7 +13,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/models/workspace.h"
 #include "app/platform/secure_secret_store.h"
-#include "app/state/group_document_tags.h"
+#include "app/state/documents/group_document_tags.h"
 
 #include <QTemporaryDir>
 #include <QTest>

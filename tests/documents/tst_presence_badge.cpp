@@ -5,7 +5,7 @@
 #include "documents/server_docs_rig.h"
 
 #include "app/models/share.h"
-#include "app/presentation/features/resource_presence_badge.h"
+#include "app/presentation/documents/resource_presence_badge.h"
 #include "app/ui/mv_dialog.h"
 
 #include <QLabel>

@@ -9,7 +9,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/localization.h"
-#include "app/presentation/features/resource_history.h"
+#include "app/presentation/documents/resource_history.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"

@@ -8,8 +8,8 @@
 #include "support/gallery_output.h"
 
 #include "app/l10n/localization.h"
-#include "app/presentation/features/paper_layout.h"
-#include "app/presentation/features/rich_content.h"
+#include "app/presentation/documents/paper_layout.h"
+#include "app/presentation/documents/rich_content.h"
 #include "app/ui/mv_button.h"
 
 #include <QScrollArea>

@@ -6,7 +6,7 @@
 #include "support/gallery_output.h"
 
 #include "app/l10n/app_locale_prefs.h"
-#include "app/presentation/features/back_references_section.h"
+#include "app/presentation/documents/back_references_section.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"

@@ -10,7 +10,7 @@
 #include "app/features/crm_repository.h"
 #include "app/platform/crm_device_key_store.h"
 #include "app/platform/secure_secret_store.h"
-#include "app/state/crm_vault_controller.h"
+#include "app/state/people/crm_vault_controller.h"
 #include "support/fake_http_server.h"
 #include "support/task_result.h"
 

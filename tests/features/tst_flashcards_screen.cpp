@@ -11,7 +11,7 @@
 
 #include "app/core/detach.h"
 #include "app/l10n/app_locale_prefs.h"
-#include "app/presentation/features/flashcards_screen.h"
+#include "app/presentation/flashcards/flashcards_screen.h"
 #include "app/presentation/zidurez_app/login_screen.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"

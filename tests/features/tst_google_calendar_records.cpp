@@ -2,7 +2,7 @@
 // be opened and the days a calendar view asks events for.
 
 #include "app/features/google_calendar_repository.h"
-#include "app/presentation/features/google_calendar_events.h"
+#include "app/presentation/calendar/google_calendar_events.h"
 #include "scripted_api_client.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // the selection bar, card clicks with and without keys, the filters, the move of a selection to a
 // sprint, the sidebar's progress and sprint menu, the live delete dialog and cards made lazily.
 
-#include "app/presentation/features/ai_signal_views.h"
+#include "app/presentation/signals/ai_signal_views.h"
 #include "app/presentation/focus/focus_board.h"
 #include "app/presentation/focus/focus_card.h"
 #include "app/presentation/focus/focus_column.h"
@@ -10,8 +10,8 @@
 #include "app/presentation/focus/focus_toolbar.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
-#include "app/state/ai_effects.h"
-#include "app/state/task_signals.h"
+#include "app/state/signals/ai_effects.h"
+#include "app/state/signals/task_signals.h"
 #include "app/ui/mv_ai_effects.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"

@@ -6,7 +6,7 @@
 
 #include "app/models/workspace.h"
 #include "app/presentation/forms/entity_form.h"
-#include "app/state/group_document_tags.h"
+#include "app/state/documents/group_document_tags.h"
 #include "app/presentation/groups/canvas_group_menu.h"
 #include "app/presentation/groups/group_document_tags.h"
 #include "app/presentation/groups/group_documents_strip.h"

@@ -6,7 +6,7 @@
 #include "app/core/fake_clock.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/zidurez_palette.h"

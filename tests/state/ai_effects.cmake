@@ -1,1 +1,1 @@
-zid_test(tst_ai_effects SOURCES tst_ai_effects.cpp)
+zid_test(tst_ai_effects SOURCES signals/tst_ai_effects.cpp)

@@ -1,2 +1,2 @@
-zid_test(tst_controller_session SOURCES tst_controller_session.cpp controller_rig.h SUPPORT)
-zid_test(tst_controller_core SOURCES tst_controller_core.cpp controller_rig.h SUPPORT)
+zid_test(tst_controller_session SOURCES controller/tst_controller_session.cpp controller_rig.h SUPPORT)
+zid_test(tst_controller_core SOURCES controller/tst_controller_core.cpp controller_rig.h SUPPORT)

@@ -1,1 +1,1 @@
-zid_test(tst_google_calendar_controller SOURCES tst_google_calendar_controller.cpp google_calendar_rig.h SUPPORT)
+zid_test(tst_google_calendar_controller SOURCES calendar/tst_google_calendar_controller.cpp google_calendar_rig.h SUPPORT)

@@ -7,8 +7,8 @@
 #include "support/scripted_web_authenticator.h"
 
 #include "app/platform/web_authenticator.h"
-#include "app/state/google_calendar.h"
-#include "app/state/platform_sign_in.h"
+#include "app/state/calendar/google_calendar.h"
+#include "app/state/account/platform_sign_in.h"
 
 #include <QUrlQuery>
 #include <qcoro/qcorosignal.h>

@@ -6,10 +6,10 @@
 #include "demo_controller_rig.h"
 
 #include "app/core/detach.h"
-#include "app/state/ai_effects.h"
-#include "app/state/note_summary.h"
-#include "app/state/notes_controller.h"
-#include "app/state/notes_sync.h"
+#include "app/state/signals/ai_effects.h"
+#include "app/state/notes/note_summary.h"
+#include "app/state/notes/notes_controller.h"
+#include "app/state/notes/notes_sync.h"
 #include "support/clock_keeping_repository.h"
 
 namespace zidurez::test {

@@ -11,7 +11,7 @@
 #include "app/data/http_repository.h"
 #include "app/data/session_store.h"
 #include "app/platform/secure_secret_store.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "support/fake_web_socket_server.h"
 #include "support/task_result.h"
 #include "support/clock_keeping_repository.h"

@@ -1,1 +1,1 @@
-zid_test(tst_shared_timer SOURCES tst_shared_timer.cpp SUPPORT)
+zid_test(tst_shared_timer SOURCES timers/tst_shared_timer.cpp SUPPORT)

@@ -9,7 +9,7 @@
 #include "app/data/http_repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/platform/secure_secret_store.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "support/event_spin.h"
 #include "support/fake_http_server.h"
 #include "support/task_result.h"

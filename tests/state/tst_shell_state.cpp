@@ -2,8 +2,8 @@
 
 #include "app/core/fake_clock.h"
 #include "app/data/zidurez_exception.h"
-#include "app/state/account_language_sync.h"
-#include "app/state/device_onboarding.h"
+#include "app/state/account/account_language_sync.h"
+#include "app/state/account/device_onboarding.h"
 #include "app/state/recent_items.h"
 
 #include "../support/held_prefs_folder.h"

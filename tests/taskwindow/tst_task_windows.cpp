@@ -14,7 +14,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_app.h"
 #include "app/taskwindow/task_window_hub.h"
 #include "app/taskwindow/task_window_mirror.h"

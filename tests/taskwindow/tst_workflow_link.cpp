@@ -3,9 +3,9 @@
 
 #include "app/core/fake_clock.h"
 #include "app/data/fixture_repository.h"
-#include "app/presentation/features/workflow_entry_actions.h"
+#include "app/presentation/flow/workflow_entry_actions.h"
 #include "app/presentation/zidurez_app/app_context.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_hub.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "support/task_result.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/prefs_file.h"
 #include "app/data/app_update_sources.h"
-#include "app/presentation/features/app_update_view.h"
-#include "app/state/app_update_controller.h"
+#include "app/presentation/account/app_update_view.h"
+#include "app/state/account/app_update_controller.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/taskwindow/task_window_app.h"
 #include "app/presentation/zidurez_app/stock_style.h"

@@ -1,8 +1,8 @@
 #include "app/editor/editor_conflict_dialog.h"
 
 #include "app/editor/editor_session.h"
-#include "app/presentation/features/rich_content.h"
-#include "app/state/zidurez_controller.h"
+#include "app/presentation/documents/rich_content.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/zidurez_palette.h"

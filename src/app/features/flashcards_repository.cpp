@@ -4,8 +4,8 @@
 #include "app/data/fixture_repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/models/json_read.h"
-#include "app/state/controller_errors.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/controller_errors.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <QCoreApplication>
 

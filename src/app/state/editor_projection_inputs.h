@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/editor/resource_editor.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

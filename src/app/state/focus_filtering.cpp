@@ -1,7 +1,7 @@
 #include "app/state/focus_filtering.h"
 
 #include "app/core/date_time.h"
-#include "app/state/blocker_filters.h"
+#include "app/state/signals/blocker_filters.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "app/data/api_client.h"
 #include "app/data/repository.h"
-#include "app/state/resource_presence.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/documents/resource_presence.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "engine/engine.h"
 
 namespace zidurez {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/controller_services.h"
+#include "app/state/controller/controller_services.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/state/sprint_order.h"
 
 #include "app/state/task_order.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

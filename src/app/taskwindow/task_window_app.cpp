@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/data/bootstrap.h"
 #include "app/l10n/localization.h"
-#include "app/presentation/features/app_update_view.h"
+#include "app/presentation/account/app_update_view.h"
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/app_root_look.h"

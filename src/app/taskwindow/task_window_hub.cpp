@@ -11,7 +11,7 @@
 #include "app/models/workspace.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/task_tools/task_tags.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_protocol.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"

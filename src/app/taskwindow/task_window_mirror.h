@@ -4,7 +4,7 @@
 // read and request goes to the main window, which carries it out on the main controller.
 
 #include "app/core/shared_completion.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <QHash>
 

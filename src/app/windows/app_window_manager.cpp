@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/state/workspace_tab_store.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/windows/view_windows.h"

@@ -1,6 +1,6 @@
 #include "app/windows/app_window_scope.h"
 
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/taskwindow/task_window_hub.h"
 #include "app/windows/app_window_manager.h"

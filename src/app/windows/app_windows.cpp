@@ -1,7 +1,7 @@
 #include "app/windows/app_windows.h"
 
 #include "app/core/prefs_file.h"
-#include "app/state/local_account_data_cleaner.h"
+#include "app/state/account/local_account_data_cleaner.h"
 #include "app/state/workspace_tab_store.h"
 #include "engine/encodable_value.h"
 

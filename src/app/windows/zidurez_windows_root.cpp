@@ -2,8 +2,8 @@
 
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
-#include "app/state/app_update_controller.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/account/app_update_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/windows/app_window_manager.h"
 #include "app/windows/app_window_scope.h"

@@ -7,7 +7,7 @@
 #include "app/presentation/canvas/group_card.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_button.h"

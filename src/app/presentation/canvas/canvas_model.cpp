@@ -2,7 +2,7 @@
 
 #include "app/core/date_time.h"
 #include "app/state/task_order.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <QCoreApplication>
 

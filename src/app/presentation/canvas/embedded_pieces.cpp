@@ -1,10 +1,10 @@
 #include "app/presentation/canvas/embedded_pieces.h"
 
 #include "app/core/detach.h"
-#include "app/presentation/features/note_bubble.h"
+#include "app/presentation/notes/note_bubble.h"
 #include "app/presentation/task_tools/notes_thread.h"
-#include "app/state/note_summary.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/notes/note_summary.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include "app/ui/mv_pressable.h"
 

@@ -4,8 +4,8 @@
 // the notes bubble of a resource (its figures from the notes sync, drawn by note_bubble) and the crown
 // of a group with advanced permissions. The AI-signal title of a task comes from the signal views.
 
-#include "app/presentation/features/advanced_permissions_ui.h"
-#include "app/presentation/features/ai_signal_views.h"
+#include "app/presentation/governance/advanced_permissions_ui.h"
+#include "app/presentation/signals/ai_signal_views.h"
 
 #include <QMargins>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/zidurez_app/frame_chrome.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"

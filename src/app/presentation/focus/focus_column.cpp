@@ -1,10 +1,10 @@
 #include "app/presentation/focus/focus_column.h"
 
-#include "app/presentation/features/note_bubble.h"
+#include "app/presentation/notes/note_bubble.h"
 
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/ui/zidurez_icon.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"

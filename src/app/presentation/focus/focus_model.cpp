@@ -8,7 +8,7 @@
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_note.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 

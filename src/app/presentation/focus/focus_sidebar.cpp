@@ -1,7 +1,7 @@
 #include "app/presentation/focus/focus_sidebar.h"
 
-#include "app/presentation/features/ai_signal_views.h"
-#include "app/state/task_signals.h"
+#include "app/presentation/signals/ai_signal_views.h"
+#include "app/state/signals/task_signals.h"
 
 #include "app/core/detach.h"
 #include "app/data/zidurez_exception.h"
@@ -15,9 +15,9 @@
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/state/sprint_order.h"
-#include "app/presentation/features/workflow_entry_actions.h"
-#include "app/state/workflow_order.h"
-#include "app/state/zidurez_controller.h"
+#include "app/presentation/flow/workflow_entry_actions.h"
+#include "app/state/flow/workflow_order.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"

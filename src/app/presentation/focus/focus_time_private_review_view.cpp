@@ -2,8 +2,8 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/focus/focus_timer_text.h"
-#include "app/state/focus_time_private_review.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/timers/focus_time_private_review.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_label.h"

@@ -1,7 +1,7 @@
 #include "app/presentation/focus/focus_widgets.h"
 
 #include "app/l10n/app_localizations.h"
-#include "app/presentation/features/list_view_parts.h"
+#include "app/presentation/common/list_view_parts.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/ui/mv_tokens.h"

@@ -4,7 +4,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/forms/form_parts.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_async.h"

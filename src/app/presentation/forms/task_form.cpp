@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/models/task_draft.h"
 #include "app/presentation/forms/form_parts.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_chip.h"

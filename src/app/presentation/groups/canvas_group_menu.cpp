@@ -7,7 +7,7 @@
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/groups/group_settings.h"
 #include "app/presentation/task_tools/task_date_picker.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pickers.h"

@@ -4,7 +4,7 @@
 #include "app/data/group_document_tags_api.h"
 #include "app/data/repository.h"
 #include "app/presentation/groups/group_glyphs.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_pressable.h"

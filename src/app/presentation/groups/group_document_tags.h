@@ -5,7 +5,7 @@
 
 #include "app/models/focus_records.h"
 #include "app/models/task_document.h"
-#include "app/state/group_document_tags.h"
+#include "app/state/documents/group_document_tags.h"
 
 #include <QHash>
 #include <QObject>

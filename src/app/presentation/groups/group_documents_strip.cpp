@@ -9,7 +9,7 @@
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/entity_state.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_pressable.h"

@@ -6,7 +6,7 @@
 #include "app/presentation/task_tools/notes_thread.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

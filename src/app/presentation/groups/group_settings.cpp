@@ -6,7 +6,7 @@
 #include "app/presentation/groups/group_glyphs.h"
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/zidurez_app/entity_state.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pickers.h"
 #include "app/ui/mv_toast.h"

@@ -5,7 +5,7 @@
 #include "app/presentation/forms/form_parts.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/ui/mv_autofocus.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"

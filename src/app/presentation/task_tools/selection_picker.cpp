@@ -2,7 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/state/task_tools/drafted_selection.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/pending_operation.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_tokens.h"
 

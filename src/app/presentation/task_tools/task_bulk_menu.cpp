@@ -5,7 +5,7 @@
 #include "app/presentation/task_tools/task_date_picker.h"
 #include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/state/group_menu.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"

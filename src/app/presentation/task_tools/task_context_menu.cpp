@@ -6,7 +6,7 @@
 #include "app/presentation/task_tools/task_bulk_menu.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/state/group_menu.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_toast.h"

@@ -5,7 +5,7 @@
 #include "app/models/task_draft.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/sprint_order.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_environment.h"

@@ -5,7 +5,7 @@
 #include "app/presentation/task_tools/task_tool_sheet.h"
 #include "app/presentation/ui/zidurez_icon.h"
 #include "app/state/task_tools/task_schedule.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/presentation/ui/zidurez_icon.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_toast.h"
 

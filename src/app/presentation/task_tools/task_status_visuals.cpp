@@ -1,9 +1,9 @@
 #include "app/presentation/task_tools/task_status_visuals.h"
 
-#include "app/presentation/features/list_view_parts.h"
+#include "app/presentation/common/list_view_parts.h"
 
 #include "app/presentation/ui/zidurez_icon.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/state/task_tools/task_tags.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_row_status.h"

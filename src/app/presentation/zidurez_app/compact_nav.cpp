@@ -6,7 +6,7 @@
 #include "app/presentation/zidurez_app/top_bar.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/zidurez_palette.h"

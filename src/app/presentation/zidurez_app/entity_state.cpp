@@ -8,7 +8,7 @@
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_list.h"

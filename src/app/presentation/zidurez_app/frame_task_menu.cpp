@@ -2,7 +2,7 @@
 
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

@@ -1,7 +1,7 @@
 #include "app/presentation/zidurez_app/tab_navigator.h"
 
 #include "app/core/detach.h"
-#include "app/presentation/features/settings_screen.h"
+#include "app/presentation/settings/settings_screen.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"

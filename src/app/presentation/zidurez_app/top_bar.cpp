@@ -10,7 +10,7 @@
 #include "app/presentation/zidurez_app/views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/entity_open.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"

@@ -5,7 +5,7 @@
 #include "app/data/zidurez_exception.h"
 #include "app/models/json_read.h"
 #include "app/models/task_draft.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <QSet>
 

@@ -5,7 +5,7 @@
 #include "app/data/fixture_repository_support.h"
 #include "app/data/repository.h"
 #include "app/data/zidurez_exception.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/data/durable_queue.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/core/detach.h"
 #include "app/core/errors.h"
 #include "app/models/task_draft.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

@@ -6,7 +6,7 @@
 #include "app/data/fixture_repository.h"
 #include "app/data/zidurez_exception.h"
 #include "app/models/json_read.h"
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

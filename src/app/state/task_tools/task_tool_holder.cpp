@@ -1,6 +1,6 @@
 #include "app/state/task_tools/task_tool_holder.h"
 
-#include "app/state/zidurez_controller.h"
+#include "app/state/controller/zidurez_controller.h"
 
 namespace zidurez {
 

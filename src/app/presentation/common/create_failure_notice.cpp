@@ -1,0 +1,68 @@
+#include "app/presentation/common/create_failure_notice.h"
+
+#include "app/core/detach.h"
+#include "app/state/controller/zidurez_controller.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
+
+#include <QHBoxLayout>
+
+namespace zidurez {
+
+namespace {
+
+MvButton *noticeButton(const QString &label, QWidget *parent) {
+    auto *button = new MvButton(label, parent);
+    button->setVariant(MvButtonVariant::ghost);
+    button->setSize(MvButtonSize::sm);
+    return button;
+}
+
+} // namespace
+
+CreateFailureNotice::CreateFailureNotice(ZidurezController *controller, QString id, QWidget *parent)
+    : QWidget(parent), m_controller(controller) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_message = new MvTextLabel(QString(), this);
+    m_message->setStyle(MvText::small(MvToneColors::color(MvTone::danger)));
+    m_message->setMaxLines(3);
+    row->addWidget(m_message, 1);
+    m_retry = noticeButton(tr("Retry"), this);
+    m_discard = noticeButton(tr("Discard"), this);
+    row->addWidget(m_retry, 0, Qt::AlignVCenter);
+    row->addWidget(m_discard, 0, Qt::AlignVCenter);
+    // The id is read when pressed: a notice kept across refreshes may have been moved to another.
+    QPointer<CreateFailureNotice> self(this);
+    m_retry->setOnPressed([self] {
+        if (self && self->m_controller) detach(self->m_controller->retryCreate(self->m_id));
+    });
+    m_discard->setOnPressed([self] {
+        if (self && self->m_controller) detach(self->m_controller->discardCreate(self->m_id));
+    });
+    setId(std::move(id));
+}
+
+void CreateFailureNotice::setId(QString id) {
+    m_id = std::move(id);
+    setObjectName(QStringLiteral("create-failure-") + m_id);
+    m_retry->setObjectName(QStringLiteral("create-failure-retry-") + m_id);
+    m_discard->setObjectName(QStringLiteral("create-failure-discard-") + m_id);
+    refresh();
+}
+
+void CreateFailureNotice::refresh() {
+    const std::optional<QString> error = m_controller ? m_controller->createError(m_id) : std::nullopt;
+    if (error) {
+        const QString reason = error->trimmed().isEmpty() ? tr("error") : *error;
+        const QString text = tr("Couldn't create: %1").arg(reason);
+        if (m_message->text() != text) m_message->setText(text);
+    }
+    setVisible(error.has_value());
+}
+
+QString CreateFailureNotice::text() const { return isHidden() ? QString() : m_message->text(); }
+
+} // namespace zidurez

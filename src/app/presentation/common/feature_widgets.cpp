@@ -1,0 +1,130 @@
+#include "app/presentation/common/feature_widgets.h"
+
+#include "app/ui/mv_page.h"
+#include "app/ui/zidurez_palette.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QTimer>
+
+namespace zidurez::features {
+
+MvTextLabel *textLabel(const QString &text, const MvTextStyle &style, const QString &name, int maxLines) {
+    auto *label = new MvTextLabel(text);
+    label->setStyle(style);
+    if (maxLines > 0)
+        label->setMaxLines(maxLines);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+MvButton *button(const QString &label, MvButtonVariant variant, const QString &name, std::function<void()> action,
+                 std::optional<MvGlyph> icon, MvButtonSize size) {
+    auto *b = new MvButton(label);
+    b->setVariant(variant);
+    b->setSize(size);
+    if (!name.isEmpty())
+        b->setObjectName(name);
+    b->setIcon(icon);
+    b->setOnPressed(std::move(action));
+    return b;
+}
+
+void clearLayout(QLayout *layout) {
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        else if (QLayout *child = item->layout())
+            clearLayout(child);
+        delete item;
+    }
+}
+
+GlyphBox::GlyphBox(MvGlyph glyph, double size, Color color, QWidget *parent)
+    : QWidget(parent), m_glyph(glyph), m_size(size), m_color(std::move(color)) {
+    setFixedSize(int(size + 6), int(size + 6));
+}
+
+QSize GlyphBox::sizeHint() const { return {int(m_size + 6), int(m_size + 6)}; }
+
+void GlyphBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setPen(m_color(MvTokens::palette(this)));
+    p.setFont(mvIconFont(m_size));
+    p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+}
+
+namespace {
+
+// Watches the page for the insets the frame attaches once the page is in place.
+class PageInsetsFollower : public QObject {
+public:
+    PageInsetsFollower(QWidget *page, QHBoxLayout *centre) : QObject(page), m_page(page), m_centre(centre) {
+        page->installEventFilter(this);
+    }
+
+    void apply() {
+        if (!m_page || !m_centre) return;
+        if (!m_watched) {
+            if (MvTopInset *inset = MvTopInset::find(m_page)) {
+                m_watched = true;
+                connect(inset, &MvTopInset::changed, this, [this] { apply(); });
+            }
+        }
+        const double top = MvTopInset::of(m_page);
+        m_centre->setContentsMargins(20, int(top > 0 ? 28 + top : 24), 20, int(80 + MvTopInset::bottomOf(m_page)));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_page) {
+            // The frame's insets arrive as a child object, not yet complete when it is added.
+            if (event->type() == QEvent::ChildAdded && !m_watched)
+                QTimer::singleShot(0, this, [this] { apply(); });
+            else if (event->type() == QEvent::Show)
+                apply();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_page;
+    QPointer<QHBoxLayout> m_centre;
+    bool m_watched = false;
+};
+
+} // namespace
+
+void followPageInsets(QWidget *page, QHBoxLayout *centre) {
+    if (page && centre) new PageInsetsFollower(page, centre);
+}
+
+QWidget *scrollingColumn(QWidget *screen, const QString &scrollName, int maxWidth) {
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto *page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(20, 24, 20, 80);
+    auto *content = new QWidget;
+    content->setMaximumWidth(maxWidth);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
+    scroll->setWidget(page);
+    followPageInsets(screen, centre);
+    return content;
+}
+
+} // namespace zidurez::features

@@ -1,0 +1,156 @@
+// The encrypted snapshot of the last server load: written 1.5 s after the load, skipped when the
+// local state moved on, and never two writes of the slot at once.
+
+#include "app/data/workspace_codec.h"
+#include "app/state/controller/zidurez_controller.h"
+
+namespace zidurez {
+
+namespace {
+
+enum class SnapshotOutcome { written, stale, superseded };
+
+const QString kRestoreSnapshotSlot = QStringLiteral("snapshot");
+
+// The documents of a snapshot map taken from a stored one: only a good list replaces them.
+bool takeStoredDocuments(Json &map, const std::optional<Json> &stored) {
+    if (!stored || !stored->is_object())
+        return false;
+    const auto docs = stored->find("documents");
+    if (docs == stored->end() || !docs->is_array())
+        return false;
+    const auto error = stored->find("documentsError");
+    if (error != stored->end() && !error->is_null())
+        return false;
+    map["documents"] = *docs;
+    map["documentsError"] = nullptr;
+    return true;
+}
+
+// One write on the snapshot chain. Touches the controller only while it is alive; a forced write
+// (on dispose) carries everything it needs in its arguments.
+QCoro::Task<SnapshotOutcome> writeSnapshotStep(std::function<bool()> stale, std::function<bool()> superseded,
+                                               PendingSnapshot snapshot, std::shared_ptr<WorkspaceStore> store,
+                                               std::optional<SharedList<TaskDocument>> lastDocuments) {
+    // `stale` answers for a dead controller itself: a forced write goes on without it.
+    if (stale())
+        co_return SnapshotOutcome::stale;
+    if (superseded())
+        co_return SnapshotOutcome::superseded;
+    Json map = snapshot.encoded ? *snapshot.encoded : encodeWorkspace(snapshot.workspace);
+    if (snapshot.workspace.documentsError()) {
+        // The slot never loses its documents because one load failed to get them.
+        if (lastDocuments) {
+            Workspace::Fields onlyDocuments;
+            onlyDocuments.documents = lastDocuments->toVector();
+            map["documents"] = encodeWorkspace(Workspace(std::move(onlyDocuments)))["documents"];
+            map["documentsError"] = nullptr;
+        } else {
+            std::optional<Json> stored = co_await store->read(snapshot.scope, kRestoreSnapshotSlot);
+            if (stale())
+                co_return SnapshotOutcome::stale;
+            takeStoredDocuments(map, stored);
+        }
+    }
+    co_await store->writeAtomic(snapshot.scope, kRestoreSnapshotSlot, std::move(map));
+    co_return SnapshotOutcome::written;
+}
+
+} // namespace
+
+void ZidurezController::_scheduleSnapshot(const Workspace &workspace, qint64 epoch, std::optional<Json> encoded) {
+    if (!m_workspaceStore || !m_workspaceOrigin || !m_session.user || m_session.user->id().isEmpty() ||
+        epoch != m_session.sessionEpoch)
+        return;
+    if (!workspace.documentsError())
+        m_snapshot.lastLoadedDocuments = SharedList<TaskDocument>(workspace.documents());
+    ++m_snapshot.snapshotSequence;
+    const QString userId = m_session.user->id();
+    m_snapshot.pendingSnapshot = PendingSnapshot{m_snapshot.snapshotSequence,
+                                                 epoch,
+                                                 m_data.localRevision,
+                                                 userId,
+                                                 WorkspaceScope{*m_workspaceOrigin, userId},
+                                                 workspace,
+                                                 std::move(encoded)};
+    m_snapshot.snapshotTimer = m_clock->singleShot(snapshotDelay, [this] {
+        m_snapshot.snapshotTimer.reset();
+        if (m_snapshot.pendingSnapshot)
+            _start(_writeSnapshot(*m_snapshot.pendingSnapshot));
+    });
+}
+
+QCoro::Task<> ZidurezController::_writeSnapshot(PendingSnapshot snapshot, bool force) {
+    if (!m_workspaceStore)
+        co_return;
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = snapshot.epoch;
+    const qint64 sequence = snapshot.sequence;
+    const QString userId = snapshot.userId;
+    const qint64 revision = snapshot.revision;
+    ZidurezController *controller = this;
+    std::function<bool()> stale = [self, controller, force, epoch, sequence, userId] {
+        if (force)
+            return false;
+        if (!self)
+            return true;
+        return epoch != controller->m_session.sessionEpoch || !controller->m_session.user ||
+               controller->m_session.user->id() != userId ||
+               sequence != controller->m_snapshot.snapshotSequence;
+    };
+    std::function<bool()> superseded = [self, controller, force, revision] {
+        return !force && self && controller->m_data.localRevision != revision;
+    };
+    std::shared_ptr<WorkspaceStore> store = m_workspaceStore;
+    std::optional<SharedList<TaskDocument>> lastDocuments = m_snapshot.lastLoadedDocuments;
+    auto step = [stale, superseded, snapshot, store, lastDocuments]() {
+        // A forced write outlives the controller: it runs on what it was given.
+        return writeSnapshotStep(stale, superseded, snapshot, store, lastDocuments);
+    };
+    SnapshotOutcome outcome = SnapshotOutcome::stale;
+    try {
+        auto task = m_snapshot.snapshotChain.run(std::move(step));
+        outcome = co_await std::move(task);
+    } catch (...) {
+        if (self && epoch == m_session.sessionEpoch) {
+            const QString message = tr("Couldn't save the secure local copy.");
+            m_sync.localStoreError = message;
+            m_sync.syncError = message;
+            _notify();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const bool pendingIsThis = m_snapshot.pendingSnapshot && m_snapshot.pendingSnapshot->sequence == sequence &&
+                               m_snapshot.pendingSnapshot->epoch == epoch;
+    if (outcome == SnapshotOutcome::superseded) {
+        if (pendingIsThis)
+            m_snapshot.pendingSnapshot.reset();
+        // A newer load replaces the one that was skipped.
+        if (!m_session.disposed && epoch == m_session.sessionEpoch)
+            _scheduleEventRefresh(epoch);
+        co_return;
+    }
+    if (outcome == SnapshotOutcome::written) {
+        if (pendingIsThis)
+            m_snapshot.pendingSnapshot.reset();
+        if (epoch == m_session.sessionEpoch && m_sync.localStoreError == tr("Couldn't save the secure local copy."))
+            m_sync.localStoreError.reset();
+    }
+}
+
+QCoro::Task<> ZidurezController::flushSnapshot() {
+    QPointer<ZidurezController> self(this);
+    m_snapshot.snapshotTimer.reset();
+    if (m_snapshot.pendingSnapshot) {
+        auto write = _writeSnapshot(*m_snapshot.pendingSnapshot);
+        co_await std::move(write);
+        if (!self)
+            co_return;
+    }
+    auto settled = m_snapshot.snapshotChain.settled();
+    co_await std::move(settled);
+}
+
+} // namespace zidurez

@@ -1,0 +1,372 @@
+// The focus timer's screens as a user meets them: the bar on a group's board in the demo workspace
+// (and none on narrow windows), the timer dialog with its task picker, a registration the demo
+// refuses and the controls it locks, closing after a failed save, and the private review dialog
+// against the fake server; with their pictures in both languages and palettes.
+
+#include "presentation/demo_entry.h"
+#include "state/controller_rig.h"
+#include "support/event_spin.h"
+#include "support/gallery_output.h"
+#include "ui/ui_test_env.h"
+
+#include "app/core/detach.h"
+#include "app/data/durable_queue.h"
+#include "app/data/fixture_repository.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
+#include "app/presentation/focus/focus_board.h"
+#include "app/presentation/focus/focus_time_private_review_view.h"
+#include "app/presentation/focus/focus_timer_bar.h"
+#include "app/presentation/focus/focus_timer_text.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/state/timers/focus_timer.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_dialog.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+// The demo workspace entered as a user enters it, with group-1's board open.
+struct FocusTimerDemo {
+    ShellRig rig;
+    ZidurezController *controller = nullptr;
+    std::unique_ptr<ZidurezApp> app;
+    WorkspaceFrame *frame = nullptr;
+
+    explicit FocusTimerDemo(int width = 1200, const QString &language = QStringLiteral("en"),
+                            const QString &theme = QStringLiteral("light")) {
+        rig.context->localePrefs()->setLanguage(language == u"es" ? AppLanguage::spanish : AppLanguage::english);
+        controller = &rig.demo();
+        installViewPages(rig.context.get());
+        app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
+        app->resize(width, 820);
+        frame = enterDemo(rig, *app, theme);
+        frame->tabs().openFocus(QStringLiteral("group-1"));
+        rig.advance(std::chrono::milliseconds(600));
+    }
+    FocusTimerBar *bar() const { return app->findChild<FocusTimerBar *>(); }
+    template <typename T = QWidget> T *find(const QString &name) const { return app->findChild<T *>(name); }
+    void tap(const QString &name) {
+        QWidget *w = find(name);
+        QVERIFY2(w, qPrintable(name));
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        rig.advance(std::chrono::milliseconds(300));
+    }
+    bool enabled(const QString &name) const {
+        QWidget *w = find(name);
+        if (auto *p = qobject_cast<MvPressable *>(w)) return p->isActive();
+        return w && w->isEnabled();
+    }
+    QString text(const QString &name) const {
+        auto *label = find<MvTextLabel>(name);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+};
+
+} // namespace
+
+class TestFocusTimerViews : public QObject {
+    Q_OBJECT
+private slots:
+    void timerAndReceiptTexts_data();
+    void timerAndReceiptTexts();
+    void theBarLivesOnTheBoardFromItsWidth();
+    void theDialogRunsTheSessionAndItsTaskPicker();
+    void aRefusedRegistrationLocksTheControlsButCloseCloses();
+    void closingAfterAnotherWindowSavedBuildsOnItsCopy();
+    void thePrivateReviewDialog();
+    void gallery();
+};
+
+void TestFocusTimerViews::timerAndReceiptTexts_data() {
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("90,000") << qint64(90'000) << "01:30";
+    QTest::newRow("4,000,000") << qint64(4'000'000) << "1:06:40";
+    QTest::newRow("a work phase") << qint64(1'500'000) << "25:00";
+    QTest::newRow("just short of a minute") << qint64(59'999) << "00:59";
+    QTest::newRow("an hour") << qint64(3'600'000) << "1:00:00";
+    QTest::newRow("nothing") << qint64(0) << "00:00";
+}
+
+void TestFocusTimerViews::timerAndReceiptTexts() {
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(focusTimerText(ms), text);
+    QCOMPARE(focusReceiptStatusText(QStringLiteral("unsent")), QStringLiteral("The log is still on this device."));
+    QCOMPARE(focusReceiptStatusText(QStringLiteral("applied")), QStringLiteral("Review updated."));
+}
+
+void TestFocusTimerViews::theBarLivesOnTheBoardFromItsWidth() {
+    FocusTimerDemo wide(1200);
+    FocusTimerBar *bar = wide.bar();
+    QVERIFY(bar);
+    QVERIFY(wide.find(QStringLiteral("focus-timer-group-1")));
+    QVERIFY(bar->isVisibleTo(wide.app.get()));
+    QCOMPARE(wide.text(QStringLiteral("focus-timer-bar-clock")), QStringLiteral("00:00"));
+    QCOMPARE(wide.text(QStringLiteral("focus-timer-bar-mode")), QStringLiteral("Free"));
+    // Start from the bar: the clock runs with the seconds.
+    wide.tap(QStringLiteral("focus-timer-play"));
+    QVERIFY(bar->timer().session().running());
+    wide.rig.advance(std::chrono::seconds(3));
+    const qint64 worked = bar->timer().session().workMs();
+    QVERIFY(worked >= 2000);
+    QCOMPARE(wide.text(QStringLiteral("focus-timer-bar-clock")), focusTimerText(worked));
+
+    FocusTimerDemo narrow(600);
+    QVERIFY(!narrow.bar() || !narrow.bar()->isVisibleTo(narrow.app.get()));
+}
+
+void TestFocusTimerViews::theDialogRunsTheSessionAndItsTaskPicker() {
+    FocusTimerDemo demo(1200);
+    demo.tap(QStringLiteral("focus-timer-open"));
+    QVERIFY(demo.find(QStringLiteral("focus-timer-dialog")));
+    demo.tap(QStringLiteral("focus-timer-mode-pomodoro"));
+    FocusTimerController &timer = demo.bar()->timer();
+    QCOMPARE(timer.session().mode(), QStringLiteral("pomodoro"));
+    QCOMPARE(demo.text(QStringLiteral("focus-timer-clock")), QStringLiteral("25:00"));
+    QCOMPARE(demo.text(QStringLiteral("focus-timer-status")), QStringLiteral("Focus · 0 blocks completed"));
+
+    // The picker offers the group's tasks whose titles hold the typed text in any case.
+    auto *field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
+    QVERIFY(field);
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+    demo.rig.settle();
+    auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
+    QVERIFY(options && options->isVisible());
+    const int all = options->count();
+    QVERIFY(all >= 2);
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("  REVISAR "));
+    demo.rig.settle();
+    QCOMPARE(options->count(), 1);
+    QCOMPARE(options->item(0)->text(), QStringLiteral("Revisar propuesta"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    demo.rig.advance(std::chrono::milliseconds(300));
+    QCOMPARE(timer.session().taskId(), QStringLiteral("task-1"));
+    QVERIFY(demo.find(QStringLiteral("timer-task-task-1")));
+
+    // A finished work phase reads as a break with its rounds.
+    demo.tap(QStringLiteral("focus-timer-start"));
+    QVERIFY(timer.session().running());
+    demo.rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(
+        demo.rig.clock.now().millisecondsSinceEpoch() + FocusSession::kWorkMs, true));
+    demo.rig.advance(std::chrono::seconds(2));
+    QCOMPARE(timer.session().phase(), QStringLiteral("break"));
+    QCOMPARE(demo.text(QStringLiteral("focus-timer-status")), QStringLiteral("Break · 1 block completed"));
+    // Unlogged work: the mode is fixed, the task too, and a reset asks first.
+    QVERIFY(!demo.enabled(QStringLiteral("focus-timer-mode-free")));
+    QVERIFY(!demo.find<MvTextField>(QStringLiteral("timer-task-field"))->isFieldEnabled());
+    demo.tap(QStringLiteral("focus-timer-reset"));
+    QVERIFY(demo.find(QStringLiteral("focus-timer-discard"))->isVisible());
+    QCOMPARE(timer.session().workMs(), FocusSession::kWorkMs);
+    demo.tap(QStringLiteral("focus-timer-keep"));
+    QVERIFY(!demo.find(QStringLiteral("focus-timer-discard"))->isVisible());
+
+    // Logging the time writes it on the task.
+    QVERIFY(demo.enabled(QStringLiteral("focus-timer-log")));
+    demo.tap(QStringLiteral("focus-timer-log"));
+    demo.rig.advance(std::chrono::milliseconds(500));
+    QCOMPARE(timer.session().workMs(), 0);
+    QVERIFY(!timer.hasPendingRecord());
+    const Workspace stored = demo.rig.run(demo.controller->repository().loadWorkspace());
+    for (const TaskItem &t : stored.tasks())
+        if (t.id() == u"task-1") QCOMPARE(t.timerElapsed(), Json(FocusSession::kWorkMs));
+
+    // Closing saves and closes.
+    demo.tap(QStringLiteral("focus-timer-close"));
+    demo.rig.advance(std::chrono::milliseconds(500));
+    QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+}
+
+void TestFocusTimerViews::aRefusedRegistrationLocksTheControlsButCloseCloses() {
+    FocusTimerDemo demo(1200);
+    FocusTimerController &timer = demo.bar()->timer();
+    QVERIFY(demo.rig.run(timer.setTask(QStringLiteral("task-1"))));
+    QVERIFY(demo.rig.run(timer.toggle()));
+    demo.rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(demo.rig.clock.now().millisecondsSinceEpoch() + 90'000, true));
+    QVERIFY(demo.rig.run(timer.toggle()));
+    // Another window changed the task's time: the demo refuses the stale base.
+    const TaskItem task = *std::find_if(demo.controller->tasks().begin(), demo.controller->tasks().end(),
+                                        [](const TaskItem &t) { return t.id() == u"task-1"; });
+    demo.rig.run(demo.controller->repository().fixtureRepository()->updateTask(task, TaskPatch(Json{{"timerElapsed", 5}})));
+    demo.tap(QStringLiteral("focus-timer-open"));
+    demo.tap(QStringLiteral("focus-timer-log"));
+    demo.rig.advance(std::chrono::milliseconds(500));
+    QVERIFY(timer.hasPendingRecord());
+    QCOMPARE(demo.text(QStringLiteral("focus-timer-message")), QStringLiteral("Couldn't save the log on this device."));
+    for (const QString &name : {QStringLiteral("focus-timer-play"), QStringLiteral("focus-timer-start"),
+                                QStringLiteral("focus-timer-mode-free"), QStringLiteral("focus-timer-mode-pomodoro"),
+                                QStringLiteral("focus-timer-reset"), QStringLiteral("focus-timer-log")}) {
+        QVERIFY2(!demo.enabled(name), qPrintable(name));
+    }
+    QVERIFY(!demo.find<MvTextField>(QStringLiteral("timer-task-field"))->isFieldEnabled());
+    QVERIFY(demo.find(QStringLiteral("focus-timer-review"))->isVisible());
+    QCOMPARE(demo.text(QStringLiteral("focus-timer-review-line")), QStringLiteral("Revisar propuesta · 01:30"));
+    QCOMPARE(demo.text(QStringLiteral("focus-timer-review-queued")), QStringLiteral("This time is saved but hasn't been sent yet."));
+    demo.tap(QStringLiteral("focus-timer-close"));
+    demo.rig.advance(std::chrono::milliseconds(500));
+    QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+}
+
+void TestFocusTimerViews::closingAfterAnotherWindowSavedBuildsOnItsCopy() {
+    FocusTimerDemo demo(1200);
+    FocusTimerController &timer = demo.bar()->timer();
+    demo.tap(QStringLiteral("focus-timer-open"));
+    demo.tap(QStringLiteral("focus-timer-start"));
+    QVERIFY(timer.session().running());
+    // Another timer of the group (a second window) stores the session after it.
+    FocusTimerController other(*demo.controller, QStringLiteral("group-1"), &demo.rig.context->focusDemoQueues());
+    demo.rig.run(other.load());
+    QVERIFY(demo.rig.run(other.toggle()));
+    demo.tap(QStringLiteral("focus-timer-close"));
+    demo.rig.advance(std::chrono::milliseconds(500));
+    // Saving on close builds on the newer stored copy instead of failing against it: the dialog
+    // closes without a failure to answer.
+    QVERIFY(!demo.find(QStringLiteral("focus-timer-dialog")));
+    QVERIFY(!timer.saveFailed());
+}
+
+void TestFocusTimerViews::thePrivateReviewDialog() {
+    {
+        // The demo workspace keeps no private log: the message and Close alone.
+        FocusTimerDemo demo(1200);
+        detach(showFocusTimePrivateReview(demo.app.get(), demo.controller, QStringLiteral("group-1")));
+        demo.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY(demo.find(QStringLiteral("private-focus-review")));
+        QCOMPARE(demo.text(QStringLiteral("private-focus-review-message")), QStringLiteral("The private log isn't available."));
+        QVERIFY(!demo.find(QStringLiteral("private-focus-review-refresh")) ||
+                !demo.find(QStringLiteral("private-focus-review-refresh"))->isVisible());
+        QVERIFY(demo.find(QStringLiteral("private-focus-review-close"))->isVisible());
+        demo.tap(QStringLiteral("private-focus-review-close"));
+        demo.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY(!demo.find(QStringLiteral("private-focus-review")));
+    }
+
+    // A registration sent without an answer, on the fake server.
+    ControllerRig rig;
+    rig.account.overrides.insert("/api/client-capabilities",
+                                 AccountServer::ok(R"({"tasks":[],"documents":[],"groups":[],"sprints":[],"focusTimeRegistrationVersion":1})"));
+    rig.signIn(QStringLiteral("u1"));
+    std::shared_ptr<DurableQueue> queue = rig.controller->queue();
+    QVERIFY(queue);
+    FocusSession::Fields f;
+    f.taskId = QStringLiteral("t-u1");
+    f.workMs = 4'000'000;
+    const FocusSession saved = waitResult(queue->saveFocusSession(QStringLiteral("g1"), FocusSession(f), 0));
+    const QString opId = waitResult(queue->enqueueFocusTime(QStringLiteral("g1"), QStringLiteral("t-u1"),
+                                                            QStringLiteral("u1"), Json(), saved, false));
+    rig.account.overrides.insert("/api/tasks/t-u1/time", FakeResponse::dropConnection());
+    try {
+        waitResult(queue->sendAction(opId));
+    } catch (...) {
+    }
+    QCOMPARE(queue->focusTimeForGroup(QStringLiteral("g1"))->phase(), PendingPhase::uncertain);
+
+    UiTestEnv ui(QSize(900, 700));
+    QVERIFY(ui.showRoot());
+    const auto receipt = [&](const char *status) {
+        Json identity = {{"operationId", opId.toStdString()}, {"taskId", "t-u1"}, {"groupId", "g1"}, {"deltaMs", 4'000'000}};
+        Json answer = identity;
+        answer["status"] = status;
+        if (QByteArray(status) == "applied") {
+            Json r = identity;
+            r["ownerId"] = "u1";
+            r["baseTimerElapsed"] = 0;
+            r["totalTimerElapsed"] = 4'000'000;
+            r["appliedAt"] = "2024-01-01T09:00:00.000Z";
+            answer["receipt"] = r;
+        }
+        return AccountServer::ok(QByteArray::fromStdString(answer.dump()));
+    };
+    rig.account.overrides.insert("/api/task-time/" + opId.toUtf8(), receipt("prepared"));
+    auto find = [&](const QString &name) { return ui.root->findChild<QWidget *>(name); };
+    // The pictures: a ready review in both languages and palettes.
+    for (const QString &language : {QStringLiteral("es"), QStringLiteral("en")}) {
+        Localization localization({language});
+        localization.apply();
+        for (const QString &theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+            ui.env.setPalette(zidurezPaletteOrDark(theme));
+            detach(showFocusTimePrivateReview(ui.root.get(), rig.controller.get(), QStringLiteral("g1")));
+            ui.advance(std::chrono::milliseconds(400));
+            qobject_cast<MvPressable *>(find(QStringLiteral("private-focus-review-refresh")))->activate();
+            const bool ready = ControllerRig::waitUntil([&] {
+                QWidget *back = find(QStringLiteral("private-focus-review-return"));
+                return back && back->isVisible();
+            });
+            auto *said = ui.root->findChild<MvTextLabel *>(QStringLiteral("private-focus-review-message"));
+            QVERIFY2(ready, qPrintable(said && said->isVisible() ? said->text() : QStringLiteral("no message")));
+            ui.advance(std::chrono::milliseconds(400));
+            saveToGallery(ui.root.get(), QStringLiteral("focus-private-review-") + language + QLatin1Char('-') + theme);
+            if (language == u"es" || theme == u"dark") {
+                qobject_cast<MvPressable *>(find(QStringLiteral("private-focus-review-close")))->activate();
+                ui.advance(std::chrono::milliseconds(400));
+                QVERIFY(!find(QStringLiteral("private-focus-review")));
+            }
+        }
+    }
+    auto text = [&](const QString &name) {
+        auto *label = ui.root->findChild<MvTextLabel *>(name);
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    QCOMPARE(text(QStringLiteral("private-focus-review-duration")), QStringLiteral("Duration: 1:06:40"));
+    auto press = [&](const QString &name) {
+        auto *button = qobject_cast<MvPressable *>(find(name));
+        QVERIFY2(button && button->isVisible(), qPrintable(name));
+        button->activate();
+    };
+    QCOMPARE(text(QStringLiteral("private-focus-review-status")),
+             QStringLiteral("The log is ready and waiting for confirmation."));
+    // The return finds the time already logged: the confirmation and the message, no button.
+    rig.account.overrides.insert("/api/task-time/" + opId.toUtf8() + "/cancel", receipt("applied"));
+    press(QStringLiteral("private-focus-review-return"));
+    QVERIFY(ControllerRig::waitUntil([&] { return !queue->focusTimeForGroup(QStringLiteral("g1")); }));
+    ui.settle();
+    QCOMPARE(text(QStringLiteral("private-focus-review-applied")), QStringLiteral("The receipt confirms the time was logged."));
+    QCOMPARE(text(QStringLiteral("private-focus-review-message")),
+             QStringLiteral("The time was already logged, so it wasn't returned to the session."));
+    QVERIFY(text(QStringLiteral("private-focus-review-returned")).isEmpty());
+    QVERIFY(!find(QStringLiteral("private-focus-review-return"))->isVisible());
+    press(QStringLiteral("private-focus-review-close"));
+    ui.advance(std::chrono::milliseconds(400));
+    QVERIFY(!find(QStringLiteral("private-focus-review")));
+    // The controller's last snapshot is written before the test ends.
+    rig.controller->dispose();
+    QVERIFY(ControllerRig::waitUntil([&] { return !rig.controller->snapshots().pendingSnapshot; }));
+    spinFor(300);
+}
+
+void TestFocusTimerViews::gallery() {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("es")}) {
+        for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            const QString suffix = language + QLatin1Char('-') + theme;
+            FocusTimerDemo demo(1200, language, theme);
+            FocusTimerController &timer = demo.bar()->timer();
+            QVERIFY(demo.rig.run(timer.setMode(QStringLiteral("pomodoro"))));
+            QVERIFY(demo.rig.run(timer.setTask(QStringLiteral("task-1"))));
+            QVERIFY(demo.rig.run(timer.toggle()));
+            demo.rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(
+                demo.rig.clock.now().millisecondsSinceEpoch() + 754'000, true));
+            demo.rig.advance(std::chrono::seconds(1));
+            saveToGallery(demo.app.get(), QStringLiteral("focus-timer-bar-") + suffix);
+            demo.tap(QStringLiteral("focus-timer-open"));
+            demo.rig.advance(std::chrono::milliseconds(400));
+            saveToGallery(demo.app.get(), QStringLiteral("focus-timer-dialog-") + suffix);
+        }
+    }
+}
+
+QTEST_MAIN(TestFocusTimerViews)
+#include "tst_focus_timer_views.moc"

@@ -1,0 +1,233 @@
+// The application root: the page for each phase, the sign-in → workspace → sign-in road of the demo,
+// the sync notices as one toast, the theme cache and the shared views.
+
+#include "../shell_rig.h"
+#include "state/controller_rig.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
+#include "app/presentation/zidurez_app/top_bar.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/state/account/account_language_sync.h"
+#include "app/ui/mv_button.h"
+#include "app/ui/mv_text_label.h"
+
+#include "app/data/fixture_repository.h"
+#include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/shared_views.h"
+#include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/zidurez_app/zidurez_app.h"
+#include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/state/timers/shared_timer_share.h"
+#include "app/ui/mv_toast.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+// Opens the controller's notices and theme to the test.
+class NoticeController : public ZidurezController {
+public:
+    using ZidurezController::ZidurezController;
+    using ZidurezController::_notify;
+    void queueNotice(const QString &text) { m_sync.syncNotices << text; }
+    void setTheme(const QString &theme) { m_data.theme = theme; }
+};
+
+} // namespace
+
+class TestAppRoot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageForPhaseAndUser_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<int>("page");
+        QTest::newRow("signed out") << int(ZidurezPhase::signedOut) << false << int(RootPage::signIn);
+        QTest::newRow("signed out, user left over") << int(ZidurezPhase::signedOut) << true << int(RootPage::signIn);
+        QTest::newRow("loading") << int(ZidurezPhase::loading) << false << int(RootPage::loading);
+        QTest::newRow("refreshing with a user") << int(ZidurezPhase::loading) << true << int(RootPage::workspace);
+        QTest::newRow("error") << int(ZidurezPhase::error) << false << int(RootPage::error);
+        QTest::newRow("failed refresh with a user") << int(ZidurezPhase::error) << true << int(RootPage::workspace);
+        QTest::newRow("ready") << int(ZidurezPhase::ready) << true << int(RootPage::workspace);
+    }
+    void pageForPhaseAndUser()
+    {
+        QFETCH(int, phase);
+        QFETCH(bool, user);
+        QFETCH(int, page);
+        QCOMPARE(int(rootPageFor(phase, user)), page);
+    }
+
+    void demoGoesFromSignInToTheWorkspaceAndBack()
+    {
+        ShellRig rig;
+        ZidurezController &controller = rig.demo();
+        ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+        app.resize(1200, 800);
+        app.show();
+        rig.settle();
+        QCOMPARE(app.root()->page(), RootPage::signIn);
+        auto *login = app.findChild<LoginScreen *>();
+        QVERIFY(login);
+        login->submit();
+        for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
+        QCOMPARE(app.root()->page(), RootPage::workspace);
+        QPointer<WorkspaceFrame> frame = app.findChild<WorkspaceFrame *>();
+        QVERIFY(frame);
+        QVERIFY(controller.user());
+
+        rig.run(controller.logout());
+        rig.settle();
+        QCOMPARE(app.root()->page(), RootPage::signIn);
+        QVERIFY(!frame);
+        // The shared timer's share went with the frame.
+        QCOMPARE(rig.context->timerShares().size(), 0);
+    }
+
+    // The account's language arrives right after sign-in, over a workspace already shown in the
+    // device's language: the top bar's links and tool tips and the page's title follow it.
+    void accountLanguageAfterSignInReachesTheShownTexts()
+    {
+        ShellRig rig;
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        AccountServer account;
+        FakeResponse spanish = AccountServer::ok(R"({"preferredLanguage":"es"})");
+        spanish.headDelayMs = 1500;
+        account.overrides.insert("/api/me/preferences", spanish);
+        server.setDefaultHandler([&account](const RecordedRequest &request) { return account.answer(request); });
+        ZidurezControllerOptions options;
+        options.clock = &rig.clock;
+        options.workspaceOrigin = server.url();
+        options.accountLanguagePrefs = rig.context->localePrefs();
+        options.services.makeAccountLanguage = [](AppLocalePrefs &prefs, AccountLanguageSync::Request request,
+                                                  std::function<bool()> isCurrent) {
+            return makeAccountLanguageSync(prefs, std::move(request), std::move(isCurrent));
+        };
+        ZidurezController controller(std::make_shared<HttpZidurezRepository>(server.url().toString(),
+                                                                             std::make_shared<MemorySecureSecretStore>(),
+                                                                             false, nullptr, &rig.clock),
+                                     options);
+        ZidurezApp app(rig.context.get(), &controller, false, nullptr);
+        app.resize(1200, 800);
+        app.show();
+        const auto spinUntil = [&rig](const std::function<bool()> &done) {
+            QDeadlineTimer deadline(15000);
+            while (!done() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+                rig.settle();
+            }
+            return done();
+        };
+        detach(controller.login(QStringLiteral("u1@example.com"), QStringLiteral("pw")));
+        QVERIFY(spinUntil([&] { return app.findChild<WorkspaceFrame *>() && controller.phase() == ZidurezPhase::ready; }));
+        QVERIFY(!rig.context->localization().isSpanish());
+        auto *frame = app.findChild<WorkspaceFrame *>();
+        frame->setCurrentView(WorkspaceView::calendar);
+        rig.settle();
+        const auto calendarLink = [&]() -> QString {
+            for (TopLink *link : frame->topOverlay()->bar()->links())
+                if (link->view() == WorkspaceView::calendar) return link->label();
+            return {};
+        };
+        const auto syncTip = [&] { return frame->topOverlay()->bar()->syncButton()->toolTip(); };
+        const auto pageTitle = [&] { return frame->page()->findChild<MvTextLabel *>(QStringLiteral("view-page-title"))->text(); };
+        QCOMPARE(calendarLink(), QStringLiteral("Calendar"));
+        QCOMPARE(syncTip(), QStringLiteral("Sync data"));
+        QCOMPARE(pageTitle(), QStringLiteral("Calendar"));
+
+        QVERIFY(spinUntil([&] { return rig.context->localization().isSpanish() && pageTitle() != QLatin1String("Calendar"); }));
+        QCOMPARE(frame->currentView(), WorkspaceView::calendar);
+        QCOMPARE(pageTitle(), navLabel(WorkspaceView::calendar));
+        QCOMPARE(calendarLink(), navLabel(WorkspaceView::calendar));
+        QCOMPARE(syncTip(), QCoreApplication::translate("TopBar", "Sync data"));
+        QVERIFY(syncTip() != QLatin1String("Sync data"));
+        controller.dispose();
+    }
+
+    void twoSyncNoticesMakeOneToast()
+    {
+        ShellRig rig;
+        NoticeController controller(std::make_shared<FixtureZidurezRepository>(&rig.clock),
+                                    ZidurezControllerOptions{.clock = &rig.clock});
+        ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+        app.resize(1000, 700);
+        app.show();
+        auto login = controller.login(QString(), QString());
+        rig.run(std::move(login));
+        rig.settle();
+        QCOMPARE(app.root()->page(), RootPage::workspace);
+        controller.queueNotice(QStringLiteral("First"));
+        controller.queueNotice(QStringLiteral("Second"));
+        controller._notify();
+        rig.settle();
+        MvToast *toast = MvToast::current(app.root());
+        QVERIFY(toast);
+        QCOMPARE(toast->message(), QStringLiteral("First\nSecond"));
+        // Taken once: the next notification shows nothing new.
+        QVERIFY(!controller.takeSyncNotice());
+    }
+
+    void themesComeFromTheCache()
+    {
+        ShellRig rig;
+        NoticeController controller(std::make_shared<FixtureZidurezRepository>(&rig.clock),
+                                    ZidurezControllerOptions{.clock = &rig.clock});
+        controller.setTheme(QStringLiteral("light-warm"));
+        ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+        rig.settle();
+        QCOMPARE(app.themeId(), QStringLiteral("light-warm"));
+        QCOMPARE(rig.context->environment().palette().id, QStringLiteral("light-warm"));
+        controller.setTheme(QStringLiteral("dark-github"));
+        controller._notify();
+        QTest::qWait(260);
+        rig.settle();
+        QCOMPARE(rig.context->environment().palette().id, QStringLiteral("dark-github"));
+        controller.setTheme(QStringLiteral("light-warm"));
+        controller._notify();
+        QCOMPARE(rig.context->themes().size(), 2);
+    }
+
+    void themeTable()
+    {
+        QCOMPARE(zidurezTheme(QStringLiteral("no-such-palette")), zidurezTheme(QStringLiteral("dark")));
+        QCOMPARE(zidurezTheme(std::nullopt), zidurezTheme(QStringLiteral("dark")));
+        const ZidurezTheme warm = zidurezTheme(QStringLiteral("light-warm"));
+        QCOMPARE(warm.filledButton, QColor::fromRgba(0xFF3A2B1A));
+        QCOMPARE(warm.filledButtonText, QColor::fromRgba(0xFFFAFAF7));
+        const ZidurezTheme github = zidurezTheme(QStringLiteral("dark-github"));
+        QCOMPARE(github.filledButton, QColor::fromRgba(0xFFE6EDF3));
+        QCOMPARE(github.filledButtonText, QColor::fromRgba(0xFF0D1117));
+        // One seed family for every palette; brightness and surface follow the palette.
+        QCOMPARE(zidurezTheme(QStringLiteral("light")).primary, zidurezTheme(QStringLiteral("light-cool")).primary);
+        QCOMPARE(zidurezTheme(QStringLiteral("dark")).primary, github.primary);
+        QCOMPARE(github.surface, zidurezPaletteOrDark(QStringLiteral("dark-github")).surface);
+        QCOMPARE(warm.hover, QColor(Qt::transparent));
+        QCOMPARE(warm.splash, QColor(Qt::transparent));
+    }
+
+    void sharedViewsFallBackToTheLoadText()
+    {
+        ErrorView error(std::nullopt, [] {});
+        QCOMPARE(error.shownMessage(), QStringLiteral("We couldn’t load the data."));
+        StaleNotice stale(std::nullopt, [] {});
+        QCOMPARE(stale.shownMessage(), QStringLiteral("We couldn’t load the data."));
+        int retried = 0;
+        ErrorView given(QStringLiteral("Server down"), [&] { ++retried; });
+        QCOMPARE(given.shownMessage(), QStringLiteral("Server down"));
+        given.show();
+        QTest::mouseClick(given.findChild<QWidget *>(QStringLiteral("error-view-retry")), Qt::LeftButton);
+        QCOMPARE(retried, 1);
+    }
+};
+
+QTEST_MAIN(TestAppRoot)
+#include "tst_app_root.moc"
