@@ -451,11 +451,7 @@ bool NotesController::_sendAllowed() const {
     return _sessionAlive() && _resourceVisible() && !m_commentDenied && _commentRule();
 }
 
-bool NotesController::canReply(const WorkflowNote &note) const {
-    NoteChecks checks;
-    checks.reply = canComment() && !needsReview();
-    return canReply(note, checks);
-}
+bool NotesController::canReply(const WorkflowNote &note) const { return canReply(note, checks()); }
 
 bool NotesController::canReply(const WorkflowNote &note, const NoteChecks &checks) const {
     return checks.reply && !notesControllerIsDeleted(note) && !isPendingId(note.id());
@@ -474,13 +470,7 @@ std::optional<QString> NotesController::_userId() const {
     return m_controller->user()->id();
 }
 
-bool NotesController::canDelete(const WorkflowNote &note) const {
-    NoteChecks checks;
-    checks.remove = _deleteAllowed();
-    if (checks.remove)
-        checks.userId = _userId();
-    return canDelete(note, checks);
-}
+bool NotesController::canDelete(const WorkflowNote &note) const { return canDelete(note, checks()); }
 
 bool NotesController::canDelete(const WorkflowNote &note, const NoteChecks &checks) const {
     if (!checks.remove)
@@ -493,14 +483,7 @@ bool NotesController::canDelete(const WorkflowNote &note, const NoteChecks &chec
 
 bool NotesController::editSupported() const { return _demo() || (m_controller && m_controller->notesEditSupported()); }
 
-bool NotesController::canEdit(const WorkflowNote &note) const {
-    NoteChecks checks;
-    checks.edit = editSupported();
-    checks.remove = checks.edit && _deleteAllowed();
-    if (checks.remove)
-        checks.userId = _userId();
-    return canEdit(note, checks);
-}
+bool NotesController::canEdit(const WorkflowNote &note) const { return canEdit(note, checks()); }
 
 bool NotesController::canEdit(const WorkflowNote &note, const NoteChecks &checks) const {
     if (!checks.edit || !canDelete(note, checks))
@@ -547,21 +530,12 @@ bool NotesController::isNew(const WorkflowNote &note, const NoteChecks &checks) 
                                             m_lastReadAtOnOpen, checks.userId, checks.since);
 }
 
-bool NotesController::isNew(const WorkflowNote &note) const {
-    NoteChecks checks;
-    _readNewRule(checks);
-    if (checks.counts)
-        checks.userId = _userId();
-    return isNew(note, checks);
-}
+bool NotesController::isNew(const WorkflowNote &note) const { return isNew(note, checks()); }
 
 int NotesController::newCount() const { return shownCounts().fresh; }
 
 NotesController::ShownCounts NotesController::shownCounts() const {
-    NoteChecks checks;
-    _readNewRule(checks);
-    if (checks.counts)
-        checks.userId = _userId();
+    const NoteChecks checks = this->checks();
     ShownCounts counts;
     _visitShown([&](const WorkflowNote &note) {
         if (notesControllerIsDeleted(note))

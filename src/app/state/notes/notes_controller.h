@@ -174,7 +174,7 @@ private:
     using Guard = QPointer<NotesController>;
     using Keep = std::shared_ptr<NotesController>;
 
-    // The parts of NoteChecks, each read only where it is asked for.
+    // The parts of NoteChecks.
     void _readNewRule(NoteChecks &checks) const;
     bool _deleteAllowed() const;
     std::optional<QString> _userId() const;
