@@ -185,14 +185,12 @@ BENCHMARK(BM_MentionsMentionTag)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    using zidurez::bench::printRatio;
-    printRatio(reporter.times, "ratio", "BM_FilterNotInFlow", "BM_IndexOfDocuments", 3);
-    printRatio(reporter.times, "ratio", "BM_PreviewLessThans", "BM_IndexOfLessThans", 3);
-    printRatio(reporter.times, "ratio", "BM_PreviewScripts", "BM_IndexOfScripts", 3);
-    printRatio(reporter.times, "ratio", "BM_MentionsMentionTag", "BM_IndexOfMentionTag", 3);
-    printRatio(reporter.times, "ratio", "BM_BackReferences", "BM_IndexOfReferenceTexts", 1.5);
-    return 0;
+    return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        using zidurez::bench::printRatio;
+        printRatio(reporter.times, "ratio", "BM_FilterNotInFlow", "BM_IndexOfDocuments", 3);
+        printRatio(reporter.times, "ratio", "BM_PreviewLessThans", "BM_IndexOfLessThans", 3);
+        printRatio(reporter.times, "ratio", "BM_PreviewScripts", "BM_IndexOfScripts", 3);
+        printRatio(reporter.times, "ratio", "BM_MentionsMentionTag", "BM_IndexOfMentionTag", 3);
+        printRatio(reporter.times, "ratio", "BM_BackReferences", "BM_IndexOfReferenceTexts", 1.5);
+    });
 }

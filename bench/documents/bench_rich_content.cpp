@@ -52,9 +52,7 @@ BENCHMARK(BM_SanitiseAndSegment)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_SanitiseAndSegment", "BM_ParseAlone", 3);
-    return 0;
+    return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        zidurez::bench::printRatio(reporter.times, "ratio", "BM_SanitiseAndSegment", "BM_ParseAlone", 3);
+    });
 }

@@ -52,12 +52,9 @@ void BM_TypedCharacterIncrementalVsFull(benchmark::State &state) {
 BENCHMARK(BM_TypedCharacterIncrementalVsFull)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ratio = reporter.counter("BM_TypedCharacterIncrementalVsFull", "ratio");
-    zidurez::bench::printFigure("encoder share of a typed character (incremental / every block)",
-                                ratio < 0 ? -1 : 100 * ratio, "%", 5);
-    benchmark::Shutdown();
-    return 0;
+    return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        const double ratio = reporter.counter("BM_TypedCharacterIncrementalVsFull", "ratio");
+        zidurez::bench::printFigure("encoder share of a typed character (incremental / every block)",
+                                    ratio < 0 ? -1 : 100 * ratio, "%", 5);
+    });
 }

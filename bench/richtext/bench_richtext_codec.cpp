@@ -236,19 +236,16 @@ BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, impliedEnds)->Unit(bench
 BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    using zidurez::bench::printFigure;
-    printFigure("nested / flat, codec decode", reporter.counter("BM_NestedOverFlatRatio/0", "ratio"), "", 3);
-    printFigure("nested / flat, documents strip preview", reporter.counter("BM_NestedOverFlatRatio/1", "ratio"), "", 3);
-    printFigure("nested / flat, codec decode after a comment and SVG title",
-                reporter.counter("BM_NestedOverFlatRatio/2", "ratio"), "", 3);
-    for (int sample = writerOutput; sample <= impliedEnds; ++sample) {
-        const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
-        printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),
-                    "", 4);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        using zidurez::bench::printFigure;
+        printFigure("nested / flat, codec decode", reporter.counter("BM_NestedOverFlatRatio/0", "ratio"), "", 3);
+        printFigure("nested / flat, documents strip preview", reporter.counter("BM_NestedOverFlatRatio/1", "ratio"), "", 3);
+        printFigure("nested / flat, codec decode after a comment and SVG title",
+                    reporter.counter("BM_NestedOverFlatRatio/2", "ratio"), "", 3);
+        for (int sample = writerOutput; sample <= impliedEnds; ++sample) {
+            const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
+            printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),
+                        "", 4);
+        }
+    });
 }

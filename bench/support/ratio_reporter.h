@@ -71,4 +71,15 @@ inline void printFigure(const char *label, double value, const char *unit, doubl
     std::fflush(stdout);
 }
 
+// The entry point of the benchmarks that need no application: runs them all with their timings kept,
+// then `report` prints the figures that compare them.
+template <typename Report> int runReporting(int argc, char **argv, Report report) {
+    ::benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    ::benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    ::benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace zidurez::bench

@@ -149,13 +149,10 @@ BENCHMARK(BM_FilterFocusTasksOneGroup)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    using zidurez::bench::printRatio;
-    printRatio(reporter.times, "ratio", "BM_ComputeUrgentTasks", "BM_PassAndSortByDueDay", 3);
-    printRatio(reporter.times, "ratio", "BM_FilterFocusTasks", "BM_PassPerGroup", 3);
-    printRatio(reporter.times, "ratio", "BM_FilterFocusTasksOneGroup", "BM_OnePass", 3);
-    benchmark::Shutdown();
-    return 0;
+    return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
+        using zidurez::bench::printRatio;
+        printRatio(reporter.times, "ratio", "BM_ComputeUrgentTasks", "BM_PassAndSortByDueDay", 3);
+        printRatio(reporter.times, "ratio", "BM_FilterFocusTasks", "BM_PassPerGroup", 3);
+        printRatio(reporter.times, "ratio", "BM_FilterFocusTasksOneGroup", "BM_OnePass", 3);
+    });
 }
