@@ -111,7 +111,6 @@ AppRoot::AppRoot(AppContext *context, ZidurezController *controller, bool demo, 
     setObjectName(QStringLiteral("app-root"));
     new QStackedLayout(this);
     if (controller) connect(controller, &ZidurezController::changed, this, &AppRoot::refresh);
-    refresh();
 }
 
 void AppRoot::refresh()
@@ -187,6 +186,9 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     if (context) content = new HandednessScope(content, &context->handedness());
     m_wrapper = content;
     m_wrapper->setParent(this);
+    // The first page is built inside every wrapper and the window: a reparent would carry it
+    // through each of them again, and a workspace shown at once finds the window around it.
+    m_root->refresh();
     m_wrapper->show();
 
     if (controller) connect(controller, &ZidurezController::changed, this, [this] { applyTheme(true); });

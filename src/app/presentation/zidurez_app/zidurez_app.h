@@ -31,12 +31,15 @@ QWidget *newLoadingPage(QWidget *parent = nullptr);
 class AppRoot : public QWidget {
     Q_OBJECT
 public:
+    // Empty until the first refresh(): the owner shows the first page once the root stands where it
+    // stays, so the page is not carried along through every wrapper put around the root.
     AppRoot(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent = nullptr);
     RootPage page() const { return m_page; }
     QWidget *current() const { return m_current; }
+    // Shows the page for the controller's phase, building it when it changed.
+    void refresh();
 
 private:
-    void refresh();
     void showNotices();
 
     QPointer<AppContext> m_context;
