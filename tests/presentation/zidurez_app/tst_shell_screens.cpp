@@ -10,6 +10,7 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/zidurez_app/login_screen.h"
+#include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
@@ -28,6 +29,45 @@ class TestShellScreens : public QObject {
 
 private slots:
     void initTestCase() { MvEnvironment::loadFonts(); }
+
+    // The logo is the white artwork on a dark palette and the black one on a light palette, after
+    // every switch and at each size it is given, and it stays inside its box.
+    void logoFollowsThePaletteAndSize()
+    {
+        ShellRig rig;
+        MvEnvironment &environment = rig.context->environment();
+        QWidget host;
+        environment.install(&host);
+        auto *brand = new Brand(&host);
+        int naturalExtent = -1;
+        for (const QSize box : {QSize(140, 26), QSize(70, 26), QSize(140, 60)}) {
+            brand->resize(box);
+            for (const char *theme : {"dark", "light", "dark"}) {
+                environment.setPalette(zidurezPaletteOrDark(QString::fromLatin1(theme)));
+                const bool dark = ZidurezPalette::of(brand).isDark;
+                QImage image(box, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                brand->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+                int inked = 0, wrongInk = 0, left = box.width(), right = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (c.alpha() < 200) continue;
+                        ++inked;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        if (dark ? c.lightness() < 128 : c.lightness() > 128) ++wrongInk;
+                    }
+                const QString at = QStringLiteral("%1 at %2x%3: %4 inked, %5 wrong, dark %6").arg(QLatin1String(theme)).arg(box.width()).arg(box.height()).arg(inked).arg(wrongInk).arg(dark);
+                QVERIFY2(inked > 50 && wrongInk == 0, qPrintable(at));
+                // Scaled down to the box's width (never up past its natural 140), from its left edge.
+                const int extent = right - left + 1;
+                if (naturalExtent < 0) naturalExtent = extent;
+                QVERIFY2(left <= 2, qPrintable(at));
+                QVERIFY2(std::abs(extent - naturalExtent * std::min(140, box.width()) / 140) <= 2, qPrintable(at));
+            }
+        }
+    }
 
     void demoFromSignInToTheFrame_data()
     {

@@ -7,10 +7,14 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace zidurez {
 
@@ -120,19 +124,66 @@ QString Brand::currentAsset() const { return assetFor(ZidurezPalette::of(this).i
 
 QSize Brand::sizeHint() const { return {140, 26}; }
 
+namespace {
+
+// The logo's own size, read from its file once per asset; empty when the file does not render.
+QSizeF brandNaturalSize(const QString &asset)
+{
+    static QHash<QString, QSizeF> sizes;
+    auto it = sizes.constFind(asset);
+    if (it == sizes.constEnd()) {
+        QSvgRenderer renderer(asset);
+        QSizeF natural;
+        if (renderer.isValid()) {
+            natural = renderer.defaultSize();
+            if (natural.isEmpty()) natural = QSizeF(140, 26);
+        }
+        it = sizes.insert(asset, natural);
+    }
+    return *it;
+}
+
+// The logo drawn at one size and pixel ratio. Every window and every return to sign-in shows the
+// same few, and parsing the artwork and laying its lettering out again for each paint cost more
+// than all the rest of the sign-in screen's first frame.
+QPixmap brandPixmap(const QString &asset, const QSizeF &shown, qreal dpr)
+{
+    const QSize pixels = (shown * dpr).toSize();
+    if (pixels.isEmpty()) return {};
+    const QString key = QStringLiteral("zidurez-brand:%1:%2x%3").arg(asset).arg(pixels.width()).arg(pixels.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap(pixels);
+    pixmap.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(asset);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    }
+    pixmap.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
 void Brand::paintEvent(QPaintEvent *)
 {
-    QSvgRenderer renderer(currentAsset());
-    if (!renderer.isValid()) return;
-    QSizeF natural = renderer.defaultSize();
-    if (natural.isEmpty()) natural = QSizeF(140, 26);
+    const QString asset = currentAsset();
+    const QSizeF natural = brandNaturalSize(asset);
+    if (natural.isEmpty()) return;
     // 140 wide, scaled down (never up) to the box, keeping the aspect ratio, centred.
     const double scale = std::min({140.0 / natural.width(), width() / natural.width(), height() / natural.height()});
+    if (scale <= 0) return;
     const QSizeF shown = natural * scale;
-    const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
+    const qreal dpr = devicePixelRatioF();
+    const QPixmap pixmap = brandPixmap(asset, shown, dpr);
+    // On whole device pixels, so the cached drawing stays as sharp as drawing the artwork in place.
+    const QPointF at(std::round((width() - shown.width()) / 2 * dpr) / dpr,
+                     std::round((height() - shown.height()) / 2 * dpr) / dpr);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, target);
+    p.drawPixmap(at, pixmap);
 }
 
 } // namespace zidurez
