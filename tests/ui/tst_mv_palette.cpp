@@ -1,6 +1,7 @@
 #include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_motion.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -8,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QtTest>
 
 using namespace zidurez;
@@ -87,6 +89,59 @@ private slots:
                 const QImage &expected = inside.contains(x, y) ? whole : untouched;
                 QVERIFY2(part.pixel(x, y) == expected.pixel(x, y), qPrintable(at));
             }
+    }
+
+    // A shadow copied from its finished picture looks as its layers drawn in place do, wherever the
+    // box sits within a pixel and at any scale, and another colour or size is never served the
+    // picture of an earlier one.
+    void shadowsMatchTheirLayers_data() {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("on whole pixels") << QRectF(20, 20, 60, 30) << 1.0;
+        QTest::newRow("between pixels") << QRectF(20.5, 19.25, 60, 30) << 1.0;
+        QTest::newRow("at twice the scale") << QRectF(15, 18, 40, 40) << 2.0;
+    }
+    void shadowsMatchTheirLayers() {
+        QFETCH(QRectF, box);
+        QFETCH(double, scale);
+        const auto blank = [scale] {
+            QImage image(int(120 * scale), int(90 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(QColor(240, 236, 228));
+            return image;
+        };
+        for (const QColor colour : {QColor(0, 0, 0, 90), QColor(120, 20, 200, 160)}) {
+            for (const double grow : {0.0, 6.0}) {
+                const QRectF shown = box.adjusted(0, 0, grow, grow);
+                const QList<MvShadow> shadows{{colour, QPointF(0, 4), 10, -2}, {colour, QPointF(0, 1), 3, 0}};
+                QImage copied = blank();
+                {
+                    QPainter p(&copied);
+                    mvPaintShadows(p, shown, 12, shadows);
+                }
+                // Recorded, then played back: the layers themselves land on the image.
+                QPicture recorded;
+                {
+                    QPainter p(&recorded);
+                    mvPaintShadows(p, shown, 12, shadows);
+                }
+                QImage layered = blank();
+                {
+                    QPainter p(&layered);
+                    recorded.play(&p);
+                }
+                int worst = 0;
+                for (int y = 0; y < copied.height(); ++y)
+                    for (int x = 0; x < copied.width(); ++x) {
+                        const QColor a = copied.pixelColor(x, y);
+                        const QColor b = layered.pixelColor(x, y);
+                        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                          std::abs(a.blue() - b.blue())});
+                    }
+                QVERIFY2(worst <= 3, qPrintable(QStringLiteral("%1 off for %2").arg(worst).arg(colour.name(QColor::HexArgb))));
+                QVERIFY(copied != blank());
+            }
+        }
     }
 
     void tableOrder() {

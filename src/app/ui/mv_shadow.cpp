@@ -1,26 +1,36 @@
 #include "app/ui/mv_shadow.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
 
 namespace zidurez {
 
-void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const QList<MvShadow>& shadows) {
-    if (shadows.isEmpty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // The shadows never darken what the box covers. One clip with the box as a hole (even-odd fill,
-    // so no path arithmetic) replaces subtracting the box from every layer, which cost more than the
-    // layers themselves.
+namespace {
+
+// Where the shadows reach around the box.
+QRectF shadowReach(const QRectF& box, const QList<MvShadow>& shadows) {
     QRectF reach = box;
     for (const MvShadow& s : shadows) {
         const double grow = std::max(0.0, s.blur / 2) + std::abs(s.spread) + 1;
         reach |= box.translated(s.offset).adjusted(-grow, -grow, grow, grow);
     }
+    return reach;
+}
+
+void drawShadowLayers(QPainter& painter, const QRectF& box, const QRectF& reach, double radius,
+                      const QList<MvShadow>& shadows) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // The shadows never darken what the box covers. One clip with the box as a hole (even-odd fill,
+    // so no path arithmetic) replaces subtracting the box from every layer, which cost more than the
+    // layers themselves.
     QPainterPath outside;
     outside.setFillRule(Qt::OddEvenFill);
     outside.addRect(reach);
@@ -40,7 +50,62 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
             painter.drawRoundedRect(r, rr, rr);
         }
     }
-    painter.restore();
+}
+
+// Hundredths: the cache tells apart boxes and shadows that would draw differently, nothing finer.
+QString shadowKey(const QRectF& box, double radius, const QList<MvShadow>& shadows, double scale, QPointF phase) {
+    auto n = [](double v) { return QString::number(std::lround(v * 100)); };
+    QString key = QStringLiteral("mv-shadow:") + n(box.width()) + u'x' + n(box.height()) + u':' + n(radius) + u':' +
+                  n(scale) + u':' + n(phase.x()) + u',' + n(phase.y());
+    for (const MvShadow& s : shadows)
+        key += u'|' + QString::number(s.color.rgba(), 16) + u':' + n(s.offset.x()) + u',' + n(s.offset.y()) + u':' +
+               n(s.blur) + u':' + n(s.spread);
+    return key;
+}
+
+} // namespace
+
+void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const QList<MvShadow>& shadows) {
+    if (shadows.isEmpty()) return;
+    const QRectF reach = shadowReach(box, shadows);
+    // Cards, rows and popups paint the same few shadows on every repaint: each is drawn once into a
+    // picture of device pixels and then copied, as long as the painter only moves and scales (a
+    // rotated painter, or one that records instead of drawing pixels, draws the layers itself).
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    // Layers laid over each other at reduced opacity, or in another composition, add up otherwise
+    // than one finished picture does.
+    const bool cacheable = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                           device.type() <= QTransform::TxScale && scale > 0 && std::abs(device.m22() - scale) < 1e-9 &&
+                           painter.opacity() >= 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QPointF origin = device.map(reach.topLeft());
+    const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+    // The fraction of a device pixel the shadow starts at, in hundredths as in the key.
+    const QPointF phase(std::round((origin.x() - whole.x()) * 100) / 100, std::round((origin.y() - whole.y()) * 100) / 100);
+    const QSize pixels(int(std::ceil(reach.width() * scale + phase.x())), int(std::ceil(reach.height() * scale + phase.y())));
+    constexpr qint64 kMostPixels = 2048 * 2048;
+    if (!cacheable || pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > kMostPixels) {
+        painter.save();
+        drawShadowLayers(painter, box, reach, radius, shadows);
+        painter.restore();
+        return;
+    }
+    const QString key = shadowKey(box, radius, shadows, scale, phase);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter layers(&image);
+        layers.translate(phase);
+        layers.scale(scale, scale);
+        layers.translate(-reach.topLeft());
+        drawShadowLayers(layers, box, reach, radius, shadows);
+        layers.end();
+        image.setDevicePixelRatio(scale);
+        picture = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(device.inverted().map(whole), picture);
 }
 
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
