@@ -35,8 +35,8 @@ bool breaksOnItsOwn(const QString& text) {
 } // namespace
 
 double MvTextLabel::naturalWidth(const QFont& font, const QString& text) const {
-    if (m_natural.width < 0 || m_natural.font != font)
-        m_natural = Natural{QFontMetricsF(font).horizontalAdvance(text), font};
+    if (m_natural.width < 0 || m_natural.font != font || m_natural.text != text)
+        m_natural = Natural{QFontMetricsF(font).horizontalAdvance(text), font, text};
     return m_natural.width;
 }
 
@@ -130,8 +130,8 @@ QStringList MvTextLabel::computeLines(const QFont& font, double width) const {
 QStringList MvTextLabel::visibleLines() const { return layoutLines(width()); }
 
 QSize MvTextLabel::sizeHint() const {
-    const QFontMetricsF fm(styledFont());
-    const double w = fm.horizontalAdvance(m_text) + 1;
+    // Layouts ask again after every invalidation: the measured advance answers them.
+    const double w = naturalWidth(styledFont(), m_text) + 1;
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(m_style.lineHeightPx())));
 }
 

@@ -65,10 +65,11 @@ private:
     // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
     // between the changes that can alter it (style, font, palette or scale restyle, a new parent).
     mutable std::optional<QFont> m_styledFont;
-    // The advance of the whole text on one line, for the font it was measured with.
+    // The advance of a text on one line, for the text and font it was measured with.
     struct Natural {
         double width = -1;
         QFont font;
+        QString text;
     };
     double naturalWidth(const QFont& font, const QString& text) const;
     mutable Natural m_natural;
