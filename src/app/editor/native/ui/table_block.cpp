@@ -81,8 +81,8 @@ std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout 
     const int n = layout.columns;
     if (n <= 0)
         return {};
-    std::vector<double> minimum(size_t(n), 112.0);
-    std::vector<double> preferred(size_t(n), 112.0);
+    std::vector<double> minimum(size_t(n), kTableColumnFloor);
+    std::vector<double> preferred(size_t(n), kTableColumnFloor);
     std::vector<std::optional<double>> fixed(static_cast<size_t>(n));
     struct Spanning {
         int column;
@@ -107,8 +107,8 @@ std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout 
                         fixed[size_t(c + k)] = double(stored->at(k));
             }
             const auto [widest, word] = measure(cells[i], cell.type() == BlockType::tableHeader);
-            const double cellMin = word + 22;
-            const double cellPref = widest + 22 + 24;
+            const double cellMin = word + kTableCellPadding;
+            const double cellPref = widest + kTableCellPadding + 24;
             if (s == 1) {
                 minimum[size_t(c)] = std::max(minimum[size_t(c)], cellMin);
                 preferred[size_t(c)] = std::max(preferred[size_t(c)], cellPref);
@@ -228,6 +228,8 @@ void TableCellView::setCell(const BlockPtr &cell, const BlockPath &path, std::op
     if (cell == m_cell && path == m_path && !m_rows.isEmpty())
         return;
     const bool first = !m_cell;
+    if (!first && cell->type() != m_cell->type())
+        m_look.reset();
     m_cell = cell;
     m_path = path;
     setObjectName(QStringLiteral("native-table-cell-") + QString::number(cell->id()));
@@ -299,6 +301,7 @@ void TableCellView::wake() {
 void TableCellView::restyle() {
     // The table measures again in the new look and hands the measure back with the cell.
     m_widest.reset();
+    m_look.reset();
     for (RestingText &text : m_rest)
         text.text.dirty = true;
     for (EditorRow *row : std::as_const(m_rows))
@@ -345,39 +348,47 @@ void TableCellView::buildRows(QList<FlatItem> items) {
         emit heightChanged();
 }
 
-EditorTextStyle TableCellView::restingStyle(const RestingText &text) const {
-    return textBlockStyle(m_scope->theme, *text.item.block, kCellScale, m_cell->type() == BlockType::tableHeader,
-                          std::nullopt, false);
+const TableCellView::RestingLook &TableCellView::restingLook() const {
+    if (!m_look) {
+        // Resting cells hold plain paragraphs only, which all look the same.
+        EditorTextStyle style = textBlockStyle(m_scope->theme, *m_rest.front().item.block, kCellScale,
+                                               m_cell->type() == BlockType::tableHeader, std::nullopt, false);
+        QFont font = style.font();
+        m_look = RestingLook{std::move(style), std::move(font)};
+    }
+    return *m_look;
 }
 
 double TableCellView::RestingText::space() const { return item.spaceBefore > 0 ? item.spaceBefore : 0; }
 
-bool TableCellView::restsOnOneLine(const RestingText &text, const EditorTextStyle &base, double width) const {
+bool TableCellView::restsOnOneLine(RestingText &text, double width) const {
     // The field wraps its text at its width less the caret's room; a pixel to spare covers rounding
     // between the table's measure and the field's own.
     if (!m_widest || m_widest->width + 1 > width - 2.6)
         return false;
-    for (const InlinePtr &in : text.item.block->inlines()) {
-        if (in->kind() != InlineKind::text || !in->marks().isEmpty())
-            return false;
-        const QString &t = static_cast<const TextInline &>(*in).text();
+    if (!text.plainLine) {
         const auto breaks = [](QChar c) {
             return c.unicode() < 0x20 || c.category() == QChar::Separator_Line ||
                    c.category() == QChar::Separator_Paragraph;
         };
-        if (std::any_of(t.begin(), t.end(), breaks))
-            return false;
+        const Inlines &inlines = text.item.block->inlines();
+        text.plainLine = std::all_of(inlines.begin(), inlines.end(), [&breaks](const InlinePtr &in) {
+            if (in->kind() != InlineKind::text || !in->marks().isEmpty())
+                return false;
+            const QString &t = static_cast<const TextInline &>(*in).text();
+            return std::none_of(t.begin(), t.end(), breaks);
+        });
     }
-    return base.font() == m_widest->font;
+    return *text.plainLine && restingLook().font == m_widest->font;
 }
 
 int TableCellView::restingRowHeight(RestingText &text, int inner, bool layOut) const {
     // What the cell's editor row answers: the space above, then its field's whole-pixel height.
     const double width = std::max(1, inner);
     if (!text.text.holds(width)) {
-        const EditorTextStyle base = restingStyle(text);
+        const EditorTextStyle &base = restingLook().style;
         // Most cells of a large table are never shown: one line needs no layout to be told.
-        if (!layOut && restsOnOneLine(text, base, width))
+        if (!layOut && restsOnOneLine(text, width))
             return static_cast<int>(std::ceil(text.space() + std::ceil(base.lineHeightPx())));
         text.text.build(width, styledBlockText(*m_scope->spans, *text.item.block, base, std::nullopt, {}), base);
     }
@@ -428,7 +439,7 @@ void TableCellView::paintEvent(QPaintEvent *event) {
             const double top = std::floor(text.space());
             p.translate(10, y + top);
             p.setClipRect(QRectF(0, 0, inner, h - top));
-            text.text.paint(p, *m_scope, restingStyle(text), {});
+            text.text.paint(p, *m_scope, restingLook().style, {});
             p.restore();
         }
         y += h;
@@ -925,24 +936,33 @@ std::pair<double, double> TableBlock::measureText(const QString &text, bool head
         }
     }
     const QFontMetricsF &metrics = held->second;
+    const auto keep = [this, &key](std::pair<double, double> measure) {
+        if (m_measureCache.size() > 2000)
+            m_measureCache.clear();
+        m_measureCache.insert(key, measure);
+        return measure;
+    };
     // The words of a table repeat from cell to cell: each is shaped once.
-    const double word = widestPiece(text, measureSpace, [&metrics, &words](const QString &piece) {
+    const auto wordWidth = [&metrics, &words](const QString &piece) {
         const auto known = words.constFind(piece);
         if (known != words.constEnd())
             return *known;
         if (words.size() > 4000)
             words.clear();
         return *words.insert(piece, metrics.horizontalAdvance(piece));
-    });
-    // A text without line feeds is its own widest line; with one word, that word.
-    const bool oneWord = std::none_of(text.begin(), text.end(), measureSpace);
-    const double line = oneWord ? word
-                                : widestPiece(text, [](QChar c) { return c == QLatin1Char('\n'); },
-                                              [&metrics](const QString &piece) { return metrics.horizontalAdvance(piece); });
-    if (m_measureCache.size() > 2000)
-        m_measureCache.clear();
-    m_measureCache.insert(key, {line, word});
-    return {line, word};
+    };
+    // A text of one word is its own widest line.
+    if (std::none_of(text.begin(), text.end(), measureSpace)) {
+        const double word = widestPiece(text, measureSpace, wordWidth);
+        return keep({word, word});
+    }
+    const double line = widestPiece(text, [](QChar c) { return c == QLatin1Char('\n'); },
+                                    [&metrics](const QString &piece) { return metrics.horizontalAdvance(piece); });
+    // No word is wider than the line it is on: when the widest line fits the narrowest column, the
+    // words cannot widen one and are not shaped apart (most cells of most tables).
+    if (line <= kTableColumnFloor - kTableCellPadding)
+        return keep({line, line});
+    return keep({line, widestPiece(text, measureSpace, wordWidth)});
 }
 
 std::vector<double> TableBlock::widthsFor(const BlockPtr &table, const TableLayout &layout, double width) {
@@ -987,6 +1007,7 @@ void TableBlock::sync(bool remeasure) {
     m_syncing = true;
     listenTick();
     const BlockPtr table = currentTable();
+    m_synced = table;
     if (!table) {
         m_layout = {};
         for (TableCellView *cell : std::as_const(m_cells)) {
@@ -1214,6 +1235,18 @@ int TableBlock::heightForWidth(int width) const {
         return 0;
     auto *self = const_cast<TableBlock *>(this);
     const std::vector<double> widths = self->widthsFor(table, m_layout, width);
+    const QMarginsF g = gutter();
+    double sum = 2;
+    for (double cw : widths)
+        sum += cw;
+    const double content = std::max(m_leading - g.left(), 0.0) + g.left() + sum + g.right() +
+                           std::max(m_trailing - g.right(), 0.0);
+    const int bar = content > width + 0.5 ? 10 : 0;
+    // Columns as wide as the grid has them now (a table too wide for both widths keeps its columns)
+    // make the grid as high as it is.
+    if (table == m_synced && !m_syncing && !m_grid->layoutPending() && widths == m_grid->widths() &&
+        g == m_grid->gutter() && m_layout.rows == m_grid->rows())
+        return int(std::ceil(m_grid->measuredSize().height())) + bar;
     std::vector<GridPlacement> placements;
     std::vector<TableCellView *> views;
     const Blocks &rows = table->children();
@@ -1228,17 +1261,11 @@ int TableBlock::heightForWidth(int width) const {
             placements.push_back({GridSlot::cell, slot->y(), slot->x(), span.y(), span.x(), std::nullopt});
             views.push_back(view);
         }
-    const QMarginsF g = gutter();
     const GridLines lines = measureGrid(widths, m_layout.rows, g, placements, [&views](size_t i, double w) -> double {
         return views[i]->heightForWidth(int(std::lround(w)));
     });
-    double sum = 2;
-    for (double cw : widths)
-        sum += cw;
     const double gridH = g.top() + (lines.y.back() - lines.y.front()) + 2 + g.bottom();
-    const double content = std::max(m_leading - g.left(), 0.0) + g.left() + sum + g.right() +
-                           std::max(m_trailing - g.right(), 0.0);
-    return int(std::ceil(gridH)) + (content > width + 0.5 ? 10 : 0);
+    return int(std::ceil(gridH)) + bar;
 }
 
 QSize TableBlock::sizeHint() const {

@@ -51,7 +51,13 @@ TableLayout tableLayoutOf(const BlockNode &table);
 // The spans a cell is drawn with: its own, cut at the grid's edge, or 1 in a malformed table.
 QPoint tableCellSpan(const BlockNode &cell, const TableLayout &layout, QPoint slot); // x: columns, y: rows
 
+// Every column is at least this wide; a cell's text asks for its widest word and this padding.
+constexpr double kTableColumnFloor = 112;
+constexpr double kTableCellPadding = 22;
+
 // The widest line and the widest word of a cell's text (its plain text), for a header cell or a plain one.
+// A word that fits the narrowest column decides no width, so for a text whose widest line is no wider
+// than kTableColumnFloor - kTableCellPadding the line's width may stand for its widest word.
 using TableTextMeasure = std::function<std::pair<double, double>(const BlockPtr &cell, bool header)>;
 
 // Column widths for `available` pixels (the grid's two border pixels included): stored widths win,
@@ -106,20 +112,28 @@ private:
     struct RestingText {
         FlatItem item;
         TextBlockLayout text;
+        // Whether it is one run of unmarked text without line breaks; read once, the block never changes.
+        std::optional<bool> plainLine;
         // The space its row leaves above it.
         double space() const;
+    };
+    // The look of a resting cell's paragraphs (the same for all of them) and its font, made once until
+    // the cell's kind or the editor's look changes.
+    struct RestingLook {
+        EditorTextStyle style;
+        QFont font;
     };
 
     QList<FlatItem> flatItems() const;
     bool canRest(const QList<FlatItem> &items) const;
     void buildRows(QList<FlatItem> items);
     void rest(QList<FlatItem> items);
-    EditorTextStyle restingStyle(const RestingText &text) const;
+    const RestingLook &restingLook() const;
     // The height of a resting paragraph's row for the cell's inner width. Laid out at that width only
     // when `layOut` asks (to paint it) or when its lines cannot be told without laying it out.
     int restingRowHeight(RestingText &text, int inner, bool layOut) const;
     // Whether the paragraph surely takes one line at `width`: plain text the table measured narrower.
-    bool restsOnOneLine(const RestingText &text, const EditorTextStyle &base, double width) const;
+    bool restsOnOneLine(RestingText &text, double width) const;
     void releaseActivators();
     void placeRows();
     // Hands a pointer event that woke the cell to the row or field under it.
@@ -131,6 +145,7 @@ private:
     QList<EditorRow *> m_rows;
     bool m_resting = false;
     mutable std::vector<RestingText> m_rest;
+    mutable std::optional<RestingLook> m_look;
     std::optional<MeasuredLine> m_widest;
     QPointer<QWidget> m_pressTarget;
 };
@@ -259,6 +274,8 @@ private:
     QHash<qint64, TableCellView *> m_cells;
     QHash<int, QPointer<QWidget>> m_gutterChildren; // by GridSlot
 
+    // The table the cells and the grid were last made for.
+    BlockPtr m_synced;
     TableLayout m_layout;
     // Each cell's type, spans and stored widths, for telling a change of shape from one of text.
     std::vector<qint64> m_shape;

@@ -140,9 +140,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *event) override {
         QPainter p(this);
-        m_grid->paintOverlay(p);
+        m_grid->paintOverlay(p, event->rect());
     }
 
 private:
@@ -229,11 +229,13 @@ void GridTable::place(QWidget *child, const GridPlacement &placement) {
     if (child->parentWidget() != this)
         child->setParent(this);
     Child entry{child, placement};
-    // Stacking follows the child order: cells under the overlay, gutter children above it.
+    // Stacking follows the child order: cells under the overlay, gutter children above it. A new
+    // cell lands on top; the overlay and the gutter children go back over all the new cells at
+    // once, on the next layout, which gives the cells their first size.
     if (placement.slot == GridSlot::cell) {
         m_cellIndex.insert(child, m_cells.size());
         m_cells.push_back(entry);
-        child->stackUnder(m_overlay);
+        m_restack = true;
     } else {
         m_gutterChildren.push_back(entry);
         child->raise();
@@ -242,7 +244,9 @@ void GridTable::place(QWidget *child, const GridPlacement &placement) {
     // first be laid out at its own size hint (for a cell, its text at a width it never gets).
     if (!child->testAttribute(Qt::WA_Resized))
         child->resize(0, 0);
-    child->show();
+    // A child not hidden on purpose comes up with a grid that is not shown yet.
+    if (child->isHidden())
+        child->show();
     m_placesChanged = true;
     markDirty();
 }
@@ -348,6 +352,8 @@ void GridTable::relayout() {
         return;
     m_inLayout = true;
     m_posted = false;
+    if (m_restack)
+        restack();
     const QSizeF before = m_lines.y.empty() ? QSizeF(-1, -1) : sizeFor(m_lines);
     GridLines lines = measure();
     // The frame, lines and fills follow the line positions and the cells' places only: when neither
@@ -391,6 +397,19 @@ void GridTable::relayout() {
     }
 }
 
+void GridTable::restack() {
+    m_restack = false;
+    // The gutter children keep the order they are stacked in among themselves.
+    std::vector<QWidget *> gutter;
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child);
+            w && std::any_of(m_gutterChildren.begin(), m_gutterChildren.end(), [w](const Child &c) { return c.widget == w; }))
+            gutter.push_back(w);
+    m_overlay->raise();
+    for (QWidget *w : gutter)
+        w->raise();
+}
+
 void GridTable::resizeEvent(QResizeEvent *) {
     m_overlay->setGeometry(rect());
     m_overlay->raise();
@@ -416,7 +435,7 @@ void GridTable::paintEvent(QPaintEvent *) {
     p.restore();
 }
 
-void GridTable::paintOverlay(QPainter &p) const {
+void GridTable::paintOverlay(QPainter &p, const QRect &area) const {
     if (m_lines.y.empty())
         return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -428,11 +447,15 @@ void GridTable::paintOverlay(QPainter &p) const {
     const double lastY = m_lines.y.back();
     const int columns = int(m_widths.size());
     p.setPen(Qt::NoPen);
+    // Only the lines of cells in the painted area, of a table that may be far wider and longer.
+    const QRectF painted = QRectF(area).adjusted(-1, -1, 1, 1);
     for (const Child &c : m_cells) {
         const GridPlacement &cp = c.placement;
         if (cp.row >= m_rows || cp.column >= columns)
             continue;
         const QRectF r = slotRect(cp);
+        if (!painted.intersects(r))
+            continue;
         if (r.right() < lastX - 0.5)
             p.fillRect(QRectF(QPointF(r.right() - 0.5, r.top()), QPointF(r.right() + 0.5, r.bottom())), m_decor.line);
         if (r.bottom() < lastY - 0.5)

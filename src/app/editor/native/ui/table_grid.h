@@ -135,7 +135,9 @@ private:
     QSizeF sizeFor(const GridLines &lines) const;
     QRectF slotRect(const GridPlacement &p) const;
     void markDirty();
-    void paintOverlay(QPainter &painter) const;
+    // Puts the overlay and the gutter children back over the cells.
+    void restack();
+    void paintOverlay(QPainter &painter, const QRect &area) const;
 
     std::vector<double> m_widths;
     int m_rows = 0;
@@ -151,6 +153,7 @@ private:
     Overlay *m_overlay = nullptr;
     bool m_posted = false;
     bool m_placesChanged = false;
+    bool m_restack = false;
     bool m_inLayout = false;
     int m_decorRepaints = 0;
 };
