@@ -554,6 +554,56 @@ private slots:
         QCOMPARE(textAt(0, 2), QString());
     }
 
+    // A resting cell is hidden, so the window hands the pointer over it to the grid, which passes it on:
+    // a click there puts the caret where it was clicked, a drag from there selects, a right click opens
+    // the text's menu.
+    void theGridHandsAStandInThePointerOverIt() {
+        EditorRig rig;
+        const BlockPtr t = rig.b.table({{{"alpha"}, {"beta"}, {"gamma"}}});
+        rig.open({t});
+        auto *block = rig.sliver().findChild<TableBlock *>();
+        GridTable *grid = block->grid();
+        const auto cellAt = [&](int c) { return t->children()[0]->children()[c]; };
+        const auto textOf = [&](int c) { return cellAt(c)->children()[0]->id(); };
+        const auto viewAt = [&](int c) { return block->cellView(cellAt(c)->id()); };
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY(viewAt(c)->resting());
+            QVERIFY(viewAt(c)->isHidden());
+        }
+
+        QFontMetricsF metrics(textBlockStyle(rig.sliver().scope().theme, *cellAt(0)->children()[0], kCellScale, false,
+                                             std::nullopt, false).font());
+        const QPoint click = viewAt(0)->pos() + QPoint(10 + int(std::lround(metrics.horizontalAdvance(QStringLiteral("al")))), 16);
+        QCOMPARE(grid->childAt(click), nullptr);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, click);
+        rig.settle();
+        QVERIFY(!viewAt(0)->resting());
+        QVERIFY(viewAt(0)->isVisible());
+        QCOMPARE(rig.focused(), rig.field(textOf(0)));
+        rig.type(QStringLiteral("X"));
+        QCOMPARE(rig.ctrl->document().blocks().first()->children()[0]->children()[0]->plainText(), QStringLiteral("alXpha"));
+
+        TableCellView *beta = viewAt(1);
+        const QPoint end = beta->pos() + QPoint(beta->width() - 12, 16);
+        QTest::mousePress(grid, Qt::LeftButton, {}, beta->pos() + QPoint(10, 16));
+        QTest::mouseMove(grid, end);
+        QTest::mouseRelease(grid, Qt::LeftButton, {}, end);
+        rig.settle();
+        QCOMPARE(rig.focused(), rig.field(textOf(1)));
+        const TextSelection sel = rig.field(textOf(1))->textController()->value().selection;
+        QCOMPARE(sel.start(), qint64(0));
+        QCOMPARE(sel.end(), qint64(4));
+
+        const QPoint onGamma = viewAt(2)->pos() + QPoint(12, 16);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, onGamma, grid->mapToGlobal(onGamma));
+        QApplication::sendEvent(grid, &menu);
+        rig.settle();
+        QVERIFY(!viewAt(2)->resting());
+        QCOMPARE(rig.focused(), rig.field(textOf(2)));
+        QVERIFY(itemOf(QStringLiteral("paste")));
+        PopMenu::closeAll(block);
+    }
+
     void caretScrollsAnOverflowingTableToItsCell() {
         EditorRig rig({700, 600});
         QList<Build::Cell> row;

@@ -255,6 +255,9 @@ void TableCellView::rest(QList<FlatItem> items) {
     }
     releaseActivators();
     m_rest = std::move(next);
+    // The grid paints the cell while it rests.
+    if (!m_resting)
+        hide();
     m_resting = true;
     QPointer<TableCellView> self(this);
     for (const RestingText &text : m_rest) {
@@ -266,9 +269,14 @@ void TableCellView::rest(QList<FlatItem> items) {
         });
     }
     if (!same) {
-        update();
+        repaintRest();
         emit heightChanged();
     }
+}
+
+void TableCellView::repaintRest() {
+    if (QWidget *grid = parentWidget(); grid && isHidden())
+        grid->update(geometry());
 }
 
 void TableCellView::releaseActivators() {
@@ -307,13 +315,14 @@ void TableCellView::restyle() {
     for (EditorRow *row : std::as_const(m_rows))
         row->restyle();
     if (m_resting) {
-        update();
+        repaintRest();
         emit heightChanged();
     }
 }
 
 void TableCellView::buildRows(QList<FlatItem> items) {
     releaseActivators();
+    const bool rested = m_resting;
     m_resting = false;
     m_rest.clear();
     QHash<qint64, EditorRow *> old;
@@ -344,6 +353,9 @@ void TableCellView::buildRows(QList<FlatItem> items) {
     const bool same = rows == m_rows;
     m_rows = rows;
     placeRows();
+    // From here on the rows paint the cell, not the grid.
+    if (rested)
+        show();
     if (!same)
         emit heightChanged();
 }
@@ -422,13 +434,11 @@ void TableCellView::placeRows() {
     }
 }
 
-void TableCellView::paintEvent(QPaintEvent *event) {
+void TableCellView::paintResting(QPainter &p, const QRect &dirty) const {
     if (!m_resting || m_rest.empty())
         return;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int inner = std::max(0, width() - 20);
-    const QRect dirty = event->rect();
     int y = 6;
     for (RestingText &text : m_rest) {
         int h = restingRowHeight(text, inner, false);
@@ -438,7 +448,7 @@ void TableCellView::paintEvent(QPaintEvent *event) {
             // Where the row would put its field: on the whole pixel at or above the space's end.
             const double top = std::floor(text.space());
             p.translate(10, y + top);
-            p.setClipRect(QRectF(0, 0, inner, h - top));
+            p.setClipRect(QRectF(0, 0, inner, h - top), Qt::IntersectClip);
             text.text.paint(p, *m_scope, restingLook().style, {});
             p.restore();
         }
@@ -785,6 +795,9 @@ TableBlock::TableBlock(const NativeEditorScope &scope, FlatItem item, double lea
     m_view->setMouseTracking(true);
     m_grid = new GridTable(m_view);
     m_grid->setMouseTracking(true);
+    m_grid->setStandInPainter([](QPainter &painter, QWidget *cell, const QRect &dirty) {
+        static_cast<const TableCellView *>(cell)->paintResting(painter, dirty);
+    });
     m_grid->setObjectName(QStringLiteral("native-table-grid-") + QString::number(tableId()));
     connect(m_grid, &GridTable::sizeChanged, this, [this] {
         if (!m_syncing)

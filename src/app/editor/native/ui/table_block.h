@@ -67,9 +67,10 @@ std::vector<double> tableColumnWidths(const BlockNode &table, const TableLayout 
                                       const TableTextMeasure &measure);
 
 // One cell of a table: the editor rows of its blocks, stacked with the cell's padding. A cell of
-// plain paragraphs rests until it is needed: it paints their text itself and makes its rows (their
-// text fields) once the caret, the pointer or a caller comes to it, so a large table costs one widget
-// per cell instead of three. A cell once woken stays awake.
+// plain paragraphs rests until it is needed: it stays hidden, a stand-in that its grid paints (the
+// paragraphs' text as their fields would paint it) and hands the pointer to, and it makes its rows
+// (their text fields) and shows once the caret, the pointer or a caller comes to it. A large table so
+// costs one hidden widget per cell instead of three shown ones. A cell once woken stays awake.
 class TableCellView : public QWidget {
     Q_OBJECT
 public:
@@ -90,6 +91,8 @@ public:
     void wake();
     // Lays its text out again in the editor's current look.
     void restyle();
+    // Paints a resting cell's text, in the cell's coordinates; `dirty` is the part to paint.
+    void paintResting(QPainter &painter, const QRect &dirty) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -100,7 +103,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -135,6 +137,8 @@ private:
     // Whether the paragraph surely takes one line at `width`: plain text the table measured narrower.
     bool restsOnOneLine(RestingText &text, double width) const;
     void releaseActivators();
+    // Asks for the resting text to be painted again, where the grid paints it.
+    void repaintRest();
     void placeRows();
     // Hands a pointer event that woke the cell to the row or field under it.
     bool forward(QMouseEvent *event);

@@ -1,7 +1,9 @@
 #include "app/editor/native/ui/table_grid.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -244,8 +246,7 @@ void GridTable::place(QWidget *child, const GridPlacement &placement) {
     // first be laid out at its own size hint (for a cell, its text at a width it never gets).
     if (!child->testAttribute(Qt::WA_Resized))
         child->resize(0, 0);
-    // A child not hidden on purpose comes up with a grid that is not shown yet.
-    if (child->isHidden())
+    if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
         child->show();
     m_placesChanged = true;
     markDirty();
@@ -335,16 +336,111 @@ void GridTable::markDirty() {
 }
 
 bool GridTable::event(QEvent *event) {
-    if (event->type() == QEvent::User) {
+    switch (event->type()) {
+    case QEvent::User:
         if (m_posted)
             relayout();
         return true;
-    }
-    if (event->type() == QEvent::LayoutRequest) {
+    case QEvent::LayoutRequest:
         relayout();
         return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::Leave:
+        if (routePointer(event))
+            return true;
+        break;
+    default:
+        break;
     }
     return QWidget::event(event);
+}
+
+QWidget *GridTable::standInAt(QPoint position) const {
+    for (const Child &c : m_cells)
+        if (QWidget *w = c.widget; w && w->isHidden() && w->geometry().contains(position))
+            return w;
+    return nullptr;
+}
+
+void GridTable::sendToStandIn(QWidget *standIn, QEvent *event) {
+    // What the stand-in does not take goes on to its ancestors, the grid among them, which lets it
+    // pass this time instead of handing it back.
+    m_routing = true;
+    QPointer<GridTable> self(this);
+    QCoreApplication::sendEvent(standIn, event);
+    if (self)
+        m_routing = false;
+}
+
+void GridTable::setHovered(QWidget *standIn, const QMouseEvent &event) {
+    if (standIn == m_hovered)
+        return;
+    QPointer<QWidget> left = m_hovered;
+    m_hovered = standIn;
+    // A stand-in that came up on its own since has had its leave from the window.
+    if (left && left->isHidden()) {
+        QEvent leave(QEvent::Leave);
+        sendToStandIn(left, &leave);
+    }
+    if (standIn) {
+        QEnterEvent enter(standIn->mapFrom(this, event.position()), event.scenePosition(), event.globalPosition());
+        sendToStandIn(standIn, &enter);
+    }
+}
+
+bool GridTable::routePointer(QEvent *event) {
+    if (!m_standInPainter || m_routing)
+        return false;
+    if (event->type() == QEvent::Leave) {
+        if (m_hovered && m_hovered->isHidden()) {
+            QEvent leave(QEvent::Leave);
+            sendToStandIn(m_hovered, &leave);
+        }
+        m_hovered = nullptr;
+        return false;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        auto *e = static_cast<QContextMenuEvent *>(event);
+        QWidget *target = standInAt(e->pos());
+        if (!target)
+            return false;
+        QContextMenuEvent copy(e->reason(), target->mapFrom(this, e->pos()), e->globalPos(), e->modifiers());
+        sendToStandIn(target, &copy);
+        // The copy went on to the ancestors if the stand-in did not take it: the event itself stops here.
+        e->accept();
+        return true;
+    }
+    auto *e = static_cast<QMouseEvent *>(event);
+    QPointer<QWidget> target = m_pointerTarget;
+    if (!target) {
+        QWidget *under = standInAt(e->position().toPoint());
+        // Only a press starts handing the pointer over; moving over a stand-in enters it.
+        if (e->type() == QEvent::MouseMove && e->buttons() == Qt::NoButton) {
+            setHovered(under, *e);
+            return false;
+        }
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        target = under;
+    }
+    if (!target)
+        return false;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+        m_pointerTarget = target;
+    QMouseEvent copy(e->type(), target->mapFrom(this, e->position()), e->scenePosition(), e->globalPosition(),
+                     e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+    copy.setTimestamp(e->timestamp());
+    QPointer<GridTable> self(this);
+    sendToStandIn(target, &copy);
+    if (self && e->buttons() == Qt::NoButton)
+        m_pointerTarget = nullptr;
+    // As for the context menu: the copy went on to the ancestors, the event itself stops here.
+    e->accept();
+    return true;
 }
 
 void GridTable::relayout() {
@@ -418,7 +514,7 @@ void GridTable::resizeEvent(QResizeEvent *) {
             c.widget->raise();
 }
 
-void GridTable::paintEvent(QPaintEvent *) {
+void GridTable::paintEvent(QPaintEvent *event) {
     if (m_lines.y.empty())
         return;
     QPainter p(this);
@@ -433,6 +529,23 @@ void GridTable::paintEvent(QPaintEvent *) {
         if (c.placement.fill && c.placement.row < m_rows && c.placement.column < columns)
             p.fillRect(slotRect(c.placement), *c.placement.fill);
     p.restore();
+    if (!m_standInPainter)
+        return;
+    const QRect dirty = event->rect();
+    for (const Child &c : m_cells) {
+        QWidget *w = c.widget;
+        if (!w || !w->isHidden())
+            continue;
+        const QRect box = w->geometry();
+        const QRect area = box.intersected(dirty);
+        if (area.isEmpty())
+            continue;
+        p.save();
+        p.translate(box.topLeft());
+        p.setClipRect(QRect(QPoint(0, 0), box.size()), Qt::IntersectClip);
+        m_standInPainter(p, w, area.translated(-box.topLeft()));
+        p.restore();
+    }
 }
 
 void GridTable::paintOverlay(QPainter &p, const QRect &area) const {

@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+class QMouseEvent;
+class QPainter;
+
 namespace zidurez {
 
 // The kinds of child a table grid holds, in the order they are hit last to first.
@@ -73,17 +76,28 @@ QPointF gutterChildPosition(GridSlot slot, QSizeF size, const GridLines &lines, 
 // Lays out and paints one table: cells placed in slots with their spans, gutter children next to the
 // active row and column, the rounded frame, grid lines, header fills, and the selection, the band of
 // dragged lines and the drop line from its decoration.
+//
+// A cell hidden on purpose is a stand-in: the grid paints it through the stand-in painter and hands it
+// the pointer over its place (an enter when the pointer comes over it, and its presses, the moves and
+// the release that follow them, and its context menu), so a cell with nothing but text to show costs
+// no widget of its own on screen until it is used.
 class GridTable : public QWidget {
     Q_OBJECT
 public:
+    // Paints a stand-in in the cell's coordinates; `dirty` is the part of the cell to paint.
+    using StandInPainter = std::function<void(QPainter &painter, QWidget *cell, const QRect &dirty)>;
+
     explicit GridTable(QWidget *parent = nullptr);
+
+    void setStandInPainter(StandInPainter painter) { m_standInPainter = std::move(painter); }
 
     void setWidths(const std::vector<double> &widths);
     void setRows(int rows);
     void setGutter(const QMarginsF &gutter);
     void setDecor(const GridDecor &decor);
     void setActive(std::optional<int> row, std::optional<int> column);
-    // Adds or moves a child; cells keep the order they were added in, gutter children come after.
+    // Adds or moves a child; cells keep the order they were added in, gutter children come after. A
+    // child comes up with the grid, unless it was hidden on purpose.
     void place(QWidget *child, const GridPlacement &placement);
     void remove(QWidget *child);
 
@@ -137,6 +151,12 @@ private:
     void markDirty();
     // Puts the overlay and the gutter children back over the cells.
     void restack();
+    QWidget *standInAt(QPoint position) const;
+    // Hands a pointer event over a stand-in (or following a press on one) to it; false when the
+    // event is not one of theirs.
+    bool routePointer(QEvent *event);
+    void setHovered(QWidget *standIn, const QMouseEvent &event);
+    void sendToStandIn(QWidget *standIn, QEvent *event);
     void paintOverlay(QPainter &painter, const QRect &area) const;
 
     std::vector<double> m_widths;
@@ -154,6 +174,10 @@ private:
     bool m_posted = false;
     bool m_placesChanged = false;
     bool m_restack = false;
+    StandInPainter m_standInPainter;
+    QPointer<QWidget> m_pointerTarget; // the stand-in that took the press the pointer is in
+    QPointer<QWidget> m_hovered;       // the stand-in last entered
+    bool m_routing = false;
     bool m_inLayout = false;
     int m_decorRepaints = 0;
 };
