@@ -150,7 +150,9 @@ QPixmap brandPixmap(const QString &asset, const QSizeF &shown, qreal dpr)
 {
     const QSize pixels = (shown * dpr).toSize();
     if (pixels.isEmpty()) return {};
-    const QString key = QStringLiteral("zidurez-brand:%1:%2x%3").arg(asset).arg(pixels.width()).arg(pixels.height());
+    // The ratio too: two sizes at two ratios can come to the same pixels but draw at different sizes.
+    const QString key =
+        QStringLiteral("zidurez-brand:%1:%2x%3@%4").arg(asset).arg(pixels.width()).arg(pixels.height()).arg(dpr);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
     pixmap = QPixmap(pixels);

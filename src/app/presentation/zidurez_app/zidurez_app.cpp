@@ -171,7 +171,6 @@ ZidurezApp::ZidurezApp(AppContext *context, ZidurezController *controller, bool 
     if (context) m_look = std::make_unique<AppRootLook>(this, context);
     applyTheme(false);
 
-    // Built inside this widget so that a workspace shown at once already finds the window around it.
     m_root = new AppRoot(context, controller, demo, this);
     // From the outside in: handedness, title strip, zoom dock, interface scale, update notices,
     // keyboard reveal.
