@@ -70,6 +70,7 @@ private slots:
     void lostSession_data();
     void lostSession();
     void sessionChangeDuringRequest();
+    void repositoryReleasedDuringTheBody();
     void unauthorizedAfterCookieReplaced();
     void timeouts_data();
     void timeouts();
@@ -394,6 +395,26 @@ void TestServerRequest::sessionChangeDuringRequest() {
     QCOMPARE(failure->message(), expected("Your session changed."));
     QCOMPARE(failure->status(), std::optional<int>(409));
     QVERIFY(!failure->outcomeUnknown() && !failure->notDelivered());
+}
+
+// A repository released while the answer's body is still arriving ends the request as a session
+// change once the next chunk (or the end) comes, without reading its clock again.
+void TestServerRequest::repositoryReleasedDuringTheBody() {
+    ServerRig rig;
+    FakeResponse partial = FakeResponse::json(200, okBody(R"({"a":1})"));
+    partial.stallAfter = 5;
+    partial.closeAfter = true;
+    rig.enqueueAnswer(partial);
+    auto task = rig.repo->request(QStringLiteral("GET"), QStringLiteral("/api/x"), std::nullopt);
+    QVERIFY(rig.server.waitForRequests(1));
+    spinFor(100);
+    rig.repo.reset();
+    rig.server.closeAllConnections();
+    // Its connections went with it: the read ends at its time limit.
+    rig.clock.advance(std::chrono::minutes(5));
+    const auto failure = failureOf(task);
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), expected("Your session changed."));
 }
 
 void TestServerRequest::unauthorizedAfterCookieReplaced() {

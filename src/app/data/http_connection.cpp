@@ -300,7 +300,8 @@ QCoro::Task<bool> HttpExchange::waitFor(HttpExchange *exchange, Clock *clock,
 }
 
 QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
-                                      std::optional<Duration> idle, Duration total) {
+                                      std::optional<Duration> idle, Duration total,
+                                      std::function<bool()> clockAlive) {
     QByteArray bytes;
     const Duration start = clock->monotonic();
     try {
@@ -322,6 +323,8 @@ QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
             auto progress = HttpExchange::waitFor(
                 exchange, clock, limit, [ex, seen] { return ex->chunks() != seen || ex->ended(); });
             const bool progressed = co_await std::move(progress);
+            if (clockAlive && !clockAlive())
+                throw HttpSocketError(QStringLiteral("Exchange released"));
             if (!progressed) {
                 if (idleBound)
                     throw HttpTimeoutError(QStringLiteral("Sin datos de la respuesta"));

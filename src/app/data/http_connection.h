@@ -137,9 +137,12 @@ private:
 // `idle` without new data (restarted at every chunk). A total time-out fails with
 // HttpTimeoutError("Respuesta incompleta"), an idle one with HttpTimeoutError("Sin datos de la
 // respuesta"); a transport failure fails with its error; invalid UTF-8 fails with FormatError.
-// On failure the exchange is aborted.
+// On failure the exchange is aborted. `clockAlive`, when given, is asked after every wait, before
+// the clock is read again: once it says the clock's owner went, the read fails with
+// HttpSocketError("Exchange released").
 QCoro::Task<QString> readResponseBody(HttpExchange *exchange, Clock *clock,
-                                      std::optional<Duration> idle, Duration total);
+                                      std::optional<Duration> idle, Duration total,
+                                      std::function<bool()> clockAlive = {});
 
 // Releases a failed exchange: aborts the request, its errors ignored, and drops whatever of the
 // response was not read.

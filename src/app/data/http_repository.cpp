@@ -312,13 +312,18 @@ QCoro::Task<Json> HttpZidurezRepository::_send(QString method, QString path,
         const Duration total = write   ? kWriteTimeout
                                : large ? notNegative(kLargeReadBudget - elapsed())
                                        : kConnectTimeout;
-        auto reading = readResponseBody(ex, clock, idle, total);
+        // The clock may go with the repository between two chunks, as before the response head.
+        auto reading = readResponseBody(ex, clock, idle, total, [self] { return !self.isNull(); });
         responseText = co_await std::move(reading);
     } catch (const HttpTransportError &error) {
         discardExchange(ex);
+        if (!self)
+            throw sessionChanged();
         throw transportFailure(error, true);
     } catch (...) {
         discardExchange(ex);
+        if (!self)
+            throw sessionChanged();
         throw;
     }
     const QByteArray cookies = ex ? setCookieHeader(ex->reply()).toLatin1() : QByteArray();
