@@ -75,6 +75,8 @@ void mvRestyleTree(QWidget* root, bool sizes) {
         // Widgets that keep palette colours or token fonts in their child labels restyle on this.
         QEvent paletteChanged(QEvent::PaletteChange);
         QCoreApplication::sendEvent(w, &paletteChanged);
+        // The restyle may have taken the widget itself.
+        if (!w) continue;
         if (sizes) w->updateGeometry();
         w->update();
     }
