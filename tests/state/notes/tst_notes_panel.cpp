@@ -435,6 +435,31 @@ private slots:
         Q_UNUSED(panel);
     }
 
+    // A reload that rebuilds the thread someone is replying in gives the keyboard back to where they
+    // were typing, with the reply still open.
+    void reloadKeepsTheReplyFocused() {
+        NotesPanelRig p;
+        Json notes = Json::array({noteJson("root", "u2", "2026-03-01T08:00:00Z")});
+        NotesPanel &panel = p.open(notes);
+        p.find<MvButton>(QStringLiteral("note-reply-root"))->activate();
+        spinFor(20);
+        QVERIFY(panel.replyEditor());
+        panel.window()->activateWindow();
+        QApplication::setActiveWindow(panel.window());
+        QWidget *typing = panel.replyEditor()->host();
+        typing->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), typing);
+        QWidget *before = p.find(QStringLiteral("thread-root"));
+        notes[0]["content"] = "Changed elsewhere";
+        notes[0]["updatedAt"] = "2026-03-01T09:00:00Z";
+        p.rig.server.enqueueFor("GET", "/api/notes", ok(notes));
+        detach(p.controller->load());
+        QVERIFY(spinUntil([&] { return p.find(QStringLiteral("thread-root")) != before && !p.controller->loading(); }));
+        spinFor(20);
+        QCOMPARE(panel.replyTo(), std::optional<QString>(QStringLiteral("root")));
+        QCOMPARE(QApplication::focusWidget(), typing);
+    }
+
     // ---- the composer
 
     // Three quick changes start three saves; "Add note" waits for the last, posts it once over the

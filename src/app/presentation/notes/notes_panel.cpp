@@ -1532,6 +1532,8 @@ void NotesPanel::rebuildList() {
     m_dayHeaders = std::move(keptHeaders);
     placeInList(order);
     syncEntryMenus(built);
+    if (QWidget *focus = std::exchange(m_parkedFocus, nullptr); focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
     // Editors no longer placed in the list (their note went away) go.
     if (m_replyEditor && m_replyEditor->parentWidget() == m_parking) {
         delete m_replyEditor.data();
@@ -1638,6 +1640,9 @@ void NotesPanel::takeEditors(QWidget *entry) {
     // An entry about to be rebuilt may hold the reply or edit editor: park it, so the text survives.
     for (NoteRichEditor *editor : {m_replyEditor.data(), m_editEditor.data()}) {
         if (editor && entry->isAncestorOf(editor)) {
+            // Hiding it takes the keyboard away from someone typing in it.
+            if (QWidget *focus = QApplication::focusWidget(); focus && (focus == editor || editor->isAncestorOf(focus)))
+                m_parkedFocus = focus;
             editor->hide();
             editor->setParent(m_parking);
         }

@@ -182,6 +182,9 @@ private:
     QWidget *m_empty = nullptr;
     QWidget *m_stateBox = nullptr;
     QWidget *m_parking = nullptr;
+    // The widget that had the keyboard inside an editor parked by a rebuild: it gets it back once
+    // the editor stands in the list again.
+    QPointer<QWidget> m_parkedFocus;
     bool m_lastBlocked = false;
     std::optional<bool> m_menusShown;
     // The actions menus of the entries built, so a change of whether they show finds them at once.
