@@ -29,6 +29,8 @@ public:
         std::optional<QString> parentNoteId;
         std::optional<QString> parentAuthorUserId;
         std::optional<QString> deletedAt;
+
+        bool operator==(const Fields &) const = default;
     };
 
     explicit WorkflowNote(Fields f) : m_f(std::move(f)) {}

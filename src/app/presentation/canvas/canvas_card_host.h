@@ -31,8 +31,6 @@ public:
     virtual void openFocus(const QString &groupId) = 0;
     virtual void addTask(const QString &groupId) = 0;
     virtual void shareGroup(const TaskGroup &group) = 0;
-    // A choice of the group menu.
-    virtual void groupMenuChoice(const TaskGroup &group, const QString &value) = 0;
     // The group menu's anchor for the card (the group menu belongs to the group actions).
     virtual QWidget *groupMenu(const TaskGroup &group, QWidget *parent) = 0;
     // The documents strip shown inside the card; null when none can be shown.

@@ -130,7 +130,7 @@ public:
     void openFocus(const QString &groupId) override;
     void addTask(const QString &groupId) override;
     void shareGroup(const TaskGroup &group) override;
-    void groupMenuChoice(const TaskGroup &group, const QString &value) override;
+    void groupMenuChoice(const TaskGroup &group, const QString &value);
     QWidget *groupMenu(const TaskGroup &group, QWidget *parent) override;
     QWidget *documentsStrip(const TaskGroup &group, const std::vector<TaskDocument> &documents, QWidget *parent) override;
     QWidget *inlineForm(const TaskGroup &group, bool description) override;

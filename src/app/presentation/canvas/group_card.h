@@ -24,7 +24,6 @@ namespace zidurez {
 
 class CreateFailureNotice;
 class MvAnimatedColumn;
-class WorkspaceFrame;
 class ZidurezController;
 
 // "Status: " and the label.

@@ -68,7 +68,7 @@ public:
     const TaskItem *task(const WorkflowItem &item) const override;
     bool isLeaving(const WorkflowItem &item) const override;
     // "zen", "cards" or "list".
-    QString subtasksView() const override;
+    QString subtasksView() const;
     bool subtasksSwitchOn() const override;
     bool subtasksOpen(const QString &taskId) const override;
     void toggleSubtasksFlip(const QString &taskId) override;
@@ -81,18 +81,18 @@ public:
     void moveWorkflow(const WorkflowRef &ref, const WorkflowRef &target, bool after) override;
     void moveWorkflowStep(const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index, int delta) override;
     void moveWorkflowToSection(const QList<WorkflowRef> &refs, const QString &section) override;
-    void toggleSelection(const WorkflowItem &item) override;
+    void toggleSelection(const WorkflowItem &item);
     void longPress(const WorkflowItem &item, const TaskItem *task) override;
-    std::optional<TaskBulkSelection> bulkSelection(const WorkflowItem &item) override;
-    std::vector<TaskMenuExtra> sectionExtras(const WorkflowItem &item) override;
+    std::optional<TaskBulkSelection> bulkSelection(const WorkflowItem &item);
+    std::vector<TaskMenuExtra> sectionExtras(const WorkflowItem &item);
     // Wraps a row or card in the AI effect host of its Flow entry.
     QWidget *aiHost(const WorkflowItem &item, QWidget *child, QPointF alignment, double radius = 0) override;
 
     // ---- header and zen
     QCoro::Task<> confirmClearWorkflow() override;
-    void setZenLimit(int limit) override;
-    void exitZen() override;
-    void clearSelection() override;
+    void setZenLimit(int limit);
+    void exitZen();
+    void clearSelection();
 
     // Shown pieces, for tests and the frame.
     QScrollArea *scrollArea() const { return m_scroll; }

@@ -8,7 +8,6 @@
 #include "app/models/workflow_item.h"
 #include "app/models/workflow_ref.h"
 #include "app/presentation/flow/workflow_model.h"
-#include "app/state/task_tools/task_bulk.h"
 
 #include <QList>
 #include <QPointF>
@@ -69,8 +68,6 @@ public:
     // The loaded task behind a task item, or null.
     virtual const TaskItem *task(const WorkflowItem &item) const = 0;
     virtual bool isLeaving(const WorkflowItem &item) const = 0;
-    // "zen", "cards" or "list".
-    virtual QString subtasksView() const = 0;
     virtual bool subtasksSwitchOn() const = 0;
     virtual bool subtasksOpen(const QString &taskId) const = 0;
     virtual void toggleSubtasksFlip(const QString &taskId) = 0;
@@ -83,18 +80,12 @@ public:
     virtual void moveWorkflow(const WorkflowRef &ref, const WorkflowRef &target, bool after) = 0;
     virtual void moveWorkflowStep(const WorkflowItem &item, const std::vector<WorkflowItem> &items, int index, int delta) = 0;
     virtual void moveWorkflowToSection(const QList<WorkflowRef> &refs, const QString &section) = 0;
-    virtual void toggleSelection(const WorkflowItem &item) = 0;
     virtual void longPress(const WorkflowItem &item, const TaskItem *task) = 0;
-    virtual std::optional<TaskBulkSelection> bulkSelection(const WorkflowItem &item) = 0;
-    virtual std::vector<TaskMenuExtra> sectionExtras(const WorkflowItem &item) = 0;
     // Wraps a row or card in the AI effect host of its Flow entry.
     virtual QWidget *aiHost(const WorkflowItem &item, QWidget *child, QPointF alignment, double radius = 0) = 0;
 
     // ---- header and zen
     virtual QCoro::Task<> confirmClearWorkflow() = 0;
-    virtual void setZenLimit(int limit) = 0;
-    virtual void exitZen() = 0;
-    virtual void clearSelection() = 0;
     // Counts a row or card built, for the page's figure of them.
     virtual void countBuiltEntry() = 0;
 };

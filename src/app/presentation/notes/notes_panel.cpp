@@ -512,12 +512,9 @@ std::pair<QString, QString> noteClockParts(const QString &clock) {
 
 namespace {
 
-// Whether an entry built with `a` shows `b` as it is: the parts of a note its entry draws.
-bool sameShownNote(const WorkflowNote &a, const WorkflowNote &b) {
-    return a.id() == b.id() && a.updatedAt() == b.updatedAt() && a.content() == b.content() &&
-           a.contentHtml() == b.contentHtml() && a.deletedAt() == b.deletedAt() && a.editedAt() == b.editedAt() &&
-           a.authorName() == b.authorName();
-}
+// Whether an entry built with `a` shows `b` as it is. The whole note is compared: its entry draws
+// most of it (times, author, origin, text), and comparing the rest costs no more.
+bool sameShownNote(const WorkflowNote &a, const WorkflowNote &b) { return a.fields() == b.fields(); }
 
 } // namespace
 

@@ -530,10 +530,6 @@ bool NotesController::isNew(const WorkflowNote &note, const NoteChecks &checks) 
                                             m_lastReadAtOnOpen, checks.userId, checks.since);
 }
 
-bool NotesController::isNew(const WorkflowNote &note) const { return isNew(note, checks()); }
-
-int NotesController::newCount() const { return shownCounts().fresh; }
-
 NotesController::ShownCounts NotesController::shownCounts() const {
     const NoteChecks checks = this->checks();
     ShownCounts counts;

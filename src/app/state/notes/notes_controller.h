@@ -101,8 +101,6 @@ public:
     int maxTextLength() const;
 
     // ---- new notes
-    bool isNew(const WorkflowNote &note) const;
-    int newCount() const;
     // Of the notes shown: how many are live (not deleted) and how many of those are new.
     struct ShownCounts {
         int live = 0;
