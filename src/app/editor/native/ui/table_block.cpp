@@ -376,7 +376,7 @@ double TableCellView::RestingText::space() const { return item.spaceBefore > 0 ?
 bool TableCellView::restsOnOneLine(RestingText &text, double width) const {
     // The field wraps its text at its width less the caret's room; a pixel to spare covers rounding
     // between the table's measure and the field's own.
-    if (!m_widest || m_widest->width + 1 > width - 2.6)
+    if (!m_widest || m_widest->width + 1 > width - kTextCaretRoom)
         return false;
     if (!text.plainLine) {
         const auto breaks = [](QChar c) {
@@ -418,7 +418,7 @@ int TableCellView::heightForWidth(int width) const {
 }
 
 QSize TableCellView::sizeHint() const {
-    const int w = width() > 0 ? width() : 112;
+    const int w = width() > 0 ? width() : int(kTableColumnFloor);
     return {w, heightForWidth(w)};
 }
 

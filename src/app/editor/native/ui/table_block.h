@@ -83,7 +83,7 @@ public:
         QFont font;
     };
     // `widest`: the table's measure of this very cell, when it has one.
-    void setCell(const BlockPtr &cell, const BlockPath &path, std::optional<MeasuredLine> widest = std::nullopt);
+    void setCell(const BlockPtr &cell, const BlockPath &path, std::optional<MeasuredLine> widest);
     const BlockPtr &cell() const { return m_cell; }
     QList<EditorRow *> rows() const { return m_rows; }
     bool resting() const { return m_resting; }

@@ -342,14 +342,17 @@ bool GridTable::event(QEvent *event) {
             relayout();
         return true;
     case QEvent::LayoutRequest:
-        relayout();
+        // Qt asks this of a parent without a layout whenever a child shows or hides, as a resting
+        // cell does when it wakes: what moves the grid (a cell's height, the setters) marks it
+        // dirty, so only a pending change is laid out.
+        if (m_posted)
+            relayout();
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
     case QEvent::ContextMenu:
-    case QEvent::Leave:
         if (routePointer(event))
             return true;
         break;
@@ -376,33 +379,9 @@ void GridTable::sendToStandIn(QWidget *standIn, QEvent *event) {
         m_routing = false;
 }
 
-void GridTable::setHovered(QWidget *standIn, const QMouseEvent &event) {
-    if (standIn == m_hovered)
-        return;
-    QPointer<QWidget> left = m_hovered;
-    m_hovered = standIn;
-    // A stand-in that came up on its own since has had its leave from the window.
-    if (left && left->isHidden()) {
-        QEvent leave(QEvent::Leave);
-        sendToStandIn(left, &leave);
-    }
-    if (standIn) {
-        QEnterEvent enter(standIn->mapFrom(this, event.position()), event.scenePosition(), event.globalPosition());
-        sendToStandIn(standIn, &enter);
-    }
-}
-
 bool GridTable::routePointer(QEvent *event) {
     if (!m_standInPainter || m_routing)
         return false;
-    if (event->type() == QEvent::Leave) {
-        if (m_hovered && m_hovered->isHidden()) {
-            QEvent leave(QEvent::Leave);
-            sendToStandIn(m_hovered, &leave);
-        }
-        m_hovered = nullptr;
-        return false;
-    }
     if (event->type() == QEvent::ContextMenu) {
         auto *e = static_cast<QContextMenuEvent *>(event);
         QWidget *target = standInAt(e->pos());
@@ -418,9 +397,13 @@ bool GridTable::routePointer(QEvent *event) {
     QPointer<QWidget> target = m_pointerTarget;
     if (!target) {
         QWidget *under = standInAt(e->position().toPoint());
-        // Only a press starts handing the pointer over; moving over a stand-in enters it.
+        // Only a press starts handing the pointer over; moving over a stand-in enters it (and the
+        // cell, woken, takes the pointer from there on itself).
         if (e->type() == QEvent::MouseMove && e->buttons() == Qt::NoButton) {
-            setHovered(under, *e);
+            if (under) {
+                QEnterEvent enter(under->mapFrom(this, e->position()), e->scenePosition(), e->globalPosition());
+                sendToStandIn(under, &enter);
+            }
             return false;
         }
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)

@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QMouseEvent;
 class QPainter;
 
 namespace zidurez {
@@ -155,7 +154,6 @@ private:
     // Hands a pointer event over a stand-in (or following a press on one) to it; false when the
     // event is not one of theirs.
     bool routePointer(QEvent *event);
-    void setHovered(QWidget *standIn, const QMouseEvent &event);
     void sendToStandIn(QWidget *standIn, QEvent *event);
     void paintOverlay(QPainter &painter, const QRect &area) const;
 
@@ -176,7 +174,6 @@ private:
     bool m_restack = false;
     StandInPainter m_standInPainter;
     QPointer<QWidget> m_pointerTarget; // the stand-in that took the press the pointer is in
-    QPointer<QWidget> m_hovered;       // the stand-in last entered
     bool m_routing = false;
     bool m_inLayout = false;
     int m_decorRepaints = 0;

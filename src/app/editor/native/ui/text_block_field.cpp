@@ -85,7 +85,7 @@ bool TextBlockLayout::holds(double w) {
         return true;
     // Lines that only end at breaks of the text stay the same at any width that still holds the
     // widest of them, so a pixel more or less (a table cell after its neighbours moved) keeps the layout.
-    if (!dirty && layout && unwrapped && w - 2.6 >= naturalWidth) {
+    if (!dirty && layout && unwrapped && w - kTextCaretRoom >= naturalWidth) {
         width = w;
         return true;
     }
@@ -106,7 +106,7 @@ void TextBlockLayout::build(double w, StyledText text, const EditorTextStyle &ba
     naturalWidth = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(w - 2.6);
+        line.setLineWidth(w - kTextCaretRoom);
         line.setPosition(QPointF(0, y + (lh - line.height()) / 2));
         naturalWidth = std::max(naturalWidth, line.naturalTextWidth());
         ++lines;

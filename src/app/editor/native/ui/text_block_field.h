@@ -18,6 +18,9 @@ class TimerHandle;
 class WidgetFocusNode;
 struct NativeEditorScope;
 
+// The room a text field keeps beside its lines for the caret: its text wraps at its width less this.
+constexpr double kTextCaretRoom = 2.6;
+
 // The look of a paragraph, heading or code block's text: `scale` shrinks all but code (table cells),
 // header cells are bold, done and cancelled tasks struck through, quoted text secondary.
 EditorTextStyle textBlockStyle(const NativeEditorTheme &theme, const BlockNode &block, double scale, bool header,
