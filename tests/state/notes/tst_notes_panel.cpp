@@ -460,6 +460,25 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), typing);
     }
 
+    // A refresh that changes none of what the review notice says keeps its button, and with it the
+    // keyboard of someone who tabbed to it.
+    void refreshKeepsTheReviewNotice() {
+        NotesPanelRig p;
+        NotesPanel &panel = p.open(Json::array());
+        p.rig.server.enqueueFor("POST", "/api/notes", failure(500, QStringLiteral("Server error")));
+        QVERIFY(!waitResult(p.rig.post(p.controller, QStringLiteral("maybe"))));
+        QVERIFY(p.controller->needsReview());
+        spinFor(20);
+        QPointer<QWidget> button = p.find(QStringLiteral("notes-review-refresh"));
+        QVERIFY(button);
+        emit p.controller->changed();
+        spinFor(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(button);
+        QCOMPARE(p.find(QStringLiteral("notes-review-refresh")), button.data());
+        Q_UNUSED(panel);
+    }
+
     // ---- the composer
 
     // Three quick changes start three saves; "Add note" waits for the last, posts it once over the

@@ -1238,12 +1238,20 @@ void NotesPanel::rebuildHeader() {
 }
 
 void NotesPanel::rebuildNotices() {
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    const NotesController &c = *m_controller;
+    // The states the notices show, their ink and their language.
+    const QString shown = QStringLiteral("%1%2%3%4%5:%6:").arg(int(c.needsReview())).arg(int(c.reviewReady()))
+                              .arg(int(c.sending())).arg(int(c.loading())).arg(int(otherActionsUncertain()))
+                              .arg(palette.textSecondary.rgba()) +
+                          QCoreApplication::translate("NotesPanel", "Refresh and review");
+    if (shown == m_noticesShown) return;
+    m_noticesShown = shown;
     QLayout *box = m_notices->layout();
     while (QLayoutItem *item = box->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    const ZidurezPalette palette = ZidurezPalette::of(this);
     std::weak_ptr<NotesController> weak = m_controller;
     if (m_controller->needsReview()) {
         auto *text = notesLabel(QCoreApplication::translate("NotesPanel", "Refresh and review the notes and possible duplicates before allowing another attempt."),

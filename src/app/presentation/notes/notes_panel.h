@@ -167,6 +167,9 @@ private:
     QWidget *m_summary = nullptr;
     MvIconButton *m_close = nullptr;
     QWidget *m_notices = nullptr;
+    // What the notices were last built from: a refresh that changes none of it keeps them, and the
+    // keyboard on their buttons.
+    QString m_noticesShown;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
