@@ -6,6 +6,7 @@
 
 #include "presentation/shell_rig.h"
 #include "support/gallery_output.h"
+#include "support/theme_check.h"
 
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/canvas/canvas_columns.h"
@@ -43,18 +44,6 @@ using namespace zidurez::test;
 
 namespace {
 
-double luminance(const QColor &c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
 QString titleText(QWidget *widget)
 {
     if (auto *label = qobject_cast<MvTextLabel *>(widget)) return label->text();
@@ -90,14 +79,7 @@ QStringList unreadableTitles(QWidget &app)
         const QRect seen = label->visibleRegion().boundingRect();
         if (box.width() < 8 || box.height() < 8 || seen.width() * seen.height() < label->width() * label->height() / 2)
             continue;
-        QHash<QRgb, int> counts;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
-        QRgb back = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (!counts.contains(back) || it.value() > counts.value(back)) back = it.key();
-        double best = 1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrast(QColor(it.key()), QColor(back)));
+        const double best = theme_check::textContrastIn(shot, box);
         ++checked;
         if (best < 4.5)
             unreadable << QStringLiteral("\"%1\" (%2) %3:1").arg(titleText(label).left(32), QLatin1String(label->metaObject()->className())).arg(best, 0, 'f', 2);

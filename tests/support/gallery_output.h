@@ -39,17 +39,8 @@ inline QWidget *galleryPage(QWidget *root, const QColor &fill)
     auto *page = new QWidget(root);
     page->setGeometry(root->rect());
     // A fill of the palette in force keeps to the palette through a change of theme.
-    const ZidurezPalette now = ZidurezPalette::of(root);
-    if (fill == now.background) {
-        mvFollowFill(page, [](const ZidurezPalette &p) { return p.background; });
-    } else if (fill == now.surface) {
-        mvFollowFill(page, [](const ZidurezPalette &p) { return p.surface; });
-    } else {
-        page->setAutoFillBackground(true);
-        QPalette look = page->palette();
-        look.setColor(QPalette::Window, fill);
-        page->setPalette(look);
-    }
+    page->setAutoFillBackground(true);
+    mvFollowInk(page, QPalette::Window, fill);
     page->show();
     return page;
 }

@@ -7,6 +7,7 @@
 // theme-switch walk of the demo and the gallery tests of the screens only the server build shows
 // run the same check.
 
+#include "app/presentation/task_tools/task_status_visuals.h"
 #include "app/presentation/task_tools/task_tool_sheet.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_pressable.h"
@@ -41,10 +42,21 @@ inline double luminance(const QColor &c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-inline double contrast(const QColor &a, const QColor &b)
+inline double contrast(const QColor &a, const QColor &b) { return statusContrastRatio(a, b); }
+
+// How well text in `box` of `shot` reads: the best contrast of any of its colours against the box's
+// commonest one, its background.
+inline double textContrastIn(const QImage &shot, const QRect &box)
 {
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
+    QRgb back = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (!counts.contains(back) || it.value() > counts.value(back)) back = it.key();
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrast(QColor(it.key()), QColor(back)));
+    return best;
 }
 
 // Every opaque colour a palette hands out: its ten colours and the derived ones.
@@ -199,14 +211,7 @@ inline QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalett
         const QRect box = QRect(w->mapTo(&app, QPoint()), w->size()) & shot.rect();
         const QRect seen = w->visibleRegion().boundingRect();
         if (box.width() < 8 || box.height() < 8 || seen.width() * seen.height() < w->width() * w->height() / 2) continue;
-        QHash<QRgb, int> counts;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
-        QRgb back = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (!counts.contains(back) || it.value() > counts.value(back)) back = it.key();
-        double best = 1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) best = std::max(best, contrast(QColor(it.key()), QColor(back)));
+        const double best = textContrastIn(shot, box);
         if (best < 4.5) faults << QStringLiteral("%1 reads %2:1 on \"%3\"").arg(describe(w)).arg(best, 0, 'f', 2).arg(now.id);
     }
 
