@@ -8,8 +8,6 @@
 #include "support/first_paint.h"
 #include "support/ratio_reporter.h"
 
-#include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -49,18 +47,10 @@ BENCHMARK(BM_HostStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The application's start-up must not touch the user's own folders.
-    QStandardPaths::setTestModeEnabled(true);
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The host's first frame is the demo's start in a window of the host's own: at most the demo's
-    // own allowance (three bare windows to its first frame), plus one bare window for the host's
-    // window with its frame, engine and channels.
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_HostStart/iterations:20", "BM_MinimalWindow/iterations:20", 4);
-    benchmark::Shutdown();
-    return 0;
+    return zidurez::bench::runStartupBenchmarks(argc, argv, [] {}, [](const zidurez::bench::RatioReporter &reporter) {
+        // The host's first frame is the demo's start in a window of the host's own: at most the demo's
+        // own allowance (three bare windows to its first frame), plus one bare window for the host's
+        // window with its frame, engine and channels.
+        zidurez::bench::printRatio(reporter.times, "ratio", "BM_HostStart/iterations:20", "BM_MinimalWindow/iterations:20", 4);
+    });
 }

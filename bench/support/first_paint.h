@@ -2,9 +2,13 @@
 // Start-up benchmarks end at the first paint of a window, and measure it against a bare Qt Widgets
 // window shown in the same run.
 
+#include "support/ratio_reporter.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -59,6 +63,20 @@ inline void BM_MinimalWindow(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+}
+
+// The entry point of the start-up benchmarks: an offscreen application that stays when a start's
+// window closes, with test-mode paths, as a start-up must not touch the user's own folders.
+// `prepare` runs once the application exists, `report` once every benchmark has run.
+template <typename Prepare, typename Report>
+int runStartupBenchmarks(int argc, char **argv, Prepare prepare, Report report)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QStandardPaths::setTestModeEnabled(true);
+    prepare();
+    return runReporting(argc, argv, report);
 }
 
 } // namespace zidurez::bench

@@ -11,7 +11,6 @@
 #include "support/ratio_reporter.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -55,16 +54,10 @@ BENCHMARK(BM_DemoColdStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QStandardPaths::setTestModeEnabled(true);
-    MvEnvironment::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    zidurez::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    zidurez::bench::printRatio(reporter.times, "ratio", "BM_DemoColdStart/iterations:20", "BM_MinimalWindow/iterations:20", 3);
-    zidurez::bench::printRatio(reporter.cpu, "cpu ratio", "BM_DemoColdStart/iterations:20", "BM_MinimalWindow/iterations:20", 3);
-    benchmark::Shutdown();
-    return 0;
+    return zidurez::bench::runStartupBenchmarks(argc, argv, [] { MvEnvironment::loadFonts(); },
+                                                [](const zidurez::bench::RatioReporter &reporter) {
+        using zidurez::bench::printRatio;
+        printRatio(reporter.times, "ratio", "BM_DemoColdStart/iterations:20", "BM_MinimalWindow/iterations:20", 3);
+        printRatio(reporter.cpu, "cpu ratio", "BM_DemoColdStart/iterations:20", "BM_MinimalWindow/iterations:20", 3);
+    });
 }
