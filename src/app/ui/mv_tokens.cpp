@@ -82,6 +82,14 @@ void mvRestyleTree(QWidget* root, bool sizes) {
     }
 }
 
+void mvDeleteChildWidgets(QWidget* widget) {
+    if (!widget) return;
+    // One child's going may take others with it.
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) children.append(child);
+    for (const QPointer<QWidget>& child : std::as_const(children)) delete child.data();
+}
+
 QFont MvTextStyle::font(const QFont& base) const {
     QFont f = base;
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));

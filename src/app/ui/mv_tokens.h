@@ -77,6 +77,10 @@ struct MvTextStyle {
 // and the tokens take them again. Without `sizes` (new colours alone) nothing is laid out again.
 void mvRestyleTree(QWidget* root, bool sizes = true);
 
+// Deletes `widget`'s direct child widgets at once, each with what is below it. A screen whose
+// pieces reach back to it as they go calls it from its destructor, so they go while it is whole.
+void mvDeleteChildWidgets(QWidget* widget);
+
 // The type scale.
 struct MvText {
     static MvTextStyle display(const QColor& color);

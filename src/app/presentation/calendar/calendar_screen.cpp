@@ -16,6 +16,7 @@
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -163,9 +164,7 @@ void CalendarScreen::attachGoogleChanges() {
 CalendarScreen::~CalendarScreen() {
     // The pieces reach back to the screen as they go: they go first, while the screen they ask is
     // still whole.
-    QList<QPointer<QWidget>> children;
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) children.append(child);
-    for (const QPointer<QWidget> &child : children) delete child.data();
+    mvDeleteChildWidgets(this);
 }
 
 ZidurezController *CalendarScreen::controller() const { return m_in.controller; }

@@ -26,6 +26,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -247,9 +248,7 @@ WorkflowPage::~WorkflowPage()
 {
     // Rows and cards reach back to the page as they go (a handle dragged at that moment hands the
     // engine's drag flag back): they go first, while the page they ask is still whole.
-    QList<QPointer<QWidget>> children;
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) children.append(child);
-    for (const QPointer<QWidget> &child : children) delete child.data();
+    mvDeleteChildWidgets(this);
 }
 
 WorkspaceFrame *WorkflowPage::frame() const { return m_frame; }

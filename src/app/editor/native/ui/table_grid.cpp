@@ -491,10 +491,7 @@ void GridTable::restack() {
 
 void GridTable::resizeEvent(QResizeEvent *) {
     m_overlay->setGeometry(rect());
-    m_overlay->raise();
-    for (const Child &c : m_gutterChildren)
-        if (c.widget)
-            c.widget->raise();
+    restack();
 }
 
 void GridTable::paintEvent(QPaintEvent *event) {
