@@ -144,6 +144,70 @@ private slots:
         }
     }
 
+    // An outlined box looks as its outline stroked with the pen over its fill does, whether the
+    // border is solid or see-through, on whole or fractional positions, at twice the scale and round
+    // as a pill; and the painter keeps that pen and brush afterwards.
+    void outlinedBoxMatchesItsStrokedOutline_data() {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("card") << QRectF(10, 10, 90, 60) << 14.0 << 1.0;
+        QTest::newRow("between pixels") << QRectF(10.5, 9.25, 90, 60) << 8.0 << 1.0;
+        QTest::newRow("pill at twice the scale") << QRectF(12, 20, 80, 28) << 14.0 << 2.0;
+    }
+    void outlinedBoxMatchesItsStrokedOutline() {
+        QFETCH(QRectF, box);
+        QFETCH(double, radius);
+        QFETCH(double, scale);
+        const auto blank = [scale] {
+            QImage image(int(120 * scale), int(90 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(QColor(240, 236, 228));
+            return image;
+        };
+        for (const QColor border : {QColor(60, 70, 90), QColor(0, 0, 0, 70)}) {
+            for (const QBrush &fill : {QBrush(QColor(250, 250, 252)), QBrush(Qt::NoBrush)}) {
+                QImage filled = blank();
+                {
+                    QPainter p(&filled);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    mvPaintOutlinedBox(p, box, border, fill, radius);
+                    QCOMPARE(p.pen(), QPen(border, 1));
+                    QCOMPARE(p.brush(), fill);
+                }
+                QImage stroked = blank();
+                {
+                    QPainter p(&stroked);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(QPen(border, 1));
+                    p.setBrush(fill);
+                    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+                }
+                // Curves are smoothed a little differently (the pen's line against the ring's area);
+                // straight edges and the inside agree.
+                const double corner = (radius + 2) * scale;
+                const QRectF device(box.topLeft() * scale, box.size() * scale);
+                int worstOnCurves = 0;
+                int worstElsewhere = 0;
+                for (int y = 0; y < filled.height(); ++y)
+                    for (int x = 0; x < filled.width(); ++x) {
+                        const QColor a = filled.pixelColor(x, y);
+                        const QColor b = stroked.pixelColor(x, y);
+                        const int off = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                                  std::abs(a.blue() - b.blue())});
+                        const bool nearX = x < device.left() + corner || x > device.right() - corner;
+                        const bool nearY = y < device.top() + corner || y > device.bottom() - corner;
+                        int &worst = nearX && nearY ? worstOnCurves : worstElsewhere;
+                        worst = std::max(worst, off);
+                    }
+                const QString what = border.name(QColor::HexArgb) + (fill.style() == Qt::NoBrush ? " bare" : " filled");
+                QVERIFY2(worstOnCurves <= 72, qPrintable(QStringLiteral("%1 off on a curve for %2").arg(worstOnCurves).arg(what)));
+                QVERIFY2(worstElsewhere <= 2, qPrintable(QStringLiteral("%1 off on a side for %2").arg(worstElsewhere).arg(what)));
+                QVERIFY(filled != blank());
+            }
+        }
+    }
+
     void tableOrder() {
         QStringList ids;
         for (const auto& p : zidurezPalettes()) ids << p.id;

@@ -143,6 +143,8 @@ void MvMacWindow::handleNotice(const QString& method, const QVariant& arguments)
 
 MvMacTitleStrip::MvMacTitleStrip(QWidget* child, QWidget* parent)
     : QWidget(parent), m_child(child), m_height(this, stripHeight) {
+    // It covers itself with the background: the window need not fill what lies under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_strip = new MvWindowDragArea(this);
     m_strip->setObjectName(QStringLiteral("mac-title-strip"));
     if (child) child->setParent(this);

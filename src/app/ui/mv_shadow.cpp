@@ -110,9 +110,27 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
 
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
                         double radius) {
+    const QRectF line = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (painter.testRenderHint(QPainter::Antialiasing) && radius >= 0.5 && line.width() > 1 && line.height() > 1) {
+        // A smooth pen costs several times the fill of the same box (a card's outline is most of its
+        // paint): the line is filled instead, as the ring between its outer and inner edges, over the
+        // fill as the pen would lie.
+        painter.setPen(Qt::NoPen);
+        if (fill.style() != Qt::NoBrush) {
+            painter.setBrush(fill);
+            painter.drawRoundedRect(line, radius, radius);
+        }
+        QPainterPath ring;
+        ring.addRoundedRect(box, radius + 0.5, radius + 0.5);
+        ring.addRoundedRect(box.adjusted(1, 1, -1, -1), radius - 0.5, radius - 0.5);
+        painter.fillPath(ring, border);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(fill);
+        return;
+    }
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.drawRoundedRect(line, radius, radius);
 }
 
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette) {

@@ -13,6 +13,7 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
@@ -42,19 +43,9 @@ protected:
         const ZidurezPalette palette = ZidurezPalette::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(palette.border, 1));
-        p.setBrush(palette.surface);
-        p.drawRoundedRect(box, 14, 14);
+        mvPaintOutlinedBox(p, rect(), palette.border, palette.surface, 14);
     }
 };
-
-QWidget *gap(int height, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setFixedHeight(height);
-    return w;
-}
 
 } // namespace
 
@@ -62,6 +53,8 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     : QWidget(parent), m_controller(controller), m_demo(demo)
 {
     setObjectName(QStringLiteral("login-screen"));
+    // It covers itself with the background: the window need not fill what lies under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     const ZidurezPalette palette = ZidurezPalette::of(parent);
 
     auto *outer = new QVBoxLayout(this);
@@ -93,13 +86,13 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     auto *brand = new Brand(m_card);
     brand->setFixedSize(140, 26);
     column->addWidget(brand, 0, Qt::AlignHCenter);
-    column->addWidget(gap(4, m_card));
+    column->addSpacing(4);
     auto *tagline = new MvTextLabel(QCoreApplication::translate("LoginScreen", "Organize your tasks"), m_card);
     tagline->setObjectName(QStringLiteral("login-tagline"));
     tagline->setStyle(MvText::small(palette.textSecondary));
     tagline->setAlignment(Qt::AlignHCenter);
     column->addWidget(tagline);
-    column->addWidget(gap(24, m_card));
+    column->addSpacing(24);
 
     // The sign-in form and, in its place while registering, the registration form.
     m_signInForm = new QWidget(m_card);
@@ -109,27 +102,21 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     column = new QVBoxLayout(m_signInForm);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-
-    m_notice = new MvTextLabel(QString(), m_card);
-    m_notice->setObjectName(QStringLiteral("login-notice"));
-    m_notice->setStyle(MvText::small(QColor::fromRgba(kNoticeGreen)));
-    column->addWidget(m_notice);
-    m_storageNotice = new MvTextLabel(QString(), m_card);
-    m_storageNotice->setObjectName(QStringLiteral("login-storage-notice"));
-    m_storageNotice->setStyle(MvText::small(palette.textSecondary));
-    column->addWidget(m_storageNotice);
+    // The notices and the error block are built the first time they have something to say: most
+    // starts show none of them, and each widget more is paid for before the first frame.
+    m_formColumn = column;
 
     auto *heading = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "Explore Zidurez") : QCoreApplication::translate("LoginScreen", "Sign in"), m_card);
     heading->setObjectName(QStringLiteral("login-heading"));
     heading->setStyle(MvText::heading(palette.text));
     column->addWidget(heading);
-    column->addWidget(gap(4, m_card));
+    column->addSpacing(4);
     auto *subtitle = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "See the workspace with demo data.") : QCoreApplication::translate("LoginScreen", "Access your tasks and projects."), m_card);
     subtitle->setObjectName(QStringLiteral("login-subtitle"));
     subtitle->setStyle(MvText::body(palette.textSecondary));
     subtitle->setMaxLines(3);
     column->addWidget(subtitle);
-    column->addWidget(gap(20, m_card));
+    column->addSpacing(20);
 
     if (!demo) {
         // Its own notice and error lines stay off: this screen shows the controller's.
@@ -144,7 +131,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
         m_email = new MvTextField(email, m_card);
         m_email->setObjectName(QStringLiteral("login-email"));
         column->addWidget(m_email);
-        column->addWidget(gap(12, m_card));
+        column->addSpacing(12);
 
         m_eye = new MvIconButton(MvGlyph{0xE0BA}, nullptr);
         m_eye->setObjectName(QStringLiteral("login-password-toggle"));
@@ -164,7 +151,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
         m_password->setObjectName(QStringLiteral("login-password"));
         column->addWidget(m_password);
         if (canRegister()) {
-            column->addWidget(gap(4, m_card));
+            column->addSpacing(4);
             auto *forgot = new MvButton(QCoreApplication::translate("LoginScreen", "Forgot your password?"), m_card);
             forgot->setObjectName(QStringLiteral("login-forgot-password"));
             forgot->setVariant(MvButtonVariant::ghost);
@@ -172,36 +159,12 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
             forgot->setOnPressed([this] { detach(showForgotPasswordDialog(this, m_controller, m_email->text())); });
             column->addWidget(forgot, 0, Qt::AlignRight);
         }
-        m_passwordGap = gap(canRegister() ? 10 : 16, m_card);
+        m_passwordGap = new QWidget(m_card);
+        m_passwordGap->setFixedHeight(canRegister() ? 10 : 16);
         m_passwordGap->setObjectName(QStringLiteral("login-password-gap"));
         column->addWidget(m_passwordGap);
         setPasswordHidden(true);
     }
-
-    m_errorBlock = new QWidget(m_card);
-    m_errorBlock->setObjectName(QStringLiteral("login-error-block"));
-    auto *errorColumn = new QVBoxLayout(m_errorBlock);
-    errorColumn->setContentsMargins(0, 0, 0, 12);
-    errorColumn->setSpacing(0);
-    m_error = new MvTextLabel(QString(), m_errorBlock);
-    m_error->setObjectName(QStringLiteral("login-error"));
-    m_error->setStyle(MvText::small(QColor::fromRgba(kErrorRed)));
-    m_error->setMaxLines(6);
-    errorColumn->addWidget(m_error);
-    m_resendLine = new MvTextLabel(QString(), m_errorBlock);
-    m_resendLine->setObjectName(QStringLiteral("login-resend-message"));
-    m_resendLine->setStyle(MvText::small(palette.textSecondary));
-    m_resendLine->setMaxLines(4);
-    m_resendLine->setContentsMargins(0, 6, 0, 0);
-    errorColumn->addWidget(m_resendLine);
-    m_resendButton = new MvButton(QCoreApplication::translate("LoginScreen", "Resend verification email"), m_errorBlock);
-    m_resendButton->setObjectName(QStringLiteral("login-resend"));
-    m_resendButton->setVariant(MvButtonVariant::ghost);
-    m_resendButton->setSize(MvButtonSize::sm);
-    m_resendButton->setIcon(MvGlyph{0xE10F});
-    m_resendButton->setOnPressed([this] { detach(resendVerification()); });
-    errorColumn->addWidget(m_resendButton, 0, Qt::AlignLeft);
-    column->addWidget(m_errorBlock);
 
     auto *primary = new MvButton(demo ? QCoreApplication::translate("LoginScreen", "Enter the demo") : QCoreApplication::translate("LoginScreen", "Sign in"), m_card);
     primary->setObjectName(QStringLiteral("login-submit"));
@@ -210,13 +173,14 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     primary->setExpand(true);
     primary->setOnPressed([this] { submit(); });
     column->addWidget(primary);
+    m_primary = primary;
 
     if (!demo) {
-        column->addWidget(gap(14, m_card));
+        column->addSpacing(14);
         column->addWidget(new LegalNotice(m_card));
     }
     if (canRegister()) {
-        column->addWidget(gap(6, m_card));
+        column->addSpacing(6);
         auto *create = new MvButton(QCoreApplication::translate("LoginScreen", "Don’t have an account? Create one"), m_card);
         create->setObjectName(QStringLiteral("login-create-account"));
         create->setVariant(MvButtonVariant::ghost);
@@ -329,19 +293,61 @@ QCoro::Task<> LoginScreen::runResend(QPointer<LoginScreen> self, QString email)
     self->refresh();
 }
 
+void LoginScreen::showNotice(MvTextLabel *&line, const QString &name, const QColor &color, int index,
+                             const std::optional<QString> &text)
+{
+    if (!line) {
+        if (!text) return;
+        line = new MvTextLabel(QString(), m_signInForm);
+        line->setObjectName(name);
+        line->setStyle(MvText::small(color));
+        m_formColumn->insertWidget(index, line);
+    }
+    line->setText(text.value_or(QString()));
+    line->setVisible(text.has_value());
+    line->setContentsMargins(0, 0, 0, text ? 12 : 0);
+}
+
+void LoginScreen::buildErrorBlock()
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    m_errorBlock = new QWidget(m_signInForm);
+    m_errorBlock->setObjectName(QStringLiteral("login-error-block"));
+    auto *errorColumn = new QVBoxLayout(m_errorBlock);
+    errorColumn->setContentsMargins(0, 0, 0, 12);
+    errorColumn->setSpacing(0);
+    m_error = new MvTextLabel(QString(), m_errorBlock);
+    m_error->setObjectName(QStringLiteral("login-error"));
+    m_error->setStyle(MvText::small(QColor::fromRgba(kErrorRed)));
+    m_error->setMaxLines(6);
+    errorColumn->addWidget(m_error);
+    m_resendLine = new MvTextLabel(QString(), m_errorBlock);
+    m_resendLine->setObjectName(QStringLiteral("login-resend-message"));
+    m_resendLine->setStyle(MvText::small(palette.textSecondary));
+    m_resendLine->setMaxLines(4);
+    m_resendLine->setContentsMargins(0, 6, 0, 0);
+    errorColumn->addWidget(m_resendLine);
+    m_resendButton = new MvButton(QCoreApplication::translate("LoginScreen", "Resend verification email"), m_errorBlock);
+    m_resendButton->setObjectName(QStringLiteral("login-resend"));
+    m_resendButton->setVariant(MvButtonVariant::ghost);
+    m_resendButton->setSize(MvButtonSize::sm);
+    m_resendButton->setIcon(MvGlyph{0xE10F});
+    m_resendButton->setOnPressed([this] { detach(resendVerification()); });
+    errorColumn->addWidget(m_resendButton, 0, Qt::AlignLeft);
+    // Just above the button that sends the form.
+    m_formColumn->insertWidget(m_formColumn->indexOf(m_primary), m_errorBlock);
+}
+
 void LoginScreen::refresh()
 {
-    const std::optional<QString> notice = m_controller ? m_controller->authNotice() : std::nullopt;
-    m_notice->setText(notice.value_or(QString()));
-    m_notice->setVisible(notice.has_value());
-    m_notice->setContentsMargins(0, 0, 0, notice ? 12 : 0);
-    const std::optional<QString> storage = m_controller && !m_demo ? m_controller->secretServiceNotice() : std::nullopt;
-    m_storageNotice->setText(storage.value_or(QString()));
-    m_storageNotice->setVisible(storage.has_value());
-    m_storageNotice->setContentsMargins(0, 0, 0, storage ? 12 : 0);
+    showNotice(m_notice, QStringLiteral("login-notice"), QColor::fromRgba(kNoticeGreen), 0,
+               m_controller ? m_controller->authNotice() : std::nullopt);
+    showNotice(m_storageNotice, QStringLiteral("login-storage-notice"), ZidurezPalette::of(this).textSecondary,
+               m_notice ? 1 : 0, m_controller && !m_demo ? m_controller->secretServiceNotice() : std::nullopt);
 
     const std::optional<QString> error = m_controller ? m_controller->errorMessage() : std::nullopt;
-    m_errorBlock->setVisible(error.has_value());
+    if (error && !m_errorBlock) buildErrorBlock();
+    if (m_errorBlock) m_errorBlock->setVisible(error.has_value());
     if (error) {
         m_error->setText(loginError(*error));
         const bool verify = canRegister() && error->toLower().contains(QLatin1String("verify your email"));

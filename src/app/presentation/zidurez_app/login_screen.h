@@ -4,6 +4,7 @@
 // form, the Google and Apple buttons and the verification e-mail resend; in the demo workspace a
 // one-button entry.
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +50,11 @@ protected:
 
 private:
     void refresh();
+    // Builds `line` (a notice at `index` of the form) the first time it has a text, then shows or
+    // hides it with the text.
+    void showNotice(MvTextLabel *&line, const QString &name, const QColor &color, int index,
+                    const std::optional<QString> &text);
+    void buildErrorBlock();
     void setPasswordHidden(bool hidden);
     static QCoro::Task<> runResend(QPointer<LoginScreen> self, QString email);
 
@@ -59,6 +65,9 @@ private:
     bool m_registering = false;
     QWidget *m_signInForm = nullptr;
     class QVBoxLayout *m_cardColumn = nullptr;
+    // The sign-in form's column and its send button.
+    class QVBoxLayout *m_formColumn = nullptr;
+    MvButton *m_primary = nullptr;
     QPointer<RegistrationForm> m_registration;
     std::optional<QString> m_resendMessage;
 
@@ -69,6 +78,7 @@ private:
     MvTextField *m_email = nullptr;
     MvTextField *m_password = nullptr;
     class MvIconButton *m_eye = nullptr;
+    // Built the first time there is something to show in them.
     QWidget *m_errorBlock = nullptr;
     MvTextLabel *m_error = nullptr;
     MvTextLabel *m_resendLine = nullptr;
