@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringMatcher>
 #include <algorithm>
 
 namespace zidurez {
@@ -28,15 +29,27 @@ bool dated(const TaskItem &task) {
     return task.dueDate() && (plainDay(*task.dueDate()) || DateTime::tryParse(*task.dueDate()).has_value());
 }
 
-// Whether `title` holds `lowerQuery` (already lower-cased) once lower-cased itself. Where both are
-// plain ASCII, lower-casing is per character and a case-blind search gives the same answer without
-// building a lower-cased copy of every title the filter meets; other titles take the long way, as
-// lower-casing some letters changes their length or lands on an ASCII letter.
-bool titleHolds(const QString &title, const QString &lowerQuery, bool asciiQuery) {
-    if (asciiQuery && QtPrivate::isAscii(QStringView(title)))
-        return QStringView(title).contains(QStringView(lowerQuery), Qt::CaseInsensitive);
-    return title.toLower().contains(lowerQuery);
-}
+// Whether titles hold a query (lower-cased) once lower-cased themselves. Where both are plain
+// ASCII, lower-casing is per character and a case-blind search gives the same answer without
+// building a lower-cased copy of every title the filter meets; the search's skip table is made once
+// for all of them. Other titles take the long way, as lower-casing some letters changes their length
+// or lands on an ASCII letter.
+class TitleQuery {
+public:
+    explicit TitleQuery(const QString &lowerQuery)
+        : m_query(lowerQuery), m_ascii(QtPrivate::isAscii(QStringView(lowerQuery))),
+          m_matcher(lowerQuery, Qt::CaseInsensitive) {}
+    bool isEmpty() const { return m_query.isEmpty(); }
+    bool heldBy(const QString &title) const {
+        if (m_ascii && QtPrivate::isAscii(QStringView(title))) return m_matcher.indexIn(QStringView(title)) >= 0;
+        return title.toLower().contains(m_query);
+    }
+
+private:
+    QString m_query;
+    bool m_ascii;
+    QStringMatcher m_matcher;
+};
 
 // The ids a filter asks for: a few are compared in turn, more are hashed once.
 class WantedIds {
@@ -70,23 +83,13 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters &filters, const QStrin
     for (const TaskItem &task : tasks) {
         if (task.groupId() == groupId) inThisGroup.push_back(&task);
     }
-    std::optional<QSet<QString>> flow;
-    const auto flowTaskIds = [&]() -> const QSet<QString> & {
-        if (!flow) {
-            flow.emplace();
-            flow->reserve(qsizetype(workflowItems.size()));
-            for (const WorkflowItem &item : workflowItems) {
-                if (item.workflowType() == u"task") flow->insert(item.id());
-            }
-        }
-        return *flow;
-    };
     const WantedIds assignees(filters.assigneeIds);
     const WantedIds tags(filters.tagIds);
-    const QString query = filters.query.trimmed().toLower();
-    const bool asciiQuery = QtPrivate::isAscii(QStringView(query));
+    const TitleQuery query(filters.query.trimmed().toLower());
 
-    std::vector<TaskItem> out;
+    // The tasks every other filter keeps; the Flow's say comes last, as one pass over the Flow for
+    // just these.
+    std::vector<const TaskItem *> kept;
     for (const TaskItem *member : inThisGroup) {
         const TaskItem &task = *member;
         if (task.status() == u"trash") continue; // of the group, as the pass above found
@@ -108,11 +111,25 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters &filters, const QStrin
         if (!tags.isEmpty() && !anyOf(task.tagIds(), tags)) continue;
         if (filters.dateScope == FocusDateScope::dated && !dated(task)) continue;
         if (filters.dateScope == FocusDateScope::undated && dated(task)) continue;
-        if (filters.workflowScope == FocusWorkflowScope::included && !flowTaskIds().contains(task.id())) continue;
-        if (filters.workflowScope == FocusWorkflowScope::excluded && flowTaskIds().contains(task.id())) continue;
-        if (!query.isEmpty() && !titleHolds(task.title(), query, asciiQuery)) continue;
-        out.push_back(task);
+        if (!query.isEmpty() && !query.heldBy(task.title())) continue;
+        kept.push_back(&task);
     }
+    std::vector<TaskItem> out;
+    if (filters.workflowScope == FocusWorkflowScope::all || kept.empty()) {
+        out.reserve(kept.size());
+        for (const TaskItem *task : kept) out.push_back(*task);
+        return out;
+    }
+    QHash<QString, bool> inFlow;
+    inFlow.reserve(qsizetype(kept.size()));
+    for (const TaskItem *task : kept) inFlow.insert(task->id(), false);
+    for (const WorkflowItem &item : workflowItems) {
+        if (item.workflowType() != u"task") continue;
+        if (const auto hit = inFlow.find(item.id()); hit != inFlow.end()) hit.value() = true;
+    }
+    const bool wanted = filters.workflowScope == FocusWorkflowScope::included;
+    for (const TaskItem *task : kept)
+        if (inFlow.value(task->id()) == wanted) out.push_back(*task);
     return out;
 }
 
