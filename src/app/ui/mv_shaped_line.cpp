@@ -9,13 +9,18 @@
 
 namespace zidurez {
 
-bool mvTextBreaksOnItsOwn(QStringView text) {
+namespace {
+
+// What a text layout would break on or widen: hard breaks, tabs and length variants.
+bool breaksOnItsOwn(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0x9C || u == 0x2028 || u == 0x2029) return true;
     }
     return false;
 }
+
+} // namespace
 
 void MvShapedLine::shape(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
     if (holds(text, font, direction)) return;
@@ -26,7 +31,7 @@ void MvShapedLine::shape(const QString& text, const QFont& font, Qt::LayoutDirec
     m_drawable = false;
     m_glyphs.clear();
     m_height = 0;
-    if (text.isEmpty() || mvTextBreaksOnItsOwn(text)) {
+    if (text.isEmpty() || breaksOnItsOwn(text)) {
         m_advance = text.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(text);
         return;
     }

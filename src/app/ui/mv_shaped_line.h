@@ -10,10 +10,6 @@ class QPainter;
 
 namespace zidurez {
 
-// Whether `text` holds what a line of text cannot show as it is: hard breaks, tabs and length
-// variants. A plain advance cannot tell where such text breaks.
-bool mvTextBreaksOnItsOwn(QStringView text);
-
 // One line of plain text shaped once: its advance, and its glyphs drawn again without shaping the
 // text anew. Shaping is most of what measuring and drawing a label costs, and labels are measured by
 // every layout pass and drawn on every repaint (a hover fades a button over many frames).

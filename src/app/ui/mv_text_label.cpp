@@ -21,6 +21,19 @@ void MvTextLabel::forgetLines() {
     m_natural.forget();
 }
 
+namespace {
+
+// Text whose line breaks a plain advance cannot tell: hard breaks, tabs and length variants.
+bool breaksOnItsOwn(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0x9C || u == 0x2028 || u == 0x2029) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 double MvTextLabel::naturalWidth(const QFont& font, const QString& text) const {
     m_natural.shape(text, font, layoutDirection());
     return m_natural.advance();
@@ -82,7 +95,7 @@ QStringList MvTextLabel::computeLines(const QFont& font, double width) const {
     QStringList lines;
     if (m_text.isEmpty()) return lines;
     const double lineWidth = std::max(1.0, width);
-    if (!mvTextBreaksOnItsOwn(m_text)) {
+    if (!breaksOnItsOwn(m_text)) {
         // Most labels fit their width: the advance of the text, measured once for the font, answers
         // every width the layout asks about without shaping the text again.
         if (m_maxLines == 1) {
