@@ -3,16 +3,13 @@
 #include "app/ui/mv_list.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_segmented.h"
-#include "app/ui/mv_shaped_line.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 
 #include "ui_test_env.h"
 
-#include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -368,70 +365,6 @@ private slots:
         } else {
             QCOMPARE(shown, lines);
         }
-    }
-
-    // A line shaped once measures as the font's metrics do and is drawn from its glyphs exactly where
-    // and as drawn text would be, in each alignment, at fractional positions and at twice the scale.
-    void shapedLineDrawsAsTextDoes_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<int>("weight");
-        QTest::addColumn<double>("spacing");
-        QTest::addColumn<QRectF>("box");
-        QTest::addColumn<double>("scale");
-        const QRectF plain(0, 0, 300, 19);
-        const QRectF between(17.37, 5.81, 292.3, 24.6);
-        QTest::newRow("body") << QStringLiteral("See the workspace with demo data.") << 14 << 400 << 0.0 << plain << 1.0;
-        QTest::newRow("heading, tight") << QStringLiteral("Explore Zidurez") << 18 << 600 << -0.3 << between << 1.0;
-        QTest::newRow("accents, dashes and a ligature") << QStringLiteral("Ñandú — “café” ﬁ office") << 13 << 500 << 0.0 << between << 2.0;
-        QTest::newRow("wide spacing, twice the scale") << QStringLiteral("Entrar a la demostración") << 12 << 400 << 0.4 << plain << 2.0;
-        QTest::newRow("a fallback glyph") << QStringLiteral("Listo ✓ 😀") << 15 << 600 << -0.15 << between << 1.0;
-        QTest::newRow("trailing spaces") << QStringLiteral("100%  ") << 13 << 500 << 0.0 << plain << 1.0;
-    }
-    void shapedLineDrawsAsTextDoes() {
-        QFETCH(QString, text);
-        QFETCH(int, pixels);
-        QFETCH(int, weight);
-        QFETCH(double, spacing);
-        QFETCH(QRectF, box);
-        QFETCH(double, scale);
-        QFont font(mvTextFontFamily());
-        font.setPixelSize(pixels);
-        font.setWeight(QFont::Weight(weight));
-        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        MvShapedLine line;
-        line.shape(text, font);
-        QVERIFY(line.drawable());
-        QCOMPARE(line.advance(), QFontMetricsF(font).horizontalAdvance(text));
-        for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
-            const auto blank = [scale] {
-                QImage image(int(340 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(scale);
-                image.fill(Qt::white);
-                return image;
-            };
-            QImage drawn = blank();
-            {
-                QPainter p(&drawn);
-                p.setFont(font);
-                p.setPen(QColor(30, 40, 60));
-                p.drawText(box, int(alignment | Qt::AlignVCenter), text);
-            }
-            QImage shaped = blank();
-            {
-                QPainter p(&shaped);
-                p.setPen(QColor(30, 40, 60));
-                line.draw(p, box, alignment);
-            }
-            QVERIFY(drawn != blank());
-            QVERIFY2(shaped == drawn, qPrintable(QStringLiteral("alignment %1").arg(int(alignment))));
-        }
-        // Another text or font is shaped again; hard breaks are measured but not drawn from glyphs.
-        line.shape(text + QStringLiteral("!"), font);
-        QCOMPARE(line.advance(), QFontMetricsF(font).horizontalAdvance(text + QStringLiteral("!")));
-        line.shape(QStringLiteral("two\nlines"), font);
-        QVERIFY(!line.drawable());
-        QCOMPARE(line.advance(), QFontMetricsF(font).horizontalAdvance(QStringLiteral("two\nlines")));
     }
 
     void pagePadding() {

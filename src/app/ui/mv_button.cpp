@@ -152,8 +152,8 @@ QFont MvButton::labelFont() const {
 
 QSize MvButton::sizeHint() const {
     const Metrics m = metrics();
-    m_shapedLabel.shape(m_label, labelFont(), layoutDirection());
-    double width = 2 + 2 * m.padding + m_shapedLabel.advance();
+    const QFontMetricsF fm(labelFont());
+    double width = 2 + 2 * m.padding + fm.horizontalAdvance(m_label);
     if (m_busy || m_leading || m_icon) {
         const double lead = (!m_busy && m_leading) ? m_leading->sizeHint().width() : m.icon;
         width += lead + m.gap;
@@ -247,10 +247,8 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     const double fixed = (hasLead ? leadWidth + m.gap : 0) + (m_trailing ? m.gap + m.icon : 0);
     const QRectF inner = box.adjusted(1 + m.padding, 1, -1 - m.padding, -1);
     const double labelRoom = std::max(0.0, inner.width() - fixed);
-    m_shapedLabel.shape(m_label, font, layoutDirection());
-    const bool whole = m_shapedLabel.drawable() && m_shapedLabel.advance() <= labelRoom;
-    const QString text = whole ? m_label : fm.elidedText(m_label, Qt::ElideRight, labelRoom);
-    const double labelWidth = std::min(labelRoom, whole ? m_shapedLabel.advance() : fm.horizontalAdvance(text));
+    const QString text = fm.elidedText(m_label, Qt::ElideRight, labelRoom);
+    const double labelWidth = std::min(labelRoom, fm.horizontalAdvance(text));
     const double total = fixed + labelWidth;
     double x = inner.left() + std::max(0.0, (inner.width() - total) / 2);
     const double cy = inner.center().y();
@@ -275,9 +273,8 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     }
     painter.setFont(font);
     painter.setPen(labelColor);
-    const QRectF labelBox(x, inner.top(), labelWidth + 1, inner.height());
-    if (whole) m_shapedLabel.draw(painter, labelBox, Qt::AlignLeft);
-    else painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.drawText(QRectF(x, inner.top(), labelWidth + 1, inner.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
     x += labelWidth;
     if (m_trailing) {
         x += m.gap;

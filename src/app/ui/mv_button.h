@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ui/mv_pressable.h"
-#include "app/ui/mv_shaped_line.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QPointer>
@@ -83,8 +82,6 @@ private:
     QFont labelFont() const;
 
     QString m_label;
-    // The label as last shaped, drawn again from its glyphs while it fits whole.
-    mutable MvShapedLine m_shapedLabel;
     MvButtonVariant m_variant = MvButtonVariant::primary;
     MvButtonSize m_size = MvButtonSize::md;
     QPointer<QWidget> m_leading;

@@ -18,7 +18,7 @@ MvTextLabel::MvTextLabel(const QString& text, QWidget* parent) : QWidget(parent)
 
 void MvTextLabel::forgetLines() {
     for (CachedLines& cached : m_cached) cached.width = -1;
-    m_natural.forget();
+    m_natural.width = -1;
 }
 
 namespace {
@@ -35,8 +35,9 @@ bool breaksOnItsOwn(const QString& text) {
 } // namespace
 
 double MvTextLabel::naturalWidth(const QFont& font, const QString& text) const {
-    m_natural.shape(text, font, layoutDirection());
-    return m_natural.advance();
+    if (m_natural.width < 0 || m_natural.font != font || m_natural.text != text)
+        m_natural = Natural{QFontMetricsF(font).horizontalAdvance(text), font, text};
+    return m_natural.width;
 }
 
 void MvTextLabel::setText(const QString& text) {
@@ -168,18 +169,11 @@ void MvTextLabel::paintEvent(QPaintEvent*) {
     if (m_inkPending) findInk();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = styledFont();
-    p.setFont(font);
+    p.setFont(styledFont());
     p.setPen(mvInk(this, m_ink, m_style.color));
     const double lh = m_style.lineHeightPx();
-    const QStringList lines = layoutLines(width());
-    // Most labels show their whole text on one line: it is drawn as it was shaped to be measured.
-    if (lines.size() == 1 && m_natural.drawable() && m_natural.holds(lines.front(), font, layoutDirection())) {
-        m_natural.draw(p, QRectF(0, 0, width(), lh), m_alignment);
-        return;
-    }
     double y = 0;
-    for (const QString& line : lines) {
+    for (const QString& line : layoutLines(width())) {
         p.drawText(QRectF(0, y, width(), lh), static_cast<int>(m_alignment | Qt::AlignVCenter), line);
         y += lh;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ui/mv_shaped_line.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QFont>
@@ -66,9 +65,14 @@ private:
     // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
     // between the changes that can alter it (style, font, palette or scale restyle, a new parent).
     mutable std::optional<QFont> m_styledFont;
-    // A text on one line, shaped for its advance, and drawn from those glyphs when it is the line shown.
+    // The advance of a text on one line, for the text and font it was measured with.
+    struct Natural {
+        double width = -1;
+        QFont font;
+        QString text;
+    };
     double naturalWidth(const QFont& font, const QString& text) const;
-    mutable MvShapedLine m_natural;
+    mutable Natural m_natural;
 };
 
 } // namespace zidurez
