@@ -115,6 +115,8 @@ private slots:
         QTest::newRow("tags empty text") << R"({"tagIds":["a",""]})" << false << false << false;
         QTest::newRow("tags number") << R"({"tagIds":["a",1]})" << false << false << false;
         QTest::newRow("tags known false") << R"({"tagIds":["a"],"tagIdsKnown":false})" << false << false << false;
+        QTest::newRow("many tags") << R"({"tagIds":["a","b","c","d","e","f","g","h","i","j"]})" << false << false << true;
+        QTest::newRow("many tags, the last repeats the first") << R"({"tagIds":["a","b","c","d","e","f","g","h","i","a"]})" << false << false << false;
     }
     void knownFlags() {
         QFETCH(QString, map);
@@ -128,6 +130,24 @@ private slots:
         // The writer leaves "recurrence" out exactly when the record does not know it.
         QCOMPARE(t.toJson().contains("recurrence"), recurrenceKnown);
         QVERIFY(!t.recurrence() || recurrenceKnown);
+    }
+    // Texts are written as their UTF-8 whatever they hold: plain ASCII, accents, signs, characters
+    // beyond the basic plane and a lone surrogate (written as the replacement character).
+    void writtenTextsAreTheirUtf8_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ascii") << QStringLiteral("Task number 12 (2024-03-01)");
+        QTest::newRow("accents") << QStringLiteral("Café con leche, año");
+        QTest::newRow("signs and emoji") << QStringLiteral("Done ✓ 😀");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("x");
+        QTest::newRow("ascii then not") << QStringLiteral("plain text, then ñ");
+    }
+    void writtenTextsAreTheirUtf8() {
+        QFETCH(QString, text);
+        QCOMPARE(utf8Text(text), text.toStdString());
+        Json title = text;
+        QCOMPARE(title.get<std::string>(), text.toStdString());
+        QCOMPARE(task(("{\"title\":" + jsonText(Json(text.toStdString())) + "}").c_str()).title(), QString::fromStdString(text.toStdString()));
     }
     void duplicateTagsKept() {
         QCOMPARE(task(R"({"tagIds":["a","a",1,""]})").tagIds(), (QStringList{"a", "a", ""}));

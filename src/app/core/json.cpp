@@ -19,6 +19,20 @@ template class nlohmann::detail::serializer<nlohmann::ordered_json>;
 
 namespace zidurez {
 
+std::string utf8Text(const QString &text) {
+    // Most texts written to JSON are ASCII (ids, statuses, dates): those narrow straight into the
+    // string instead of going through a byte array first.
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    std::string out(std::size_t(size), '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] >= 0x80) return text.toStdString();
+        out[std::size_t(i)] = char(units[i]);
+    }
+    return out;
+}
+
+
 std::string jsonText(const Json &value) {
     return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }

@@ -5,12 +5,17 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+namespace zidurez {
+// The UTF-8 of `text`, as QString::toStdString gives it, in one allocation when it is ASCII.
+std::string utf8Text(const QString &text);
+} // namespace zidurez
+
 // QString reads and writes as a JSON string (UTF-8 on the wire, UTF-16 in memory).
 namespace nlohmann {
 template <>
 struct adl_serializer<QString> {
-    static void to_json(ordered_json &j, const QString &s) { j = s.toStdString(); }
-    static void to_json(json &j, const QString &s) { j = s.toStdString(); }
+    static void to_json(ordered_json &j, const QString &s) { j = zidurez::utf8Text(s); }
+    static void to_json(json &j, const QString &s) { j = zidurez::utf8Text(s); }
     template <typename BasicJson>
     static void from_json(const BasicJson &j, QString &s) {
         s = QString::fromStdString(j.template get<std::string>());

@@ -158,7 +158,7 @@ const Json *objectIfObject(const Json &map, std::string_view key) {
 }
 
 Json textOrNull(const std::optional<QString> &value) {
-    return value ? Json(value->toStdString()) : Json(nullptr);
+    return value ? Json(utf8Text(*value)) : Json(nullptr);
 }
 
 Json boolOrNull(const std::optional<bool> &value) { return value ? Json(*value) : Json(nullptr); }
@@ -167,7 +167,7 @@ Json intOrNull(const std::optional<qint64> &value) { return value ? Json(*value)
 
 Json textList(const QStringList &values) {
     Json out = Json::array();
-    for (const auto &v : values) out.push_back(v.toStdString());
+    for (const auto &v : values) out.push_back(utf8Text(v));
     return out;
 }
 
@@ -179,6 +179,11 @@ Json objectWithRoom(std::size_t members) {
     Json out = Json::object();
     out.get_ptr<Json::object_t *>()->reserve(members);
     return out;
+}
+
+void putNew(Json &object, std::string_view key, Json value) {
+    Q_ASSERT(object.is_object() && !object.contains(key));
+    object.get_ptr<Json::object_t *>()->emplace_back(std::string(key), std::move(value));
 }
 
 } // namespace zidurez::jsonread

@@ -73,5 +73,8 @@ Json textListOrNull(const std::optional<QStringList> &values);
 // moves) every value it already holds each time it grows, its keys being const: a record of some
 // thirty keys would copy its texts several times, and a snapshot its whole task list.
 Json objectWithRoom(std::size_t members);
+// Adds `key` with `value` to `object`, a record being written that does not hold that key yet:
+// setting a key through operator[] looks for it among every key set before.
+void putNew(Json &object, std::string_view key, Json value);
 
 } // namespace zidurez::jsonread

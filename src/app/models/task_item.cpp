@@ -3,6 +3,9 @@
 #include "app/models/json_read.h"
 
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -23,14 +26,14 @@ Subtask Subtask::fromJson(const Json &map) {
 
 Json Subtask::toJson() const {
     Json out = Json::object();
-    out["id"] = m_f.id;
-    out["title"] = m_f.title;
-    out["status"] = m_f.status;
-    if (m_f.parentTaskId) out["parentTaskId"] = *m_f.parentTaskId;
-    if (m_f.description) out["description"] = *m_f.description;
-    if (m_f.urgency) out["urgency"] = *m_f.urgency;
-    if (m_f.dueDate) out["dueDate"] = *m_f.dueDate;
-    if (!m_f.order.is_null()) out["order"] = m_f.order;
+    putNew(out, "id", m_f.id);
+    putNew(out, "title", m_f.title);
+    putNew(out, "status", m_f.status);
+    if (m_f.parentTaskId) putNew(out, "parentTaskId", *m_f.parentTaskId);
+    if (m_f.description) putNew(out, "description", *m_f.description);
+    if (m_f.urgency) putNew(out, "urgency", *m_f.urgency);
+    if (m_f.dueDate) putNew(out, "dueDate", *m_f.dueDate);
+    if (!m_f.order.is_null()) putNew(out, "order", m_f.order);
     return out;
 }
 
@@ -66,12 +69,20 @@ QStringList readAssigneeUserIds(const Json &map) {
 
 bool validTagIds(const Json &value) {
     if (!value.is_array()) return false;
-    QSet<QString> seen;
+    // A task carries a few tags: those are compared in turn; a long list is hashed.
+    constexpr std::size_t kCompared = 8;
+    QVarLengthArray<QString, kCompared> few;
+    QSet<QString> many;
     for (const auto &e : value) {
         if (!e.is_string() || e.get_ref<const std::string &>().empty()) return false;
-        const QString id = toText(e);
-        if (seen.contains(id)) return false;
-        seen.insert(id);
+        QString id = toText(e);
+        if (value.size() <= kCompared) {
+            if (std::find(few.cbegin(), few.cend(), id) != few.cend()) return false;
+            few.push_back(std::move(id));
+        } else {
+            if (many.contains(id)) return false;
+            many.insert(std::move(id));
+        }
     }
     return true;
 }
@@ -174,56 +185,56 @@ TaskItem TaskItem::fromJson(const Json &map) {
 
 Json TaskItem::toJson() const {
     Json out = objectWithRoom(33);
-    out["id"] = m_f->id;
-    out["userId"] = m_f->userId;
-    out["title"] = m_f->title;
-    out["status"] = m_f->status;
-    out["customStatusId"] = textOrNull(m_f->customStatusId);
-    out["groupId"] = textOrNull(m_f->groupId);
-    out["sprintId"] = textOrNull(m_f->sprintId);
-    out["description"] = textOrNull(m_f->description);
-    out["content"] = textOrNull(m_f->content);
-    out["urgency"] = textOrNull(m_f->urgency);
-    out["dueDate"] = textOrNull(m_f->dueDate);
-    out["dueDateKnown"] = m_f->dueDateKnown;
-    out["dueTime"] = textOrNull(m_f->dueTime);
-    out["dueTimeZone"] = textOrNull(m_f->dueTimeZone);
-    out["updatedAt"] = textOrNull(m_f->updatedAt);
-    if (m_f->completedAt) out["completedAt"] = *m_f->completedAt;
-    out["calendarDurationMinutes"] = intOrNull(m_f->calendarDurationMinutes);
-    if (m_f->recurrenceKnown) out["recurrence"] = m_f->recurrence ? m_f->recurrence->toJson() : Json(nullptr);
-    out["recurrenceKnown"] = m_f->recurrenceKnown;
-    out["recurrenceNextAt"] = textOrNull(m_f->recurrenceNextAt);
+    putNew(out, "id", m_f->id);
+    putNew(out, "userId", m_f->userId);
+    putNew(out, "title", m_f->title);
+    putNew(out, "status", m_f->status);
+    putNew(out, "customStatusId", textOrNull(m_f->customStatusId));
+    putNew(out, "groupId", textOrNull(m_f->groupId));
+    putNew(out, "sprintId", textOrNull(m_f->sprintId));
+    putNew(out, "description", textOrNull(m_f->description));
+    putNew(out, "content", textOrNull(m_f->content));
+    putNew(out, "urgency", textOrNull(m_f->urgency));
+    putNew(out, "dueDate", textOrNull(m_f->dueDate));
+    putNew(out, "dueDateKnown", m_f->dueDateKnown);
+    putNew(out, "dueTime", textOrNull(m_f->dueTime));
+    putNew(out, "dueTimeZone", textOrNull(m_f->dueTimeZone));
+    putNew(out, "updatedAt", textOrNull(m_f->updatedAt));
+    if (m_f->completedAt) putNew(out, "completedAt", *m_f->completedAt);
+    putNew(out, "calendarDurationMinutes", intOrNull(m_f->calendarDurationMinutes));
+    if (m_f->recurrenceKnown) putNew(out, "recurrence", m_f->recurrence ? m_f->recurrence->toJson() : Json(nullptr));
+    putNew(out, "recurrenceKnown", m_f->recurrenceKnown);
+    putNew(out, "recurrenceNextAt", textOrNull(m_f->recurrenceNextAt));
     if (m_f->recurrenceHistory) {
         Json history = Json::array();
         for (const auto &e : *m_f->recurrenceHistory) history.push_back(e);
-        out["recurrenceHistory"] = std::move(history);
+        putNew(out, "recurrenceHistory", std::move(history));
     } else {
-        out["recurrenceHistory"] = nullptr;
+        putNew(out, "recurrenceHistory", nullptr);
     }
-    out["timerElapsed"] = m_f->timerElapsed;
+    putNew(out, "timerElapsed", m_f->timerElapsed);
     if (m_f->subtasks) {
         Json list = Json::array();
         for (const auto &s : *m_f->subtasks) list.push_back(s.toJson());
-        out["subtasks"] = std::move(list);
+        putNew(out, "subtasks", std::move(list));
     } else {
-        out["subtasks"] = nullptr;
+        putNew(out, "subtasks", nullptr);
     }
-    out["isBlocked"] = m_f->isBlocked;
-    out["blockingReason"] = textOrNull(m_f->blockingReason);
-    out["assigneeUserIds"] = textList(m_f->assigneeUserIds);
+    putNew(out, "isBlocked", m_f->isBlocked);
+    putNew(out, "blockingReason", textOrNull(m_f->blockingReason));
+    putNew(out, "assigneeUserIds", textList(m_f->assigneeUserIds));
     Json assignees = Json::array();
     for (const auto &a : m_f->assignees) assignees.push_back(a.toJson());
-    out["assignees"] = std::move(assignees);
-    out["tagIds"] = textList(m_f->tagIds);
-    out["tagIdsKnown"] = m_f->tagIdsKnown;
+    putNew(out, "assignees", std::move(assignees));
+    putNew(out, "tagIds", textList(m_f->tagIds));
+    putNew(out, "tagIdsKnown", m_f->tagIdsKnown);
     Json caps = Json::object();
     caps["enabled"] = m_f->stateCapabilitiesEnabled;
     caps["allowed"] = textListOrNull(m_f->allowedStatuses);
-    out["stateCapabilities"] = std::move(caps);
-    out["sharedWithMe"] = m_f->sharedWithMe;
-    out["sharedVia"] = textOrNull(m_f->sharedVia);
-    if (!m_f->lifecycleCapabilities.is_null()) out["lifecycleCapabilities"] = m_f->lifecycleCapabilities;
+    putNew(out, "stateCapabilities", std::move(caps));
+    putNew(out, "sharedWithMe", m_f->sharedWithMe);
+    putNew(out, "sharedVia", textOrNull(m_f->sharedVia));
+    if (!m_f->lifecycleCapabilities.is_null()) putNew(out, "lifecycleCapabilities", m_f->lifecycleCapabilities);
     return out;
 }
 
