@@ -260,7 +260,8 @@ private Q_SLOTS:
 
     void sealedBytesRoundTripAcrossPieceSizes_data() {
         QTest::addColumn<int>("size");
-        for (int size : {0, 1, 2, 3, 4, 49151, 49152, 49153, 98306, 200000}) QTest::newRow(qPrintable(QString::number(size))) << size;
+        for (int size : {0, 1, 2, 3, 4, 23, 24, 27, 28, 29, 47, 52, 53, 100, 49151, 49152, 49153, 98306, 200000})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
     }
     void sealedBytesRoundTripAcrossPieceSizes() {
         QFETCH(int, size);
@@ -271,9 +272,39 @@ private Q_SLOTS:
         // The file is the compact JSON text the general writer would give for the same fields.
         const Json file = parseJson(sealed);
         QCOMPARE(jsonBytes(file), sealed);
-        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(file["ciphertext"].get<std::string>())).size(), size);
+        const QByteArray cipherText = QByteArray::fromStdString(file["ciphertext"].get<std::string>());
+        const QByteArray cipher = QByteArray::fromBase64(cipherText);
+        QCOMPARE(cipher.size(), size);
+        // Written as any strict encoder writes the same bytes.
+        QCOMPARE(cipher.toBase64(), cipherText);
         const SecretBytes back = EncryptedWorkspaceStore::openBytes(sealed, key, QStringLiteral("d:journal"));
         QCOMPARE(back.view(), QByteArrayView(plain));
+    }
+
+    // A ciphertext with one character outside the alphabet is refused as such wherever it stands:
+    // in a run of whole groups, at a run's edge or in the last group.
+    void sealedBytesRefuseAStrayCharacter() {
+        QByteArray plain(300, Qt::Uninitialized);
+        for (int i = 0; i < plain.size(); ++i) plain[i] = char((i * 37 + 11) & 0xff);
+        const QByteArray key(32, 'k');
+        const QByteArray sealed = EncryptedWorkspaceStore::sealBytes(plain, key, QStringLiteral("d:journal"));
+        const QByteArray marker = "\"ciphertext\":\"";
+        const qsizetype start = sealed.indexOf(marker) + marker.size();
+        const qsizetype length = sealed.indexOf('"', start) - start;
+        for (const qsizetype at : {qsizetype(0), qsizetype(5), qsizetype(31), qsizetype(32), qsizetype(63), qsizetype(200), length - 5}) {
+            for (const char stray : {'*', '-', '=', '\x80', '\xff', '\0'}) {
+                QByteArray broken = sealed;
+                broken[start + at] = stray;
+                const QString where = QStringLiteral("%1 at %2").arg(int(uchar(stray))).arg(at);
+                try {
+                    (void)EncryptedWorkspaceStore::openBytes(broken, key, QStringLiteral("d:journal"));
+                    QFAIL(qPrintable(QStringLiteral("opened with ") + where));
+                } catch (const FormatError &error) {
+                    QVERIFY2(error.message().contains(QStringLiteral("ciphertext")) || error.message().contains(QStringLiteral("JSON")),
+                             qPrintable(where + QStringLiteral(": ") + error.message()));
+                }
+            }
+        }
     }
 
     // Other JSON forms of the same file open as before; anything not exactly one slot file is refused.

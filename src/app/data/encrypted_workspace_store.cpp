@@ -17,6 +17,9 @@
 #include <qcoro/qcorofuture.h>
 
 #include <cerrno>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -99,9 +102,94 @@ constexpr Base64GroupTables kBase64Groups;
 
 constexpr qsizetype base64Length(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
 
+// Slot files are most of what the store reads and writes, and their base64 costs more than their
+// encryption: processors with AVX2 encode and decode 24 bytes at a time. The rest of a text (and
+// every text elsewhere) goes through the tables below.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZID_STORE_BASE64_AVX2 1
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Encodes whole blocks of 24 bytes while 28 can be read (each block loads 16 bytes from its start
+// and from its middle); returns the bytes taken, a multiple of 24, having written 4/3 as many
+// characters.
+__attribute__((target("avx2"))) qsizetype encodeBase64Blocks(const unsigned char *in, qsizetype size, char *out) {
+    // Per 128-bit lane: three input bytes a, b, c spread to the little-endian word [b, a, c, b].
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,
+                                            1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    // Index to character: 0..25 'A', 26..51 'a', 52..61 '0', 62 '+', 63 '/', as offsets.
+    const __m256i offsets = _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0,
+                                             65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    qsizetype done = 0;
+    for (; size - done >= 28; done += 24, out += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + done));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + done + 12));
+        const __m256i words = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), spread);
+        // The four six-bit indices of each word, one per byte, first in the lowest.
+        const __m256i first = _mm256_mulhi_epu16(_mm256_and_si256(words, _mm256_set1_epi32(0x0fc0fc00)),
+                                                 _mm256_set1_epi32(0x04000040));
+        const __m256i second = _mm256_mullo_epi16(_mm256_and_si256(words, _mm256_set1_epi32(0x003f03f0)),
+                                                  _mm256_set1_epi32(0x01000010));
+        const __m256i indices = _mm256_or_si256(first, second);
+        __m256i lookup = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+        lookup = _mm256_sub_epi8(lookup, _mm256_cmpgt_epi8(indices, _mm256_set1_epi8(25)));
+        const __m256i chars = _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, lookup));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), chars);
+    }
+    return done;
+}
+
+// Decodes whole blocks of 32 characters; returns the characters taken (a multiple of 32, each block
+// giving 24 bytes), or -1 on a character outside the alphabet.
+// All ones in the bytes of `c` from `low` to `high`.
+__attribute__((target("avx2"))) inline __m256i within(__m256i c, char low, char high) {
+    return _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8(char(low - 1))),
+                            _mm256_cmpgt_epi8(_mm256_set1_epi8(char(high + 1)), c));
+}
+
+__attribute__((target("avx2"))) qsizetype decodeBase64Blocks(const unsigned char *in, qsizetype size, unsigned char *out) {
+    qsizetype done = 0;
+    for (; size - done >= 32; done += 32, out += 24) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + done));
+        // Bytes from 128 up compare as negative and fall in no range.
+        const __m256i upper = within(c, 'A', 'Z');
+        const __m256i lower = within(c, 'a', 'z');
+        const __m256i digit = within(c, '0', '9');
+        const __m256i plus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
+        const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+        const __m256i valid = _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(plus, slash)));
+        if (_mm256_movemask_epi8(valid) != -1) return -1;
+        __m256i offset = _mm256_and_si256(upper, _mm256_set1_epi8(-65));
+        offset = _mm256_or_si256(offset, _mm256_and_si256(lower, _mm256_set1_epi8(-71)));
+        offset = _mm256_or_si256(offset, _mm256_and_si256(digit, _mm256_set1_epi8(4)));
+        offset = _mm256_or_si256(offset, _mm256_and_si256(plus, _mm256_set1_epi8(19)));
+        offset = _mm256_or_si256(offset, _mm256_and_si256(slash, _mm256_set1_epi8(16)));
+        const __m256i values = _mm256_add_epi8(c, offset);
+        // Four six-bit values to one 24-bit value per word, then its bytes first to last.
+        const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+        const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i bytes = _mm256_shuffle_epi8(words, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                                                          2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+        const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 16), _mm256_extracti128_si256(packed, 1));
+    }
+    return done;
+}
+#endif
+
 // Writes base64Length(size) characters, padded with "=".
 void storeEncodeBase64(const unsigned char *in, qsizetype size, char *out) {
     qsizetype i = 0;
+#ifdef ZID_STORE_BASE64_AVX2
+    if (hasAvx2()) {
+        i = encodeBase64Blocks(in, size, out);
+        out += i / 3 * 4;
+    }
+#endif
     for (; i + 3 <= size; i += 3) {
         const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
         std::memcpy(out, kBase64Pairs.pairs[v >> 12], 2);
@@ -136,7 +224,15 @@ bool storeDecodeBase64(QByteArrayView text, unsigned char *out, bool last = true
     if (n == 0) return true;
     const qsizetype full = n - 4; // the last group may carry padding
     quint32 invalid = 0;
-    for (qsizetype i = 0; i < full; i += 4) {
+    qsizetype i = 0;
+#ifdef ZID_STORE_BASE64_AVX2
+    if (hasAvx2()) {
+        i = decodeBase64Blocks(in, full, out);
+        if (i < 0) return false;
+        out += i / 4 * 3;
+    }
+#endif
+    for (; i < full; i += 4) {
         const quint32 bytes = kBase64Groups.place[0][in[i]] | kBase64Groups.place[1][in[i + 1]]
                               | kBase64Groups.place[2][in[i + 2]] | kBase64Groups.place[3][in[i + 3]];
         invalid |= bytes;
