@@ -31,6 +31,10 @@ void TestSecretBytes::randomBytesAndHex() {
     QCOMPARE(secureRandomBytes(32).size(), 32);
     QVERIFY(secureRandomBytes(32) != secureRandomBytes(32));
     QVERIFY_THROWS_EXCEPTION(ArgumentError, secureRandomBytes(-1));
+    // A large request is filled to its end, not only as far as one read of the generator goes.
+    const QByteArray large = secureRandomBytes(48 << 20);
+    QCOMPARE(large.size(), 48 << 20);
+    QVERIFY(large.right(4096).count('\0') < 64);
     const QString hex = secureRandomHex(16);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(hex).hasMatch());
 }
