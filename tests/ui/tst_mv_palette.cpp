@@ -91,6 +91,51 @@ private slots:
             }
     }
 
+    // A dotted fill looks as the background filled and the grid drawn over it do, at whole and
+    // fractional scales and over part of a surface, and leaves the rest untouched.
+    void dottedFillMatchesFillAndGrid_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("whole, tiled") << QRect(0, 0, 100, 80) << 1.0;
+        QTest::newRow("part, twice the scale") << QRect(7, 13, 61, 45) << 2.0;
+        QTest::newRow("part, drawn one by one") << QRect(3, 9, 70, 50) << 1.25;
+    }
+    void dottedFillMatchesFillAndGrid() {
+        QFETCH(QRect, area);
+        QFETCH(double, scale);
+        const QColor dot(255, 255, 255, 40);
+        const auto blank = [scale] {
+            QImage image(int(100 * scale), int(80 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(QColor(200, 30, 30));
+            return image;
+        };
+        // A second background is never served the tile of the first.
+        for (const QColor background : {QColor(24, 24, 27), QColor(245, 242, 236)}) {
+            QImage layered = blank();
+            {
+                QPainter p(&layered);
+                p.fillRect(area, background);
+                mvPaintDotGrid(p, area, dot, 2);
+            }
+            QImage dotted = blank();
+            {
+                QPainter p(&dotted);
+                mvFillDotted(p, area, background, dot, 2);
+            }
+            int worst = 0;
+            for (int y = 0; y < dotted.height(); ++y)
+                for (int x = 0; x < dotted.width(); ++x) {
+                    const QColor a = dotted.pixelColor(x, y);
+                    const QColor b = layered.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue())});
+                }
+            QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 off over %2").arg(worst).arg(background.name())));
+            QVERIFY(dotted != blank());
+        }
+    }
+
     // A shadow copied from its finished picture looks as its layers drawn in place do, wherever the
     // box sits within a pixel and at any scale, and another colour or size is never served the
     // picture of an earlier one.

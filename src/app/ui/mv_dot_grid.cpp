@@ -12,13 +12,15 @@ namespace zidurez {
 
 namespace {
 
-using TileKey = std::tuple<QRgb, int, int, int>;
+// Dot colour, background (0 for none: the tile is clear but for its dot), diameter, spacing and
+// pixel ratio, the last three in hundredths.
+using TileKey = std::tuple<QRgb, QRgb, int, int, int>;
 
 // Tiles are few in steady use (a colour per theme, a size per grid and screen), but a theme change
 // fades the dot colour through many in-between shades; past a handful the cache starts afresh.
 constexpr std::size_t kMaxTiles = 16;
 
-std::map<TileKey, QPixmap> &tiles()
+std::map<TileKey, QPixmap> &tileCache()
 {
     static std::map<TileKey, QPixmap> cache;
     return cache;
@@ -30,18 +32,42 @@ void paintDot(QPainter &painter, QPointF centre, const QColor &color, double dia
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
 }
 
+double pixelRatioOf(const QPainter &painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
+
+// Whether a tile of `spacing` covers whole device pixels, so that it repeats exactly.
+bool tiles(double spacing, double dpr) { return std::abs(spacing * dpr - std::round(spacing * dpr)) <= 1e-6; }
+
+// The tile of one dot centred in a square of `spacing`, over `background` when it has one.
+const QPixmap &tileOf(const QColor &color, const QColor &background, double diameter, double spacing, double dpr)
+{
+    const TileKey key{color.rgba(), background.isValid() ? background.rgba() : 0u, int(std::lround(diameter * 100)),
+                      int(std::lround(spacing * 100)), int(std::lround(dpr * 100))};
+    if (tileCache().size() >= kMaxTiles && !tileCache().count(key)) tileCache().clear();
+    QPixmap &tile = tileCache()[key];
+    if (tile.isNull()) {
+        const int side = int(std::lround(spacing * dpr));
+        tile = QPixmap(side, side);
+        tile.setDevicePixelRatio(dpr);
+        tile.fill(background.isValid() ? background : QColor(Qt::transparent));
+        QPainter tilePainter(&tile);
+        tilePainter.setPen(Qt::NoPen);
+        tilePainter.setRenderHint(QPainter::Antialiasing);
+        paintDot(tilePainter, QPointF(spacing / 2, spacing / 2), color, diameter);
+    }
+    return tile;
+}
+
 } // namespace
 
 void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, double diameter, double spacing)
 {
     if (area.isEmpty() || spacing <= 0 || diameter <= 0 || !color.isValid()) return;
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const double tileSide = spacing * dpr;
+    const double dpr = pixelRatioOf(painter);
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing);
     // A tile only repeats exactly when it covers whole device pixels; other scales draw each dot.
-    if (std::abs(tileSide - std::round(tileSide)) > 1e-6) {
+    if (!tiles(spacing, dpr)) {
         const double half = spacing / 2;
         const double firstY = half + std::floor((area.top() - half) / spacing) * spacing;
         const double firstX = half + std::floor((area.left() - half) / spacing) * spacing;
@@ -51,20 +77,7 @@ void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, d
         painter.restore();
         return;
     }
-    const TileKey key{color.rgba(), int(std::lround(diameter * 100)), int(std::lround(spacing * 100)),
-                      int(std::lround(dpr * 100))};
-    if (tiles().size() >= kMaxTiles && !tiles().count(key)) tiles().clear();
-    QPixmap &tile = tiles()[key];
-    if (tile.isNull()) {
-        const int side = int(std::lround(tileSide));
-        tile = QPixmap(side, side);
-        tile.setDevicePixelRatio(dpr);
-        tile.fill(Qt::transparent);
-        QPainter tilePainter(&tile);
-        tilePainter.setPen(Qt::NoPen);
-        tilePainter.setRenderHint(QPainter::Antialiasing);
-        paintDot(tilePainter, QPointF(spacing / 2, spacing / 2), color, diameter);
-    }
+    const QPixmap &tile = tileOf(color, QColor(), diameter, spacing, dpr);
     painter.setBrushOrigin(0, 0);
     // The tile is clear but for its dot: only the bands of rows that cross a dot are filled (a pixel
     // more on each side for the dot's soft edge), which blends a fraction of the surface.
@@ -77,6 +90,23 @@ void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, d
         const QRect band = QRect(area.left(), top, area.width(), int(std::ceil(centre + reach)) - top).intersected(area);
         if (!band.isEmpty()) painter.fillRect(band, brush);
     }
+    painter.restore();
+}
+
+void mvFillDotted(QPainter &painter, const QRect &area, const QColor &background, const QColor &dot, double diameter,
+                  double spacing)
+{
+    if (area.isEmpty()) return;
+    const double dpr = pixelRatioOf(painter);
+    if (background.alpha() != 255 || spacing <= 0 || diameter <= 0 || !dot.isValid() || !tiles(spacing, dpr)) {
+        painter.fillRect(area, background);
+        mvPaintDotGrid(painter, area, dot, diameter, spacing);
+        return;
+    }
+    // The finished tile is opaque: one pass writes the background and the dots together.
+    painter.save();
+    painter.setBrushOrigin(0, 0);
+    painter.fillRect(area, QBrush(tileOf(dot, background, diameter, spacing, dpr)));
     painter.restore();
 }
 

@@ -13,4 +13,9 @@ namespace zidurez {
 // few fills instead of a path per dot.
 void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, double diameter, double spacing = 22);
 
+// Fills `area` with `background` and the dots of mvPaintDotGrid over it. With an opaque background
+// and a tile of whole pixels, background and dots are one fill of a finished tile.
+void mvFillDotted(QPainter &painter, const QRect &area, const QColor &background, const QColor &dot, double diameter,
+                  double spacing = 22);
+
 } // namespace zidurez

@@ -363,8 +363,7 @@ void LoginScreen::paintEvent(QPaintEvent *)
 {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QPainter p(this);
-    p.fillRect(rect(), palette.background);
-    mvPaintDotGrid(p, rect(), palette.dot, 2);
+    mvFillDotted(p, rect(), palette.background, palette.dot, 2);
 }
 
 } // namespace zidurez
