@@ -197,6 +197,8 @@ private slots:
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("scale");
         QTest::newRow("card") << QRectF(10, 10, 90, 60) << 14.0 << 1.0;
+        QTest::newRow("wide card, large corners") << QRectF(6, 5, 104, 76) << 20.0 << 1.0;
+        QTest::newRow("small corners") << QRectF(20, 14, 40, 30) << 3.0 << 1.0;
         QTest::newRow("between pixels") << QRectF(10.5, 9.25, 90, 60) << 8.0 << 1.0;
         QTest::newRow("pill at twice the scale") << QRectF(12, 20, 80, 28) << 14.0 << 2.0;
     }

@@ -108,6 +108,25 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
     painter.drawPixmap(device.inverted().map(whole), picture);
 }
 
+namespace {
+
+// The outlined box drawn as shapes: its fill, then its line as the ring between the line's outer and
+// inner edges.
+void paintOutlineShapes(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill, double radius) {
+    if (fill.style() != Qt::NoBrush) {
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    QPainterPath ring;
+    ring.addRoundedRect(box, radius + 0.5, radius + 0.5);
+    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), radius - 0.5, radius - 0.5);
+    painter.fillPath(ring, border);
+}
+
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+} // namespace
+
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
                         double radius) {
     const QRectF line = box.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -116,14 +135,62 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
         // paint): the line is filled instead, as the ring between its outer and inner edges, over the
         // fill as the pen would lie.
         painter.setPen(Qt::NoPen);
-        if (fill.style() != Qt::NoBrush) {
-            painter.setBrush(fill);
-            painter.drawRoundedRect(line, radius, radius);
+        const QTransform& device = painter.deviceTransform();
+        const QRectF onDevice = device.mapRect(box);
+        const double corner = std::ceil(radius + 1);
+        const bool solid = fill.style() == Qt::NoBrush || fill.style() == Qt::SolidPattern;
+        if (!solid || device.type() > QTransform::TxTranslate || !whole(onDevice.left()) || !whole(onDevice.top())
+            || !whole(onDevice.width()) || !whole(onDevice.height()) || box.width() < 2 * corner + 2
+            || box.height() < 2 * corner + 2) {
+            paintOutlineShapes(painter, box, border, fill, radius);
+        } else {
+            // On whole pixels only the corners need smoothing: the straight runs of the line and the
+            // inside are plain rectangles. Under the line lies the fill's soft edge, half of each
+            // pixel, as the shapes would leave it.
+            const double l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+            const double w = box.width(), h = box.height();
+            if (fill.style() == Qt::SolidPattern) {
+                const QColor inside = fill.color();
+                painter.fillRect(QRectF(l + 1, t + corner, w - 2, h - 2 * corner), inside);
+                painter.fillRect(QRectF(l + corner, t + 1, w - 2 * corner, corner - 1), inside);
+                painter.fillRect(QRectF(l + corner, b - corner, w - 2 * corner, corner - 1), inside);
+                QColor half = inside;
+                half.setAlpha((inside.alpha() + 1) / 2);
+                painter.fillRect(QRectF(l, t + corner, 1, h - 2 * corner), half);
+                painter.fillRect(QRectF(r - 1, t + corner, 1, h - 2 * corner), half);
+                painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), half);
+                painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), half);
+            }
+            painter.fillRect(QRectF(l, t + corner, 1, h - 2 * corner), border);
+            painter.fillRect(QRectF(r - 1, t + corner, 1, h - 2 * corner), border);
+            painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), border);
+            painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), border);
+            // The corners: the top left one's fill and line as shapes of their own, mirrored to the
+            // other three.
+            const double big = radius + 0.5, small = radius - 0.5;
+            QPainterPath inside;
+            inside.moveTo(l + corner, t + 0.5);
+            inside.arcTo(QRectF(l + 0.5, t + 0.5, 2 * radius, 2 * radius), 90, 90);
+            inside.lineTo(l + 0.5, t + corner);
+            inside.lineTo(l + corner, t + corner);
+            inside.closeSubpath();
+            QPainterPath edge;
+            edge.moveTo(l + corner, t);
+            edge.arcTo(QRectF(l, t, 2 * big, 2 * big), 90, 90);
+            edge.lineTo(l, t + corner);
+            edge.lineTo(l + 1, t + corner);
+            edge.arcTo(QRectF(l + 1, t + 1, 2 * small, 2 * small), 180, -90);
+            edge.lineTo(l + corner, t + 1);
+            edge.closeSubpath();
+            const QPointF centre = box.center();
+            for (const QPointF flip : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)}) {
+                const QTransform mirror = QTransform::fromTranslate(centre.x(), centre.y())
+                                              .scale(flip.x(), flip.y())
+                                              .translate(-centre.x(), -centre.y());
+                if (fill.style() == Qt::SolidPattern) painter.fillPath(mirror.map(inside), fill);
+                painter.fillPath(mirror.map(edge), border);
+            }
         }
-        QPainterPath ring;
-        ring.addRoundedRect(box, radius + 0.5, radius + 0.5);
-        ring.addRoundedRect(box.adjusted(1, 1, -1, -1), radius - 0.5, radius - 0.5);
-        painter.fillPath(ring, border);
         painter.setPen(QPen(border, 1));
         painter.setBrush(fill);
         return;
