@@ -112,11 +112,13 @@ namespace {
 
 // The outlined box drawn as shapes: its fill, then its line as the ring between the line's outer and
 // inner edges.
-void paintOutlineShapes(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill, double radius) {
+void paintOutlineShapes(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill, double radius,
+                        bool withLine) {
     if (fill.style() != Qt::NoBrush) {
         painter.setBrush(fill);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
+    if (!withLine) return;
     QPainterPath ring;
     ring.addRoundedRect(box, radius + 0.5, radius + 0.5);
     ring.addRoundedRect(box.adjusted(1, 1, -1, -1), radius - 0.5, radius - 0.5);
@@ -127,9 +129,20 @@ bool whole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
 } // namespace
 
-void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
+void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& shownFill,
                         double radius) {
     const QRectF line = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    // Clear colours leave what lies below as it is (buttons and pills rest with a clear fill or line):
+    // drawing them would be work without a trace.
+    const bool over = painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool clearFill = over && shownFill.style() == Qt::SolidPattern && shownFill.color().alpha() == 0;
+    const QBrush fill = clearFill ? QBrush(Qt::NoBrush) : shownFill;
+    const bool withLine = !over || border.alpha() > 0;
+    if (!withLine && fill.style() == Qt::NoBrush) {
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(shownFill);
+        return;
+    }
     if (painter.testRenderHint(QPainter::Antialiasing) && radius >= 0.5 && line.width() > 1 && line.height() > 1) {
         // A smooth pen costs several times the fill of the same box (a card's outline is most of its
         // paint): the line is filled instead, as the ring between its outer and inner edges, over the
@@ -142,7 +155,7 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
         if (!solid || device.type() > QTransform::TxTranslate || !whole(onDevice.left()) || !whole(onDevice.top())
             || !whole(onDevice.width()) || !whole(onDevice.height()) || box.width() < 2 * corner + 2
             || box.height() < 2 * corner + 2) {
-            paintOutlineShapes(painter, box, border, fill, radius);
+            paintOutlineShapes(painter, box, border, fill, radius, withLine);
         } else {
             // On whole pixels only the corners need smoothing: the straight runs of the line and the
             // inside are plain rectangles. Under the line lies the fill's soft edge, half of each
@@ -161,10 +174,12 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
                 painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), half);
                 painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), half);
             }
-            painter.fillRect(QRectF(l, t + corner, 1, h - 2 * corner), border);
-            painter.fillRect(QRectF(r - 1, t + corner, 1, h - 2 * corner), border);
-            painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), border);
-            painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), border);
+            if (withLine) {
+                painter.fillRect(QRectF(l, t + corner, 1, h - 2 * corner), border);
+                painter.fillRect(QRectF(r - 1, t + corner, 1, h - 2 * corner), border);
+                painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), border);
+                painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), border);
+            }
             // The corners: the top left one's fill and line as shapes of their own, mirrored to the
             // other three.
             const double big = radius + 0.5, small = radius - 0.5;
@@ -188,16 +203,17 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
                                               .scale(flip.x(), flip.y())
                                               .translate(-centre.x(), -centre.y());
                 if (fill.style() == Qt::SolidPattern) painter.fillPath(mirror.map(inside), fill);
-                painter.fillPath(mirror.map(edge), border);
+                if (withLine) painter.fillPath(mirror.map(edge), border);
             }
         }
         painter.setPen(QPen(border, 1));
-        painter.setBrush(fill);
+        painter.setBrush(shownFill);
         return;
     }
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(line, radius, radius);
+    painter.setBrush(shownFill);
 }
 
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette) {

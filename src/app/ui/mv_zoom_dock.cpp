@@ -160,9 +160,12 @@ public:
                 const ZidurezPalette pal = ZidurezPalette::of(&self);
                 const QColor fill = self.fill().resolve(s.hovered || s.pressed ? pal.hover : QColor(Qt::transparent),
                                                         MvMotion::d(&self, std::chrono::milliseconds(150)), MvCurve::easeInOut);
-                p.setPen(Qt::NoPen);
-                p.setBrush(fill);
-                p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+                // At rest the fill is clear: nothing to draw.
+                if (fill.alpha() > 0) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(fill);
+                    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+                }
                 p.setFont(mvIconFont(15));
                 p.setPen(self.isActive() ? pal.textSecondary : pal.textFaint);
                 p.drawText(r, Qt::AlignCenter, glyph.text());
