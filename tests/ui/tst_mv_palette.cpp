@@ -136,6 +136,39 @@ private slots:
         }
     }
 
+    // A fill in strips lands as one fill of the whole area would, whatever the strips' edges, at whole
+    // and twice the scale and with a see-through colour, where a seam would show as a line.
+    void fillInStripsMatchesOneFill_data() {
+        QTest::addColumn<QRectF>("area");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("tall") << QRectF(3, 0, 40, 300) << 1.0;
+        QTest::newRow("tall at twice the scale") << QRectF(5, 7, 31, 280) << 2.0;
+        QTest::newRow("short") << QRectF(0, 10, 50, 20) << 1.0;
+    }
+    void fillInStripsMatchesOneFill() {
+        QFETCH(QRectF, area);
+        QFETCH(double, scale);
+        const auto blank = [scale] {
+            QImage image(int(60 * scale), int(320 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(QColor(20, 90, 160));
+            return image;
+        };
+        const QColor colour(250, 200, 10, 120);
+        QImage whole = blank();
+        {
+            QPainter p(&whole);
+            p.fillRect(area, colour);
+        }
+        QImage strips = blank();
+        {
+            QPainter p(&strips);
+            mvFillInStrips(p, area, colour);
+        }
+        QVERIFY(whole != blank());
+        QCOMPARE(strips, whole);
+    }
+
     // A shadow copied from its finished picture looks as its layers drawn in place do, wherever the
     // box sits within a pixel and at any scale, and another colour or size is never served the
     // picture of an earlier one.

@@ -1,9 +1,12 @@
 #include "app/ui/mv_dot_grid.h"
 
+#include "app/ui/mv_shadow.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -106,7 +109,7 @@ void mvFillDotted(QPainter &painter, const QRect &area, const QColor &background
     // The finished tile is opaque: one pass writes the background and the dots together.
     painter.save();
     painter.setBrushOrigin(0, 0);
-    painter.fillRect(area, QBrush(tileOf(dot, background, diameter, spacing, dpr)));
+    mvFillInStrips(painter, QRectF(area), QBrush(tileOf(dot, background, diameter, spacing, dpr)));
     painter.restore();
 }
 

@@ -108,6 +108,13 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
     painter.drawPixmap(device.inverted().map(whole), picture);
 }
 
+void mvFillInStrips(QPainter& painter, const QRectF& area, const QBrush& brush) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double strip = std::max(1.0, std::floor(90 / dpr));
+    for (double top = area.top(); top < area.bottom(); top += strip)
+        painter.fillRect(QRectF(area.left(), top, area.width(), std::min(strip, area.bottom() - top)), brush);
+}
+
 namespace {
 
 // The outlined box drawn as shapes: its fill, then its line as the ring between the line's outer and
@@ -164,21 +171,21 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             const double w = box.width(), h = box.height();
             if (fill.style() == Qt::SolidPattern) {
                 const QColor inside = fill.color();
-                painter.fillRect(QRectF(l + 1, t + corner, w - 2, h - 2 * corner), inside);
-                painter.fillRect(QRectF(l + corner, t + 1, w - 2 * corner, corner - 1), inside);
-                painter.fillRect(QRectF(l + corner, b - corner, w - 2 * corner, corner - 1), inside);
+                mvFillInStrips(painter, QRectF(l + 1, t + corner, w - 2, h - 2 * corner), inside);
+                mvFillInStrips(painter, QRectF(l + corner, t + 1, w - 2 * corner, corner - 1), inside);
+                mvFillInStrips(painter, QRectF(l + corner, b - corner, w - 2 * corner, corner - 1), inside);
                 QColor half = inside;
                 half.setAlpha((inside.alpha() + 1) / 2);
-                painter.fillRect(QRectF(l, t + corner, 1, h - 2 * corner), half);
-                painter.fillRect(QRectF(r - 1, t + corner, 1, h - 2 * corner), half);
-                painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), half);
-                painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), half);
+                mvFillInStrips(painter, QRectF(l, t + corner, 1, h - 2 * corner), half);
+                mvFillInStrips(painter, QRectF(r - 1, t + corner, 1, h - 2 * corner), half);
+                mvFillInStrips(painter, QRectF(l + corner, t, w - 2 * corner, 1), half);
+                mvFillInStrips(painter, QRectF(l + corner, b - 1, w - 2 * corner, 1), half);
             }
             if (withLine) {
-                painter.fillRect(QRectF(l, t + corner, 1, h - 2 * corner), border);
-                painter.fillRect(QRectF(r - 1, t + corner, 1, h - 2 * corner), border);
-                painter.fillRect(QRectF(l + corner, t, w - 2 * corner, 1), border);
-                painter.fillRect(QRectF(l + corner, b - 1, w - 2 * corner, 1), border);
+                mvFillInStrips(painter, QRectF(l, t + corner, 1, h - 2 * corner), border);
+                mvFillInStrips(painter, QRectF(r - 1, t + corner, 1, h - 2 * corner), border);
+                mvFillInStrips(painter, QRectF(l + corner, t, w - 2 * corner, 1), border);
+                mvFillInStrips(painter, QRectF(l + corner, b - 1, w - 2 * corner, 1), border);
             }
             // The corners: the top left one's fill and line as shapes of their own, mirrored to the
             // other three.

@@ -27,6 +27,11 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
                         double radius);
 
+// Fills `area` with `brush` in strips of fewer than 96 device rows: the raster engine splits a taller
+// blended fill across worker threads, and for what a window paints, handing the rows over and waiting
+// for them costs more than filling them on the painting thread.
+void mvFillInStrips(QPainter& painter, const QRectF& area, const QBrush& brush);
+
 // The shadow set shared by dialog cards and toasts.
 QList<MvShadow> mvCardShadows(const ZidurezPalette& palette);
 
