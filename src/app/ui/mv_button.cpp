@@ -233,8 +233,7 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     const double h = std::min(rect.height(), m.height);
     QRectF box(rect.left(), rect.center().y() - h / 2, rect.width(), h);
     const double radius = m_pill ? h / 2 : MvTokens::px(this, 8);
-    // A ghost button rests with a clear fill: nothing to draw then.
-    if (fill.alpha() > 0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (!mvLeavesNoTrace(painter, fill)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(box, radius, radius);

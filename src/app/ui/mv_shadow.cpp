@@ -108,6 +108,10 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
     painter.drawPixmap(device.inverted().map(whole), picture);
 }
 
+bool mvLeavesNoTrace(const QPainter& painter, const QColor& color) {
+    return color.alpha() == 0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 void mvFillInStrips(QPainter& painter, const QRectF& area, const QBrush& brush) {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const double strip = std::max(1.0, std::floor(90 / dpr));
@@ -139,12 +143,9 @@ bool whole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& shownFill,
                         double radius) {
     const QRectF line = box.adjusted(0.5, 0.5, -0.5, -0.5);
-    // Clear colours leave what lies below as it is (buttons and pills rest with a clear fill or line):
-    // drawing them would be work without a trace.
-    const bool over = painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-    const bool clearFill = over && shownFill.style() == Qt::SolidPattern && shownFill.color().alpha() == 0;
+    const bool clearFill = shownFill.style() == Qt::SolidPattern && mvLeavesNoTrace(painter, shownFill.color());
     const QBrush fill = clearFill ? QBrush(Qt::NoBrush) : shownFill;
-    const bool withLine = !over || border.alpha() > 0;
+    const bool withLine = !mvLeavesNoTrace(painter, border);
     if (!withLine && fill.style() == Qt::NoBrush) {
         painter.setPen(QPen(border, 1));
         painter.setBrush(shownFill);

@@ -27,6 +27,10 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
                         double radius);
 
+// Whether painting `color` with `painter` would change nothing: a clear colour under normal composition.
+// Buttons and pills rest with a clear fill or line; drawing it would be work without a trace.
+bool mvLeavesNoTrace(const QPainter& painter, const QColor& color);
+
 // Fills `area` with `brush` in strips of fewer than 96 device rows: the raster engine splits a taller
 // blended fill across worker threads, and for what a window paints, handing the rows over and waiting
 // for them costs more than filling them on the painting thread.

@@ -160,8 +160,7 @@ public:
                 const ZidurezPalette pal = ZidurezPalette::of(&self);
                 const QColor fill = self.fill().resolve(s.hovered || s.pressed ? pal.hover : QColor(Qt::transparent),
                                                         MvMotion::d(&self, std::chrono::milliseconds(150)), MvCurve::easeInOut);
-                // At rest the fill is clear: nothing to draw.
-                if (fill.alpha() > 0) {
+                if (!mvLeavesNoTrace(p, fill)) {
                     p.setPen(Qt::NoPen);
                     p.setBrush(fill);
                     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
