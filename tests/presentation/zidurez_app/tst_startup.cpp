@@ -202,6 +202,26 @@ private slots:
         context.reset();
     }
 
+    // The demo's controller is made at once: no progress page is put up only to be replaced, and
+    // the first content the view gets is the application.
+    void theDemoStartPutsUpNoProgressPage()
+    {
+        QTemporaryDir dir;
+        zengine::Engine engine;
+        AppContext::Options contextOptions;
+        contextOptions.prefsRoot = dir.path();
+        auto context = std::make_unique<AppContext>(&engine, contextOptions);
+        auto started = runMainApplication(context.get(), StartupOptions{});
+        const QWidget *first = engine.implicitView()->content();
+        QVERIFY(!first || first->objectName() != QStringLiteral("loading-page"));
+        for (int i = 0; i < 200 && !started.isReady(); ++i) QCoreApplication::processEvents();
+        QVERIFY(started.isReady());
+        QVERIFY(engine.implicitView()->content());
+        QVERIFY(engine.implicitView()->content()->objectName() != QStringLiteral("loading-page"));
+        context->controller()->dispose();
+        context.reset();
+    }
+
     // A folder that cannot be made gives no store, and the sync error text follows the language in
     // force when it is shown, not the one of the moment the controller was made.
     void noStorageFolderShowsTheSyncErrorInTheCurrentLanguage()

@@ -223,9 +223,12 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
 {
     QPointer<AppContext> alive(context);
     const bool demo = options.baseUrl.trimmed().isEmpty();
-    // Asking the secret service may take seconds: the window shows progress, not an empty frame.
-    if (options.showRoot && context->engine()) context->engine()->implicitView()->setContent(newLoadingPage());
     auto create = createZidurezController(context, options);
+    // Asking the secret service may take seconds: the window shows progress, not an empty frame. A
+    // controller made at once (the demo's) goes on to its root, and no progress frame is drawn only
+    // to be replaced by the next one.
+    if (options.showRoot && context->engine() && !create.isReady())
+        context->engine()->implicitView()->setContent(newLoadingPage());
     std::unique_ptr<ZidurezController> controller = co_await std::move(create);
     if (!alive) co_return;
     context->setController(std::move(controller), demo);

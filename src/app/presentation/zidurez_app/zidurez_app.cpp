@@ -18,6 +18,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_keyboard.h"
 #include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_shadow.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/ui_scale.h"
@@ -40,6 +41,8 @@ public:
     explicit LoadingPage(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("loading-page"));
+        // It fills all of itself: the window need not fill its background under it first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         auto *layout = new QVBoxLayout(this);
         layout->setAlignment(Qt::AlignCenter);
         auto *bar = new QProgressBar(this);
@@ -53,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), ZidurezPalette::of(this).background);
+        mvFillInStrips(p, rect(), ZidurezPalette::of(this).background);
     }
 };
 
@@ -84,7 +87,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), ZidurezPalette::of(this).background);
+        mvFillInStrips(p, rect(), ZidurezPalette::of(this).background);
     }
 };
 
