@@ -1,5 +1,6 @@
 #include "app/editor/synthetic_editor.h"
 
+#include "app/core/app_module.h"
 #include "app/core/clock.h"
 #include "app/core/detach.h"
 #include "app/core/json.h"
@@ -32,11 +33,6 @@
 #include "app/editor/editor_web_api.h"
 #include "engine/engine.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -295,20 +291,10 @@ void prepareWebEditorProcess() {
         debugLine(QStringLiteral("Editor: motor web no iniciado (root con sandbox); se usa el editor nativo"));
         return;
     }
-    // The engine module sits beside this library.
-    QStringList folders;
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&prepareWebEditorProcess), &info) && info.dli_fname)
-        folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    folders << QCoreApplication::applicationDirPath();
-    for (const QString &folder : std::as_const(folders)) {
-        QLibrary module(QDir(folder).filePath(QStringLiteral("libzidurez_webview.so")));
-        if (!module.load()) continue;
-        auto entry = reinterpret_cast<EditorWebEngineEntry>(module.resolve("zidurez_editor_web_engine"));
-        if (!entry) continue;
+    if (auto entry = reinterpret_cast<EditorWebEngineEntry>(
+            appModuleEntry(QStringLiteral("libzidurez_webview.so"), "zidurez_editor_web_engine"))) {
         g_engine = entry();
         if (g_engine) g_engine->registerScheme(kScheme);
-        break;
     }
     if (!g_engine) debugLine(QStringLiteral("Editor: motor web no disponible"));
 }

@@ -1,15 +1,16 @@
 #include "app/platform/timer_sound_player.h"
 
+#include "app/core/app_module.h"
+#include "app/platform/sound_effects.h"
+
 #include <QDebug>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QSaveFile>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -79,9 +80,19 @@ std::optional<QString> timerSoundCacheFile(TimerSound cue, const QString &cacheR
     return path;
 }
 
+SoundEffects *loadedSoundEffects() {
+    static SoundEffects *const effects = [] {
+        auto entry = reinterpret_cast<SoundEffectsEntry>(
+            appModuleEntry(QStringLiteral("libzidurez_sounds.so"), "zidurez_sound_effects"));
+        return entry ? entry() : nullptr;
+    }();
+    return effects;
+}
+
 // ---- AudioTimerSoundPlayer -------------------------------------------------------------------------
 
-AudioTimerSoundPlayer::AudioTimerSoundPlayer(QObject *parent) : QObject(parent) {}
+AudioTimerSoundPlayer::AudioTimerSoundPlayer(QObject *parent, SoundEffects *effects)
+    : QObject(parent), m_effects(effects) {}
 
 AudioTimerSoundPlayer::~AudioTimerSoundPlayer() = default;
 
@@ -90,16 +101,17 @@ void AudioTimerSoundPlayer::log(const QString &line) const {
     else qDebug().noquote() << line;
 }
 
-QSoundEffect *AudioTimerSoundPlayer::load(TimerSound cue) {
-    if (QSoundEffect *held = m_players.value(int(cue), nullptr)) {
-        if (held->status() != QSoundEffect::Error) return held;
+SoundEffect *AudioTimerSoundPlayer::load(TimerSound cue) {
+    if (const auto held = m_players.find(int(cue)); held != m_players.end()) {
+        if (!held->second->failed()) return held->second.get();
         log(QStringLiteral("TimerSounds: no se pudo cargar ") + timerSoundFile(cue) + QStringLiteral(": error"));
-        m_players.remove(int(cue));
-        held->deleteLater();
+        m_players.erase(held);
         return nullptr;
     }
-    // Without an audio output (a server, a test run) nothing is loaded and nothing plays.
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
+    // Without an audio output (a server, a test run) nothing is loaded and nothing plays; nor
+    // without the audio module.
+    if (!m_effects) m_effects = loadedSoundEffects();
+    if (!m_effects || !m_effects->hasOutput()) {
         if (!m_noOutputLogged) log(QStringLiteral("TimerSounds: no hay salida de audio"));
         m_noOutputLogged = true;
         return nullptr;
@@ -110,10 +122,10 @@ QSoundEffect *AudioTimerSoundPlayer::load(TimerSound cue) {
         return nullptr;
     }
     // The effect loads in the background and plays once loaded; it stays loaded after it ends.
-    auto *effect = new QSoundEffect(this);
-    effect->setSource(QUrl(QStringLiteral("qrc") + timerSoundResource(cue)));
-    m_players.insert(int(cue), effect);
-    return effect;
+    std::unique_ptr<SoundEffect> effect = m_effects->load(QUrl(QStringLiteral("qrc") + timerSoundResource(cue)));
+    SoundEffect *made = effect.get();
+    m_players.emplace(int(cue), std::move(effect));
+    return made;
 }
 
 QCoro::Task<> AudioTimerSoundPlayer::preload() {
@@ -122,18 +134,15 @@ QCoro::Task<> AudioTimerSoundPlayer::preload() {
 }
 
 QCoro::Task<> AudioTimerSoundPlayer::play(TimerSound cue, double volume) {
-    QSoundEffect *effect = load(cue);
+    SoundEffect *effect = load(cue);
     if (!effect) co_return;
-    if (effect->status() == QSoundEffect::Error) {
+    if (effect->failed()) {
         log(QStringLiteral("TimerSounds: no se pudo reproducir ") + timerSoundFile(cue) + QStringLiteral(": error"));
-        m_players.remove(int(cue));
-        effect->deleteLater();
+        m_players.erase(int(cue));
         co_return;
     }
-    // Stopped first, so a cue played again starts from its beginning.
-    effect->stop();
-    effect->setVolume(float(std::clamp(volume, 0.0, 1.0)));
-    effect->play();
+    // Played from its beginning, so a cue played again starts over.
+    effect->play(float(std::clamp(volume, 0.0, 1.0)));
     co_return;
 }
 

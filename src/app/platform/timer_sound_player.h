@@ -4,17 +4,15 @@
 // compiled into the application (":/sounds/<file>.wav"); the desktop's notification service gets a
 // copy of them in the cache folder, since it cannot read the application's resources.
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class QSoundEffect;
 
 namespace zidurez {
 
@@ -47,12 +45,16 @@ public:
     virtual QCoro::Task<> play(TimerSound cue, double volume) = 0;
 };
 
-// Cues through Qt Multimedia's sound effects, made on first use and kept; a failed one is dropped
-// and made again at the next use. Failures go to the debug log only.
+class SoundEffect;
+class SoundEffects;
+
+// Cues through the audio back end (sound_effects.h), made on first use and kept; a failed one is
+// dropped and made again at the next use. Failures go to the debug log only.
 class AudioTimerSoundPlayer final : public QObject, public TimerSoundPlayer {
     Q_OBJECT
 public:
-    explicit AudioTimerSoundPlayer(QObject *parent = nullptr);
+    // `effects` is the back end; by default the audio module, loaded when the first cue is needed.
+    explicit AudioTimerSoundPlayer(QObject *parent = nullptr, SoundEffects *effects = nullptr);
     ~AudioTimerSoundPlayer() override;
 
     QCoro::Task<> preload() override;
@@ -63,10 +65,11 @@ public:
     void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
 
 private:
-    QSoundEffect *load(TimerSound cue);
+    SoundEffect *load(TimerSound cue);
     void log(const QString &line) const;
 
-    QHash<int, QSoundEffect *> m_players;
+    SoundEffects *m_effects;
+    std::map<int, std::unique_ptr<SoundEffect>> m_players;
     bool m_noOutputLogged = false;
     std::function<void(const QString &)> m_log;
 };

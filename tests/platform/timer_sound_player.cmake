@@ -1,0 +1,1 @@
+zid_test(tst_timer_sound_player SOURCES tst_timer_sound_player.cpp SUPPORT)
