@@ -5,8 +5,9 @@
 
 namespace zidurez {
 
-// Bytes from the operating system's cryptographic generator (OpenSSL RAND_bytes), for ids, nonces
-// and keys. Throws StateError when the generator fails; never falls back to a weaker source.
+// Bytes from the operating system's cryptographic generator (the kernel's, or the crypto library's
+// where the kernel cannot give them), for ids, nonces and keys. Throws StateError when the generator
+// fails; never falls back to a weaker source.
 QByteArray secureRandomBytes(qsizetype count);
 
 // `byteCount` secure random bytes written as 2 x byteCount lower-case hexadecimal digits.

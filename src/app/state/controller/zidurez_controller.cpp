@@ -18,6 +18,7 @@
 #include "features/agents/agents_feature.h"
 
 #include <QCoreApplication>
+#include <cstring>
 #include <random>
 
 namespace zidurez {
@@ -33,9 +34,13 @@ QCoro::Task<Json> timerOnlyRequest(std::shared_ptr<ZidurezApiClient> client, QSt
     co_return co_await client->request(std::move(method), std::move(path), std::move(body));
 }
 
+// From the kernel's generator: a std::random_device asks the processor what it offers each time
+// one is made, a question that virtual machines trap and answer slowly.
 std::uint32_t randomSeed() {
-    std::random_device device;
-    return device();
+    const QByteArray bytes = secureRandomBytes(sizeof(std::uint32_t));
+    std::uint32_t seed = 0;
+    std::memcpy(&seed, bytes.constData(), sizeof seed);
+    return seed;
 }
 
 } // namespace
