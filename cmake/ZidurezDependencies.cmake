@@ -3,6 +3,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS
   Core Gui Widgets Svg SvgWidgets Network WebSockets Concurrent DBus Multimedia Test LinguistTools)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(nlohmann_json 3.10 REQUIRED)
+find_package(simdjson 3 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -26,7 +26,7 @@ target_link_libraries(zid_common INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::SvgWidgets Qt6::Network Qt6::WebSockets
   Qt6::Concurrent Qt6::DBus
   QCoro6::Core QCoro6::Network QCoro6::WebSockets
-  nlohmann_json::nlohmann_json OpenSSL::Crypto qt6keychain PkgConfig::ARGON2 PkgConfig::GUMBO)
+  nlohmann_json::nlohmann_json simdjson::simdjson OpenSSL::Crypto qt6keychain PkgConfig::ARGON2 PkgConfig::GUMBO)
 
 # One precompiled header, reused by every area and test.
 file(WRITE "${PROJECT_BINARY_DIR}/generated/zid_pch.cpp" "// precompiled header carrier\n")

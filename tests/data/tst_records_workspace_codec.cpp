@@ -192,6 +192,17 @@ private slots:
         QTest::newRow("key given twice") << QByteArray(R"({"a":1,"b":{"x":[2]},"a":{"y":3},"c":false})");
         QTest::newRow("key given twice inside a list") << QByteArray(R"([{"id":"t","id":"u"},{"id":"v"}])");
         QTest::newRow("wide object, keys given twice") << wideObject(40);
+        QTest::newRow("middling object, keys given twice") << wideObject(12);
+        QTest::newRow("wide object, every key once") << QByteArray(wideObject(100)).replace("\"k1\":{", "\"k100\":{")
+                                                                .replace("\"k99\":[null]", "\"k101\":[null]");
+        QTest::newRow("integers at the edges of 64 bits")
+            << QByteArray("[9223372036854775807,9223372036854775808,-9223372036854775808,"
+                          "-9223372036854775809,18446744073709551616,-0,0,-0.0,1e-400,-0e1]");
+        QTest::newRow("minus zero") << QByteArray("[0,1,-1,{\"z\": -0}]");
+        QTest::newRow("minus zero first") << QByteArray("-0");
+        QTest::newRow("dashes and zeros in texts") << QByteArray(R"({"d":"2026-01-05","n":"x-0 y","c":"a,-0","z":0})");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":[1]}");
+        QTest::newRow("as deep as allowed") << nestedText(kJsonMaxDepth);
         QTest::newRow("long keys and escapes")
             << QByteArray(R"({"a key longer than the short-string buffer":"\u00e9\ud83d\ude00","tab\tkey":"line\nbreak"})");
     }
@@ -208,6 +219,12 @@ private slots:
         QTest::newRow("key without value") << QByteArray(R"({"a"})");
         QTest::newRow("unclosed inside an object") << QByteArray(R"({"a":[1,{"b":2})");
         QTest::newRow("text after the document") << QByteArray(R"({"a":1} {})");
+        QTest::newRow("infinite number") << QByteArray("[1e400]");
+        QTest::newRow("lone surrogate") << QByteArray(R"(["\ud800"])");
+        QTest::newRow("surrogates the wrong way round") << QByteArray(R"(["\udc00\ud800"])");
+        QTest::newRow("not UTF-8") << QByteArray("[\"\xff\"]");
+        QTest::newRow("control character in a text") << QByteArray("[\"a\x01\"]");
+        QTest::newRow("leading zero") << QByteArray("[01]");
     }
     void parseRefusesWhatIsNotJson() {
         QFETCH(QByteArray, text);

@@ -62,6 +62,10 @@ Json tryParseJson(const char *first, const char *last);
 // "[]" depth 1). Walks without recursion, so it is safe on any value built in memory.
 bool jsonDepthWithin(const Json &value, int limit = kJsonMaxDepth);
 
+// Frees `value` on a worker thread. The parsed document of a whole workspace takes tens of
+// milliseconds to free, which the thread that goes on to show the workspace need not wait for.
+void releaseInBackground(Json &&value);
+
 inline QString toQString(const std::string &s) { return QString::fromStdString(s); }
 inline std::string toStdString(const QString &s) { return s.toStdString(); }
 

@@ -248,7 +248,9 @@ QCoro::Task<std::optional<Workspace>> ZidurezController::_readLocalWorkspace(QSt
         std::optional<Json> stored = co_await std::move(read);
         if (!stored)
             co_return std::nullopt;
-        co_return decodeWorkspace(*stored);
+        Workspace workspace = decodeWorkspace(*stored);
+        releaseInBackground(std::move(*stored));
+        co_return workspace;
     } catch (...) {
         // An unreadable snapshot behaves like no snapshot.
     }
