@@ -187,6 +187,14 @@ private slots:
         QVERIFY(engine.implicitView()->content());
         QCOMPARE(engine.implicitView()->content()->objectName(), QStringLiteral("loading-page"));
         QVERIFY(!context->controller());
+        // It paints all of itself (the window does not fill under it): its corners are the page's
+        // background.
+        QWidget *page = engine.implicitView()->content();
+        page->resize(400, 300);
+        const QImage shot = page->grab().toImage();
+        const QColor background = ZidurezPalette::of(page).background;
+        QCOMPARE(shot.pixelColor(0, 0), background);
+        QCOMPARE(shot.pixelColor(shot.width() - 1, shot.height() - 1), background);
         // No answer within the probe's time: the start goes on without secure storage.
         clock.advance(std::chrono::seconds(5));
         for (int i = 0; i < 400 && !started.isReady(); ++i) {
