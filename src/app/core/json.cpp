@@ -40,7 +40,6 @@ std::string utf8Text(const QString &text) {
     return out;
 }
 
-
 std::string jsonText(const Json &value) {
     return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }

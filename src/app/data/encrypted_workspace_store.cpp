@@ -142,14 +142,14 @@ __attribute__((target("avx2"))) qsizetype encodeBase64Blocks(const unsigned char
     return done;
 }
 
-// Decodes whole blocks of 32 characters; returns the characters taken (a multiple of 32, each block
-// giving 24 bytes), or -1 on a character outside the alphabet.
 // All ones in the bytes of `c` from `low` to `high`.
 __attribute__((target("avx2"))) inline __m256i within(__m256i c, char low, char high) {
     return _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8(char(low - 1))),
                             _mm256_cmpgt_epi8(_mm256_set1_epi8(char(high + 1)), c));
 }
 
+// Decodes whole blocks of 32 characters; returns the characters taken (a multiple of 32, each block
+// giving 24 bytes), or -1 on a character outside the alphabet.
 __attribute__((target("avx2"))) qsizetype decodeBase64Blocks(const unsigned char *in, qsizetype size, unsigned char *out) {
     qsizetype done = 0;
     for (; size - done >= 32; done += 32, out += 24) {

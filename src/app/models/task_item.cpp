@@ -73,10 +73,11 @@ bool validTagIds(const Json &value) {
     constexpr std::size_t kCompared = 8;
     QVarLengthArray<QString, kCompared> few;
     QSet<QString> many;
+    const bool compared = value.size() <= kCompared;
     for (const auto &e : value) {
         if (!e.is_string() || e.get_ref<const std::string &>().empty()) return false;
         QString id = toText(e);
-        if (value.size() <= kCompared) {
+        if (compared) {
             if (std::find(few.cbegin(), few.cend(), id) != few.cend()) return false;
             few.push_back(std::move(id));
         } else {

@@ -35,8 +35,6 @@ void paintDot(QPainter &painter, QPointF centre, const QColor &color, double dia
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
 }
 
-double pixelRatioOf(const QPainter &painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
-
 // Whether a tile of `spacing` covers whole device pixels, so that it repeats exactly.
 bool tiles(double spacing, double dpr) { return std::abs(spacing * dpr - std::round(spacing * dpr)) <= 1e-6; }
 
@@ -65,7 +63,7 @@ const QPixmap &tileOf(const QColor &color, const QColor &background, double diam
 void mvPaintDotGrid(QPainter &painter, const QRect &area, const QColor &color, double diameter, double spacing)
 {
     if (area.isEmpty() || spacing <= 0 || diameter <= 0 || !color.isValid()) return;
-    const double dpr = pixelRatioOf(painter);
+    const double dpr = mvPixelRatio(painter);
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -100,7 +98,7 @@ void mvFillDotted(QPainter &painter, const QRect &area, const QColor &background
                   double spacing)
 {
     if (area.isEmpty()) return;
-    const double dpr = pixelRatioOf(painter);
+    const double dpr = mvPixelRatio(painter);
     if (background.alpha() != 255 || spacing <= 0 || diameter <= 0 || !dot.isValid() || !tiles(spacing, dpr)) {
         painter.fillRect(area, background);
         mvPaintDotGrid(painter, area, dot, diameter, spacing);

@@ -112,9 +112,12 @@ bool mvLeavesNoTrace(const QPainter& painter, const QColor& color) {
     return color.alpha() == 0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
+double mvPixelRatio(const QPainter& painter) {
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
 void mvFillInStrips(QPainter& painter, const QRectF& area, const QBrush& brush) {
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const double strip = std::max(1.0, std::floor(90 / dpr));
+    const double strip = std::max(1.0, std::floor(90 / mvPixelRatio(painter)));
     for (double top = area.top(); top < area.bottom(); top += strip)
         painter.fillRect(QRectF(area.left(), top, area.width(), std::min(strip, area.bottom() - top)), brush);
 }
@@ -170,6 +173,9 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             // pixel, as the shapes would leave it.
             const double l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
             const double w = box.width(), h = box.height();
+            // The line's straight runs: left, right, top, bottom.
+            const QRectF runs[] = {QRectF(l, t + corner, 1, h - 2 * corner), QRectF(r - 1, t + corner, 1, h - 2 * corner),
+                                   QRectF(l + corner, t, w - 2 * corner, 1), QRectF(l + corner, b - 1, w - 2 * corner, 1)};
             if (fill.style() == Qt::SolidPattern) {
                 const QColor inside = fill.color();
                 mvFillInStrips(painter, QRectF(l + 1, t + corner, w - 2, h - 2 * corner), inside);
@@ -177,17 +183,10 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
                 mvFillInStrips(painter, QRectF(l + corner, b - corner, w - 2 * corner, corner - 1), inside);
                 QColor half = inside;
                 half.setAlpha((inside.alpha() + 1) / 2);
-                mvFillInStrips(painter, QRectF(l, t + corner, 1, h - 2 * corner), half);
-                mvFillInStrips(painter, QRectF(r - 1, t + corner, 1, h - 2 * corner), half);
-                mvFillInStrips(painter, QRectF(l + corner, t, w - 2 * corner, 1), half);
-                mvFillInStrips(painter, QRectF(l + corner, b - 1, w - 2 * corner, 1), half);
+                for (const QRectF& run : runs) mvFillInStrips(painter, run, half);
             }
-            if (withLine) {
-                mvFillInStrips(painter, QRectF(l, t + corner, 1, h - 2 * corner), border);
-                mvFillInStrips(painter, QRectF(r - 1, t + corner, 1, h - 2 * corner), border);
-                mvFillInStrips(painter, QRectF(l + corner, t, w - 2 * corner, 1), border);
-                mvFillInStrips(painter, QRectF(l + corner, b - 1, w - 2 * corner, 1), border);
-            }
+            if (withLine)
+                for (const QRectF& run : runs) mvFillInStrips(painter, run, border);
             // The corners: the top left one's fill and line as shapes of their own, mirrored to the
             // other three.
             const double big = radius + 0.5, small = radius - 0.5;

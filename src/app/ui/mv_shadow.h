@@ -27,6 +27,9 @@ void mvPaintShadows(QPainter& painter, const QRectF& box, double radius, const Q
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& fill,
                         double radius);
 
+// The device pixels per logical pixel of what `painter` paints on (1 without a device).
+double mvPixelRatio(const QPainter& painter);
+
 // Whether painting `color` with `painter` would change nothing: a clear colour under normal composition.
 // Buttons and pills rest with a clear fill or line; drawing it would be work without a trace.
 bool mvLeavesNoTrace(const QPainter& painter, const QColor& color);
