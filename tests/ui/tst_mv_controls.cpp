@@ -5,11 +5,14 @@
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toggle.h"
 
 #include "ui_test_env.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QtTest>
 
@@ -365,6 +368,59 @@ private slots:
         } else {
             QCOMPARE(shown, lines);
         }
+    }
+
+    // A run measures and paints its text as the font metrics and drawText do, pixel for pixel:
+    // boxes that fit and boxes that cut it, each alignment, fractional places, and texts it hands
+    // to drawText (white space at an end, a tab).
+    void textRunMatchesDrawText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<int>("alignment");
+        const QString words = QStringLiteral("Enter the demo");
+        const int vcenter = Qt::AlignVCenter;
+        QTest::newRow("left, roomy") << words << 13 << QRectF(3, 2, 160, 30) << (vcenter | Qt::AlignLeft);
+        QTest::newRow("centre, fractional") << words << 13 << QRectF(2.5, 1.25, 151.3, 27.6) << int(Qt::AlignCenter);
+        QTest::newRow("right") << QStringLiteral("100 %") << 12 << QRectF(0, 0, 48, 32) << (vcenter | Qt::AlignRight);
+        QTest::newRow("top, short box cuts") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 200, 9) << int(Qt::AlignTop);
+        QTest::newRow("narrow box cuts") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 40, 24) << (vcenter | Qt::AlignLeft);
+        QTest::newRow("centre, cut at both sides") << words << 16 << QRectF(10.5, 4, 50, 20) << int(Qt::AlignCenter);
+        QTest::newRow("bottom") << words << 14 << QRectF(0, 0, 200, 38) << int(Qt::AlignBottom | Qt::AlignHCenter);
+        QTest::newRow("accents") << QStringLiteral("Explora Zidurez · ¿Qué tal?") << 17 << QRectF(0, 0, 260, 28) << int(Qt::AlignCenter);
+        QTest::newRow("trailing space") << QStringLiteral("Zoom ") << 13 << QRectF(0, 0, 80, 20) << int(Qt::AlignCenter);
+        QTest::newRow("tab") << QStringLiteral("a\tb") << 13 << QRectF(0, 0, 120, 20) << (vcenter | Qt::AlignRight);
+    }
+    void textRunMatchesDrawText() {
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        QFETCH(QRectF, box);
+        QFETCH(int, alignment);
+        QFont font = t->root->font();
+        font.setPixelSize(pixelSize);
+        MvTextRun run;
+        QCOMPARE(run.set(text, font).width(), QFontMetricsF(font).horizontalAdvance(text));
+        QCOMPARE(run.drawable(), !text.contains(QLatin1Char('\t')) && !text.endsWith(QLatin1Char(' ')));
+        const auto paint = [&](bool withRun) {
+            QImage image(280, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(font);
+            p.setPen(QColor(20, 30, 40));
+            if (withRun) run.draw(p, box, Qt::Alignment(alignment));
+            else p.drawText(box, alignment, text);
+            return image;
+        };
+        const QImage expected = paint(false);
+        QImage blank(expected.size(), expected.format());
+        blank.fill(Qt::white);
+        QVERIFY(expected != blank);
+        QCOMPARE(paint(true), expected);
+        // Painted twice, the same: the shaped line is kept, not spent.
+        QCOMPARE(paint(true), expected);
+        QCOMPARE(run.set(text + QStringLiteral("x"), font).width(),
+                 QFontMetricsF(font).horizontalAdvance(text + QStringLiteral("x")));
     }
 
     void pagePadding() {

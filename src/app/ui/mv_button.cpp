@@ -152,8 +152,7 @@ QFont MvButton::labelFont() const {
 
 QSize MvButton::sizeHint() const {
     const Metrics m = metrics();
-    const QFontMetricsF fm(labelFont());
-    double width = 2 + 2 * m.padding + fm.horizontalAdvance(m_label);
+    double width = 2 + 2 * m.padding + m_labelRun.set(m_label, labelFont()).width();
     if (m_busy || m_leading || m_icon) {
         const double lead = (!m_busy && m_leading) ? m_leading->sizeHint().width() : m.icon;
         width += lead + m.gap;
@@ -249,8 +248,10 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     const double fixed = (hasLead ? leadWidth + m.gap : 0) + (m_trailing ? m.gap + m.icon : 0);
     const QRectF inner = box.adjusted(1 + m.padding, 1, -1 - m.padding, -1);
     const double labelRoom = std::max(0.0, inner.width() - fixed);
-    const QString text = fm.elidedText(m_label, Qt::ElideRight, labelRoom);
-    const double labelWidth = std::min(labelRoom, fm.horizontalAdvance(text));
+    const MvTextRun& run = m_labelRun.set(m_label, font);
+    const bool whole = run.width() <= labelRoom;
+    const QString text = whole ? m_label : fm.elidedText(m_label, Qt::ElideRight, labelRoom);
+    const double labelWidth = std::min(labelRoom, whole ? run.width() : fm.horizontalAdvance(text));
     const double total = fixed + labelWidth;
     double x = inner.left() + std::max(0.0, (inner.width() - total) / 2);
     const double cy = inner.center().y();
@@ -275,8 +276,9 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     }
     painter.setFont(font);
     painter.setPen(labelColor);
-    painter.drawText(QRectF(x, inner.top(), labelWidth + 1, inner.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    const QRectF labelBox(x, inner.top(), labelWidth + 1, inner.height());
+    if (whole) run.draw(painter, labelBox, Qt::AlignVCenter | Qt::AlignLeft);
+    else painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft, text);
     x += labelWidth;
     if (m_trailing) {
         x += m.gap;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QPointer>
@@ -82,6 +83,8 @@ private:
     QFont labelFont() const;
 
     QString m_label;
+    // The label shaped once for its font: measured for the size, then painted.
+    mutable MvTextRun m_labelRun;
     MvButtonVariant m_variant = MvButtonVariant::primary;
     MvButtonSize m_size = MvButtonSize::md;
     QPointer<QWidget> m_leading;

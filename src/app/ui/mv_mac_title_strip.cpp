@@ -193,7 +193,8 @@ void MvMacTitleStrip::dependenciesChanged() {
     connect(m_barFlag, &MvFlag::changed, this, &MvMacTitleStrip::refreshTarget);
     m_height.jumpTo((m_fullFlag->value() || m_barFlag->value()) ? 0 : stripHeight);
     relayout();
-    detach(queryFullScreen(QPointer<MvMacTitleStrip>(this), id));
+    // Without a platform the query could only fail: it is not made.
+    if (window->hasBridge()) detach(queryFullScreen(QPointer<MvMacTitleStrip>(this), id));
 }
 
 QCoro::Task<> MvMacTitleStrip::queryFullScreen(QPointer<MvMacTitleStrip> self, qint64 viewId) {

@@ -48,6 +48,8 @@ public:
     void zoom(qint64 viewId);
     // Asks the platform; none when it has no answer. Throws what the bridge throws.
     QCoro::Task<std::optional<bool>> isFullScreen(qint64 viewId);
+    // Whether there is a platform to ask at all (a window without an engine has none).
+    bool hasBridge() const { return m_bridge != nullptr; }
 
     // Reference-counted installation of the notice handler (used by the title strips).
     void listen();

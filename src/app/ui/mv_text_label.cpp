@@ -18,7 +18,6 @@ MvTextLabel::MvTextLabel(const QString& text, QWidget* parent) : QWidget(parent)
 
 void MvTextLabel::forgetLines() {
     for (CachedLines& cached : m_cached) cached.width = -1;
-    m_natural.width = -1;
 }
 
 namespace {
@@ -35,9 +34,7 @@ bool breaksOnItsOwn(const QString& text) {
 } // namespace
 
 double MvTextLabel::naturalWidth(const QFont& font, const QString& text) const {
-    if (m_natural.width < 0 || m_natural.font != font || m_natural.text != text)
-        m_natural = Natural{QFontMetricsF(font).horizontalAdvance(text), font, text};
-    return m_natural.width;
+    return m_natural.set(text, font).width();
 }
 
 void MvTextLabel::setText(const QString& text) {
@@ -173,8 +170,12 @@ void MvTextLabel::paintEvent(QPaintEvent*) {
     p.setPen(mvInk(this, m_ink, m_style.color));
     const double lh = m_style.lineHeightPx();
     double y = 0;
+    const QFont font = styledFont();
     for (const QString& line : layoutLines(width())) {
-        p.drawText(QRectF(0, y, width(), lh), static_cast<int>(m_alignment | Qt::AlignVCenter), line);
+        const QRectF box(0, y, width(), lh);
+        // A line that is the whole measured text paints the run measured for the size.
+        if (line == m_natural.text() && font == m_natural.font()) m_natural.draw(p, box, m_alignment | Qt::AlignVCenter);
+        else p.drawText(box, static_cast<int>(m_alignment | Qt::AlignVCenter), line);
         y += lh;
     }
 }

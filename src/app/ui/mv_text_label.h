@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QFont>
@@ -65,14 +66,10 @@ private:
     // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
     // between the changes that can alter it (style, font, palette or scale restyle, a new parent).
     mutable std::optional<QFont> m_styledFont;
-    // The advance of a text on one line, for the text and font it was measured with.
-    struct Natural {
-        double width = -1;
-        QFont font;
-        QString text;
-    };
+    // The text on one line, shaped for the font it was measured with; painting a line that is all
+    // of it draws the same run.
     double naturalWidth(const QFont& font, const QString& text) const;
-    mutable Natural m_natural;
+    mutable MvTextRun m_natural;
 };
 
 } // namespace zidurez

@@ -1,0 +1,83 @@
+#include "app/ui/mv_text_run.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace zidurez {
+
+MvTextRun::MvTextRun() = default;
+MvTextRun::~MvTextRun() = default;
+
+MvTextRun& MvTextRun::set(const QString& text, const QFont& font) {
+    if (m_valid && text == m_text && font == m_font) return *this;
+    m_valid = true;
+    m_text = text;
+    m_font = font;
+    m_layout.reset();
+    m_width = -1;
+    m_plain = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
+    if (m_plain)
+        for (const QChar c : text)
+            if (c.isSpace() && c != u' ') {
+                m_plain = false;
+                break;
+            }
+    if (!m_plain) m_width = QFontMetricsF(font).horizontalAdvance(text);
+    return *this;
+}
+
+bool MvTextRun::drawable() const { return m_plain; }
+
+void MvTextRun::layOut() const {
+    m_layout = std::make_unique<QTextLayout>(m_text, m_font);
+    // Kept after the layout ends: the glyphs shaped for the width are the ones painted.
+    m_layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    m_layout->setTextOption(option);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    m_layout->endLayout();
+    m_width = line.horizontalAdvance();
+}
+
+double MvTextRun::width() const {
+    if (m_width < 0) layOut();
+    return m_width;
+}
+
+void MvTextRun::draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignment) const {
+    if (!m_plain || painter.layoutDirection() == Qt::RightToLeft || (alignment & Qt::AlignJustify)) {
+        painter.save();
+        painter.setFont(m_font);
+        painter.drawText(rect, static_cast<int>(alignment), m_text);
+        painter.restore();
+        return;
+    }
+    if (!m_layout) layOut();
+    const QTextLine line = m_layout->lineAt(0);
+    // Unrounded, as drawText centres it (the line's own height is rounded up).
+    const double height = line.ascent() + line.descent();
+    double y = 0;
+    if (alignment & Qt::AlignBottom) y = rect.height() - height;
+    else if (alignment & Qt::AlignVCenter) y = (rect.height() - height) / 2;
+    double x = 0;
+    if (alignment & Qt::AlignRight) x = rect.width() - m_width;
+    else if (alignment & Qt::AlignHCenter) x = (rect.width() - m_width) / 2;
+    const QPointF at(rect.x() + x, rect.y() + y);
+    // Text that does not fit its box is cut at the box, as drawText cuts it.
+    const bool clip = !rect.contains(QRectF(at, QSizeF(line.naturalTextWidth(), height)));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    m_layout->draw(&painter, at);
+    if (clip) painter.restore();
+}
+
+} // namespace zidurez
