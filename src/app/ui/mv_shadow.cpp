@@ -176,6 +176,9 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             // The line's straight runs: left, right, top, bottom.
             const QRectF runs[] = {QRectF(l, t + corner, 1, h - 2 * corner), QRectF(r - 1, t + corner, 1, h - 2 * corner),
                                    QRectF(l + corner, t, w - 2 * corner, 1), QRectF(l + corner, b - 1, w - 2 * corner, 1)};
+            // Whole-pixel rectangles need no smoothing: without it they are filled straight, instead of
+            // each going through the smooth rasterizer line by line.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             if (fill.style() == Qt::SolidPattern) {
                 const QColor inside = fill.color();
                 mvFillInStrips(painter, QRectF(l + 1, t + corner, w - 2, h - 2 * corner), inside);
@@ -187,8 +190,9 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             }
             if (withLine)
                 for (const QRectF& run : runs) mvFillInStrips(painter, run, border);
+            painter.setRenderHint(QPainter::Antialiasing, true);
             // The corners: the top left one's fill and line as shapes of their own, mirrored to the
-            // other three.
+            // other three; the four corners apart never touch, so each shape is filled once for all four.
             const double big = radius + 0.5, small = radius - 0.5;
             QPainterPath inside;
             inside.moveTo(l + corner, t + 0.5);
@@ -205,13 +209,17 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             edge.lineTo(l + corner, t + 1);
             edge.closeSubpath();
             const QPointF centre = box.center();
+            QPainterPath insides;
+            QPainterPath edges;
             for (const QPointF flip : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)}) {
                 const QTransform mirror = QTransform::fromTranslate(centre.x(), centre.y())
                                               .scale(flip.x(), flip.y())
                                               .translate(-centre.x(), -centre.y());
-                if (fill.style() == Qt::SolidPattern) painter.fillPath(mirror.map(inside), fill);
-                if (withLine) painter.fillPath(mirror.map(edge), border);
+                if (fill.style() == Qt::SolidPattern) insides.addPath(mirror.map(inside));
+                if (withLine) edges.addPath(mirror.map(edge));
             }
+            if (fill.style() == Qt::SolidPattern) painter.fillPath(insides, fill);
+            if (withLine) painter.fillPath(edges, border);
         }
         painter.setPen(QPen(border, 1));
         painter.setBrush(shownFill);
