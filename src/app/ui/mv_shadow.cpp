@@ -192,7 +192,8 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
                 for (const QRectF& run : runs) mvFillInStrips(painter, run, border);
             painter.setRenderHint(QPainter::Antialiasing, true);
             // The corners: the top left one's fill and line as shapes of their own, mirrored to the
-            // other three; the four corners apart never touch, so each shape is filled once for all four.
+            // other three. Each corner is filled apart: one shape of all four is smoothed over the
+            // whole box, three times the work.
             const double big = radius + 0.5, small = radius - 0.5;
             QPainterPath inside;
             inside.moveTo(l + corner, t + 0.5);
@@ -209,17 +210,13 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             edge.lineTo(l + corner, t + 1);
             edge.closeSubpath();
             const QPointF centre = box.center();
-            QPainterPath insides;
-            QPainterPath edges;
             for (const QPointF flip : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)}) {
                 const QTransform mirror = QTransform::fromTranslate(centre.x(), centre.y())
                                               .scale(flip.x(), flip.y())
                                               .translate(-centre.x(), -centre.y());
-                if (fill.style() == Qt::SolidPattern) insides.addPath(mirror.map(inside));
-                if (withLine) edges.addPath(mirror.map(edge));
+                if (fill.style() == Qt::SolidPattern) painter.fillPath(mirror.map(inside), fill);
+                if (withLine) painter.fillPath(mirror.map(edge), border);
             }
-            if (fill.style() == Qt::SolidPattern) painter.fillPath(insides, fill);
-            if (withLine) painter.fillPath(edges, border);
         }
         painter.setPen(QPen(border, 1));
         painter.setBrush(shownFill);
