@@ -378,31 +378,36 @@ private slots:
         QTest::addColumn<int>("pixelSize");
         QTest::addColumn<QRectF>("box");
         QTest::addColumn<int>("alignment");
+        QTest::addColumn<double>("scale");
         const QString words = QStringLiteral("Enter the demo");
         const int vcenter = Qt::AlignVCenter;
-        QTest::newRow("left, roomy") << words << 13 << QRectF(3, 2, 160, 30) << (vcenter | Qt::AlignLeft);
-        QTest::newRow("centre, fractional") << words << 13 << QRectF(2.5, 1.25, 151.3, 27.6) << int(Qt::AlignCenter);
-        QTest::newRow("right") << QStringLiteral("100 %") << 12 << QRectF(0, 0, 48, 32) << (vcenter | Qt::AlignRight);
-        QTest::newRow("top, short box cuts") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 200, 9) << int(Qt::AlignTop);
-        QTest::newRow("narrow box cuts") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 40, 24) << (vcenter | Qt::AlignLeft);
-        QTest::newRow("centre, cut at both sides") << words << 16 << QRectF(10.5, 4, 50, 20) << int(Qt::AlignCenter);
-        QTest::newRow("bottom") << words << 14 << QRectF(0, 0, 200, 38) << int(Qt::AlignBottom | Qt::AlignHCenter);
-        QTest::newRow("accents") << QStringLiteral("Explora Zidurez · ¿Qué tal?") << 17 << QRectF(0, 0, 260, 28) << int(Qt::AlignCenter);
-        QTest::newRow("trailing space") << QStringLiteral("Zoom ") << 13 << QRectF(0, 0, 80, 20) << int(Qt::AlignCenter);
-        QTest::newRow("tab") << QStringLiteral("a\tb") << 13 << QRectF(0, 0, 120, 20) << (vcenter | Qt::AlignRight);
+        QTest::newRow("left, roomy") << words << 13 << QRectF(3, 2, 160, 30) << (vcenter | Qt::AlignLeft) << 1.0;
+        QTest::newRow("centre, fractional") << words << 13 << QRectF(2.5, 1.25, 151.3, 27.6) << int(Qt::AlignCenter) << 1.0;
+        QTest::newRow("right") << QStringLiteral("100 %") << 12 << QRectF(0, 0, 48, 32) << (vcenter | Qt::AlignRight) << 1.0;
+        QTest::newRow("top, short box cuts") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 200, 9) << int(Qt::AlignTop) << 1.0;
+        QTest::newRow("narrow box cuts") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 40, 24) << (vcenter | Qt::AlignLeft) << 1.0;
+        QTest::newRow("centre, cut at both sides") << words << 16 << QRectF(10.5, 4, 50, 20) << int(Qt::AlignCenter) << 1.0;
+        QTest::newRow("bottom") << words << 14 << QRectF(0, 0, 200, 38) << int(Qt::AlignBottom | Qt::AlignHCenter) << 1.0;
+        QTest::newRow("accents") << QStringLiteral("Explora Zidurez · ¿Qué tal?") << 17 << QRectF(0, 0, 260, 28) << int(Qt::AlignCenter) << 1.0;
+        QTest::newRow("trailing space") << QStringLiteral("Zoom ") << 13 << QRectF(0, 0, 80, 20) << int(Qt::AlignCenter) << 1.0;
+        QTest::newRow("twice the scale") << words << 13 << QRectF(2.5, 1.25, 151.3, 27.6) << int(Qt::AlignCenter) << 2.0;
+        QTest::newRow("one and a half, cut") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 40, 24) << (vcenter | Qt::AlignLeft) << 1.5;
+        QTest::newRow("tab") << QStringLiteral("a\tb") << 13 << QRectF(0, 0, 120, 20) << (vcenter | Qt::AlignRight) << 1.0;
     }
     void textRunMatchesDrawText() {
         QFETCH(QString, text);
         QFETCH(int, pixelSize);
         QFETCH(QRectF, box);
         QFETCH(int, alignment);
+        QFETCH(double, scale);
         QFont font = t->root->font();
         font.setPixelSize(pixelSize);
         MvTextRun run;
         QCOMPARE(run.set(text, font).width(), QFontMetricsF(font).horizontalAdvance(text));
         QCOMPARE(run.drawable(), !text.contains(QLatin1Char('\t')) && !text.endsWith(QLatin1Char(' ')));
         const auto paint = [&](bool withRun) {
-            QImage image(280, 40, QImage::Format_ARGB32_Premultiplied);
+            QImage image(int(280 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
             image.fill(Qt::white);
             QPainter p(&image);
             p.setRenderHint(QPainter::TextAntialiasing);
@@ -421,6 +426,46 @@ private slots:
         QCOMPARE(paint(true), expected);
         QCOMPARE(run.set(text + QStringLiteral("x"), font).width(),
                  QFontMetricsF(font).horizontalAdvance(text + QStringLiteral("x")));
+    }
+
+    // An icon glyph is painted as drawText paints it, pixel for pixel: sizes, boxes that fit and
+    // boxes that cut it, fractional places and scales, and a character the icon font does not have.
+    void glyphMatchesDrawText_data() {
+        QTest::addColumn<uint>("codePoint");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("zoom out, pill button") << uint(0xE1B7) << 15 << QRectF(1, 1, 34, 32) << 1.0;
+        QTest::newRow("close, small") << uint(MvGlyphs::close.codePoint) << 12 << QRectF(3.5, 2.25, 14, 14) << 1.0;
+        QTest::newRow("check, large") << uint(MvGlyphs::check.codePoint) << 20 << QRectF(0, 0, 30, 30) << 1.0;
+        QTest::newRow("box smaller than the glyph") << uint(0xE1B6) << 18 << QRectF(4, 4, 10, 9) << 1.0;
+        QTest::newRow("twice the scale") << uint(0xE1B7) << 15 << QRectF(1, 1, 34, 32) << 2.0;
+        QTest::newRow("one and a half, fractional") << uint(MvGlyphs::close.codePoint) << 13 << QRectF(2.5, 3.25, 16, 16) << 1.5;
+        QTest::newRow("not in the font") << uint(0x41) << 16 << QRectF(0, 0, 24, 24) << 1.0;
+    }
+    void glyphMatchesDrawText() {
+        QFETCH(uint, codePoint);
+        QFETCH(int, pixelSize);
+        QFETCH(QRectF, box);
+        QFETCH(double, scale);
+        const MvGlyph glyph{char32_t(codePoint)};
+        const auto paint = [&](bool direct) {
+            QImage image(int(40 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(mvIconFont(pixelSize));
+            p.setPen(QColor(20, 30, 40));
+            if (direct) mvDrawGlyph(p, box, glyph);
+            else p.drawText(box, Qt::AlignCenter, glyph.text());
+            return image;
+        };
+        const QImage expected = paint(false);
+        QImage blank(expected.size(), expected.format());
+        blank.fill(Qt::white);
+        // A character the icon font lacks shows nothing either way.
+        QCOMPARE(expected != blank, codePoint != 0x41);
+        QCOMPARE(paint(true), expected);
     }
 
     void pagePadding() {

@@ -8,6 +8,7 @@
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -218,7 +219,7 @@ protected:
                                       : palette.textSecondary;
         p.setPen(glyph);
         p.setFont(mvIconFont(17));
-        p.drawText(chip, Qt::AlignCenter, m_icon.text());
+        mvDrawGlyph(p, chip, m_icon);
     }
     void mousePressEvent(QMouseEvent *event) override {
         if (event->button() != Qt::LeftButton) return;

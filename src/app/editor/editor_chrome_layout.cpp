@@ -17,6 +17,7 @@
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -191,7 +192,7 @@ void EditorMenuView::paintEvent(QPaintEvent *) {
         if (!tab.icon.isEmpty()) {
             p.setFont(mvIconFont(13));
             p.setPen(selected ? palette.text : palette.textFaint);
-            p.drawText(QRectF(x, r.top(), 13, r.height()), Qt::AlignCenter, MvGlyph{menuGlyph(tab.icon)}.text());
+            mvDrawGlyph(p, QRectF(x, r.top(), 13, r.height()), MvGlyph{menuGlyph(tab.icon)});
             x += iconWidth;
         }
         p.setFont(labelFont);
@@ -223,7 +224,7 @@ void EditorMenuView::paintEvent(QPaintEvent *) {
         double right = r.right() - 8;
         p.setFont(mvIconFont(16));
         p.setPen(menuGlyphColor(item.icon, palette));
-        p.drawText(QRectF(x, r.top(), 16, r.height()), Qt::AlignCenter, MvGlyph{menuGlyph(item.icon)}.text());
+        mvDrawGlyph(p, QRectF(x, r.top(), 16, r.height()), MvGlyph{menuGlyph(item.icon)});
         x += 16 + 8;
         if (!item.meta.isEmpty()) {
             p.setFont(caption);

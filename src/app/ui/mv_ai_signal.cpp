@@ -1,6 +1,7 @@
 #include "app/ui/mv_ai_signal.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -273,7 +274,7 @@ void MvAiSignalPill::paintSurface(QPainter &painter, const QRectF &rect, const M
         x += iconOnly ? 2 : 4;
         painter.setFont(mvIconFont(icon));
         painter.setPen(kWarning);
-        painter.drawText(QRectF(x, cy - icon / 2, icon, icon), Qt::AlignCenter, MvGlyphs::alertTriangle.text());
+        mvDrawGlyph(painter, QRectF(x, cy - icon / 2, icon, icon), MvGlyphs::alertTriangle);
     }
 
     const double hold = holdProgress();

@@ -3,6 +3,7 @@
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -270,7 +271,7 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
         } else {
             painter.setFont(mvIconFont(m.icon));
             painter.setPen(labelColor);
-            painter.drawText(QRectF(x, cy - m.icon / 2, m.icon, m.icon), Qt::AlignCenter, m_icon->text());
+            mvDrawGlyph(painter, QRectF(x, cy - m.icon / 2, m.icon, m.icon), *m_icon);
         }
         x += leadWidth + m.gap;
     }
@@ -283,7 +284,7 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     if (m_trailing) {
         x += m.gap;
         painter.setFont(mvIconFont(m.icon));
-        painter.drawText(QRectF(x, cy - m.icon / 2, m.icon, m.icon), Qt::AlignCenter, m_trailing->text());
+        mvDrawGlyph(painter, QRectF(x, cy - m.icon / 2, m.icon, m.icon), *m_trailing);
     }
 }
 
@@ -387,7 +388,7 @@ void MvIconButton::paintSurface(QPainter& painter, const QRectF& rect, const MvP
     }
     painter.setFont(mvIconFont(iconSize));
     painter.setPen(target.glyph);
-    painter.drawText(box, Qt::AlignCenter, m_icon.text());
+    mvDrawGlyph(painter, box, m_icon);
 }
 
 } // namespace zidurez

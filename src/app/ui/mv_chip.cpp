@@ -1,6 +1,7 @@
 #include "app/ui/mv_chip.h"
 
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -53,7 +54,7 @@ MvChip::MvChip(const QString& label, QWidget* parent) : MvPressable(parent), m_l
         p.drawRoundedRect(r, 4, 4);
         p.setFont(mvIconFont(12));
         p.setPen(s.hovered ? danger : labelColor());
-        p.drawText(r, Qt::AlignCenter, MvGlyphs::close.text());
+        mvDrawGlyph(p, r, MvGlyphs::close);
         mvFocusRing(p, r, 4, s.focusVisible);
     });
     setCursorShape(std::nullopt);
@@ -181,7 +182,7 @@ void MvChip::paintSurface(QPainter& painter, const QRectF& rect, const MvPressSt
     } else if (m_icon) {
         painter.setFont(mvIconFont(13));
         painter.setPen(color);
-        painter.drawText(QRectF(x, cy - 6.5, 13, 13), Qt::AlignCenter, m_icon->text());
+        mvDrawGlyph(painter, QRectF(x, cy - 6.5, 13, 13), *m_icon);
         x += 13 + 5;
     }
     const double right = rect.right() - (m_onRemove ? 4 + 16 + 4 : 8);

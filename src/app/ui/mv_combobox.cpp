@@ -11,6 +11,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_wrap_layout.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -176,7 +177,7 @@ void MvComboRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressStat
     } else if (m_item.icon) {
         p.setFont(mvIconFont(15));
         p.setPen(m_item.tone == MvTone::neutral ? pal.textSecondary : MvToneColors::color(m_item.tone));
-        p.drawText(QRectF(left, rect.top(), 15, rect.height()), Qt::AlignCenter, m_item.icon->text());
+        mvDrawGlyph(p, QRectF(left, rect.top(), 15, rect.height()), *m_item.icon);
         left += 23;
     }
     if (m_trailing) {
@@ -184,7 +185,7 @@ void MvComboRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressStat
     } else if (m_selected) {
         p.setFont(mvIconFont(15));
         p.setPen(pal.accent);
-        p.drawText(QRectF(right - 15, rect.top(), 15, rect.height()), Qt::AlignCenter, MvGlyphs::check.text());
+        mvDrawGlyph(p, QRectF(right - 15, rect.top(), 15, rect.height()), MvGlyphs::check);
         right -= 23;
     }
     const MvTextStyle body = MvText::body(pal.text);
@@ -539,7 +540,7 @@ void MvComboPanel::paintEvent(QPaintEvent*) {
     const double searchH = MvTokens::hLg(this);
     p.setFont(mvIconFont(15));
     p.setPen(pal.textFaint);
-    p.drawText(QRectF(12, m_searchTop, 15, searchH), Qt::AlignCenter, kSearch.text());
+    mvDrawGlyph(p, QRectF(12, m_searchTop, 15, searchH), kSearch);
     p.fillRect(QRectF(0, m_searchTop + searchH, width(), 1), pal.rowLine());
     QPalette ep = m_empty->palette();
     ep.setColor(QPalette::WindowText, pal.textFaint);
@@ -917,13 +918,13 @@ void MvComboField::paintSurface(QPainter& p, const QRectF& rect, const MvPressSt
     } else if (m_icon) {
         p.setFont(mvIconFont(15));
         p.setPen(pal.textSecondary);
-        p.drawText(QRectF(x, rect.top(), 15, rect.height()), Qt::AlignCenter, m_icon->text());
+        mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_icon);
         x += 23;
     }
     const double chevron = rect.right() - side - 15;
     p.setFont(mvIconFont(15));
     p.setPen(pal.textFaint);
-    p.drawText(QRectF(chevron, rect.top(), 15, rect.height()), Qt::AlignCenter, kChevronDown.text());
+    mvDrawGlyph(p, QRectF(chevron, rect.top(), 15, rect.height()), kChevronDown);
     const QFont font = styleFont(this, MvText::body(textColor()));
     const double room = std::max(0.0, chevron - 8 - x);
     p.setFont(font);

@@ -3,6 +3,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -68,7 +69,7 @@ protected:
         p.rotate(360 * m_turn.value());
         p.setFont(mvIconFont(15));
         p.setPen(pal.textSecondary);
-        p.drawText(QRectF(-7.5, -7.5, 15, 15), Qt::AlignCenter, kExpansionChevronDown.text());
+        mvDrawGlyph(p, QRectF(-7.5, -7.5, 15, 15), kExpansionChevronDown);
         p.restore();
     }
 

@@ -4,6 +4,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -331,7 +332,7 @@ protected:
             QPainter p(m_icon);
             p.setFont(mvIconFont(15));
             p.setPen(m_color.value_or(ZidurezPalette::of(this).textSecondary));
-            p.drawText(m_icon->rect(), Qt::AlignCenter, m_glyph->text());
+            mvDrawGlyph(p, m_icon->rect(), *m_glyph);
             return true;
         }
         return QWidget::eventFilter(watched, event);
@@ -404,7 +405,7 @@ protected:
         mvPaintOutlinedBox(p, QRectF(rect()), palette.border, palette.surfaceAlt, 12);
         p.setFont(mvIconFont(22));
         p.setPen(palette.textFaint);
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+        mvDrawGlyph(p, rect(), m_glyph);
     }
 
 private:

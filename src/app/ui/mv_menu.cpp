@@ -4,6 +4,7 @@
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -321,7 +322,7 @@ void MvMenuRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressState
     } else if (m_item.icon) {
         p.setFont(mvIconFont(15));
         p.setPen(m_item.tone == MvTone::neutral ? palette.textSecondary : content);
-        p.drawText(QRectF(left, rect.top(), 15, rect.height()), Qt::AlignCenter, m_item.icon->text());
+        mvDrawGlyph(p, QRectF(left, rect.top(), 15, rect.height()), *m_item.icon);
         left += 15 + 8;
     }
     // Trailing part, from the right edge inwards.
@@ -331,7 +332,7 @@ void MvMenuRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressState
         p.setFont(mvIconFont(15));
         p.setPen(m_item.trailingIcon ? palette.textFaint : palette.accent);
         const MvGlyph glyph = m_item.trailingIcon ? *m_item.trailingIcon : MvGlyphs::check;
-        p.drawText(QRectF(right - 15, rect.top(), 15, rect.height()), Qt::AlignCenter, glyph.text());
+        mvDrawGlyph(p, QRectF(right - 15, rect.top(), 15, rect.height()), glyph);
         right -= 15 + 8;
     }
     const QFont small = smallFont();

@@ -6,6 +6,7 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -106,7 +107,7 @@ MvRowStatus::MvRowStatus(QWidget* parent)
         }
         p.setFont(mvIconFont(14));
         p.setPen(MvToneColors::color(m_tone));
-        p.drawText(r, Qt::AlignCenter, iconFor(m_tone).text());
+        mvDrawGlyph(p, r, iconFor(m_tone));
     });
     m_messageOpacity.onStep = [this] { m_messageFace->update(); refresh(); };
     m_busyOpacity.onStep = [this] { m_busyFace->update(); refresh(); };

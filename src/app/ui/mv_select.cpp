@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -79,14 +80,14 @@ protected:
             if (icon) {
                 p.setFont(mvIconFont(15));
                 p.setPen(m_owner->leadingIconColor());
-                p.drawText(QRectF(x, rect.top(), 15, rect.height()), Qt::AlignCenter, icon->text());
+                mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *icon);
                 x += 15 + 8;
             }
         }
         const double chevronX = rect.right() - sideMargin() - 15;
         p.setFont(mvIconFont(15));
         p.setPen(pal.textFaint);
-        p.drawText(QRectF(chevronX, rect.top(), 15, rect.height()), Qt::AlignCenter, kSelectChevronDown.text());
+        mvDrawGlyph(p, QRectF(chevronX, rect.top(), 15, rect.height()), kSelectChevronDown);
         const QFont font = selectFont(this, 13.5, 400);
         const QFontMetricsF fm(font);
         const double room = std::max(0.0, chevronX - 8 - x);

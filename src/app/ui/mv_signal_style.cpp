@@ -2,6 +2,7 @@
 
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_motion.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -89,7 +90,7 @@ void MvSignalStyle::paintIcon(QPainter &painter, const QRectF &box, double degre
     }
     painter.setFont(mvIconFont(box.height()));
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, icon.text());
+    mvDrawGlyph(painter, box, icon);
     painter.restore();
 }
 

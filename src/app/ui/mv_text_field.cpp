@@ -6,6 +6,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ protected:
         QPainter p(this);
         p.setFont(mvIconFont(15));
         p.setPen(m_owner->prefixColor());
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+        mvDrawGlyph(p, rect(), m_glyph);
     }
 
 private:

@@ -1,7 +1,11 @@
 #include "app/ui/mv_text_run.h"
 
+#include "app/ui/mv_tokens.h"
+
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <cmath>
@@ -77,6 +81,32 @@ void MvTextRun::draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignm
         painter.setClipRect(rect, Qt::IntersectClip);
     }
     m_layout->draw(&painter, at);
+    if (clip) painter.restore();
+}
+
+void mvDrawGlyph(QPainter& painter, const QRectF& box, MvGlyph glyph) {
+    const QString text = glyph.text();
+    const QRawFont font = QRawFont::fromFont(painter.font());
+    const QList<quint32> glyphs = font.isValid() ? font.glyphIndexesForString(text) : QList<quint32>();
+    // What the font cannot map alone (no font, a character outside it) is drawn as text.
+    if (glyphs.size() != 1 || glyphs.front() == 0 || painter.layoutDirection() == Qt::RightToLeft) {
+        painter.drawText(box, Qt::AlignCenter, text);
+        return;
+    }
+    const double advance = font.advancesForGlyphIndexes(glyphs).value(0).x();
+    const double height = font.ascent() + font.descent();
+    const QPointF at(box.x() + (box.width() - advance) / 2, box.y() + (box.height() - height) / 2);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(0, font.ascent())});
+    // A glyph that does not fit its box is cut at the box, as drawText cuts it.
+    const bool clip = !box.contains(QRectF(at, QSizeF(advance, height)));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    painter.drawGlyphRun(at, run);
     if (clip) painter.restore();
 }
 

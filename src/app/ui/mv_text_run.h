@@ -11,6 +11,8 @@ class QTextLayout;
 
 namespace zidurez {
 
+struct MvGlyph;
+
 // One line of text shaped once for a font. A widget measures its text for its size and then paints
 // it: measuring through the font metrics and painting through QPainter::drawText would shape it
 // again each time, and shaping is most of what a short label costs. The run keeps the laid-out
@@ -46,5 +48,11 @@ private:
     bool m_valid = false;
     bool m_plain = false;
 };
+
+// Paints one icon glyph of the painter's font centred in `box`, as QPainter::drawText(box,
+// Qt::AlignCenter, glyph.text()) does. An icon is one character of the icon font: it is looked up in
+// the font's character map and drawn, without shaping it as text first (most of what drawText costs
+// for one icon).
+void mvDrawGlyph(QPainter& painter, const QRectF& box, MvGlyph glyph);
 
 } // namespace zidurez

@@ -3,6 +3,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -108,7 +109,7 @@ void MvCheckbox::paintSurface(QPainter& painter, const QRectF& rect, const MvPre
         painter.translate(-box.center());
         painter.setFont(mvIconFont(13));
         painter.setPen(p.inverseText());
-        painter.drawText(box, Qt::AlignCenter, MvGlyphs::check.text());
+        mvDrawGlyph(painter, box, MvGlyphs::check);
         painter.restore();
     }
 }

@@ -7,6 +7,7 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -167,7 +168,7 @@ public:
                 }
                 p.setFont(mvIconFont(15));
                 p.setPen(self.isActive() ? pal.textSecondary : pal.textFaint);
-                p.drawText(r, Qt::AlignCenter, glyph.text());
+                mvDrawGlyph(p, r, glyph);
             };
         };
         m_out = new ZoomButton(QStringLiteral("ui-zoom-out"), iconButton(kZoomOut), this);

@@ -17,6 +17,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -278,7 +279,7 @@ protected:
             p.setPen(palette.textSecondary);
             p.drawText(QRectF(left, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
             p.setFont(mvIconFont(14));
-            p.drawText(QRectF(left + textWidth + 4, 0, arrow, height()), Qt::AlignCenter, MvGlyph{0xE073}.text());
+            mvDrawGlyph(p, QRectF(left + textWidth + 4, 0, arrow, height()), MvGlyph{0xE073});
             p.setOpacity(1);
         }
 
@@ -287,7 +288,7 @@ protected:
         p.drawEllipse(thumb);
         p.setFont(mvIconFont(20));
         p.setPen(Qt::white);
-        p.drawText(thumb, Qt::AlignCenter, (armed ? MvGlyphs::check : MvGlyph{0xE049}).text());
+        mvDrawGlyph(p, thumb, (armed ? MvGlyphs::check : MvGlyph{0xE049}));
     }
 
     void mousePressEvent(QMouseEvent *event) override {

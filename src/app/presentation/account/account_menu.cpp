@@ -7,6 +7,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -152,7 +153,7 @@ void AccountMenuRow::paintSurface(QPainter &p, const QRectF &rect, const MvPress
     p.setFont(mvIconFont(MvTokens::px(this, 16)));
     p.setPen(palette.textSecondary);
     const QRectF iconBox(rect.left() + 14, rect.top(), 18, rect.height());
-    p.drawText(iconBox, Qt::AlignCenter, m_icon.text());
+    mvDrawGlyph(p, iconBox, m_icon);
     p.setFont(MvText::body(palette.text).font(this, font()));
     p.setPen(palette.text);
     const QRectF textBox(iconBox.right() + 10, rect.top(), rect.right() - iconBox.right() - 24, rect.height());

@@ -1,6 +1,7 @@
 #include "app/presentation/account/account_widgets.h"
 
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ void AccountGlyph::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setFont(mvIconFont(m_size));
     p.setPen(m_color.isValid() ? m_color : ZidurezPalette::of(this).ink(m_ink));
-    p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+    mvDrawGlyph(p, rect(), m_glyph);
 }
 
 AccountBadge::AccountBadge(QString letters, int diameter, QWidget *parent)

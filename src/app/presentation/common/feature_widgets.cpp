@@ -2,6 +2,7 @@
 
 #include "app/ui/mv_page.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -55,7 +56,7 @@ void GlyphBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setPen(m_color(MvTokens::palette(this)));
     p.setFont(mvIconFont(m_size));
-    p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+    mvDrawGlyph(p, rect(), m_glyph);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ protected:
         if (m_selected) {
             p.setPen(Qt::white);
             p.setFont(mvIconFont(15));
-            p.drawText(circle, Qt::AlignCenter, MvGlyphs::check.text());
+            mvDrawGlyph(p, circle, MvGlyphs::check);
         }
     }
 

@@ -18,6 +18,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -87,7 +88,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 9, 9);
         p.setPen(palette.accent);
         p.setFont(mvIconFont(17));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+        mvDrawGlyph(p, rect(), m_glyph);
     }
 
 private:
@@ -548,7 +549,7 @@ protected:
         p.drawRoundedRect(box, 11, 11);
         p.setPen(color);
         p.setFont(mvIconFont(18));
-        p.drawText(QRectF(rect.left(), rect.top() + 8, rect.width(), 24), Qt::AlignCenter, fcGradeIcon(m_grade).text());
+        mvDrawGlyph(p, QRectF(rect.left(), rect.top() + 8, rect.width(), 24), fcGradeIcon(m_grade));
         QFont label = font();
         label.setFamily(mvTextFontFamily());
         label.setPixelSize(13);

@@ -6,6 +6,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
@@ -55,7 +56,7 @@ protected:
         QPainter p(this);
         p.setFont(mvIconFont(m_size));
         p.setPen(m_color);
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+        mvDrawGlyph(p, rect(), m_glyph);
     }
 
 private:
@@ -151,7 +152,7 @@ protected:
             p.setFont(mvIconFont(MvTokens::px(this, 15)));
             p.setPen(look.color);
             const double s = MvTokens::px(this, 15);
-            p.drawText(QRectF(-s, -s, 2 * s, 2 * s), Qt::AlignCenter, look.glyph.text());
+            mvDrawGlyph(p, QRectF(-s, -s, 2 * s, 2 * s), look.glyph);
             p.restore();
         };
         if (v < 1)

@@ -10,6 +10,7 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -257,7 +258,7 @@ void GroupDocumentTagsPicker::paintEvent(QPaintEvent *) {
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(font).elidedText(labelText(), Qt::ElideRight, int(textBox.width())));
     p.setFont(mvIconFont(18));
-    p.drawText(QRectF(box.right() - 12 - 18, box.top(), 18, box.height()), Qt::AlignCenter, GroupGlyphs::expand.text());
+    mvDrawGlyph(p, QRectF(box.right() - 12 - 18, box.top(), 18, box.height()), GroupGlyphs::expand);
     if (hasFocus()) {
         p.setPen(QPen(palette.accent, 1.5));
         p.setBrush(Qt::NoBrush);

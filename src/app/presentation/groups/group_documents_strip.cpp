@@ -17,6 +17,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/l10n/localization.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,7 +144,7 @@ protected:
         p.setPen(ink);
         const double side = rect.height();
         p.setFont(mvIconFont(15));
-        p.drawText(QRectF(rect.left(), rect.top(), side, side), Qt::AlignCenter, m_glyph.text());
+        mvDrawGlyph(p, QRectF(rect.left(), rect.top(), side, side), m_glyph);
         if (m_withLabel) {
             p.setFont(font());
             p.drawText(rect.adjusted(side - 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_label);

@@ -10,6 +10,7 @@
 #include "app/ui/mv_pop_guard.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -106,7 +107,7 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
         }
         p.setPen(palette.accent);
         p.setFont(mvIconFont(15));
-        p.drawText(box, Qt::AlignCenter, GroupGlyphs::notes.text());
+        mvDrawGlyph(p, box, GroupGlyphs::notes);
         QFont font = context ? context->font() : QFont();
         font.setPixelSize(9);
         font.setWeight(QFont::DemiBold);
@@ -142,7 +143,7 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     p.setPen(ink);
     p.setFont(mvIconFont(icon));
     const QRectF iconBox(box.left() + 6, box.top(), icon, box.height());
-    p.drawText(iconBox, Qt::AlignCenter, GroupGlyphs::notes.text());
+    mvDrawGlyph(p, iconBox, GroupGlyphs::notes);
     p.setFont(bubbleLabelFont(context, style));
     const QRectF labelBox(iconBox.right() + 4, box.top(), box.right() - iconBox.right() - 4, box.height());
     const double t = std::clamp(change.progress, 0.0, 1.0);

@@ -18,6 +18,7 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -193,7 +194,7 @@ protected:
             p.drawEllipse(box);
             p.setPen(palette.accent);
             p.setFont(mvIconFont(m_size * 0.52));
-            p.drawText(rect(), Qt::AlignCenter, kNoteAiGlyph.text());
+            mvDrawGlyph(p, rect(), kNoteAiGlyph);
             return;
         }
         QColor colour = palette.accent;
@@ -297,7 +298,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), radius, radius);
         p.setPen(icon);
         p.setFont(mvIconFont(m_size * 0.44));
-        p.drawText(rect(), Qt::AlignCenter, kNoteSendGlyph.text());
+        mvDrawGlyph(p, rect(), kNoteSendGlyph);
     }
     void mouseReleaseEvent(QMouseEvent *event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();

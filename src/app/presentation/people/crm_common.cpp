@@ -8,6 +8,7 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -362,7 +363,7 @@ protected:
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         p.setFont(mvIconFont(parts.iconSize));
         p.setPen(palette.textSecondary);
-        p.drawText(QRectF(parts.start, 0, parts.iconBox, height()), Qt::AlignCenter, CrmGlyphs::eye.text());
+        mvDrawGlyph(p, QRectF(parts.start, 0, parts.iconBox, height()), CrmGlyphs::eye);
         p.setFont(parts.caption);
         p.setPen(palette.text);
         p.drawText(QRectF(parts.start + parts.iconBox + parts.gap, 0, parts.text + 1, height()),

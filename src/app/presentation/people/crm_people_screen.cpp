@@ -23,6 +23,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(mvIconFont(14));
         painter.setPen(settingsInk(palette, SettingsInk::faint));
-        painter.drawText(chevron, Qt::AlignCenter, kPeopleChevronGlyph.text());
+        mvDrawGlyph(painter, chevron, kPeopleChevronGlyph);
         painter.restore();
     }
 

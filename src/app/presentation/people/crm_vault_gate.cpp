@@ -11,6 +11,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 9, 9);
         p.setPen(violet);
         p.setFont(mvIconFont(18));
-        p.drawText(rect(), Qt::AlignCenter, CrmGlyphs::lock.text());
+        mvDrawGlyph(p, rect(), CrmGlyphs::lock);
     }
 };
 

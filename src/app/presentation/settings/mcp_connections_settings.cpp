@@ -14,6 +14,7 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_wrap_layout.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         p.setPen(palette.textSecondary);
         p.setFont(mvIconFont(16));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+        mvDrawGlyph(p, rect(), m_glyph);
     }
 
 private:

@@ -25,6 +25,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/ui_scale.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ protected:
         p.setPen(ink);
         if (m_compact) {
             p.setFont(mvIconFont(18));
-            p.drawText(QRectF(rect.left(), rect.top() + 6, rect.width(), 22), Qt::AlignCenter, section.icon.text());
+            mvDrawGlyph(p, QRectF(rect.left(), rect.top() + 6, rect.width(), 22), section.icon);
             QFont f = font();
             f.setPixelSize(10);
             p.setFont(f);
@@ -124,7 +125,7 @@ protected:
             return;
         }
         p.setFont(mvIconFont(16));
-        p.drawText(QRectF(rect.left() + 10, rect.top(), 18, rect.height()), Qt::AlignCenter, section.icon.text());
+        mvDrawGlyph(p, QRectF(rect.left() + 10, rect.top(), 18, rect.height()), section.icon);
         const QFont f = MvText::body(ink, m_selected ? 500 : 400).font(this, font());
         p.setFont(f);
         const QRectF line(rect.left() + 38, rect.top(), rect.width() - 46, rect.height());
@@ -477,10 +478,10 @@ protected:
         const QRectF line(frame.left() + 10, mini.bottom() + 6, frame.width() - 20, 20);
         p.setPen(ink);
         p.setFont(mvIconFont(13));
-        p.drawText(QRectF(line.left(), line.top(), 16, line.height()), Qt::AlignCenter, m_theme.icon.text());
+        mvDrawGlyph(p, QRectF(line.left(), line.top(), 16, line.height()), m_theme.icon);
         double right = line.right();
         if (m_selected) {
-            p.drawText(QRectF(line.right() - 16, line.top(), 16, line.height()), Qt::AlignCenter, MvGlyphs::check.text());
+            mvDrawGlyph(p, QRectF(line.right() - 16, line.top(), 16, line.height()), MvGlyphs::check);
             right -= 20;
         }
         QFont f = font();

@@ -12,6 +12,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ void SettingsGlyph::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(mvIconFont(m_size));
     p.setPen(settingsInk(ZidurezPalette::of(this), m_ink));
-    p.drawText(rect(), Qt::AlignCenter, m_glyph.text());
+    mvDrawGlyph(p, rect(), m_glyph);
 }
 
 QMargins settingsCardShadowRoom() { return QMargins(2, 1, 2, 4); }

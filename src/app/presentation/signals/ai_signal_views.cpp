@@ -11,6 +11,7 @@
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_run.h"
 #include "engine/engine.h"
 
 #include <QApplication>
@@ -176,7 +177,7 @@ void MvAiGlyph::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(mvIconFont(m_size));
     p.setPen(m_color);
-    p.drawText(QRectF(rect()), Qt::AlignCenter, m_glyph.text());
+    mvDrawGlyph(p, QRectF(rect()), m_glyph);
 }
 
 AiTaskTitleLookup aiSignalTaskTitles(ZidurezController *controller) {
@@ -947,13 +948,13 @@ void MvAiSignalsSection::rebuild() {
         const double cy = r.center().y();
         p.setFont(mvIconFont(15));
         p.setPen(palette.accent);
-        p.drawText(QRectF(x, cy - 7.5, 15, 15), Qt::AlignCenter, MvGlyphs::sparkles.text());
+        mvDrawGlyph(p, QRectF(x, cy - 7.5, 15, 15), MvGlyphs::sparkles);
         x += 15 + 8;
         // Right side: chevron, gap, badge.
         const double chevronX = r.right() - 8 - 14;
         p.setFont(mvIconFont(14));
         p.setPen(palette.textFaint);
-        p.drawText(QRectF(chevronX, cy - 7, 14, 14), Qt::AlignCenter, (open ? kChevronOpen : kChevronClosed).text());
+        mvDrawGlyph(p, QRectF(chevronX, cy - 7, 14, 14), (open ? kChevronOpen : kChevronClosed));
         MvTextStyle badgeStyle = MvText::caption(palette.textSecondary, 600);
         badgeStyle.size = 11;
         badgeStyle.lineHeight = 1.2;

@@ -15,6 +15,7 @@
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -466,7 +467,7 @@ void AiSignalsFab::paintEvent(QPaintEvent *) {
     double x = compact ? (pill.width() - 15) / 2 : 13;
     p.setFont(mvIconFont(15));
     p.setPen(palette.accent);
-    p.drawText(QRectF(x, 22 - 7.5, 15, 15), Qt::AlignCenter, MvGlyphs::sparkles.text());
+    mvDrawGlyph(p, QRectF(x, 22 - 7.5, 15, 15), MvGlyphs::sparkles);
     if (!compact) {
         x += 15 + 7;
         const auto groups = TaskSignalGroup::split(m_view);

@@ -16,6 +16,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -266,7 +267,7 @@ protected:
             p.rotate(360.0 * m_turn);
             p.setFont(mvIconFont(16));
             p.setPen(palette.textFaint);
-            p.drawText(QRectF(-8, -8, 16, 16), Qt::AlignCenter, kBlockersChevronGlyph.text());
+            mvDrawGlyph(p, QRectF(-8, -8, 16, 16), kBlockersChevronGlyph);
             p.restore();
             right -= 16 + 10;
         }

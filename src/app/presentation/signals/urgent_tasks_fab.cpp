@@ -13,6 +13,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -378,7 +379,7 @@ void UrgentTasksFab::paintEvent(QPaintEvent *) {
     double x = narrow() ? 11 : 13;
     p.setFont(mvIconFont(16));
     p.setPen(late ? red : amber);
-    p.drawText(QRectF(x, 22 - 8, 16, 16), Qt::AlignCenter, kUrgentGlyph.text());
+    mvDrawGlyph(p, QRectF(x, 22 - 8, 16, 16), kUrgentGlyph);
     x += 16 + 7;
     if (!narrow()) {
         const QFont wordFont = urgentPillText(palette.text).font(this, font());

@@ -11,6 +11,7 @@
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ protected:
         if (m_initials.isEmpty()) {
             p.setFont(mvIconFont(m_size * 0.8));
             p.setPen(palette.textSecondary);
-            p.drawText(QRectF(rect()), Qt::AlignCenter, kNobodyGlyph.text());
+            mvDrawGlyph(p, QRectF(rect()), kNobodyGlyph);
             return;
         }
         QFont font = this->font();

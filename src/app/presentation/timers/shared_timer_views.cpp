@@ -19,6 +19,7 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -1088,7 +1089,7 @@ void SharedTimerButton::paintSurface(QPainter &p, const QRectF &rect, const MvPr
         p.setOpacity(1 - fade);
         p.setFont(mvIconFont(22));
         p.setPen(palette.text);
-        p.drawText(QRectF(rect.center().x() - 11, rect.center().y() - 11, 22, 22), Qt::AlignCenter, kTimerGlyph.text());
+        mvDrawGlyph(p, QRectF(rect.center().x() - 11, rect.center().y() - 11, 22, 22), kTimerGlyph);
     }
     if (fade > 0 && m_controller) {
         p.setOpacity(fade);

@@ -19,6 +19,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -77,7 +78,7 @@ void paintStatusBadge(QPainter &p, const QWidget *w, const QRectF &box, const QS
     }
     p.setFont(mvIconFont(MvTokens::px(w, size)));
     p.setPen(glyph);
-    p.drawText(box, Qt::AlignCenter, statusGlyph(status).text());
+    mvDrawGlyph(p, box, statusGlyph(status));
 }
 
 // A badge is 32 (8 + 16 + 8) or 28 across.

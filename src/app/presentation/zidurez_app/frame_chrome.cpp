@@ -1,6 +1,7 @@
 #include "app/presentation/zidurez_app/frame_chrome.h"
 
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_text_run.h"
 #include "engine/engine.h"
 
 #include <QPainter>
@@ -57,7 +58,7 @@ void paintGlyph(QPainter &painter, const QRectF &box, MvGlyph glyph, double size
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, glyph.text());
+    mvDrawGlyph(painter, box, glyph);
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -290,7 +291,7 @@ protected:
                 r.status == QLatin1String("status-completed") ? QColor::fromRgba(0xFF3F9A6B) : pal.textSecondary;
             p.setPen(iconColor);
             p.setFont(mvIconFont(16));
-            p.drawText(QRectF(row.left() + 8, row.top(), 18, 36), Qt::AlignCenter, MvGlyph{menuIconOf(r.icon)}.text());
+            mvDrawGlyph(p, QRectF(row.left() + 8, row.top(), 18, 36), MvGlyph{menuIconOf(r.icon)});
             double metaWidth = 0;
             if (!r.meta.isEmpty()) {
                 p.setFont(small);
@@ -595,18 +596,18 @@ void PopMenu::paintEvent(QPaintEvent *) {
         } else if (item.icon) {
             p.setPen(item.danger ? danger : pal.textSecondary);
             p.setFont(mvIconFont(16));
-            p.drawText(iconBox, Qt::AlignCenter, MvGlyph{item.icon}.text());
+            mvDrawGlyph(p, iconBox, MvGlyph{item.icon});
         }
         QRectF trailing(r.right() - 26, r.top(), 18, r.height());
         bool hasTrailing = true;
         if (item.toggle) {
             p.setPen(*item.toggle ? pal.accent : pal.textFaint);
             p.setFont(mvIconFont(16));
-            p.drawText(trailing, Qt::AlignCenter, MvGlyph{*item.toggle ? 0xE559u : 0xE167u}.text());
+            mvDrawGlyph(p, trailing, MvGlyph{*item.toggle ? 0xE559u : 0xE167u});
         } else if (item.selected) {
             p.setPen(pal.accent);
             p.setFont(mvIconFont(15));
-            p.drawText(trailing, Qt::AlignCenter, MvGlyph{0xE06C}.text());
+            mvDrawGlyph(p, trailing, MvGlyph{0xE06C});
         } else {
             hasTrailing = false;
         }

@@ -9,6 +9,7 @@
 #include "app/editor/native/ui/table_block.h"
 #include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -140,7 +141,7 @@ protected:
         p.drawRoundedRect(card, 8, 8);
         p.setPen(pal.textFaint);
         p.setFont(mvIconFont(16));
-        p.drawText(QRectF(card.left() + 12, card.top(), 16, card.height()), Qt::AlignCenter, MvGlyph{0xE29C}.text());
+        mvDrawGlyph(p, QRectF(card.left() + 12, card.top(), 16, card.height()), MvGlyph{0xE29C});
         EditorTextStyle s = m_scope->theme.body();
         s.size = 12.5;
         const QFont f = s.font();

@@ -11,6 +11,7 @@
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QAbstractScrollArea>
 #include <QPainterPath>
@@ -655,7 +656,7 @@ protected:
         p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setFont(mvIconFont(15));
         p.setPen(pal.textSecondary);
-        p.drawText(circle, Qt::AlignCenter, MvGlyph{0xE13D}.text());
+        mvDrawGlyph(p, circle, MvGlyph{0xE13D});
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override {
