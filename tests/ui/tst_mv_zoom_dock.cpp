@@ -157,6 +157,13 @@ private slots:
         t->root->resize(1000, 700);
         QCOMPARE(d->currentPillRect(), QRectF(870, 654, 118, 34));
         QCOMPARE(d->pill()->geometry(), QRect(870, 654, 118, 34));
+        // Something the content puts on top of the dock goes under the pill again at the next place.
+        auto* cover = new QWidget(d);
+        cover->show();
+        const QObjectList onTop = {d->findChild<QWidget*>("ui-zoom-pill-shadow"), d->pill()};
+        QCOMPARE(d->children().constLast(), cover);
+        t->root->resize(900, 700);
+        QCOMPARE(d->children().mid(d->children().size() - 2), onTop);
     }
 
     void pillControls() {

@@ -302,8 +302,13 @@ void UiZoomDock::place(bool glide) {
     movePill();
     m_shadow->show();
     m_pill->show();
-    m_shadow->raise();
-    m_pill->raise();
+    // Above everything else in the dock, the shadow under the pill. The dock places the pill at every
+    // resize and show: restacking what is already on top would only repaint it.
+    const QObjectList& stack = children();
+    if (stack.size() < 2 || stack.at(stack.size() - 1) != m_pill || stack.at(stack.size() - 2) != m_shadow) {
+        m_shadow->raise();
+        m_pill->raise();
+    }
 }
 
 QWidget* UiZoomDock::pill() const { return m_pill; }
