@@ -8,7 +8,6 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#include <cmath>
 
 namespace zidurez {
 
