@@ -392,6 +392,8 @@ private slots:
         QTest::newRow("trailing space") << QStringLiteral("Zoom ") << 13 << QRectF(0, 0, 80, 20) << int(Qt::AlignCenter) << 1.0;
         QTest::newRow("twice the scale") << words << 13 << QRectF(2.5, 1.25, 151.3, 27.6) << int(Qt::AlignCenter) << 2.0;
         QTest::newRow("one and a half, cut") << QStringLiteral("Organize your tasks") << 15 << QRectF(1, 3, 40, 24) << (vcenter | Qt::AlignLeft) << 1.5;
+        QTest::newRow("long text") << QStringLiteral("Revisar la propuesta del cliente antes del viernes y enviar las notas al equipo de diseño")
+                                   << 11 << QRectF(0, 0, 280, 30) << (vcenter | Qt::AlignLeft) << 1.0;
         QTest::newRow("tab") << QStringLiteral("a\tb") << 13 << QRectF(0, 0, 120, 20) << (vcenter | Qt::AlignRight) << 1.0;
     }
     void textRunMatchesDrawText() {
@@ -404,7 +406,7 @@ private slots:
         font.setPixelSize(pixelSize);
         MvTextRun run;
         QCOMPARE(run.set(text, font).width(), QFontMetricsF(font).horizontalAdvance(text));
-        QCOMPARE(run.drawable(), !text.contains(QLatin1Char('\t')) && !text.endsWith(QLatin1Char(' ')));
+        QCOMPARE(run.drawable(), !text.contains(QLatin1Char('\t')) && !text.endsWith(QLatin1Char(' ')) && text.size() <= 80);
         const auto paint = [&](bool withRun) {
             QImage image(int(280 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(scale);
@@ -422,7 +424,7 @@ private slots:
         blank.fill(Qt::white);
         QVERIFY(expected != blank);
         QCOMPARE(paint(true), expected);
-        // Painted twice, the same: the shaped line is kept, not spent.
+        // Painted twice, the same: after a paint the line is laid out again from the text.
         QCOMPARE(paint(true), expected);
         QCOMPARE(run.set(text + QStringLiteral("x"), font).width(),
                  QFontMetricsF(font).horizontalAdvance(text + QStringLiteral("x")));

@@ -11,6 +11,14 @@
 
 namespace zidurez {
 
+namespace {
+
+// A laid-out line keeps its shaped glyphs (a few kilobytes for a short label): runs are kept for the
+// short texts of labels and buttons, and only until they are painted.
+constexpr qsizetype kLongestRun = 80;
+
+} // namespace
+
 MvTextRun::MvTextRun() = default;
 MvTextRun::~MvTextRun() = default;
 
@@ -21,7 +29,7 @@ MvTextRun& MvTextRun::set(const QString& text, const QFont& font) {
     m_font = font;
     m_layout.reset();
     m_width = -1;
-    m_plain = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
+    m_plain = !text.isEmpty() && text.size() <= kLongestRun && !text.front().isSpace() && !text.back().isSpace();
     if (m_plain)
         for (const QChar c : text)
             if (c.isSpace() && c != u' ') {
@@ -81,6 +89,9 @@ void MvTextRun::draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignm
     }
     m_layout->draw(&painter, at);
     if (clip) painter.restore();
+    // Painted: a later paint lays the line out again, as drawText would, and the glyphs are not held
+    // by every label on screen.
+    m_layout.reset();
 }
 
 void mvDrawGlyph(QPainter& painter, const QRectF& box, MvGlyph glyph) {

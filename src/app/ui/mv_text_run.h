@@ -15,8 +15,8 @@ struct MvGlyph;
 
 // One line of text shaped once for a font. A widget measures its text for its size and then paints
 // it: measuring through the font metrics and painting through QPainter::drawText would shape it
-// again each time, and shaping is most of what a short label costs. The run keeps the laid-out
-// line and answers both.
+// again each time, and shaping is most of what a short label costs. The run keeps the line laid out
+// for the measure and paints it; after the paint only the advance is kept.
 class MvTextRun {
 public:
     MvTextRun();
@@ -30,8 +30,9 @@ public:
     const QFont& font() const { return m_font; }
     // The advance of the text, as QFontMetricsF(font).horizontalAdvance(text) gives it.
     double width() const;
-    // Whether draw() paints what drawText would: one line with no white space at either end (and
-    // so no line break, tab or trailing space for drawText to treat apart).
+    // Whether draw() paints the run itself: a short line with no white space at either end (and so no
+    // line break, tab or trailing space for drawText to treat apart). Other text is measured and
+    // painted as the font metrics and drawText do.
     bool drawable() const;
     // Paints the text in `rect` as QPainter::drawText(rect, alignment, text) does for a single line
     // (horizontal and vertical alignment, clipped to the rect when it does not fit), with the
