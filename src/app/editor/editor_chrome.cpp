@@ -6,9 +6,9 @@
 #include "app/editor/synthetic_editor.h"
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_page.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QEvent>
 #include <QGuiApplication>

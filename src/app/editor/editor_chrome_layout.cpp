@@ -16,8 +16,8 @@
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_shadow.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/ui/mv_chip.h"
 
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

@@ -10,8 +10,8 @@
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
-#include "app/ui/mv_wrap_layout.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_wrap_layout.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

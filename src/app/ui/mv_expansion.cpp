@@ -2,8 +2,8 @@
 
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
-#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,8 +5,8 @@
 
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -166,11 +166,11 @@ void MvTextLabel::paintEvent(QPaintEvent*) {
     if (m_inkPending) findInk();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(styledFont());
+    const QFont font = styledFont();
+    p.setFont(font);
     p.setPen(mvInk(this, m_ink, m_style.color));
     const double lh = m_style.lineHeightPx();
     double y = 0;
-    const QFont font = styledFont();
     for (const QString& line : layoutLines(width())) {
         const QRectF box(0, y, width(), lh);
         // A line that is the whole measured text paints the run measured for the size.

@@ -40,8 +40,6 @@ MvTextRun& MvTextRun::set(const QString& text, const QFont& font) {
     return *this;
 }
 
-bool MvTextRun::drawable() const { return m_plain; }
-
 void MvTextRun::layOut() const {
     m_layout = std::make_unique<QTextLayout>(m_text, m_font);
     // Kept after the layout ends: the glyphs shaped for the width are the ones painted.

@@ -33,7 +33,7 @@ public:
     // Whether draw() paints the run itself: a short line with no white space at either end (and so no
     // line break, tab or trailing space for drawText to treat apart). Other text is measured and
     // painted as the font metrics and drawText do.
-    bool drawable() const;
+    bool drawable() const { return m_plain; }
     // Paints the text in `rect` as QPainter::drawText(rect, alignment, text) does for a single line
     // (horizontal and vertical alignment, clipped to the rect when it does not fit), with the
     // painter's pen. Left to right only: a painter laid out right to left draws through drawText.

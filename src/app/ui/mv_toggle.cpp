@@ -1,9 +1,9 @@
 #include "app/ui/mv_toggle.h"
 
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_shadow.h"
-#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QApplication>
 #include <QCoreApplication>

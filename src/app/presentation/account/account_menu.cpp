@@ -6,8 +6,8 @@
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,8 +1,8 @@
 #include "app/presentation/common/feature_widgets.h"
 
 #include "app/ui/mv_page.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QEvent>
 #include <QPainter>

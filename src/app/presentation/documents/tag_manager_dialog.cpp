@@ -8,8 +8,8 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -16,9 +16,9 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>

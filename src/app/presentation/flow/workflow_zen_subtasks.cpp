@@ -5,8 +5,8 @@
 #include "app/presentation/flow/workflow_zen_row.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>

@@ -9,8 +9,8 @@
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
-#include "app/ui/mv_toggle.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_toggle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

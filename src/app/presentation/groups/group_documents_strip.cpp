@@ -14,10 +14,10 @@
 #include "app/ui/mv_local_sheet.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/l10n/localization.h"
 #include "app/ui/mv_plain_label.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -9,8 +9,8 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_pop_guard.h"
 #include "app/ui/mv_shadow.h"
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -15,10 +15,10 @@
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -21,9 +21,9 @@
 #include "app/ui/mv_recycled_list.h"
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -9,9 +9,9 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pop_guard.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -11,10 +11,10 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_wrap_layout.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -23,9 +23,9 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/ui_scale.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

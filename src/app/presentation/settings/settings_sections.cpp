@@ -10,9 +10,9 @@
 #include "app/ui/mv_reorder.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_toggle.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -8,10 +8,10 @@
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/mv_plain_label.h"
-#include "app/ui/mv_text_run.h"
 #include "engine/engine.h"
 
 #include <QApplication>

@@ -14,9 +14,9 @@
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -11,9 +11,9 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QEvent>

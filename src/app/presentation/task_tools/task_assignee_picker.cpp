@@ -9,9 +9,9 @@
 #include "app/ui/mv_row_status.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

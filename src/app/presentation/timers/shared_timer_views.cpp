@@ -18,8 +18,8 @@
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
-#include "app/ui/mv_toggle.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_toggle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

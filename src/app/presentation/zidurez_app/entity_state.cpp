@@ -17,9 +17,9 @@
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
-#include "app/ui/mv_text_run.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

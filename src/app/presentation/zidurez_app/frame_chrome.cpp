@@ -1,7 +1,7 @@
 #include "app/presentation/zidurez_app/frame_chrome.h"
 
-#include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/zidurez_palette.h"
 #include "engine/engine.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/editor/native/ui/text_block_field.h"
-#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

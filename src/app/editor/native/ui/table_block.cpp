@@ -10,8 +10,8 @@
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/drag/edge_scroll.h"
-#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_text_run.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QAbstractScrollArea>
 #include <QPainterPath>
