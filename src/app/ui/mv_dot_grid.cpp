@@ -38,7 +38,11 @@ void paintDot(QPainter &painter, QPointF centre, const QColor &color, double dia
 // Whether a tile of `spacing` covers whole device pixels, so that it repeats exactly.
 bool tiles(double spacing, double dpr) { return std::abs(spacing * dpr - std::round(spacing * dpr)) <= 1e-6; }
 
-// The tile of one dot centred in a square of `spacing`, over `background` when it has one.
+// A repeated tile is copied a tile's width at a time: one of a single dot makes a window's fill a copy
+// of 22 pixels after another, three times the time of copying whole runs of a row.
+constexpr int kTileRun = 256;
+
+// A row of squares of `spacing`, one dot centred in each, over `background` when it has one.
 const QPixmap &tileOf(const QColor &color, const QColor &background, double diameter, double spacing, double dpr)
 {
     const TileKey key{color.rgba(), background.isValid() ? background.rgba() : 0u, int(std::lround(diameter * 100)),
@@ -47,13 +51,23 @@ const QPixmap &tileOf(const QColor &color, const QColor &background, double diam
     QPixmap &tile = tileCache()[key];
     if (tile.isNull()) {
         const int side = int(std::lround(spacing * dpr));
-        tile = QPixmap(side, side);
+        QPixmap one(side, side);
+        one.setDevicePixelRatio(dpr);
+        one.fill(background.isValid() ? background : QColor(Qt::transparent));
+        {
+            QPainter onePainter(&one);
+            onePainter.setPen(Qt::NoPen);
+            onePainter.setRenderHint(QPainter::Antialiasing);
+            paintDot(onePainter, QPointF(spacing / 2, spacing / 2), color, diameter);
+        }
+        // The row is the one dot's square copied across, so every dot is the same to the pixel.
+        const int across = (kTileRun + side - 1) / side;
+        tile = QPixmap(side * across, side);
         tile.setDevicePixelRatio(dpr);
-        tile.fill(background.isValid() ? background : QColor(Qt::transparent));
-        QPainter tilePainter(&tile);
-        tilePainter.setPen(Qt::NoPen);
-        tilePainter.setRenderHint(QPainter::Antialiasing);
-        paintDot(tilePainter, QPointF(spacing / 2, spacing / 2), color, diameter);
+        tile.fill(one.hasAlphaChannel() ? QColor(Qt::transparent) : background);
+        QPainter rowPainter(&tile);
+        rowPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        rowPainter.fillRect(QRectF(0, 0, spacing * across, spacing), QBrush(one));
     }
     return tile;
 }
