@@ -147,6 +147,56 @@ private slots:
         QCOMPARE(b->sizeHint(), QSize(32, 32));
     }
 
+    // A control that draws around a child widget (an icon button's icon, a button's or a chip's
+    // leading icon) is painted for its first frame and then left alone: placing the child as it paints
+    // must not ask for another paint.
+    void controlsAroundAChildSettle_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("icon button") << 0;
+        QTest::newRow("button with a leading icon") << 1;
+        QTest::newRow("chip with a leading icon") << 2;
+    }
+    void controlsAroundAChildSettle() {
+        QFETCH(int, kind);
+        auto* icon = new QWidget;
+        icon->setFixedSize(14, 14);
+        MvPressable* control = nullptr;
+        if (kind == 0) {
+            auto* b = new MvIconButton(MvGlyphs::close);
+            b->setChild(icon);
+            control = b;
+        } else if (kind == 1) {
+            auto* b = new MvButton(QStringLiteral("Share"));
+            b->setLeading(icon);
+            control = b;
+        } else {
+            auto* c = new MvChip(QStringLiteral("Design"));
+            c->setLeading(icon);
+            control = c;
+        }
+        add(control, "control");
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } count, iconCount;
+        control->installEventFilter(&count);
+        icon->installEventFilter(&iconCount);
+        QTRY_VERIFY(count.paints > 0);
+        QVERIFY(icon->isVisible());
+        QTest::qWait(50);
+        const int settled = count.paints;
+        const int iconSettled = iconCount.paints;
+        QTest::qWait(200);
+        QCOMPARE(count.paints, settled);
+        QCOMPARE(iconCount.paints, iconSettled);
+        // A change of look still repaints the child.
+        control->setEnabled(false);
+        QTRY_VERIFY(iconCount.paints > iconSettled);
+    }
+
     void chipTintAndRemove() {
         int taps = 0, removes = 0;
         auto* token = add(new MvChip("Ana"), "token");

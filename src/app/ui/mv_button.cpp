@@ -266,7 +266,7 @@ void MvButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
         } else if (m_leading) {
             if (m_busy) m_leading->hide();
             const QSize ls = m_leading->sizeHint();
-            m_leading->setProperty("mvIconColor", labelColor);
+            mvSetChildLook(m_leading, "mvIconColor", labelColor);
             mvPlaceChild(m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
         } else {
             painter.setFont(mvIconFont(m.icon));
@@ -378,8 +378,8 @@ void MvIconButton::paintSurface(QPainter& painter, const QRectF& rect, const MvP
     painter.drawRoundedRect(box, radius, radius);
     mvFocusRing(painter, box, radius, state.focusVisible);
     if (m_child) {
-        m_child->setProperty("mvIconColor", target.glyph);
-        m_child->setProperty("mvIconSize", iconSize);
+        mvSetChildLook(m_child, "mvIconColor", target.glyph);
+        mvSetChildLook(m_child, "mvIconSize", iconSize);
         const QSize cs = m_child->sizeHint();
         mvPlaceChild(m_child,
                        QRectF(box.center().x() - cs.width() / 2.0, box.center().y() - cs.height() / 2.0,

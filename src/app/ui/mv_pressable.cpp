@@ -70,8 +70,15 @@ void mvFocusRing(QPainter& painter, const QRectF& box, double radius, bool focus
 void mvPlaceChild(QWidget* child, const QRectF& rect) {
     if (!child) return;
     const QRect target = rect.toAlignedRect();
+    // Moving or showing the child repaints it. Repainting it besides, from the control's paint, would
+    // paint the control again under it (the child lets it show through), and so on at every frame.
     if (child->geometry() != target) child->setGeometry(target);
     if (child->isHidden()) child->show();
+}
+
+void mvSetChildLook(QWidget* child, const char* name, const QVariant& value) {
+    if (!child || child->property(name) == value) return;
+    child->setProperty(name, value);
     child->update();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -101,7 +102,12 @@ private:
 void mvInstallAccessibility();
 
 // Puts a child widget that a control draws around (a leading icon, an avatar) at `rect` and shows it.
+// Controls call it as they paint: it repaints the child only when it moves or shows it.
 void mvPlaceChild(QWidget* child, const QRectF& rect);
+
+// Hands a child the control draws around a look of the control's (its icon colour, say) as the
+// property `name`, repainting the child only when the value changes.
+void mvSetChildLook(QWidget* child, const char* name, const QVariant& value);
 
 // Replaces the child kept in `slot` (deleted later) by `child`, which `host` takes over hidden and
 // click-through until mvPlaceChild shows it. Null removes it.
