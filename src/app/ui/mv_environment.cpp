@@ -7,6 +7,7 @@
 #include "app/ui/mv_tokens.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QVariant>
 
 #include <utility>
@@ -99,14 +100,30 @@ void MvEnvironment::refreshRoots(bool sizes) {
         mvRestyleTree(root, sizes);
 }
 
+namespace {
+
+// Adds the font stored at `path` among the resources. A font added by its resource name is copied out
+// of the resources whole each time one of its faces is opened (the icon font is a megabyte, the first
+// frame opens it and three text faces); one added from the stored bytes is read where it lies.
+void addResourceFont(const QString& path) {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                         qsizetype(resource.size()));
+        if (QFontDatabase::addApplicationFontFromData(bytes) >= 0) return;
+    }
+    QFontDatabase::addApplicationFont(path);
+}
+
+} // namespace
+
 void MvEnvironment::loadFonts() {
     const QStringList families = QFontDatabase::families();
-    if (!families.contains(QStringLiteral("lucide")))
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/lucide.ttf"));
+    if (!families.contains(QStringLiteral("lucide"))) addResourceFont(QStringLiteral(":/fonts/lucide.ttf"));
     if (!families.contains(QStringLiteral("Geist"))) {
         for (const char* file : {":/fonts/Geist-Regular.ttf", ":/fonts/Geist-Medium.ttf",
                                  ":/fonts/Geist-SemiBold.ttf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            addResourceFont(QString::fromLatin1(file));
     }
 }
 
