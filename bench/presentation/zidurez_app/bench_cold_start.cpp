@@ -28,10 +28,10 @@ void BM_DemoColdStart(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir prefs;
+        auto prefs = std::make_unique<QTemporaryDir>();
         state.ResumeTiming();
         AppContext::Options options;
-        options.prefsRoot = prefs.path();
+        options.prefsRoot = prefs->path();
         auto context = std::make_unique<AppContext>(nullptr, options);
         {
             // The start-up makes its own window: the first paint of any window ends the run.
@@ -45,6 +45,8 @@ void BM_DemoColdStart(benchmark::State &state)
             if (qobject_cast<ZidurezApp *>(top)) delete top;
         context.reset();
         QCoreApplication::processEvents();
+        // The run's folder goes with the rest of its teardown: removing it is no part of a start.
+        prefs.reset();
         state.ResumeTiming();
     }
 }
