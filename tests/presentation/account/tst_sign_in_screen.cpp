@@ -11,6 +11,8 @@
 #include "support/fake_http_server.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zidurez;
@@ -62,6 +64,44 @@ private slots:
         QVERIFY(!screen.canRegister());
         QVERIFY(shown(&screen, "login-submit"));
         QVERIFY(!shown(&screen, "login-error-block"));
+    }
+
+    // The card is centred on the screen and scrolls only once the window is too small for it; the
+    // field being typed in keeps its focus and its text as the card moves into the scroll area.
+    void cardScrollsOnlyWhenItDoesNotFit()
+    {
+        ShellRig rig;
+        ErrorController controller(std::make_shared<FixtureZidurezRepository>(&rig.clock),
+                                   ZidurezControllerOptions{.clock = &rig.clock});
+        LoginScreen screen(&controller, false);
+        screen.resize(800, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(!screen.findChild<QScrollArea *>());
+        const QWidget *card = screen.findChild<QWidget *>(QStringLiteral("login-card"));
+        const auto centred = [&] { return qAbs(2 * card->mapTo(&screen, QPoint()).x() + card->width() - screen.width()) <= 1; };
+        QVERIFY(centred());
+
+        QLineEdit *email = screen.findChild<MvTextField *>(QStringLiteral("login-email"))->lineEdit();
+        screen.activateWindow();
+        email->setFocus();
+        QTest::keyClicks(email, QStringLiteral("ana@example.com"));
+        QTRY_VERIFY(email->hasFocus());
+
+        screen.resize(800, card->height() / 2);
+        QTRY_VERIFY(screen.findChild<QScrollArea *>());
+        auto *scroll = screen.findChild<QScrollArea *>();
+        QVERIFY(scroll->isVisible());
+        QVERIFY(scroll->widget()->isAncestorOf(card));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(email->hasFocus());
+        QCOMPARE(email->text(), QStringLiteral("ana@example.com"));
+        QCOMPARE(email->cursorPosition(), email->text().size());
+
+        // Taller again, the card is centred inside the scroll area.
+        screen.resize(800, 700);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QVERIFY(centred());
     }
 
     void demoRepositoryOutsideDemoModeHasNoAccountParts()

@@ -18,12 +18,16 @@
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -59,16 +63,11 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    mvClearScrollBackground(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto *centre = new QWidget(scroll);
-    scroll->setWidget(centre);
-    // The scroll area fills its content's background; the dots behind must show through.
-    centre->setAutoFillBackground(false);
+    // The card sits straight on the screen until it first needs more room than the window gives: a
+    // scroll area is seven widgets, and most windows never need it.
+    auto *centre = new QWidget(this);
+    m_centre = centre;
+    outer->addWidget(centre);
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->setContentsMargins(16, 16, 16, 16);
     centreLayout->setAlignment(Qt::AlignCenter);
@@ -357,6 +356,45 @@ void LoginScreen::refresh()
         m_resendButton->setLabel(m_resending ? QCoreApplication::translate("LoginScreen", "Sending…") : QCoreApplication::translate("LoginScreen", "Resend verification email"));
         m_resendButton->setActionEnabled(!m_resending);
     }
+}
+
+QSize LoginScreen::minimumSizeHint() const { return QSize(0, 0); }
+
+bool LoginScreen::event(QEvent *event)
+{
+    // Read first: some events (a deferred delete) end the screen.
+    const bool reflowed = event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
+    const bool handled = QWidget::event(event);
+    // A smaller window, or a taller card (the registration form, a notice, an error).
+    if (reflowed && !m_scroll && overflows()) scrollContent();
+    return handled;
+}
+
+bool LoginScreen::overflows() const
+{
+    const QSize least = m_centre->minimumSizeHint().expandedTo(m_centre->minimumSize());
+    int tall = least.height();
+    if (m_centre->hasHeightForWidth()) tall = std::max(tall, m_centre->heightForWidth(width()));
+    return least.width() > width() || tall > height();
+}
+
+void LoginScreen::scrollContent()
+{
+    // Moving the card into the scroll area takes the focus off whatever field has it.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && !m_centre->isAncestorOf(focused)) focused = nullptr;
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    mvClearScrollBackground(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    delete layout()->replaceWidget(m_centre, scroll);
+    scroll->setWidget(m_centre);
+    // The scroll area fills its content's background; the dots behind must show through.
+    m_centre->setAutoFillBackground(false);
+    m_scroll = scroll;
+    if (isVisible()) scroll->show();
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::paintEvent(QPaintEvent *)

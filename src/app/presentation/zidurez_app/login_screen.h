@@ -45,11 +45,19 @@ public:
     std::optional<QString> resendMessage() const { return m_resendMessage; }
     bool resending() const { return m_resending; }
 
+    // The screen scrolls the card only where it does not fit: none of its own size is needed.
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
+    // Whether the centred card needs more room than the screen has.
+    bool overflows() const;
+    // Puts the centred card in a scroll area, keeping the focus where it was.
+    void scrollContent();
     // Builds `line` (a notice at `index` of the form) the first time it has a text, then shows or
     // hides it with the text.
     void showNotice(MvTextLabel *&line, const QString &name, const QColor &color, int index,
@@ -71,6 +79,9 @@ private:
     QPointer<RegistrationForm> m_registration;
     std::optional<QString> m_resendMessage;
 
+    // The column that centres the card, and the scroll area around it once the card has not fitted.
+    QWidget *m_centre = nullptr;
+    class QScrollArea *m_scroll = nullptr;
     QWidget *m_card = nullptr;
     MvTextLabel *m_notice = nullptr;
     // Why this device will keep nothing and refuse edits, and how to mend it.
