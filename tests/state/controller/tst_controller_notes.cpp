@@ -3,6 +3,8 @@
 
 #include "../content_rig.h"
 
+#include "app/presentation/signals/ai_signal_views.h"
+
 using namespace zidurez;
 using namespace zidurez::test;
 using namespace std::chrono_literals;
@@ -309,6 +311,26 @@ private slots:
         c.restoreWorkflowNotePreview(previous, optimistic.createdAt());
         QCOMPARE(c.latestNote(QStringLiteral("task"), QStringLiteral("t1"))->id(), QStringLiteral("n3"));
         QCOMPARE(c.workflowItems().at(0).noteText(), std::optional<QString>(newer.content()));
+    }
+
+    // The title lookup the signal views use answers from the task list the controller holds now.
+    void signalTaskTitlesFollowTheTaskList() {
+        ContentRig rig;
+        rig.signIn();
+        auto &c = *rig.controller;
+        const auto task = [](const char *id, const char *title) {
+            return TaskItem::fromJson(Json{{"id", id}, {"userId", "u1"}, {"title", title}, {"status", "pending"}});
+        };
+        const AiTaskTitleLookup title = aiSignalTaskTitles(&c);
+        QCOMPARE(title(QStringLiteral("t1")), std::nullopt);
+        c.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{task("t1", "One"), task("t2", "Two"), task("t1", "Later")});
+        QCOMPARE(title(QStringLiteral("t1")), std::optional<QString>(QStringLiteral("One")));
+        QCOMPARE(title(QStringLiteral("t2")), std::optional<QString>(QStringLiteral("Two")));
+        QCOMPARE(title(QStringLiteral("t3")), std::nullopt);
+        c.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{task("t2", "Renamed"), task("t3", "Three")});
+        QCOMPARE(title(QStringLiteral("t1")), std::nullopt);
+        QCOMPARE(title(QStringLiteral("t2")), std::optional<QString>(QStringLiteral("Renamed")));
+        QCOMPARE(title(QStringLiteral("t3")), std::optional<QString>(QStringLiteral("Three")));
     }
 
     void subtaskTitles() {
