@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace zidurez {
 
@@ -141,6 +143,82 @@ void paintOutlineShapes(QPainter& painter, const QRectF& box, const QColor& bord
 
 bool whole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
+// The top left corner of an outlined box whose top left lies at (l, t): its fill, inside the line's
+// middle, and its line, each filled as a shape of its own. `corner` is the side of the corner's square.
+QPainterPath cornerFill(double l, double t, double radius, double corner) {
+    QPainterPath inside;
+    inside.moveTo(l + corner, t + 0.5);
+    inside.arcTo(QRectF(l + 0.5, t + 0.5, 2 * radius, 2 * radius), 90, 90);
+    inside.lineTo(l + 0.5, t + corner);
+    inside.lineTo(l + corner, t + corner);
+    inside.closeSubpath();
+    return inside;
+}
+
+QPainterPath cornerLine(double l, double t, double radius, double corner) {
+    const double big = radius + 0.5, small = radius - 0.5;
+    QPainterPath edge;
+    edge.moveTo(l + corner, t);
+    edge.arcTo(QRectF(l, t, 2 * big, 2 * big), 90, 90);
+    edge.lineTo(l, t + corner);
+    edge.lineTo(l + 1, t + corner);
+    edge.arcTo(QRectF(l + 1, t + 1, 2 * small, 2 * small), 180, -90);
+    edge.lineTo(l + corner, t + 1);
+    edge.closeSubpath();
+    return edge;
+}
+
+// The mirrors of the top left corner about `centre`: itself, the top right, bottom left and bottom
+// right corners.
+constexpr QPointF kCornerFlips[] = {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)};
+
+QTransform cornerMirror(QPointF centre, QPointF flip) {
+    return QTransform::fromTranslate(centre.x(), centre.y()).scale(flip.x(), flip.y()).translate(-centre.x(), -centre.y());
+}
+
+// The four corners of one look of outlined box, smoothed once: each corner's fill and line as images
+// of the corner's square, in the four corners' order. A null image is a layer the look does not have.
+struct CornerImages {
+    QImage fill[4];
+    QImage line[4];
+};
+
+// Fill and line colours (0 for none), radius and pixel ratio, the last two in hundredths.
+using CornerKey = std::tuple<QRgb, QRgb, int, int>;
+
+// A card's corners, smoothed as shapes, were most of its paint; drawn as images they cost a seventh.
+// Few looks are in use at once, but a theme's fade passes through many: past a few the cache starts
+// afresh.
+const CornerImages& cornerImages(const QColor* fill, const QColor* border, double radius, double dpr) {
+    thread_local std::map<CornerKey, CornerImages> cache;
+    const CornerKey key{fill ? fill->rgba() : 0u, border ? border->rgba() : 0u, int(std::lround(radius * 100)),
+                        int(std::lround(dpr * 100))};
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+    if (cache.size() >= 32) cache.clear();
+    CornerImages images;
+    const double corner = std::ceil(radius + 1);
+    const int side = int(std::lround(corner * dpr));
+    // Smoothed where they will lie: whole pixels on both, so the images match the shapes to the pixel.
+    const QPainterPath inside = cornerFill(0, 0, radius, corner);
+    const QPainterPath edge = cornerLine(0, 0, radius, corner);
+    const QPointF centre(corner / 2, corner / 2);
+    const auto render = [&](const QPainterPath& shape, const QColor& color) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape, color);
+        return image;
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QTransform mirror = cornerMirror(centre, kCornerFlips[i]);
+        if (fill) images.fill[i] = render(mirror.map(inside), *fill);
+        if (border) images.line[i] = render(mirror.map(edge), *border);
+    }
+    return cache.emplace(key, std::move(images)).first->second;
+}
+
 } // namespace
 
 void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& border, const QBrush& shownFill,
@@ -194,28 +272,30 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             // The corners: the top left one's fill and line as shapes of their own, mirrored to the
             // other three. Each corner is filled apart: one shape of all four is smoothed over the
             // whole box, three times the work.
-            const double big = radius + 0.5, small = radius - 0.5;
-            QPainterPath inside;
-            inside.moveTo(l + corner, t + 0.5);
-            inside.arcTo(QRectF(l + 0.5, t + 0.5, 2 * radius, 2 * radius), 90, 90);
-            inside.lineTo(l + 0.5, t + corner);
-            inside.lineTo(l + corner, t + corner);
-            inside.closeSubpath();
-            QPainterPath edge;
-            edge.moveTo(l + corner, t);
-            edge.arcTo(QRectF(l, t, 2 * big, 2 * big), 90, 90);
-            edge.lineTo(l, t + corner);
-            edge.lineTo(l + 1, t + corner);
-            edge.arcTo(QRectF(l + 1, t + 1, 2 * small, 2 * small), 180, -90);
-            edge.lineTo(l + corner, t + 1);
-            edge.closeSubpath();
-            const QPointF centre = box.center();
-            for (const QPointF flip : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)}) {
-                const QTransform mirror = QTransform::fromTranslate(centre.x(), centre.y())
-                                              .scale(flip.x(), flip.y())
-                                              .translate(-centre.x(), -centre.y());
-                if (fill.style() == Qt::SolidPattern) painter.fillPath(mirror.map(inside), fill);
-                if (withLine) painter.fillPath(mirror.map(edge), border);
+            const bool filled = fill.style() == Qt::SolidPattern;
+            const double dpr = mvPixelRatio(painter);
+            if (whole(corner * dpr) && painter.opacity() == 1
+                && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+                // Smoothed once for the look and laid on as images: the same pixels, each a plain
+                // blend of what the shape would have covered.
+                const QColor fillColor = fill.color();
+                const CornerImages& images =
+                    cornerImages(filled ? &fillColor : nullptr, withLine ? &border : nullptr, radius, dpr);
+                const QPointF at[4] = {QPointF(l, t), QPointF(r - corner, t), QPointF(l, b - corner),
+                                       QPointF(r - corner, b - corner)};
+                for (int i = 0; i < 4; ++i) {
+                    if (filled) painter.drawImage(at[i], images.fill[i]);
+                    if (withLine) painter.drawImage(at[i], images.line[i]);
+                }
+            } else {
+                const QPainterPath inside = cornerFill(l, t, radius, corner);
+                const QPainterPath edge = cornerLine(l, t, radius, corner);
+                const QPointF centre = box.center();
+                for (const QPointF flip : kCornerFlips) {
+                    const QTransform mirror = cornerMirror(centre, flip);
+                    if (filled) painter.fillPath(mirror.map(inside), fill);
+                    if (withLine) painter.fillPath(mirror.map(edge), border);
+                }
             }
         }
         painter.setPen(QPen(border, 1));
