@@ -5,6 +5,7 @@
 #include "app/ui/handedness.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/ui_scale.h"
@@ -137,6 +138,26 @@ private slots:
         QCOMPARE(scale.interfaceScale(), 1.4);
         QCOMPARE(scale.textScale(), 1.1);
         QCOMPARE(m_folder->contents(kScale), QByteArray(R"({"text":1.1})"));
+    }
+
+    // A label's lines grow with its text as the scope scales it: at twice the interface size its line
+    // is twice as tall, and the text wrapped in its old width stacks its lines without overlapping them.
+    void labelLinesFollowTheScale() {
+        UiScale scale(m_folder);
+        finish(scale.load());
+        auto *label = new MvTextLabel(QStringLiteral("Explore the workspace with the demo data"));
+        const MvTextStyle style = MvText::heading(Qt::white);
+        label->setStyle(style);
+        label->setMaxLines(4);
+        UiScaleScope scope(label, &scale);
+        QCOMPARE(label->sizeHint().height(), int(std::ceil(style.lineHeightPx())));
+        const int wide = label->sizeHint().width();
+        scale.setInterface(2.0);
+        QCOMPARE(label->sizeHint().height(), int(std::ceil(2 * style.lineHeightPx())));
+        label->resize(wide, 400);
+        const int lines = int(label->visibleLines().size());
+        QVERIFY(lines >= 2);
+        QCOMPARE(label->heightForWidth(wide), int(std::ceil(lines * 2 * style.lineHeightPx())));
     }
 
     void zoomSteps() {

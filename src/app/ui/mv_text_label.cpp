@@ -74,8 +74,15 @@ QFont MvTextLabel::styledFont() const {
     if (m_styledFont) return *m_styledFont;
     QFont base = font();
     base.setFamily(mvTextFontFamily());
-    m_styledFont = m_style.font(this, base);
+    const MvTextStyle shown = m_style.at(this);
+    m_styledFont = shown.font(base);
+    m_lineHeight = shown.lineHeightPx();
     return *m_styledFont;
+}
+
+double MvTextLabel::lineHeight() const {
+    styledFont();
+    return m_lineHeight;
 }
 
 QStringList MvTextLabel::layoutLines(double width) const {
@@ -129,16 +136,16 @@ QStringList MvTextLabel::visibleLines() const { return layoutLines(width()); }
 QSize MvTextLabel::sizeHint() const {
     // Layouts ask again after every invalidation: the measured advance answers them.
     const double w = naturalWidth(styledFont(), m_text) + 1;
-    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(m_style.lineHeightPx())));
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(lineHeight())));
 }
 
 QSize MvTextLabel::minimumSizeHint() const {
-    return QSize(0, static_cast<int>(std::ceil(m_style.lineHeightPx())));
+    return QSize(0, static_cast<int>(std::ceil(lineHeight())));
 }
 
 int MvTextLabel::heightForWidth(int width) const {
     const int lines = std::max(1, static_cast<int>(layoutLines(width).size()));
-    return static_cast<int>(std::ceil(lines * m_style.lineHeightPx()));
+    return static_cast<int>(std::ceil(lines * lineHeight()));
 }
 
 void MvTextLabel::findInk() {
@@ -169,9 +176,12 @@ void MvTextLabel::paintEvent(QPaintEvent*) {
     const QFont font = styledFont();
     p.setFont(font);
     p.setPen(mvInk(this, m_ink, m_style.color));
-    const double lh = m_style.lineHeightPx();
+    const QStringList lines = layoutLines(width());
+    // A row that sets its own height may give a lone line less than the scaled line needs: the line
+    // is centred in what it has instead of overflowing below.
+    const double lh = lines.size() == 1 ? std::min(lineHeight(), double(height())) : lineHeight();
     double y = 0;
-    for (const QString& line : layoutLines(width())) {
+    for (const QString& line : lines) {
         const QRectF box(0, y, width(), lh);
         // A line that is the whole measured text paints the run measured for the size.
         if (line == m_natural.text() && font == m_natural.font()) m_natural.draw(p, box, m_alignment | Qt::AlignVCenter);

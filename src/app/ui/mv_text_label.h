@@ -66,6 +66,9 @@ private:
     // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
     // between the changes that can alter it (style, font, palette or scale restyle, a new parent).
     mutable std::optional<QFont> m_styledFont;
+    // The height of one line at that font's size: the lines grow with the text as the scope scales it.
+    mutable double m_lineHeight = 0;
+    double lineHeight() const;
     // The text on one line, shaped for the font it was measured with; painting a line that is all
     // of it draws the same run.
     double naturalWidth(const QFont& font, const QString& text) const;
