@@ -6,6 +6,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 
 #include <QCoreApplication>
@@ -194,7 +195,7 @@ protected:
         p.drawRoundedRect(rect(), 8, 8);
         p.setFont(mvIconFont(18));
         p.setPen(tone);
-        p.drawText(rect(), Qt::AlignCenter, m_owner->m_icon->text());
+        mvDrawGlyph(p, rect(), *m_owner->m_icon);
     }
 
 private:

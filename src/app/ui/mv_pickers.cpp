@@ -5,6 +5,7 @@
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_text_run.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -244,7 +245,7 @@ void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressSta
     } else if (m_item.icon) {
         p.setFont(mvIconFont(15));
         p.setPen(danger ? kPickersDanger : pal.textSecondary);
-        p.drawText(QRectF(x, rect.top(), 15, rect.height()), Qt::AlignCenter, m_item.icon->text());
+        mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_item.icon);
         x += 15 + 8;
     }
     const QFont font = pickersKitFont(this, 13, 400);

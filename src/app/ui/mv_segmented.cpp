@@ -1,6 +1,7 @@
 #include "app/ui/mv_segmented.h"
 
 #include "app/ui/mv_shadow.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QFontMetricsF>
@@ -69,7 +70,7 @@ void MvSegmentButton::paintSurface(QPainter& painter, const QRectF& rect, const 
     if (m_icon) {
         painter.setFont(mvIconFont(14));
         painter.setPen(color);
-        painter.drawText(QRectF(x, rect.center().y() - 7, 14, 14), Qt::AlignCenter, m_icon->text());
+        mvDrawGlyph(painter, QRectF(x, rect.center().y() - 7, 14, 14), *m_icon);
         x += iconW;
     }
     painter.setFont(font);

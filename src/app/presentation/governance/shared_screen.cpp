@@ -20,6 +20,7 @@
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_run.h"
 #include "app/ui/mv_toast.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -88,7 +89,7 @@ protected:
         }
         p.setPen(palette.textSecondary);
         p.setFont(mvIconFont(14));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph->text());
+        mvDrawGlyph(p, rect(), *m_glyph);
     }
 
 private:
