@@ -183,28 +183,27 @@ struct CornerImages {
     QImage line[4];
 };
 
-// Fill and line colours (0 for none), radius and pixel ratio, the last two in hundredths.
-using CornerKey = std::tuple<QRgb, QRgb, int, int>;
+// Fill and line colours (0 for none) and the radius in hundredths. Corners are laid on only where the
+// painter maps straight onto device pixels, so always at one device pixel to the point.
+using CornerKey = std::tuple<QRgb, QRgb, int>;
 
 // A card's corners, smoothed as shapes, were most of its paint; drawn as images they cost a seventh.
 // Few looks are in use at once, but a theme's fade passes through many: past a few the cache starts
 // afresh.
-const CornerImages& cornerImages(const QColor* fill, const QColor* border, double radius, double dpr) {
+const CornerImages& cornerImages(const QColor* fill, const QColor* border, double radius) {
     thread_local std::map<CornerKey, CornerImages> cache;
-    const CornerKey key{fill ? fill->rgba() : 0u, border ? border->rgba() : 0u, int(std::lround(radius * 100)),
-                        int(std::lround(dpr * 100))};
+    const CornerKey key{fill ? fill->rgba() : 0u, border ? border->rgba() : 0u, int(std::lround(radius * 100))};
     if (const auto found = cache.find(key); found != cache.end()) return found->second;
     if (cache.size() >= 32) cache.clear();
     CornerImages images;
     const double corner = std::ceil(radius + 1);
-    const int side = int(std::lround(corner * dpr));
+    const int side = int(corner);
     // Smoothed where they will lie: whole pixels on both, so the images match the shapes to the pixel.
     const QPainterPath inside = cornerFill(0, 0, radius, corner);
     const QPainterPath edge = cornerLine(0, 0, radius, corner);
     const QPointF centre(corner / 2, corner / 2);
     const auto render = [&](const QPainterPath& shape, const QColor& color) {
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -273,14 +272,11 @@ void mvPaintOutlinedBox(QPainter& painter, const QRectF& box, const QColor& bord
             // other three. Each corner is filled apart: one shape of all four is smoothed over the
             // whole box, three times the work.
             const bool filled = fill.style() == Qt::SolidPattern;
-            const double dpr = mvPixelRatio(painter);
-            if (whole(corner * dpr) && painter.opacity() == 1
-                && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            if (painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
                 // Smoothed once for the look and laid on as images: the same pixels, each a plain
                 // blend of what the shape would have covered.
                 const QColor fillColor = fill.color();
-                const CornerImages& images =
-                    cornerImages(filled ? &fillColor : nullptr, withLine ? &border : nullptr, radius, dpr);
+                const CornerImages& images = cornerImages(filled ? &fillColor : nullptr, withLine ? &border : nullptr, radius);
                 const QPointF at[4] = {QPointF(l, t), QPointF(r - corner, t), QPointF(l, b - corner),
                                        QPointF(r - corner, b - corner)};
                 for (int i = 0; i < 4; ++i) {
