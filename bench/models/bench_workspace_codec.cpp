@@ -1,5 +1,6 @@
-// The snapshot codec on the whole path a stored snapshot takes (text -> parse -> decode -> encode ->
-// dump) against the plain JSON part of that path (parse + dump) on the same text. The figure
+// The snapshot codec on the whole path a stored snapshot takes (text -> parse -> decode, then the
+// text written again record by record, as the snapshot is stored) against the plain JSON part of
+// that path (parse + dump) on the same text. The figure
 // that matters is the "ratio" counter of BM_SnapshotPathVsParseDump: both are timed in the same
 // iterations, so machine load affects them alike.
 #include "app/data/workspace_codec.h"
@@ -80,16 +81,16 @@ double pathRatio = -1;
 // text -> parse -> dump: what any JSON round trip of the text costs.
 std::string parseDump(const QByteArray &text) { return jsonText(parseJson(text)); }
 
-// text -> parse -> decode -> encode -> dump: what reading and writing a stored snapshot costs.
-std::string fullPath(const QByteArray &text) {
+// text -> parse -> decode -> text: what reading and writing a stored snapshot costs.
+QByteArray fullPath(const QByteArray &text) {
     const Workspace workspace = decodeWorkspace(parseJson(text));
-    return jsonText(encodeWorkspace(workspace));
+    return encodeWorkspaceText(workspace);
 }
 
 void BM_SnapshotPathVsParseDump(benchmark::State &state) {
     const QByteArray &text = snapshotBytes();
     // 1 when the codec gives the stored text back unchanged.
-    state.counters["same_text"] = fullPath(text) == parseDump(text) ? 1 : 0;
+    state.counters["same_text"] = fullPath(text).toStdString() == parseDump(text) ? 1 : 0;
     double codec = 0;
     double plain = 0;
     for (auto _ : state) {

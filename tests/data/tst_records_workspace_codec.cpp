@@ -85,6 +85,8 @@ QByteArray wideObject(int count) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(zidurez::Workspace)
+
 class TestWorkspaceCodec : public QObject {
     Q_OBJECT
 
@@ -116,6 +118,21 @@ private slots:
                      R"("documentsError":null,"calendarError":null,"flashcardsError":null,"settingsError":null})");
         QCOMPARE(CodecT(encodeWorkspace(decodeWorkspace(encoded))), CodecT(encoded));
         QCOMPARE(CodecT(encodeWorkspace(Workspace())), CodecT(encodeWorkspace(decodeWorkspace(encodeWorkspace(Workspace())))));
+    }
+    // The snapshot's text is written record by record, not from the map: it must be the map's
+    // text byte for byte, whatever the records hold.
+    void textIsTheMapsText_data() {
+        QTest::addColumn<Workspace>("workspace");
+        QTest::newRow("empty") << Workspace();
+        QTest::newRow("rich") << richWorkspace();
+        Workspace::Fields f;
+        f.tasks.push_back(TaskItem::fromJson(Json{{"id", "t1"}, {"userId", "u"}, {"title", "\xc3\xb1 \"quoted\" \\ tab\t \xf0\x9f\x98\x80"}}));
+        f.settingsConfig = Json{{"deep", {{"list", {1, 2.5, -3, "x\x01", "not UTF-8 \xff"}}, {"empty", Json::object()}}}};
+        QTest::newRow("escapes, bytes that are not UTF-8") << Workspace(std::move(f));
+    }
+    void textIsTheMapsText() {
+        QFETCH(Workspace, workspace);
+        QCOMPARE(encodeWorkspaceText(workspace).toStdString(), CodecT(encodeWorkspace(workspace)));
     }
     void storedTaskFlagsDefaultToUnknown() {
         Json map = encodeWorkspace(Workspace());

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
@@ -133,6 +134,24 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
     }
 
+    // A text made where the store writes: on its worker, not on the caller's thread, and stored as
+    // any other write.
+    void aTextMadeAtTheWriteIsMadeOnTheWorker() {
+        const Json object = {{"secret", "tarea confidencial ñ"}, {"list", {1, "x"}}};
+        QThread *madeOn = nullptr;
+        test::waitResult(m_store->writeAtomicFrom(m_scope, QStringLiteral("snapshot"), [&madeOn, object] {
+            madeOn = QThread::currentThread();
+            return jsonBytes(object);
+        }));
+        QVERIFY(madeOn);
+        QVERIFY(madeOn != QThread::currentThread());
+        const auto back = read(m_scope, QStringLiteral("snapshot"));
+        QVERIFY(back);
+        QCOMPARE(jsonQText(*back), jsonQText(object));
+        QFile file(slotPath(m_scope, QStringLiteral("snapshot")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("confidencial"));
+    }
     void readingAnUnwrittenSlotCreatesNoKey() {
         QVERIFY(!read(m_scope, QStringLiteral("journal")));
         QVERIFY(m_secrets->names().isEmpty());

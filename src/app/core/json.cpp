@@ -44,6 +44,24 @@ std::string jsonText(const Json &value) {
     return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
+namespace {
+
+class ByteArrayOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit ByteArrayOutput(QByteArray &out) : m_out(out) {}
+    void write_character(char c) override { m_out.append(c); }
+    void write_characters(const char *s, std::size_t length) override { m_out.append(s, qsizetype(length)); }
+
+private:
+    QByteArray &m_out;
+};
+
+} // namespace
+
+JsonTextWriter::JsonTextWriter(QByteArray &out)
+    : m_output(std::make_shared<ByteArrayOutput>(out)),
+      m_serializer(m_output, ' ', nlohmann::detail::error_handler_t::replace) {}
+
 QString jsonQText(const Json &value) { return QString::fromStdString(jsonText(value)); }
 
 QByteArray jsonBytes(const Json &value) { return QByteArray::fromStdString(jsonText(value)); }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <string_view>
+
 namespace zidurez {
 // The UTF-8 of `text`, as QString::toStdString gives it, in one allocation when it is ASCII.
 std::string utf8Text(const QString &text);
@@ -41,6 +43,25 @@ using Json = nlohmann::ordered_json;
 std::string jsonText(const Json &value);
 QString jsonQText(const Json &value);
 QByteArray jsonBytes(const Json &value);
+
+// The same compact text written a piece at a time into one byte array: values, and between them
+// the punctuation and keys the caller places as they stand. A whole made of records needs no JSON
+// value of the whole, only one record's at a time.
+class JsonTextWriter {
+public:
+    explicit JsonTextWriter(QByteArray &out);
+    JsonTextWriter(const JsonTextWriter &) = delete;
+    JsonTextWriter &operator=(const JsonTextWriter &) = delete;
+
+    // Appends `value` as jsonText writes it.
+    void value(const Json &value) { m_serializer.dump(value, false, false, 0); }
+    // Appends `text` unchanged: JSON punctuation or an already escaped key.
+    void raw(std::string_view text) { m_output->write_characters(text.data(), text.size()); }
+
+private:
+    nlohmann::detail::output_adapter_t<char> m_output;
+    nlohmann::detail::serializer<Json> m_serializer;
+};
 
 // How deeply arrays and objects may nest in JSON that comes from outside the process (server
 // replies, realtime frames, stored files, channel messages). Copying, comparing and writing a JSON

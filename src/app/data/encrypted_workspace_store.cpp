@@ -671,6 +671,15 @@ QCoro::Task<void> EncryptedWorkspaceStore::writeAtomicText(WorkspaceScope scope,
     });
 }
 
+QCoro::Task<void> EncryptedWorkspaceStore::writeAtomicFrom(WorkspaceScope scope, QString slot,
+                                                          std::function<QByteArray()> makeText) {
+    return m_chain->run([this, keep = weak_from_this().lock(), scope, slot, makeText = std::move(makeText)]() {
+        return writeSealed(scope, slot, [makeText](QByteArrayView key, const QString &aad) {
+            return sealBytes(makeText(), key, aad);
+        });
+    });
+}
+
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::read(WorkspaceScope scope, QString slot) {
     return m_chain->run([this, keep = weak_from_this().lock(), scope, slot]() { return readStep(scope, slot); });
 }

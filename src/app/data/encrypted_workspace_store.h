@@ -44,6 +44,8 @@ public:
     QCoro::Task<void> writeAtomic(WorkspaceScope scope, QString slot, Json object) override;
     // Seals the text as it is: no JSON value is built or written again on the way.
     QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override;
+    // Makes the text on the worker that seals it.
+    QCoro::Task<void> writeAtomicFrom(WorkspaceScope scope, QString slot, std::function<QByteArray()> makeText) override;
     QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) override;
     QCoro::Task<void> purge(WorkspaceScope scope) override;
 

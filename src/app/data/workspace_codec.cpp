@@ -11,12 +11,78 @@ namespace {
 
 using namespace jsonread;
 
-template <typename T, typename Writer>
-Json writeList(const std::vector<T> &records, Writer write) {
-    Json out = Json::array();
-    for (const auto &r : records) out.push_back(write(r));
-    return out;
+// The snapshot map's keys in their order, each handed to `sink` with its value: a list of records
+// with the function that gives one record's map, any other value as it is.
+template <typename Sink>
+void writeWorkspace(const Workspace &w, Sink &sink) {
+    sink.value("version", 1);
+    sink.list("tasks", w.tasks(), [](const TaskItem &t) { return t.toJson(); });
+    sink.list("groups", w.groups(), [](const TaskGroup &g) { return g.toJson(); });
+    sink.list("sprints", w.sprints(), [](const Sprint &s) { return s.toSnapshotJson(); });
+    sink.list("statuses", w.statuses(), [](const CustomStatus &s) { return s.toJson(); });
+    sink.list("tags", w.tags(), [](const FocusTag &t) { return t.toJson(); });
+    sink.value("tagsError", textOrNull(w.tagsError()));
+    sink.list("columns", w.columns(), [](const CanvasColumn &c) { return c.toJson(); });
+    sink.list("documents", w.documents(), [](const TaskDocument &d) { return d.toJson(); });
+    sink.list("calendarItems", w.calendarItems(), [](const CalendarItem &c) { return c.toJson(); });
+    sink.list("workflowItems", w.workflowItems(), [](const WorkflowItem &i) { return i.toJson(); });
+    sink.list("decks", w.decks(), [](const FlashcardDeck &d) { return d.toJson(); });
+    sink.list("cards", w.cards(), [](const FlashcardItem &c) { return c.toJson(); });
+    sink.value("hiddenDeckIds", textList(w.hiddenDeckIds()));
+    sink.value("flashcardsHasMore", w.flashcardsHasMore());
+    sink.value("calendarTruncated", w.calendarTruncated());
+    sink.value("settingsTheme", textOrNull(w.settingsTheme()));
+    sink.value("settingsConfig", w.settingsConfig().is_object() ? w.settingsConfig() : Json(nullptr));
+    sink.value("workflowError", textOrNull(w.workflowError()));
+    sink.value("columnsError", textOrNull(w.columnsError()));
+    sink.value("documentsError", textOrNull(w.documentsError()));
+    sink.value("calendarError", textOrNull(w.calendarError()));
+    sink.value("flashcardsError", textOrNull(w.flashcardsError()));
+    sink.value("settingsError", textOrNull(w.settingsError()));
 }
+
+// Builds the map.
+struct MapSink {
+    Json out = objectWithRoom(24);
+
+    void value(const char *key, Json value) { out[key] = std::move(value); }
+    template <typename T, typename Writer>
+    void list(const char *key, const std::vector<T> &records, Writer write) {
+        Json items = Json::array();
+        items.get_ref<Json::array_t &>().reserve(records.size());
+        for (const auto &r : records) items.push_back(write(r));
+        out[key] = std::move(items);
+    }
+};
+
+// Writes the map's text, one record's map at a time. The keys are the plain ASCII names above, so
+// they stand in the text as they are.
+struct TextSink {
+    QByteArray text;
+    JsonTextWriter writer{text};
+    bool first = true;
+
+    void key(const char *name) {
+        writer.raw(first ? "{\"" : ",\"");
+        writer.raw(name);
+        writer.raw("\":");
+        first = false;
+    }
+    void value(const char *name, const Json &value) {
+        key(name);
+        writer.value(value);
+    }
+    template <typename T, typename Writer>
+    void list(const char *name, const std::vector<T> &records, Writer write) {
+        key(name);
+        writer.raw("[");
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i) writer.raw(",");
+            writer.value(write(records[i]));
+        }
+        writer.raw("]");
+    }
+};
 
 // A list of objects under `key`, each read by `read`.
 template <typename T, typename Reader>
@@ -35,32 +101,16 @@ std::vector<T> readList(const Json &map, std::string_view key, Reader read) {
 } // namespace
 
 Json encodeWorkspace(const Workspace &w) {
-    Json out = objectWithRoom(24);
-    out["version"] = 1;
-    out["tasks"] = writeList(w.tasks(), [](const TaskItem &t) { return t.toJson(); });
-    out["groups"] = writeList(w.groups(), [](const TaskGroup &g) { return g.toJson(); });
-    out["sprints"] = writeList(w.sprints(), [](const Sprint &s) { return s.toSnapshotJson(); });
-    out["statuses"] = writeList(w.statuses(), [](const CustomStatus &s) { return s.toJson(); });
-    out["tags"] = writeList(w.tags(), [](const FocusTag &t) { return t.toJson(); });
-    out["tagsError"] = textOrNull(w.tagsError());
-    out["columns"] = writeList(w.columns(), [](const CanvasColumn &c) { return c.toJson(); });
-    out["documents"] = writeList(w.documents(), [](const TaskDocument &d) { return d.toJson(); });
-    out["calendarItems"] = writeList(w.calendarItems(), [](const CalendarItem &c) { return c.toJson(); });
-    out["workflowItems"] = writeList(w.workflowItems(), [](const WorkflowItem &i) { return i.toJson(); });
-    out["decks"] = writeList(w.decks(), [](const FlashcardDeck &d) { return d.toJson(); });
-    out["cards"] = writeList(w.cards(), [](const FlashcardItem &c) { return c.toJson(); });
-    out["hiddenDeckIds"] = textList(w.hiddenDeckIds());
-    out["flashcardsHasMore"] = w.flashcardsHasMore();
-    out["calendarTruncated"] = w.calendarTruncated();
-    out["settingsTheme"] = textOrNull(w.settingsTheme());
-    out["settingsConfig"] = w.settingsConfig().is_object() ? w.settingsConfig() : Json(nullptr);
-    out["workflowError"] = textOrNull(w.workflowError());
-    out["columnsError"] = textOrNull(w.columnsError());
-    out["documentsError"] = textOrNull(w.documentsError());
-    out["calendarError"] = textOrNull(w.calendarError());
-    out["flashcardsError"] = textOrNull(w.flashcardsError());
-    out["settingsError"] = textOrNull(w.settingsError());
-    return out;
+    MapSink sink;
+    writeWorkspace(w, sink);
+    return std::move(sink.out);
+}
+
+QByteArray encodeWorkspaceText(const Workspace &w) {
+    TextSink sink;
+    writeWorkspace(w, sink);
+    sink.writer.raw("}");
+    return std::move(sink.text);
 }
 
 Workspace decodeWorkspace(const Json &map) {

@@ -35,4 +35,9 @@ QCoro::Task<void> WorkspaceStore::writeAtomicText(WorkspaceScope scope, QString 
     co_await std::move(write);
 }
 
+QCoro::Task<void> WorkspaceStore::writeAtomicFrom(WorkspaceScope scope, QString slot, std::function<QByteArray()> makeText) {
+    auto write = writeAtomicText(std::move(scope), std::move(slot), makeText());
+    co_await std::move(write);
+}
+
 } // namespace zidurez

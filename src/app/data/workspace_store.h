@@ -5,6 +5,7 @@
 #include <QString>
 #include <QByteArray>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -35,6 +36,10 @@ public:
     // writer that keeps its parts as text need not build a JSON value. This default reads the text
     // and stores the object; stores that can keep the text as it is do so.
     virtual QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText);
+    // Same, for the text `makeText` gives when the store comes to write it. A store that writes on
+    // a worker makes the text there, so a large one costs the caller's thread nothing: `makeText`
+    // must own what it reads. This default makes the text at once and writes it as above.
+    virtual QCoro::Task<void> writeAtomicFrom(WorkspaceScope scope, QString slot, std::function<QByteArray()> makeText);
     // The stored object, or nothing when the slot was never written.
     virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString slot) = 0;
     // Removes every slot of the scope and what protects them.

@@ -37,6 +37,15 @@ QCoro::Task<SnapshotOutcome> writeSnapshotStep(std::function<bool()> stale, std:
         co_return SnapshotOutcome::stale;
     if (superseded())
         co_return SnapshotOutcome::superseded;
+    if (!snapshot.encoded && !snapshot.workspace.documentsError()) {
+        // Written as text record by record where the store writes (for the encrypted store, on its
+        // worker): a large workspace costs this thread no map of the whole.
+        auto workspace = std::make_shared<const Workspace>(std::move(snapshot.workspace));
+        auto write = store->writeAtomicFrom(snapshot.scope, kRestoreSnapshotSlot,
+                                            [workspace] { return encodeWorkspaceText(*workspace); });
+        co_await std::move(write);
+        co_return SnapshotOutcome::written;
+    }
     Json map = snapshot.encoded ? *snapshot.encoded : encodeWorkspace(snapshot.workspace);
     if (snapshot.workspace.documentsError()) {
         // The slot never loses its documents because one load failed to get them.
