@@ -288,9 +288,16 @@ QString canonicalLanguageCode(const QString &code) {
 }
 
 std::shared_ptr<const AppLocalizations> appLocalizationsFor(Language language) {
-    if (language == Language::english)
-        return std::make_shared<AppLocalizationsEn>();
-    return std::make_shared<AppLocalizationsEs>();
+    // Screens ask for their texts at every refresh, and the Spanish ones load their catalogue: one
+    // of each language per thread serves them all (neither changes once made).
+    thread_local std::shared_ptr<const AppLocalizations> english;
+    thread_local std::shared_ptr<const AppLocalizations> spanish;
+    if (language == Language::english) {
+        if (!english) english = std::make_shared<AppLocalizationsEn>();
+        return english;
+    }
+    if (!spanish) spanish = std::make_shared<AppLocalizationsEs>();
+    return spanish;
 }
 
 std::shared_ptr<const AppLocalizations> appLocalizationsOf(const Localization &localization) {

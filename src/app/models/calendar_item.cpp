@@ -54,20 +54,20 @@ CalendarItem CalendarItem::fromJson(const Json &map) {
 
 Json CalendarItem::toJson() const {
     Json out = Json::object();
-    out["id"] = m_f.id;
-    out["userId"] = m_f.userId;
-    out["title"] = m_f.title;
-    out["status"] = m_f.status;
-    out["dueDate"] = textOrNull(m_f.dueDate);
-    out["dueTime"] = textOrNull(m_f.dueTime);
-    out["dueTimeZone"] = textOrNull(m_f.dueTimeZone);
-    out["updatedAt"] = textOrNull(m_f.updatedAt);
-    out["calendarDurationMinutes"] = intOrNull(m_f.calendarDurationMinutes);
-    out["groupId"] = textOrNull(m_f.groupId);
-    out["sprintId"] = textOrNull(m_f.sprintId);
-    if (m_f.customStatusId) out["customStatusId"] = *m_f.customStatusId;
-    if (m_f.customStatus) {
-        const CustomStatus &s = *m_f.customStatus;
+    out["id"] = m_f->id;
+    out["userId"] = m_f->userId;
+    out["title"] = m_f->title;
+    out["status"] = m_f->status;
+    out["dueDate"] = textOrNull(m_f->dueDate);
+    out["dueTime"] = textOrNull(m_f->dueTime);
+    out["dueTimeZone"] = textOrNull(m_f->dueTimeZone);
+    out["updatedAt"] = textOrNull(m_f->updatedAt);
+    out["calendarDurationMinutes"] = intOrNull(m_f->calendarDurationMinutes);
+    out["groupId"] = textOrNull(m_f->groupId);
+    out["sprintId"] = textOrNull(m_f->sprintId);
+    if (m_f->customStatusId) out["customStatusId"] = *m_f->customStatusId;
+    if (m_f->customStatus) {
+        const CustomStatus &s = *m_f->customStatus;
         Json status = Json::object();
         status["id"] = s.id();
         status["userId"] = s.userId();
@@ -78,12 +78,12 @@ Json CalendarItem::toJson() const {
         status["isDefault"] = s.isDefault();
         out["customStatus"] = std::move(status);
     }
-    out["assigneeUserIds"] = textList(m_f.assigneeUserIds);
+    out["assigneeUserIds"] = textList(m_f->assigneeUserIds);
     Json assignees = Json::array();
-    for (const auto &a : m_f.assignees) assignees.push_back(a.toJson());
+    for (const auto &a : m_f->assignees) assignees.push_back(a.toJson());
     out["assignees"] = std::move(assignees);
-    out["tagIds"] = textList(m_f.tagIds);
-    out["canEdit"] = m_f.canEdit;
+    out["tagIds"] = textList(m_f->tagIds);
+    out["canEdit"] = m_f->canEdit;
     return out;
 }
 

@@ -298,6 +298,35 @@ private slots:
         QVERIFY(unknown->model());
     }
 
+    // A control keeps the owner's choices between changes of the workspace and makes them again when
+    // the statuses or the group's owner change.
+    void choicesFollowTheStatusesAndTheOwner()
+    {
+        StateRig rig(1200);
+        const QByteArray me = rig.me().toUtf8();
+        rig.setGroup(Json{{"status", "pending"}}, {customStatus("r", me.constData(), "Review", "in_progress"),
+                                                   customStatus("o", "other", "Theirs", "pending")});
+        EntityStateControl *control = rig.control();
+        const QStringList mine{"pending/", "in_progress/", "in_progress/r", "completed/"};
+        QCOMPARE(optionKeys(control->model()->options), mine);
+        // A change elsewhere leaves the choices as they are.
+        rig.controller->_notify();
+        rig.shell.settle();
+        QCOMPARE(optionKeys(control->model()->options), mine);
+
+        // Another list of statuses.
+        rig.setGroup(Json{{"status", "pending"}}, {customStatus("q", me.constData(), "QA", "completed"),
+                                                   customStatus("o", "other", "Theirs", "pending")});
+        QCOMPARE(optionKeys(control->model()->options), (QStringList{"pending/", "in_progress/", "completed/", "completed/q"}));
+
+        // The same statuses, another owner: the owner's own.
+        Json row{{"id", "g1"}, {"userId", "other"}, {"title", "Launch"}, {"status", "pending"}};
+        rig.controller->m_data.groups = std::vector<TaskGroup>{TaskGroup::fromJson(row)};
+        rig.controller->_notify();
+        rig.shell.settle();
+        QCOMPARE(optionKeys(control->model()->options), (QStringList{"pending/", "pending/o", "in_progress/", "completed/"}));
+    }
+
     void spanishLabel()
     {
         StateRig rig(1200, {QStringLiteral("es")});

@@ -226,7 +226,8 @@ QString statusSectionTitle(const QString &category, const AppLocalizations &l10n
 }
 
 std::optional<EntityStateModel> entityStateModel(const ZidurezController &controller, const QString &type, const QString &id,
-                                                 const QString &title, const QSet<QString> &busy, const AppLocalizations &l10n)
+                                                 const QString &title, const QSet<QString> &busy, const AppLocalizations &l10n,
+                                                 EntityStatusChoices *choices)
 {
     std::optional<QString> owner;
     std::optional<QString> status;
@@ -259,7 +260,16 @@ std::optional<EntityStateModel> entityStateModel(const ZidurezController &contro
 
     EntityStateModel model;
     model.status = status.value_or(QStringLiteral("pending"));
-    model.catalog = ownerStatusCatalog(controller.customStatuses(), owner);
+    const SharedList<CustomStatus> &statuses = controller.customStatuses();
+    if (choices && choices->statuses.sameAs(statuses) && choices->owner == owner &&
+        choices->language == l10n.language()) {
+        model.catalog = choices->catalog;
+        model.options = choices->options;
+    } else {
+        model.catalog = ownerStatusCatalog(statuses, owner);
+        model.options = entityStatusOptions(model.catalog, l10n);
+        if (choices) *choices = EntityStatusChoices{statuses, owner, l10n.language(), model.catalog, model.options};
+    }
     if (customId) {
         for (const CustomStatus &custom : model.catalog) {
             if (custom.id() == *customId) {
@@ -268,7 +278,6 @@ std::optional<EntityStateModel> entityStateModel(const ZidurezController &contro
             }
         }
     }
-    model.options = entityStatusOptions(model.catalog, l10n);
     model.enabled = controller.canChangeEntityState(type, id) && !controller.guardedActionRunning()
                     && controller.uncertainActions().empty() && !controller.refreshing()
                     && !busy.contains(type + QLatin1Char(':') + id);
@@ -516,6 +525,8 @@ bool samePresentation(const EntityStateModel &a, const EntityStateModel &b)
     if (a.status != b.status || a.enabled != b.enabled || a.name != b.name || a.label != b.label ||
         a.current != b.current || a.options.size() != b.options.size())
         return false;
+    // Options taken from the same choices are the same list.
+    if (a.options.constData() == b.options.constData()) return true;
     for (int i = 0; i < a.options.size(); ++i) {
         const EntityStatusOption &x = a.options.at(i);
         const EntityStatusOption &y = b.options.at(i);
@@ -532,7 +543,7 @@ void EntityStateControl::refresh()
 {
     const std::shared_ptr<const AppLocalizations> l10n = frameLocalizations(m_frame);
     std::optional<EntityStateModel> next = m_controller && m_frame
-                  ? entityStateModel(*m_controller, m_type, m_id, m_title, m_frame->workflowLeaving(), *l10n)
+                  ? entityStateModel(*m_controller, m_type, m_id, m_title, m_frame->workflowLeaving(), *l10n, &m_choices)
                   : std::nullopt;
     // Every change of the workspace reaches every control (a canvas holds one per card): one that
     // would show the same keeps its widgets, and the layouts around it stay valid.

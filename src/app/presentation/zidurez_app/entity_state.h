@@ -5,7 +5,9 @@
 // custom status) that lets the user change it from a menu on wide windows and from a bottom sheet on
 // narrow ones.
 
+#include "app/l10n/localization.h"
 #include "app/models/structure.h"
+#include "app/state/shared_list.h"
 
 #include <QColor>
 #include <QPointer>
@@ -108,11 +110,23 @@ struct EntityStateModel {
     QString label;
 };
 
+// An owner's catalog and the options it gives, with what they were made from: a model made again
+// takes them as they are while the statuses, the owner and the language stay the same.
+struct EntityStatusChoices {
+    SharedList<CustomStatus> statuses;
+    std::optional<QString> owner;
+    std::optional<Language> language;
+    QList<CustomStatus> catalog;
+    QList<EntityStatusOption> options;
+};
+
 // The model of the group, sprint or document with that id (`type` "group", "sprint", "document");
 // none when the controller does not hold it. `busy` holds the "<type>:<id>" keys whose status is
-// being changed elsewhere.
+// being changed elsewhere. `choices`, when given, are reused when they still hold and replaced
+// when not.
 std::optional<EntityStateModel> entityStateModel(const ZidurezController &controller, const QString &type, const QString &id,
-                                                 const QString &title, const QSet<QString> &busy, const AppLocalizations &l10n);
+                                                 const QString &title, const QSet<QString> &busy, const AppLocalizations &l10n,
+                                                 EntityStatusChoices *choices = nullptr);
 
 // The status sheet of narrow windows: the options (with section titles when the catalog holds any
 // status) in a panel above the bottom edge. Answers the chosen option, none when it was closed.
@@ -164,6 +178,7 @@ private:
     bool m_compact;
     OnChoose m_onChoose;
     std::optional<EntityStateModel> m_model;
+    EntityStatusChoices m_choices;
     MvMenuButton *m_menu = nullptr;
     Face *m_face = nullptr;
 };
