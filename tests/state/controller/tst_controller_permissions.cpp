@@ -2,6 +2,7 @@
 // catalog a task's tag picker confirmed.
 
 #include "../content_rig.h"
+#include "../task_peek.h"
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -47,6 +48,31 @@ private slots:
         QVERIFY(!c.canEditTask(own)); // loaded capabilities without an entry
         rig.grant({}, {}, {QStringLiteral("t1")});
         QVERIFY(c.canEditTask(own));
+    }
+
+    // Without loaded capabilities a task's calendar row answers for it, also once the row has
+    // followed a change of its task or a task has newly got one.
+    void calendarRowsAnswerForTheirTasks() {
+        ContentRig rig;
+        rig.signIn();
+        auto &c = *rig.controller;
+        const TaskItem foreign = ownedTask(QStringLiteral("t2"), QStringLiteral("u2"));
+        const TaskItem other = ownedTask(QStringLiteral("t3"), QStringLiteral("u2"));
+        c.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{foreign, other});
+        QVERIFY(!c.canEditTask(foreign)); // local rule: not the owner
+        c.m_data.calendarItems = SharedList<CalendarItem>(std::vector<CalendarItem>{CalendarItem::fromJson(
+            Json{{"id", "t2"}, {"userId", "u2"}, {"title", "T"}, {"status", "pending"}, {"canEdit", true}})});
+        QVERIFY(c.canEditTask(foreign));
+        QVERIFY(!c.canEditTask(other));
+
+        TaskPeek::patchCalendar(c, ownedTask(QStringLiteral("t2"), QStringLiteral("u2"), Json{{"status", "completed"}}));
+        QVERIFY(c.canEditTask(foreign));
+        // A row new to the calendar takes the task's own capability.
+        c.m_access.taskCapabilities.insert(QStringLiteral("t3"), Json{{"id", "t3"}, {"canEdit", true}});
+        TaskPeek::patchCalendar(c, other);
+        QCOMPARE(c.m_data.calendarItems.size(), size_t(2));
+        QVERIFY(c.canEditTask(other));
+        QVERIFY(c.canEditTask(foreign));
     }
 
     void assignRules_data() {

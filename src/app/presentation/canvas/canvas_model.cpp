@@ -216,6 +216,8 @@ bool canvasSameTask(const TaskItem &x, const TaskItem &y)
 {
     const TaskItem::Fields &a = x.fields();
     const TaskItem::Fields &b = y.fields();
+    // Copies of one task share their fields: most of a list compared with the one before it.
+    if (&a == &b) return true;
     // The fields that change most often come first.
     return a.id == b.id && a.status == b.status && a.updatedAt == b.updatedAt && a.title == b.title &&
            a.customStatusId == b.customStatusId && a.completedAt == b.completedAt && a.dueDate == b.dueDate &&

@@ -281,6 +281,8 @@ void ZidurezController::_patchCalendarFromTask(const TaskItem &task) {
     }
     const CalendarItem entry(std::move(f));
 
+    // The rows' edit rights by id follow the one row changed here instead of being read again.
+    const bool editsCurrent = m_calendarEditsOf.sameAs(m_data.calendarItems);
     std::vector<CalendarItem> next = m_data.calendarItems.toVector();
     if (existing == items.end()) {
         next.push_back(entry);
@@ -291,6 +293,10 @@ void ZidurezController::_patchCalendarFromTask(const TaskItem &task) {
         }
     }
     m_data.calendarItems = SharedList<CalendarItem>(std::move(next));
+    if (editsCurrent) {
+        m_calendarEdits.insert(entry.id(), entry.canEdit());
+        m_calendarEditsOf = m_data.calendarItems;
+    }
 }
 
 RemoteOutcome ZidurezController::_dropTaskLocal(const QString &taskId) {
