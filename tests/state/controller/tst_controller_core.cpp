@@ -99,6 +99,7 @@ private slots:
     void failedColumnsKeepTheConfirmedBase();
     void failedOptionalPartsKeepWhatIsShown();
     void settingsFromALoad();
+    void listLookupsFindTheFirstOfAnId();
     void snapshotWritesOnlyTheLastLoad();
     void snapshotSkippedAfterALocalChange();
     void snapshotKeepsTheLastGoodDocuments();
@@ -375,6 +376,24 @@ void TestControllerCore::settingsFromALoad() {
     fields.settingsTheme = QStringLiteral("dark-warm");
     c._apply(Workspace(fields), false);
     QCOMPARE(c.theme(), QStringLiteral("light"));
+}
+
+// A list asked for ids often enough to be indexed answers as its walk does: the first record of a
+// repeated id, none for an id it lacks, in every copy of it.
+void TestControllerCore::listLookupsFindTheFirstOfAnId() {
+    const auto group = [](const char *id, const char *title) {
+        return TaskGroup::fromJson(Json{{"id", id}, {"userId", "u"}, {"title", title}});
+    };
+    const SharedList<TaskGroup> list(std::vector<TaskGroup>{group("a", "first"), group("b", "B"), group("a", "second"), group("c", "C")});
+    const SharedList<TaskGroup> copy = list;
+    for (int round = 0; round < 20; ++round) {
+        const SharedList<TaskGroup> &asked = round % 2 ? copy : list;
+        QVERIFY(asked.findById(QStringLiteral("a")));
+        QCOMPARE(asked.findById(QStringLiteral("a"))->title(), QStringLiteral("first"));
+        QCOMPARE(asked.findById(QStringLiteral("c")), &list.items()[3]);
+        QVERIFY(!asked.findById(QStringLiteral("x")));
+        QVERIFY(!SharedList<TaskGroup>().findById(QStringLiteral("a")));
+    }
 }
 
 void TestControllerCore::snapshotWritesOnlyTheLastLoad() {

@@ -234,14 +234,12 @@ std::optional<EntityStateModel> entityStateModel(const ZidurezController &contro
     std::optional<QString> customId;
     // Reads the owner and the status of the entity with that id; false when the list lacks it.
     const auto read = [&](const auto &list, auto statusOf) {
-        for (const auto &entity : list) {
-            if (entity.id() != id) continue;
-            owner = entity.userId();
-            status = statusOf(entity);
-            customId = entity.customStatusId();
-            return true;
-        }
-        return false;
+        const auto *entity = list.findById(id);
+        if (!entity) return false;
+        owner = entity->userId();
+        status = statusOf(*entity);
+        customId = entity->customStatusId();
+        return true;
     };
     const auto own = [](const auto &entity) { return entity.status(); };
     bool found = false;

@@ -21,10 +21,7 @@ namespace zidurez {
 template <typename T>
 const T *findById(const SharedList<T> &list, const QString &id)
 {
-    for (const T &item : list) {
-        if (item.id() == id) return &item;
-    }
-    return nullptr;
+    return list.findById(id);
 }
 
 // A copy of the first record of `list` with that id, or none.
