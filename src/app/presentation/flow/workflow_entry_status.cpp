@@ -30,32 +30,18 @@ struct WorkflowStatusTexts {
     Q_DECLARE_TR_FUNCTIONS(WorkflowEntryStatus)
 };
 
+// Every status control on the Flow page looks its entity up on each change of the controller: the
+// lists' own indexes keep that from growing with the square of the Flow's length.
 template <typename T>
-std::optional<T> wfsById(const std::vector<T> &list, const QString &id)
+std::optional<T> wfsById(const SharedList<T> &list, const QString &id)
 {
-    for (const T &entry : list)
-        if (entry.id() == id) return entry;
+    if (const T *entry = list.findById(id)) return *entry;
     return std::nullopt;
 }
 
-// Every status control on the Flow page looks its task up on each change of the controller; an index
-// of the current task list (rebuilt when the controller holds another list) keeps that from growing
-// with the square of the Flow's length.
 std::optional<TaskItem> wfsLoadedTask(const ZidurezController &controller, const QString &id)
 {
-    static SharedList<TaskItem> indexed;
-    static QHash<QString, std::size_t> positions;
-    const SharedList<TaskItem> &tasks = controller.tasks();
-    if (!indexed.sameAs(tasks)) {
-        indexed = tasks;
-        positions.clear();
-        positions.reserve(qsizetype(tasks.size()));
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            if (!positions.contains(tasks[i].id())) positions.insert(tasks[i].id(), i);
-    }
-    const auto found = positions.constFind(id);
-    if (found == positions.constEnd()) return std::nullopt;
-    return indexed[*found];
+    return wfsById<TaskItem>(controller.tasks(), id);
 }
 
 int wfsPositionInFlow(const ZidurezController &controller, const WorkflowRef &ref)

@@ -289,17 +289,7 @@ bool WorkflowPage::isLeaving(const WorkflowItem &item) const
 const TaskItem *WorkflowPage::task(const WorkflowItem &item) const
 {
     if (!m_controller || item.workflowType() != u"task") return nullptr;
-    // The index follows the list object: lists are replaced whole, never changed in place, and the
-    // copy kept here keeps the indexed one alive.
-    if (!m_taskIndexBuilt || !m_indexedTasks.sameAs(m_controller->tasks())) {
-        m_indexedTasks = m_controller->tasks();
-        m_taskIndex.clear();
-        for (const TaskItem &candidate : m_indexedTasks) {
-            if (!m_taskIndex.contains(candidate.id())) m_taskIndex.insert(candidate.id(), &candidate);
-        }
-        m_taskIndexBuilt = true;
-    }
-    return m_taskIndex.value(item.id());
+    return m_controller->tasks().findById(item.id());
 }
 
 QString WorkflowPage::subtasksView() const

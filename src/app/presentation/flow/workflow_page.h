@@ -63,8 +63,8 @@ public:
     int windowWidth() const override;
     QSet<QString> hiddenColumns() const override;
     bool isSelected(const WorkflowItem &item) const override;
-    // The loaded task behind a task item, or null (looked up by id through an index of the
-    // controller's current task list).
+    // The loaded task behind a task item, or null (looked up by id in the controller's current task
+    // list, through its index).
     const TaskItem *task(const WorkflowItem &item) const override;
     bool isLeaving(const WorkflowItem &item) const override;
     // "zen", "cards" or "list".
@@ -127,9 +127,6 @@ private:
     QPointer<WorkflowState> m_state;
     WorkflowEntryHooks m_hooks;
     WorkflowPlan m_plan;
-    mutable SharedList<TaskItem> m_indexedTasks;
-    mutable bool m_taskIndexBuilt = false;
-    mutable QHash<QString, const TaskItem *> m_taskIndex;
     bool m_refreshScheduled = false;
     int m_entriesBuilt = 0;
 

@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -183,27 +182,12 @@ void MvAiGlyph::paintEvent(QPaintEvent *) {
 
 AiTaskTitleLookup aiSignalTaskTitles(ZidurezController *controller) {
     QPointer<ZidurezController> owner(controller);
-    // Every signal shown asks for its task's title each time the signals change: through an index of
-    // the task list, made again only when the controller replaces the list, not a walk of every task.
-    struct Index {
-        SharedList<TaskItem> tasks;
-        QHash<QString, std::size_t> positions;
-    };
-    auto index = std::make_shared<Index>();
-    return [owner, index](const QString &taskId) -> std::optional<QString> {
+    // Every signal shown asks for its task's title each time the signals change: the task list's own
+    // index answers, not a walk of every task.
+    return [owner](const QString &taskId) -> std::optional<QString> {
         if (!owner) return std::nullopt;
-        const SharedList<TaskItem> &tasks = owner->tasks();
-        if (!index->tasks.sameAs(tasks)) {
-            index->tasks = tasks;
-            index->positions.clear();
-            index->positions.reserve(qsizetype(tasks.size()));
-            // The first of a repeated id answers, as a walk from the front would.
-            for (std::size_t i = 0; i < tasks.size(); ++i)
-                if (!index->positions.contains(tasks[i].id())) index->positions.insert(tasks[i].id(), i);
-        }
-        const auto found = index->positions.constFind(taskId);
-        if (found == index->positions.cend()) return std::nullopt;
-        return index->tasks[*found].title();
+        if (const TaskItem *task = owner->tasks().findById(taskId)) return task->title();
+        return std::nullopt;
     };
 }
 
