@@ -457,9 +457,6 @@ void ZidurezController::_clear(bool preserveTagCache) {
     m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{});
     m_data.documentsError.reset();
     m_data.calendarItems = SharedList<CalendarItem>(std::vector<CalendarItem>{});
-    // The index of the signed-out account's calendar goes with it, not at its next use.
-    m_calendarEditsOf = {};
-    m_calendarEdits.clear();
     m_data.calendarError.reset();
     m_data.calendarLoaded = false;
     m_data.calendarTruncated = false;

@@ -1511,10 +1511,6 @@ protected:
     ContentFields m_content;
     DraftFields m_drafts;
     SnapshotFields m_snapshot;
-    // Whether each calendar item may be edited, by id (the first item of an id counts), read from
-    // the list kept beside it: every task row asks for its task at each change of the workspace.
-    mutable SharedList<CalendarItem> m_calendarEditsOf;
-    mutable QHash<QString, bool> m_calendarEdits;
 };
 
 } // namespace zidurez

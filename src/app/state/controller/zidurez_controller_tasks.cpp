@@ -140,16 +140,9 @@ bool ZidurezController::canWriteTaskTags(const TaskItem &task) const {
 }
 
 bool ZidurezController::_localTaskCanEdit(const TaskItem &task) const {
+    // Every task row asks at each change of the workspace: the calendar list's id index answers.
     if (!m_data.calendarError) {
-        if (!m_calendarEditsOf.sameAs(m_data.calendarItems)) {
-            m_calendarEdits.clear();
-            m_calendarEdits.reserve(qsizetype(m_data.calendarItems.size()));
-            for (const CalendarItem &item : static_cast<const std::vector<CalendarItem> &>(m_data.calendarItems))
-                if (!m_calendarEdits.contains(item.id())) m_calendarEdits.insert(item.id(), item.canEdit());
-            m_calendarEditsOf = m_data.calendarItems;
-        }
-        if (const auto it = m_calendarEdits.constFind(task.id()); it != m_calendarEdits.cend())
-            return it.value();
+        if (const CalendarItem *item = m_data.calendarItems.findById(task.id())) return item->canEdit();
     }
     return _localPerms() && _roleCanEdit(_localTaskRole(task));
 }
@@ -281,8 +274,6 @@ void ZidurezController::_patchCalendarFromTask(const TaskItem &task) {
     }
     const CalendarItem entry(std::move(f));
 
-    // The rows' edit rights by id follow the one row changed here instead of being read again.
-    const bool editsCurrent = m_calendarEditsOf.sameAs(m_data.calendarItems);
     std::vector<CalendarItem> next = m_data.calendarItems.toVector();
     if (existing == items.end()) {
         next.push_back(entry);
@@ -293,10 +284,6 @@ void ZidurezController::_patchCalendarFromTask(const TaskItem &task) {
         }
     }
     m_data.calendarItems = SharedList<CalendarItem>(std::move(next));
-    if (editsCurrent) {
-        m_calendarEdits.insert(entry.id(), entry.canEdit());
-        m_calendarEditsOf = m_data.calendarItems;
-    }
 }
 
 RemoteOutcome ZidurezController::_dropTaskLocal(const QString &taskId) {
