@@ -10,6 +10,7 @@
 
 #include "ui_test_env.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -478,6 +479,30 @@ private slots:
         QCOMPARE(paint(true), expected);
         QCOMPARE(run.set(text + QStringLiteral("x"), font).width(),
                  QFontMetricsF(font).horizontalAdvance(text + QStringLiteral("x")));
+    }
+
+    // Lines are shaped once for every run, until the fonts change: a face added after a line was
+    // shaped gives the runs made after it that face's advance, not the one kept.
+    void textRunsFollowAddedFonts() {
+        QFont font(QStringLiteral("Geist"));
+        font.setPixelSize(22);
+        font.setWeight(QFont::Bold);
+        const QString text = QStringLiteral("Weekly review");
+        MvTextRun first;
+        const double before = first.set(text, font).width();
+        QCOMPARE(before, QFontMetricsF(font).horizontalAdvance(text));
+        MvTextRun again;
+        QCOMPARE(again.set(text, font).width(), before);
+
+        const int bold = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Geist-Bold.ttf"));
+        QVERIFY(bold >= 0);
+        const double after = QFontMetricsF(font).horizontalAdvance(text);
+        QVERIFY(after != before);
+        MvTextRun later;
+        QCOMPARE(later.set(text, font).width(), after);
+        QVERIFY(QFontDatabase::removeApplicationFont(bold));
+        MvTextRun removed;
+        QCOMPARE(removed.set(text, font).width(), QFontMetricsF(font).horizontalAdvance(text));
     }
 
     // An icon glyph is painted as drawText paints it, pixel for pixel: sizes, boxes that fit and

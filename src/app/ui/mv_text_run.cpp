@@ -2,11 +2,16 @@
 
 #include "app/ui/mv_tokens.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
+#include <QScreen>
 #include <QTextLayout>
+#include <QThread>
 
 
 namespace zidurez {
@@ -16,6 +21,62 @@ namespace {
 // A laid-out line keeps its shaped glyphs (a few kilobytes for a short label): runs are kept for the
 // short texts of labels and buttons, and only until they are painted.
 constexpr qsizetype kLongestRun = 80;
+
+struct LineKey {
+    QString text;
+    QFont font;
+    friend bool operator==(const LineKey&, const LineKey&) = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.font); }
+
+struct ShapedLine {
+    std::shared_ptr<const QTextLayout> layout;
+    double width = 0;
+};
+
+// The lines shaped on the GUI thread, the most recently used first. A short line's layout is a few
+// kilobytes: a thousand of them hold every label of several screens.
+class ShapedLines {
+public:
+    // None off the GUI thread, where widgets are not painted, or before the application exists.
+    static ShapedLines* instance() {
+        const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread()) return nullptr;
+        if (!s_instance) {
+            s_instance = new ShapedLines;
+            // Freed while the application still has its fonts: the layouts hold its font engines.
+            qAddPostRoutine([] {
+                delete s_instance;
+                s_instance = nullptr;
+            });
+            s_instance->watch(app);
+        }
+        return s_instance;
+    }
+
+    const ShapedLine* find(const LineKey& key) const { return m_lines.object(key); }
+    void insert(const LineKey& key, ShapedLine line) { m_lines.insert(key, new ShapedLine(std::move(line))); }
+
+private:
+    // A line is shaped with the fonts the database has and at the screen's text resolution: a font
+    // added or a resolution changed shapes every line again.
+    void watch(const QGuiApplication* app) {
+        const auto clear = [] {
+            if (s_instance) s_instance->m_lines.clear();
+        };
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, clear);
+        const auto watchScreen = [app, clear](const QScreen* screen) {
+            QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, app, clear);
+        };
+        for (const QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+        QObject::connect(app, &QGuiApplication::screenAdded, app, watchScreen);
+        QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, clear);
+    }
+
+    static inline ShapedLines* s_instance = nullptr;
+    mutable QCache<LineKey, ShapedLine> m_lines{1024};
+};
 
 } // namespace
 
@@ -41,18 +102,28 @@ MvTextRun& MvTextRun::set(const QString& text, const QFont& font) {
 }
 
 void MvTextRun::layOut() const {
-    m_layout = std::make_unique<QTextLayout>(m_text, m_font);
+    ShapedLines* shaped = ShapedLines::instance();
+    LineKey key{m_text, m_font};
+    if (shaped)
+        if (const ShapedLine* line = shaped->find(key)) {
+            m_layout = line->layout;
+            m_width = line->width;
+            return;
+        }
+    auto layout = std::make_shared<QTextLayout>(m_text, m_font);
     // Kept after the layout ends: the glyphs shaped for the width are the ones painted.
-    m_layout->setCacheEnabled(true);
+    layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    m_layout->setTextOption(option);
-    m_layout->beginLayout();
-    QTextLine line = m_layout->createLine();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     line.setLineWidth(0x01000000);
     line.setPosition(QPointF(0, 0));
-    m_layout->endLayout();
+    layout->endLayout();
     m_width = line.horizontalAdvance();
+    m_layout = std::move(layout);
+    if (shaped) shaped->insert(std::move(key), ShapedLine{m_layout, m_width});
 }
 
 double MvTextRun::width() const {
@@ -87,8 +158,8 @@ void MvTextRun::draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignm
     }
     m_layout->draw(&painter, at);
     if (clip) painter.restore();
-    // Painted: a later paint lays the line out again, as drawText would, and the glyphs are not held
-    // by every label on screen.
+    // Painted: the glyphs are not held by every label on screen; a later paint finds the line among
+    // the shaped ones or lays it out again.
     m_layout.reset();
 }
 

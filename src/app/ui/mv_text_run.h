@@ -16,7 +16,9 @@ struct MvGlyph;
 // One line of text shaped once for a font. A widget measures its text for its size and then paints
 // it: measuring through the font metrics and painting through QPainter::drawText would shape it
 // again each time, and shaping is most of what a short label costs. The run keeps the line laid out
-// for the measure and paints it; after the paint only the advance is kept.
+// for the measure and paints it; after the paint only the advance is kept. Lines are shaped once
+// for all the runs of the GUI thread: a screen built again, or a status or a date shown on many
+// rows, paints the lines shaped before (the most recently used ones are kept).
 class MvTextRun {
 public:
     MvTextRun();
@@ -44,7 +46,7 @@ private:
 
     QString m_text;
     QFont m_font;
-    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable std::shared_ptr<const QTextLayout> m_layout;
     mutable double m_width = -1;
     bool m_valid = false;
     bool m_plain = false;
