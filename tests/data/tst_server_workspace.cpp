@@ -3,6 +3,7 @@
 #include "app/data/read_timeouts.h"
 #include "app/data/repository.h"
 
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace zidurez;
@@ -33,7 +34,14 @@ struct WorkspaceServer {
         if (path == "/api/flashcards")
             return ok(R"({"decks":[],"cards":[],"hiddenDeckIds":["d1",3,"d1"],"hasMore":true})");
         if (path == "/api/calendar") {
-            const int index = calendarCalls++;
+            ++calendarCalls;
+            // The windows are requested together and may arrive in any order: each is answered by
+            // its place among the windows, not by when it came.
+            const QUrlQuery query(QString::fromUtf8(request.query()));
+            const QString from = query.queryItemValue(QStringLiteral("from"));
+            qsizetype index = 0;
+            while (index < qsizetype(calendarWindows.size()) && calendarWindows[index].from != from)
+                ++index;
             if (index < calendarReplies.size())
                 return ok(calendarReplies.at(index));
             return ok(R"({"userId":"u1","truncated":false,"items":[]})");
@@ -48,6 +56,7 @@ struct WorkspaceServer {
         return FakeResponse::json(status, R"({"error":"Server error )" + QByteArray::number(status) + "\"}");
     }
 
+    std::vector<CalendarWindow> calendarWindows; // the windows the load asks for, in order
     int calendarCalls = 0;
 };
 
@@ -56,6 +65,7 @@ struct WorkspaceRig : ServerRig {
     WorkspaceRig() {
         signIn();
         server.clearRequests();
+        paths.calendarWindows = calendarWindowRanges(clock.now());
         server.setDefaultHandler([this](const RecordedRequest &r) { return paths.answer(r); });
     }
 };
