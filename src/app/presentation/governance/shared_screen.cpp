@@ -11,7 +11,6 @@
 #include "app/presentation/groups/group_host.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
-#include "app/state/controller/controller_lookup.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
@@ -259,16 +258,16 @@ QString SharedScreen::_title(const QString &type, const QString &id, const std::
     QString local;
     if (m_controller) {
         if (type == u"group") {
-            if (const TaskGroup *group = findById(m_controller->groups(), id))
+            if (const TaskGroup *group = m_controller->groups().findById(id))
                 local = group->title();
         } else if (type == u"task") {
-            if (const TaskItem *task = findById(m_controller->tasks(), id))
+            if (const TaskItem *task = m_controller->tasks().findById(id))
                 local = task->title();
         } else if (type == u"document") {
-            if (const TaskDocument *document = findById(m_controller->documents(), id))
+            if (const TaskDocument *document = m_controller->documents().findById(id))
                 local = document->title();
         } else if (type == u"sprint") {
-            if (const Sprint *sprint = findById(m_controller->sprints(), id))
+            if (const Sprint *sprint = m_controller->sprints().findById(id))
                 local = sprint->name();
         }
     }
@@ -279,16 +278,16 @@ std::function<void()> SharedScreen::_opener(const QString &type, const QString &
     if (!m_controller)
         return {};
     QPointer<SharedScreen> self(const_cast<SharedScreen *>(this));
-    if (type == u"group" && findById(m_controller->groups(), id)) {
+    if (type == u"group" && m_controller->groups().findById(id)) {
         return [self, id] {
             if (self && self->m_onOpenGroup)
                 self->m_onOpenGroup(id, std::nullopt);
         };
     }
     if (type == u"sprint") {
-        const Sprint *sprint = findById(m_controller->sprints(), id);
+        const Sprint *sprint = m_controller->sprints().findById(id);
         // The sprint opens inside its group, so both must be held.
-        if (sprint && findById(m_controller->groups(), sprint->groupId())) {
+        if (sprint && m_controller->groups().findById(sprint->groupId())) {
             const QString groupId = sprint->groupId();
             return [self, groupId, id] {
                 if (self && self->m_onOpenGroup)
@@ -298,7 +297,7 @@ std::function<void()> SharedScreen::_opener(const QString &type, const QString &
         return {};
     }
     if (type == u"task") {
-        if (const TaskItem *task = findById(m_controller->tasks(), id)) {
+        if (const TaskItem *task = m_controller->tasks().findById(id)) {
             const TaskItem copy = *task;
             return [self, copy] {
                 if (self && self->m_onOpenTask)
@@ -307,7 +306,7 @@ std::function<void()> SharedScreen::_opener(const QString &type, const QString &
         }
     }
     if (type == u"document") {
-        if (const TaskDocument *document = findById(m_controller->documents(), id)) {
+        if (const TaskDocument *document = m_controller->documents().findById(id)) {
             const TaskDocument copy = *document;
             return [self, copy] {
                 if (self && self->m_onOpenDocument)
@@ -323,7 +322,7 @@ std::function<void()> SharedScreen::_manager(const QString &type, const QString 
         return {};
     QPointer<SharedScreen> self(const_cast<SharedScreen *>(this));
     if (type == u"group" && m_controller->canManageGroupAccess(id)) {
-        if (const TaskGroup *group = findById(m_controller->groups(), id)) {
+        if (const TaskGroup *group = m_controller->groups().findById(id)) {
             const TaskGroup copy = *group;
             return [self, copy] {
                 if (self && self->m_onManageGroup)
@@ -332,7 +331,7 @@ std::function<void()> SharedScreen::_manager(const QString &type, const QString 
         }
     }
     if (type == u"document" && m_controller->canManageDocumentAccess(id)) {
-        if (const TaskDocument *document = findById(m_controller->documents(), id)) {
+        if (const TaskDocument *document = m_controller->documents().findById(id)) {
             const TaskDocument copy = *document;
             QPointer<ZidurezController> controller = m_controller;
             return [self, copy, controller] {
@@ -357,7 +356,7 @@ QWidget *SharedScreen::_typeLeading(const QString &type) const { return new Shar
 
 QWidget *SharedScreen::_groupDotOr(const QString &type, const QString &id) const {
     if (type == u"group" && m_controller) {
-        if (const TaskGroup *group = findById(m_controller->groups(), id))
+        if (const TaskGroup *group = m_controller->groups().findById(id))
             return new SharedLeading(std::nullopt, hexColor(group->color(), ZidurezPalette::of(this).textFaint));
     }
     return _typeLeading(type);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small reading rules the controller's areas share: finding a record by id in one of its lists,
-// the next free place at the end of a canvas column, a capability flag, and answering waiters.
+// Small reading rules the controller's areas share: copying a record found by id in one of its
+// lists, the next free place at the end of a canvas column, a capability flag, and answering waiters.
 // Private to the controller's implementation files.
 
 #include "app/core/json.h"
@@ -17,18 +17,11 @@
 
 namespace zidurez {
 
-// The first record of `list` with that id, or null; valid while the list is.
-template <typename T>
-const T *findById(const SharedList<T> &list, const QString &id)
-{
-    return list.findById(id);
-}
-
 // A copy of the first record of `list` with that id, or none.
 template <typename T>
 std::optional<T> copyById(const SharedList<T> &list, const QString &id)
 {
-    if (const T *found = findById(list, id)) return *found;
+    if (const T *found = list.findById(id)) return *found;
     return std::nullopt;
 }
 

@@ -40,7 +40,7 @@ Json ZidurezController::_demoGroupConfiguration(const TaskGroup &group) const {
 }
 
 QCoro::Task<std::optional<Json>> ZidurezController::getGroupConfiguration(QString groupId) {
-    const TaskGroup *group = findById(m_data.groups, groupId);
+    const TaskGroup *group = m_data.groups.findById(groupId);
     if (!group || !m_session.user) co_return std::nullopt;
     QPointer<ZidurezController> self(this);
     const qint64 epoch = m_session.sessionEpoch;
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<Json>> ZidurezController::getGroupConfiguration(QStrin
 
 QCoro::Task<bool> ZidurezController::updateGroupConfiguration(QString groupId, Json body) {
     const auto stored = m_access.groupConfigurations.constFind(groupId);
-    const bool allowed = findById(m_data.groups, groupId) && stored != m_access.groupConfigurations.constEnd() &&
+    const bool allowed = m_data.groups.findById(groupId) && stored != m_access.groupConfigurations.constEnd() &&
                          stored->contains("canManage") && (*stored)["canManage"] == Json(true) &&
                          body.is_object() && body.contains("expectedRevision") && stored->contains("revision") &&
                          body["expectedRevision"].is_number_integer() && (*stored)["revision"].is_number_integer() &&
@@ -104,7 +104,7 @@ QCoro::Task<bool> ZidurezController::updateGroupConfiguration(QString groupId, J
 QCoro::Task<std::optional<Json>> ZidurezController::getGroupPerformance(QString groupId, DateTime start, DateTime end,
                                                                         std::optional<QStringList> people,
                                                                         std::optional<QString> sprintId) {
-    if (!m_session.user || !findById(m_data.groups, groupId)) co_return std::nullopt;
+    if (!m_session.user || !m_data.groups.findById(groupId)) co_return std::nullopt;
     QStringList query{QStringLiteral("start=") + utcDay(start), QStringLiteral("end=") + utcDay(end)};
     if (people && !people->isEmpty()) query << QStringLiteral("people=") + formEncode(people->join(QLatin1Char(',')));
     if (sprintId) query << QStringLiteral("sprintId=") + formEncode(*sprintId);

@@ -27,7 +27,7 @@ std::vector<const TaskItem *> orderedIn(const SharedList<TaskItem> &tasks, const
         if (task.groupId() == groupId)
             inGroup.push_back(&task);
     }
-    const TaskGroup *group = findById(groups, groupId);
+    const TaskGroup *group = groups.findById(groupId);
     return group ? orderTasksByIds(std::move(inGroup), group->taskIds()) : inGroup;
 }
 
@@ -51,7 +51,7 @@ std::vector<TaskItem> ZidurezController::orderedTasksOf(const QString &groupId) 
 }
 
 bool ZidurezController::canPlaceTask(const TaskItem &task, const QString &groupId) const {
-    const TaskGroup *group = findById(m_data.groups, groupId);
+    const TaskGroup *group = m_data.groups.findById(groupId);
     if (!group || group->archived().value_or(false))
         return false;
     if (!canManageColumns() || m_sync.guardedActionRunning)
@@ -98,7 +98,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
     }
 
     QStringList stored;
-    if (const TaskGroup *target = findById(m_data.groups, groupId))
+    if (const TaskGroup *target = m_data.groups.findById(groupId))
         stored = target->taskIds().value_or(QStringList());
     const QStringList order =
         placeInOrder(placementIdsOf(orderedIn(m_data.tasks, m_data.groups, groupId)), live.id(), index, stored);
@@ -108,7 +108,7 @@ QCoro::Task<bool> ZidurezController::placeTask(TaskItem task, QString groupId, i
         co_return false;
 
     if (moved && source) {
-        const TaskGroup *from = findById(m_data.groups, *source);
+        const TaskGroup *from = m_data.groups.findById(*source);
         if (from && canEditGroup(*source)) {
             QStringList sourceOrder;
             QSet<QString> seen{live.id()};
@@ -136,7 +136,7 @@ QCoro::Task<bool> ZidurezController::reorderGroupTasks(QString groupId, QStringL
 }
 
 QCoro::Task<bool> ZidurezController::_reorderGroupStep(QString groupId, QStringList taskIds) {
-    const TaskGroup *group = findById(m_data.groups, groupId);
+    const TaskGroup *group = m_data.groups.findById(groupId);
     if (!group || !canEditGroup(groupId) || DurableQueue::isTempId(groupId)) {
         auto denied = _structureDenied();
         co_return co_await std::move(denied);

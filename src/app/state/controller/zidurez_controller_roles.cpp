@@ -82,7 +82,7 @@ QString ZidurezController::_localRole(const QString &resourceType, const QString
 }
 
 QString ZidurezController::_localGroupRole(const QString &groupId) const {
-    const TaskGroup *group = findById(m_data.groups, groupId);
+    const TaskGroup *group = m_data.groups.findById(groupId);
     if (!group)
         return QStringLiteral("none");
     LocalRoleScope scope;
@@ -91,7 +91,7 @@ QString ZidurezController::_localGroupRole(const QString &groupId) const {
 }
 
 QString ZidurezController::_localSprintRole(const QString &sprintId) const {
-    const Sprint *sprint = findById(m_data.sprints, sprintId);
+    const Sprint *sprint = m_data.sprints.findById(sprintId);
     if (!sprint)
         return QStringLiteral("none");
     LocalRoleScope scope;
@@ -149,7 +149,7 @@ bool ZidurezController::canEditGroup(const QString &groupId) const {
         return false;
     if (_apiClient())
         return _roleCanEdit(_localGroupRole(groupId));
-    const TaskGroup *group = findById(m_data.groups, groupId);
+    const TaskGroup *group = m_data.groups.findById(groupId);
     return group && group->userId() == m_session.user->id();
 }
 
@@ -171,13 +171,13 @@ bool ZidurezController::canEditGroupMenu(const TaskGroup &group) const {
     if (!canMutateEntityMetadata() || m_sync.guardedActionRunning || !uncertainActions().empty() ||
         !canEditGroup(group.id()))
         return false;
-    return findById(m_data.groups, group.id()) != nullptr;
+    return m_data.groups.findById(group.id()) != nullptr;
 }
 
 bool ZidurezController::canManageGroupAccess(const QString &groupId) const {
     if (!m_session.user || isCreatePending(groupId))
         return false;
-    const TaskGroup *group = findById(m_data.groups, groupId);
+    const TaskGroup *group = m_data.groups.findById(groupId);
     if (!group)
         return false;
     if (group->userId() == m_session.user->id())
@@ -195,7 +195,7 @@ bool ZidurezController::canManageGroupAccess(const QString &groupId) const {
 bool ZidurezController::canManageDocumentAccess(const QString &documentId) const {
     if (!m_session.user || isCreatePending(documentId))
         return false;
-    const TaskDocument *document = findById(m_data.documents, documentId);
+    const TaskDocument *document = m_data.documents.findById(documentId);
     if (!document)
         return false;
     if (document->userId() == m_session.user->id())
@@ -206,7 +206,7 @@ bool ZidurezController::canManageDocumentAccess(const QString &documentId) const
 
 bool ZidurezController::canChangeEntityState(const QString &kind, const QString &id) const {
     if (kind == u"document")
-        return canMutateEntityMetadata() && canEditDocument(id) && findById(m_data.documents, id);
+        return canMutateEntityMetadata() && canEditDocument(id) && m_data.documents.findById(id);
     if (kind != u"group" && kind != u"sprint")
         return false;
     if (!m_session.user || m_realtime.accessChangePending || m_sync.offline || m_sync.refreshing)
@@ -215,13 +215,13 @@ bool ZidurezController::canChangeEntityState(const QString &kind, const QString 
     std::optional<QString> ownerId;
     std::optional<QString> updatedAt;
     if (isGroup) {
-        const TaskGroup *group = findById(m_data.groups, id);
+        const TaskGroup *group = m_data.groups.findById(id);
         if (!group || group->archived().value_or(false) || m_access.revokedGroupIds.contains(id))
             return false;
         ownerId = group->userId();
         updatedAt = group->updatedAt();
     } else {
-        const Sprint *sprint = findById(m_data.sprints, id);
+        const Sprint *sprint = m_data.sprints.findById(id);
         if (!sprint || m_access.revokedSprintIds.contains(id))
             return false;
         ownerId = sprint->userId();
@@ -275,12 +275,12 @@ bool ZidurezController::canPlaceTaskInSprint(const TaskItem &task, const QString
 }
 
 bool ZidurezController::keepsGroupSelection(const QString &groupId) const {
-    return findById(m_data.groups, groupId) || m_realtime.accessChangePending || m_sync.refreshing ||
+    return m_data.groups.findById(groupId) || m_realtime.accessChangePending || m_sync.refreshing ||
            m_session.phase != ZidurezPhase::ready || m_access.lostGroupTitles.contains(groupId);
 }
 
 bool ZidurezController::keepsSprintSelection(const QString &sprintId) const {
-    return findById(m_data.sprints, sprintId) || m_realtime.accessChangePending || m_sync.refreshing ||
+    return m_data.sprints.findById(sprintId) || m_realtime.accessChangePending || m_sync.refreshing ||
            m_session.phase != ZidurezPhase::ready;
 }
 
@@ -289,17 +289,17 @@ bool ZidurezController::isResourceShared(const QString &resourceType, const QStr
         m_session.user ? std::optional<QString>(m_session.user->id()) : std::nullopt;
     const QList<ShareInvitation> shares(m_access.ownedShares.begin(), m_access.ownedShares.end());
     if (resourceType == u"task") {
-        const TaskItem *task = findById(m_data.tasks, id);
+        const TaskItem *task = m_data.tasks.findById(id);
         return task && resourceIsShared(id, userId, shares, task->userId(), task->sharedWithMe(), resourceType,
                                         task->groupId(), {}, task->sprintId());
     }
     if (resourceType == u"document") {
-        const TaskDocument *document = findById(m_data.documents, id);
+        const TaskDocument *document = m_data.documents.findById(id);
         return document && resourceIsShared(id, userId, shares, document->userId(), false, resourceType,
                                             std::nullopt, document->linkedGroupIds());
     }
     if (resourceType == u"group") {
-        const TaskGroup *group = findById(m_columns.confirmedGroups, id);
+        const TaskGroup *group = m_columns.confirmedGroups.findById(id);
         return group && resourceIsShared(id, userId, shares, group->userId(), group->sharedWithMe(), resourceType);
     }
     return false;

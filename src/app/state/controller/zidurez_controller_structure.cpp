@@ -74,7 +74,7 @@ bool ZidurezController::_relativeValid(const RelativeCreate &capture, const Json
         return false;
     if (sessionKey() != capture.sessionKey)
         return false;
-    const TaskGroup *anchor = findById(m_data.groups, capture.anchorId);
+    const TaskGroup *anchor = m_data.groups.findById(capture.anchorId);
     if (!anchor || anchor->userId() != capture.anchorUserId || anchor->archived().value_or(false))
         return false;
     if (anchor->columnIndex().value_or(0) != capture.anchorColumn)
@@ -151,7 +151,7 @@ QCoro::Task<bool> ZidurezController::_structureAction(QString action, QString me
         }
         capture.userId = m_session.user->id();
         capture.sessionKey = sessionKey();
-        if (const TaskGroup *anchor = findById(m_data.groups, capture.anchorId)) {
+        if (const TaskGroup *anchor = m_data.groups.findById(capture.anchorId)) {
             capture.anchorColumn = anchor->columnIndex().value_or(0);
             capture.anchorUserId = anchor->userId();
         }

@@ -74,7 +74,7 @@ std::optional<QString> ZidurezController::_createOwnerId(const std::optional<QSt
             return std::nullopt;
         return m_session.user->id();
     }
-    const TaskGroup *group = findById(m_data.groups, *groupId);
+    const TaskGroup *group = m_data.groups.findById(*groupId);
     if (!group)
         return std::nullopt;
     return group->userId();
@@ -100,7 +100,7 @@ bool ZidurezController::canCreateTaskIn(const std::optional<QString> &groupId,
         return false;
     if (!groupId)
         return true;
-    const Sprint *sprint = sprintId ? findById(m_data.sprints, *sprintId) : nullptr;
+    const Sprint *sprint = sprintId ? m_data.sprints.findById(*sprintId) : nullptr;
     const bool sprintOfGroup = sprint && sprint->groupId() == *groupId;
     if (m_access.capabilitiesLoaded) {
         if (!sprintId)
@@ -108,7 +108,7 @@ bool ZidurezController::canCreateTaskIn(const std::optional<QString> &groupId,
         return sprintOfGroup && capabilityTrue(m_access.sprintCapabilities, *sprintId, "canCreateTask");
     }
     if (!_apiClient()) {
-        const TaskGroup *group = findById(m_data.groups, *groupId);
+        const TaskGroup *group = m_data.groups.findById(*groupId);
         const bool owned = group && group->userId() == m_session.user->id();
         return sprintId ? owned && sprintOfGroup : owned;
     }
@@ -258,7 +258,7 @@ QCoro::Task<std::vector<FocusAssignee>> ZidurezController::createAssigneeCandida
 
     std::optional<ShareOwner> owner;
     if (groupId) {
-        if (const TaskGroup *group = findById(m_data.groups, *groupId))
+        if (const TaskGroup *group = m_data.groups.findById(*groupId))
             owner = group->owner();
     }
     if (!owner) {
