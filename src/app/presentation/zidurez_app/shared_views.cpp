@@ -144,8 +144,10 @@ QSizeF brandNaturalSize(const QString &asset)
 }
 
 // The logo drawn at one size and pixel ratio. Every window and every return to sign-in shows the
-// same few, and parsing the artwork and laying its lettering out again for each paint cost more
-// than all the rest of the sign-in screen's first frame.
+// same few, and parsing and filling the artwork again for each paint cost more than all the rest of
+// the sign-in screen's first frame. The artwork's lettering is in outlines, not text: as text it
+// needed a face and size of its own, found through the system's font configuration and shaped,
+// before the first frame of every start.
 QPixmap brandPixmap(const QString &asset, const QSizeF &shown, qreal dpr)
 {
     const QSize pixels = (shown * dpr).toSize();
