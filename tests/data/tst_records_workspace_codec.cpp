@@ -129,6 +129,38 @@ private slots:
         f.tasks.push_back(TaskItem::fromJson(Json{{"id", "t1"}, {"userId", "u"}, {"title", "\xc3\xb1 \"quoted\" \\ tab\t \xf0\x9f\x98\x80"}}));
         f.settingsConfig = Json{{"deep", {{"list", {1, 2.5, -3, "x\x01", "not UTF-8 \xff"}}, {"empty", Json::object()}}}};
         QTest::newRow("escapes, bytes that are not UTF-8") << Workspace(std::move(f));
+        // Tasks write their own text, escaping their texts themselves: every control character,
+        // the quote, the backslash, DEL, letters beyond ASCII and a lone half of a surrogate pair.
+        QString every;
+        for (char16_t c = 0; c < 0x80; ++c) every += QChar(c);
+        every += QStringLiteral("\u00f1\u20ac") + QChar(0xD83D) + QChar(0xDE00) + QChar(0xD800) + QStringLiteral("end");
+        TaskItem::Fields own;
+        own.id = QStringLiteral("t\u00e9");
+        own.userId = QString();
+        own.title = every;
+        own.description = QString();
+        own.content = QStringLiteral("<p>\"a\"</p>\n");
+        own.completedAt = QStringLiteral("2024-01-01T00:00:00.000Z");
+        own.calendarDurationMinutes = -15;
+        own.recurrenceHistory = std::vector<Json>{Json{{"at", "x"}}, Json(nullptr)};
+        own.timerElapsed = 2.5;
+        own.subtasks = std::vector<Subtask>{
+            Subtask(Subtask::Fields{"s1", every, "completed", QString("t"), QString("d\t"), QString("high"), QString("2024-01-01"), Json(1.5)}),
+            Subtask(Subtask::Fields{"s2", QString(), "pending", std::nullopt, std::nullopt, std::nullopt, std::nullopt, Json(nullptr)})};
+        own.assigneeUserIds = {QStringLiteral("a\"b"), QString()};
+        own.assignees = {FocusAssignee(QStringLiteral("a"), every, QStringLiteral("a@x"), QStringLiteral("av")), FocusAssignee("b", "", "")};
+        own.tagIds = {every};
+        own.stateCapabilitiesEnabled = true;
+        own.allowedStatuses = QStringList{};
+        own.lifecycleCapabilities = Json{{"canTrash", false}};
+        Workspace::Fields tasks;
+        tasks.tasks.push_back(TaskItem(std::move(own)));
+        TaskItem::Fields bare;
+        bare.id = QStringLiteral("t2");
+        bare.subtasks = std::vector<Subtask>{};
+        bare.timerElapsed = Json(std::uint64_t(1) << 63);
+        tasks.tasks.push_back(TaskItem(std::move(bare)));
+        QTest::newRow("tasks' own text") << Workspace(std::move(tasks));
     }
     void textIsTheMapsText() {
         QFETCH(Workspace, workspace);

@@ -62,6 +62,59 @@ JsonTextWriter::JsonTextWriter(QByteArray &out)
     : m_output(std::make_shared<ByteArrayOutput>(out)),
       m_serializer(m_output, ' ', nlohmann::detail::error_handler_t::replace) {}
 
+void JsonTextWriter::text(const QString &text) {
+    // The UTF-8 as utf8Text gives it: ASCII narrowed into a buffer kept between texts, anything
+    // else converted by Qt, which never yields invalid UTF-8 (so nothing for the serializer to
+    // replace).
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    m_narrow.resize(std::size_t(size));
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            escaped(utf8.constData(), std::size_t(utf8.size()));
+            return;
+        }
+        m_narrow[std::size_t(i)] = char(units[i]);
+    }
+    escaped(m_narrow.data(), m_narrow.size());
+}
+
+void JsonTextWriter::escaped(const char *bytes, std::size_t size) {
+    // The serializer's escapes: the quote, the backslash and the C0 controls, the common ones by
+    // letter and the rest as \u00xx; every other byte (DEL and all of UTF-8's) as it is.
+    static constexpr char kHex[] = "0123456789abcdef";
+    m_output->write_character('"');
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        m_output->write_characters(bytes + run, i - run);
+        run = i + 1;
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        std::size_t length = 2;
+        switch (c) {
+        case '"': escape[1] = '"'; break;
+        case '\\': escape[1] = '\\'; break;
+        case '\b': escape[1] = 'b'; break;
+        case '\f': escape[1] = 'f'; break;
+        case '\n': escape[1] = 'n'; break;
+        case '\r': escape[1] = 'r'; break;
+        case '\t': escape[1] = 't'; break;
+        default:
+            escape[1] = 'u';
+            escape[2] = '0';
+            escape[3] = '0';
+            escape[4] = kHex[c >> 4];
+            escape[5] = kHex[c & 0xF];
+            length = 6;
+        }
+        m_output->write_characters(escape, length);
+    }
+    m_output->write_characters(bytes + run, size - run);
+    m_output->write_character('"');
+}
+
 QString jsonQText(const Json &value) { return QString::fromStdString(jsonText(value)); }
 
 QByteArray jsonBytes(const Json &value) { return QByteArray::fromStdString(jsonText(value)); }

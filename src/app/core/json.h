@@ -55,12 +55,18 @@ public:
 
     // Appends `value` as jsonText writes it.
     void value(const Json &value) { m_serializer.dump(value, false, false, 0); }
+    // Appends `text` as a JSON string, as value() writes the string of its UTF-8, without making
+    // that string first.
+    void text(const QString &text);
     // Appends `text` unchanged: JSON punctuation or an already escaped key.
     void raw(std::string_view text) { m_output->write_characters(text.data(), text.size()); }
 
 private:
+    void escaped(const char *bytes, std::size_t size);
+
     nlohmann::detail::output_adapter_t<char> m_output;
     nlohmann::detail::serializer<Json> m_serializer;
+    std::string m_narrow;
 };
 
 // How deeply arrays and objects may nest in JSON that comes from outside the process (server

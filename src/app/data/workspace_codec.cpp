@@ -11,12 +11,13 @@ namespace {
 
 using namespace jsonread;
 
-// The snapshot map's keys in their order, each handed to `sink` with its value: a list of records
-// with the function that gives one record's map, any other value as it is.
+// The snapshot map's keys in their order, each handed to `sink` (jsonread::MapFields, or TextFields
+// for its text) with its value: a list of records with the function that gives one record's map, or
+// that write themselves, any other value as it is.
 template <typename Sink>
 void writeWorkspace(const Workspace &w, Sink &sink) {
     sink.value("version", 1);
-    sink.list("tasks", w.tasks(), [](const TaskItem &t) { return t.toJson(); });
+    sink.records("tasks", w.tasks(), 33);
     sink.list("groups", w.groups(), [](const TaskGroup &g) { return g.toJson(); });
     sink.list("sprints", w.sprints(), [](const Sprint &s) { return s.toSnapshotJson(); });
     sink.list("statuses", w.statuses(), [](const CustomStatus &s) { return s.toJson(); });
@@ -41,49 +42,6 @@ void writeWorkspace(const Workspace &w, Sink &sink) {
     sink.value("settingsError", textOrNull(w.settingsError()));
 }
 
-// Builds the map.
-struct MapSink {
-    Json out = objectWithRoom(24);
-
-    void value(const char *key, Json value) { out[key] = std::move(value); }
-    template <typename T, typename Writer>
-    void list(const char *key, const std::vector<T> &records, Writer write) {
-        Json items = Json::array();
-        items.get_ref<Json::array_t &>().reserve(records.size());
-        for (const auto &r : records) items.push_back(write(r));
-        out[key] = std::move(items);
-    }
-};
-
-// Writes the map's text, one record's map at a time. The keys are the plain ASCII names above, so
-// they stand in the text as they are.
-struct TextSink {
-    QByteArray text;
-    JsonTextWriter writer{text};
-    bool first = true;
-
-    void key(const char *name) {
-        writer.raw(first ? "{\"" : ",\"");
-        writer.raw(name);
-        writer.raw("\":");
-        first = false;
-    }
-    void value(const char *name, const Json &value) {
-        key(name);
-        writer.value(value);
-    }
-    template <typename T, typename Writer>
-    void list(const char *name, const std::vector<T> &records, Writer write) {
-        key(name);
-        writer.raw("[");
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (i) writer.raw(",");
-            writer.value(write(records[i]));
-        }
-        writer.raw("]");
-    }
-};
-
 // A list of objects under `key`, each read by `read`.
 template <typename T, typename Reader>
 std::vector<T> readList(const Json &map, std::string_view key, Reader read) {
@@ -101,16 +59,20 @@ std::vector<T> readList(const Json &map, std::string_view key, Reader read) {
 } // namespace
 
 Json encodeWorkspace(const Workspace &w) {
-    MapSink sink;
+    MapFields sink(24);
     writeWorkspace(w, sink);
-    return std::move(sink.out);
+    return sink.take();
 }
 
 QByteArray encodeWorkspaceText(const Workspace &w) {
-    TextSink sink;
+    // The map's text, one record at a time: the tasks write their own, the other records their
+    // maps' one by one.
+    QByteArray text;
+    JsonTextWriter writer(text);
+    TextFields sink(writer);
     writeWorkspace(w, sink);
-    sink.writer.raw("}");
-    return std::move(sink.text);
+    sink.close();
+    return text;
 }
 
 Workspace decodeWorkspace(const Json &map) {

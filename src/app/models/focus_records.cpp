@@ -25,13 +25,20 @@ FocusAssignee FocusAssignee::fromJson(const Json &map) {
                          textOr(map, "email", QString()), optionalText(map, "avatar"));
 }
 
+template <typename Sink>
+void FocusAssignee::writeFields(Sink &out) const {
+    out.text("id", m_id);
+    out.text("name", m_name);
+    out.text("email", m_email);
+    if (m_avatar) out.text("avatar", *m_avatar);
+}
+template void FocusAssignee::writeFields(jsonread::MapFields &) const;
+template void FocusAssignee::writeFields(jsonread::TextFields &) const;
+
 Json FocusAssignee::toJson() const {
-    Json out = Json::object();
-    out["id"] = m_id;
-    out["name"] = m_name;
-    out["email"] = m_email;
-    if (m_avatar) out["avatar"] = *m_avatar;
-    return out;
+    jsonread::MapFields out(4);
+    writeFields(out);
+    return out.take();
 }
 
 } // namespace zidurez

@@ -45,6 +45,9 @@ public:
     static FocusAssignee fromJson(const Json &map);
     // {"id", "name", "email"} and "avatar" only when set.
     Json toJson() const;
+    // Writes that map's keys into `fields` (jsonread::MapFields, or TextFields for its text).
+    template <typename Sink>
+    void writeFields(Sink &fields) const;
 
     const QString &id() const { return m_id; }
     const QString &name() const { return m_name; }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 #include <string_view>
 
 // The reading rules shared by every record parser. A record reads each key with the rule its form
@@ -76,5 +77,132 @@ Json objectWithRoom(std::size_t members);
 // Adds `key` with `value` to `object`, a record being written that does not hold that key yet:
 // setting a key through operator[] looks for it among every key set before.
 void putNew(Json &object, std::string_view key, Json value);
+
+// Where a record writes its keys, in its order: a map of them (MapFields), or the text of that map
+// written straight out (TextFields), the same text jsonText gives of the map. A record written as
+// text a key at a time makes no map, nor a string of each text, on the way. Keys are plain ASCII
+// names.
+class MapFields {
+public:
+    explicit MapFields(std::size_t members) : m_out(objectWithRoom(members)) {}
+    void text(std::string_view key, const QString &value) { putNew(m_out, key, utf8Text(value)); }
+    void text(std::string_view key, const std::optional<QString> &value) { putNew(m_out, key, textOrNull(value)); }
+    void texts(std::string_view key, const QStringList &values) { putNew(m_out, key, textList(values)); }
+    void flag(std::string_view key, bool value) { putNew(m_out, key, value); }
+    void value(std::string_view key, Json value) { putNew(m_out, key, std::move(value)); }
+    // A list of records, each the value `write` gives of it.
+    template <typename T, typename Write>
+    void list(std::string_view key, const std::vector<T> &list, Write write) {
+        Json items = Json::array();
+        items.get_ref<Json::array_t &>().reserve(list.size());
+        for (const T &r : list) items.push_back(write(r));
+        putNew(m_out, key, std::move(items));
+    }
+    // A list of records that write themselves into fields (`writeFields`), each a map of room for
+    // `members` keys.
+    template <typename T>
+    void records(std::string_view key, const std::vector<T> &list, std::size_t members) {
+        this->list(key, list, [members](const T &r) {
+            MapFields fields(members);
+            r.writeFields(fields);
+            return fields.take();
+        });
+    }
+    // A list of values as they are.
+    void values(std::string_view key, const std::vector<Json> &list) { putNew(m_out, key, Json(list)); }
+    // An object of room for `members` keys, written by `write` into the fields it is given.
+    template <typename Write>
+    void object(std::string_view key, std::size_t members, Write write) {
+        MapFields fields(members);
+        write(fields);
+        putNew(m_out, key, fields.take());
+    }
+    Json take() { return std::move(m_out); }
+
+private:
+    Json m_out;
+};
+
+class TextFields {
+public:
+    explicit TextFields(JsonTextWriter &writer) : m_writer(writer) {}
+    void text(std::string_view key, const QString &value) {
+        name(key);
+        m_writer.text(value);
+    }
+    void text(std::string_view key, const std::optional<QString> &value) {
+        name(key);
+        if (value) m_writer.text(*value);
+        else m_writer.raw("null");
+    }
+    void texts(std::string_view key, const QStringList &values) {
+        name(key);
+        m_writer.raw("[");
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i) m_writer.raw(",");
+            m_writer.text(values[i]);
+        }
+        m_writer.raw("]");
+    }
+    void flag(std::string_view key, bool value) {
+        name(key);
+        m_writer.raw(value ? "true" : "false");
+    }
+    void value(std::string_view key, const Json &value) {
+        name(key);
+        m_writer.value(value);
+    }
+    template <typename T, typename Write>
+    void list(std::string_view key, const std::vector<T> &list, Write write) {
+        name(key);
+        m_writer.raw("[");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) m_writer.raw(",");
+            m_writer.value(write(list[i]));
+        }
+        m_writer.raw("]");
+    }
+    template <typename T>
+    void records(std::string_view key, const std::vector<T> &list, std::size_t) {
+        name(key);
+        m_writer.raw("[");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) m_writer.raw(",");
+            TextFields fields(m_writer);
+            list[i].writeFields(fields);
+            fields.close();
+        }
+        m_writer.raw("]");
+    }
+    void values(std::string_view key, const std::vector<Json> &list) {
+        name(key);
+        m_writer.raw("[");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) m_writer.raw(",");
+            m_writer.value(list[i]);
+        }
+        m_writer.raw("]");
+    }
+    template <typename Write>
+    void object(std::string_view key, std::size_t, Write write) {
+        name(key);
+        TextFields fields(m_writer);
+        write(fields);
+        fields.close();
+    }
+    // The closing brace; a record with no keys is "{}".
+    void close() { m_writer.raw(m_first ? "{}" : "}"); }
+
+private:
+    void name(std::string_view key) {
+        m_writer.raw(m_first ? "{\"" : ",\"");
+        m_writer.raw(key);
+        m_writer.raw("\":");
+        m_first = false;
+    }
+
+    JsonTextWriter &m_writer;
+    bool m_first = true;
+};
 
 } // namespace zidurez::jsonread

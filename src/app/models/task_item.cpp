@@ -24,17 +24,24 @@ Subtask Subtask::fromJson(const Json &map) {
     return Subtask(std::move(f));
 }
 
+template <typename Sink>
+void Subtask::writeFields(Sink &out) const {
+    out.text("id", m_f.id);
+    out.text("title", m_f.title);
+    out.text("status", m_f.status);
+    if (m_f.parentTaskId) out.text("parentTaskId", *m_f.parentTaskId);
+    if (m_f.description) out.text("description", *m_f.description);
+    if (m_f.urgency) out.text("urgency", *m_f.urgency);
+    if (m_f.dueDate) out.text("dueDate", *m_f.dueDate);
+    if (!m_f.order.is_null()) out.value("order", m_f.order);
+}
+template void Subtask::writeFields(MapFields &) const;
+template void Subtask::writeFields(TextFields &) const;
+
 Json Subtask::toJson() const {
-    Json out = Json::object();
-    putNew(out, "id", m_f.id);
-    putNew(out, "title", m_f.title);
-    putNew(out, "status", m_f.status);
-    if (m_f.parentTaskId) putNew(out, "parentTaskId", *m_f.parentTaskId);
-    if (m_f.description) putNew(out, "description", *m_f.description);
-    if (m_f.urgency) putNew(out, "urgency", *m_f.urgency);
-    if (m_f.dueDate) putNew(out, "dueDate", *m_f.dueDate);
-    if (!m_f.order.is_null()) putNew(out, "order", m_f.order);
-    return out;
+    MapFields out(8);
+    writeFields(out);
+    return out.take();
 }
 
 std::vector<FocusAssignee> readAssignees(const Json &map) {
@@ -184,59 +191,55 @@ TaskItem TaskItem::fromJson(const Json &map) {
     return TaskItem(std::move(f));
 }
 
+template <typename Sink>
+void TaskItem::writeFields(Sink &out) const {
+    out.text("id", m_f->id);
+    out.text("userId", m_f->userId);
+    out.text("title", m_f->title);
+    out.text("status", m_f->status);
+    out.text("customStatusId", m_f->customStatusId);
+    out.text("groupId", m_f->groupId);
+    out.text("sprintId", m_f->sprintId);
+    out.text("description", m_f->description);
+    out.text("content", m_f->content);
+    out.text("urgency", m_f->urgency);
+    out.text("dueDate", m_f->dueDate);
+    out.flag("dueDateKnown", m_f->dueDateKnown);
+    out.text("dueTime", m_f->dueTime);
+    out.text("dueTimeZone", m_f->dueTimeZone);
+    out.text("updatedAt", m_f->updatedAt);
+    if (m_f->completedAt) out.text("completedAt", *m_f->completedAt);
+    out.value("calendarDurationMinutes", intOrNull(m_f->calendarDurationMinutes));
+    if (m_f->recurrenceKnown) out.value("recurrence", m_f->recurrence ? m_f->recurrence->toJson() : Json(nullptr));
+    out.flag("recurrenceKnown", m_f->recurrenceKnown);
+    out.text("recurrenceNextAt", m_f->recurrenceNextAt);
+    if (m_f->recurrenceHistory) out.values("recurrenceHistory", *m_f->recurrenceHistory);
+    else out.value("recurrenceHistory", nullptr);
+    out.value("timerElapsed", m_f->timerElapsed);
+    if (m_f->subtasks) out.records("subtasks", *m_f->subtasks, 8);
+    else out.value("subtasks", nullptr);
+    out.flag("isBlocked", m_f->isBlocked);
+    out.text("blockingReason", m_f->blockingReason);
+    out.texts("assigneeUserIds", m_f->assigneeUserIds);
+    out.records("assignees", m_f->assignees, 4);
+    out.texts("tagIds", m_f->tagIds);
+    out.flag("tagIdsKnown", m_f->tagIdsKnown);
+    out.object("stateCapabilities", 2, [this](auto &caps) {
+        caps.flag("enabled", m_f->stateCapabilitiesEnabled);
+        if (m_f->allowedStatuses) caps.texts("allowed", *m_f->allowedStatuses);
+        else caps.value("allowed", nullptr);
+    });
+    out.flag("sharedWithMe", m_f->sharedWithMe);
+    out.text("sharedVia", m_f->sharedVia);
+    if (!m_f->lifecycleCapabilities.is_null()) out.value("lifecycleCapabilities", m_f->lifecycleCapabilities);
+}
+template void TaskItem::writeFields(MapFields &) const;
+template void TaskItem::writeFields(TextFields &) const;
+
 Json TaskItem::toJson() const {
-    Json out = objectWithRoom(33);
-    putNew(out, "id", m_f->id);
-    putNew(out, "userId", m_f->userId);
-    putNew(out, "title", m_f->title);
-    putNew(out, "status", m_f->status);
-    putNew(out, "customStatusId", textOrNull(m_f->customStatusId));
-    putNew(out, "groupId", textOrNull(m_f->groupId));
-    putNew(out, "sprintId", textOrNull(m_f->sprintId));
-    putNew(out, "description", textOrNull(m_f->description));
-    putNew(out, "content", textOrNull(m_f->content));
-    putNew(out, "urgency", textOrNull(m_f->urgency));
-    putNew(out, "dueDate", textOrNull(m_f->dueDate));
-    putNew(out, "dueDateKnown", m_f->dueDateKnown);
-    putNew(out, "dueTime", textOrNull(m_f->dueTime));
-    putNew(out, "dueTimeZone", textOrNull(m_f->dueTimeZone));
-    putNew(out, "updatedAt", textOrNull(m_f->updatedAt));
-    if (m_f->completedAt) putNew(out, "completedAt", *m_f->completedAt);
-    putNew(out, "calendarDurationMinutes", intOrNull(m_f->calendarDurationMinutes));
-    if (m_f->recurrenceKnown) putNew(out, "recurrence", m_f->recurrence ? m_f->recurrence->toJson() : Json(nullptr));
-    putNew(out, "recurrenceKnown", m_f->recurrenceKnown);
-    putNew(out, "recurrenceNextAt", textOrNull(m_f->recurrenceNextAt));
-    if (m_f->recurrenceHistory) {
-        Json history = Json::array();
-        for (const auto &e : *m_f->recurrenceHistory) history.push_back(e);
-        putNew(out, "recurrenceHistory", std::move(history));
-    } else {
-        putNew(out, "recurrenceHistory", nullptr);
-    }
-    putNew(out, "timerElapsed", m_f->timerElapsed);
-    if (m_f->subtasks) {
-        Json list = Json::array();
-        for (const auto &s : *m_f->subtasks) list.push_back(s.toJson());
-        putNew(out, "subtasks", std::move(list));
-    } else {
-        putNew(out, "subtasks", nullptr);
-    }
-    putNew(out, "isBlocked", m_f->isBlocked);
-    putNew(out, "blockingReason", textOrNull(m_f->blockingReason));
-    putNew(out, "assigneeUserIds", textList(m_f->assigneeUserIds));
-    Json assignees = Json::array();
-    for (const auto &a : m_f->assignees) assignees.push_back(a.toJson());
-    putNew(out, "assignees", std::move(assignees));
-    putNew(out, "tagIds", textList(m_f->tagIds));
-    putNew(out, "tagIdsKnown", m_f->tagIdsKnown);
-    Json caps = Json::object();
-    caps["enabled"] = m_f->stateCapabilitiesEnabled;
-    caps["allowed"] = textListOrNull(m_f->allowedStatuses);
-    putNew(out, "stateCapabilities", std::move(caps));
-    putNew(out, "sharedWithMe", m_f->sharedWithMe);
-    putNew(out, "sharedVia", textOrNull(m_f->sharedVia));
-    if (!m_f->lifecycleCapabilities.is_null()) putNew(out, "lifecycleCapabilities", m_f->lifecycleCapabilities);
-    return out;
+    MapFields out(33);
+    writeFields(out);
+    return out.take();
 }
 
 bool TaskItem::allows(const QString &status, const std::optional<QString> &customStatusId) const {

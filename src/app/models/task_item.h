@@ -34,6 +34,9 @@ public:
     // {"id", "title", "status"}, then "parentTaskId", "description", "urgency", "dueDate", "order"
     // each only when set.
     Json toJson() const;
+    // Writes the map's keys into `fields` (jsonread::MapFields, or TextFields for its text).
+    template <typename Sink>
+    void writeFields(Sink &fields) const;
 
     const QString &id() const { return m_f.id; }
     const QString &title() const { return m_f.title; }
@@ -102,6 +105,9 @@ public:
     static TaskItem fromJson(const Json &map);
     // The task map, keys in their fixed order.
     Json toJson() const;
+    // Writes the task map's keys into `fields` (jsonread::MapFields, or TextFields for its text).
+    template <typename Sink>
+    void writeFields(Sink &fields) const;
 
     // Whether the task may move to `status` with `customStatusId`.
     bool allows(const QString &status, const std::optional<QString> &customStatusId) const;
