@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -88,17 +89,6 @@ void BM_PassAndSortByDueDay(benchmark::State &state) {
 }
 BENCHMARK(BM_PassAndSortByDueDay)->Unit(benchmark::kMicrosecond);
 
-void BM_PassPerGroup(benchmark::State &state) {
-    const Workload &w = workload();
-    for (auto _ : state) {
-        std::size_t inGroup = 0;
-        for (const TaskGroup &group : w.groups)
-            for (const TaskItem &task : w.tasks) inGroup += task.groupId() == group.id();
-        benchmark::DoNotOptimize(inGroup);
-    }
-}
-BENCHMARK(BM_PassPerGroup)->Unit(benchmark::kMicrosecond);
-
 void BM_OnePass(benchmark::State &state) {
     const Workload &w = workload();
     for (auto _ : state) {
@@ -118,7 +108,27 @@ void BM_ComputeUrgentTasks(benchmark::State &state) {
 }
 BENCHMARK(BM_ComputeUrgentTasks)->Unit(benchmark::kMicrosecond);
 
-void BM_FilterFocusTasks(benchmark::State &state) {
+// The filter of every group in turn, as a board switching through them would, against one pass per
+// group over the tasks' groups: both in the same iterations, each timed on its own and in turn
+// first, so that a change of the machine's load or clock falls on both alike (run one after the
+// other, their ratio moved by a third from run to run).
+double filterRatio = -1;
+
+std::size_t passPerGroup(const Workload &w) {
+    std::size_t inGroup = 0;
+    for (const TaskGroup &group : w.groups)
+        for (const TaskItem &task : w.tasks) inGroup += task.groupId() == group.id();
+    return inGroup;
+}
+
+std::size_t filterEveryGroup(const Workload &w, const FocusFilters &filters) {
+    std::size_t shown = 0;
+    for (const TaskGroup &group : w.groups)
+        shown += filterFocusTasks(filters, group.id(), w.tasks, QStringLiteral("u1"), true, w.flow).size();
+    return shown;
+}
+
+void BM_FilterFocusTasksVsPassPerGroup(benchmark::State &state) {
     const Workload &w = workload();
     FocusFilters filters;
     filters.taskScope = FocusTaskScope::assigned;
@@ -126,15 +136,28 @@ void BM_FilterFocusTasks(benchmark::State &state) {
     filters.workflowScope = FocusWorkflowScope::excluded;
     filters.tagIds = {QStringLiteral("tag1"), QStringLiteral("tag2"), QStringLiteral("tag4")};
     filters.query = QStringLiteral("number");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration filterTime{}, passTime{};
+    bool filterFirst = true;
     for (auto _ : state) {
-        // Every group of the workspace in turn, as a board switching through them would.
-        std::size_t shown = 0;
-        for (const TaskGroup &group : w.groups)
-            shown += filterFocusTasks(filters, group.id(), w.tasks, QStringLiteral("u1"), true, w.flow).size();
-        benchmark::DoNotOptimize(shown);
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(filterFirst ? filterEveryGroup(w, filters) : passPerGroup(w));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(filterFirst ? passPerGroup(w) : filterEveryGroup(w, filters));
+        const auto t2 = Clock::now();
+        (filterFirst ? filterTime : passTime) += t1 - t0;
+        (filterFirst ? passTime : filterTime) += t2 - t1;
+        filterFirst = !filterFirst;
     }
+    const auto microseconds = [&state](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / double(state.iterations());
+    };
+    state.counters["filter_us"] = microseconds(filterTime);
+    state.counters["pass_us"] = microseconds(passTime);
+    filterRatio = passTime.count() > 0 ? double(filterTime.count()) / double(passTime.count()) : -1;
+    state.counters["ratio"] = filterRatio;
 }
-BENCHMARK(BM_FilterFocusTasks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterFocusTasksVsPassPerGroup)->Unit(benchmark::kMicrosecond);
 
 void BM_FilterFocusTasksOneGroup(benchmark::State &state) {
     const Workload &w = workload();
@@ -152,7 +175,7 @@ int main(int argc, char **argv) {
     return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
         using zidurez::bench::printRatio;
         printRatio(reporter.times, "ratio", "BM_ComputeUrgentTasks", "BM_PassAndSortByDueDay", 3);
-        printRatio(reporter.times, "ratio", "BM_FilterFocusTasks", "BM_PassPerGroup", 3);
+        zidurez::bench::printFigure("focus filter of every group / one pass per group", filterRatio, "", 3);
         printRatio(reporter.times, "ratio", "BM_FilterFocusTasksOneGroup", "BM_OnePass", 3);
     });
 }
