@@ -12,8 +12,17 @@ namespace zidurez {
 
 namespace {
 
+// Whether a task's group is `groupId`. Every filter here starts with a pass over all the tasks for
+// the few of one group, so this test is most of what a filter costs: an equality test of two views
+// made in place, where comparing the optional id with a text calls the texts' ordering comparison,
+// out of line, for every task.
+bool ofGroup(const TaskItem &task, QStringView groupId) {
+    const std::optional<QString> &id = task.groupId();
+    return id && QStringView(*id) == groupId;
+}
+
 bool inGroup(const TaskItem &task, const QString &groupId) {
-    return task.groupId() && *task.groupId() == groupId && task.status() != u"trash";
+    return ofGroup(task, groupId) && task.status() != u"trash";
 }
 
 // A plain "YYYY-MM-DD" of an existing day always reads as a date; it is told apart by its digits,
@@ -81,7 +90,7 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters &filters, const QStrin
     // are gathered only once a task of the group gets as far as asking for them.
     std::vector<const TaskItem *> inThisGroup;
     for (const TaskItem &task : tasks) {
-        if (task.groupId() == groupId) inThisGroup.push_back(&task);
+        if (ofGroup(task, groupId)) inThisGroup.push_back(&task);
     }
     const WantedIds assignees(filters.assigneeIds);
     const WantedIds tags(filters.tagIds);
