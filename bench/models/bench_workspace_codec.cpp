@@ -111,7 +111,9 @@ void BM_SnapshotPathVsParseDump(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_SnapshotPathVsParseDump)->Unit(benchmark::kMillisecond);
+// An iteration takes about half a second: runs of one or two moved the ratio by a third from run to
+// run.
+BENCHMARK(BM_SnapshotPathVsParseDump)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
