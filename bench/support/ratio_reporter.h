@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -80,6 +81,42 @@ template <typename Report> int runReporting(int argc, char **argv, Report report
     report(reporter);
     ::benchmark::Shutdown();
     return 0;
+}
+
+// Times `measured` against `reference` in the same iterations, each on its own and in turn first,
+// so that a change of the machine's load or clock falls on both alike, as it would not on two
+// benchmarks run one after the other. Sets the counters "<measuredName>_us", "<referenceName>_us"
+// (mean microseconds) and "ratio", and gives the ratio of the two times (-1 when the reference took
+// none).
+template <typename Measured, typename Reference>
+double timeAgainst(benchmark::State &state, const char *measuredName, Measured measured, const char *referenceName,
+                   Reference reference) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration measuredTime{}, referenceTime{};
+    bool measuredFirst = true;
+    const auto timed = [](auto &run, Clock::duration &total) {
+        const auto start = Clock::now();
+        run();
+        total += Clock::now() - start;
+    };
+    for (auto _ : state) {
+        if (measuredFirst) {
+            timed(measured, measuredTime);
+            timed(reference, referenceTime);
+        } else {
+            timed(reference, referenceTime);
+            timed(measured, measuredTime);
+        }
+        measuredFirst = !measuredFirst;
+    }
+    const auto microseconds = [&state](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / double(state.iterations());
+    };
+    state.counters[std::string(measuredName) + "_us"] = microseconds(measuredTime);
+    state.counters[std::string(referenceName) + "_us"] = microseconds(referenceTime);
+    const double ratio = referenceTime.count() > 0 ? double(measuredTime.count()) / double(referenceTime.count()) : -1;
+    state.counters["ratio"] = ratio;
+    return ratio;
 }
 
 } // namespace zidurez::bench

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 
 using namespace zidurez;
@@ -54,36 +53,14 @@ struct Rows {
     }
 };
 
-// The two sets of rows refreshed in the same iterations, each timed on its own and in turn first:
-// a change of the machine's load or clock falls on both alike, as it would not on two benchmarks run
-// one after the other (their ratio moved by a fifth from run to run).
+// The two sets of rows refreshed in the same iterations (run one after the other, their ratio moved
+// by a fifth from run to run).
 double hostedRatio = -1;
 
 void BM_RefreshHostedVsPlainRows(benchmark::State &state) {
     Rows plain(false);
     Rows hosted(true);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration plainTime{}, hostedTime{};
-    bool plainFirst = true;
-    for (auto _ : state) {
-        Rows &first = plainFirst ? plain : hosted;
-        Rows &second = plainFirst ? hosted : plain;
-        const auto t0 = Clock::now();
-        first.refresh();
-        const auto t1 = Clock::now();
-        second.refresh();
-        const auto t2 = Clock::now();
-        (plainFirst ? plainTime : hostedTime) += t1 - t0;
-        (plainFirst ? hostedTime : plainTime) += t2 - t1;
-        plainFirst = !plainFirst;
-    }
-    const auto microseconds = [&state](Clock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() / double(state.iterations());
-    };
-    state.counters["plain_us"] = microseconds(plainTime);
-    state.counters["hosted_us"] = microseconds(hostedTime);
-    hostedRatio = plainTime.count() > 0 ? double(hostedTime.count()) / double(plainTime.count()) : -1;
-    state.counters["ratio"] = hostedRatio;
+    hostedRatio = zidurez::bench::timeAgainst(state, "hosted", [&] { hosted.refresh(); }, "plain", [&] { plain.refresh(); });
 }
 BENCHMARK(BM_RefreshHostedVsPlainRows)->Unit(benchmark::kMicrosecond);
 

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -109,9 +108,8 @@ void BM_ComputeUrgentTasks(benchmark::State &state) {
 BENCHMARK(BM_ComputeUrgentTasks)->Unit(benchmark::kMicrosecond);
 
 // The filter of every group in turn, as a board switching through them would, against one pass per
-// group over the tasks' groups: both in the same iterations, each timed on its own and in turn
-// first, so that a change of the machine's load or clock falls on both alike (run one after the
-// other, their ratio moved by a third from run to run).
+// group over the tasks' groups, in the same iterations (run one after the other, their ratio moved by
+// a third from run to run).
 double filterRatio = -1;
 
 std::size_t passPerGroup(const Workload &w) {
@@ -136,26 +134,9 @@ void BM_FilterFocusTasksVsPassPerGroup(benchmark::State &state) {
     filters.workflowScope = FocusWorkflowScope::excluded;
     filters.tagIds = {QStringLiteral("tag1"), QStringLiteral("tag2"), QStringLiteral("tag4")};
     filters.query = QStringLiteral("number");
-    using Clock = std::chrono::steady_clock;
-    Clock::duration filterTime{}, passTime{};
-    bool filterFirst = true;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(filterFirst ? filterEveryGroup(w, filters) : passPerGroup(w));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(filterFirst ? passPerGroup(w) : filterEveryGroup(w, filters));
-        const auto t2 = Clock::now();
-        (filterFirst ? filterTime : passTime) += t1 - t0;
-        (filterFirst ? passTime : filterTime) += t2 - t1;
-        filterFirst = !filterFirst;
-    }
-    const auto microseconds = [&state](Clock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() / double(state.iterations());
-    };
-    state.counters["filter_us"] = microseconds(filterTime);
-    state.counters["pass_us"] = microseconds(passTime);
-    filterRatio = passTime.count() > 0 ? double(filterTime.count()) / double(passTime.count()) : -1;
-    state.counters["ratio"] = filterRatio;
+    filterRatio = zidurez::bench::timeAgainst(
+        state, "filter", [&] { benchmark::DoNotOptimize(filterEveryGroup(w, filters)); }, "pass",
+        [&] { benchmark::DoNotOptimize(passPerGroup(w)); });
 }
 BENCHMARK(BM_FilterFocusTasksVsPassPerGroup)->Unit(benchmark::kMicrosecond);
 
