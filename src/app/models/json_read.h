@@ -136,13 +136,7 @@ public:
         else m_writer.raw("null");
     }
     void texts(std::string_view key, const QStringList &values) {
-        name(key);
-        m_writer.raw("[");
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i) m_writer.raw(",");
-            m_writer.text(values[i]);
-        }
-        m_writer.raw("]");
+        array(key, values, [this](const QString &v) { m_writer.text(v); });
     }
     void flag(std::string_view key, bool value) {
         name(key);
@@ -154,34 +148,18 @@ public:
     }
     template <typename T, typename Write>
     void list(std::string_view key, const std::vector<T> &list, Write write) {
-        name(key);
-        m_writer.raw("[");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) m_writer.raw(",");
-            m_writer.value(write(list[i]));
-        }
-        m_writer.raw("]");
+        array(key, list, [this, &write](const T &r) { m_writer.value(write(r)); });
     }
     template <typename T>
     void records(std::string_view key, const std::vector<T> &list, std::size_t) {
-        name(key);
-        m_writer.raw("[");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) m_writer.raw(",");
+        array(key, list, [this](const T &r) {
             TextFields fields(m_writer);
-            list[i].writeFields(fields);
+            r.writeFields(fields);
             fields.close();
-        }
-        m_writer.raw("]");
+        });
     }
     void values(std::string_view key, const std::vector<Json> &list) {
-        name(key);
-        m_writer.raw("[");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) m_writer.raw(",");
-            m_writer.value(list[i]);
-        }
-        m_writer.raw("]");
+        array(key, list, [this](const Json &v) { m_writer.value(v); });
     }
     template <typename Write>
     void object(std::string_view key, std::size_t, Write write) {
@@ -199,6 +177,19 @@ private:
         m_writer.raw(key);
         m_writer.raw("\":");
         m_first = false;
+    }
+    // `key` and the list of `items`, each written by `each`.
+    template <typename Items, typename Each>
+    void array(std::string_view key, const Items &items, Each each) {
+        name(key);
+        m_writer.raw("[");
+        bool first = true;
+        for (const auto &item : items) {
+            if (!first) m_writer.raw(",");
+            first = false;
+            each(item);
+        }
+        m_writer.raw("]");
     }
 
     JsonTextWriter &m_writer;
