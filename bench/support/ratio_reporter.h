@@ -85,19 +85,20 @@ template <typename Report> int runReporting(int argc, char **argv, Report report
 
 // Times `measured` against `reference` in the same iterations, each on its own and in turn first,
 // so that a change of the machine's load or clock falls on both alike, as it would not on two
-// benchmarks run one after the other. Sets the counters "<measuredName>_us", "<referenceName>_us"
-// (mean microseconds) and "ratio", and gives the ratio of the two times (-1 when the reference took
-// none).
-template <typename Measured, typename Reference>
+// benchmarks run one after the other; `untimed` runs after each of them (a teardown). Sets the
+// counters "<measuredName>_us", "<referenceName>_us" (mean microseconds) and "ratio", and gives the
+// ratio of the two times (-1 when the reference took none).
+template <typename Measured, typename Reference, typename Untimed = void (*)()>
 double timeAgainst(benchmark::State &state, const char *measuredName, Measured measured, const char *referenceName,
-                   Reference reference) {
+                   Reference reference, Untimed untimed = [] {}) {
     using Clock = std::chrono::steady_clock;
     Clock::duration measuredTime{}, referenceTime{};
     bool measuredFirst = true;
-    const auto timed = [](auto &run, Clock::duration &total) {
+    const auto timed = [&untimed](auto &run, Clock::duration &total) {
         const auto start = Clock::now();
         run();
         total += Clock::now() - start;
+        untimed();
     };
     for (auto _ : state) {
         if (measuredFirst) {

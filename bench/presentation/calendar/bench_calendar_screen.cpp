@@ -82,35 +82,50 @@ struct CalendarBench {
     }
 };
 
-CalendarBench *calendarBench = nullptr;
-
-void buildMonth(benchmark::State &state, int count) {
-    calendarBench->fill(count);
-    for (auto _ : state) {
-        CalendarScreen::Inputs in;
-        in.controller = &calendarBench->controller();
-        in.initialMode = QStringLiteral("month");
-        auto *screen = new CalendarScreen(std::move(in), calendarBench->window.get());
-        screen->setGeometry(0, 0, 1300, 1000);
-        screen->show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        delete screen;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+// The two months, each over a workspace of its own.
+struct CalendarMonths {
+    CalendarBench small;
+    CalendarBench large;
+    CalendarMonths() {
+        small.fill(100);
+        large.fill(2000);
     }
+};
+
+CalendarMonths *months = nullptr;
+
+// The month view over `bench`'s tasks, built and shown to its first settled frame; `shown` keeps it
+// for the untimed teardown.
+void buildMonth(CalendarBench &bench, std::unique_ptr<QWidget> &shown) {
+    CalendarScreen::Inputs in;
+    in.controller = &bench.controller();
+    in.initialMode = QStringLiteral("month");
+    shown.reset(new CalendarScreen(std::move(in), bench.window.get()));
+    shown->setGeometry(0, 0, 1300, 1000);
+    shown->show();
+    QCoreApplication::processEvents();
 }
 
-void BM_Month100(benchmark::State &state) { buildMonth(state, 100); }
-BENCHMARK(BM_Month100)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Both months in the same iterations (run one after the other, their ratio moved by a third from run
+// to run).
+double monthRatio = -1;
 
-void BM_Month2000(benchmark::State &state) { buildMonth(state, 2000); }
-BENCHMARK(BM_Month2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+void BM_Month2000VsMonth100(benchmark::State &state) {
+    std::unique_ptr<QWidget> shown;
+    monthRatio = zidurez::bench::timeAgainst(
+        state, "month2000", [&] { buildMonth(months->large, shown); }, "month100",
+        [&] { buildMonth(months->small, shown); },
+        [&] {
+            shown.reset();
+            QCoreApplication::processEvents();
+        });
+}
+BENCHMARK(BM_Month2000VsMonth100)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
 int main(int argc, char **argv) {
-    return zidurez::bench::runOffscreenWithRig(argc, argv, calendarBench, [](const zidurez::bench::RatioReporter &reporter) {
-        zidurez::bench::printRatio(reporter.times, "ratio", "BM_Month2000/iterations:10", "BM_Month100/iterations:10", 2);
+    return zidurez::bench::runOffscreenWithRig(argc, argv, months, [](const zidurez::bench::RatioReporter &) {
+        zidurez::bench::printFigure("month of 2,000 tasks / month of 100", monthRatio, "", 2);
     });
 }
