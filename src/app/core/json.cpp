@@ -27,17 +27,27 @@ template class nlohmann::detail::serializer<nlohmann::ordered_json>;
 
 namespace zidurez {
 
-std::string utf8Text(const QString &text) {
-    // Most texts written to JSON are ASCII (ids, statuses, dates): those narrow straight into the
-    // string instead of going through a byte array first.
+namespace {
+
+// Most texts written to JSON are ASCII (ids, statuses, dates): those narrow straight into `out`
+// instead of going through a byte array first. False, with `out` unfinished, for any other text.
+bool narrowAscii(const QString &text, std::string &out) {
     const qsizetype size = text.size();
     const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    std::string out(std::size_t(size), '\0');
+    out.resize(std::size_t(size));
     for (qsizetype i = 0; i < size; ++i) {
-        if (units[i] >= 0x80) return text.toStdString();
+        if (units[i] >= 0x80) return false;
         out[std::size_t(i)] = char(units[i]);
     }
-    return out;
+    return true;
+}
+
+} // namespace
+
+std::string utf8Text(const QString &text) {
+    std::string out;
+    if (narrowAscii(text, out)) return out;
+    return text.toStdString();
 }
 
 std::string jsonText(const Json &value) {
@@ -66,18 +76,12 @@ void JsonTextWriter::text(const QString &text) {
     // The UTF-8 as utf8Text gives it: ASCII narrowed into a buffer kept between texts, anything
     // else converted by Qt, which never yields invalid UTF-8 (so nothing for the serializer to
     // replace).
-    const qsizetype size = text.size();
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    m_narrow.resize(std::size_t(size));
-    for (qsizetype i = 0; i < size; ++i) {
-        if (units[i] >= 0x80) {
-            const QByteArray utf8 = text.toUtf8();
-            escaped(utf8.constData(), std::size_t(utf8.size()));
-            return;
-        }
-        m_narrow[std::size_t(i)] = char(units[i]);
+    if (narrowAscii(text, m_narrow)) {
+        escaped(m_narrow.data(), m_narrow.size());
+        return;
     }
-    escaped(m_narrow.data(), m_narrow.size());
+    const QByteArray utf8 = text.toUtf8();
+    escaped(utf8.constData(), std::size_t(utf8.size()));
 }
 
 void JsonTextWriter::escaped(const char *bytes, std::size_t size) {
