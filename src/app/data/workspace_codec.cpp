@@ -17,7 +17,7 @@ using namespace jsonread;
 template <typename Sink>
 void writeWorkspace(const Workspace &w, Sink &sink) {
     sink.value("version", 1);
-    sink.records("tasks", w.tasks(), 33);
+    sink.records("tasks", w.tasks());
     sink.list("groups", w.groups(), [](const TaskGroup &g) { return g.toJson(); });
     sink.list("sprints", w.sprints(), [](const Sprint &s) { return s.toSnapshotJson(); });
     sink.list("statuses", w.statuses(), [](const CustomStatus &s) { return s.toJson(); });

@@ -36,7 +36,7 @@ template void FocusAssignee::writeFields(jsonread::MapFields &) const;
 template void FocusAssignee::writeFields(jsonread::TextFields &) const;
 
 Json FocusAssignee::toJson() const {
-    jsonread::MapFields out(4);
+    jsonread::MapFields out(kMapKeys);
     writeFields(out);
     return out.take();
 }

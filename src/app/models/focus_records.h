@@ -45,6 +45,8 @@ public:
     static FocusAssignee fromJson(const Json &map);
     // {"id", "name", "email"} and "avatar" only when set.
     Json toJson() const;
+    // The most keys that map has.
+    static constexpr std::size_t kMapKeys = 4;
     // Writes that map's keys into `fields` (jsonread::MapFields, or TextFields for its text).
     template <typename Sink>
     void writeFields(Sink &fields) const;

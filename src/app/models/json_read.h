@@ -99,11 +99,11 @@ public:
         putNew(m_out, key, std::move(items));
     }
     // A list of records that write themselves into fields (`writeFields`), each a map of room for
-    // `members` keys.
+    // its most keys (`T::kMapKeys`).
     template <typename T>
-    void records(std::string_view key, const std::vector<T> &list, std::size_t members) {
-        this->list(key, list, [members](const T &r) {
-            MapFields fields(members);
+    void records(std::string_view key, const std::vector<T> &list) {
+        this->list(key, list, [](const T &r) {
+            MapFields fields(T::kMapKeys);
             r.writeFields(fields);
             return fields.take();
         });
@@ -151,7 +151,7 @@ public:
         array(key, list, [this, &write](const T &r) { m_writer.value(write(r)); });
     }
     template <typename T>
-    void records(std::string_view key, const std::vector<T> &list, std::size_t) {
+    void records(std::string_view key, const std::vector<T> &list) {
         array(key, list, [this](const T &r) {
             TextFields fields(m_writer);
             r.writeFields(fields);

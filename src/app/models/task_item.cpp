@@ -39,7 +39,7 @@ template void Subtask::writeFields(MapFields &) const;
 template void Subtask::writeFields(TextFields &) const;
 
 Json Subtask::toJson() const {
-    MapFields out(8);
+    MapFields out(kMapKeys);
     writeFields(out);
     return out.take();
 }
@@ -216,12 +216,12 @@ void TaskItem::writeFields(Sink &out) const {
     if (m_f->recurrenceHistory) out.values("recurrenceHistory", *m_f->recurrenceHistory);
     else out.value("recurrenceHistory", nullptr);
     out.value("timerElapsed", m_f->timerElapsed);
-    if (m_f->subtasks) out.records("subtasks", *m_f->subtasks, 8);
+    if (m_f->subtasks) out.records("subtasks", *m_f->subtasks);
     else out.value("subtasks", nullptr);
     out.flag("isBlocked", m_f->isBlocked);
     out.text("blockingReason", m_f->blockingReason);
     out.texts("assigneeUserIds", m_f->assigneeUserIds);
-    out.records("assignees", m_f->assignees, 4);
+    out.records("assignees", m_f->assignees);
     out.texts("tagIds", m_f->tagIds);
     out.flag("tagIdsKnown", m_f->tagIdsKnown);
     out.object("stateCapabilities", 2, [this](auto &caps) {
@@ -237,7 +237,7 @@ template void TaskItem::writeFields(MapFields &) const;
 template void TaskItem::writeFields(TextFields &) const;
 
 Json TaskItem::toJson() const {
-    MapFields out(33);
+    MapFields out(kMapKeys);
     writeFields(out);
     return out.take();
 }

@@ -34,6 +34,8 @@ public:
     // {"id", "title", "status"}, then "parentTaskId", "description", "urgency", "dueDate", "order"
     // each only when set.
     Json toJson() const;
+    // The most keys that map has.
+    static constexpr std::size_t kMapKeys = 8;
     // Writes the map's keys into `fields` (jsonread::MapFields, or TextFields for its text).
     template <typename Sink>
     void writeFields(Sink &fields) const;
@@ -105,6 +107,8 @@ public:
     static TaskItem fromJson(const Json &map);
     // The task map, keys in their fixed order.
     Json toJson() const;
+    // The most keys that map has.
+    static constexpr std::size_t kMapKeys = 33;
     // Writes the task map's keys into `fields` (jsonread::MapFields, or TextFields for its text).
     template <typename Sink>
     void writeFields(Sink &fields) const;
