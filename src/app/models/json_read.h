@@ -88,6 +88,7 @@ public:
     void text(std::string_view key, const QString &value) { putNew(m_out, key, utf8Text(value)); }
     void text(std::string_view key, const std::optional<QString> &value) { putNew(m_out, key, textOrNull(value)); }
     void texts(std::string_view key, const QStringList &values) { putNew(m_out, key, textList(values)); }
+    void texts(std::string_view key, const std::optional<QStringList> &values) { putNew(m_out, key, textListOrNull(values)); }
     void flag(std::string_view key, bool value) { putNew(m_out, key, value); }
     void value(std::string_view key, Json value) { putNew(m_out, key, std::move(value)); }
     // A list of records, each the value `write` gives of it.
@@ -137,6 +138,10 @@ public:
     }
     void texts(std::string_view key, const QStringList &values) {
         array(key, values, [this](const QString &v) { m_writer.text(v); });
+    }
+    void texts(std::string_view key, const std::optional<QStringList> &values) {
+        if (values) texts(key, *values);
+        else value(key, nullptr);
     }
     void flag(std::string_view key, bool value) {
         name(key);

@@ -226,8 +226,7 @@ void TaskItem::writeFields(Sink &out) const {
     out.flag("tagIdsKnown", m_f->tagIdsKnown);
     out.object("stateCapabilities", 2, [this](auto &caps) {
         caps.flag("enabled", m_f->stateCapabilitiesEnabled);
-        if (m_f->allowedStatuses) caps.texts("allowed", *m_f->allowedStatuses);
-        else caps.value("allowed", nullptr);
+        caps.texts("allowed", m_f->allowedStatuses);
     });
     out.flag("sharedWithMe", m_f->sharedWithMe);
     out.text("sharedVia", m_f->sharedVia);
