@@ -3,7 +3,9 @@
 #include "host/single_instance.h"
 
 #include <QApplication>
+#include <QLocale>
 
+#include <csignal>
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -12,8 +14,24 @@
 extern "C" const char *__asan_default_options() { return "new_delete_type_mismatch=0"; }
 #endif
 
+namespace {
+
+// Said on the terminal of a second launch, which loads no application library and so has no
+// catalogue: the terminal's own language decides.
+const char *alreadyRunningLine()
+{
+    return QLocale().language() == QLocale::Spanish
+               ? "Zidurez ya está abierto: se ha traído su ventana al frente."
+               : "Zidurez is already running: its window was brought to the front.";
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Past a file-size limit a write must fail with an error, which the store reports as a full
+    // disk, instead of the kernel ending the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The web editor's engine shares its GL context with the windows; it must be said before the
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -27,6 +45,7 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     switch (instance.claim(urls)) {
     case SingleInstance::Role::HandedOff:
+        std::printf("%s\n", alreadyRunningLine());
         return 0;
     case SingleInstance::Role::Failed:
         std::fprintf(stderr, "Zidurez: %s\n", qPrintable(instance.errorString()));

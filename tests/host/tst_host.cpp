@@ -15,9 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace zidurez::host;
 
@@ -38,7 +41,8 @@ struct Launches {
     QString configFile() const { return home.filePath(QStringLiteral("config/Zidurez/Zidurez.conf")); }
     QString socketPath() const { return home.filePath(QStringLiteral("runtime/zidurez-instance")); }
 
-    QProcess &start(const QStringList &arguments)
+    // `inChild` runs in the new process just before the program starts (limits, say).
+    QProcess &start(const QStringList &arguments, std::function<void()> inChild = {})
     {
         QDir(home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -52,6 +56,9 @@ struct Launches {
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zid.*.info=true"));
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
+        if (inChild) {
+            process->setChildProcessModifier(inChild);
+        }
         process->start(QDir(appDirectory()).filePath(QStringLiteral("Zidurez")), arguments);
         processes.push_back(std::move(process));
         return *processes.back();
@@ -267,6 +274,22 @@ private slots:
         QVERIFY(MainHostWindow::parseSavedFrame(launches.savedFrame()));
     }
 
+    // Under a file-size limit every write fails with an error instead of the kernel's signal ending
+    // the program: it starts, and quits through its usual sequence.
+    void aFileSizeLimitFailsWritesInsteadOfEndingTheProgram()
+    {
+        Launches launches;
+        QProcess &program = launches.start({}, [] {
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_FSIZE, &none);
+        });
+        QVERIFY2(!program.waitForFinished(3000), program.readAllStandardError().constData());
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    }
+
     void aSecondLaunchHandsItsUrlToTheFirst()
     {
         Launches launches;
@@ -278,6 +301,11 @@ private slots:
         QVERIFY2(second.waitForFinished(20000), "the second launch ends");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+        // It says why it ends without a window of its own, in one line.
+        const QByteArray said = second.readAllStandardOutput();
+        QVERIFY2(said == "Zidurez is already running: its window was brought to the front.\n" ||
+                     said == "Zidurez ya está abierto: se ha traído su ventana al frente.\n",
+                 said.constData());
 
         QTRY_VERIFY_WITH_TIMEOUT(launches.output(first).contains("retorno sin acceso en curso"), 10000);
         QVERIFY(first.state() == QProcess::Running);
