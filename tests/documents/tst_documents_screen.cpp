@@ -375,15 +375,32 @@ void TestDocumentsScreen::menuTable() {
 
 void TestDocumentsScreen::pendingCreationOffersOpenOnly() {
     ScreenRig rig;
+    // A creation queued on this device and not yet confirmed: its tile offers only the ways to open it.
+    DurableQueue::Options options;
+    options.synthetic = true;
+    options.clock = &rig.tools.clock;
+    auto queue = std::make_shared<DurableQueue>(nullptr, [] { return true; },
+                                                WorkspaceScope{QUrl(QStringLiteral("https://demo.example")), rig.controller.user()->id()},
+                                                std::make_shared<MemoryFocusStore>(), options);
+    waitResult(queue->restore());
+    rig.controller.m_sync.queue = queue;
+    rig.controller.m_sync.offline = true; // queued while offline, so nothing sends it
+    const Json body{{"title", "Draft plan"}, {"status", "pending"}, {"urgency", "low"}, {"isFavorite", false},
+                    {"tagIds", Json::array()}, {"linkedTaskIds", Json::array()}, {"linkedGroupIds", Json::array()}};
+    const std::optional<QString> id =
+        waitResult(rig.controller._enqueueStructureCreate(QStringLiteral("document"), body, rig.controller.sessionEpoch()));
+    QVERIFY(id);
+    rig.controller.m_sync.offline = false;
+    QVERIFY(rig.controller.isCreatePending(*id));
     DocumentsScreen &screen = rig.make();
-    rig.controller.m_creates.createFailures.clear();
-    const TaskDocument pending = document(QStringLiteral("temp_x"), {{"userId", rig.controller.user()->id().toStdString()}});
-    std::vector<TaskDocument> documents = rig.controller.documents().toVector();
-    documents.push_back(pending);
-    rig.controller.m_data.documents = documents;
-    if (!rig.controller.isCreatePending(pending.id()))
-        QSKIP("the demo confirms creations at once");
-    QCOMPARE(labels(screen.actions(pending)), (QStringList{"Open document", "Open in tab", "Open in window"}));
+    const TaskDocument *pending = rig.controller.documents().findById(*id);
+    QVERIFY(pending);
+    QCOMPARE(labels(screen.actions(*pending)), (QStringList{"Open document", "Open in tab", "Open in window"}));
+    // A confirmed document beside it keeps its whole menu.
+    const TaskDocument *confirmed = rig.controller.documents().findById(QStringLiteral("d1"));
+    QVERIFY(confirmed);
+    QVERIFY(labels(screen.actions(*confirmed)).size() > 3);
+    rig.controller.m_sync.queue.reset();
 }
 
 void TestDocumentsScreen::contextMenuAnchorGoes() {
