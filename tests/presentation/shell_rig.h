@@ -4,6 +4,7 @@
 // folder, with the demo controller the start-up builds.
 
 #include "app/core/fake_clock.h"
+#include "app/data/fixture_repository.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/startup.h"
 #include "app/state/controller/zidurez_controller.h"
@@ -32,10 +33,11 @@ public:
     }
     ~ShellRig() { context.reset(); }
 
-    // The demo controller, made as the start-up makes it.
-    ZidurezController &demo()
+    // The demo controller, made as the start-up makes it (on `repository` when one is given).
+    ZidurezController &demo(std::shared_ptr<FixtureZidurezRepository> repository = {})
     {
         StartupOptions options;
+        options.demoRepository = std::move(repository);
         context->setController(run(createZidurezController(context.get(), options)), true);
         return *context->controller();
     }

@@ -34,7 +34,7 @@ class Clock;
 // never uncertain; a body that lacks a required value fails with a FormatError and changes nothing.
 //
 // Runs on the thread of the engine that owns it; no operation waits part-way.
-class FixtureZidurezRepository final : public ZidurezRepository,
+class FixtureZidurezRepository : public ZidurezRepository,
                                        public SettingsApi,
                                        public GroupDocumentTagsApi {
 public:

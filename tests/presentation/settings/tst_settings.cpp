@@ -5,7 +5,9 @@
 #include "../shell_rig.h"
 #include "state/controller_rig.h"
 
+#include "app/core/clock.h"
 #include "app/core/detach.h"
+#include "app/data/zidurez_exception.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/account/account_menu.h"
@@ -39,14 +41,37 @@ using namespace zidurez::test;
 namespace {
 
 // A signed-in demo workspace in a window that carries the design kit.
+// The demo's repository whose shared-configuration writes take 200 ms of the fake clock, and can be
+// refused: a test sees a write while it runs, and one that fails.
+class HeldSettingsDemo final : public FixtureZidurezRepository {
+public:
+    explicit HeldSettingsDemo(Clock *clock) : FixtureZidurezRepository(clock), m_heldOn(clock) {}
+    bool refuseNext = false;
+
+    QCoro::Task<> saveSharedConfig(Json config) override
+    {
+        auto held = sleep(*m_heldOn, std::chrono::milliseconds(200));
+        co_await std::move(held);
+        if (std::exchange(refuseNext, false)) throw ZidurezException(QStringLiteral("Not now."), 503);
+        auto save = FixtureZidurezRepository::saveSharedConfig(std::move(config));
+        co_await std::move(save);
+    }
+
+private:
+    Clock *m_heldOn;
+};
+
 struct SettingsRig {
     ShellRig shell;
     std::unique_ptr<QWidget> window;
+    std::shared_ptr<HeldSettingsDemo> held;
 
-    explicit SettingsRig(QStringList languages = {QStringLiteral("en")}, QSize size = QSize(1100, 800))
+    explicit SettingsRig(QStringList languages = {QStringLiteral("en")}, QSize size = QSize(1100, 800),
+                         bool heldWrites = false)
         : shell(std::move(languages))
     {
-        ZidurezController &controller = shell.demo();
+        if (heldWrites) held = std::make_shared<HeldSettingsDemo>(&shell.clock);
+        ZidurezController &controller = shell.demo(held);
         shell.run(controller.login(QString(), QString()));
         window = std::make_unique<QWidget>();
         shell.context->environment().install(window.get());
@@ -141,16 +166,15 @@ private slots:
 
     void footerReportsSavingAndKeepsAFailureUntilTheNextWrite()
     {
-        SettingsRig rig;
+        SettingsRig rig({QStringLiteral("en")}, QSize(1100, 800), true);
         SettingsScreen *screen = rig.open();
         auto *footer = rig.find<SettingsText>(QStringLiteral("settings-footer"));
         QCOMPARE(footer->text(), QStringLiteral("Preferences apply as soon as you change them."));
-        // The demo accepts writes on the chain's next turn: while it runs the footer says so.
+        // While a write runs the footer says so.
         auto saving = rig.controller().updateSharedConfig(Json{{"defaultView", "calendar"}});
-        if (rig.controller().settingsSaving()) {
-            QCOMPARE(footer->text(), QStringLiteral("Saving preferences…"));
-            QCOMPARE(footer->ink(), SettingsInk::faint);
-        }
+        QVERIFY(rig.controller().settingsSaving());
+        QCOMPARE(footer->text(), QStringLiteral("Saving preferences…"));
+        QCOMPARE(footer->ink(), SettingsInk::faint);
         QVERIFY(rig.shell.run(std::move(saving)));
         rig.write(Json{{"urgencyDaysThreshold", 0}});
         QCOMPARE(footer->text(), QStringLiteral("Invalid preference."));
@@ -254,15 +278,14 @@ private slots:
 
     void connectionSummary()
     {
-        SettingsRig rig;
+        SettingsRig rig({QStringLiteral("en")}, QSize(1100, 800), true);
         ZidurezController &c = rig.controller();
         QCOMPARE(SettingsScreen::connectionSummary(c, true), QStringLiteral("Demo mode · sample data"));
         QCOMPARE(SettingsScreen::connectionSummary(c, false), QStringLiteral("Active session"));
         auto saving = c.updateSharedConfig(Json{{"defaultView", "archive"}});
-        if (c.settingsSaving()) {
-            QCOMPARE(SettingsScreen::connectionSummary(c, true), QStringLiteral("Demo mode · sample data"));
-            QCOMPARE(SettingsScreen::connectionSummary(c, false), QStringLiteral("Active session · Syncing preferences…"));
-        }
+        QVERIFY(c.settingsSaving());
+        QCOMPARE(SettingsScreen::connectionSummary(c, true), QStringLiteral("Demo mode · sample data"));
+        QCOMPARE(SettingsScreen::connectionSummary(c, false), QStringLiteral("Active session · Syncing preferences…"));
         rig.shell.run(std::move(saving));
         rig.write(Json{{"nope", true}});
         QCOMPARE(SettingsScreen::connectionSummary(c, false), QStringLiteral("Active session · Invalid preference."));
@@ -457,20 +480,40 @@ private slots:
 
     void countOwnAiNotesReloadsTheSummaryOnlyAfterASuccess()
     {
-        SettingsRig rig;
-        PaceSettingsCard card(&rig.controller());
+        SettingsRig rig({QStringLiteral("en")}, QSize(1100, 800), true);
+        ZidurezController &c = rig.controller();
+        PaceSettingsCard card(&c);
         auto *toggle = card.findChild<MvSwitch *>(QStringLiteral("settings-count-own-ai-notes"));
         // Nothing stored: the switch shows what the notes sync does, which is to count them.
-        QVERIFY(!rig.controller().sharedConfig().contains("countOwnAgentNotes"));
-        QVERIFY(rig.controller().notesSync());
-        QCOMPARE(toggle->value(), rig.controller().notesSync()->countOwnAgentNotes());
+        QVERIFY(!c.sharedConfig().contains("countOwnAgentNotes"));
+        QVERIFY(c.notesSync());
+        QCOMPARE(toggle->value(), c.notesSync()->countOwnAgentNotes());
         QVERIFY(toggle->value());
+        c.ensureLatestNotes();
+        rig.shell.advance(std::chrono::milliseconds(100));
+        QVERIFY(c.latestNotesReady());
+
+        // A refused write leaves the summary as it was.
+        rig.held->refuseNext = true;
         toggle->activate();
+        rig.shell.advance(std::chrono::milliseconds(210));
+        QVERIFY(!c.sharedConfig().contains("countOwnAgentNotes"));
+        QVERIFY(c.latestNotesReady());
         rig.shell.advance(std::chrono::milliseconds(600));
-        QCOMPARE(stringOf(rig.controller().sharedConfig()["countOwnAgentNotes"]), QStringLiteral("false"));
+
+        // One that succeeds: nothing changes while it runs; once the server holds it, the summary is
+        // stale at once and loaded again after its pause.
+        toggle->activate();
+        rig.shell.advance(std::chrono::milliseconds(150));
+        QVERIFY(c.latestNotesReady());
+        rig.shell.advance(std::chrono::milliseconds(60));
+        QCOMPARE(stringOf(c.sharedConfig()["countOwnAgentNotes"]), QStringLiteral("false"));
+        QVERIFY(!c.latestNotesReady());
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(c.latestNotesReady());
         card.refresh();
         QVERIFY(!toggle->value());
-        QVERIFY(!rig.controller().notesSync()->countOwnAgentNotes());
+        QVERIFY(!c.notesSync()->countOwnAgentNotes());
     }
 
     // ---- Data ------------------------------------------------------------------------------------

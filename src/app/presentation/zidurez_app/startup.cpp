@@ -134,7 +134,8 @@ QCoro::Task<std::unique_ptr<ZidurezController>> createZidurezController(AppConte
     controllerOptions.agents = &context->agents();
     controllerOptions.services = controllerServices(context, demo);
     if (demo) {
-        auto repository = std::make_shared<FixtureZidurezRepository>(&context->clock());
+        std::shared_ptr<FixtureZidurezRepository> repository = options.demoRepository;
+        if (!repository) repository = std::make_shared<FixtureZidurezRepository>(&context->clock());
         // The main window's demo shows its planning document tagged; a task window's copy does not.
         repository->setDocumentTagsEnabled(true);
         co_return std::make_unique<StartupController>(std::move(repository), std::move(controllerOptions));

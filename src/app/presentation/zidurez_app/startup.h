@@ -15,6 +15,7 @@ class Engine;
 namespace zidurez {
 
 class AppContext;
+class FixtureZidurezRepository;
 class SecureSecretStore;
 class ZidurezController;
 
@@ -27,6 +28,8 @@ struct StartupOptions {
     std::shared_ptr<SecureSecretStore> secretStore;
     // False leaves the root unbuilt (tests of the start-up alone).
     bool showRoot = true;
+    // The demo workspace's repository; null: a new one.
+    std::shared_ptr<FixtureZidurezRepository> demoRepository;
 };
 
 // The engine's one controller: the demo workspace when `baseUrl` is empty, else the server
