@@ -225,9 +225,13 @@ private slots:
         }
         rig.advance(std::chrono::milliseconds(500));
         // After all that, every card shown is as tall as what it holds (none is cut off).
-        for (GroupCard *card : app.findChildren<GroupCard *>())
-            if (card->isVisible())
-                QVERIFY2(card->height() >= card->heightForWidth(card->width()), qPrintable(card->objectName()));
+        int cardsShown = 0;
+        for (GroupCard *card : app.findChildren<GroupCard *>()) {
+            if (!card->isVisible()) continue;
+            ++cardsShown;
+            QVERIFY2(card->height() >= card->heightForWidth(card->width()), qPrintable(card->objectName()));
+        }
+        QVERIFY(cardsShown > 0);
         saveToGallery(&app, QStringLiteral("canvas-%1-%2").arg(language).arg(width));
     }
 };

@@ -428,8 +428,7 @@ void TestDocumentsScreen::deleteRechecksAfterConfirm() {
     ScreenRig rig;
     DocumentsScreen &screen = rig.make();
     const TaskDocument d1 = rig.controller.documents()[1];
-    if (!screen.canDelete(d1))
-        QSKIP("the demo user may not delete here");
+    QVERIFY(screen.canDelete(d1));
     detach(screen.deleteDocument(d1));
     rig.env.advanceMs(400);
     rig.controller.m_sync.guardedActionRunning = true;

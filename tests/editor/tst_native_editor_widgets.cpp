@@ -636,13 +636,13 @@ private slots:
                                   headingArea.height());
         QVERIFY(rightOfColumn.width() > 40);
         QCOMPARE(inked(rightOfColumn), 0);
-        if (TextBlockField *code = rig.field(rig.id(6))) {
-            // The code block's ground, sampled beside its text's first letter.
-            const QRect codeArea = area(code);
-            QVERIFY(codeArea.intersects(shot.rect()));
-            const QColor ground = shot.pixelColor(codeArea.right() - 4, codeArea.center().y());
-            QVERIFY2(ground != page, qPrintable(ground.name()));
-        }
+        // The code block's ground, sampled beside its text's first letter.
+        TextBlockField *code = rig.field(rig.id(6));
+        QVERIFY(code);
+        const QRect codeArea = area(code);
+        QVERIFY(codeArea.intersects(shot.rect()));
+        const QColor ground = shot.pixelColor(codeArea.right() - 4, codeArea.center().y());
+        QVERIFY2(ground != page, qPrintable(ground.name()));
     }
 };
 

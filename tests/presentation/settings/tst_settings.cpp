@@ -313,7 +313,10 @@ private slots:
         SettingsScreen *screen = rig.open();
         auto *editor = rig.find<QWidget>(QStringLiteral("settings-native-editor"));
         const NativeEditorFlag &engineFlag = rig.shell.context->editorFlag();
-        if (!engineFlag.devBuild() && !engineFlag.choice()) QVERIFY(editor->isHidden());
+        // A released build with no stored choice: the card waits to be revealed.
+        QVERIFY(!engineFlag.devBuild());
+        QVERIFY(!engineFlag.choice());
+        QVERIFY(editor->isHidden());
         screen->revealNativeEditor();
         QVERIFY(!editor->isHidden());
     }

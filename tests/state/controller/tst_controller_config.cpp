@@ -119,7 +119,12 @@ void TestControllerConfig::performanceQuery() {
 void TestControllerConfig::demoConfiguration() {
     SharingDemoRig rig;
     auto &c = *rig.controller;
-    const TaskGroup group = c.groups().items().front();
+    // One of the demo user's own groups, which the user manages.
+    std::optional<TaskGroup> own;
+    for (const TaskGroup &g : c.groups().items())
+        if (!own && g.userId() == c.user()->id()) own = g;
+    QVERIFY(own);
+    const TaskGroup group = *own;
     const auto config = waitResult(c.getGroupConfiguration(group.id()));
     QVERIFY(config);
     QStringList keys;
@@ -127,13 +132,11 @@ void TestControllerConfig::demoConfiguration() {
     QCOMPARE(keys, QStringList({"advancedPermissions", "groupId", "groupTitle", "canManage", "canDelegateLifecycle",
                                 "ownerId", "revision", "credits"}));
     QCOMPARE((*config)["credits"], (Json{{"enabled", false}, {"defaultValue", 0}, {"timeZone", "America/Bogota"}}));
-    QCOMPARE((*config)["canManage"], Json(group.userId() == c.user()->id()));
+    QCOMPARE((*config)["canManage"], Json(true));
 
     // A demo save answers true and changes nothing.
-    if ((*config)["canManage"] == Json(true)) {
-        QVERIFY(waitResult(c.updateGroupConfiguration(group.id(), configBody(0))));
-        QCOMPARE(waitResult(c.getGroupConfiguration(group.id())), config);
-    }
+    QVERIFY(waitResult(c.updateGroupConfiguration(group.id(), configBody(0))));
+    QCOMPARE(waitResult(c.getGroupConfiguration(group.id())), config);
     const auto performance = waitResult(c.getGroupPerformance(group.id(), DateTime::utc(2024, 5, 1),
                                                                DateTime::utc(2024, 5, 2)));
     QCOMPARE(performance, (Json{{"groupId", group.id()}, {"people", Json::array()}}));

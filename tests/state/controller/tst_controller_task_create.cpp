@@ -210,8 +210,8 @@ private slots:
         rig.activate();
         auto &c = *rig.controller;
         auto create = c.createTaskNow(draftIn(std::nullopt));
-        if (create.isReady())
-            QSKIP("the journal write finished without waiting");
+        // The journal write is still under way when the session ends.
+        QVERIFY(!create.isReady());
         TaskPeek::clear(c);
         ++c.m_session.sessionEpoch;
         const SharedList<TaskItem> after = c.tasks();
