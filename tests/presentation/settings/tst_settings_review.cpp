@@ -359,11 +359,12 @@ private slots:
         const QList<QPair<QString, bool>> colors = {{"#a1B2c3", true}, {"A1B2C3", false}, {"#abc", false}, {"", false}};
         for (const auto &[color, filled] : colors) {
             items = SyncSettingsPanel::tagCreationItems(c, operation("create-tag", base, Json{{"name", "x"}, {"color", color.toStdString()}}));
+            const SyncItem *requested = nullptr;
             for (const SyncItem &item : items)
-                if (item.key == QLatin1String("tag-review-requested-color")) {
-                    QCOMPARE(item.color.has_value(), filled);
-                    if (filled) QCOMPARE(item.color->rgb(), QColor(0xA1, 0xB2, 0xC3).rgb());
-                }
+                if (item.key == QLatin1String("tag-review-requested-color")) requested = &item;
+            QVERIFY2(requested, qPrintable(color));
+            QCOMPARE(requested->color.has_value(), filled);
+            if (filled) QCOMPARE(requested->color->rgb(), QColor(0xA1, 0xB2, 0xC3).rgb());
         }
     }
 
