@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     switch (instance.claim(urls)) {
     case SingleInstance::Role::HandedOff:
         std::printf("%s\n", alreadyRunningLine());
+        std::fflush(stdout);
         return 0;
     case SingleInstance::Role::Failed:
         std::fprintf(stderr, "Zidurez: %s\n", qPrintable(instance.errorString()));
