@@ -637,27 +637,34 @@ private slots:
         QTRY_VERIFY(!route || route->isPopped());
     }
 
-    // Typing handed to the write queue, whose save the server holds (503), when the right to edit
-    // goes by a realtime event (the role lowered to viewer, or the share removed): the reader in a
-    // dialog, the reader in a tab and the task detail keep the typed text as a draft that can no
-    // longer be saved, offered to copy; the queue neither sends it again nor logs it as removed,
-    // and once it is copied every guard lets go.
+    // Typing handed to the write queue, whose save the server holds (503, or no answer yet), when
+    // the right to edit goes by a realtime event (the role lowered to viewer, or the share removed):
+    // the reader in a dialog, the reader in a tab and the task detail keep the typed text as a
+    // draft that can no longer be saved, offered to copy; the queue neither sends it again nor
+    // logs it as removed (a save still on its way is left to its answer), and once it is copied
+    // every guard lets go.
     void typedTextSurvivesALostRight_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("loss");
         QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("slow");
         for (const char *surface : {"reader dialog", "document tab", "task detail"})
             for (const char *loss : {"role lowered", "unshared"})
                 for (const bool web : {false, true})
                     QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
                                                  .arg(QLatin1String(surface), QLatin1String(loss),
                                                       web ? QStringLiteral("web") : QStringLiteral("native"))))
-                        << QString::fromLatin1(surface) << QString::fromLatin1(loss) << web;
+                        << QString::fromLatin1(surface) << QString::fromLatin1(loss) << web << false;
+        QTest::newRow("document tab, role lowered, native, save unanswered")
+            << QStringLiteral("document tab") << QStringLiteral("role lowered") << false << true;
+        QTest::newRow("task detail, unshared, web, save unanswered")
+            << QStringLiteral("task detail") << QStringLiteral("unshared") << true << true;
     }
     void typedTextSurvivesALostRight() {
         QFETCH(QString, surface);
         QFETCH(QString, loss);
         QFETCH(bool, web);
+        QFETCH(bool, slow);
         EditorsRig rig(web);
         rig.ui.root->resize(1000, 760);
         const bool task = surface == QLatin1String("task detail");
@@ -669,11 +676,13 @@ private slots:
         rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
         rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
         // Saves are held with 503; the detail's own read of the task gets the same row.
-        rig.content.server.setDefaultHandler([taskRow](const RecordedRequest &r) {
+        rig.content.server.setDefaultHandler([taskRow, slow](const RecordedRequest &r) {
             if (r.method == "GET" && r.path() == "/api/tasks/t1") return ok(taskRow);
             if (r.method == "GET" && r.path() == "/api/shares")
                 return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
-            return failure(503, QStringLiteral("later"));
+            FakeResponse held = failure(503, QStringLiteral("later"));
+            if (slow) held.headDelayMs = 60000;
+            return held;
         });
         ContentController *controller = rig.content.controller.get();
         EntityTabGuard guard;
@@ -730,7 +739,7 @@ private slots:
         const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
         const auto queued = [&] {
             for (const PendingOperation &op : rig.c().queue()->operations())
-                if (op.kind() == kind && op.resourceId() == id && op.phase() != PendingPhase::sending) return true;
+                if (op.kind() == kind && op.resourceId() == id && (slow || op.phase() != PendingPhase::sending)) return true;
             return false;
         };
         QTRY_VERIFY(queued());
@@ -765,7 +774,7 @@ private slots:
         emit rig.c().changed();
         QTRY_VERIFY(editor && editor->strandedDraft());
         QCOMPARE(editor->session()->currentHtml(), typed);
-        QTRY_VERIFY(!rig.c().queue()->unsentContent(kind, id));
+        if (!slow) QTRY_VERIFY(!rig.c().queue()->unsentContent(kind, id));
         QVERIFY(rig.c().retiredSyncChanges().empty());
         QVERIFY(!guard.canClose());
         QVERIFY(guard.holdsStrandedDraft());

@@ -298,7 +298,8 @@ void ResourceEditor::takeBackUnsent(bool found) {
 }
 
 bool ResourceEditor::holdsUnsentDraft() const {
-    if (hasUnpersisted()) return true;
+    // Once taken back, the session alone holds it: a save still on its way is left to its answer.
+    if (hasUnpersisted() || m_tookBack) return hasUnpersisted();
     const ZidurezController *c = m_options.controller;
     if (!m_session || !c || !c->queue()) return false;
     return c->queue()->unsentContent(pendingKindOf(m_kind), m_session->resourceId()).has_value();
