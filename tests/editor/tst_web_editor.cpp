@@ -18,6 +18,7 @@
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/resource_editor.h"
 #include "app/presentation/documents/document_reader.h"
+#include "app/presentation/task_detail/task_detail.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
@@ -494,39 +495,69 @@ private slots:
         QVERIFY2(page->changes.last().contains(QStringLiteral("qzx")), qPrintable(page->changes.last()));
     }
 
-    // The reader over the controller and the fake server, its content in the web editor: text
-    // typed through the window into the page goes to the write queue, whose save the server holds
-    // (503); the role is lowered to viewer by a realtime event; the reader keeps the typed text as
-    // a draft that can no longer be saved, and lets go once it is copied.
+    // The reader in a tab and the task detail over the controller and the fake server, their content
+    // in the web editor: text typed through the window into the page goes to the write queue, whose
+    // save the server holds (503); the role is lowered to viewer or the share removed by a realtime
+    // event; the screen keeps the typed text as a draft that can no longer be saved, and lets go
+    // once it is copied.
+    void typedTextSurvivesALostRight_data() {
+        QTest::addColumn<bool>("task");
+        QTest::addColumn<bool>("unshared");
+        QTest::newRow("document tab, role lowered") << false << false;
+        QTest::newRow("document tab, unshared") << false << true;
+        QTest::newRow("task detail, role lowered") << true << false;
+        QTest::newRow("task detail, unshared") << true << true;
+    }
     void typedTextSurvivesALostRight() {
         using namespace zidurez::test;
+        QFETCH(bool, task);
+        QFETCH(bool, unshared);
         ContentRig content;
         UiTestEnv ui{QSize(1000, 760)};
         auto flag = std::make_unique<NativeEditorFlag>(nullptr, NativeEditorFlag::ReadPackage{}, false);
         flag->attachTo(&ui.env);
         waitResult(flag->set(false));
         content.activate();
-        content.grant({QStringLiteral("d1")});
+        content.grant({QStringLiteral("d1")}, {}, {QStringLiteral("t1")});
         QVERIFY(ui.showRoot());
+        // Ben's document and Ben's task in the group he shares with Ana.
         content.setDocuments({TaskDocument::fromJson(Json{{"id", "d1"}, {"userId", "u2"}, {"title", "Doc"},
                                                           {"content", "<p>start</p>"}, {"contentRevision", 3},
                                                           {"updatedAt", "2026-02-01T00:00:00.000Z"}, {"status", "draft"},
                                                           {"linkedGroupIds", Json::array()}})});
-        content.server.setDefaultHandler([](const RecordedRequest &r) {
+        const Json taskRow{{"id", "t1"},   {"userId", "u2"},      {"groupId", "g1"},
+                           {"title", "T"}, {"status", "pending"}, {"content", "<p>start</p>"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
+        content.server.setDefaultHandler([taskRow](const RecordedRequest &r) {
+            if (r.method == "GET" && r.path() == "/api/tasks/t1") return ok(taskRow);
             if (r.method == "GET" && r.path() == "/api/shares")
                 return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
             return failure(503, QStringLiteral("later"));
         });
         EntityTabGuard guard;
-        DocumentReader::Options options;
-        options.onClose = [] {};
-        options.tabGuard = &guard;
-        auto reader = std::make_unique<DocumentReader>(content.controller->documents().at(0), content.controller.get(),
-                                                       options, ui.root.get());
-        reader->resize(ui.root->size());
-        reader->show();
-        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
-        QPointer<ResourceEditor> editor = reader->editor();
+        std::unique_ptr<QWidget> screen;
+        if (task) {
+            TaskDetail::Options options;
+            options.close = [] {};
+            options.guard = &guard;
+            screen = std::make_unique<TaskDetail>(content.controller->tasks().at(0), content.controller.get(), options,
+                                                  ui.root.get());
+        } else {
+            DocumentReader::Options options;
+            options.onClose = [] {};
+            options.tabGuard = &guard;
+            screen = std::make_unique<DocumentReader>(content.controller->documents().at(0), content.controller.get(),
+                                                      options, ui.root.get());
+        }
+        screen->resize(ui.root->size());
+        screen->show();
+        const auto editorOf = [&]() -> ResourceEditor * {
+            if (task) return static_cast<TaskDetail *>(screen.get())->contentEditor();
+            return static_cast<DocumentReader *>(screen.get())->editor();
+        };
+        QTRY_VERIFY(editorOf() && editorOf()->showsEditor());
+        QPointer<ResourceEditor> editor = editorOf();
         ZidurezEditorHost *host = nullptr;
         QTRY_VERIFY((host = editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"))));
         QElapsedTimer waited;
@@ -542,34 +573,53 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(host->evaluateForTest(focused).toBool(), 10000);
         for (const char c : {'q', 'z', 'x'}) QTest::keyClick(ui.root->windowHandle(), c);
         // The page's pause hands it over, the queue sends it and the server holds it back.
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(content.server, "PUT", "/api/documents/d1").isEmpty(), 20000);
+        const QByteArray path = task ? QByteArray("/api/tasks/t1") : QByteArray("/api/documents/d1");
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(content.server, "PUT", path).isEmpty(), 20000);
+        const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
         const auto queuedAndSettled = [&] {
             for (const PendingOperation &op : content.controller->queue()->operations())
-                if (op.resourceId() == u"d1" && op.phase() != PendingPhase::sending) return true;
+                if (op.resourceId() == id && op.phase() != PendingPhase::sending) return true;
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(queuedAndSettled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!editor->hasUnpersisted(), 10000);
 
         ApiEvent event;
-        event.event = QStringLiteral("share:updated");
-        event.data = Json{{"id", "s1"}, {"resourceType", "document"}, {"resourceId", "d1"}, {"role", "viewer"}};
+        event.event = unshared ? QStringLiteral("share:revoked") : QStringLiteral("share:updated");
+        event.data = Json{{"id", "s1"},         {"resourceType", task ? "group" : "document"},
+                          {"resourceId", task ? "g1" : "d1"}, {"ownerId", "u2"},
+                          {"granteeUserId", "u1"}, {"role", "viewer"}};
         content.controller->_onRealtimeEvent(event, content.controller->sessionEpoch());
         ui.settle();
-        // The refresh that confirms the access: no edit right any more.
-        content.controller->m_access.documentCapabilities.insert(QStringLiteral("d1"), Json{{"id", "d1"}, {"canEdit", false}});
+        // The refresh that confirms the access.
+        auto &access = content.controller->m_access;
+        if (!unshared && task) {
+            access.taskCapabilities.insert(id, Json{{"id", "t1"}, {"canEdit", false}});
+        } else if (!unshared) {
+            access.documentCapabilities.insert(id, Json{{"id", "d1"}, {"canEdit", false}});
+        } else if (task) {
+            content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{});
+            access.taskCapabilities.remove(id);
+        } else {
+            content.setDocuments({});
+            access.revokedDocumentIds.insert(id);
+            access.documentCapabilities.remove(id);
+        }
         content.controller->m_realtime.accessChangePending = false;
         emit content.controller->changed();
         QTRY_VERIFY_WITH_TIMEOUT(editor && editor->strandedDraft(), 10000);
         const QString draft = editor->session()->currentHtml();
         QVERIFY2(draft.contains(QStringLiteral("startqzx")), qPrintable(draft));
         QVERIFY(!guard.canClose());
+        const QString copyKey = !unshared ? QStringLiteral("editor-copy-draft")
+                                : task    ? QStringLiteral("task-detail-unavailable-copy-draft")
+                                          : QStringLiteral("document-unavailable-copy-draft");
         MvButton *copy = nullptr;
-        QTRY_VERIFY((copy = reader->findChild<MvButton *>(QStringLiteral("editor-copy-draft"))) && copy->isVisible());
+        QTRY_VERIFY((copy = screen->findChild<MvButton *>(copyKey)) && copy->isVisible());
         QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), draft);
         QTRY_VERIFY(guard.canClose());
-        reader.reset();
+        screen.reset();
     }
 
     void disposalHandsTypingOverFirst() {
