@@ -584,29 +584,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queuedAndSettled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!editor->hasUnpersisted(), 10000);
 
-        ApiEvent event;
-        event.event = unshared ? QStringLiteral("share:revoked") : QStringLiteral("share:updated");
-        event.data = Json{{"id", "s1"},         {"resourceType", task ? "group" : "document"},
-                          {"resourceId", task ? "g1" : "d1"}, {"ownerId", "u2"},
-                          {"granteeUserId", "u1"}, {"role", "viewer"}};
-        content.controller->_onRealtimeEvent(event, content.controller->sessionEpoch());
-        ui.settle();
-        // The refresh that confirms the access.
-        auto &access = content.controller->m_access;
-        if (!unshared && task) {
-            access.taskCapabilities.insert(id, Json{{"id", "t1"}, {"canEdit", false}});
-        } else if (!unshared) {
-            access.documentCapabilities.insert(id, Json{{"id", "d1"}, {"canEdit", false}});
-        } else if (task) {
-            content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{});
-            access.taskCapabilities.remove(id);
-        } else {
-            content.setDocuments({});
-            access.revokedDocumentIds.insert(id);
-            access.documentCapabilities.remove(id);
-        }
-        content.controller->m_realtime.accessChangePending = false;
-        emit content.controller->changed();
+        content.loseEditRight(task, unshared);
         QTRY_VERIFY_WITH_TIMEOUT(editor && editor->strandedDraft(), 10000);
         const QString draft = editor->session()->currentHtml();
         QVERIFY2(draft.contains(QStringLiteral("startqzx")), qPrintable(draft));

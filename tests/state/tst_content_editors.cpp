@@ -745,33 +745,8 @@ private slots:
         QTRY_VERIFY(queued());
         QVERIFY(!editor->hasUnpersisted());
 
-        // Ben lowers the share or removes it: the realtime event, then the refresh confirming the access.
-        ApiEvent event;
-        event.event = unshared ? QStringLiteral("share:revoked") : QStringLiteral("share:updated");
-        event.data = Json{{"id", "s1"},
-                          {"resourceType", task ? "group" : "document"},
-                          {"resourceId", task ? "g1" : "d1"},
-                          {"ownerId", "u2"},
-                          {"granteeUserId", "u1"},
-                          {"role", "viewer"}};
-        rig.c()._onRealtimeEvent(event, rig.c().sessionEpoch());
-        rig.ui.settle();
+        rig.content.loseEditRight(task, unshared);
         QVERIFY(editor);
-        auto &access = rig.c().m_access;
-        if (!unshared && task) {
-            access.taskCapabilities.insert(id, Json{{"id", "t1"}, {"canEdit", false}});
-        } else if (!unshared) {
-            access.documentCapabilities.insert(id, Json{{"id", "d1"}, {"canEdit", false}});
-        } else if (task) {
-            rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{});
-            access.taskCapabilities.remove(id);
-        } else {
-            rig.content.setDocuments({});
-            access.revokedDocumentIds.insert(id);
-            access.documentCapabilities.remove(id);
-        }
-        rig.c().m_realtime.accessChangePending = false;
-        emit rig.c().changed();
         QTRY_VERIFY(editor && editor->strandedDraft());
         QCOMPARE(editor->session()->currentHtml(), typed);
         if (!slow) QTRY_VERIFY(!rig.c().queue()->unsentContent(kind, id));
