@@ -7541,14 +7541,6 @@
         <source>error</source>
         <translation>error</translation>
     </message>
-    <message>
-        <source>Discard the draft on this device?</source>
-        <translation>¿Descartar el borrador de este dispositivo?</translation>
-    </message>
-    <message>
-        <source>The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it.</source>
-        <translation>Se conserva la versión del servidor y se pierde el borrador guardado en este dispositivo. Cópialo antes si aún puedes necesitarlo.</translation>
-    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>
@@ -8957,6 +8949,14 @@
         <source>You can&apos;t open more windows.</source>
         <translation>No se pueden abrir más ventanas.</translation>
     </message>
+    <message>
+        <source>This draft can no longer be saved. Copy it or discard it before closing the tab.</source>
+        <translation>Este borrador ya no se puede guardar. Cópialo o descártalo antes de cerrar la pestaña.</translation>
+    </message>
+    <message>
+        <source>A draft can no longer be saved. Copy it or discard it before closing the window.</source>
+        <translation>Un borrador ya no se puede guardar. Cópialo o descártalo antes de cerrar la ventana.</translation>
+    </message>
 </context>
 <context>
     <name>WorkspaceViews</name>
@@ -9748,6 +9748,14 @@
         <source>Couldn&apos;t create the document.</source>
         <translation>No se pudo crear el documento.</translation>
     </message>
+    <message>
+        <source>Your access changed: you can read this document but no longer edit it.</source>
+        <translation>Tu acceso cambió: puedes leer este documento, pero ya no editarlo.</translation>
+    </message>
+    <message>
+        <source>You can read this document but not edit it.</source>
+        <translation>Puedes leer este documento, pero no editarlo.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::DocumentTile</name>
@@ -9980,6 +9988,10 @@
         <source>Save the draft on this device before closing.</source>
         <translation>Guarda el borrador en el dispositivo antes de cerrar.</translation>
     </message>
+    <message>
+        <source>This draft can no longer be saved here. Copy it or discard it before closing.</source>
+        <translation>Este borrador ya no se puede guardar aquí. Cópialo o descártalo antes de cerrar.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::EditorConflictDialog</name>
@@ -10078,6 +10090,14 @@
     <message>
         <source>Copy draft</source>
         <translation>Copiar borrador</translation>
+    </message>
+    <message>
+        <source>Discard the draft on this device?</source>
+        <translation>¿Descartar el borrador de este dispositivo?</translation>
+    </message>
+    <message>
+        <source>The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it.</source>
+        <translation>Se conserva la versión del servidor y se pierde el borrador guardado en este dispositivo. Cópialo antes si aún puedes necesitarlo.</translation>
     </message>
 </context>
 <context>

@@ -336,6 +336,34 @@ private Q_SLOTS:
         QCOMPARE(text(m_queue->overlay(PendingKind::task, "t1", row)), text(row));
     }
 
+    // Content taken back when it can no longer be stored: a document's saves go, a task edit keeps
+    // its other fields, an edit being sent and other resources stay; the latest content is what
+    // the queue reported unsent.
+    void withdrawnContentLeavesTheRestQueued() {
+        restoreWith(Json::array({
+            opJson("d-a", "d1", "document", "uncertain", Json{{"content", "<p>a</p>"}}, Json{{"contentRevision", 3}}),
+            opJson("d-b", "d1", "document", "queued", Json{{"content", "<p>b</p>"}}, Json{{"contentRevision", 3}}),
+            opJson("t-a", "t1", "task", "queued", Json{{"title", "T"}, {"content", "<p>c</p>"}},
+                   Json{{"title", "S"}, {"content", "<p>x</p>"}}),
+            opJson("t-b", "t1", "task", "queued", Json{{"content", "<p>d</p>"}}, Json{{"content", "<p>c</p>"}}),
+            opJson("t-c", "t2", "task", "queued", Json{{"content", "<p>e</p>"}}, Json{{"content", "<p>x</p>"}}),
+        }));
+        test::waitResult(m_queue->_setPhase("t-b", PendingPhase::sending));
+        QCOMPARE(m_queue->unsentContent(PendingKind::document, "d1"), std::optional<QString>("<p>b</p>"));
+        QCOMPARE(m_queue->unsentContent(PendingKind::task, "t1"), std::optional<QString>("<p>d</p>"));
+        test::waitResult(m_queue->withdrawContent(PendingKind::document, "d1"));
+        test::waitResult(m_queue->withdrawContent(PendingKind::task, "t1"));
+        QCOMPARE(m_queue->unsentContent(PendingKind::document, "d1"), std::nullopt);
+        QStringList left;
+        for (const PendingOperation &op : m_queue->operations()) left << op.id() + u'=' + text(op.patch()) + u'/' + text(op.base());
+        QCOMPARE(left, QStringList({R"(t-a={"title":"T"}/{"title":"S"})", R"(t-b={"content":"<p>d</p>"}/{"content":"<p>c</p>"})",
+                                    R"(t-c={"content":"<p>e</p>"}/{"content":"<p>x</p>"})"}));
+        // Committed to the journal, not only in memory.
+        m_queue = makeQueue();
+        test::waitResult(m_queue->restore());
+        QCOMPARE(m_queue->operations().size(), size_t(3));
+    }
+
     // ---- flush ----------------------------------------------------------------------------------
 
     void flushOutcomes_data() {

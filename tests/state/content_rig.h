@@ -4,6 +4,7 @@
 // scriptable structure writes and a scriptable notes sync.
 
 #include "app/core/errors.h"
+#include "app/data/realtime_stream.h"
 #include "struct_rig.h"
 #include "support/clock_keeping_repository.h"
 
@@ -155,6 +156,35 @@ struct ContentRig {
 
     void setDocuments(std::vector<TaskDocument> documents) {
         controller->m_data.documents = SharedList<TaskDocument>(std::move(documents));
+    }
+
+    // Ben, who shares the document "d1" or the group "g1" of his task "t1" with Ana (the user),
+    // lowers her role to viewer or removes the share: the realtime event arrives, then the refresh
+    // that confirms the access, played here.
+    void loseEditRight(bool task, bool unshared) {
+        ApiEvent event;
+        event.event = unshared ? QStringLiteral("share:revoked") : QStringLiteral("share:updated");
+        event.data = Json{{"id", "s1"},         {"resourceType", task ? "group" : "document"},
+                          {"resourceId", task ? "g1" : "d1"}, {"ownerId", "u2"},
+                          {"granteeUserId", "u1"}, {"role", "viewer"}};
+        controller->_onRealtimeEvent(event, controller->sessionEpoch());
+        QCoreApplication::processEvents();
+        const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
+        auto &access = controller->m_access;
+        if (!unshared && task) {
+            access.taskCapabilities.insert(id, Json{{"id", "t1"}, {"canEdit", false}});
+        } else if (!unshared) {
+            access.documentCapabilities.insert(id, Json{{"id", "d1"}, {"canEdit", false}});
+        } else if (task) {
+            controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{});
+            access.taskCapabilities.remove(id);
+        } else {
+            setDocuments({});
+            access.revokedDocumentIds.insert(id);
+            access.documentCapabilities.remove(id);
+        }
+        controller->m_realtime.accessChangePending = false;
+        emit controller->changed();
     }
 
     QString titleOf(const QString &id) const {

@@ -171,6 +171,48 @@ private slots:
         QVERIFY(!editor->blocked());
     }
 
+    // "Use server version" asks the question Settings → Sync asks before the draft goes: cancelled,
+    // the review and the draft stay; confirmed, the server's text is edited.
+    void useServerVersionAsksFirst() {
+        EditorsRig rig;
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        auto editor = rig.editor(false, QStringLiteral("d1"));
+        QTRY_VERIFY(editor->showsEditor());
+        rig.makeConflict(*editor, QStringLiteral("<p>mine</p>"));
+        rig.content.server.setDefaultHandler([](const RecordedRequest &request) {
+            if (request.method == "GET" && request.path() == "/api/documents/d1")
+                return ok(editorsDocumentJson(QStringLiteral("<p>theirs</p>"), 5));
+            return failure(503, QStringLiteral("later"));
+        });
+        detach(editor->review(*editor->conflictOperation()));
+        QPointer<EditorConflictDialog> dialog;
+        QTRY_VERIFY((dialog = rig.ui.root->findChild<EditorConflictDialog *>()));
+        rig.ui.advanceMs(400);
+        const int restarts = editor->restarts();
+        for (const char *answer : {"mv-confirm-cancel", "mv-confirm-ok"}) {
+            QTest::mouseClick(dialog->findChild<MvButton *>(QStringLiteral("conflict-reload")), Qt::LeftButton);
+            MvButton *choice = nullptr;
+            QTRY_VERIFY((choice = rig.ui.root->findChild<MvButton *>(QLatin1String(answer))));
+            rig.ui.advanceMs(400);
+            const QList<QLabel *> titles = rig.ui.root->findChildren<QLabel *>(QStringLiteral("mv-dialog-title"));
+            QVERIFY(std::any_of(titles.begin(), titles.end(), [](QLabel *label) {
+                return label->text() == QStringLiteral("Discard the draft on this device?");
+            }));
+            QCOMPARE(editor->restarts(), restarts);
+            QVERIFY(editor->blocked());
+            QTest::mouseClick(choice, Qt::LeftButton);
+            rig.ui.advanceMs(400);
+            if (QLatin1String(answer) == QLatin1String("mv-confirm-cancel")) {
+                QVERIFY(dialog);
+                QVERIFY(editor->blocked());
+                QCOMPARE(rig.c().queue()->operations().size(), size_t(1));
+            }
+        }
+        QTRY_VERIFY(editor->restarts() > restarts);
+        QTRY_VERIFY(editor->showsEditor());
+        QCOMPARE(editor->session()->currentHtml(), QStringLiteral("<p>theirs</p>"));
+    }
+
     // "Reapply draft" lays the draft over the server's version and sends it again.
     void documentReapplyDraft() {
         EditorsRig rig;
@@ -593,6 +635,151 @@ private slots:
         QVERIFY(editor->closeGuard()->canClose());
         reader->close();
         QTRY_VERIFY(!route || route->isPopped());
+    }
+
+    // Typing handed to the write queue, whose save the server holds (503, or no answer yet), when
+    // the right to edit goes by a realtime event (the role lowered to viewer, or the share removed):
+    // the reader in a dialog, the reader in a tab and the task detail keep the typed text as a
+    // draft that can no longer be saved, offered to copy; the queue neither sends it again nor
+    // logs it as removed (a save still on its way is left to its answer), and once it is copied
+    // every guard lets go.
+    void typedTextSurvivesALostRight_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("slow");
+        for (const char *surface : {"reader dialog", "document tab", "task detail"})
+            for (const char *loss : {"role lowered", "unshared"})
+                for (const bool web : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                                 .arg(QLatin1String(surface), QLatin1String(loss),
+                                                      web ? QStringLiteral("web") : QStringLiteral("native"))))
+                        << QString::fromLatin1(surface) << QString::fromLatin1(loss) << web << false;
+        QTest::newRow("document tab, role lowered, native, save unanswered")
+            << QStringLiteral("document tab") << QStringLiteral("role lowered") << false << true;
+        QTest::newRow("task detail, unshared, web, save unanswered")
+            << QStringLiteral("task detail") << QStringLiteral("unshared") << true << true;
+    }
+    void typedTextSurvivesALostRight() {
+        QFETCH(QString, surface);
+        QFETCH(QString, loss);
+        QFETCH(bool, web);
+        QFETCH(bool, slow);
+        EditorsRig rig(web);
+        rig.ui.root->resize(1000, 760);
+        const bool task = surface == QLatin1String("task detail");
+        const bool unshared = loss == QLatin1String("unshared");
+        // Ben's task in the group he shares with Ana, and a document he shares with her.
+        const Json taskRow{{"id", "t1"},       {"userId", "u2"},     {"groupId", "g1"},
+                           {"title", "T"},     {"status", "pending"}, {"content", "<p>x</p>"},
+                           {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
+        // Saves are held with 503; the detail's own read of the task gets the same row.
+        rig.content.server.setDefaultHandler([taskRow, slow](const RecordedRequest &r) {
+            if (r.method == "GET" && r.path() == "/api/tasks/t1") return ok(taskRow);
+            if (r.method == "GET" && r.path() == "/api/shares")
+                return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
+            FakeResponse held = failure(503, QStringLiteral("later"));
+            if (slow) held.headDelayMs = 60000;
+            return held;
+        });
+        ContentController *controller = rig.content.controller.get();
+        EntityTabGuard guard;
+        QPointer<MvDialogRoute> route;
+        std::unique_ptr<QWidget> page;
+        if (surface == QLatin1String("reader dialog")) {
+            route = MvDialogRoute::open(rig.ui.root.get(), [&guard, controller](MvDialogRoute &r) -> QWidget * {
+                DocumentReader::Options options;
+                options.tabGuard = &guard;
+                return new DocumentReader(controller->documents().at(0), controller, options, &r);
+            });
+            rig.ui.advanceMs(400);
+        } else if (!task) {
+            DocumentReader::Options options;
+            options.onClose = [] {};
+            options.tabGuard = &guard;
+            page = std::make_unique<DocumentReader>(controller->documents().at(0), controller, options, rig.ui.root.get());
+        } else {
+            TaskDetail::Options options;
+            options.close = [] {};
+            options.guard = &guard;
+            page = std::make_unique<TaskDetail>(controller->tasks().at(0), controller, options, rig.ui.root.get());
+        }
+        if (page) {
+            page->resize(rig.ui.root->size());
+            page->show();
+        }
+        const auto editorOf = [&]() -> ResourceEditor * {
+            if (task) return static_cast<TaskDetail *>(page.get())->contentEditor();
+            auto *reader = route ? route->findChild<DocumentReader *>() : static_cast<DocumentReader *>(page.get());
+            return reader ? reader->editor() : nullptr;
+        };
+        QTRY_VERIFY(editorOf() && editorOf()->showsEditor() && EditorsRig::hostOf(*editorOf()));
+        QPointer<ResourceEditor> editor = editorOf();
+        const QString typed = QStringLiteral("<p>x!</p>");
+        if (web) {
+            auto *webHost = qobject_cast<ZidurezEditorHost *>(EditorsRig::hostOf(*editor));
+            QVERIFY(webHost);
+            WebPageMessages pageMessages{webHost, editor->session()->contentRevision(), editor->session()->resourceId(),
+                                         editor->session()->epoch()};
+            QVERIFY(pageMessages.ready());
+            QVERIFY(pageMessages.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+            QVERIFY(pageMessages.send(QStringLiteral(R"({"type":"change","html":"<p>x!</p>"})")));
+            QVERIFY(pageMessages.send(QStringLiteral(R"({"type":"dirty","dirty":false})")));
+        } else {
+            rig.typeInto(*editor, QStringLiteral("!"));
+            detach(editor->flush());
+        }
+        // Stored on this device and sent; the server holds it back.
+        const QByteArray path = task ? QByteArray("/api/tasks/t1") : QByteArray("/api/documents/d1");
+        QTRY_VERIFY(!rig.lastBody(path).is_null());
+        QCOMPARE(rig.lastBody(path).value("content", std::string()), typed.toStdString());
+        const PendingKind kind = task ? PendingKind::task : PendingKind::document;
+        const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
+        const auto queued = [&] {
+            for (const PendingOperation &op : rig.c().queue()->operations())
+                if (op.kind() == kind && op.resourceId() == id && (slow || op.phase() != PendingPhase::sending)) return true;
+            return false;
+        };
+        QTRY_VERIFY(queued());
+        QVERIFY(!editor->hasUnpersisted());
+
+        rig.content.loseEditRight(task, unshared);
+        QVERIFY(editor);
+        QTRY_VERIFY(editor && editor->strandedDraft());
+        QCOMPARE(editor->session()->currentHtml(), typed);
+        if (!slow) QTRY_VERIFY(!rig.c().queue()->unsentContent(kind, id));
+        QVERIFY(rig.c().retiredSyncChanges().empty());
+        QVERIFY(!guard.canClose());
+        QVERIFY(guard.holdsStrandedDraft());
+        if (route) {
+            // Escape is refused with what can be done: waiting would not help.
+            QTest::keyClick(route.data(), Qt::Key_Escape);
+            rig.ui.settle();
+            QVERIFY(route && !route->isPopped());
+            QCOMPARE(MvToast::current(rig.ui.root.get())->message(),
+                     QStringLiteral("This draft can no longer be saved here. Copy it or discard it before closing."));
+        }
+
+        // Where the page is gone with the resource, its "unavailable" card offers the draft.
+        const QString prefix = !unshared ? QStringLiteral("editor-")
+                               : task    ? QStringLiteral("task-detail-unavailable-")
+                                         : QStringLiteral("document-unavailable-");
+        QWidget *screen = route ? static_cast<QWidget *>(route.data()) : page.get();
+        MvButton *copy = nullptr;
+        QTRY_VERIFY((copy = screen->findChild<MvButton *>(prefix + QStringLiteral("copy-draft"))) && copy->isVisible());
+        QVERIFY(screen->findChild<MvButton *>(prefix + QStringLiteral("discard-draft")));
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+        QTRY_VERIFY(guard.canClose());
+        QVERIFY(!editor || !editor->hasUnpersisted());
+        if (!task && !unshared) {
+            // The reader reads on, and says why it no longer edits.
+            QLabel *note = nullptr;
+            QTRY_VERIFY((note = screen->findChild<QLabel *>(QStringLiteral("document-read-only-note"))) && note->isVisible());
+            QCOMPARE(note->text(), QStringLiteral("Your access changed: you can read this document but no longer edit it."));
+        }
     }
 
     // The editor's last typing, still held by the native host, is stored when the editor goes:

@@ -432,6 +432,12 @@ private slots:
         QCOMPARE(toast(), QStringLiteral("Wait for your changes to finish saving."));
         QVERIFY(!m_nav->canCloseWindow());
         QCOMPARE(toast(), QStringLiteral("Wait for your changes to finish saving before closing the window."));
+        // Held by a draft that can no longer be saved: the toasts say what can be done instead.
+        m_nav->guard(uid)->strandedDraft = [] { return true; };
+        m_nav->requestCloseTab(uid);
+        QCOMPARE(toast(), QStringLiteral("This draft can no longer be saved. Copy it or discard it before closing the tab."));
+        QVERIFY(!m_nav->canCloseWindow());
+        QCOMPARE(toast(), QStringLiteral("A draft can no longer be saved. Copy it or discard it before closing the window."));
         QVERIFY(m_nav->closeActiveTabFromMenu()); // taken, refused by the guard
         QVERIFY(key(Qt::Key_W, kCtrl));
         QCOMPARE(shape(m_nav->tabs()), QStringLiteral("home task:b*"));

@@ -1238,6 +1238,46 @@ QCoro::Task<void> DurableQueue::discardTempStep(QString tempId) {
     co_await _commit(std::move(next));
 }
 
+std::optional<QString> DurableQueue::unsentContent(PendingKind kind, const QString &id) const {
+    std::optional<QString> latest;
+    for (const PendingOperation &op : m_operations) {
+        if (op.kind() != kind || op.resourceId() != id || (kind != PendingKind::document && kind != PendingKind::task)) continue;
+        const Json content = valueOrNull(op.patch(), "content");
+        if (content.is_string()) latest = jsonString(content);
+    }
+    return latest;
+}
+
+QCoro::Task<void> DurableQueue::withdrawContent(PendingKind kind, QString id) {
+    auto keep = weak_from_this().lock();
+    auto step = _serial([this, kind, id]() { return withdrawContentStep(kind, id); });
+    co_await std::move(step);
+}
+
+QCoro::Task<void> DurableQueue::withdrawContentStep(PendingKind kind, QString id) {
+    _guard();
+    bool changed = false;
+    std::vector<PendingOperation> next;
+    next.reserve(m_operations.size());
+    for (const PendingOperation &op : m_operations) {
+        const bool ofContent = op.kind() == kind && op.resourceId() == id && hasKey(op.patch(), "content") &&
+                               (kind == PendingKind::document || kind == PendingKind::task);
+        if (!ofContent || op.phase() == PendingPhase::sending) {
+            next.push_back(op);
+            continue;
+        }
+        changed = true;
+        if (kind == PendingKind::document) continue;
+        Json patch = op.patch();
+        Json base = op.base();
+        patch.erase("content");
+        if (base.is_object()) base.erase("content");
+        if (!patch.empty()) next.push_back(op.copy({.base = std::move(base), .patch = std::move(patch)}));
+    }
+    if (!changed) co_return;
+    co_await _commit(std::move(next));
+}
+
 QCoro::Task<void> DurableQueue::requeueCreate(QString operationId) {
     auto keep = weak_from_this().lock();
     auto step = _serial([this, operationId]() { return requeueCreateStep(operationId); });

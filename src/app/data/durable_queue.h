@@ -123,6 +123,13 @@ public:
     QCoro::Task<void> discardDenied(QString operationId);
     QCoro::Task<void> retryDenied(QString operationId);
     QCoro::Task<void> discardTemp(QString tempId);
+    // The latest content this device holds unsent for the document or task (its queued saves, in
+    // any phase), or none.
+    std::optional<QString> unsentContent(PendingKind kind, const QString &id) const;
+    // Takes the resource's unsent content back out of the queue, for content that can no longer be
+    // stored there (the right to edit it is gone): a document's saves go, a task edit loses its
+    // content and keeps its other fields. A write being sent right now is left to its reply.
+    QCoro::Task<void> withdrawContent(PendingKind kind, QString id);
     QCoro::Task<void> requeueCreate(QString operationId);
     QCoro::Task<void> remapResourceId(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreate(QString tempId, Json fields);
@@ -280,6 +287,7 @@ private:
     QCoro::Task<void> discardDeniedStep(QString operationId);
     QCoro::Task<void> retryDeniedStep(QString operationId);
     QCoro::Task<void> discardTempStep(QString tempId);
+    QCoro::Task<void> withdrawContentStep(PendingKind kind, QString id);
     QCoro::Task<void> requeueCreateStep(QString operationId);
     QCoro::Task<void> remapStep(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreateStep(QString tempId, Json fields);

@@ -1,5 +1,6 @@
 #include "app/editor/editor_conflict_dialog.h"
 
+#include "app/core/detach.h"
 #include "app/editor/editor_session.h"
 #include "app/presentation/documents/rich_content.h"
 #include "app/state/controller/zidurez_controller.h"
@@ -80,6 +81,15 @@ QList<ContentChange> contentChanges(const QString &serverHtml, const QString &dr
     return changes;
 }
 
+QCoro::Task<bool> confirmServerVersion(QWidget *context, QString confirmLabel) {
+    MvConfirmOptions options;
+    options.destructive = true;
+    auto ask = showMvConfirm(context, EditorConflictDialog::tr("Discard the draft on this device?"),
+                             EditorConflictDialog::tr("The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it."),
+                             std::move(confirmLabel), options);
+    co_return co_await std::move(ask);
+}
+
 EditorConflictDialog::EditorConflictDialog(Options options, QWidget *parent)
     : MvDialog(QString(), parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("editor-conflict-dialog"));
@@ -114,6 +124,14 @@ QString EditorConflictDialog::fieldLabel(const QString &key) {
 
 bool EditorConflictDialog::choicesEnabled() const {
     return m_available && m_options.session && !m_options.session->hasUnpersisted();
+}
+
+QCoro::Task<> EditorConflictDialog::askThenReload(QPointer<EditorConflictDialog> self) {
+    if (!self || !self->choicesEnabled()) co_return;
+    auto asking = confirmServerVersion(self, tr("Use server version"));
+    const bool confirmed = co_await std::move(asking);
+    // choose() asks again whether the choice still stands.
+    if (confirmed && self) self->choose(QStringLiteral("reload"));
 }
 
 void EditorConflictDialog::choose(const QString &choice) {
@@ -242,7 +260,7 @@ void EditorConflictDialog::follow() {
                 if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(self->m_options.draftContent);
             });
             m_reload = button(QStringLiteral("conflict-reload"), tr("Use server version"), MvButtonVariant::secondary, [self] {
-                if (self) self->choose(QStringLiteral("reload"));
+                if (self) detach(askThenReload(self));
             });
             m_reapply = button(QStringLiteral("conflict-reapply"), tr("Reapply draft"), MvButtonVariant::primary, [self] {
                 if (self) self->choose(QStringLiteral("reapply"));

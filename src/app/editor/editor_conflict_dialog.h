@@ -23,6 +23,10 @@ struct ContentChange {
 // way round. Markup and formatting are not compared.
 QList<ContentChange> contentChanges(const QString &serverHtml, const QString &draftHtml);
 
+// The one question asked wherever the draft saved on this device would give way to the server's
+// version; `confirmLabel` names that choice as the asking screen does. True only when confirmed.
+QCoro::Task<bool> confirmServerVersion(QWidget *context, QString confirmLabel);
+
 // The server's version of a content beside the draft this device saved, both read as rich text,
 // the lines that differ, and the ways out: "Copy draft", "Use server version" ("reload") and
 // "Reapply draft" ("reapply"). Follows the controller in place: while the user may not review the
@@ -57,6 +61,7 @@ protected:
 private:
     void build();
     void follow();
+    static QCoro::Task<> askThenReload(QPointer<EditorConflictDialog> self);
     void restyleBody();
 
     Options m_options;

@@ -153,6 +153,9 @@ public:
     bool blocked() const { return m_blocked; }
     std::optional<QString> conflictOperation() const { return m_conflictOp; }
     bool hasUnpersisted() const;
+    // Typing of this content is not yet on the server: the session holds it, or the write queue
+    // does. A screen keeps the editor while this holds, even once the right to edit went.
+    bool holdsUnsentDraft() const;
     // The draft can no longer be stored here: the right to edit the content is confirmed gone, or
     // the resource is, while the session still holds typing. Offered then: copy it or discard it;
     // after either nothing holds the screens open.
@@ -197,6 +200,9 @@ private:
     bool canEdit() const;
     // The right or the resource is gone for good, not merely being confirmed again.
     bool lossConfirmed(bool found) const;
+    // Once the loss is confirmed, the session takes this content's unsent writes back from the
+    // queue (where they could only be refused) and holds them as its stranded draft.
+    void takeBackUnsent(bool found);
     void startSession();
     void restart();
     static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
@@ -231,6 +237,8 @@ private:
     bool m_webRefusalNotice = false;
     bool m_lastCanEdit = false;
     bool m_stranded = false;
+    // This session took its unsent writes back since the right was last there.
+    bool m_tookBack = false;
     bool m_tearingDown = false;
     bool m_refreshQueued = false;
     std::optional<QString> m_conflictOp;

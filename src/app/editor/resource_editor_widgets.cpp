@@ -86,6 +86,19 @@ QCoro::Task<> retireSession(QPointer<EditorSession> session) {
     session->deleteLater();
 }
 
+PendingKind pendingKindOf(ResourceEditor::Kind kind) {
+    return kind == ResourceEditor::Kind::document ? PendingKind::document : PendingKind::task;
+}
+
+QCoro::Task<> withdrawUnsentContent(std::shared_ptr<DurableQueue> queue, PendingKind kind, QString id) {
+    try {
+        auto withdrawing = queue->withdrawContent(kind, id);
+        co_await std::move(withdrawing);
+    } catch (...) {
+        // Left queued: the server refuses it, and the session still holds the draft.
+    }
+}
+
 } // namespace
 
 // ---- read-only notice -----------------------------------------------------------------------------
@@ -139,7 +152,11 @@ void EditorCloseGuard::warn() {
     if (!m_page) return;
     MvToastOptions options;
     options.tone = MvTone::warning;
-    MvToast::show(m_page, tr("Save the draft on this device before closing."), options);
+    const auto *editor = qobject_cast<const ResourceEditor *>(m_page.data());
+    MvToast::show(m_page,
+                  editor && editor->strandedDraft() ? tr("This draft can no longer be saved here. Copy it or discard it before closing.")
+                                                    : tr("Save the draft on this device before closing."),
+                  options);
 }
 
 void EditorCloseGuard::attempt(MvRouteBarrier *route) {
@@ -263,6 +280,31 @@ bool ResourceEditor::lossConfirmed(bool found) const {
            (!found || !canEdit());
 }
 
+void ResourceEditor::takeBackUnsent(bool found) {
+    ZidurezController *c = m_options.controller;
+    // Typing the host has not handed over yet comes first: it is newer than anything queued.
+    if (m_tookBack || !m_session || !c || m_session->hostDirty() || !lossConfirmed(found)) return;
+    const std::shared_ptr<DurableQueue> &queue = c->queue();
+    if (!queue) return;
+    const PendingKind kind = pendingKindOf(m_kind);
+    const QString id = m_session->resourceId();
+    const std::optional<QString> unsent = queue->unsentContent(kind, id);
+    if (!unsent) return;
+    m_tookBack = true;
+    // Recorded it cannot be without the right: it waits in the session's journal, failed, as
+    // stranded typing does. What the journal already holds is newer and stays.
+    if (!m_session->hasUnpersisted()) m_session->capture(*unsent);
+    detach(withdrawUnsentContent(queue, kind, id));
+}
+
+bool ResourceEditor::holdsUnsentDraft() const {
+    // Once taken back, the session alone holds it: a save still on its way is left to its answer.
+    if (hasUnpersisted() || m_tookBack) return hasUnpersisted();
+    const ZidurezController *c = m_options.controller;
+    if (!m_session || !c || !c->queue()) return false;
+    return c->queue()->unsentContent(pendingKindOf(m_kind), m_session->resourceId()).has_value();
+}
+
 EditorSession *ResourceEditor::session() const { return m_session; }
 
 NativeEditorHost *ResourceEditor::host() const { return m_host; }
@@ -305,6 +347,7 @@ void ResourceEditor::startSession() {
         m_session = nullptr;
     }
     m_guard->setSession(nullptr);
+    m_tookBack = false;
     const std::optional<Resource> found = resource();
     ZidurezController *c = m_options.controller;
     if (!found || !c) {
@@ -567,6 +610,7 @@ void ResourceEditor::refresh() {
         m_conflictOp.reset();
         // A resource deleted or unshared while typing was held: the draft cannot be stored any
         // more, but it can still be copied or let go.
+        if (!found) takeBackUnsent(false);
         m_stranded = !found && lossConfirmed(false) && !m_session->hostDirty() && m_session->localError();
         m_fallback = document ? tr("Document not available in this session.") : tr("Task not available in this session.");
         auto *label = mvPlainLabel(m_fallback, 13, ZidurezPalette::of(this).textSecondary, nullptr);
@@ -601,6 +645,8 @@ void ResourceEditor::refresh() {
     if (edit && !m_lastCanEdit && m_session->localError() && m_session->journal().hasPending())
         detach(m_session->retry());
     m_lastCanEdit = edit;
+    if (edit) m_tookBack = false;
+    else takeBackUnsent(true);
     // Only once a save has failed: one still under way may yet be stored.
     m_stranded = lossConfirmed(true) && !m_session->hostDirty() && m_session->localError();
     const bool native = nativeEditorInUse(this);

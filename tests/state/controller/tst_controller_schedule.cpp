@@ -26,6 +26,17 @@ bool scheduleHasTask(const ZidurezController &c, const QString &id) {
 const char *kT1 = "2026-03-01T10:00:00.000Z";
 const char *kT2 = "2026-03-02T10:00:00.000Z";
 
+// The rig's controller made again over `store`, so the queue and the snapshots write through it.
+void replaceStore(StructRig &rig, std::shared_ptr<EncryptedWorkspaceStore> store) {
+    ZidurezController::Options options;
+    options.workspaceStore = store;
+    options.workspaceOrigin = rig.server.url();
+    options.clock = &rig.clock;
+    rig.controller->dispose();
+    rig.controller = std::make_unique<OpenController>(rig.repo, options);
+    rig.store = std::move(store);
+}
+
 // A store that runs a hook after every read, to change the controller between a read and a write.
 class HookStore : public EncryptedWorkspaceStore {
 public:
@@ -40,6 +51,22 @@ public:
     }
 };
 
+// A store whose journal writes wait, while `held`, until the gate opens.
+class HeldJournalStore : public EncryptedWorkspaceStore {
+public:
+    using EncryptedWorkspaceStore::EncryptedWorkspaceStore;
+    bool held = false;
+    SharedCompletion<void> gate;
+    QCoro::Task<void> writeAtomicText(WorkspaceScope scope, QString slot, QByteArray jsonText) override {
+        if (held) {
+            SharedCompletion<void> wait = gate;
+            co_await wait;
+        }
+        auto base = EncryptedWorkspaceStore::writeAtomicText(std::move(scope), std::move(slot), std::move(jsonText));
+        co_await std::move(base);
+    }
+};
+
 // The stored and shown task t1 (and its calendar entry, editable) with the given schedule.
 struct ReceiptFixture {
     StructRig rig;
@@ -47,13 +74,7 @@ struct ReceiptFixture {
 
     ReceiptFixture() {
         store = std::make_shared<HookStore>(rig.folder.path(), rig.secrets);
-        ZidurezController::Options options;
-        options.workspaceStore = store;
-        options.workspaceOrigin = rig.server.url();
-        options.clock = &rig.clock;
-        rig.controller->dispose();
-        rig.controller = std::make_unique<OpenController>(rig.repo, options);
-        rig.store = store;
+        replaceStore(rig, store);
         rig.signIn();
     }
 
@@ -182,6 +203,7 @@ class TestControllerSchedule : public QObject {
 private slots:
     void scheduleBlocksAndTheirBracket();
     void conflictViewAndReload();
+    void reloadRefusesAWriteCommittedAfterTheCheck();
     void reapplyChecksTheAssigneeCatalogue();
     void reapplyForATaskGoneFromTheCatalogueDropsIt();
     void receiptsWriteOnlyWhatIsNewer_data();
@@ -427,6 +449,41 @@ void TestControllerSchedule::conflictViewAndReload() {
     QCOMPARE(phaseOf(c, QStringLiteral("c1")), std::nullopt);
     QCOMPARE(c.tasks().items().front().title(), QStringLiteral("Theirs"));
     QCOMPARE(c.calendarItems().items().front().title(), QStringLiteral("Theirs"));
+}
+
+// A title typed while "Use server version" is on its way is committed after the controller compared
+// the drafts but before the queue drops them: the queue refuses, and the title stays queued.
+void TestControllerSchedule::reloadRefusesAWriteCommittedAfterTheCheck() {
+    StructRig rig;
+    auto store = std::make_shared<HeldJournalStore>(rig.folder.path(), rig.secrets);
+    replaceStore(rig, store);
+    activateInConflict(rig, Json::array({opRow("c1", "t1", "task", "queued", Json{{"content", "<p>Mine</p>"}},
+                                               Json{{"content", "<p>Old</p>"}})}));
+    auto &c = *rig.controller;
+    rig.server.setDefaultHandler([](const RecordedRequest &r) {
+        if (r.method == "GET" && r.path() == "/api/tasks/t1")
+            return ok(remoteT1("Theirs", kT2));
+        return failure(503, QStringLiteral("later"));
+    });
+    auto viewing = c.conflictViewFor(QStringLiteral("c1"));
+    const Json view = waitResult(viewing);
+    const qsizetype reads = rig.requestsTo("GET", "/api/tasks/t1").size();
+
+    store->held = true;
+    auto typing = c.updateTaskText(QStringLiteral("t1"), Json{{"title", "Later"}});
+    auto resolving = c.resolveConflict(QStringLiteral("c1"), Json(kT2), QStringLiteral("reload"), view["draft"]);
+    // The controller's own look at the server and its comparison are through; the title waits.
+    QTRY_VERIFY(rig.requestsTo("GET", "/api/tasks/t1").size() > reads);
+    QTest::qWait(100);
+    store->held = false;
+    store->gate.complete();
+    QVERIFY(!waitResult(resolving));
+    waitResult(typing);
+    const std::vector<PendingOperation> ops = c.queue()->operations();
+    QVERIFY(std::any_of(ops.begin(), ops.end(), [](const PendingOperation &op) {
+        return op.resourceId() == u"t1" && op.patch().value("title", Json()) == Json("Later");
+    }));
+    QCOMPARE(phaseOf(c, QStringLiteral("c1")), PendingPhase::conflict);
 }
 
 void TestControllerSchedule::reapplyChecksTheAssigneeCatalogue() {

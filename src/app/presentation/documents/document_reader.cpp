@@ -77,6 +77,7 @@ DocumentReader::DocumentReader(TaskDocument document, ZidurezController *control
         // The guard may outlive the reader: it then lets the tab go.
         QPointer<DocumentReader> weak(this);
         m_options.tabGuard->canClose = [weak] { return !weak || !weak->m_contentUnpersisted; };
+        m_options.tabGuard->strandedDraft = [weak] { return weak && weak->m_editor && weak->m_editor->strandedDraft(); };
         m_options.tabGuard = nullptr;
     }
     if (m_controller) {
@@ -613,15 +614,23 @@ void DocumentReader::refreshContent(const TaskDocument &document) {
         }
         compatible = *m_compatible;
     }
-    // An inline editor stays until its changes are stored, even when the right to edit went meanwhile.
+    // An inline editor stays until its changes are on the server, even when the right to edit went
+    // meanwhile: what the queue still holds comes back to it as a draft to copy or discard.
     const bool inlineEditing = (editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable())) ||
-                               (m_editingStarted && m_contentUnpersisted);
+                               (m_editingStarted && (m_contentUnpersisted || (!canEdit && m_editor && m_editor->holdsUnsentDraft())));
     if (inlineEditing) m_editingStarted = true;
     m_inlineEditing = inlineEditing;
 
     m_readOnlyNotice->setVisible(editHere && !compatible);
     static_cast<TaskContentReadOnlyNotice *>(m_readOnlyNotice)->setContent(document.content());
     m_readOnlyNote->setVisible(!inlineEditing && (!canEdit || mode == ContentEditMode::none));
+    // Only where the right to edit is there does "on the web" help.
+    const bool editRight = m_controller->canEditDocument(id);
+    m_hadEditRight = m_hadEditRight || editRight;
+    const QString note = editRight        ? tr("Read-only; editing is available on the web.")
+                         : m_hadEditRight ? tr("Your access changed: you can read this document but no longer edit it.")
+                                          : tr("You can read this document but not edit it.");
+    if (m_readOnlyNote->text() != note) m_readOnlyNote->setText(note);
 
     const QString kind = inlineEditing ? QStringLiteral("editor") : native ? QStringLiteral("native") : QStringLiteral("read");
     const QString key = kind + u':' + id;

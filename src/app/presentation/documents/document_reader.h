@@ -110,6 +110,8 @@ private:
     bool m_focusTitle = false;
     int m_restoreCount = 0;
     bool m_editingStarted = false;
+    // The user held the right to edit this document while the reader was open.
+    bool m_hadEditRight = false;
     std::optional<bool> m_compatible;
     bool m_announceEditing = false;
     bool m_contentUnpersisted = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/detach.h"
 #include "app/data/durable_queue.h"
+#include "app/editor/editor_conflict_dialog.h"
 #include "app/models/flashcard.h"
 #include "app/models/focus_records.h"
 #include "app/models/structure.h"
@@ -853,11 +854,7 @@ QCoro::Task<> SyncConflictCard::reloadAfterConfirm() {
     QPointer<SyncConflictCard> self(this);
     if (!m_view || m_busy) co_return;
     const std::optional<Json> shown = m_view;
-    MvConfirmOptions options;
-    options.destructive = true;
-    auto ask = showMvConfirm(this, QCoreApplication::translate("SyncSettings", "Discard the draft on this device?"),
-                             QCoreApplication::translate("SyncSettings", "The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it."),
-                             QCoreApplication::translate("SyncSettings", "Reload remote"), options);
+    auto ask = confirmServerVersion(this, QCoreApplication::translate("SyncSettings", "Reload remote"));
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || self->m_view != shown) co_return;
     auto run = self->resolve(QStringLiteral("reload"));

@@ -19,6 +19,7 @@
 #include "app/presentation/task_tools/task_status_button.h"
 #include "app/presentation/zidurez_app/app_context.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/editor/resource_editor.h"
 #include "app/state/task_tools/task_recurrence.h"
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/controller/zidurez_controller.h"
@@ -55,6 +56,7 @@ TaskDetail::TaskDetail(TaskItem task, ZidurezController *controller, Options opt
         // The guard may outlive this detail: it then lets the tab go.
         QPointer<TaskDetail> weak(this);
         m_options.guard->canClose = [weak] { return !weak || weak->canLeave(); };
+        m_options.guard->strandedDraft = [weak] { return weak && weak->m_contentEditor && weak->m_contentEditor->strandedDraft(); };
         m_options.guard = nullptr;
     }
     _buildPage();

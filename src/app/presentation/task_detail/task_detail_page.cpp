@@ -808,7 +808,11 @@ void TaskDetail::_refreshTexts(const TaskItem &task) {
 }
 
 void TaskDetail::_refreshContent(const TaskItem &task) {
-    m_contentSection->setVisible(contentSectionShown());
+    // A content editor holding typing that is not on the server stays in sight even once the right
+    // to edit went: it offers that typing to copy or discard.
+    const bool holdingTyping = m_contentEditingStarted && m_contentEditor &&
+                               (m_contentUnpersisted || m_contentEditor->holdsUnsentDraft());
+    m_contentSection->setVisible(contentSectionShown() || holdingTyping);
     m_history->setVisible(canShowResourceHistory(m_controller, QStringLiteral("task"), task.id(), canEdit()));
     m_history->setActionEnabled(!m_contentUnpersisted);
     const QString content = task.content().value_or(QString());
@@ -835,7 +839,8 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
     // The content is edited beside the description, whatever form that takes: an HTML description
     // reads below the editor of an empty content (further down).
     const bool editable = editHere && mode == ContentEditMode::inline_ && compatible && (native || editorAvailable());
-    const bool inlineEditing = editable || (m_contentEditingStarted && m_contentUnpersisted);
+    const bool inlineEditing = editable || (m_contentEditingStarted && m_contentUnpersisted) ||
+                               (!canEditContent && holdingTyping);
     if (inlineEditing) m_contentEditingStarted = true;
     m_readOnlyNotice->setVisible(editHere && !compatible && richBody);
     m_readOnlyNotice->setContent(shown);

@@ -509,17 +509,21 @@ void WorkspaceTabNavigator::loadView(const WorkspaceTab &tab) {
     m_loadedTabUid = tab.uid;
 }
 
-void WorkspaceTabNavigator::warnUnsaved() {
+void WorkspaceTabNavigator::warnUnsaved(const EntityTabGuard *tabGuard) {
     MvToastOptions options;
     options.tone = MvTone::warning;
-    MvToast::show(m_frame, QCoreApplication::translate("WorkspaceTabs", "Wait for your changes to finish saving."), options);
+    MvToast::show(m_frame,
+                  tabGuard && tabGuard->holdsStrandedDraft()
+                      ? QCoreApplication::translate("WorkspaceTabs", "This draft can no longer be saved. Copy it or discard it before closing the tab.")
+                      : QCoreApplication::translate("WorkspaceTabs", "Wait for your changes to finish saving."),
+                  options);
 }
 
 void WorkspaceTabNavigator::requestCloseTab(int uid) {
     if (m_host.inlineFormBusy())
         return;
     if (EntityTabGuard *tabGuard = guard(uid); tabGuard && tabGuard->canClose && !tabGuard->canClose()) {
-        warnUnsaved();
+        warnUnsaved(tabGuard);
         return;
     }
     closeTab(uid);
@@ -545,14 +549,20 @@ bool WorkspaceTabNavigator::closeActiveTabFromMenu() {
 
 bool WorkspaceTabNavigator::canCloseWindow() {
     bool allowed = !m_host.inlineFormBusy();
-    for (auto it = m_tabGuards.cbegin(); allowed && it != m_tabGuards.cend(); ++it) {
-        if (it->canClose && !it->canClose())
-            allowed = false;
+    bool stranded = false;
+    for (auto it = m_tabGuards.cbegin(); it != m_tabGuards.cend(); ++it) {
+        if (!it->canClose || it->canClose()) continue;
+        allowed = false;
+        stranded = stranded || it->holdsStrandedDraft();
     }
     if (!allowed) {
         MvToastOptions options;
         options.tone = MvTone::warning;
-        MvToast::show(m_frame, QCoreApplication::translate("WorkspaceTabs", "Wait for your changes to finish saving before closing the window."), options);
+        // A draft that can no longer be saved is named first: waiting would never let the window go.
+        MvToast::show(m_frame,
+                      stranded ? QCoreApplication::translate("WorkspaceTabs", "A draft can no longer be saved. Copy it or discard it before closing the window.")
+                               : QCoreApplication::translate("WorkspaceTabs", "Wait for your changes to finish saving before closing the window."),
+                      options);
     }
     return allowed;
 }
@@ -563,7 +573,7 @@ void WorkspaceTabNavigator::moveTabToWindow(int uid, bool atMouse) {
         return;
     EntityTabGuard *tabGuard = guard(uid);
     if (m_host.inlineFormBusy() || (tabGuard && tabGuard->canClose && !tabGuard->canClose())) {
-        warnUnsaved();
+        warnUnsaved(tabGuard);
         return;
     }
     EntityWindows *windows = m_host.windows();

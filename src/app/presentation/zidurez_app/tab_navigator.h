@@ -73,6 +73,10 @@ public:
 struct EntityTabGuard {
     static bool _always() { return true; }
     std::function<bool()> canClose = _always;
+    // What holds the tab is a draft that can no longer be saved (waiting cannot help): none, or
+    // false, while the tab only waits for its changes to be stored.
+    std::function<bool()> strandedDraft;
+    bool holdsStrandedDraft() const { return strandedDraft && strandedDraft(); }
 };
 
 // The view state of the frame that tab switching saves and restores: the current view and the
@@ -230,7 +234,7 @@ private:
                              std::function<void(WorkspaceTabNavigator &)> openInTab);
     // A sprint and the default filters, search and layout of the focus board.
     void resetFocusBoard(const std::optional<QString> &sprint);
-    void warnUnsaved();
+    void warnUnsaved(const EntityTabGuard *tabGuard);
     // Waits for a new window; when the window limit refused it, the user is told.
     static QCoro::Task<> openInNewWindow(QPointer<WorkspaceTabNavigator> self, QCoro::Task<bool> open);
     void openWindowFor(WorkspaceTabKind kind, const QString &id);

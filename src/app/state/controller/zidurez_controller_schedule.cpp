@@ -427,8 +427,9 @@ QCoro::Task<bool> ZidurezController::resolveConflict(QString operationId, Json v
                 return false;
             return true;
         };
-        auto resolving = queue->resolveConflict(operationId, reapply ? std::optional<Json>(draft) : std::nullopt,
-                                                choice, remote, stillValid);
+        // The draft the choice was made on, whichever the choice: the queue refuses when a write
+        // committed since then changed it, instead of sending or dropping that write unseen.
+        auto resolving = queue->resolveConflict(operationId, std::optional<Json>(draft), choice, remote, stillValid);
         co_await std::move(resolving);
         if (!_alive(self, epoch))
             co_return false;
