@@ -4,16 +4,14 @@
 // the "Create Task Group" card that turns into its form, takes a typed name and makes the group on
 // Enter.
 
-#include "presentation/demo_entry.h"
+#include "presentation/demo_window.h"
 #include "presentation/window_pointer.h"
 
 #include "app/presentation/canvas/canvas_view.h"
 #include "app/presentation/canvas/group_card.h"
 #include "app/presentation/task_tools/task_drag.h"
-#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_dialog.h"
-#include "app/ui/mv_menu.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -23,23 +21,9 @@ using namespace zidurez::test;
 
 namespace {
 
-struct CanvasWalk {
-    CanvasWalk() : controller(rig.demo())
-    {
-        installViewPages(rig.context.get());
-        app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
-        app->resize(1400, 860);
-        frame = enterDemo(rig, *app);
-        rig.advance(std::chrono::milliseconds(500));
-        view = frame ? qobject_cast<CanvasView *>(frame->page()) : nullptr;
-    }
+struct CanvasWalk : DemoWindow {
+    CanvasWalk() { view = frame ? qobject_cast<CanvasView *>(frame->page()) : nullptr; }
 
-    const TaskItem *task(const QString &id) const
-    {
-        for (const TaskItem &t : controller.tasks())
-            if (t.id() == id) return &t;
-        return nullptr;
-    }
     QStringList groupOrder(const QString &groupId) const
     {
         QStringList ids;
@@ -60,17 +44,7 @@ struct CanvasWalk {
                 return {cards.first(), other};
         return {nullptr, nullptr};
     }
-    int openMenuRows() const
-    {
-        int shown = 0;
-        for (MvMenuRow *row : app->findChildren<MvMenuRow *>()) shown += row->isVisible();
-        return shown;
-    }
 
-    ShellRig rig;
-    ZidurezController &controller;
-    std::unique_ptr<ZidurezApp> app;
-    WorkspaceFrame *frame = nullptr;
     CanvasView *view = nullptr;
 };
 

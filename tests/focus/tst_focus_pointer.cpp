@@ -3,7 +3,7 @@
 // press that opens the card's menu, Ctrl+clicks that select cards without moving the next one, and
 // Ctrl+W closing the board's tab with the pointer over it.
 
-#include "presentation/demo_entry.h"
+#include "presentation/demo_window.h"
 #include "presentation/window_pointer.h"
 
 #include "app/presentation/focus/focus_board.h"
@@ -11,10 +11,8 @@
 #include "app/presentation/focus/focus_column.h"
 #include "app/presentation/task_tools/task_drag.h"
 #include "app/presentation/zidurez_app/tab_navigator.h"
-#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/state/workspace_tabs.h"
 #include "app/ui/drag/drag_kit.h"
-#include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
 
 #include <QTest>
@@ -24,13 +22,9 @@ using namespace zidurez::test;
 
 namespace {
 
-struct BoardWalk {
-    BoardWalk() : controller(rig.demo())
+struct BoardWalk : DemoWindow {
+    BoardWalk()
     {
-        installViewPages(rig.context.get());
-        app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
-        app->resize(1400, 860);
-        frame = enterDemo(rig, *app);
         if (!frame) return;
         // The group with tasks in the most columns.
         QHash<QString, QSet<QString>> statuses;
@@ -44,12 +38,6 @@ struct BoardWalk {
             if (shown->isVisible()) board = shown;
     }
 
-    const TaskItem *task(const QString &id) const
-    {
-        for (const TaskItem &t : controller.tasks())
-            if (t.id() == id) return &t;
-        return nullptr;
-    }
     // The shown cards, left to right and top to bottom.
     QList<FocusCard *> cards() const
     {
@@ -68,17 +56,7 @@ struct BoardWalk {
             if (auto *column = qobject_cast<FocusColumn *>(const_cast<QWidget *>(w))) return column;
         return nullptr;
     }
-    int openMenuRows() const
-    {
-        int shown = 0;
-        for (MvMenuRow *row : app->findChildren<MvMenuRow *>()) shown += row->isVisible();
-        return shown;
-    }
 
-    ShellRig rig;
-    ZidurezController &controller;
-    std::unique_ptr<ZidurezApp> app;
-    WorkspaceFrame *frame = nullptr;
     QString groupId;
     FocusBoard *board = nullptr;
 };

@@ -3,13 +3,12 @@
 // a task row's grip dragged slowly across the month grid onto another day opens its schedule
 // dialog for that day, however the workspace changes while the button is held.
 
-#include "demo_entry.h"
+#include "demo_window.h"
 #include "window_pointer.h"
 
 #include "app/presentation/calendar/calendar_logic.h"
 #include "app/presentation/calendar/calendar_screen.h"
 #include "app/presentation/task_tools/task_schedule_dialog.h"
-#include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_button.h"
@@ -23,13 +22,9 @@ using namespace zidurez::test;
 
 namespace {
 
-struct PointerViewWalk {
-    explicit PointerViewWalk(int view) : controller(rig.demo())
+struct PointerViewWalk : DemoWindow {
+    explicit PointerViewWalk(int view) : DemoWindow({1400, 900})
     {
-        installViewPages(rig.context.get());
-        app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
-        app->resize(1400, 900);
-        frame = enterDemo(rig, *app);
         if (!frame) return;
         frame->setCurrentView(view);
         rig.advance(std::chrono::milliseconds(600));
@@ -41,11 +36,6 @@ struct PointerViewWalk {
             if (w->isVisible()) return w;
         return nullptr;
     }
-
-    ShellRig rig;
-    ZidurezController &controller;
-    std::unique_ptr<ZidurezApp> app;
-    WorkspaceFrame *frame = nullptr;
 };
 
 } // namespace
