@@ -168,6 +168,16 @@ private slots:
         for (const TaskGroup &group : walk.controller.groups()) made = made || group.title() == QLatin1String("Launch plan");
         QVERIFY(made);
         QVERIFY(button() && button()->isVisible());
+
+        // And again, for as long as the session lasts: Escape in the form gives the card back.
+        mouse.click(mouse.centre(button()));
+        walk.rig.advance(std::chrono::milliseconds(400));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && walk.view->createControl()->isAncestorOf(focused));
+        mouse.key(Qt::Key_Escape);
+        walk.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY(button() && button()->isVisible());
+        QCOMPARE(walk.controller.groups().size(), before + 1);
     }
 };
 
