@@ -1,5 +1,6 @@
 #include "host/window_chrome.h"
 
+#include "engine/event_target.h"
 #include "host/host_channels.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ protected:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove) {
             return false;
         }
-        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *widget = zengine::objectAs<QWidget>(watched);
         QWidget *window = widget ? widget->window() : nullptr;
         if (!window || !m_windows.contains(window) || !window->windowHandle()) {
             return false;

@@ -1,16 +1,17 @@
 #pragma once
 
-class QObject;
+#include "engine/event_target.h"
+
 class QWidget;
 
 namespace zidurez {
 
-// The widget an application-wide event filter is looking at, or null when the object is not a
-// widget. Such filters see every object that gets an event, the web engine's own input objects
-// among them; those are QObjects built without run-time type information, so the type check the
-// undefined-behaviour sanitizer puts on any call through them reports them as invalid and stops
-// the process. The object's meta-object says whether it is a widget, and only an object that says
-// so is treated as one: widgets carry their type information.
+// The widget an event filter is looking at, or null when the object is not a widget (or no longer
+// one). Application-wide filters see every object that gets an event, the web engine's own input
+// objects among them, and a filter on a widget sees it while it is destroyed: both read `watched`
+// through this (or zengine::objectAs for a particular class), never through a cast or a call.
 QWidget *widgetOrNull(QObject *object);
+
+using zengine::objectAs;
 
 } // namespace zidurez

@@ -1,6 +1,7 @@
 #include "app/ui/mv_scroll_bar.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_event_target.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
@@ -154,8 +155,8 @@ void MvScrollBars::adoptTree(QWidget* root) {
 bool MvScrollBars::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::Polish && type != QEvent::ParentChange && type != QEvent::Show) return false;
-    if (!watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* widget = widgetOrNull(watched);
+    if (!widget) return false;
     // Shown as well as polished: a bar polished before its page was placed inside the root (a page
     // measured while it was being built) gets no second polish.
     if (type == QEvent::Polish || type == QEvent::Show) {

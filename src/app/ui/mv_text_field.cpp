@@ -4,6 +4,7 @@
 #include "app/ui/mv_autofocus.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_event_target.h"
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
@@ -418,8 +419,9 @@ bool MvTextField::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) return false;
     }
-    if (m_filterInstalled && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
+    if (m_filterInstalled && event->type() == QEvent::MouseButtonPress) {
+        QWidget* w = widgetOrNull(watched);
+        if (!w) return QWidget::eventFilter(watched, event);
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint global = mouse->globalPosition().toPoint();
         const QRect mine(mapToGlobal(QPoint(0, 0)), size());

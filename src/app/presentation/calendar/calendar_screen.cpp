@@ -553,8 +553,19 @@ void CalendarScreen::scheduleRebuild() {
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
         self->m_scheduled = false;
+        if (self->m_buildsHeld) {
+            self->m_heldBuild = true;
+            return;
+        }
         self->rebuild();
     });
+}
+
+void CalendarScreen::holdBuilds(bool held) {
+    m_buildsHeld = held;
+    if (held || !m_heldBuild) return;
+    m_heldBuild = false;
+    scheduleRebuild();
 }
 
 void CalendarScreen::refreshHeader() {

@@ -104,6 +104,7 @@ public:
     void next() override;
     void today() override;
     void toggleGroup(const QString &collapseKey) override;
+    void holdBuilds(bool held) override;
     // The grouping switch; completes once the choice is stored (or refused).
     QCoro::Task<> chooseGrouping(bool byAssignee) override;
 
@@ -203,6 +204,8 @@ private:
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_stale;
     bool m_scheduled = false;
+    bool m_buildsHeld = false;
+    bool m_heldBuild = false;
     bool m_shown = false;
     int m_builds = 0;
     int m_widthClass = -1;

@@ -104,6 +104,10 @@ public:
     virtual void next() = 0;
     virtual void today() = 0;
     virtual void toggleGroup(const QString &collapseKey) = 0;
+    // Held while a row's grip is pressed and while its drag runs: a change of the workspace then
+    // waits, instead of building the grip away from under the pointer (which ends the gesture
+    // before it became a drag). Released, one build catches up.
+    virtual void holdBuilds(bool held) = 0;
 };
 
 } // namespace zidurez

@@ -194,7 +194,8 @@ private:
 // The grip of a row: dragging it starts a calendar drag.
 class CalendarGrip : public QWidget {
 public:
-    CalendarGrip(const CalendarItem &item, const CalendarDrag &drag, QWidget *row, QWidget *parent) : QWidget(parent) {
+    CalendarGrip(const CalendarItem &item, const CalendarDrag &drag, QWidget *row, CalendarScreenView &screen, QWidget *parent)
+        : QWidget(parent), m_screen(&screen) {
         setObjectName(QStringLiteral("calendar-drag-") + item.id());
         setFixedSize(28, 28);
         setCursor(Qt::OpenHandCursor);
@@ -209,18 +210,48 @@ public:
             const int rowWidth = rowRef ? rowRef->width() : 0;
             const int width = rowWidth > 0 ? std::clamp(rowWidth, 120, 360) : 240;
             DragPreview preview{dragCardPicture(this, title, width, 2), mapFromGlobal(press) + pos()};
-            return DragKit::of(this).begin(this, {QString::fromLatin1(kCalendarDragKind), QVariant::fromValue(drag)}, press,
-                                           std::move(preview));
+            DragSession *session = DragKit::of(this).begin(
+                this, {QString::fromLatin1(kCalendarDragKind), QVariant::fromValue(drag)}, press, std::move(preview));
+            // The screen keeps its build while the drag runs, past this grip if it goes meanwhile.
+            hold(true);
+            QPointer<CalendarScreenView> screenRef = m_screen;
+            const bool held = m_holding;
+            m_holding = false;
+            if (held)
+                QObject::connect(session, &DragSession::finished, screenRef, [screenRef] {
+                    if (screenRef) screenRef->holdBuilds(false);
+                });
+            return session;
         };
     }
+    ~CalendarGrip() override { hold(false); }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton) hold(true);
+        QWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton) hold(false);
+        QWidget::mouseReleaseEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         const qreal ratio = devicePixelRatioF();
         const QImage icon = ZidurezIcon::render(QStringLiteral("grip"), QSize(14, 14) * ratio, ZidurezPalette::of(this).textFaint);
         p.drawImage(QRectF((width() - 14) / 2.0, (height() - 14) / 2.0, 14, 14), icon);
     }
+
+private:
+    void hold(bool held) {
+        if (held == m_holding) return;
+        m_holding = held;
+        if (m_screen) m_screen->holdBuilds(held);
+    }
+
+    QPointer<CalendarScreenView> m_screen;
+    bool m_holding = false;
 };
 
 // The small status chip of an agenda row.
@@ -1178,7 +1209,7 @@ QWidget *CalendarViews::_item(CalendarScreenView &s, const CalendarItem &item, b
     QHBoxLayout *layout = row->layout();
     QPointer<CalendarScreenView> screen(&s);
 
-    if (canSchedule) layout->addWidget(new CalendarGrip(item, *drag, row, row));
+    if (canSchedule) layout->addWidget(new CalendarGrip(item, *drag, row, s, row));
 
     auto *statusBox = new QWidget(row);
     statusBox->setObjectName(QStringLiteral("calendar-status-") + item.id());

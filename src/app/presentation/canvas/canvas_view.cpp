@@ -91,21 +91,27 @@ public:
     void show(QWidget *form, std::function<void()> onCreate)
     {
         if (form) {
-            if (m_button) {
-                delete m_button;
+            // The button goes with the tour anchor that holds it, later: the tap that asked for the
+            // form may still be running inside it.
+            if (m_anchor) {
+                m_anchor->hide();
+                m_anchor->deleteLater();
+                m_anchor = nullptr;
                 m_button = nullptr;
             }
-            if (form->parentWidget() != this) {
+            // A form made for this control already has it as its parent, but is in no layout yet.
+            if (m_layout->indexOf(form) < 0) {
                 form->setParent(this);
                 m_layout->addWidget(form);
-                form->QWidget::show();
             }
+            form->QWidget::show();
             return;
         }
         if (!m_button) {
             m_button = new CanvasBigButton(QCoreApplication::translate("Canvas", "Create Task Group"), QCoreApplication::translate("Canvas", "Organize your tasks by creating a new group"), this);
             m_button->setObjectName(QStringLiteral("canvas-create-group-button"));
-            m_layout->addWidget(new GuidedTourAnchor(TourTarget::createGroup, m_button, nullptr, std::nullopt, true, this));
+            m_anchor = new GuidedTourAnchor(TourTarget::createGroup, m_button, nullptr, std::nullopt, true, this);
+            m_layout->addWidget(m_anchor);
         }
         m_button->setOnPressed(std::move(onCreate));
     }
@@ -113,6 +119,7 @@ public:
 
 private:
     QVBoxLayout *m_layout;
+    QWidget *m_anchor = nullptr;
     CanvasBigButton *m_button = nullptr;
     qint64 m_column = 0;
     qint64 m_position = 0;

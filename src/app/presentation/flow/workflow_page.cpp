@@ -546,10 +546,15 @@ void WorkflowPage::applyInsets()
     const double bottom = MvTopInset::bottomOf(this);
     const QMarginsF padding = MvPageBody::padding(this, 0.0, bottom);
     const double available = std::max(0.0, width() - padding.left() - padding.right());
-    const double maxWidth = cards() ? 720 : 960;
-    const double side = std::max(0.0, (available - maxWidth) / 2);
+    // The column, header and toolbar included, is as wide in both layouts; only the cards keep to a
+    // narrower middle. So switching Cards and List moves nothing under the pointer (the switch
+    // itself, and the toolbar beside it, stay where they were clicked).
+    const double column = std::min(available, 960.0);
+    const double side = std::max(0.0, (available - column) / 2);
     auto *centre = static_cast<QHBoxLayout *>(m_scroll->widget()->layout());
     centre->setContentsMargins(int(padding.left() + side), int(padding.top()), int(padding.right() + side), int(padding.bottom()));
+    const int cardsInset = cards() ? int(std::max(0.0, (column - 720) / 2)) : 0;
+    m_body->setContentsMargins(cardsInset, 0, cardsInset, 0);
     m_top->setTarget(zen() ? 28 : top, !isVisible());
 }
 

@@ -600,9 +600,11 @@ void FocusBoard::buildNotices() {
 void FocusBoard::buildSelectionBar() {
     delete m_selectionBar->layout();
     for (QWidget *child : m_selectionBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->deleteLater();
-    const bool shown = m_group && !m_selection.isEmpty();
-    m_selectionBar->setVisible(shown);
-    if (!shown) return;
+    // With a group focused the bar keeps its line also while nothing is selected, empty: the click
+    // that selects the first card must not move the cards under the pointer.
+    m_selectionBar->setVisible(bool(m_group));
+    if (!m_group) return;
+    const bool shown = !m_selection.isEmpty();
     const ZidurezPalette palette = ZidurezPalette::of(this);
     auto *row = new QHBoxLayout(m_selectionBar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -642,6 +644,13 @@ void FocusBoard::buildSelectionBar() {
     clear->setOnPressed([this] { clearSelection(); });
     row->addWidget(clear);
     row->addStretch(1);
+    if (shown) return;
+    for (QWidget *part : {static_cast<QWidget *>(count), static_cast<QWidget *>(menu), static_cast<QWidget *>(clear)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+        part->hide();
+    }
 }
 
 FocusColumnEnv FocusBoard::columnEnv() {

@@ -372,7 +372,9 @@ QCoro::Task<> EntityForm::restore() {
     m_loading = false;
     refresh();
     reportActive(m_readFailed);
-    if (m_options.inlineLook && !m_readFailed && !m_otherFieldDraft)
+    // A form in the page (inline, or the create card) takes the keyboard itself: no dialog opens
+    // around it to give it the focus.
+    if ((m_options.inlineLook || m_options.card) && !m_readFailed && !m_otherFieldDraft)
         focusInputLater();
 }
 
@@ -461,7 +463,7 @@ QCoro::Task<> EntityForm::runSubmit() {
     refresh();
     if (done) {
         finish();
-    } else if (m_options.inlineLook && hasAccess()) {
+    } else if ((m_options.inlineLook || m_options.card) && hasAccess()) {
         focusInputLater();
     }
 }

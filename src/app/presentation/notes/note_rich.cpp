@@ -6,6 +6,7 @@
 #include "app/state/editor_projection_inputs.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_event_target.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -199,7 +200,7 @@ void NoteRichEditor::resizeEvent(QResizeEvent *event) {
 
 bool NoteRichEditor::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress) return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
+    QWidget *widget = widgetOrNull(watched);
     if (!widget || (widget != this && !isAncestorOf(widget))) return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -7,6 +7,7 @@
 #include "app/presentation/task_tools/task_schedule_dialog.h"
 #include "app/state/group_menu.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_toast.h"
@@ -528,6 +529,10 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
             cancelLongPress();
             if (!m_fields.longPress) break;
             if (MvEnvironment *environment = MvEnvironment::of(this)) {
+                // A press that turns into a drag of the row is no long press: the drag takes the
+                // moves before they reach this region.
+                connect(&DragKit::of(this), &DragKit::started, this, &TaskContextMenuRegion::cancelLongPress,
+                        Qt::UniqueConnection);
                 m_pressAt = at;
                 const QPointer<TaskContextMenuRegion> self(this);
                 m_longPress = environment->clock().singleShot(kLongPress, [self, at] {

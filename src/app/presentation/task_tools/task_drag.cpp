@@ -9,6 +9,7 @@
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/drag/edge_scroll.h"
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_event_target.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QAbstractScrollArea>
@@ -73,6 +74,9 @@ public:
         m_gesture = new DragGesture(pressed);
         auto* gesture = m_gesture.data();
         gesture->setObjectName(QStringLiteral("task-drag-gesture"));
+        // The row's parts take the press themselves (a row opens its task on a click, a card is a
+        // pressable surface): the drag is read wherever on the row the press lands.
+        gesture->watchDescendants();
         gesture->start = [this](QPoint press, QPoint) { return start(press); };
     }
     ~TaskDragSource() override {
@@ -281,17 +285,20 @@ TaskDragEdgeScroll::TaskDragEdgeScroll(QAbstractScrollArea* area) : QObject(area
 
 TaskDragEdgeScroll::~TaskDragEdgeScroll() { m_timer.reset(); }
 
+QAbstractScrollArea* TaskDragEdgeScroll::area() const { return objectAs<QAbstractScrollArea>(m_area.data()); }
+
 bool TaskDragEdgeScroll::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_area && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
+    if (watched == m_area.data() && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
         attach();
     return false;
 }
 
 void TaskDragEdgeScroll::attach() {
     // The engine is known once the area sits in one of its windows.
-    if (m_drag || !m_area || !MvEnvironment::of(m_area))
+    QAbstractScrollArea* scrollArea = area();
+    if (m_drag || !scrollArea || !MvEnvironment::of(scrollArea))
         return;
-    m_drag = &TaskDrag::of(m_area);
+    m_drag = &TaskDrag::of(scrollArea);
     connect(m_drag.data(), &TaskDrag::pointerChanged, this, &TaskDragEdgeScroll::pointerChanged);
     pointerChanged();
 }
@@ -303,21 +310,23 @@ void TaskDragEdgeScroll::pointerChanged() {
     }
     if (m_timer)
         return;
-    Clock* clock = clockOf(m_area);
+    QAbstractScrollArea* scrollArea = area();
+    Clock* clock = scrollArea ? clockOf(scrollArea) : nullptr;
     if (!clock)
         return;
     m_timer = clock->periodic(kEdgeTick, [this] { tick(); });
 }
 
 void TaskDragEdgeScroll::tick() {
-    if (!m_drag || !m_area || !m_drag->pointer() || !m_area->isVisible() || m_area->width() <= 0 ||
-        m_area->height() <= 0)
+    QAbstractScrollArea* scrollArea = area();
+    if (!m_drag || !scrollArea || !m_drag->pointer() || !scrollArea->isVisible() || scrollArea->width() <= 0 ||
+        scrollArea->height() <= 0)
         return;
     const QPoint pointer = *m_drag->pointer();
-    const int left = m_area->mapToGlobal(QPoint(0, 0)).x();
-    if (pointer.x() < left || pointer.x() > left + m_area->width())
+    const int left = scrollArea->mapToGlobal(QPoint(0, 0)).x();
+    if (pointer.x() < left || pointer.x() > left + scrollArea->width())
         return;
-    edgeNudge(m_area, m_area->verticalScrollBar(), pointer, false);
+    edgeNudge(scrollArea, scrollArea->verticalScrollBar(), pointer, false);
 }
 
 // ---- SprintDragHandle ------------------------------------------------------------------------------

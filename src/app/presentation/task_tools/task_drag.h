@@ -140,8 +140,11 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void attach();
     void pointerChanged();
+    // The area while it is one: null once it is gone, and while it is being destroyed (its filters
+    // still see events then, when it is only the widget it derives from).
+    QAbstractScrollArea* area() const;
 
-    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QObject> m_area;
     QPointer<TaskDrag> m_drag;
     std::unique_ptr<TimerHandle> m_timer;
 };

@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/stock_style.h"
 
+#include "app/ui/mv_event_target.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -257,8 +259,8 @@ bool StockStyleScope::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::Polish && type != QEvent::ParentChange && type != QEvent::ToolTip) return false;
-    if (!watched->isWidgetType()) return false;
-    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *widget = widgetOrNull(watched);
+    if (!widget) return false;
     switch (type) {
     case QEvent::Polish:
         if (StockStyle::draws(widget)) {

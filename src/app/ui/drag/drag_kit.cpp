@@ -5,6 +5,7 @@
 #include "app/ui/zidurez_palette.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -303,6 +304,7 @@ DragKit& DragKit::of(const QWidget* context) {
 DragSession* DragKit::begin(QWidget* source, DragPayload payload, QPoint global, DragPreview preview) {
     if (m_current)
         m_current->cancel();
+    m_awaitingRelease = false;
     auto* session = new DragSession(source, std::move(payload), global, this);
     session->m_preview = std::move(preview);
     m_current = session;
@@ -319,7 +321,10 @@ DragSession* DragKit::begin(QWidget* source, DragPayload payload, QPoint global,
 void DragKit::sessionFinished(DragSession* session) {
     if (m_current == session) {
         m_current = nullptr;
-        if (m_filtering) {
+        // Cancelled with the button still held (Escape): the release to come ends the gesture that
+        // was the drag, and is no click on whatever lies under the pointer then.
+        m_awaitingRelease = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+        if (m_filtering && !m_awaitingRelease) {
             qApp->removeEventFilter(this);
             m_filtering = false;
         }
@@ -329,6 +334,31 @@ void DragKit::sessionFinished(DragSession* session) {
 
 bool DragKit::eventFilter(QObject*, QEvent* event) {
     DragSession* session = m_current;
+    if (m_awaitingRelease && !session) {
+        const auto stopAwaiting = [this] {
+            m_awaitingRelease = false;
+            qApp->removeEventFilter(this);
+            m_filtering = false;
+        };
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                stopAwaiting();
+            return true;
+        case QEvent::MouseMove:
+            // A move without the button: the release happened where this application did not see it.
+            if (static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::LeftButton))
+                return true;
+            stopAwaiting();
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            stopAwaiting();
+            return false;
+        default:
+            return false;
+        }
+    }
     if (!session || !session->isActive())
         return false;
     switch (event->type()) {
@@ -394,10 +424,32 @@ DragGesture::DragGesture(QWidget* widget, int threshold)
     widget->installEventFilter(this);
 }
 
+void DragGesture::watchDescendants() {
+    if (m_descendants)
+        return;
+    m_descendants = true;
+    for (QObject* child : m_widget->children())
+        watch(child);
+}
+
+void DragGesture::watch(QObject* object) {
+    // Only widgets of this gesture's own tree are watched: every object seen here is one of them.
+    if (!object || !object->isWidgetType())
+        return;
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        watch(child);
+}
+
 bool DragGesture::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_widget)
+    // A descendant counts while it is one: a part moved elsewhere keeps the filter but not the role.
+    if (watched != m_widget && !(m_descendants && m_widget->isAncestorOf(static_cast<QWidget*>(watched))))
         return false;
     switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (m_descendants)
+            watch(static_cast<QChildEvent*>(event)->child());
+        return false;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || (enabled && !enabled()))
@@ -414,11 +466,13 @@ bool DragGesture::eventFilter(QObject* watched, QEvent* event) {
         if ((global - m_press).manhattanLength() < m_threshold)
             return bool(onClick);
         m_pressed = false;
-        // The widget's own press ends here without a click: a release far outside it.
+        // The press ends here without a click, where it is held (the part that gets the moves): a
+        // release far outside it.
+        auto* holder = static_cast<QWidget*>(watched);
         const QPointF away(-1e6, -1e6);
-        QMouseEvent release(QEvent::MouseButtonRelease, away, m_widget->mapToGlobal(away), Qt::LeftButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, away, holder->mapToGlobal(away), Qt::LeftButton,
                             Qt::NoButton, mouse->modifiers());
-        QCoreApplication::sendEvent(m_widget, &release);
+        QCoreApplication::sendEvent(holder, &release);
         DragSession* session = start ? start(m_press, global) : nullptr;
         if (session)
             session->move(global);

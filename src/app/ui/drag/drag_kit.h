@@ -168,6 +168,7 @@ private:
 
     QPointer<DragSession> m_current;
     bool m_filtering = false;
+    bool m_awaitingRelease = false;
 };
 
 // Tells a click from a drag on a widget: a left press that moves `threshold` or more before the
@@ -185,11 +186,18 @@ public:
     // Whether a press may begin at all (for example only when the user may edit); true when unset.
     std::function<bool()> enabled;
 
+    // Also reads the gesture where it lands on the widget's descendants, present and future: a row
+    // or a card made of parts that take the press themselves (a label that answers clicks, a
+    // pressable surface) still drags as a whole. The part that holds the press is told it ended.
+    void watchDescendants();
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void watch(QObject* object);
 
     QWidget* m_widget;
     int m_threshold;
+    bool m_descendants = false;
     bool m_pressed = false;
     QPoint m_press;
 };

@@ -2,6 +2,7 @@
 
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/editor/native/ui/text_block_field.h"
+#include "app/ui/mv_event_target.h"
 #include "app/ui/mv_text_run.h"
 #include "app/ui/mv_tokens.h"
 
@@ -661,7 +662,7 @@ void PopMenu::leaveEvent(QEvent *) {
 
 bool PopMenu::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonPress && !m_closed) {
-        auto *w = qobject_cast<QWidget *>(watched);
+        QWidget *w = widgetOrNull(watched);
         if (w && w->window() == window() && w != this && !isAncestorOf(w)) {
             // A click outside closes the menu; the click itself still reaches what it hit.
             close();

@@ -6,6 +6,7 @@
 #include "app/editor/native/ui/editor_menus.h"
 #include "app/editor/native/ui/editor_rows.h"
 #include "app/editor/native/ui/editor_scroll_bar.h"
+#include "app/ui/mv_event_target.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/native_editor_scope.h"
 #include "app/ui/drag/drag_kit.h"
@@ -1535,8 +1536,8 @@ void TableBlock::onHover(QPointF globalPosition) {
 }
 
 bool TableBlock::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
-        isAncestorOf(static_cast<QWidget *>(watched)))
+    if (QWidget *widget = event->type() == QEvent::MouseMove ? widgetOrNull(watched) : nullptr;
+        widget && isAncestorOf(widget))
         onHover(static_cast<QMouseEvent *>(event)->globalPosition());
     return QWidget::eventFilter(watched, event);
 }
