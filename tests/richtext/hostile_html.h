@@ -50,6 +50,13 @@ inline QList<QPair<QString, QString>> hostileStoredHtml() {
                 QStringLiteral("<p><svg><b><title></b><a href=\"javascript:alert(1)\">x</a></title></svg></p>")});
     out.append({QStringLiteral("in a table cell"),
                 QStringLiteral("<table><tbody><tr><td><svg><p><style></p>%1</td></tr></tbody></table>").arg(img)});
+    // End tags a browser takes out of foreign content too.
+    out.append({QStringLiteral("end p in svg"), QStringLiteral("<svg></p><style></svg>%1").arg(img)});
+    out.append({QStringLiteral("end br in math"), QStringLiteral("<math></br><textarea></math>%1").arg(img)});
+    out.append({QStringLiteral("end p in svg, then a paragraph"),
+                QStringLiteral("<svg><g></p><style></g></svg><p>a</p><p>%1</p>").arg(img)});
+    out.append({QStringLiteral("noscript attribute"),
+                QStringLiteral("<noscript><p title=\"</noscript>%1\"></p></noscript>").arg(img)});
     return out;
 }
 
