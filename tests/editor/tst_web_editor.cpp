@@ -1,6 +1,8 @@
 // The web editor page in the real web engine: the handshake, a round trip of generated documents of
 // the stored dialect through the page's editor, a hostile document that must not run, load, navigate
-// or reach the bridge, disposal that hands typing over before it reports clean, checklist ticks,
+// or reach the bridge, hostile nodes put past the schema into the page (its content policy and its
+// request refusal), the codec's written form of hostile stored HTML judged by the page's own HTML
+// parser, disposal that hands typing over before it reports clean, checklist ticks,
 // mention candidates, links and mention ids as the page writes and sends them, and real key
 // events through the demo workspace's window into the page. The engine runs without its sandbox
 // and GPU (test environment only); where it cannot start at all the tests say so and skip.
@@ -275,7 +277,8 @@ return 'inserted';}catch(e){return String(e);}
         // The policy itself stopped the inline script and the handlers.
         QVERIFY2(violations.contains(QStringLiteral("script-src-elem")), qPrintable(violations.join(u' ')));
         QVERIFY2(violations.contains(QStringLiteral("script-src-attr")), qPrintable(violations.join(u' ')));
-        // Lifted, it stopped no load: each one reached the engine, and nothing got past it.
+        // The page's policy stops each load itself; lifted, it stops none, so each one reached the
+        // engine's refusal, and nothing got past that either.
         for (const char *loads : {"img-src", "frame-src", "object-src", "style-src-elem", "media-src"})
             QVERIFY2(violations.contains(QLatin1String(loads)) != policyLifted, loads);
         QVERIFY(!server.hasPendingConnections());
