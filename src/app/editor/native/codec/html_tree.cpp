@@ -1315,10 +1315,9 @@ const GumboNode *childAt(const GumboNode *parent, unsigned i) {
     return static_cast<const GumboNode *>(parent->v.element.children.data[i]);
 }
 
-// The document the parser built around "<!DOCTYPE html><body><wbr>" and the open `chain`,
-// followed by the text: the text's nodes are the children of the innermost element of the chain
-// (the body for none). The void element is there only so that a leading <frameset> cannot take
-// the body's place, as it can at the very start of a body.
+// The document the parser built around "<!DOCTYPE html><body>" and the open `chain`, followed by
+// the text: the text's nodes are the children of the innermost element of the chain (the body for
+// none). The body's own start tag keeps a leading <frameset> from taking the body's place.
 ParsedTop documentTop(const GumboOutput *output, const QStringList &chain, size_t base) {
     ParsedTop out;
     const GumboNode *root = output->root;
@@ -1352,31 +1351,25 @@ ParsedTop documentTop(const GumboOutput *output, const QStringList &chain, size_
         return out;
     }
     const GumboNode *container = body;
-    unsigned first = 0;
-    if (body->v.element.children.length > 0 && startsBefore(childAt(body, 0), base))
-        first = 1;
     for (const QString &tag : chain) {
         // Each element of the chain must still hold everything after it: text that closed it or
         // was moved out of it did not read back where it stands.
-        const GumboElement &e = container->v.element;
-        if (e.children.length != first + 1) {
+        if (container->v.element.children.length != 1) {
             out.misplaced = true;
             return out;
         }
-        const GumboNode *next = childAt(container, first);
+        const GumboNode *next = childAt(container, 0);
         if (!startsBefore(next, base) || next->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
             QString::fromUtf8(gumbo_normalized_tagname(next->v.element.tag)) != tag) {
             out.misplaced = true;
             return out;
         }
         container = next;
-        first = 0;
     }
     if (!chain.isEmpty() && !after.empty())
         out.misplaced = true;
     const GumboElement &e = container->v.element;
-    for (unsigned i = first; i < e.children.length; ++i)
-        out.nodes.push_back(e.children.data[i]);
+    out.nodes.assign(e.children.data, e.children.data + e.children.length);
     out.nodes.insert(out.nodes.end(), after.begin(), after.end());
     return out;
 }
@@ -1391,7 +1384,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     generateSpans = generateSpans && !bounded.flattened;
     QByteArray prefix;
     if (mode == ParseMode::document) {
-        prefix = QByteArrayLiteral("<!DOCTYPE html><body><wbr>");
+        prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
         for (const QString &tag : chain)
             prefix += '<' + tag.toLatin1() + '>';
     }
