@@ -1,9 +1,10 @@
 // Decoding and re-encoding a 1 MB stored document, against the HTML5 parser parsing the same text
-// alone: the ratio tells what the codec costs on top of a plain parse. Five documents: the
+// alone: the ratio tells what the codec costs on top of a plain parse. Six documents: the
 // writer's own output, three that hold text the fast parser leaves to the HTML5 parser (a named
 // character reference it does not know in every section, CR LF line ends, one such reference in
 // the last paragraph only), read by the fast parser with those text runs read by the HTML5
-// parser, and one the HTML5 parser reads whole (list items whose end tags are implied).
+// parser, and two the HTML5 parser reads whole (list items whose end tags are implied; in every
+// section, SVG left by an HTML start tag, with a raw text element holding an image and its handler).
 
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
@@ -52,7 +53,7 @@ QString documentHtml() {
     return html;
 }
 
-enum Sample { writerOutput, namedEntity, crLf, lateEntity, impliedEnds };
+enum Sample { writerOutput, namedEntity, crLf, lateEntity, impliedEnds, foreignContent };
 
 // A named reference the fast parser does not know, in one paragraph of every section.
 QString withNamedEntities(const QString &html) {
@@ -73,12 +74,15 @@ const QString &sample(Sample which) {
     static const QString crlf = withCrLf(html);
     static const QString late = html + QStringLiteral("<p>One &frac12; at the end</p>");
     static const QString implied = QString(html).replace(QStringLiteral("</li>"), QString());
+    static const QString foreign = QString(html).replace(
+        QStringLiteral("</h2>"), QStringLiteral("</h2><svg><p><style></p><img src=x onerror=alert(1)></style></p></svg>"));
     switch (which) {
     case writerOutput: return html;
     case namedEntity: return entities;
     case crLf: return crlf;
     case lateEntity: return late;
     case impliedEnds: return implied;
+    case foreignContent: return foreign;
     }
     return html;
 }
@@ -90,6 +94,7 @@ const char *sampleName(Sample which) {
     case crLf: return "CR LF";
     case lateEntity: return "late entity";
     case impliedEnds: return "implied end tags (whole fallback)";
+    case foreignContent: return "foreign content left by HTML (whole fallback)";
     }
     return "";
 }
@@ -140,7 +145,7 @@ void BM_DecodeEncodeOverGumboRatio(benchmark::State &state) {
     const QString &html = sample(which);
     state.SetLabel(sampleName(which));
     // The samples must take the path they are named for, and decode cleanly.
-    if (parseFastHtml(html).has_value() != (which != impliedEnds)) {
+    if (parseFastHtml(html).has_value() != (which < impliedEnds)) {
         state.SkipWithError("the sample does not take the intended parser");
         return;
     }
@@ -231,9 +236,9 @@ void BM_NestedOverFlatRatio(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, impliedEnds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     return zidurez::bench::runReporting(argc, argv, [](const zidurez::bench::RatioReporter &reporter) {
@@ -242,7 +247,7 @@ int main(int argc, char **argv) {
         printFigure("nested / flat, documents strip preview", reporter.counter("BM_NestedOverFlatRatio/1", "ratio"), "", 3);
         printFigure("nested / flat, codec decode after a comment and SVG title",
                     reporter.counter("BM_NestedOverFlatRatio/2", "ratio"), "", 3);
-        for (int sample = writerOutput; sample <= impliedEnds; ++sample) {
+        for (int sample = writerOutput; sample <= foreignContent; ++sample) {
             const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
             printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),
                         "", 4);

@@ -1,6 +1,8 @@
 // The web editor page in the real web engine: the handshake, a round trip of generated documents of
 // the stored dialect through the page's editor, a hostile document that must not run, load, navigate
-// or reach the bridge, disposal that hands typing over before it reports clean, checklist ticks,
+// or reach the bridge, hostile nodes put past the schema into the page (its content policy and its
+// request refusal), the codec's written form of hostile stored HTML judged by the page's own HTML
+// parser, disposal that hands typing over before it reports clean, checklist ticks,
 // mention candidates, links and mention ids as the page writes and sends them, and real key
 // events through the demo workspace's window into the page. The engine runs without its sandbox
 // and GPU (test environment only); where it cannot start at all the tests say so and skip.
@@ -9,6 +11,7 @@
 #include "../state/content_rig.h"
 #include "../ui/ui_test_env.h"
 #include "../richtext/doc_generator.h"
+#include "../richtext/hostile_html.h"
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
@@ -26,6 +29,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -144,6 +149,9 @@ QCoro::Task<> flushThenPop(QPointer<ZidurezEditorHost> host, QPointer<MvDialogRo
 class TestWebEditor : public QObject {
     Q_OBJECT
 
+    // One page whose HTML parser judges many documents.
+    std::shared_ptr<Page> m_judge;
+
     // Waits for the page's ready reply (or its failure), at most a minute.
     static bool waitReady(Page &page) {
         QElapsedTimer timer;
@@ -228,6 +236,106 @@ private slots:
         QCOMPARE(page->host->loadCountForTest(), 1);
         QVERIFY(page->changes.isEmpty());
     }
+
+    // Nodes that got past the page's schema, as the page's content: the content policy stops
+    // inline script and handlers, and with the policy lifted every load they start still meets
+    // the engine's refusal, so nothing reaches the network.
+    void hostileNodesPastTheSchema_data() {
+        QTest::addColumn<bool>("policyLifted");
+        QTest::newRow("page policy") << false;
+        QTest::newRow("policy lifted") << true;
+    }
+    void hostileNodesPastTheSchema() {
+        QFETCH(bool, policyLifted);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+        if (policyLifted)
+            setEditorContentPolicyForTest(QStringLiteral("default-src * data: blob:; script-src 'nonce-%1'; style-src * 'unsafe-inline'"));
+        struct Restore {
+            ~Restore() { setEditorContentPolicyForTest(std::nullopt); }
+        } restore;
+        auto page = openPage(QStringLiteral("<p>start</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const QString policy = page->host->evaluateForTest(
+            QStringLiteral("document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")).toString();
+        QCOMPARE(policy.startsWith(QStringLiteral("default-src *")), policyLifted);
+        const QVariant inserted = page->host->evaluateForTest(QStringLiteral(R"JS((function(base){try{
+window.__violations=[];window.__failed=[];
+document.addEventListener('securitypolicyviolation',function(e){window.__violations.push(e.effectiveDirective);});
+var root=document.querySelector('.ProseMirror');
+var holder=document.createElement('div');
+holder.innerHTML='<img id="hostile-img" src="'+base+'i.png" onerror="window.__pwned=2" onload="window.__pwned=3">'+
+ '<iframe src="'+base+'f"></iframe><object data="'+base+'o"></object><embed src="'+base+'e">'+
+ '<link rel="stylesheet" href="'+base+'s.css"><video poster="'+base+'p.png" src="'+base+'v.mp4"></video>'+
+ '<style>@import url('+base+'i.css);.ProseMirror{background:url('+base+'b.png)}</style>'+
+ '<p onclick="window.__pwned=4" id="hostile-p">x</p><a id="hostile-a" href="javascript:window.__pwned=5">y</a>';
+holder.querySelector('#hostile-img').addEventListener('error',function(){window.__failed.push('img');});
+var nodes=[].slice.call(holder.childNodes);
+for(var i=0;i<nodes.length;i++)root.appendChild(nodes[i]);
+var s=document.createElement('script');s.textContent='window.__pwned=1';root.appendChild(s);
+var p=document.getElementById('hostile-p');if(p)p.click();
+var a=document.getElementById('hostile-a');if(a)a.click();
+return 'inserted';}catch(e){return String(e);}
+})('%1'))JS").arg(base));
+        QCOMPARE(inserted.toString(), QStringLiteral("inserted"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(QStringLiteral("window.__failed.length")).toInt() > 0, 10000);
+        QTest::qWait(1000);
+        QCOMPARE(page->host->evaluateForTest(QStringLiteral("String(window.__pwned)")).toString(), QStringLiteral("undefined"));
+        const QStringList violations =
+            page->host->evaluateForTest(QStringLiteral("window.__violations.join(',')")).toString().split(u',', Qt::SkipEmptyParts);
+        // The policy itself stopped the inline script and the handlers.
+        QVERIFY2(violations.contains(QStringLiteral("script-src-elem")), qPrintable(violations.join(u' ')));
+        QVERIFY2(violations.contains(QStringLiteral("script-src-attr")), qPrintable(violations.join(u' ')));
+        // The page's policy stops each load itself; lifted, it stops none, so each one reached the
+        // engine's refusal, and nothing got past that either.
+        for (const char *loads : {"img-src", "frame-src", "object-src", "style-src-elem", "media-src"})
+            QVERIFY2(violations.contains(QLatin1String(loads)) != policyLifted, loads);
+        QVERIFY(!server.hasPendingConnections());
+        QVERIFY(!server.waitForNewConnection(300));
+        QCOMPARE(page->host->loadCountForTest(), 1);
+    }
+
+    // The codec's written form of stored HTML, read by the page's own HTML parser, runs, loads and
+    // embeds nothing the stored text did not.
+    void browserReadsWrittenFormNoMoreActive_data() {
+        QTest::addColumn<QString>("stored");
+        for (const auto &[name, html] : zidurez::testing::hostileStoredHtml())
+            QTest::newRow(qPrintable(name)) << html;
+    }
+    void browserReadsWrittenFormNoMoreActive() {
+        QFETCH(QString, stored);
+        if (!m_judge) {
+            m_judge = openPage(QStringLiteral("<p>judge</p>"));
+            if (!waitReady(*m_judge)) {
+                m_judge.reset();
+                QSKIP("The web engine gave no page here: no GPU or sandbox.");
+            }
+        }
+        BlockIdCounter ids(1);
+        const CodecDecodeResult result = TiptapHtmlCodec().decode(ids, stored);
+        QVERIFY(result.html());
+        const auto active = [this](const QString &html) {
+            const QString arg = QString::fromUtf8(QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact));
+            return m_judge->host->evaluateForTest(QStringLiteral(R"JS((function(html){
+var doc=new DOMParser().parseFromString('<body>'+html+'</body>','text/html');
+var out=[],tags=['script','iframe','frame','object','embed'],urls=['href','src','data','action','formaction','srcdoc','xlink:href'];
+function visit(root){root.querySelectorAll('*').forEach(function(el){var tag=el.localName;if(tags.indexOf(tag)>=0)out.push(tag);
+for(var i=0;i<el.attributes.length;i++){var a=el.attributes[i],name=a.name.toLowerCase(),bare=a.value.replace(/[\u0000-\u0020]/g,'').toLowerCase();
+if(name.indexOf('on')===0||(urls.indexOf(name)>=0&&(bare.indexOf('javascript:')===0||bare.indexOf('data:')===0)))out.push(tag+' '+name+'='+a.value);}
+if(tag==='template')visit(el.content);});}
+visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().split(u'\n', Qt::SkipEmptyParts);
+        };
+        for (const QString &written : {*result.html(), encodeDocument(result.document)}) {
+            QStringList have = active(stored);
+            QStringList extra;
+            for (const QString &item : active(written))
+                if (!have.removeOne(item)) extra << item;
+            QVERIFY2(extra.isEmpty(), qPrintable(stored + QStringLiteral(" => ") + written + QStringLiteral(": ") + extra.join(u", ")));
+        }
+    }
+
+    void cleanupTestCase() { m_judge.reset(); }
 
     void documentsPastTheLimit() {
         // A stored text past what a change may carry opens read-only: it could never be saved.
@@ -350,14 +458,19 @@ private slots:
     // target and rel a stored link carried are not kept.
     void linksAreWrittenSafe_data() {
         QTest::addColumn<QString>("attributes");
-        QTest::newRow("blank with opener") << R"(target="_blank" rel="opener")";
-        QTest::newRow("blank without noopener") << R"(target="_blank")";
-        QTest::newRow("named window") << R"(target="zidurez-main" rel="noopener")";
-        QTest::newRow("parent frame") << R"(target="_parent")";
-        QTest::newRow("no target") << "";
+        QTest::addColumn<QString>("keptClass");
+        QTest::newRow("blank with opener") << R"(target="_blank" rel="opener")" << "";
+        QTest::newRow("blank without noopener") << R"(target="_blank")" << "";
+        QTest::newRow("named window") << R"(target="zidurez-main" rel="noopener")" << "";
+        QTest::newRow("parent frame") << R"(target="_parent")" << "";
+        QTest::newRow("no target") << "" << "";
+        // The page's own chrome classes are not the stored text's to wear.
+        QTest::newRow("chrome classes") << R"(class="z-toolbar ProseMirror keep z-menu ProseMirror-focused tiptap")" << "keep";
+        QTest::newRow("only a menu's class") << R"(class="z-menu")" << "";
     }
     void linksAreWrittenSafe() {
         QFETCH(QString, attributes);
+        QFETCH(QString, keptClass);
         auto page = openPage(QStringLiteral("<p><a href=\"https://example.org/x\" %1>x</a></p>").arg(attributes));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         const QString html = pageHtml(*page);
@@ -369,6 +482,11 @@ private slots:
         QVERIFY2(tag.contains(QStringLiteral("rel=\"noopener noreferrer nofollow\"")), qPrintable(tag));
         QCOMPARE(tag.count(QStringLiteral("target=")), 1);
         QCOMPARE(tag.count(QStringLiteral("rel=")), 1);
+        static const QRegularExpression classAttr(QStringLiteral(" class=\"([^\"]*)\""));
+        QCOMPARE(classAttr.match(tag).captured(1), keptClass);
+        const QString chrome = page->host->evaluateForTest(QStringLiteral(
+            "[...document.querySelectorAll('.ProseMirror a')].map(function(a){return a.className;}).join('|')")).toString();
+        QCOMPARE(chrome, keptClass);
     }
 
     // A chip's id goes to the host only in the forms record ids take.
@@ -448,14 +566,21 @@ private slots:
     // the native editor (the guard of a reader hands the typing over, then closes): here the guard
     // flushes the page and closes, and what was typed a moment before comes over. A slash menu open
     // in the page takes the first Escape for itself.
+    // A stored link dressed as the page's menu does not keep Escape from the guard.
+    void escapeReachesTheDialogsCloseGuard_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "<p>start</p>";
+        QTest::newRow("link with a menu's class") << "<p><a href=\"https://x.org\" class=\"z-menu\">m</a> start</p>";
+    }
     void escapeReachesTheDialogsCloseGuard() {
+        QFETCH(QString, stored);
         AppWindow w;
         QVERIFY(w.frame);
         std::shared_ptr<Page> page;
-        QPointer<MvDialogRoute> route = MvDialogRoute::open(w.frame, [&page](MvDialogRoute &) -> QWidget * {
+        QPointer<MvDialogRoute> route = MvDialogRoute::open(w.frame, [&page, stored](MvDialogRoute &) -> QWidget * {
             auto *box = new QWidget;
             box->setFixedSize(700, 480);
-            page = openPage(QStringLiteral("<p>start</p>"), box);
+            page = openPage(stored, box);
             page->host->setGeometry(0, 0, 700, 480);
             return box;
         });
@@ -472,7 +597,7 @@ private slots:
         page->host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
         const QString focused = QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(focused).toBool(), 10000);
-        const QString menuOpen = QStringLiteral("!!document.querySelector('.z-menu')");
+        const QString menuOpen = QStringLiteral("!!document.querySelector('body > .z-menu')");
 
         w.type(QStringLiteral(" /"));
         QTRY_VERIFY2_WITH_TIMEOUT(page->host->evaluateForTest(menuOpen).toBool(),

@@ -4,6 +4,7 @@
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "hostile_html.h"
 
 #include <QtTest>
 
@@ -55,6 +56,68 @@ QString gumboTree(const QString &html) {
     return out;
 }
 
+// What a browser reading `html` as its page's body would run, load or embed: script, frame,
+// object and embed elements, event handler attributes and javascript:/data: addresses, sorted.
+// Every element of `html` read as a document's body, as a browser reads it, with its tag name and
+// its attributes as (name, value) pairs.
+void forEachElement(const QString &html, const std::function<void(const QString &, const HAttrs &)> &visit) {
+    const QByteArray utf8 = QByteArrayLiteral("<body>") + html.toUtf8();
+    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    std::vector<const GumboNode *> pending{output->root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboElement &e = node->v.element;
+        GumboStringPiece piece = e.original_tag;
+        gumbo_tag_from_original_text(&piece);
+        const QString tag = e.tag == GUMBO_TAG_UNKNOWN ? QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower()
+                                                       : QString::fromUtf8(gumbo_normalized_tagname(e.tag));
+        HAttrs attrs;
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+            attrs.append({QString::fromUtf8(a->name).toLower(), QString::fromUtf8(a->value)});
+        }
+        visit(tag, attrs);
+        for (unsigned i = 0; i < e.children.length; ++i)
+            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+}
+
+// What a browser reading `html` as its page's body would run, load or embed: script, frame,
+// object and embed elements, event handler attributes and javascript:/data: addresses, sorted.
+QStringList activeContent(const QString &html) {
+    static const QSet<QString> activeTags = {"script", "iframe", "frame", "object", "embed"};
+    static const QSet<QString> addresses = {"href", "src", "data", "action", "formaction", "srcdoc"};
+    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x20]"));
+    QStringList out;
+    forEachElement(html, [&out](const QString &tag, const HAttrs &attrs) {
+        if (activeTags.contains(tag))
+            out << tag;
+        for (const auto &[name, value] : attrs) {
+            const QString bare = QString(value).remove(controls);
+            if (name.startsWith(QLatin1String("on")) ||
+                (addresses.contains(name) && (bare.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive) ||
+                                              bare.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))))
+                out << tag + u' ' + name + u'=' + value;
+        }
+    });
+    out.sort();
+    return out;
+}
+
+// What `written` has active that `stored` has not (each occurrence counted).
+QStringList moreActive(const QString &stored, const QString &written) {
+    QStringList have = activeContent(stored);
+    QStringList extra;
+    for (const QString &item : activeContent(written))
+        if (!have.removeOne(item))
+            extra << item;
+    return extra;
+}
+
 } // namespace
 
 class TestHtmlReader : public QObject {
@@ -86,6 +149,10 @@ private slots:
     void gateNativeRules();
     void writtenFormParsesAsStored_data();
     void writtenFormParsesAsStored();
+    void writtenFormIsNoMoreActive_data();
+    void writtenFormIsNoMoreActive();
+    void everyWrittenLinkOpensApart_data();
+    void everyWrittenLinkOpensApart();
 };
 
 void TestHtmlReader::reads_data() {
@@ -138,9 +205,9 @@ void TestHtmlReader::reads_data() {
                                    << "doc[codeBlock{language: sql}[\"a\nb\"]]";
     QTest::newRow("pre with element") << "<pre>a<b>b</b></pre>" << "doc[opaque{html: <pre>a<b>b</b></pre>}[]]";
     QTest::newRow("data link") << "<p><a href=\"data:text/html,x\">x</a></p>"
-                               << "doc[paragraph[opaque(<a href=\"data:text/html,x\">x</a>)]]";
+                               << "doc[paragraph[opaque(<a href=\"data:text/html,x\" target=\"_blank\" rel=\"noopener noreferrer nofollow\">x</a>)]]";
     QTest::newRow("link with id") << "<p>a <a id=\"i\" href=\"https://x\">x</a></p>"
-                                  << "doc[paragraph[\"a \", opaque(<a id=\"i\" href=\"https://x\">x</a>)]]";
+                                  << "doc[paragraph[\"a \", opaque(<a id=\"i\" href=\"https://x\" target=\"_blank\" rel=\"noopener noreferrer nofollow\">x</a>)]]";
     QTest::newRow("link") << "<p><a href=\"https://x\" rel=\"r\">x</a></p>"
                           << "doc[paragraph[\"x\"[link{href: https://x, target: _blank, rel: noopener noreferrer nofollow}]]]";
     QTest::newRow("mention") << "<p><span class=\"mention-chip\" data-id=\"d1\" data-label=\"Doc\">x</span></p>"
@@ -514,7 +581,7 @@ void TestHtmlReader::writtenFormParsesAsStored_data() {
     QTest::newRow("table in mtext fosters an HTML mglyph") << "<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>" << true;
     QTest::newRow("misnested table in mtext after text") << "<p>a</p><math><mtext><table><mglyph><style><img src=x onerror=alert(1)>" << true;
     QTest::newRow("svg style text") << "<svg><style>&lt;img src=x onerror=alert(1)&gt;</style>" << false;
-    QTest::newRow("xlink href") << "<svg><a xlink:href=\"#t\"><text>t</text></a>" << false;
+    QTest::newRow("xlink href") << "<svg><a xlink:href=\"#t\" target=\"_blank\" rel=\"noopener noreferrer nofollow\"><text>t</text></a>" << false;
     QTest::newRow("xml and xmlns attributes") << "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" xml:lang=\"en\"><g>" << false;
     QTest::newRow("end tag text in textarea") << "<textarea>&lt;/textarea&gt;&lt;img src=x onerror=alert(1)&gt;" << false;
     QTest::newRow("end tag text in title") << "<title>&lt;/title&gt;&lt;img src=x onerror=alert(1)&gt;" << false;
@@ -534,6 +601,70 @@ void TestHtmlReader::writtenFormParsesAsStored() {
     // What has no faithful written form stays exactly as it was stored.
     if (readOnly)
         QCOMPARE(written, stored);
+}
+
+void TestHtmlReader::writtenFormIsNoMoreActive_data() {
+    QTest::addColumn<QString>("stored");
+    for (const auto &[name, html] : zidurez::testing::hostileStoredHtml())
+        QTest::newRow(qPrintable(name)) << html;
+}
+
+// Read as a browser reads the stored text and the codec's written form of it, the written form
+// runs, loads and embeds nothing the stored text did not.
+void TestHtmlReader::writtenFormIsNoMoreActive() {
+    QFETCH(QString, stored);
+    BlockIdCounter ids(1);
+    const CodecDecodeResult result = TiptapHtmlCodec().decode(ids, stored);
+    QVERIFY(result.html());
+    const QString written = *result.html();
+    QVERIFY2(moreActive(stored, written).isEmpty(),
+             qPrintable(QStringLiteral("%1 => %2: %3").arg(stored, written, moreActive(stored, written).join(u", "))));
+    // And what the native editor saves after an edit elsewhere in the document.
+    const QString saved = encodeDocument(result.document);
+    QVERIFY2(moreActive(stored, saved).isEmpty(), qPrintable(saved));
+}
+
+void TestHtmlReader::everyWrittenLinkOpensApart_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("opaque link, named window, opener") << "<p><a id=\"i\" href=\"https://x\" target=\"zidurez-main\" rel=\"opener\">x</a></p>";
+    QTest::newRow("relative link refused by the allow-list") << "<p><a href=\"docs/x.html\" target=\"_self\">x</a></p>";
+    QTest::newRow("no target, no rel") << "<p>a <a href=\"docs/x.html\">x</a></p>";
+    QTest::newRow("strict link") << "<p><a href=\"https://x\" target=\"_top\" rel=\"opener\">x</a></p>";
+    QTest::newRow("twice the target") << "<p><a href=\"https://x\" target=\"_blank\" target=\"_top\" data-x=\"1\">x</a></p>";
+    QTest::newRow("inside an opaque block") << "<div class=\"c\"><p><a href=\"https://x\" target=\"_parent\">y</a></p></div>";
+    QTest::newRow("image map") << "<p><img usemap=\"#m\"><map name=\"m\"><area href=\"https://x\" target=\"_top\"></map></p>";
+    QTest::newRow("svg link") << "<svg><a href=\"https://x\" target=\"_top\"><text>t</text></a></svg>";
+    QTest::newRow("svg xlink") << "<svg><a xlink:href=\"https://x\" rel=\"opener\"><text>t</text></a></svg>";
+}
+
+// Whatever target or rel a stored link had, opaque or not, it is written to open apart, and the
+// document still opens for editing.
+void TestHtmlReader::everyWrittenLinkOpensApart() {
+    QFETCH(QString, stored);
+    BlockIdCounter ids(1);
+    const CodecDecodeResult result = TiptapHtmlCodec().decode(ids, stored);
+    QVERIFY(result.html());
+    QCOMPARE(result.issues, QStringList());
+    const QString written = *result.html();
+    int links = 0;
+    QStringList wrong;
+    forEachElement(written, [&](const QString &tag, const HAttrs &attrs) {
+        if (tag != QLatin1String("a") && tag != QLatin1String("area"))
+            return;
+        ++links;
+        QStringList targets, rels;
+        for (const auto &[name, value] : attrs) {
+            if (name == QLatin1String("target")) targets << value;
+            if (name == QLatin1String("rel")) rels << value;
+        }
+        if (targets != QStringList{"_blank"} || rels != QStringList{"noopener noreferrer nofollow"})
+            wrong << targets.join(u'|') + u'/' + rels.join(u'|');
+    });
+    QCOMPARE(links, 1);
+    QVERIFY2(wrong.isEmpty(), qPrintable(written));
+    // Written twice, it stays as it is.
+    BlockIdCounter again(1);
+    QCOMPARE(TiptapHtmlCodec().decode(again, written).html(), std::optional<QString>(written));
 }
 
 #include "tst_html_reader.moc"

@@ -1,6 +1,7 @@
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "hostile_html.h"
 #include "html_shape.h"
 
 #include <QtTest>
@@ -40,6 +41,8 @@ private slots:
     void fallbackOffsetsAreUtf16();
     void fallbackMatchesFastParser_data();
     void fallbackMatchesFastParser();
+    void readAsABrowserReads_data();
+    void readAsABrowserReads();
     void accessorsAndSerialisation();
     void deepTreesDoNotRecurse();
     void nestingIsBoundedBeforeTheParser_data();
@@ -102,6 +105,10 @@ void TestHtmlTree::fastGivesUp_data() {
     QTest::newRow("question mark") << "<?x?>";
     QTest::newRow("td outside table") << "<td>x</td>";
     QTest::newRow("heading in heading") << "<h1><h2></h2></h1>";
+    // Foreign content and raw text, which a browser reads by rules of their own, never take the
+    // fast path.
+    for (const auto &[name, html] : zidurez::testing::hostileStoredHtml())
+        QTest::newRow(qPrintable(name)) << html;
 }
 
 void TestHtmlTree::fastGivesUp() {
@@ -176,6 +183,32 @@ void TestHtmlTree::fallbackMatchesFastParser() {
     const auto fast = parseFastHtml(html);
     QVERIFY(fast);
     QCOMPARE(shape(parseStandardHtml(html, true).nodes), shape(fast->nodes));
+    // And as a browser reads the text as its page's body.
+    QCOMPARE(shape(parseHtmlAsBrowser(html, true).nodes), shape(fast->nodes));
+}
+
+void TestHtmlTree::readAsABrowserReads_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("context");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("html start tag leaves svg") << "<svg><p><style></p><img>" << QStringList() << "svg()p(style(\"</p><img>\"))";
+    QTest::newRow("and math") << "<math><b>x" << QStringList() << "math()b(\"x\")";
+    QTest::newRow("svg title takes html") << "<svg><title><p>x</p></title></svg>" << QStringList() << "svg(title(p(\"x\")))";
+    QTest::newRow("frameset at the start") << "<frameset><p>x</p>" << QStringList() << "p(\"x\")";
+    QTest::newRow("comments after the body and the document")
+        << "<p>a</p></body><!--b--></html><!--c-->" << QStringList() << "p(\"a\")!b!c";
+    QTest::newRow("body tag") << "<body class=x><p>a</p>" << QStringList() << "p(\"a\")";
+    QTest::newRow("inside a cell") << "<svg><p>x" << QStringList{"table", "tbody", "tr", "td"} << "svg()p(\"x\")";
+    // What closes the open elements or leaves them did not read back in place.
+    QTest::newRow("closes its context") << "x</p>y" << QStringList{"p"} << "";
+    QTest::newRow("fostered out of a table") << "x" << QStringList{"table", "tbody"} << "";
+}
+
+void TestHtmlTree::readAsABrowserReads() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, context);
+    QFETCH(QString, shape);
+    QCOMPARE(zidurez::testing::shape(parseHtmlAsBrowser(html, true, context).nodes), shape);
 }
 
 void TestHtmlTree::accessorsAndSerialisation() {

@@ -65,6 +65,11 @@ std::optional<QPair<QString, QString>> &bundleOverride() {
 }
 bool g_bundleOverridden = false;
 
+std::optional<QString> &policyOverride() {
+    static std::optional<QString> value;
+    return value;
+}
+
 std::optional<QByteArray> readResource(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -98,6 +103,7 @@ QString editorViewportContent(double scale) {
 }
 
 QString editorContentSecurityPolicy(const QString &nonce) {
+    if (policyOverride()) return policyOverride()->arg(nonce);
     return QStringLiteral("default-src 'none'; script-src 'nonce-%1'; style-src 'unsafe-inline'; font-src data:; "
                           "img-src 'none'; connect-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'")
         .arg(nonce);
@@ -181,6 +187,8 @@ std::optional<QPair<QString, QString>> editorBundle() {
     if (!css || !js) return std::nullopt;
     return QPair<QString, QString>(QString::fromUtf8(*css), QString::fromUtf8(*js));
 }
+
+void setEditorContentPolicyForTest(std::optional<QString> policy) { policyOverride() = std::move(policy); }
 
 void setEditorBundleForTest(std::optional<QPair<QString, QString>> cssAndJs) {
     g_bundleOverridden = cssAndJs.has_value();

@@ -36,6 +36,10 @@ QString editorViewportContent(double scale);
 // The Content-Security-Policy of the page: only the two inline scripts carrying `nonce` run,
 // styles are inline, fonts come as data URLs, and nothing is loaded, connected to or embedded.
 QString editorContentSecurityPolicy(const QString &nonce);
+// For tests: the policy pages are made with from now on, "%1" standing for the nonce (none
+// restores the real one), so that what the policy would have stopped reaches the engine's own
+// refusals.
+void setEditorContentPolicyForTest(std::optional<QString> policy);
 
 // The palette the page paints with, as the ten (key, colour text) pairs it takes.
 QList<QPair<QString, QString>> editorPaletteColors(const ZidurezPalette &palette);

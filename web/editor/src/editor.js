@@ -177,6 +177,16 @@ const StatefulTaskItem = TaskItem.extend({
   },
 });
 
+// The classes the page dresses its own chrome and editing surface in. Stored text may not wear
+// them: it would look like the page's toolbar or menus, or be taken for them.
+const isChromeClass = (name) => /^(z-|ProseMirror($|-))/.test(name) ||
+  ['tiptap', 'on', 'dark', 'is-empty', 'is-editor-empty', 'selectedCell', 'tableWrapper', 'column-resize-handle',
+    'resize-cursor'].includes(name);
+const storedClass = (value) => {
+  const kept = String(value || '').split(/[\t\n\f\r ]+/).filter((name) => name && !isChromeClass(name));
+  return kept.length ? kept.join(' ') : null;
+};
+
 // Links open in a new browsing context of their own that cannot reach back to the page or tell it
 // where the reader came from: whatever target or rel a stored link carried, it is written as this.
 const SafeLink = Link.extend({
@@ -184,6 +194,11 @@ const SafeLink = Link.extend({
     return Object.assign({}, this.parent?.(), {
       target: { default: '_blank', parseHTML: () => '_blank', renderHTML: () => ({ target: '_blank' }) },
       rel: { default: LINK_REL, parseHTML: () => LINK_REL, renderHTML: () => ({ rel: LINK_REL }) },
+      class: {
+        default: null,
+        parseHTML: (el) => storedClass(el.getAttribute('class')),
+        renderHTML: (attrs) => (attrs.class ? { class: attrs.class } : {}),
+      },
     });
   },
 });
@@ -353,6 +368,10 @@ const SLASH = [
   ['hr', () => t('Divider', 'Separador'), (c) => c.setHorizontalRule()],
 ];
 
+// The page's menus now open. Known by the objects themselves, not by anything in the document a
+// stored text could also carry.
+const openMenus = new Set();
+
 // A small menu drawn by the page itself under the caret.
 function menuRenderer(kind) {
   let box = null;
@@ -367,6 +386,7 @@ function menuRenderer(kind) {
       box = document.createElement('div');
       box.className = 'z-menu';
       document.body.appendChild(box);
+      openMenus.add(box);
     }
     box.replaceChildren();
     if (kind === 'mention') {
@@ -421,7 +441,10 @@ function menuRenderer(kind) {
       return false;
     },
     onExit: () => {
-      if (box) box.remove();
+      if (box) {
+        box.remove();
+        openMenus.delete(box);
+      }
       box = null;
     },
   };
@@ -550,7 +573,7 @@ window.zidurezInitialize = (session, init) => {
   window.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape' || event.defaultPrevented || event.isComposing) return;
     if (event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return;
-    if (document.querySelector('.z-menu')) return;
+    if (openMenus.size) return;
     event.preventDefault();
     event.stopPropagation();
     post({ type: 'escape' });

@@ -189,6 +189,61 @@ void removeWhitespaces(HNodes &top, std::vector<std::pair<qsizetype, qsizetype>>
     }
 }
 
+// Every link is written to open apart from this window, also one kept as opaque markup: a stored
+// target (a named window, this one) or rel ("opener") is replaced where it stands. What holds
+// such a link no longer reads as its source text, so it is written as its tree.
+void openLinksApart(HNodes &top) {
+    static const QString target = QStringLiteral("target");
+    static const QString rel = QStringLiteral("rel");
+    static const QString blank = QStringLiteral("_blank");
+    static const QString apart = QStringLiteral("noopener noreferrer nofollow");
+    std::vector<HNodes *> lists{&top};
+    while (!lists.empty()) {
+        HNodes *nodes = lists.back();
+        lists.pop_back();
+        for (auto &n : *nodes) {
+            if (n->kind() != HNodeKind::element)
+                continue;
+            auto *e = static_cast<HElement *>(n.get());
+            lists.push_back(&e->nodes);
+            if (e->tag != QLatin1String("a") && e->tag != QLatin1String("area"))
+                continue;
+            if (!e->hasAttr(QStringLiteral("href")) && !e->hasAttr(QStringLiteral("xlink:href")) &&
+                !e->hasAttr(target) && !e->hasAttr(rel))
+                continue;
+            HAttrs attrs;
+            bool changed = false;
+            bool hasTarget = false;
+            bool hasRel = false;
+            for (const auto &[k, v] : e->attrs) {
+                const bool isTarget = k == target;
+                if (isTarget || k == rel) {
+                    bool &seen = isTarget ? hasTarget : hasRel;
+                    const QString &wanted = isTarget ? blank : apart;
+                    changed = changed || seen || v != wanted;
+                    if (!seen)
+                        attrs.append({k, wanted});
+                    seen = true;
+                    continue;
+                }
+                attrs.append({k, v});
+            }
+            if (!hasTarget)
+                attrs.append({target, blank});
+            if (!hasRel)
+                attrs.append({rel, apart});
+            if (!changed && hasTarget && hasRel)
+                continue;
+            e->attrs = std::move(attrs);
+            for (HElement *up = e; up; up = up->parent) {
+                up->exact = false;
+                up->wholeSpan = false;
+                up->start = up->end = -1;
+            }
+        }
+    }
+}
+
 // Thrown when an element has no written form that reads back as the element: the whole document
 // is then kept as the text it was read from.
 struct Unkeepable {};
@@ -496,9 +551,10 @@ private:
 EditorDocument HtmlReaderImpl::read() {
     std::optional<HFragment> fragment = parseFastHtml(r.m_source);
     if (!fragment)
-        fragment = parseStandardHtml(r.m_source, true);
+        fragment = parseHtmlAsBrowser(r.m_source, true);
     r.m_flattened = fragment->flattened;
     removeWhitespaces(fragment->nodes, r.m_removed);
+    openLinksApart(fragment->nodes);
     std::sort(r.m_removed.begin(), r.m_removed.end());
     // The HTML5 parser reads CR LF as one line feed and places the text at the line feed; the
     // carriage return before it is part of the same text.
@@ -523,8 +579,10 @@ namespace {
 
 // Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
 bool readsBackAs(const QString &html, const HElement &e) {
-    const QString context = e.parent && !e.parent->tag.isEmpty() ? e.parent->tag : QStringLiteral("body");
-    const HFragment parsed = parseStandardHtml(html + QStringLiteral("<!--zidurez-codec-end-->"), false, context);
+    QStringList context;
+    for (const HElement *up = e.parent; up; up = up->parent)
+        context.prepend(up->tag);
+    const HFragment parsed = parseHtmlAsBrowser(html + QStringLiteral("<!--zidurez-codec-end-->"), false, context);
     if (parsed.nodes.size() != 2)
         return false;
     const HElement *first = asElement(parsed.nodes[0].get());

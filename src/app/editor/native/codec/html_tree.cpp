@@ -995,8 +995,11 @@ class OffsetMap {
 public:
     // `utf8Size` is the length of the text's UTF-8 form: when it equals the text's length, every
     // character is ASCII and offsets are the same in both.
-    OffsetMap(const QString &text, qsizetype utf8Size)
-        : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()), m_ascii(utf8Size == text.size()) {
+    // `base` is the length of the ASCII prefix the parser read before the text: bytes within it
+    // map to nothing.
+    OffsetMap(const QString &text, qsizetype utf8Size, qint64 base = 0)
+        : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()), m_ascii(utf8Size == text.size()),
+          m_base(base) {
         if (m_ascii) {
             m_total = m_n;
             return;
@@ -1015,9 +1018,10 @@ public:
             m_marks.push_back({0, 0});
     }
     // The offset of the character holding that byte; the length for the byte just past the end.
-    qint64 at(size_t byteOffset) const {
-        if (qint64(byteOffset) > m_total)
+    qint64 at(size_t parserOffset) const {
+        if (qint64(parserOffset) < m_base || qint64(parserOffset) - m_base > m_total)
             return -1;
+        const size_t byteOffset = parserOffset - size_t(m_base);
         if (m_ascii)
             return qint64(byteOffset);
         size_t k = std::min<size_t>(byteOffset / size_t(kStep), m_marks.size() - 1);
@@ -1059,6 +1063,7 @@ private:
     const char16_t *m_s;
     qsizetype m_n;
     bool m_ascii;
+    qint64 m_base;
     qint64 m_total = 0;
     std::vector<Mark> m_marks;
 };
@@ -1292,49 +1297,159 @@ bool builtAsWritten(const GumboNode *root, std::vector<unsigned> &impliedItemEnd
 
 } // namespace
 
-HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag) {
+namespace {
+
+// Where the HTML5 parser put the nodes read from the text itself.
+struct ParsedTop {
+    std::vector<void *> nodes;
+    // The parser placed them as no fragment of the text can be read back: the reading is void.
+    bool misplaced = false;
+};
+
+bool startsBefore(const GumboNode *node, size_t base) {
+    return (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+           node->v.element.original_tag.length > 0 && node->v.element.start_pos.offset < base;
+}
+
+const GumboNode *childAt(const GumboNode *parent, unsigned i) {
+    return static_cast<const GumboNode *>(parent->v.element.children.data[i]);
+}
+
+// The document the parser built around "<!DOCTYPE html><body>" and the open `chain`, followed by
+// the text: the text's nodes are the children of the innermost element of the chain (the body for
+// none). The body's own start tag keeps a leading <frameset> from taking the body's place.
+ParsedTop documentTop(const GumboOutput *output, const QStringList &chain, size_t base) {
+    ParsedTop out;
+    const GumboNode *root = output->root;
+    if (!root || root->type != GUMBO_NODE_ELEMENT) {
+        out.misplaced = true;
+        return out;
+    }
+    const GumboNode *body = nullptr;
+    std::vector<void *> after;
+    for (unsigned i = 0; i < root->v.element.children.length; ++i) {
+        const GumboNode *node = childAt(root, i);
+        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY)
+            body = node;
+        else if (body && node->type == GUMBO_NODE_COMMENT)
+            after.push_back(const_cast<GumboNode *>(node));
+        else if (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != GUMBO_TAG_HEAD)
+            out.misplaced = true;
+    }
+    // Comments after the end of the body or of the document: still the text's own nodes.
+    const GumboVector &top = output->document->v.document.children;
+    bool pastRoot = false;
+    for (unsigned i = 0; i < top.length; ++i) {
+        const auto *node = static_cast<const GumboNode *>(top.data[i]);
+        if (node == root)
+            pastRoot = true;
+        else if (pastRoot && node->type == GUMBO_NODE_COMMENT)
+            after.push_back(const_cast<GumboNode *>(node));
+    }
+    if (!body) {
+        out.misplaced = true;
+        return out;
+    }
+    const GumboNode *container = body;
+    for (const QString &tag : chain) {
+        // Each element of the chain must still hold everything after it: text that closed it or
+        // was moved out of it did not read back where it stands.
+        if (container->v.element.children.length != 1) {
+            out.misplaced = true;
+            return out;
+        }
+        const GumboNode *next = childAt(container, 0);
+        if (!startsBefore(next, base) || next->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
+            QString::fromUtf8(gumbo_normalized_tagname(next->v.element.tag)) != tag) {
+            out.misplaced = true;
+            return out;
+        }
+        container = next;
+    }
+    if (!chain.isEmpty() && !after.empty())
+        out.misplaced = true;
+    const GumboElement &e = container->v.element;
+    out.nodes.assign(e.children.data, e.children.data + e.children.length);
+    out.nodes.insert(out.nodes.end(), after.begin(), after.end());
+    return out;
+}
+
+enum class ParseMode { fragment, document };
+
+HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
+                         const QStringList &chain) {
     const BoundedHtml bounded = boundHtmlNesting(source);
     const QString &html = bounded.html;
     // Offsets into a flattened copy would point at the wrong places of the source.
     generateSpans = generateSpans && !bounded.flattened;
-    const QByteArray utf8 = html.toUtf8();
+    QByteArray prefix;
+    if (mode == ParseMode::document) {
+        prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
+        for (const QString &tag : chain)
+            prefix += '<' + tag.toLatin1() + '>';
+    }
+    const QByteArray utf8 = prefix + html.toUtf8();
+    const qsizetype textBytes = utf8.size() - prefix.size();
     HNodeArena parserMemory(size_t(utf8.size()));
     GumboOptions options = fragmentOptions(contextTagOf(contextTag), parserMemory);
+    if (mode == ParseMode::document)
+        options.fragment_context = GUMBO_TAG_LAST;
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     HFragment fragment;
     fragment.flattened = bounded.flattened;
     if (!output)
         return fragment;
+    struct Release {
+        GumboOptions *options;
+        GumboOutput *output;
+        ~Release() { gumbo_destroy_output(options, output); }
+    } release{&options, output};
+    ParsedTop parsed;
+    if (mode == ParseMode::document) {
+        parsed = documentTop(output, chain, size_t(prefix.size()));
+    } else if (output->root &&
+               (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE)) {
+        const GumboVector &children = output->root->v.element.children;
+        parsed.nodes.assign(children.data, children.data + children.length);
+    }
+    if (parsed.misplaced)
+        return fragment;
     fragment.arena = std::make_shared<HNodeArena>(size_t(utf8.size()));
     std::optional<OffsetMap> map;
     if (generateSpans)
-        map.emplace(html, utf8.size());
-    if (output->root && (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE)) {
-        const GumboVector &top = output->root->v.element.children;
-        convertChildren(top, fragment.nodes, map ? &*map : nullptr, fragment.arena.get());
-        // One converted node per top-level node, in order.
-        if (map && fragment.nodes.size() == top.length) {
-            for (unsigned i = 0; i < top.length; ++i) {
-                auto *e = fragment.nodes[i]->kind() == HNodeKind::element
-                              ? static_cast<HElement *>(fragment.nodes[i].get())
-                              : nullptr;
-                std::vector<unsigned> impliedEnds;
-                if (!e || e->start < 0 || e->end <= e->start ||
-                    !builtAsWritten(static_cast<const GumboNode *>(top.data[i]), impliedEnds))
-                    continue;
-                e->impliedItemEnds.reserve(impliedEnds.size());
-                for (const unsigned byte : impliedEnds)
-                    e->impliedItemEnds.push_back(map->at(byte));
-                if (std::all_of(e->impliedItemEnds.begin(), e->impliedItemEnds.end(),
-                                [e](qint64 at) { return at > e->start && at < e->end; }))
-                    e->wholeSpan = true;
-                else
-                    e->impliedItemEnds.clear();
-            }
+        map.emplace(html, textBytes, qint64(prefix.size()));
+    const GumboVector top{parsed.nodes.data(), unsigned(parsed.nodes.size()), unsigned(parsed.nodes.size())};
+    convertChildren(top, fragment.nodes, map ? &*map : nullptr, fragment.arena.get());
+    // One converted node per top-level node, in order.
+    if (map && fragment.nodes.size() == top.length) {
+        for (unsigned i = 0; i < top.length; ++i) {
+            auto *e = fragment.nodes[i]->kind() == HNodeKind::element ? static_cast<HElement *>(fragment.nodes[i].get())
+                                                                       : nullptr;
+            std::vector<unsigned> impliedEnds;
+            if (!e || e->start < 0 || e->end <= e->start ||
+                !builtAsWritten(static_cast<const GumboNode *>(top.data[i]), impliedEnds))
+                continue;
+            e->impliedItemEnds.reserve(impliedEnds.size());
+            for (const unsigned byte : impliedEnds)
+                e->impliedItemEnds.push_back(map->at(byte));
+            if (std::all_of(e->impliedItemEnds.begin(), e->impliedItemEnds.end(),
+                            [e](qint64 at) { return at > e->start && at < e->end; }))
+                e->wholeSpan = true;
+            else
+                e->impliedItemEnds.clear();
         }
     }
-    gumbo_destroy_output(&options, output);
     return fragment;
+}
+
+} // namespace
+
+HFragment parseStandardHtml(const QString &source, bool generateSpans, const QString &contextTag) {
+    return parseWithGumbo(source, generateSpans, ParseMode::fragment, contextTag, {});
+}
+
+HFragment parseHtmlAsBrowser(const QString &source, bool generateSpans, const QStringList &context) {
+    return parseWithGumbo(source, generateSpans, ParseMode::document, QStringLiteral("body"), context);
 }
 
 } // namespace zidurez

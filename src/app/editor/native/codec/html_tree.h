@@ -123,6 +123,11 @@ std::optional<HFragment> parseFastHtml(const QString &html);
 // (boundHtmlNesting), so the parse stays linear in the length of the text.
 HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
 
+// The HTML5 parser as a browser reads the text: as a document's body (so SVG and MathML content is
+// left where an HTML element starts inside it), inside the open elements `context`, outermost
+// first. No nodes when the text does not stay inside them. Offsets and bounds as above.
+HFragment parseHtmlAsBrowser(const QString &html, bool generateSpans, const QStringList &context = {});
+
 // Frees a detached subtree without recursing once per level (trees may be very deep).
 void destroyNodes(HNodes &nodes);
 
