@@ -406,29 +406,61 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
     const QStringList rawText{"style", "textarea", "xmp", "title", "script"};
     const QStringList endForms{QString(), QString(), "</%1>", "</%1>", "</%1>", "</%1 >", "</%1/>", "</%1\t>",
                                "</%1 x>"};
+    // The grammar's families, each around one corner of the parser's rules, and one that mixes
+    // everything; a document is drawn from each in turn.
+    struct Family {
+        QStringList openings, elements, inner, ends;
+        quint32 fewestInner;
+    };
+    const QList<Family> families{
+        {openings, elements, inner, endForms, 0},
+        // SVG and MathML, whose end tags must match the start tag's text.
+        {{QString(), "<svg>", "<math>", "<svg><g>"}, {"svg", "math", "g", "mi", "image", "circle"}, inner,
+         {"</%1 >", "</%1/>", "</%1\t>", "</%1 x>", "</%1>"}, 0},
+        // End tags that are honoured only past ordinary elements.
+        {{QString(), "<div>", "<table><td>"}, {"noscript", "object", "select", "marquee", "template"},
+         {"<div>", "<p>", "<li>", "<h1>", "<figure>", "<table>", "<pre>", "<b>"}, {"</%1>", "</%1 >"}, 1},
+        // Templates: the first start tag decides whether table parts count.
+        {{"<template>", "<template><template>", "<div><template>"}, {"sub", "b", "div", "span", "svg", "tt"},
+         {"<th>", "<td>", "<tr>", "<caption>", "<col>", "<tbody>"}, {QString()}, 1},
+        // MathML annotations that hold HTML, or seem to.
+        {{"<math><annotation-xml encoding=\"x\" encoding=\"text/html\">",
+          "<math><annotation-xml encoding=\"text&#47;html\">", "<math><annotation-xml encoding=\"text&sol;html\">",
+          "<math><annotation-xml encoding=\"TEXT/HTML\">", "<math><annotation-xml encoding=\"text/html\" encoding=x>"},
+         {"div", "p", "span", "b", "mi"}, {"<style>", "<textarea>", "<title>", "<xmp>", "<script>"}, {"</%1>", QString()},
+         0},
+        // HTML start tags inside SVG and MathML, which a whole document breaks out on.
+        {{QString(), "<svg>", "<math>", "<svg><p>"}, {"svg", "math"},
+         {"<b>", "<p>", "<div>", "<tt>", "<li>", "<h1>", "<font color=x>", "<br>", "<span>", "<textarea>"},
+         {"</%1>"}, 1},
+        // End tags of names the parser has no tag for.
+        {{QString(), "<b>"}, {"clippath", "circle", "g", "foo", "lineargradient"},
+         {"<tt>", "<b>", "<circle>", "<foo>", "<g>", "<i>", "<nobr>"}, {"</%1>"}, 1},
+    };
     QRandomGenerator random(0x96a1);
     const auto pick = [&random](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
 
-    constexpr int kDocuments = 300;
+    constexpr int kDocuments = 350;
     HtmlParseLimits limits;
     limits.depth = 32;
     QStringList failures;
     const double started = threadSeconds();
     for (int n = 0; n < kDocuments; ++n) {
+        const Family &family = families.at(n % families.size());
         QString opening;
         for (quint32 k = random.bounded(3u); k > 0; --k)
-            opening += pick(openings);
-        const QString element = pick(elements);
+            opening += pick(family.openings);
+        const QString element = pick(family.elements);
         QString unit = QStringLiteral("<") + element + pick(attributes) + QStringLiteral(">");
         QString rawOpen;
-        for (quint32 k = random.bounded(4u); k > 0; --k) {
-            const QString piece = pick(inner);
+        for (quint32 k = family.fewestInner + random.bounded(4u - family.fewestInner); k > 0; --k) {
+            const QString piece = pick(family.inner);
             unit += piece;
             for (const QString &raw : rawText)
                 if (piece == QStringLiteral("<") + raw + QStringLiteral(">"))
                     rawOpen = raw;
         }
-        if (const QString end = pick(endForms); !end.isEmpty())
+        if (const QString end = pick(family.ends); !end.isEmpty())
             unit += end.arg(element);
         if (!rawOpen.isEmpty() && random.bounded(5u) > 0)
             unit += QStringLiteral("</") + rawOpen + QStringLiteral(">");
@@ -445,7 +477,7 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
             // parse only where it missed one.
             if (const int alone = depthAfterBoundAlone(html, context, limits.depth); alone > limits.depth)
                 failures << QStringLiteral("%1: depth %2 from the bound alone").arg(where).arg(alone);
-            if (n % 80 != 0)
+            if (n % 70 != 0)
                 continue;
             // Twice the text, about twice the time: nothing grows with the depth it would reach.
             const QString once = opening + unit.repeated(1500) + QStringLiteral("x");

@@ -693,7 +693,9 @@ Scanner::Start Scanner::startTag(const Tag &tag) {
     if (oneOf(name, {u"caption", u"col", u"colgroup", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr"}) && !inTable())
         return Start::ignored;
     const auto scope = [](const Open &o) { return o.scopeBoundary(); };
-    if (closesParagraph(name)) {
+    // A document without a doctype is read in quirks mode, where a table stays in the paragraph
+    // (taken so with any doctype: at worst the bound is met early).
+    if (closesParagraph(name) && !(m_document && name == u"table")) {
         if (const qsizetype p = innermost(u"p", [](const Open &o) { return o.scopeBoundary() || o.is(u"button"); }); p >= 0)
             popTo(size_t(p), -1);
     }
