@@ -232,19 +232,21 @@ void BM_NestedOverFlatRatio(benchmark::State &state) {
 // Stored HTML written to get past the nesting bound, one row per way found: end tags in SVG and
 // MathML with more than their name, an end tag the parser honours only past ordinary elements, a
 // template holding body content, an annotation whose encoding is HTML only once decoded, HTML that
-// leaves SVG in a whole document, end tags of names the parser does not know. About 1 MB each.
+// leaves SVG in a whole document (which only the documents strip reads), end tags of names the
+// parser does not know. About 1 MB each.
 struct HostileSample {
     const char *label;
     const char *prefix;
     const char *unit;
+    bool codec; // decoded by the codec as well as made into a preview
 };
 constexpr HostileSample kHostile[] = {
-    {"svg end tag with a space", "", "<svg></svg >"},
-    {"noscript past a div", "", "<noscript><div></noscript>"},
-    {"template holding body content", "<template>", "<sub><th>"},
-    {"encoding with a reference", "<math><annotation-xml encoding=\"text&#47;html\">", "<div><style></div></style>"},
-    {"svg left for formatting", "", "<svg><b></svg>"},
-    {"unknown end tags", "", "<clippath><tt><circle></clippath>"},
+    {"svg end tag with a space", "", "<svg></svg >", true},
+    {"noscript past a div", "", "<noscript><div></noscript>", true},
+    {"template holding body content", "<template>", "<sub><th>", true},
+    {"encoding with a reference", "<math><annotation-xml encoding=\"text&#47;html\">", "<div><style></div></style>", true},
+    {"svg left for formatting, documents strip", "", "<svg><b></svg>", false},
+    {"unknown end tags", "", "<clippath><tt><circle></clippath>", true},
 };
 
 QString hostileHtml(const HostileSample &sample) {
@@ -259,9 +261,11 @@ void BM_HostileOverFlatRatio(benchmark::State &state) {
     const QString hostile = hostileHtml(sample);
     static const QString flat = flatParagraphs();
     state.SetLabel(sample.label);
-    const auto run = [](const QString &html) {
-        BlockIdCounter ids;
-        benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
+    const auto run = [&sample](const QString &html) {
+        if (sample.codec) {
+            BlockIdCounter ids;
+            benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
+        }
         benchmark::DoNotOptimize(documentPreview(html));
     };
     double hostileCpu = 0, flatCpu = 0;
