@@ -194,6 +194,26 @@ QString flatParagraphs() {
     return html;
 }
 
+// `run` on `hard` and on `flat` in turn, in the same iterations: their thread CPU times (`counter`
+// and flat_ms) and their ratio.
+template <typename Run>
+void measureAgainstFlat(benchmark::State &state, const QString &hard, const QString &flat, const Run &run,
+                        const std::string &counter) {
+    double hardCpu = 0, flatCpu = 0;
+    for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
+        run(hard);
+        const double c1 = threadCpuSeconds();
+        run(flat);
+        const double c2 = threadCpuSeconds();
+        hardCpu += c1 - c0;
+        flatCpu += c2 - c1;
+    }
+    state.counters[counter] = 1000 * hardCpu / double(state.iterations());
+    state.counters["flat_ms"] = 1000 * flatCpu / double(state.iterations());
+    state.counters["ratio"] = flatCpu > 0 ? hardCpu / flatCpu : 0;
+}
+
 // Stored HTML nested deep costs about what the same amount of flat paragraphs costs: the nesting is
 // bounded before the HTML5 parser sees it. Range 0 decodes with the codec, range 1 makes the
 // documents strip's preview, range 2 decodes nesting that follows markup the parser reads its own
@@ -214,19 +234,7 @@ void BM_NestedOverFlatRatio(benchmark::State &state) {
             benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
         }
     };
-    double nestedCpu = 0, flatCpu = 0;
-    for (auto _ : state) {
-        const double c0 = threadCpuSeconds();
-        run(nested);
-        const double c1 = threadCpuSeconds();
-        run(flat);
-        const double c2 = threadCpuSeconds();
-        nestedCpu += c1 - c0;
-        flatCpu += c2 - c1;
-    }
-    state.counters["nested_ms"] = 1000 * nestedCpu / double(state.iterations());
-    state.counters["flat_ms"] = 1000 * flatCpu / double(state.iterations());
-    state.counters["ratio"] = flatCpu > 0 ? nestedCpu / flatCpu : 0;
+    measureAgainstFlat(state, nested, flat, run, "nested_ms");
 }
 
 // Stored HTML written to get past the nesting bound, one row per way found: end tags in SVG and
@@ -268,19 +276,7 @@ void BM_HostileOverFlatRatio(benchmark::State &state) {
         }
         benchmark::DoNotOptimize(documentPreview(html));
     };
-    double hostileCpu = 0, flatCpu = 0;
-    for (auto _ : state) {
-        const double c0 = threadCpuSeconds();
-        run(hostile);
-        const double c1 = threadCpuSeconds();
-        run(flat);
-        const double c2 = threadCpuSeconds();
-        hostileCpu += c1 - c0;
-        flatCpu += c2 - c1;
-    }
-    state.counters["hostile_ms"] = 1000 * hostileCpu / double(state.iterations());
-    state.counters["flat_ms"] = 1000 * flatCpu / double(state.iterations());
-    state.counters["ratio"] = flatCpu > 0 ? hostileCpu / flatCpu : 0;
+    measureAgainstFlat(state, hostile, flat, run, "hostile_ms");
 }
 
 } // namespace
