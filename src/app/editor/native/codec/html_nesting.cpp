@@ -22,7 +22,8 @@ namespace {
 // raw text, script escapes, CDATA in SVG and MathML), which namespace an element lands in, which
 // start tags close open elements and which end tags the parser honours. Where the parser's rules
 // are too intricate to follow, the scan assumes the element stays open: it may then flatten a
-// little early, but the parser never builds deeper than the bound.
+// little early. A rule it does not know of can still let the parser build deeper: StoredHtmlTree
+// measures the tree and holds the bound there.
 
 bool oneOf(QStringView name, std::initializer_list<QStringView> names) {
     for (QStringView n : names) {
@@ -619,10 +620,10 @@ qsizetype Scanner::innermost(QStringView name, const auto &blocks) const {
 void Scanner::breakOut(const Tag &tag) {
     if (!m_document || !foreignFor(tag) || !(breaksOutOfForeign(tag.name) || (tag.name == u"font" && tag.fontAttributes)))
         return;
-    size_t keep = m_open.size();
-    while (keep > 0 && m_open[keep - 1].ns != Ns::html && !m_open[keep - 1].htmlPoint && !m_open[keep - 1].textPoint)
-        --keep;
-    popTo(keep, -1);
+    size_t stays = m_open.size();
+    while (stays > 0 && m_open[stays - 1].ns != Ns::html && !m_open[stays - 1].htmlPoint && !m_open[stays - 1].textPoint)
+        --stays;
+    popTo(stays, -1);
 }
 
 void Scanner::headSees(QStringView name) {
