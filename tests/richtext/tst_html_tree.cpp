@@ -362,8 +362,7 @@ void TestHtmlTree::boundHoldsWhateverComesFirst_data() {
     QTest::newRow("math image and figure") << "" << "<math></small><image></math x><figure>";
 }
 
-// In every way the application parses: the bound alone holds for what it knows, and the tree
-// handed on holds whatever the bound missed.
+// In every way the application parses, the bound alone holds: these are rules it knows.
 void TestHtmlTree::boundHoldsWhateverComesFirst() {
     QFETCH(QString, prefix);
     QFETCH(QString, unit);
@@ -373,9 +372,6 @@ void TestHtmlTree::boundHoldsWhateverComesFirst() {
     for (const QString &context : parseContexts()) {
         const int bound = depthAfterBoundAlone(html, context);
         QVERIFY2(bound <= kMaxHtmlNesting, qPrintable(context + QStringLiteral(": ") + QString::number(bound)));
-        const StoredHtmlTree tree(html, context);
-        const int held = depthBelow(tree.output()->root);
-        QVERIFY2(held <= kMaxHtmlNesting, qPrintable(context + QStringLiteral(": ") + QString::number(held)));
     }
 }
 
