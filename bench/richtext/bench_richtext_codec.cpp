@@ -16,6 +16,7 @@
 #include <gumbo.h>
 
 #include <chrono>
+#include <iterator>
 #include <ctime>
 
 using namespace zidurez;
@@ -198,6 +199,26 @@ QString flatParagraphs() {
     return html;
 }
 
+// `run` on `hard` and on `flat` in turn, in the same iterations: their thread CPU times (`counter`
+// and flat_ms) and their ratio.
+template <typename Run>
+void measureAgainstFlat(benchmark::State &state, const QString &hard, const QString &flat, const Run &run,
+                        const std::string &counter) {
+    double hardCpu = 0, flatCpu = 0;
+    for (auto _ : state) {
+        const double c0 = threadCpuSeconds();
+        run(hard);
+        const double c1 = threadCpuSeconds();
+        run(flat);
+        const double c2 = threadCpuSeconds();
+        hardCpu += c1 - c0;
+        flatCpu += c2 - c1;
+    }
+    state.counters[counter] = 1000 * hardCpu / double(state.iterations());
+    state.counters["flat_ms"] = 1000 * flatCpu / double(state.iterations());
+    state.counters["ratio"] = flatCpu > 0 ? hardCpu / flatCpu : 0;
+}
+
 // Stored HTML nested deep costs about what the same amount of flat paragraphs costs: the nesting is
 // bounded before the HTML5 parser sees it. Range 0 decodes with the codec, range 1 makes the
 // documents strip's preview, range 2 decodes nesting that follows markup the parser reads its own
@@ -218,24 +239,55 @@ void BM_NestedOverFlatRatio(benchmark::State &state) {
             benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
         }
     };
-    double nestedCpu = 0, flatCpu = 0;
-    for (auto _ : state) {
-        const double c0 = threadCpuSeconds();
-        run(nested);
-        const double c1 = threadCpuSeconds();
-        run(flat);
-        const double c2 = threadCpuSeconds();
-        nestedCpu += c1 - c0;
-        flatCpu += c2 - c1;
-    }
-    state.counters["nested_ms"] = 1000 * nestedCpu / double(state.iterations());
-    state.counters["flat_ms"] = 1000 * flatCpu / double(state.iterations());
-    state.counters["ratio"] = flatCpu > 0 ? nestedCpu / flatCpu : 0;
+    measureAgainstFlat(state, nested, flat, run, "nested_ms");
+}
+
+// Stored HTML written to get past the nesting bound, one row per way found: end tags in SVG and
+// MathML with more than their name, an end tag the parser honours only past ordinary elements, a
+// template holding body content, an annotation whose encoding is HTML only once decoded, HTML that
+// leaves SVG in a whole document (which only the documents strip reads), end tags of names the
+// parser does not know. About 1 MB each.
+struct HostileSample {
+    const char *label;
+    const char *prefix;
+    const char *unit;
+    bool codec; // decoded by the codec as well as made into a preview
+};
+constexpr HostileSample kHostile[] = {
+    {"svg end tag with a space", "", "<svg></svg >", true},
+    {"noscript past a div", "", "<noscript><div></noscript>", true},
+    {"template holding body content", "<template>", "<sub><th>", true},
+    {"encoding with a reference", "<math><annotation-xml encoding=\"text&#47;html\">", "<div><style></div></style>", true},
+    {"svg left for formatting, documents strip", "", "<svg><b></svg>", false},
+    {"unknown end tags", "", "<clippath><tt><circle></clippath>", true},
+};
+
+QString hostileHtml(const HostileSample &sample) {
+    const QString unit = QString::fromLatin1(sample.unit);
+    return QString::fromLatin1(sample.prefix) + unit.repeated(1024 * 1024 / int(unit.size())) + QLatin1Char('x');
+}
+
+// Each of those costs about what the same amount of flat paragraphs costs, decoded by the codec
+// and made into the documents strip's preview (goal: at most 3, thread CPU time).
+void BM_HostileOverFlatRatio(benchmark::State &state) {
+    const HostileSample &sample = kHostile[state.range(0)];
+    const QString hostile = hostileHtml(sample);
+    static const QString flat = flatParagraphs();
+    state.SetLabel(sample.label);
+    const auto run = [&sample](const QString &html) {
+        if (sample.codec) {
+            BlockIdCounter ids;
+            benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
+        }
+        benchmark::DoNotOptimize(documentPreview(html));
+    };
+    measureAgainstFlat(state, hostile, flat, run, "hostile_ms");
 }
 
 } // namespace
 
 BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileOverFlatRatio)->DenseRange(0, int(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndEncode)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeEncodeOverGumboRatio)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
@@ -247,6 +299,10 @@ int main(int argc, char **argv) {
         printFigure("nested / flat, documents strip preview", reporter.counter("BM_NestedOverFlatRatio/1", "ratio"), "", 3);
         printFigure("nested / flat, codec decode after a comment and SVG title",
                     reporter.counter("BM_NestedOverFlatRatio/2", "ratio"), "", 3);
+        for (size_t row = 0; row < std::size(kHostile); ++row) {
+            const std::string label = std::string("hostile / flat, ") + kHostile[row].label;
+            printFigure(label.c_str(), reporter.counter("BM_HostileOverFlatRatio/" + std::to_string(row), "ratio"), "", 3);
+        }
         for (int sample = writerOutput; sample <= foreignContent; ++sample) {
             const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));
             printFigure(label.c_str(), reporter.counter("BM_DecodeEncodeOverGumboRatio/" + std::to_string(sample), "ratio"),

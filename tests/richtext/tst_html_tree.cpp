@@ -1,14 +1,68 @@
+#include "app/editor/native/codec/html_arena.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_nesting.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 #include "hostile_html.h"
 #include "html_shape.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <gumbo.h>
+
+#include <ctime>
 
 using namespace zidurez;
 
 namespace {
+
+// How many element levels the parser built below `root` (its children are level 1).
+int depthBelow(const GumboNode *root) {
+    int deepest = 0;
+    std::vector<std::pair<const GumboNode *, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(node->v.element.children.data[i]);
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                pending.push_back({child, level + 1});
+        }
+    }
+    return deepest;
+}
+
+// The ways the application has the parser read stored HTML: a fragment in a body (the codec, the
+// reader, the tiles), in a div (the task content gate), a whole document (the documents strip).
+const QStringList &parseContexts() {
+    static const QStringList contexts{QStringLiteral("body"), QStringLiteral("div"), QString()};
+    return contexts;
+}
+
+// What the bound alone hands the parser, parsed there with nothing after it to hold the bound.
+int depthAfterBoundAlone(const QString &html, const QString &context, int maxDepth = kMaxHtmlNesting) {
+    const HtmlParseMode mode = context.isEmpty() ? HtmlParseMode::document : HtmlParseMode::fragment;
+    const QByteArray utf8 = boundHtmlNesting(html, maxDepth, mode).html.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    if (!context.isEmpty()) {
+        options.fragment_context = gumbo_tag_enum(context.toLatin1().constData());
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    const int depth = depthBelow(output->root);
+    gumbo_destroy_output(&options, output);
+    return depth;
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // How many elements deep the parser's tree goes.
 int deepestLevel(const HFragment &fragment) {
@@ -50,6 +104,9 @@ private slots:
     void deepStoredHtmlIsReadFlattened();
     void boundHoldsWhateverComesFirst_data();
     void boundHoldsWhateverComesFirst();
+    void treeHoldsTheBoundOnGeneratedHtml();
+    void treeTooDeepKeepsItsText();
+    void parseRunningLongFallsBackToText();
 };
 
 void TestHtmlTree::fastParses_data() {
@@ -256,7 +313,8 @@ void TestHtmlTree::nestingIsBoundedBeforeTheParser_data() {
     QTest::newRow("a deeper text area keeps its text") << "<div><div><textarea>t<u></textarea></div></div>"
                                                        << "<div><div>t&lt;u></div></div>";
     QTest::newRow("paragraphs close each other") << "<div><p>a<p>b<p>c<p>d</div>" << "";
-    QTest::newRow("empty elements add no depth") << "<div><div><br><img src=x><hr/>y</div></div>" << "";
+    QTest::newRow("empty elements are a level of their own") << "<div><br><img src=x><hr/>y<div><br>z</div></div>"
+                                                             << "<div><br><img src=x><hr/>y<div>z</div></div>";
     QTest::newRow("stray end tags") << "</p></div><div></span><div>x</div></div>" << "";
     QTest::newRow("a lone < is text") << "<div>a < b <div>c<3 <div>x</div></div></div>" << "<div>a < b <div>c<3  x </div></div>";
 }
@@ -319,14 +377,206 @@ void TestHtmlTree::boundHoldsWhateverComesFirst_data() {
     QTest::newRow("end tag past a cell") << "" << "<div><table><td></div>";
     QTest::newRow("formatting end past a block") << "" << "<b><div></b>";
     QTest::newRow("implied table parts") << "" << "<table><td>";
+    // End tags in SVG and MathML match the start tag's name against the end tag's whole text.
+    QTest::newRow("svg end tag with a space") << "" << "<svg></svg >";
+    QTest::newRow("svg end tag with a slash") << "<svg>" << "<g></g/>";
+    QTest::newRow("svg end tag with a tab") << "<svg>" << "<g></g\t>";
+    QTest::newRow("svg end tag with an attribute") << "<svg>" << "<g></g x>";
+    QTest::newRow("math end tag with an attribute") << "" << "<math></math x>";
+    QTest::newRow("noscript ends only past ordinary elements") << "" << "<noscript><div></noscript>";
+    QTest::newRow("template holding body content") << "<template>" << "<sub><th>";
+    QTest::newRow("first of two encodings") << "<math><annotation-xml encoding=\"x\" encoding=\"text/html\"><style>"
+                                            << div;
+    QTest::newRow("encoding with a reference")
+        << "<math><annotation-xml encoding=\"text&#47;html\">" << "<div><style></div></style>";
+    QTest::newRow("svg left for formatting") << "" << "<svg><b></svg>";
+    QTest::newRow("svg left for a paragraph") << "<svg><p>" << "<div><textarea></div></textarea>";
+    QTest::newRow("unknown end tag closes another unknown element") << "" << "<clippath><tt><circle></clippath>";
+    QTest::newRow("math image and figure") << "" << "<math></small><image></math x><figure>";
 }
 
+// In every way the application parses, the bound alone holds: these are rules it knows.
 void TestHtmlTree::boundHoldsWhateverComesFirst() {
     QFETCH(QString, prefix);
     QFETCH(QString, unit);
     const QString html = prefix + unit.repeated(10000) + QStringLiteral("x");
     const int deepest = deepestLevel(parseStandardHtml(html, false));
     QVERIFY2(deepest <= kMaxHtmlNesting, qPrintable(QString::number(deepest)));
+    for (const QString &context : parseContexts()) {
+        const int bound = depthAfterBoundAlone(html, context);
+        QVERIFY2(bound <= kMaxHtmlNesting, qPrintable(context + QStringLiteral(": ") + QString::number(bound)));
+    }
+}
+
+// Random openings from the parser's odd corners, then a random unit repeated into hundreds of
+// elements: in every way the application parses, the tree stays within the bound, and for some
+// of them, repeated into thousands, is built in time linear in the text. The bound is set low
+// for the search (what it misses it misses at any depth) so that many documents fit in a few
+// seconds. Fixed seed.
+void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
+    const QStringList openings{
+        QString(), "<svg>", "<math>", "<svg><foreignObject>", "<svg><desc>", "<svg><title>", "<math><mi>",
+        "<math><mtext>", "<math><annotation-xml encoding=\"text/html\">",
+        "<math><annotation-xml encoding=\"x\" encoding=\"text/html\">",
+        "<math><annotation-xml encoding=\"text&#47;html\">", "<math><annotation-xml encoding=\"TEXT/HTML\">",
+        "<template>", "<template>", "<template>", "<template><template>", "<table>", "<table><tr>", "<table><caption>", "<table><b>", "<select>",
+        "<frameset>", "<noscript>", "<!-->", "<!--->", "<!-- a --!>", "<?x>", "<!x>", "</>", "<b><i>", "<p>",
+        "<ul><li>", "<svg><p>", "<svg><b>", "<textarea>a</textarea>", "<style>a</style>", "<xmp></xmp>",
+        "<script><!--<script></script>--></script>", "<head>", "<body>", "<html>", "<a><p>", "<nobr>", "<object>"};
+    const QStringList elements{"svg", "svg", "math", "math", "g", "mi", "div", "p", "b", "tt", "sub", "span", "noscript",
+                               "clippath", "circle", "template", "table", "td", "th", "tr", "li", "select",
+                               "option", "a", "font", "object", "figure", "foreignObject", "annotation-xml"};
+    const QStringList attributes{QString(), QString(), QString(), " x", " color=x", " encoding=\"text/html\""};
+    const QStringList inner{"<div>", "<b>", "<tt>", "<p>", "<th>", "<td>", "<tr>", "<image>", "<circle>",
+                            "<style>", "<textarea>", "<xmp>", "<title>", "<script>", "<svg>", "<math>", "<li>",
+                            "<table>", "<template>", "<noscript>", "<select>", "<option>", "</small>", "</b>",
+                            "</p>", "</div>", "</td>", "</table>", "<!--x-->", "<br>", "<figure>",
+                            "<font color=x>", "<h1>", "<a>", "<nobr>", "<g/>", "</svg>", "<mi>"};
+    const QStringList rawText{"style", "textarea", "xmp", "title", "script"};
+    const QStringList endForms{QString(), QString(), "</%1>", "</%1>", "</%1>", "</%1 >", "</%1/>", "</%1\t>",
+                               "</%1 x>"};
+    // The grammar's families, each around one corner of the parser's rules, and one that mixes
+    // everything; a document is drawn from each in turn.
+    struct Family {
+        QStringList openings, elements, inner, ends;
+        quint32 fewestInner;
+    };
+    const QList<Family> families{
+        {openings, elements, inner, endForms, 0},
+        // SVG and MathML, whose end tags must match the start tag's text.
+        {{QString(), "<svg>", "<math>", "<svg><g>"}, {"svg", "math", "g", "mi", "image", "circle"}, inner,
+         {"</%1 >", "</%1/>", "</%1\t>", "</%1 x>", "</%1>"}, 0},
+        // End tags that are honoured only past ordinary elements.
+        {{QString(), "<div>", "<table><td>"}, {"noscript", "object", "select", "marquee", "template"},
+         {"<div>", "<p>", "<li>", "<h1>", "<figure>", "<table>", "<pre>", "<b>"}, {"</%1>", "</%1 >"}, 1},
+        // Templates: the first start tag decides whether table parts count.
+        {{"<template>", "<template><template>", "<div><template>"}, {"sub", "b", "div", "span", "svg", "tt"},
+         {"<th>", "<td>", "<tr>", "<caption>", "<col>", "<tbody>"}, {QString()}, 1},
+        // MathML annotations that hold HTML, or seem to.
+        {{"<math><annotation-xml encoding=\"x\" encoding=\"text/html\">",
+          "<math><annotation-xml encoding=\"text&#47;html\">", "<math><annotation-xml encoding=\"text&sol;html\">",
+          "<math><annotation-xml encoding=\"TEXT/HTML\">", "<math><annotation-xml encoding=\"text/html\" encoding=x>"},
+         {"div", "p", "span", "b", "mi"}, {"<style>", "<textarea>", "<title>", "<xmp>", "<script>"}, {"</%1>", QString()},
+         0},
+        // HTML start tags inside SVG and MathML, which a whole document breaks out on.
+        {{QString(), "<svg>", "<math>", "<svg><p>"}, {"svg", "math"},
+         {"<b>", "<p>", "<div>", "<tt>", "<li>", "<h1>", "<font color=x>", "<br>", "<span>", "<textarea>"},
+         {"</%1>"}, 1},
+        // End tags of names the parser has no tag for.
+        {{QString(), "<b>"}, {"clippath", "circle", "g", "foo", "lineargradient"},
+         {"<tt>", "<b>", "<circle>", "<foo>", "<g>", "<i>", "<nobr>"}, {"</%1>"}, 1},
+    };
+    QRandomGenerator random(0x96a1);
+    const auto pick = [&random](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
+
+    constexpr int kDocuments = 350;
+    HtmlParseLimits limits;
+    limits.depth = 32;
+    QStringList failures;
+    const double started = threadSeconds();
+    for (int n = 0; n < kDocuments; ++n) {
+        const Family &family = families.at(n % families.size());
+        QString opening;
+        for (quint32 k = random.bounded(3u); k > 0; --k)
+            opening += pick(family.openings);
+        const QString element = pick(family.elements);
+        QString unit = QStringLiteral("<") + element + pick(attributes) + QStringLiteral(">");
+        QString rawOpen;
+        for (quint32 k = family.fewestInner + random.bounded(4u - family.fewestInner); k > 0; --k) {
+            const QString piece = pick(family.inner);
+            unit += piece;
+            for (const QString &raw : rawText)
+                if (piece == QStringLiteral("<") + raw + QStringLiteral(">"))
+                    rawOpen = raw;
+        }
+        if (const QString end = pick(family.ends); !end.isEmpty())
+            unit += end.arg(element);
+        if (!rawOpen.isEmpty() && random.bounded(5u) > 0)
+            unit += QStringLiteral("</") + rawOpen + QStringLiteral(">");
+        else if (random.bounded(3u) == 0)
+            unit += pick(inner);
+        const QString html = opening + unit.repeated(60) + QStringLiteral("x");
+        for (const QString &context : parseContexts()) {
+            const QString where = opening + QStringLiteral(" | ") + unit + QStringLiteral(" | ") +
+                                  (context.isEmpty() ? QStringLiteral("document") : context);
+            const int depth = depthBelow(StoredHtmlTree(html, context, limits).output()->root);
+            if (depth > limits.depth)
+                failures << QStringLiteral("%1: depth %2").arg(where).arg(depth);
+            // What the bound knows of the parser's rules, it holds alone: the tree is cut after the
+            // parse only where it missed one.
+            if (const int alone = depthAfterBoundAlone(html, context, limits.depth); alone > limits.depth)
+                failures << QStringLiteral("%1: depth %2 from the bound alone").arg(where).arg(alone);
+            if (n % 70 != 0)
+                continue;
+            // Twice the text, about twice the time: nothing grows with the depth it would reach.
+            const QString once = opening + unit.repeated(1500) + QStringLiteral("x");
+            const QString twice = opening + unit.repeated(3000) + QStringLiteral("x");
+            const double t0 = threadSeconds();
+            const StoredHtmlTree first(once, context);
+            const double t1 = threadSeconds();
+            const StoredHtmlTree second(twice, context);
+            const double t2 = threadSeconds();
+            if (t2 - t1 > 3 * (t1 - t0) + 0.02)
+                failures << QStringLiteral("%1: %2 s, twice the text %3 s").arg(where).arg(t1 - t0).arg(t2 - t1);
+        }
+    }
+    qInfo("%d generated documents in %.1f s", kDocuments, threadSeconds() - started);
+    for (const QString &failure : std::as_const(failures))
+        qWarning("%s", qPrintable(failure));
+    QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" failed")));
+}
+
+// A tree that came out of the parser too deep, whatever let it through, keeps its text there:
+// apart where blocks were, without that of scripts and styles.
+void TestHtmlTree::treeTooDeepKeepsItsText() {
+    const QByteArray html = "<p>a</p><div>w0<div>w1<div>w2<b>w3<div>w4<script>hidden()</script><style>s</style>"
+                            "<div><i>w5</i></div>w6</div>w7</b></div></div></div><p>z</p>";
+    HNodeArena memory(size_t(html.size()));
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &HNodeArena::allocate;
+    options.deallocator = &HNodeArena::deallocate;
+    options.userdata = &memory;
+    options.fragment_context = GUMBO_TAG_BODY;
+    GumboOutput *output = gumbo_parse_with_options(&options, html.constData(), size_t(html.size()));
+    QCOMPARE(depthBelow(output->root), 7);
+    QVERIFY(!holdHtmlNesting(output->root, 7, memory));
+    QVERIFY(holdHtmlNesting(output->root, 3, memory));
+    QCOMPARE(depthBelow(output->root), 3);
+    QString text;
+    std::vector<const GumboNode *> pending{output->root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE)
+            text += QString::fromUtf8(node->v.text.text);
+        else if (node->type == GUMBO_NODE_ELEMENT)
+            for (unsigned i = node->v.element.children.length; i-- > 0;)
+                pending.push_back(static_cast<const GumboNode *>(node->v.element.children.data[i]));
+    }
+    QCOMPARE(text, QStringLiteral("aw0w1w2w3 w4 w5 w6 w7z"));
+}
+
+// A parse that runs past its time is abandoned for one of the text alone.
+void TestHtmlTree::parseRunningLongFallsBackToText() {
+    QString html;
+    for (int i = 0; i < 3000; ++i)
+        html += QStringLiteral("<p>Paragraph %1 <b>of</b> text.</p>").arg(i);
+    HtmlParseLimits limits;
+    limits.seconds = 0;
+    limits.secondsPerByte = 0;
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree tree(html, context, limits);
+        QVERIFY(tree.flattened());
+        const GumboNode *root = tree.output()->root;
+        if (context.isEmpty())
+            root = static_cast<const GumboNode *>(root->v.element.children.data[1]); // the body
+        QCOMPARE(depthBelow(root), 0);
+        QCOMPARE(root->v.element.children.length, 1u);
+        const QString text = QString::fromUtf8(static_cast<const GumboNode *>(root->v.element.children.data[0])->v.text.text);
+        QVERIFY2(text.trimmed().startsWith(QStringLiteral("Paragraph 0 of text. ")), qPrintable(text.left(80)));
+        QVERIFY(text.contains(QStringLiteral(" Paragraph 2999 of text. ")));
+    }
+    QVERIFY(!StoredHtmlTree(html).flattened());
 }
 
 QTEST_GUILESS_MAIN(TestHtmlTree)

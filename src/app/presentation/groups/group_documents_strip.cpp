@@ -208,15 +208,12 @@ QLabel *tagChip(const FocusTag &tag) {
 } // namespace
 
 QString documentPreview(const QString &html) {
-    // Stored HTML of any depth: the parser and the text walk below stay linear and shallow.
-    const QByteArray bytes = boundHtmlNesting(html).html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, bytes.constData(), size_t(bytes.size()));
-    if (!output)
-        return {};
+    // Stored HTML of any depth, read as a whole document: the parser and the text walk below stay
+    // linear and shallow.
+    const StoredHtmlTree tree(html, QString());
     QByteArray collected;
-    if (const GumboNode *body = findBody(output->document))
+    if (const GumboNode *body = findBody(tree.output()->document))
         collectText(body, collected);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
     // White space as scripts on the web count it, not only ASCII.
     static const QRegularExpression spaces(QStringLiteral(
         "[\\t\\n\\x{000B}\\f\\r \\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]+"));

@@ -1,7 +1,16 @@
 #include "app/editor/native/codec/html_nesting.h"
 
+#include "app/editor/native/codec/html_arena.h"
+
+#include <gumbo.h>
+
 #include <QStringView>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <vector>
 
 namespace zidurez {
@@ -13,7 +22,8 @@ namespace {
 // raw text, script escapes, CDATA in SVG and MathML), which namespace an element lands in, which
 // start tags close open elements and which end tags the parser honours. Where the parser's rules
 // are too intricate to follow, the scan assumes the element stays open: it may then flatten a
-// little early, but the parser never builds deeper than the bound.
+// little early. A rule it does not know of can still let the parser build deeper: StoredHtmlTree
+// measures the tree and holds the bound there.
 
 bool oneOf(QStringView name, std::initializer_list<QStringView> names) {
     for (QStringView n : names) {
@@ -110,9 +120,106 @@ bool htmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u
 
 bool asciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
+// The parser compares names byte for byte, folding ASCII case only.
+bool sameAsciiNoCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// A name the parser has no tag of its own for: an end tag of any such name closes the nearest
+// element of any other such name.
+bool unknownToParser(QStringView name) {
+    const QByteArray utf8 = name.toUtf8();
+    return gumbo_tagn_enum(utf8.constData(), unsigned(utf8.size())) == GUMBO_TAG_UNKNOWN;
+}
+
+// End tags the parser closes an element in scope for; it closes others, special or not, only
+// through elements that are not special.
+bool closedInScope(QStringView name) {
+    return oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"button", u"center", u"details", u"dir",
+                        u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup",
+                        u"listing", u"main", u"menu", u"nav", u"ol", u"pre", u"section", u"summary", u"ul", u"dd",
+                        u"dt", u"applet", u"marquee", u"object"});
+}
+
+// Start tags that, in a whole document, close the SVG or MathML open around them.
+bool breaksOutOfForeign(QStringView name) {
+    return heading(name) ||
+           oneOf(name, {u"b", u"big", u"blockquote", u"body", u"br", u"center", u"code", u"dd", u"div", u"dl", u"dt",
+                        u"em", u"embed", u"head", u"hr", u"i", u"img", u"li", u"listing", u"menu", u"meta", u"nobr",
+                        u"ol", u"p", u"pre", u"ruby", u"s", u"small", u"span", u"strong", u"strike", u"sub", u"sup",
+                        u"table", u"tt", u"u", u"ul", u"var"});
+}
+
+// An attribute value as the parser decodes it, as far as it can equal an encoding name: numeric
+// references and the named ones for "/" and "+"; any other reference stays as written and so
+// matches no such name.
+QString decodedValue(QStringView value) {
+    if (!value.contains(u'&'))
+        return value.toString();
+    QString out;
+    for (qsizetype p = 0; p < value.size();) {
+        if (value[p] != u'&') {
+            out += value[p++];
+            continue;
+        }
+        const QStringView rest = value.sliced(p);
+        if (rest.startsWith(u"&sol;") || rest.startsWith(u"&plus;")) {
+            out += rest[1] == u's' ? u'/' : u'+';
+            p += rest[1] == u's' ? 5 : 6;
+            continue;
+        }
+        if (rest.size() > 2 && rest[1] == u'#') {
+            const bool hex = rest[2] == u'x' || rest[2] == u'X';
+            qsizetype q = hex ? 3 : 2;
+            uint code = 0;
+            bool any = false;
+            for (; q < rest.size(); ++q) {
+                const char16_t c = rest[q].unicode();
+                int digit = -1;
+                if (c >= u'0' && c <= u'9')
+                    digit = c - u'0';
+                else if (hex && c >= u'a' && c <= u'f')
+                    digit = c - u'a' + 10;
+                else if (hex && c >= u'A' && c <= u'F')
+                    digit = c - u'A' + 10;
+                if (digit < 0)
+                    break;
+                any = true;
+                code = std::min<uint>(code * (hex ? 16 : 10) + uint(digit), 0x110000);
+            }
+            if (any) {
+                // Only printable ASCII can be part of an encoding name; anything else stands in.
+                out += code >= 0x20 && code < 0x7f ? QChar(char16_t(code)) : QChar(u'\uFFFD');
+                p += q < rest.size() && rest[q] == u';' ? q + 1 : q;
+                continue;
+            }
+        }
+        out += value[p++];
+    }
+    return out;
+}
+
 struct Open {
     QString name;
+    // The start tag's name as the parser matches SVG and MathML end tags to it: its text up to the
+    // first white space (in C's sense) or "/".
+    QString rawName;
     Ns ns = Ns::html;
+    bool unknown = false; // an HTML element the parser has no tag for
+    // How a template reads what it holds, fixed by its first start tag: as a table, or as body
+    // content (where table parts are ignored).
+    enum class Holds : unsigned char { undecided, table, body } holds = Holds::undecided;
     // Inside it start tags are read as HTML: an SVG foreignObject, desc or title, or a MathML
     // annotation-xml that says it holds HTML.
     bool htmlPoint = false;
@@ -121,34 +228,51 @@ struct Open {
     bool textPoint = false;
     int markersBelow = 0;
 
+    // What the searches through the open elements ask of each, known when it opens.
+    bool isSpecial = false;
+    bool isScopeBoundary = false; // where a search for an element in scope stops
+    bool isMarker = false;
+    bool setsMode = false; // a table part, select or template: it decides how a table tag is read
+    int modeAt = -1;       // where the innermost of those stands, this one or one below it
+    bool headNoscript = false; // a noscript in a document's head: it holds only what a head holds
+
     bool is(QStringView tag) const { return ns == Ns::html && name == tag; }
-    bool special() const {
-        if (ns == Ns::html)
-            return specialHtml(name);
-        return htmlPoint || textPoint || name == u"annotation-xml";
+    bool special() const { return isSpecial; }
+    bool scopeBoundary() const { return isScopeBoundary; }
+    bool marker() const { return isMarker; }
+
+    void classify() {
+        if (ns == Ns::html) {
+            isSpecial = specialHtml(name);
+            isScopeBoundary = oneOf(name, {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee",
+                                           u"object", u"template", u"select"});
+            isMarker = formattingMarker(name);
+            setsMode = tablePart(name) || name == u"select" || name == u"template";
+        } else {
+            isSpecial = isScopeBoundary = htmlPoint || textPoint || name == u"annotation-xml";
+        }
     }
-    // Where a search for an element in scope stops.
-    bool scopeBoundary() const {
-        if (ns != Ns::html)
-            return special();
-        return oneOf(name, {u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object",
-                            u"template", u"select"});
-    }
-    bool marker() const { return ns == Ns::html && formattingMarker(name); }
 };
 
 struct Tag {
     QString name;
+    // An end tag's whole text between "</" and ">", a start tag's name as the parser keeps it
+    // for matching SVG and MathML end tags.
+    QString rawName;
     bool closing = false;
     bool selfClosing = false;
     bool htmlAnnotation = false; // an annotation-xml whose encoding is HTML
+    bool fontAttributes = false; // a color, face or size attribute
     qsizetype end = 0;           // just past the tag; the text's end when it runs to it
     bool complete = false;       // the tag ended before the text did
 };
 
 class Scanner {
 public:
-    Scanner(const QString &html, int maxDepth) : m_html(html), m_s(html.constData()), m_n(html.size()), m_max(maxDepth) {}
+    Scanner(const QString &html, int maxDepth, HtmlParseMode mode)
+        : m_html(html), m_s(html.constData()), m_n(html.size()), m_document(mode == HtmlParseMode::document),
+          // A document holds its content in a body.
+          m_inHead(m_document), m_max(m_document ? maxDepth - 1 : maxDepth) {}
 
     BoundedHtml run();
 
@@ -165,7 +289,12 @@ private:
     bool foreignFor(const Tag &tag) const;
     Ns namespaceFor(QStringView name) const;
     int used() const { return int(m_open.size() + m_dormant.size()); }
-    void push(const QString &name, Ns ns, bool htmlAnnotation = false);
+    void push(const QString &name, Ns ns, bool htmlAnnotation = false, const QString &rawName = {});
+    // In a whole document, an HTML start tag in SVG or MathML closes what is open of them first.
+    void breakOut(const Tag &tag);
+    // A document's head sees a start tag (text when `name` is empty): what a head does not hold
+    // closes a noscript there and starts the body.
+    void headSees(QStringView name);
     void popTo(size_t size, qsizetype target);
     void reopenFormatting();
     qsizetype innermost(QStringView name, const auto &blocks) const;
@@ -181,6 +310,30 @@ private:
     int enterTable(int rank);
     void endTag(const Tag &tag);
 
+    // What a start tag changes while it may yet be dropped, kept to be put back: the open
+    // elements from m_untouched on as they were, and the implicitly closed ones.
+    void startJournal() {
+        m_journal = true;
+        m_untouched = m_open.size();
+        m_saved.clear();
+        m_savedDormant = m_dormant;
+        m_savedInHead = m_inHead;
+    }
+    // The open elements from `from` on are about to change.
+    void keep(size_t from) {
+        if (!m_journal || from >= m_untouched)
+            return;
+        m_saved.insert(m_saved.begin(), m_open.begin() + qsizetype(from), m_open.begin() + qsizetype(m_untouched));
+        m_untouched = from;
+    }
+    void undoJournal() {
+        m_open.resize(m_untouched);
+        std::move(m_saved.begin(), m_saved.end(), std::back_inserter(m_open));
+        m_dormant = std::move(m_savedDormant);
+        m_inHead = m_savedInHead;
+        m_journal = false;
+    }
+
     void drop(qsizetype from, qsizetype to, QStringView replacement) {
         m_out.append(QStringView(m_s + m_copied, from - m_copied));
         m_out.append(replacement);
@@ -191,6 +344,8 @@ private:
     const QString &m_html;
     const QChar *m_s;
     qsizetype m_n;
+    bool m_document;
+    bool m_inHead;
     int m_max;
     QString m_out;
     qsizetype m_copied = 0; // everything before it is in m_out or dropped
@@ -198,6 +353,11 @@ private:
     std::vector<Open> m_open;    // the kept elements the parser holds open, innermost last
     std::vector<Open> m_dormant; // formatting elements closed implicitly: the parser reopens them
     qsizetype m_deeper = 0;      // elements opened past the bound and not closed yet
+    bool m_journal = false;
+    size_t m_untouched = 0;
+    std::vector<Open> m_saved;
+    std::vector<Open> m_savedDormant;
+    bool m_savedInHead = false;
     bool m_foreignEndsLost = false;
 };
 
@@ -283,23 +443,32 @@ Tag Scanner::readTag(qsizetype lt) const {
         ++p;
     tag.name = QStringView(m_s + nameStart, p - nameStart).toString().toLower();
     const bool annotation = tag.name == u"annotation-xml";
+    bool encodingSeen = false;
+    const auto finish = [&](qsizetype end) {
+        tag.end = end;
+        tag.complete = true;
+        if (tag.closing) {
+            tag.rawName = QStringView(m_s + nameStart, end - 1 - nameStart).toString();
+        } else {
+            qsizetype q = nameStart;
+            while (q < end - 1 && !(htmlSpace(m_s[q]) || m_s[q] == u'\v' || m_s[q] == u'/'))
+                ++q;
+            tag.rawName = QStringView(m_s + nameStart, q - nameStart).toString();
+        }
+        return tag;
+    };
     while (p < m_n) {
         const QChar c = m_s[p];
         if (htmlSpace(c)) {
             ++p;
             continue;
         }
-        if (c == u'>') {
-            tag.end = p + 1;
-            tag.complete = true;
-            return tag;
-        }
+        if (c == u'>')
+            return finish(p + 1);
         if (c == u'/') {
             if (p + 1 < m_n && m_s[p + 1] == u'>') {
                 tag.selfClosing = true;
-                tag.end = p + 2;
-                tag.complete = true;
-                return tag;
+                return finish(p + 2);
             }
             ++p;
             continue;
@@ -328,10 +497,14 @@ Tag Scanner::readTag(qsizetype lt) const {
                 value = QStringView(m_s + valueStart, p - valueStart);
             }
         }
-        if (annotation && attrName == u"encoding" &&
-            (value.compare(u"text/html", Qt::CaseInsensitive) == 0 ||
-             value.compare(u"application/xhtml+xml", Qt::CaseInsensitive) == 0))
-            tag.htmlAnnotation = true;
+        // The parser keeps the first of repeated attributes, its value decoded.
+        if (annotation && attrName == u"encoding" && !encodingSeen) {
+            encodingSeen = true;
+            const QString decoded = decodedValue(value);
+            tag.htmlAnnotation = sameAsciiNoCase(decoded, u"text/html") || sameAsciiNoCase(decoded, u"application/xhtml+xml");
+        }
+        if (attrName == u"color" || attrName == u"face" || attrName == u"size")
+            tag.fontAttributes = true;
     }
     // A tag the text ends inside is no tag at all.
     tag.end = m_n;
@@ -359,11 +532,10 @@ Ns Scanner::namespaceFor(QStringView name) const {
 }
 
 const Open *Scanner::modeElement() const {
-    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
-        if (it->ns == Ns::html && (tablePart(it->name) || it->name == u"select" || it->name == u"template"))
-            return &*it;
-    }
-    return nullptr;
+    if (m_open.empty() || m_open.back().modeAt < 0)
+        return nullptr;
+    const Open &mode = m_open[size_t(m_open.back().modeAt)];
+    return mode.holds == Open::Holds::body ? nullptr : &mode;
 }
 
 int Scanner::enterTable(int rank) {
@@ -390,24 +562,29 @@ bool Scanner::inTable() const {
     return mode && mode->name != u"select";
 }
 
-void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation) {
+void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation, const QString &rawName) {
     Open open;
     open.name = name;
+    open.rawName = rawName;
     open.ns = ns;
+    open.unknown = ns == Ns::html && unknownToParser(name);
     if (ns == Ns::svg)
         open.htmlPoint = oneOf(name, {u"foreignobject", u"desc", u"title"});
     if (ns == Ns::math) {
         open.textPoint = oneOf(name, {u"mi", u"mo", u"mn", u"ms", u"mtext"});
         open.htmlPoint = name == u"annotation-xml" && htmlAnnotation;
     }
+    open.classify();
     if (const Open *node = current())
         open.markersBelow = node->markersBelow + (node->marker() ? 1 : 0);
+    open.modeAt = open.setsMode ? int(m_open.size()) : current() ? current()->modeAt : -1;
     m_open.push_back(std::move(open));
 }
 
 // Closes the open elements from `size` on. Formatting elements closed this way, other than the
 // end tag's own target, stay listed for the parser to reopen at the next content.
 void Scanner::popTo(size_t size, qsizetype target) {
+    keep(size);
     for (size_t i = size; i < m_open.size(); ++i) {
         Open &open = m_open[i];
         if (qsizetype(i) != target && open.ns == Ns::html && formatting(open.name))
@@ -422,6 +599,7 @@ void Scanner::popTo(size_t size, qsizetype target) {
 void Scanner::reopenFormatting() {
     for (Open &open : m_dormant) {
         open.markersBelow = current() ? current()->markersBelow + (current()->marker() ? 1 : 0) : 0;
+        open.modeAt = current() ? current()->modeAt : -1;
         m_open.push_back(std::move(open));
     }
     m_dormant.clear();
@@ -439,16 +617,47 @@ qsizetype Scanner::innermost(QStringView name, const auto &blocks) const {
     return -1;
 }
 
+void Scanner::breakOut(const Tag &tag) {
+    if (!m_document || !foreignFor(tag) || !(breaksOutOfForeign(tag.name) || (tag.name == u"font" && tag.fontAttributes)))
+        return;
+    size_t stays = m_open.size();
+    while (stays > 0 && m_open[stays - 1].ns != Ns::html && !m_open[stays - 1].htmlPoint && !m_open[stays - 1].textPoint)
+        --stays;
+    popTo(stays, -1);
+}
+
+void Scanner::headSees(QStringView name) {
+    // A template holds body content wherever it stands.
+    if (std::any_of(m_open.begin(), m_open.end(), [](const Open &o) { return o.is(u"template"); }))
+        return;
+    if (!m_open.empty() && m_open.back().headNoscript &&
+        !oneOf(name, {u"link", u"meta", u"noframes", u"style", u"basefont", u"bgsound"}))
+        popTo(m_open.size() - 1, -1);
+    if (!oneOf(name, {u"base", u"basefont", u"bgsound", u"link", u"meta", u"noframes", u"script", u"style",
+                      u"template", u"title", u"noscript", u"head", u"html"}))
+        m_inHead = false;
+}
+
 Scanner::Start Scanner::startTag(const Tag &tag) {
     const QString &name = tag.name;
-    // Our parser reads a fragment, and in a fragment it leaves no SVG or MathML element for an
-    // HTML start tag, not even for those a whole document would break out on.
+    if (m_inHead)
+        headSees(name);
+    // The first start tag in a template, other than those of a head, fixes how it reads the rest.
+    if (!m_open.empty() && m_open.back().is(u"template") && m_open.back().holds == Open::Holds::undecided &&
+        !oneOf(name, {u"base", u"basefont", u"bgsound", u"link", u"meta", u"noframes", u"script", u"style",
+                      u"template", u"title"})) {
+        keep(m_open.size() - 1);
+        m_open.back().holds = tableRank(name) > 0 ? Open::Holds::table : Open::Holds::body;
+    }
+    // In a fragment our parser leaves no SVG or MathML element for an HTML start tag, not even
+    // for those a whole document breaks out on (breakOut has closed them by then).
     if (foreignFor(tag)) {
-        if (tag.selfClosing)
-            return Start::kept;
+        // Closed at once, it is still a level.
         if (used() >= m_max)
             return Start::dropped;
-        push(name, current()->ns, tag.htmlAnnotation);
+        if (tag.selfClosing)
+            return Start::kept;
+        push(name, current()->ns, tag.htmlAnnotation, tag.rawName);
         return Start::kept;
     }
     // In a select the parser takes only options, scripts and templates; a select, input,
@@ -472,11 +681,11 @@ Scanner::Start Scanner::startTag(const Tag &tag) {
     }
     const Ns ns = namespaceFor(name);
     if (ns != Ns::html) {
-        if (tag.selfClosing)
-            return Start::kept;
         if (used() >= m_max)
             return Start::dropped;
-        push(name, ns);
+        if (tag.selfClosing)
+            return Start::kept;
+        push(name, ns, false, tag.rawName);
         return Start::kept;
     }
     if (oneOf(name, {u"html", u"body", u"head", u"frame"}))
@@ -485,7 +694,9 @@ Scanner::Start Scanner::startTag(const Tag &tag) {
     if (oneOf(name, {u"caption", u"col", u"colgroup", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr"}) && !inTable())
         return Start::ignored;
     const auto scope = [](const Open &o) { return o.scopeBoundary(); };
-    if (closesParagraph(name)) {
+    // A document without a doctype is read in quirks mode, where a table stays in the paragraph
+    // (taken so with any doctype: at worst the bound is met early).
+    if (closesParagraph(name) && !(m_document && name == u"table")) {
         if (const qsizetype p = innermost(u"p", [](const Open &o) { return o.scopeBoundary() || o.is(u"button"); }); p >= 0)
             popTo(size_t(p), -1);
     }
@@ -533,15 +744,18 @@ Scanner::Start Scanner::startTag(const Tag &tag) {
     // An isindex stands for a form holding a label with text: two levels, closed at once.
     if (name == u"isindex")
         return used() + 2 <= m_max ? Start::kept : Start::dropped;
+    // An empty element is a level too, if only for itself.
     const bool opens = !voidElement(name);
-    if (used() + implied + (opens ? 1 : 0) > m_max && (opens || implied > 0))
+    if (used() + implied + 1 > m_max)
         return Start::dropped;
     // Table parts the text leaves out are put in by the parser, a level each.
     const int level = tableRank(name);
     for (int k = level - implied; k < level; ++k)
         push(name == u"col" ? QStringLiteral("colgroup") : k == 1 ? QStringLiteral("tbody") : QStringLiteral("tr"), Ns::html);
-    if (opens)
+    if (opens) {
         push(name, Ns::html);
+        m_open.back().headNoscript = m_inHead && name == u"noscript" && m_open.size() == 1;
+    }
     return Start::kept;
 }
 
@@ -550,7 +764,7 @@ void Scanner::endTag(const Tag &tag) {
     // In SVG and MathML an end tag closes the nearest foreign element of its name above the
     // first HTML element; reaching that, the HTML rules take over.
     for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0 && m_open[size_t(i)].ns != Ns::html && !m_foreignEndsLost; --i) {
-        if (m_open[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (sameAsciiNoCase(m_open[size_t(i)].rawName, tag.rawName)) {
             popTo(size_t(i), -1);
             return;
         }
@@ -577,12 +791,25 @@ void Scanner::endTag(const Tag &tag) {
         }
     } else if (name == u"select") {
         target = innermost(name, [](const Open &o) { return !o.is(u"option") && !o.is(u"optgroup"); });
-    } else if (specialHtml(name) && !formatting(name)) {
+    } else if (name == u"template") {
+        // Closed with whatever is open above it.
+        target = innermost(name, [](const Open &) { return false; });
+    } else if (closedInScope(name)) {
         target = innermost(name, scope);
     } else {
         // Formatting and all other elements: closed through ordinary elements only; past a
-        // special one the parser keeps (or moves) what is open.
-        target = innermost(name, [](const Open &o) { return o.special(); });
+        // special one the parser keeps (or moves) what is open. A name the parser does not know
+        // closes any element it does not know.
+        const bool unknown = unknownToParser(name);
+        for (qsizetype i = qsizetype(m_open.size()) - 1; i >= 0; --i) {
+            const Open &o = m_open[size_t(i)];
+            if (o.is(name) || (unknown && o.ns == Ns::html && o.unknown)) {
+                target = i;
+                break;
+            }
+            if (o.special())
+                break;
+        }
         if (target < 0 && formatting(name)) {
             for (auto it = m_dormant.rbegin(); it != m_dormant.rend(); ++it) {
                 if (it->name == name) {
@@ -606,6 +833,8 @@ BoundedHtml Scanner::run() {
         // Text before it: the parser reopens implicitly closed formatting elements for it.
         if (lt > i && !m_dormant.empty())
             reopenFormatting();
+        if (m_inHead && lt > i && std::any_of(m_s + i, m_s + lt, [](QChar c) { return !htmlSpace(c); }))
+            headSees({});
         const QStringView rest(m_s + lt, m_n - lt);
         if (rest.startsWith(u"<!--")) {
             i = commentEnd(lt);
@@ -638,13 +867,26 @@ BoundedHtml Scanner::run() {
         i = tag.end;
         if (!tag.complete)
             break;
-        const QStringView gap = blockElement(tag.name) ? QStringView(u" ") : QStringView();
+        // What stands for a dropped tag.
+        const auto gap = [&tag] { return blockElement(tag.name) ? QStringView(u" ") : QStringView(); };
 
         if (tag.closing) {
             if (m_deeper > 0) {
                 --m_deeper;
-                drop(lt, tag.end, gap);
+                drop(lt, tag.end, gap());
                 continue;
+            }
+            // A "</br>" is read as a "<br>", a "</p>" with no paragraph to close as an empty
+            // one: at the bound they go.
+            if (tag.name == u"br" || (tag.name == u"p" && innermost(u"p", [](const Open &o) {
+                                          return o.scopeBoundary() || o.is(u"button");
+                                      }) < 0)) {
+                if (used() >= m_max) {
+                    drop(lt, tag.end, gap());
+                    continue;
+                }
+                if (tag.name == u"br" && !m_dormant.empty())
+                    reopenFormatting();
             }
             endTag(tag);
             continue;
@@ -656,21 +898,18 @@ BoundedHtml Scanner::run() {
             // Close to the bound the tag may yet go: then the parser never sees it, and nothing
             // it would have closed or reopened changes.
             const bool tight = used() + 3 >= m_max;
-            std::vector<Open> open, dormant;
-            if (tight) {
-                open = m_open;
-                dormant = m_dormant;
-            }
+            if (tight)
+                startJournal();
+            breakOut(tag);
             const Start start = startTag(tag);
             if (start != Start::dropped) {
+                m_journal = false;
                 if (raw != Raw::none && start == Start::kept)
                     i = rawEnd(tag.end, tag.name, raw); // its content is no markup: the end tag closes it as usual
                 continue;
             }
-            if (tight) {
-                m_open = std::move(open);
-                m_dormant = std::move(dormant);
-            }
+            if (tight)
+                undoJournal();
         }
         // Past the bound: the tag goes; its element's end tag will go too.
         if (raw != Raw::none) {
@@ -680,18 +919,18 @@ BoundedHtml Scanner::run() {
             const qsizetype after = close < 0 ? m_n : close + 1;
             if (raw == Raw::rcData) {
                 // Its text, written so that it reads back as text.
-                drop(lt, end, gap);
+                drop(lt, end, gap());
                 m_out.append(QStringView(m_s + tag.end, end - tag.end).toString().replace(u'<', QStringLiteral("&lt;")));
-                drop(end, after, gap);
+                drop(end, after, gap());
             } else {
-                drop(lt, after, gap);
+                drop(lt, after, gap());
             }
             i = after;
             continue;
         }
         if (opens)
             ++m_deeper;
-        drop(lt, tag.end, gap);
+        drop(lt, tag.end, gap());
     }
     if (!m_flattened)
         return {m_html, false};
@@ -701,12 +940,197 @@ BoundedHtml Scanner::run() {
 
 } // namespace
 
-BoundedHtml boundHtmlNesting(const QString &html, int maxDepth) {
+BoundedHtml boundHtmlNesting(const QString &html, int maxDepth, HtmlParseMode mode) {
     // Few tags cannot nest past the bound: each tag opens at most one element, with up to two
     // table parts the parser puts in for it and one formatting element it reopens.
-    if (html.count(u'<') * 4 <= maxDepth)
+    if (html.count(u'<') * 4 < maxDepth)
         return {html, false};
-    return Scanner(html, maxDepth).run();
+    return Scanner(html, maxDepth, mode).run();
 }
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct OverBudget {};
+
+// The parser's memory, cut from an arena, and the clock it is held to: the parser asks for memory
+// at every tag, so a parse past its budget is stopped within a tag or two. The arena frees what
+// the abandoned parse held.
+struct MeteredMemory {
+    HNodeArena *arena;
+    double deadline;
+    unsigned calls = 0;
+
+    static void *allocate(void *self, size_t size) {
+        auto *m = static_cast<MeteredMemory *>(self);
+        if ((++m->calls & 127) == 0 && threadCpuSeconds() > m->deadline)
+            throw OverBudget{};
+        return m->arena->take(size);
+    }
+    static void deallocate(void *self, void *ptr) { static_cast<MeteredMemory *>(self)->arena->give(ptr); }
+};
+
+// The parse, or none when it ran past `seconds`.
+GumboOutput *parseWithin(const QByteArray &utf8, GumboTag context, HNodeArena &arena, double seconds) {
+    MeteredMemory memory{&arena, threadCpuSeconds() + seconds};
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.allocator = &MeteredMemory::allocate;
+    options.deallocator = &MeteredMemory::deallocate;
+    options.userdata = &memory;
+    if (context != GUMBO_TAG_LAST) {
+        options.fragment_context = context;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    try {
+        return gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    } catch (const OverBudget &) {
+        return nullptr;
+    }
+}
+
+bool elementNode(const GumboNode *node) { return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE; }
+
+// Elements whose text is no reading matter: it goes with them.
+bool unreadText(const GumboNode *node) {
+    switch (node->v.element.tag) {
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: return true;
+    default: return false;
+    }
+}
+
+bool blockNode(const GumboNode *node) {
+    if (node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+        return false;
+    const char *name = gumbo_normalized_tagname(node->v.element.tag);
+    return blockElement(QString::fromLatin1(name));
+}
+
+// `element`'s content replaced by the text it holds, in order, with a space where a block began
+// or ended so that words stay apart.
+void replaceWithText(GumboNode *element, HNodeArena &memory) {
+    std::vector<GumboNode *> texts;
+    const auto space = [&] {
+        if (!texts.empty() && texts.back()->type == GUMBO_NODE_WHITESPACE && texts.back()->v.text.original_text.length == 0)
+            return;
+        auto *node = static_cast<GumboNode *>(memory.take(sizeof(GumboNode)));
+        std::memset(static_cast<void *>(node), 0, sizeof(GumboNode));
+        node->type = GUMBO_NODE_WHITESPACE;
+        node->v.text.text = " ";
+        texts.push_back(node);
+    };
+    struct Frame {
+        const GumboNode *node;
+        unsigned next;
+        bool block;
+    };
+    std::vector<Frame> stack{{element, 0, false}};
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        const GumboVector &children = f.node->v.element.children;
+        if (f.next >= children.length) {
+            if (f.block)
+                space();
+            stack.pop_back();
+            continue;
+        }
+        auto *child = static_cast<GumboNode *>(children.data[f.next++]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA) {
+            texts.push_back(child);
+        } else if (elementNode(child) && !unreadText(child)) {
+            const bool block = blockNode(child);
+            if (block)
+                space();
+            stack.push_back({child, 0, block});
+        }
+    }
+    auto **data = static_cast<void **>(memory.take(std::max<size_t>(1, texts.size()) * sizeof(void *)));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i]->parent = element;
+        texts[i]->index_within_parent = i;
+        data[i] = texts[i];
+    }
+    GumboVector &children = element->v.element.children;
+    children.data = data;
+    children.length = unsigned(texts.size());
+    children.capacity = unsigned(std::max<size_t>(1, texts.size()));
+}
+
+} // namespace
+
+bool holdHtmlNesting(GumboNode *root, int maxDepth, HNodeArena &memory) {
+    bool changed = false;
+    std::vector<std::pair<GumboNode *, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        const GumboVector &children = node->v.element.children;
+        bool deeper = false;
+        for (unsigned i = 0; i < children.length; ++i) {
+            auto *child = static_cast<GumboNode *>(children.data[i]);
+            if (!elementNode(child))
+                continue;
+            if (depth >= maxDepth) {
+                deeper = true;
+                break;
+            }
+            pending.push_back({child, depth + 1});
+        }
+        if (deeper) {
+            replaceWithText(node, memory);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+StoredHtmlTree::StoredHtmlTree(const QString &html, const QString &contextTag, const HtmlParseLimits &limits,
+                               const QByteArray &prefix) {
+    const HtmlParseMode mode = contextTag.isEmpty() ? HtmlParseMode::document : HtmlParseMode::fragment;
+    GumboTag context = GUMBO_TAG_LAST;
+    if (mode == HtmlParseMode::fragment) {
+        const QByteArray name = contextTag.toUtf8();
+        context = gumbo_tagn_enum(name.constData(), unsigned(name.size()));
+        if (context == GUMBO_TAG_UNKNOWN || context == GUMBO_TAG_LAST)
+            context = GUMBO_TAG_DIV;
+    }
+    const int maxDepth = std::max(limits.depth, 1);
+    const auto parse = [&](const QString &text, bool metered = true) {
+        m_output = nullptr;
+        m_memory.reset();
+        m_utf8 = prefix + text.toUtf8();
+        m_memory = std::make_unique<HNodeArena>(size_t(m_utf8.size()));
+        m_output = parseWithin(m_utf8, context, *m_memory,
+                               metered ? limits.seconds + limits.secondsPerByte * double(m_utf8.size()) : HUGE_VAL);
+        return m_output != nullptr;
+    };
+    BoundedHtml bounded = boundHtmlNesting(html, maxDepth, mode);
+    m_flattened = bounded.flattened;
+    if (!parse(bounded.html)) {
+        // The bound missed a rule the parser follows and the parse ran long: the text alone then,
+        // its tags dropped, or failing that the whole source as text.
+        m_flattened = true;
+        if (!parse(boundHtmlNesting(html, 0, mode).html))
+            parse(html.toHtmlEscaped());
+    }
+    // Neither could run short: an empty tree rather than none.
+    if (!m_output)
+        parse(QString(), false);
+    if (m_output->root && elementNode(m_output->root) && holdHtmlNesting(m_output->root, maxDepth, *m_memory))
+        m_flattened = true;
+}
+
+// The parser's memory is all in the arena: it goes with it.
+StoredHtmlTree::~StoredHtmlTree() = default;
 
 } // namespace zidurez

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+struct GumboInternalNode;
+struct GumboInternalOutput;
+
 namespace zidurez {
+
+class HNodeArena;
 
 // How deep stored HTML may nest before the HTML5 parser sees it. The parser's work grows far faster
 // than the depth (twenty thousand nested elements take seconds and gigabytes), and a document of a
 // group shared by someone else is enough to bring it.
 inline constexpr int kMaxHtmlNesting = 256;
+
+// How the parser reads the text: as a fragment within an element, or as a whole document (where
+// HTML start tags break out of SVG and MathML).
+enum class HtmlParseMode : unsigned char { fragment, document };
 
 struct BoundedHtml {
     QString html;
@@ -17,7 +29,54 @@ struct BoundedHtml {
 
 // `html` with no element nested deeper than `maxDepth`: the tags of deeper elements are dropped and
 // their text kept (the bodies of deeper scripts and styles go with their tags). One pass over the
-// text, whatever its shape; HTML within the bound comes back unchanged.
-BoundedHtml boundHtmlNesting(const QString &html, int maxDepth = kMaxHtmlNesting);
+// text, whatever its shape; HTML within the bound comes back unchanged. The pass follows the
+// parser's rules closely but not all of them: StoredHtmlTree is what holds the bound.
+BoundedHtml boundHtmlNesting(const QString &html, int maxDepth = kMaxHtmlNesting,
+                             HtmlParseMode mode = HtmlParseMode::fragment);
+
+// What a parse of stored HTML may build and take.
+struct HtmlParseLimits {
+    int depth = kMaxHtmlNesting;
+    // Thread CPU time the parser may take, over the text's UTF-8: within the bound it needs well
+    // under a microsecond a byte; far past it, seconds for a few hundred kilobytes.
+    double seconds = 0.1;
+    double secondsPerByte = 1e-6;
+};
+
+// Holds the bound on a tree the parser built, whatever text it came from: an element at the
+// deepest level allowed keeps only the text it holds (not that of scripts and styles), with a
+// space where a block began or ended. `root`'s children are the first level; new nodes are cut
+// from `memory`, the parser's own. Whether anything changed.
+bool holdHtmlNesting(GumboInternalNode *root, int maxDepth, HNodeArena &memory);
+
+// The HTML5 parser's tree of stored HTML. Its elements nest at most `limits.depth` levels below the
+// root (the fragment's context element, or the document's html element), and building it takes
+// time linear in the text: the text is bounded first, a tree that still came out deeper gives
+// its deeper elements up for their text, and a parse that runs past a budget linear in the text
+// is abandoned for one of the text alone.
+class StoredHtmlTree {
+public:
+    // `contextTag` names the element a fragment is read in ("body", "div", ...); an empty one
+    // reads a whole document. `prefix` is markup of ours read before the text (a doctype and the
+    // elements the text stands in, say): it is not bounded, and the tree's offsets count it.
+    explicit StoredHtmlTree(const QString &html, const QString &contextTag = QStringLiteral("body"),
+                            const HtmlParseLimits &limits = {}, const QByteArray &prefix = {});
+    StoredHtmlTree(const StoredHtmlTree &) = delete;
+    StoredHtmlTree &operator=(const StoredHtmlTree &) = delete;
+    ~StoredHtmlTree();
+
+    // Never null. Its memory lives as long as this tree; offsets in it point into the UTF-8 of
+    // the source unless flattened().
+    const GumboInternalOutput *output() const { return m_output; }
+    // Some markup was dropped: the tree is a lossy copy of the source.
+    bool flattened() const { return m_flattened; }
+
+private:
+    // The parser's input: its tree points into it.
+    QByteArray m_utf8;
+    std::unique_ptr<HNodeArena> m_memory;
+    GumboInternalOutput *m_output = nullptr;
+    bool m_flattened = false;
+};
 
 } // namespace zidurez

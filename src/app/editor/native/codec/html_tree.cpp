@@ -1,5 +1,6 @@
 #include "app/editor/native/codec/html_tree.h"
 
+#include "app/editor/native/codec/html_arena.h"
 #include "app/editor/native/codec/html_nesting.h"
 
 #include <gumbo.h>
@@ -15,83 +16,6 @@
 namespace zidurez {
 
 // ---- tree ------------------------------------------------------------------------------------
-
-// Memory for the many small pieces of one parse: the HTML5 parser's own allocations, and the
-// nodes of the codec's tree. Through malloc one by one, allocating and freeing them cost more than
-// the parse itself, and the parser's pieces fragment the heap the tree is built on. Here they are
-// cut from blocks freed together at the end. The blocks are small enough for malloc to reuse its
-// heap for them: fresh pages for every parse would cost more than they save. A free of the latest
-// allocation (a buffer being grown) gives its room back; other frees wait for the end. Past a
-// limit on the memory held this way, allocations go to malloc one by one again, so a pathological
-// document cannot make a parse hold much more memory than it would have.
-class HNodeArena {
-public:
-    explicit HNodeArena(size_t inputBytes) : m_limit(std::max<size_t>(size_t(64) << 20, inputBytes * 64)) {}
-    HNodeArena(const HNodeArena &) = delete;
-    HNodeArena &operator=(const HNodeArena &) = delete;
-    ~HNodeArena() {
-        for (void *block : m_blocks)
-            std::free(block);
-        for (void *single : m_singles)
-            std::free(single);
-    }
-
-    static void *allocate(void *self, size_t size) { return static_cast<HNodeArena *>(self)->take(size); }
-    static void deallocate(void *self, void *ptr) { static_cast<HNodeArena *>(self)->give(ptr); }
-
-    void *take(size_t size) {
-        const size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
-        if (rounded > m_left) {
-            if (rounded > kBlock / 4 || m_held + kBlock > m_limit) {
-                // Large buffers, and everything past the limit, are malloc's own.
-                void *single = std::malloc(size);
-                if (!single)
-                    throw std::bad_alloc();
-                m_singles.insert(single);
-                return single;
-            }
-            void *block = std::malloc(kBlock);
-            if (!block)
-                throw std::bad_alloc();
-            m_blocks.push_back(block);
-            m_cursor = static_cast<char *>(block);
-            m_left = kBlock;
-            m_held += kBlock;
-        }
-        void *out = m_cursor;
-        m_cursor += rounded;
-        m_left -= rounded;
-        m_last = out;
-        return out;
-    }
-
-    // A piece that is not the latest one stays taken until the arena goes.
-    void give(void *ptr) {
-        if (!ptr)
-            return;
-        if (ptr == m_last) {
-            const size_t back = size_t(m_cursor - static_cast<char *>(ptr));
-            m_cursor -= back;
-            m_left += back;
-            m_last = nullptr;
-            return;
-        }
-        if (!m_singles.empty() && m_singles.erase(ptr))
-            std::free(ptr);
-    }
-
-private:
-    static constexpr size_t kAlign = alignof(std::max_align_t);
-    static constexpr size_t kBlock = size_t(60) << 10;
-
-    std::vector<void *> m_blocks;
-    std::unordered_set<void *> m_singles;
-    char *m_cursor = nullptr;
-    size_t m_left = 0;
-    size_t m_held = 0;
-    size_t m_limit;
-    void *m_last = nullptr;
-};
 
 void HNodeDelete::operator()(HNode *node) const {
     if (node->inArena)
@@ -1110,12 +1034,6 @@ bool hasOwnEndTag(const GumboNode *node) {
     return piece.length == start.length && qstrnicmp(piece.data, start.data, piece.length) == 0;
 }
 
-GumboTag contextTagOf(const QString &tag) {
-    const QByteArray name = tag.toUtf8();
-    const GumboTag t = gumbo_tagn_enum(name.constData(), unsigned(name.size()));
-    return t == GUMBO_TAG_UNKNOWN || t == GUMBO_TAG_LAST ? GUMBO_TAG_DIV : t;
-}
-
 // The parser keeps an attribute's namespace apart from its local name; written without its prefix,
 // "xlink:href" would come back as a plain "href".
 QString qualifiedAttrName(const GumboAttribute *a) {
@@ -1378,32 +1296,23 @@ enum class ParseMode { fragment, document };
 
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
                          const QStringList &chain) {
-    const BoundedHtml bounded = boundHtmlNesting(source);
-    const QString &html = bounded.html;
-    // Offsets into a flattened copy would point at the wrong places of the source.
-    generateSpans = generateSpans && !bounded.flattened;
     QByteArray prefix;
     if (mode == ParseMode::document) {
         prefix = QByteArrayLiteral("<!DOCTYPE html><body>");
         for (const QString &tag : chain)
             prefix += '<' + tag.toLatin1() + '>';
     }
-    const QByteArray utf8 = prefix + html.toUtf8();
-    const qsizetype textBytes = utf8.size() - prefix.size();
-    HNodeArena parserMemory(size_t(utf8.size()));
-    GumboOptions options = fragmentOptions(contextTagOf(contextTag), parserMemory);
-    if (mode == ParseMode::document)
-        options.fragment_context = GUMBO_TAG_LAST;
-    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    // A whole document for the browser's reading (an empty context), else a fragment in its element.
+    const QString context = mode == ParseMode::document ? QString()
+                            : contextTag.isEmpty()      ? QStringLiteral("div")
+                                                        : contextTag;
+    const StoredHtmlTree tree(source, context, {}, prefix);
+    const GumboOutput *output = tree.output();
+    // Offsets into a flattened copy would point at the wrong places of the source.
+    generateSpans = generateSpans && !tree.flattened();
+    const qsizetype textBytes = generateSpans ? source.toUtf8().size() : source.size();
     HFragment fragment;
-    fragment.flattened = bounded.flattened;
-    if (!output)
-        return fragment;
-    struct Release {
-        GumboOptions *options;
-        GumboOutput *output;
-        ~Release() { gumbo_destroy_output(options, output); }
-    } release{&options, output};
+    fragment.flattened = tree.flattened();
     ParsedTop parsed;
     if (mode == ParseMode::document) {
         parsed = documentTop(output, chain, size_t(prefix.size()));
@@ -1414,10 +1323,10 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     }
     if (parsed.misplaced)
         return fragment;
-    fragment.arena = std::make_shared<HNodeArena>(size_t(utf8.size()));
+    fragment.arena = std::make_shared<HNodeArena>(size_t(prefix.size() + textBytes));
     std::optional<OffsetMap> map;
     if (generateSpans)
-        map.emplace(html, textBytes, qint64(prefix.size()));
+        map.emplace(source, textBytes, qint64(prefix.size()));
     const GumboVector top{parsed.nodes.data(), unsigned(parsed.nodes.size()), unsigned(parsed.nodes.size())};
     convertChildren(top, fragment.nodes, map ? &*map : nullptr, fragment.arena.get());
     // One converted node per top-level node, in order.

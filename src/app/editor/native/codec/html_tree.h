@@ -108,8 +108,8 @@ struct HFragment {
     // Where the parsers cut the tree's nodes from; it outlives them.
     std::shared_ptr<HNodeArena> arena;
     HNodes nodes;
-    // Elements nested past kMaxHtmlNesting were flattened into their text before parsing: the
-    // tree is a lossy copy of the source, and its offsets are not filled in.
+    // Elements nested past kMaxHtmlNesting were flattened into their text: the tree is a lossy
+    // copy of the source, and its offsets are not filled in.
     bool flattened = false;
 };
 
@@ -119,8 +119,8 @@ std::optional<HFragment> parseFastHtml(const QString &html);
 
 // The HTML5 parser, as a fragment in the context of `contextTag` (body by default). With
 // `generateSpans` the element and comment offsets are filled in (never exact), and top-level
-// elements read exactly as written are marked `wholeSpan`. The source is bounded in depth first
-// (boundHtmlNesting), so the parse stays linear in the length of the text.
+// elements read exactly as written are marked `wholeSpan`. The tree is that of StoredHtmlTree:
+// never deeper than kMaxHtmlNesting, built in time linear in the length of the text.
 HFragment parseStandardHtml(const QString &html, bool generateSpans, const QString &contextTag = QStringLiteral("body"));
 
 // The HTML5 parser as a browser reads the text: as a document's body (so SVG and MathML content is
