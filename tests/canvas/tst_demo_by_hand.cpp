@@ -283,7 +283,9 @@ private slots:
         QWidget *field = demo.find(QStringLiteral("tag-field"));
         QVERIFY(field);
         QVERIFY(field->width() > 300);
-        auto *name = field->findChild<QLabel *>(QStringLiteral("tag-chip-name"));
+        QWidget *chip = field->findChild<QWidget *>(QStringLiteral("tag-chip"));
+        QVERIFY(chip);
+        auto *name = chip->findChild<QLabel *>();
         QVERIFY(name);
         QCOMPARE(name->text(), QStringLiteral("Desarrollo"));
         auto *search = demo.find<MvTextField>(QStringLiteral("tag-search"));
@@ -305,9 +307,15 @@ private slots:
         QWidget *pill = demo.find(QStringLiteral("ui-zoom-pill"));
         QVERIFY(pill);
         const QPoint before = demo.at(pill);
-        QVERIFY(demo.openGroupNotes());
+        NotesPanel *panel = demo.openGroupNotes();
+        QVERIFY(panel);
+        // Into the composer's text, as a user starts a note.
+        QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
+        QVERIFY(text);
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
         demo.type(QStringLiteral("abc"));
         demo.rig.advance(std::chrono::seconds(1));
+        QVERIFY(panel->composerEditor()->html().contains(QStringLiteral("abc")));
         QCOMPARE(demo.at(pill), before);
     }
 

@@ -80,6 +80,9 @@ private slots:
     // while the upper dialog is up. Escape closes the upper one, then, with the keys now on the
     // lower one, that one too.
     void escapeReachesTheDialogBeneathOnceItsFieldWent() {
+        // The screen behind the dialogs has a field of its own.
+        auto* behind = new QLineEdit(t->root.get());
+        behind->show();
         auto lower = confirm();
         t->advanceMs(250);
         MvDialogRoute* beneath = route();
