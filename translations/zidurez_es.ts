@@ -10844,6 +10844,14 @@
         <source>Delete</source>
         <translation>Eliminar</translation>
     </message>
+    <message>
+        <source>The demo keeps credits as they are.</source>
+        <translation>La demo mantiene los créditos tal como están.</translation>
+    </message>
+    <message>
+        <source>Only people who manage the group can change credits.</source>
+        <translation>Solo quienes administran el grupo pueden cambiar los créditos.</translation>
+    </message>
 </context>
 <context>
     <name>zidurez::GroupPerformanceDialog</name>

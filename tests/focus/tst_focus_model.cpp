@@ -224,14 +224,27 @@ private slots:
     void progressAndHeader() {
         Rig rig;
         QCOMPARE(focusHeaderLine(rig.c(), rig.group(), std::nullopt), QStringLiteral("Group g · 0 of 0 completed"));
-        QCOMPARE(focusProgress({}).percent(), 0);
-        QCOMPARE(focusProgress({}).ratio(), 0.0);
+        QCOMPARE(focusProgress(kG, {}).percent(), 0);
+        QCOMPARE(focusProgress(kG, {}).ratio(), 0.0);
         rig.setTasks({task(QStringLiteral("t1"), QStringLiteral("completed"), Json{{"sprintId", "a"}}),
                       task(QStringLiteral("t2"), QStringLiteral("pending")),
                       task(QStringLiteral("t3"), QStringLiteral("pending"))});
-        QCOMPARE(focusProgress(focusGroupTasks(rig.c(), kG)).percent(), 33);
-        QCOMPARE((FocusProgress{2, 3}.percent()), 67);
-        QCOMPARE((FocusProgress{1, 8}.percent()), 13); // 12.5 goes away from zero
+        QCOMPARE(focusProgress(kG, rig.c().tasks()).percent(), 33);
+        {
+            // The figure is the group's progress units (each subtask of a task with subtasks);
+            // the counts are tasks; a trashed task is in neither.
+            const Json subtasks = Json::array({Json{{"id", "s1"}, {"title", "a"}, {"status", "completed"}},
+                                               Json{{"id", "s2"}, {"title", "b"}, {"status", "pending"}}});
+            const std::vector<TaskItem> tasks{task(QStringLiteral("t1"), QStringLiteral("completed")),
+                                              task(QStringLiteral("t2"), QStringLiteral("pending")),
+                                              task(QStringLiteral("t3"), QStringLiteral("pending"), Json{{"subtasks", subtasks}}),
+                                              task(QStringLiteral("t4"), QStringLiteral("trash"))};
+            const FocusProgress mixed = focusProgress(kG, tasks);
+            QCOMPARE(mixed.percent(), 50);
+            QCOMPARE(mixed.ratio(), 0.5);
+            QCOMPARE(mixed.completed, 1);
+            QCOMPARE(mixed.total, 3);
+        }
         QCOMPARE(focusHeaderLine(rig.c(), rig.group(), QStringLiteral("a")),
                  QStringLiteral("Group g · Sprint a · 1 of 3 completed"));
         QCOMPARE(focusHeaderLine(rig.c(), rig.group(), QStringLiteral("unknown")), QStringLiteral("Group g · 1 of 3 completed"));

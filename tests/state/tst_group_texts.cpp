@@ -115,15 +115,17 @@ void TestGroupTexts::progress_data() {
     QTest::addColumn<int>("case_");
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("percent");
-    QTest::newRow("mixed") << 0 << 5 << 40;
-    QTest::newRow("one of eight rounds up") << 1 << 8 << 13;
-    QTest::newRow("no tasks") << 2 << 0 << 0;
+    QTest::addColumn<int>("done");
+    QTest::newRow("mixed") << 0 << 5 << 40 << 2;
+    QTest::newRow("one of eight rounds up") << 1 << 8 << 13 << 1;
+    QTest::newRow("no tasks") << 2 << 0 << 0 << 0;
 }
 
 void TestGroupTexts::progress() {
     QFETCH(int, case_);
     QFETCH(int, total);
     QFETCH(int, percent);
+    QFETCH(int, done);
     std::vector<TaskItem> tasks;
     if (case_ == 0) {
         tasks = {groupTextsTask("a", "g", "completed"), groupTextsTask("b", "g", "pending"),
@@ -134,7 +136,7 @@ void TestGroupTexts::progress() {
                                                                        {"4", "pending"}, {"5", "pending"}, {"6", "pending"},
                                                                        {"7", "pending"}, {"8", "pending"}})}})};
     }
-    QCOMPARE(canvasGroupProgress(QStringLiteral("g"), tasks), (CanvasGroupProgress{total, percent}));
+    QCOMPARE(canvasGroupProgress(QStringLiteral("g"), tasks), (CanvasGroupProgress{total, percent, done}));
 }
 
 void TestGroupTexts::resolveGroupRules_data() {

@@ -6,7 +6,9 @@
 
 #include "ui_test_env.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -72,6 +74,33 @@ private slots:
         delete route();
         t->settle();
         QCOMPARE(*result, std::optional<bool>(false));
+    }
+
+    // A dialog opened over another while a field of the lower one had the keys; the field goes
+    // while the upper dialog is up. Escape closes the upper one, then, with the keys now on the
+    // lower one, that one too.
+    void escapeReachesTheDialogBeneathOnceItsFieldWent() {
+        // The screen behind the dialogs has a field of its own.
+        auto* behind = new QLineEdit(t->root.get());
+        behind->show();
+        auto lower = confirm();
+        t->advanceMs(250);
+        MvDialogRoute* beneath = route();
+        QVERIFY(beneath);
+        auto* field = new QLineEdit(beneath->page());
+        field->show();
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        auto upper = confirm();
+        t->advanceMs(250);
+        delete field;
+        QTest::keyClick(t->root->windowHandle(), Qt::Key_Escape);
+        t->advanceMs(250);
+        QCOMPARE(*upper, std::optional<bool>(false));
+        QVERIFY(!lower->has_value());
+        QTest::keyClick(t->root->windowHandle(), Qt::Key_Escape);
+        t->advanceMs(250);
+        QCOMPARE(*lower, std::optional<bool>(false));
     }
 
     void clickOnCardIsNotBarrierTap() {

@@ -444,8 +444,8 @@ private:
 // it stays 350 ms, so moving the focus within the editor never makes it flicker.
 class DockWhileEditing : public QWidget {
 public:
-    DockWhileEditing(EditorChromeController *controller, double bottomPadding, QWidget *parent)
-        : QWidget(parent), m_bottomPadding(bottomPadding) {
+    DockWhileEditing(EditorChromeController *controller, double bottomPadding, bool windowBottom, QWidget *parent)
+        : QWidget(parent), m_bottomPadding(bottomPadding), m_windowBottom(windowBottom) {
         setObjectName(QStringLiteral("editor-toolbar-dock"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -538,12 +538,13 @@ private:
             DockOwners *owners = DockOwners::of(self);
             if (!owners) return;
             self->m_owners = owners;
-            owners->set(self, self->m_viewId, self, self->m_shown);
+            owners->set(self, self->m_viewId, self, self->m_shown && self->m_windowBottom);
         });
     }
 
     QPointer<EditorChromeController> m_controller;
     double m_bottomPadding = 0;
+    bool m_windowBottom = true;
     bool m_shown = false;
     EditorToolbarBar *m_bar = nullptr;
     std::unique_ptr<TimerHandle> m_hideTimer;
@@ -554,7 +555,8 @@ private:
 
 } // namespace
 
-EditorToolbarDock::EditorToolbarDock(EditorToolbarSlot *slot, QWidget *parent) : QWidget(parent), m_slot(slot) {
+EditorToolbarDock::EditorToolbarDock(EditorToolbarSlot *slot, QWidget *parent, bool windowBottom)
+    : QWidget(parent), m_slot(slot), m_windowBottom(windowBottom) {
     setObjectName(QStringLiteral("editor-toolbar-dock-host"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -579,7 +581,7 @@ void EditorToolbarDock::slotChanged() {
     } else if (docked) {
         docked->setController(held);
     } else {
-        docked = new DockWhileEditing(held, MvTopInset::bottomOf(this), this);
+        docked = new DockWhileEditing(held, MvTopInset::bottomOf(this), m_windowBottom, this);
         layout()->addWidget(docked);
         m_docked = docked;
     }

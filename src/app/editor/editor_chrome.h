@@ -214,7 +214,9 @@ class EditorToolbarDock : public QWidget {
 public:
     static constexpr Duration kHideDelay = std::chrono::milliseconds(350);
 
-    explicit EditorToolbarDock(EditorToolbarSlot *slot, QWidget *parent = nullptr);
+    // `windowBottom`: the dock sits on the window's bottom edge, so the zoom pill rises over its
+    // toolbar; a toolbar inside a field (a note's) leaves the pill where it is.
+    explicit EditorToolbarDock(EditorToolbarSlot *slot, QWidget *parent = nullptr, bool windowBottom = true);
     ~EditorToolbarDock() override;
 
     EditorToolbarSlot *slot() const { return m_slot; }
@@ -227,6 +229,7 @@ private:
 
     QPointer<EditorToolbarSlot> m_slot;
     QWidget *m_docked = nullptr;
+    bool m_windowBottom = true;
 };
 
 // Where an editor's menu popup goes inside an area: below the caret when the height fits, else above

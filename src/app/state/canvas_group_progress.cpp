@@ -4,7 +4,7 @@
 
 namespace zidurez {
 
-CanvasGroupProgress canvasGroupProgress(const QString &groupId, const std::vector<TaskItem> &tasks) {
+CanvasGroupProgress canvasGroupProgress(const std::optional<QString> &groupId, const std::vector<TaskItem> &tasks) {
     qint64 total = 0;
     qint64 done = 0;
     for (const TaskItem &task : tasks) {
@@ -23,6 +23,7 @@ CanvasGroupProgress canvasGroupProgress(const QString &groupId, const std::vecto
     }
     CanvasGroupProgress progress;
     progress.total = int(total);
+    progress.done = int(done);
     progress.percent = total == 0 ? 0 : int(std::floor(double(done) * 100.0 / double(total) + 0.5));
     return progress;
 }

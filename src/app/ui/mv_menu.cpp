@@ -6,9 +6,11 @@
 #include "app/ui/mv_shadow.h"
 #include "app/ui/mv_text_run.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -114,6 +116,16 @@ public:
         layout->addStretch(1);
         m_scroll->setWidget(column);
         column->setAutoFillBackground(false);
+        // Arrow keys move through the rows, wherever the focus is inside the menu: the route
+        // holds it while the menu opens, a row once the keys reached one.
+        route.installEventFilter(this);
+        m_scroll->installEventFilter(this);
+        for (MvMenuRow* row : std::as_const(m_rows)) row->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && moveFocus(static_cast<QKeyEvent*>(event))) return true;
+        return QWidget::eventFilter(watched, event);
     }
 
     double topInset() const { return m_sheet ? 16 : 4; }
@@ -157,6 +169,26 @@ protected:
     }
 
 private:
+    bool moveFocus(QKeyEvent* event) {
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        const int key = event->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_Home && key != Qt::Key_End) return false;
+        QList<MvMenuRow*> live;
+        for (MvMenuRow* row : std::as_const(m_rows))
+            if (row->isActive() && row->isVisibleTo(this)) live.append(row);
+        event->accept();
+        if (live.isEmpty()) return true;
+        const qsizetype current = live.indexOf(qobject_cast<MvMenuRow*>(QApplication::focusWidget()));
+        qsizetype next = 0;
+        if (key == Qt::Key_Home) next = 0;
+        else if (key == Qt::Key_End) next = live.size() - 1;
+        else if (current < 0) next = key == Qt::Key_Down ? 0 : live.size() - 1;
+        else next = (current + (key == Qt::Key_Down ? 1 : -1) + live.size()) % live.size();
+        live[next]->setFocus(Qt::TabFocusReason);
+        m_scroll->ensureWidgetVisible(live[next], 0, 0);
+        return true;
+    }
+
     int contentHeight(int width) const {
         int h = 0;
         const auto* layout = m_scroll->widget()->layout();

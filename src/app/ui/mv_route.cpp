@@ -36,7 +36,23 @@ void MvRouteBarrier::leavePage() {
         m_snapshot = m_page->grab();
         m_page->hide();
     }
-    if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
+    if (m_previousFocus) {
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What held the focus went while this route was up (a list rebuilt under a dialog): the keys go
+    // to the route beneath, so that its Escape still works, else to the window.
+    QWidget *window = parentWidget();
+    if (!window) return;
+    const QObjectList &stack = window->children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto *below = qobject_cast<MvRouteBarrier *>(*it);
+        if (below && below != this && !below->isPopped() && below->isVisible()) {
+            below->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    window->setFocus(Qt::OtherFocusReason);
 }
 
 bool MvRouteBarrier::stepClosing() {

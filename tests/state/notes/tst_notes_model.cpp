@@ -250,6 +250,43 @@ private slots:
         QVERIFY(store.of(QStringLiteral("task"), QStringLiteral("t1")).lastReadAt.has_value());
     }
 
+    // A deletion made on this device leaves the figures at once and comes back on undo, once; a
+    // reload in between speaks for the source, so the undo adds nothing; the source's
+    // confirmation tells whether the figures already follow it.
+    void withdrawals() {
+        NoteSummaryStore store;
+        NoteCounts c;
+        c.total = 2;
+        c.unread = 1;
+        const WorkflowNote unread = note({QStringLiteral("n2"), QStringLiteral("u2"), QStringLiteral("2026-01-01T12:00:00Z")});
+        c.lastNoteAt = at("2026-01-01T12:00:00Z");
+        c.latest = unread;
+        store.replaceAll({{QStringLiteral("task:t1"), c}}, at("2026-01-01T00:00:00Z"));
+        const auto counts = [&] { return store.of(QStringLiteral("task"), QStringLiteral("t1")); };
+        store.noteWithdrawn(unread, QStringLiteral("u1"));
+        store.noteWithdrawn(unread, QStringLiteral("u1"));
+        QCOMPARE(counts().total, 1);
+        QCOMPARE(counts().unread, 0);
+        QVERIFY(!counts().latest);
+        store.noteRestored(unread, QStringLiteral("u1"));
+        store.noteRestored(unread, QStringLiteral("u1"));
+        QCOMPARE(counts().total, 2);
+        QCOMPARE(counts().unread, 1);
+        QCOMPARE(counts().latest->id(), unread.id());
+
+        store.noteWithdrawn(unread, QStringLiteral("u1"));
+        QVERIFY(store.settleWithdrawal(unread.id()));
+        QVERIFY(!store.settleWithdrawal(unread.id()));
+        QCOMPARE(counts().total, 1);
+
+        store.replaceAll({{QStringLiteral("task:t1"), c}});
+        store.noteWithdrawn(unread, QStringLiteral("u1"));
+        store.replaceAll({{QStringLiteral("task:t1"), c}});
+        store.noteRestored(unread, QStringLiteral("u1"));
+        QCOMPARE(counts().total, 2);
+        QVERIFY(!store.settleWithdrawal(unread.id()));
+    }
+
     // ---- threads
 
     void threads() {

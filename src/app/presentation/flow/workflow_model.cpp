@@ -3,6 +3,7 @@
 #include "app/presentation/flow/workflow_state.h"
 #include "app/presentation/flow/workflow_zen_subtasks.h"
 #include "app/presentation/zidurez_app/entity_state.h"
+#include "app/state/canvas_group_progress.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -301,11 +302,20 @@ WorkflowProgressCounts workflowProgressCounts(const ZidurezController &controlle
         return counts;
     }
     if (type != u"group" && type != u"sprint") return counts;
+    const bool group = type == u"group";
     for (const TaskItem &candidate : controller.tasks()) {
-        const std::optional<QString> &owner = type == u"group" ? candidate.groupId() : candidate.sprintId();
-        if (owner != item.id()) continue;
-        ++counts.total;
-        if (candidate.status() == u"completed") ++counts.done;
+        const std::optional<QString> &owner = group ? candidate.groupId() : candidate.sprintId();
+        if (owner != item.id() || (group && candidate.status() == u"trash")) continue;
+        ++counts.tasksTotal;
+        if (candidate.status() == u"completed") ++counts.tasksDone;
+    }
+    if (group) {
+        const CanvasGroupProgress units = canvasGroupProgress(item.id(), controller.tasks());
+        counts.done = units.done;
+        counts.total = units.total;
+    } else {
+        counts.done = counts.tasksDone;
+        counts.total = counts.tasksTotal;
     }
     return counts;
 }

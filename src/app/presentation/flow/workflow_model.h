@@ -107,9 +107,14 @@ std::optional<WorkflowDeadline> workflowDeadline(const std::optional<QString> &d
                                                  const ZidurezPalette &palette);
 
 // ---- progress ------------------------------------------------------------------------------------
+// What the bar shows: a task's visible subtasks; a group's progress units (the figure every screen
+// shows for a group); a sprint's tasks. `tasksDone`/`tasksTotal` count a group's or sprint's tasks
+// for the texts that name tasks.
 struct WorkflowProgressCounts {
     int done = 0;
     int total = 0;
+    int tasksDone = 0;
+    int tasksTotal = 0;
 };
 WorkflowProgressCounts workflowProgressCounts(const ZidurezController &controller, const WorkflowItem &item,
                                               const TaskItem *task);

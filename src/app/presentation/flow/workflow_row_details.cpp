@@ -179,12 +179,17 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
     // No colours of its own: the bar paints its fill and track from the palette in force.
     if (isTask) progress->setEffects(workflowEffects(controller), AiEffectRegistry::subtaskProgressKey(item.id()));
     progress->setToolTip(isTask ? QCoreApplication::translate("WorkflowPage", "%1 of %2 subtasks completed").arg(counts.done).arg(counts.total)
-                                : QCoreApplication::translate("WorkflowPage", "%1 of %2 tasks completed").arg(counts.done).arg(counts.total));
+                                : QCoreApplication::translate("WorkflowPage", "%1 of %2 tasks completed").arg(counts.tasksDone).arg(counts.tasksTotal));
     const int total = counts.total;
     const bool listTasks = !isTask && !barWidth;
+    // A group's bar runs over its progress units (a task with subtasks counts each one); the text
+    // still counts its tasks.
+    const bool units = item.workflowType() == u"group";
+    const int tasksDone = counts.tasksDone;
+    const int tasksTotal = counts.tasksTotal;
     const QString countKey = QStringLiteral("workflow-subtasks-count-") + item.id();
-    progress->setBuilder([barWidth, dense, isTask, total, listTasks, countKey](QWidget *bar, int shown, double fraction,
-                                                                              QWidget *previous) -> QWidget * {
+    progress->setBuilder([barWidth, dense, isTask, total, listTasks, countKey, units, tasksDone, tasksTotal](
+                             QWidget *bar, int shown, double fraction, QWidget *previous) -> QWidget * {
         QWidget *line = previous;
         MvTextLabel *percent = nullptr;
         MvTextLabel *count = nullptr;
@@ -224,7 +229,10 @@ QWidget *workflowProgress(const ZidurezController &controller, const WorkflowIte
         }
         const int p = int(std::lround(fraction * 100));
         if (percent) {
-            percent->setText(listTasks ? QCoreApplication::translate("WorkflowPage", "%1/%2 tasks · %3%").arg(shown).arg(total).arg(p)
+            percent->setText(listTasks ? QCoreApplication::translate("WorkflowPage", "%1/%2 tasks · %3%")
+                                             .arg(units ? tasksDone : shown)
+                                             .arg(units ? tasksTotal : total)
+                                             .arg(p)
                                        : QStringLiteral("%1%").arg(p));
         }
         if (count) count->setText(QStringLiteral("%1/%2").arg(shown).arg(total));

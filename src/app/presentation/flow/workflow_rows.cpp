@@ -1028,7 +1028,7 @@ QString WorkflowTable::signatureOf(int index) const
             if (d.id() == item.id()) related = QString::fromStdString(jsonText(d.toJson()));
     } else if (type == u"group" || type == u"sprint") {
         const WorkflowProgressCounts counts = workflowProgressCounts(controller, item, task);
-        related = QStringLiteral("%1/%2").arg(counts.done).arg(counts.total);
+        related = QStringLiteral("%1/%2 %3/%4").arg(counts.done).arg(counts.total).arg(counts.tasksDone).arg(counts.tasksTotal);
         if (type == u"group") {
             for (const TaskGroup &g : controller.groups())
                 if (g.id() == item.id()) related += QString::fromStdString(jsonText(g.toJson()));

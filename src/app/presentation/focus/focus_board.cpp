@@ -556,7 +556,7 @@ void FocusBoard::buildHeader() {
     }
     m_header->setActions(actions);
 
-    const FocusProgress progress = focusProgress(m_group ? focusGroupTasks(*m_controller, m_group->id()) : std::vector<TaskItem>{});
+    const FocusProgress progress = m_group ? focusProgress(m_group->id(), m_controller->tasks()) : FocusProgress{};
     static_cast<FocusProgressBar *>(m_progress)->setRatio(progress.ratio());
     m_progress->setVisible(compact() && m_group.has_value());
 

@@ -206,16 +206,14 @@ bool focusToolbarNarrow(double windowWidth, bool sidebarShown) {
 
 // ---- header and progress ------------------------------------------------------------------------
 
-int FocusProgress::percent() const {
-    if (total == 0) return 0;
-    return int(std::lround(100.0 * completed / total));
-}
-
-FocusProgress focusProgress(const std::vector<TaskItem> &tasks) {
+FocusProgress focusProgress(const std::optional<QString> &groupId, const std::vector<TaskItem> &tasks) {
     FocusProgress out;
-    out.total = int(tasks.size());
-    out.completed = int(std::count_if(tasks.begin(), tasks.end(),
-                                      [](const TaskItem &t) { return t.status() == u"completed"; }));
+    for (const TaskItem &task : tasks) {
+        if (task.groupId() != groupId || task.status() == u"trash") continue;
+        ++out.total;
+        if (task.status() == u"completed") ++out.completed;
+    }
+    out.units = canvasGroupProgress(groupId, tasks);
     return out;
 }
 
@@ -240,7 +238,7 @@ QString focusHeaderLine(const ZidurezController &controller, const std::optional
         }
     }
     if (group) {
-        const FocusProgress progress = focusProgress(focusGroupTasks(controller, group->id()));
+        const FocusProgress progress = focusProgress(group->id(), controller.tasks());
         parts << FocusModelTexts::tr("%1 of %2 completed").arg(progress.completed).arg(progress.total);
     }
     return parts.join(QStringLiteral(" · "));

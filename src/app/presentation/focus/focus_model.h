@@ -7,6 +7,7 @@
 
 #include "app/models/structure.h"
 #include "app/models/task_item.h"
+#include "app/state/canvas_group_progress.h"
 
 #include <QColor>
 #include <QPointer>
@@ -93,14 +94,15 @@ bool focusToolbarNarrow(double windowWidth, bool sidebarShown);
 // ---- header and progress ------------------------------------------------------------------------
 
 struct FocusProgress {
-    int completed = 0;
-    int total = 0;
-    double ratio() const { return total == 0 ? 0.0 : double(completed) / double(total); }
-    // Rounded to the nearest whole number, halves away from zero.
-    int percent() const;
+    int completed = 0; // tasks completed
+    int total = 0;     // tasks of the group (every sprint, unfiltered), trash excluded
+    // The figure and the bar: the group's progress as every other screen shows it.
+    CanvasGroupProgress units;
+    double ratio() const { return units.ratio(); }
+    int percent() const { return units.percent; }
 };
-// The group's tasks (every sprint, unfiltered) and how many are completed.
-FocusProgress focusProgress(const std::vector<TaskItem> &tasks);
+// The progress of the tasks of `groupId` (those with no group when none) among `tasks`.
+FocusProgress focusProgress(const std::optional<QString> &groupId, const std::vector<TaskItem> &tasks);
 // The tasks whose group is `groupId` (those with no group when none).
 std::vector<TaskItem> focusGroupTasks(const ZidurezController &controller, const std::optional<QString> &groupId);
 // Group title, sprint name and "N of M completed", the present ones joined by " · ".

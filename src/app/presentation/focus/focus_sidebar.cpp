@@ -230,10 +230,11 @@ void FocusSidebar::refresh() {
     for (const TaskItem &task : tasks) {
         for (const QString &id : task.assigneeUserIds()) people.insert(id);
     }
-    const FocusProgress progressValue = focusProgress(tasks);
+    const FocusProgress progressValue =
+        focusProgress(group ? std::optional<QString>(group->id()) : std::nullopt, controller.tasks());
     column->addWidget(header(group, int(tasks.size()), int(people.size())));
     column->addWidget(groupPicker(group));
-    column->addWidget(progress(progressValue.completed, progressValue.total));
+    column->addWidget(progress(progressValue));
 
     // The AI alerts of the tasks this workspace holds: made once, open at first, and kept with
     // whatever the user made of them across every refresh of the sidebar.
@@ -368,7 +369,7 @@ QWidget *FocusSidebar::groupPicker(const std::optional<TaskGroup> &group) {
     return select;
 }
 
-QWidget *FocusSidebar::progress(int completed, int total) {
+QWidget *FocusSidebar::progress(const FocusProgress &value) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     auto *box = new QWidget(m_list);
     auto *column = new QVBoxLayout(box);
@@ -378,7 +379,6 @@ QWidget *FocusSidebar::progress(int completed, int total) {
     auto *label = new MvTextLabel(FocusSidebarTexts::tr("Project progress"), box);
     label->setStyle(MvText::small(palette.text, 500));
     line->addWidget(label, 1);
-    const FocusProgress value{completed, total};
     auto *percent = new MvTextLabel(QString::number(value.percent()) + QStringLiteral("%"), box);
     percent->setObjectName(QStringLiteral("focus-side-percent"));
     percent->setStyle(MvText::small(palette.accent, 600));
@@ -387,7 +387,7 @@ QWidget *FocusSidebar::progress(int completed, int total) {
     auto *bar = new FocusProgressBar(value.ratio(), box);
     bar->setObjectName(QStringLiteral("focus-side-bar"));
     column->addWidget(bar);
-    auto *done = new MvTextLabel(FocusSidebarTexts::tr("%1 of %2 tasks completed").arg(completed).arg(total), box);
+    auto *done = new MvTextLabel(FocusSidebarTexts::tr("%1 of %2 tasks completed").arg(value.completed).arg(value.total), box);
     done->setObjectName(QStringLiteral("focus-side-completed"));
     done->setStyle(MvText::caption(palette.textSecondary));
     column->addWidget(done);

@@ -18,6 +18,7 @@
 namespace zidurez {
 
 class FocusBoard;
+struct FocusProgress;
 class MvAiSignalsSection;
 class ZidurezController;
 
@@ -38,7 +39,7 @@ protected:
 private:
     QWidget *header(const std::optional<TaskGroup> &group, int tasks, int people);
     QWidget *groupPicker(const std::optional<TaskGroup> &group);
-    QWidget *progress(int completed, int total);
+    QWidget *progress(const FocusProgress &value);
     QWidget *sprintRow(const TaskGroup &group, const Sprint &sprint, int sprintCount);
     QWidget *sprintMenu(const TaskGroup &group, const Sprint &sprint);
     void closeDrawer();

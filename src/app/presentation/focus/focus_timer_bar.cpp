@@ -97,7 +97,9 @@ public:
         m_field->setText(selected ? selected->title() : QString());
         m_field->setFieldEnabled(enabled);
         row->addWidget(m_field);
-        if (QLineEdit *line = m_field->lineEdit()) line->installEventFilter(this);
+        // A press anywhere on the field opens the list, its arrow included, not only one on the text.
+        m_field->installEventFilter(this);
+        for (QWidget *part : m_field->findChildren<QWidget *>()) part->installEventFilter(this);
     }
     ~TimerTaskPicker() override {
         if (m_popup) m_popup->deleteLater();
@@ -105,6 +107,12 @@ public:
 
     // The tasks the field's text offers, in the order given.
     std::vector<TaskItem> options() const { return filterTimerTasks(m_tasks, m_field->text()); }
+    // The list follows the workspace (the timer loads after the dialog is built, tasks come and
+    // go); an open list shows the new one at once.
+    void setTasks(std::vector<TaskItem> tasks) {
+        m_tasks = std::move(tasks);
+        if (m_popup && m_popup->isVisible()) showOptions();
+    }
     QListWidget *popup() const { return m_popup; }
     MvTextField *field() const { return m_field; }
 
@@ -120,13 +128,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         QLineEdit *line = m_field->lineEdit();
-        if (watched != line) return QWidget::eventFilter(watched, event);
-        if (event->type() == QEvent::MouseButtonPress && m_field->isFieldEnabled()) {
+        if (event->type() == QEvent::MouseButtonPress && m_field->isFieldEnabled() && line
+            && (watched == m_field || m_field->isAncestorOf(qobject_cast<QWidget *>(watched)))) {
             if (line->text().isEmpty()) {
                 m_field->setText(QStringLiteral(" "));
                 showOptions();
+            } else if (!m_popup || !m_popup->isVisible()) {
+                showOptions();
             }
-        } else if (event->type() == QEvent::KeyPress && m_popup && m_popup->isVisible()) {
+            if (watched != line) line->setFocus(Qt::MouseFocusReason);
+            return QWidget::eventFilter(watched, event);
+        }
+        if (watched != line) return QWidget::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress && m_popup && m_popup->isVisible()) {
             auto *key = static_cast<QKeyEvent *>(event);
             const int row = m_popup->currentRow();
             if (key->key() == Qt::Key_Down) {
@@ -475,6 +489,7 @@ private:
     void rebuildPicker(const std::vector<TaskItem> &tasks, const std::optional<TaskItem> &selected, bool enabled) {
         const QString key = QStringLiteral("timer-task-") + (selected ? selected->id() : QString());
         if (m_picker && m_picker->objectName() == key) {
+            m_picker->setTasks(tasks);
             m_picker->field()->setFieldEnabled(enabled);
             return;
         }

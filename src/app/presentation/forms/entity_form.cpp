@@ -688,8 +688,18 @@ private:
         const int marginX = bottom ? 0 : 20;
         const int marginY = bottom ? 0 : 24;
         const int w = std::max(0, std::min(520, width() - 2 * marginX));
-        const int contentHeight = m_scroll->widget() ? m_scroll->widget()->sizeHint().height() : 0;
-        const int natural = 60 + contentHeight;
+        // The body at the card's own width (its texts wrap there) under the header and its rule:
+        // the card is as tall as that, so the body scrolls only when the window is too short.
+        QWidget *inner = m_scroll->widget();
+        const int contentHeight = !inner ? 0 : inner->hasHeightForWidth() ? inner->heightForWidth(w) : inner->sizeHint().height();
+        int chrome = 2 * m_scroll->frameWidth();
+        for (int i = 0; i < m_card->layout()->count(); ++i) {
+            QWidget *part = m_card->layout()->itemAt(i)->widget();
+            if (!part || part == m_scroll) continue;
+            const int hint = part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
+            chrome += std::max(part->minimumHeight(), hint);
+        }
+        const int natural = chrome + contentHeight;
         const int h = std::max(0, std::min({natural, height() - 20, height() - 2 * marginY}));
         const int x = (width() - w) / 2;
         const int y = bottom ? height() - h : (height() - h) / 2;

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QSet>
@@ -690,6 +691,19 @@ void GroupConfigDialog::_creditsTab() {
             self->setWorking("credits", std::move(credits));
         });
     add(_row(tr("Credits per task"), tr("New closures only. Past tasks aren't credited."), toggle));
+    if (!enabled && m_document && !m_loading && !m_saving) {
+        // A switch that cannot change looks it, and says why.
+        auto *dim = new QGraphicsOpacityEffect(toggle);
+        dim->setOpacity(0.4);
+        toggle->setGraphicsEffect(dim);
+        const QString reason = m_controller && m_controller->demoMode()
+                                   ? tr("The demo keeps credits as they are.")
+                                   : tr("Only people who manage the group can change credits.");
+        toggle->setToolTip(reason);
+        auto *why = governanceText(reason, MvText::caption(palette.textSecondary));
+        why->setObjectName(QStringLiteral("config-credits-locked"));
+        add(why);
+    }
 
     MvTextFieldOptions value;
     value.controller = m_defaultValue;

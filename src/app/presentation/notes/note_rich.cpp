@@ -34,7 +34,7 @@ public:
         setObjectName(QStringLiteral("note-toolbar"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new EditorToolbarDock(slot, this));
+        layout->addWidget(new EditorToolbarDock(slot, this, false));
     }
 };
 

@@ -234,7 +234,7 @@ public:
     NoteComposerBox(double radius, MvInk fill, bool highlighted, QWidget *parent)
         : QWidget(parent), m_radius(radius), m_fill(fill), m_highlighted(highlighted) {
         setFocusPolicy(Qt::NoFocus);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             const bool inside = now && isAncestorOf(now);
             if (inside != m_focusInside) {
                 m_focusInside = inside;
@@ -246,6 +246,9 @@ public:
         row->setSpacing(6);
         m_row = row;
     }
+    // The focus leaves an editor inside the box while the widget part of the box is destroyed;
+    // the box must not hear of it by then.
+    ~NoteComposerBox() override { disconnect(m_focusWatch); }
     QHBoxLayout *row() const { return m_row; }
     bool focusInside() const { return m_focusInside; }
 
@@ -266,6 +269,7 @@ private:
     bool m_highlighted;
     bool m_focusInside = false;
     QHBoxLayout *m_row = nullptr;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // The square send button: filled with the text colour while it can send.
@@ -1284,6 +1288,15 @@ void NotesPanel::rebuildNotices() {
     m_notices->setVisible(box->count() > 0);
 }
 
+bool NotesPanel::composerTakesFocus() const {
+    if (m_replyTo || m_editingId) return false;
+    // The panel just opened (the keys are still with the route around it or with the panel), or
+    // the composer being renewed held them: what the user types next belongs to the composer.
+    const QWidget *focus = QApplication::focusWidget();
+    return !focus || focus == this || !isAncestorOf(focus) ||
+           (m_composerEditor && (focus == m_composerEditor || m_composerEditor->isAncestorOf(focus)));
+}
+
 void NotesPanel::rebuildComposer(bool fresh) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QPointer<NotesPanel> self(this);
@@ -1383,6 +1396,7 @@ void NotesPanel::rebuildComposer(bool fresh) {
         config.placeholder = QCoreApplication::translate("NotesPanel", "Write a note...");
         config.maxHeight = 220;
         config.enabled = editorEnabled;
+        config.autofocus = composerTakesFocus();
         config.controller = app ? const_cast<ZidurezController *>(app) : nullptr;
         config.onChanged = [self](const QString &html) {
             if (self) self->onDraftChanged(html);
@@ -1699,6 +1713,7 @@ void NotesPanel::sync() {
         m_sawLoading = false;
     }
     if (m_pendingSaves == 0 && m_draft != c.draft()) resetComposer(c.draft());
+    dropStaleUndo();
     const bool blocked = closeBlocked();
     m_lastBlocked = blocked;
     emit closeBlockedChanged(blocked);
@@ -1894,11 +1909,28 @@ void NotesPanel::deleteNote(const WorkflowNote &note) {
     options.actionLabel = QCoreApplication::translate("NotesPanel", "Undo");
     options.duration = std::chrono::seconds(6);
     const WorkflowNote held = note;
-    options.onAction = [weak, held] {
+    QPointer<NotesPanel> panel(this);
+    options.onAction = [weak, held, panel] {
         if (auto c = weak.lock()) c->undoDelete(held);
+        // The press on the toast gave the focus to the workspace behind the thread.
+        if (panel) panel->setFocus(Qt::OtherFocusReason);
     };
     MvToast::show(this, QCoreApplication::translate("NotesPanel", "Note deleted"), options);
     m_actionToast = MvToast::current(this);
+    m_undoNoteId = note.id();
+}
+
+void NotesPanel::dropStaleUndo() {
+    if (!m_undoNoteId) return;
+    if (!m_actionToast || !m_actionToast->isVisible()) {
+        m_undoNoteId.reset();
+        return;
+    }
+    // Sent already (its window ran out, or the panel is closing): an Undo would do nothing.
+    if (m_controller->undoable(*m_undoNoteId)) return;
+    m_undoNoteId.reset();
+    m_actionToast->hide();
+    m_actionToast->deleteLater();
 }
 
 void NotesPanel::onDraftChanged(const QString &html) {

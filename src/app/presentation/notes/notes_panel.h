@@ -83,6 +83,10 @@ public:
     QCoro::Task<> saveEdit(WorkflowNote note);
     void cancelEdit();
     void deleteNote(const WorkflowNote &note);
+    // Takes the "Note deleted" toast away once its deletion left the undo window.
+    void dropStaleUndo();
+    // A composer built now takes the keyboard focus.
+    bool composerTakesFocus() const;
     void expand(const QString &rootId);
     void onDraftChanged(const QString &html);
     QCoro::Task<> submit();
@@ -200,6 +204,8 @@ private:
     QHash<QString, double> m_noteOpacity;
     // The toast whose action ("Undo", "Edit again") works through this panel.
     QPointer<MvToast> m_actionToast;
+    // The note whose "Note deleted" toast is up: its Undo goes with the undo window.
+    std::optional<QString> m_undoNoteId;
 };
 
 // The notes panel with its own NotesController, made for the resource and disposed with the panel.

@@ -521,6 +521,10 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->timestamp() == m_seenPressTime && mouse->globalPosition() == m_seenPressAt)
+            break;
+        m_seenPressTime = mouse->timestamp();
+        m_seenPressAt = mouse->globalPosition();
         const QPoint at = mouse->globalPosition().toPoint();
         if (mouse->button() == Qt::RightButton) {
             cancelLongPress();

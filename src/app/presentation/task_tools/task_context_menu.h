@@ -204,6 +204,11 @@ private:
     QPointer<QWidget> m_child;
     std::unique_ptr<TimerHandle> m_longPress;
     QPoint m_pressAt;
+    // The press last acted on: a press the widget under the pointer leaves unaccepted travels up
+    // through its parents (as a copy with the same time stamp), each of which this region watches
+    // too; it must open one menu, not one per ancestor.
+    quint64 m_seenPressTime = 0;
+    QPointF m_seenPressAt;
 };
 
 } // namespace zidurez

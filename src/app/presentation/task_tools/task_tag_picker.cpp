@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -95,6 +96,8 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
     m_field->setObjectName(QStringLiteral("tag-field"));
     m_field->setMinimumHeight(int(kFieldHeight));
     new MvWrapLayout(m_field, 4, 4);
+    // Built before the row is laid out, the field's first width is not its real one.
+    m_field->installEventFilter(this);
     rowLayout->addWidget(m_field, 1);
     rowLayout->addWidget(_makeStatus(m_row, QStringLiteral("tags-status"), tr("Tags")), 0, Qt::AlignVCenter);
     layout->addWidget(m_row);
@@ -363,6 +366,9 @@ void TaskTagPicker::setListOpen(bool open) {
 }
 
 bool TaskTagPicker::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_field && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->oldSize().width() != m_field->width())
+        _fitField();
     if (m_searchField && watched == m_searchField->lineEdit() && event->type() == QEvent::MouseButtonPress
         && !m_open)
         setListOpen(true);
@@ -403,11 +409,11 @@ void TaskTagPicker::_rebuildField() {
         item->hide();
     }
     m_fieldItems.clear();
+    m_chipNames.clear();
     wrap->removeWidget(m_searchField);
 
     const bool live = interactive();
     const QStringList shown = shownIds();
-    const int nameWidth = std::clamp(m_field->width() - 64, 12, 100);
     QPointer<TaskTagPicker> self(this);
     const auto chip = [&](const QString &id, const QString &name, std::optional<QColor> dot) {
         auto *box = new QWidget(m_field);
@@ -419,8 +425,9 @@ void TaskTagPicker::_rebuildField() {
             layout->addWidget(new MvColorDot(*dot, 8, box));
         auto *label = new QLabel(box);
         label->setTextFormat(Qt::PlainText);
-        label->setText(QFontMetrics(label->font()).elidedText(name, Qt::ElideRight, nameWidth));
+        label->setObjectName(QStringLiteral("tag-chip-name"));
         label->setToolTip(name);
+        m_chipNames << label;
         if (!dot) {
             mvFollowInk(label, QPalette::WindowText, ZidurezPalette::of(this).textFaint);
         }
@@ -444,10 +451,8 @@ void TaskTagPicker::_rebuildField() {
         chip(id, tr("Tag unavailable"), std::nullopt);
 
     m_searchField->setVisible(live);
-    if (live) {
-        m_searchField->setFixedWidth(m_field->width() < 180 && !shown.isEmpty() ? 18 : 85);
+    if (live)
         wrap->addWidget(m_searchField);
-    }
     if (shown.isEmpty() && !live) {
         auto *none = new QLabel(tr("No tags"), m_field);
         none->setObjectName(QStringLiteral("tags-none"));
@@ -472,6 +477,17 @@ void TaskTagPicker::_rebuildField() {
         wrap->addWidget(open);
         m_fieldItems << open;
     }
+    _fitField();
+}
+
+void TaskTagPicker::_fitField() {
+    const int width = m_field->width();
+    const int nameWidth = std::clamp(width - 64, 12, 100);
+    for (QLabel *label : std::as_const(m_chipNames)) {
+        if (label)
+            label->setText(QFontMetrics(label->font()).elidedText(label->toolTip(), Qt::ElideRight, nameWidth));
+    }
+    m_searchField->setFixedWidth(width < 180 && !shownIds().isEmpty() ? 18 : 85);
 }
 
 void TaskTagPicker::_rebuildList() {

@@ -70,6 +70,8 @@ protected:
 private:
     bool _createAllowed() const;
     void _rebuildField();
+    // Sizes the chip names and the search box from the field's laid-out width.
+    void _fitField();
     void _rebuildList();
     void _refreshTagStatus();
 
@@ -80,6 +82,7 @@ private:
     QWidget *m_row = nullptr;
     QWidget *m_field = nullptr;
     QList<QWidget *> m_fieldItems;
+    QList<QPointer<QLabel>> m_chipNames;
     MvTextField *m_searchField = nullptr;
     QWidget *m_list = nullptr;
     QScrollArea *m_scroll = nullptr;

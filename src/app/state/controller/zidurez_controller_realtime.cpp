@@ -4,6 +4,7 @@
 #include "app/data/durable_queue.h"
 #include "app/data/http_repository.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/state/notes/note_summary.h"
 #include "app/state/signals/ai_effects.h"
 
 namespace zidurez {
@@ -258,9 +259,15 @@ RemoteOutcome ZidurezController::_applyRemoteEvent(const ApiEvent &event) {
         if (name == u"note:deleted") {
             const Json row = data.is_object() ? data : Json::object();
             NotesSyncService *notes = notesSync();
-            const bool unaccounted = notes && notes->noteDeleted(row);
-            if (const auto id = textId(row); id && m_notes.expectedNoteDeletions.remove(*id))
+            if (const auto id = textId(row); id && m_notes.expectedNoteDeletions.remove(*id)) {
+                // This client's own deletion left the counts when it was made, unless a reload
+                // counted the note again meanwhile.
+                NoteSummaryStore *summary = noteSummary();
+                if (!(summary && summary->settleWithdrawal(*id)) && notes)
+                    notes->noteDeleted(row);
                 return RemoteOutcome::ignored;
+            }
+            const bool unaccounted = notes && notes->noteDeleted(row);
             if (unaccounted) {
                 invalidateNoteSummary();
                 return RemoteOutcome::refresh;

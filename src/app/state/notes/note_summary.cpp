@@ -175,6 +175,7 @@ bool NoteSummaryStore::read(const QString &type, const QString &id, const DateTi
 void NoteSummaryStore::replaceAll(const std::vector<std::pair<QString, NoteCounts>> &counts,
                                   const std::optional<DateTime> &since, const std::optional<bool> &countOwnAgentNotes,
                                   bool countsOnly) {
+    m_withdrawn.clear();
     if (since)
         m_since = since->toUtc();
     if (countOwnAgentNotes)
@@ -289,7 +290,40 @@ bool NoteSummaryStore::noteDeleted(const NoteDeletion &deletion, const std::opti
     return wasLatest;
 }
 
+void NoteSummaryStore::noteWithdrawn(const WorkflowNote &note, const std::optional<QString> &userId) {
+    const QString key = keyOf(note.resourceType(), note.resourceId());
+    if (!m_counts.contains(key) || m_withdrawn.contains(note.id()))
+        return;
+    m_withdrawn.insert(note.id());
+    const NoteCounts counts = current(key);
+    NoteCounts next = counts;
+    next.total = std::max(0, counts.total - 1);
+    if (!m_countsOnly && counts.unread > 0 && noteCountsAsNew(note, m_countOwnAgentNotes, counts.lastReadAt, userId, m_since))
+        next.unread = counts.unread - 1;
+    if (counts.latest && counts.latest->id() == note.id())
+        next.latest.reset();
+    if (set(key, next))
+        raiseRevision();
+}
+
+void NoteSummaryStore::noteRestored(const WorkflowNote &note, const std::optional<QString> &userId) {
+    const QString key = keyOf(note.resourceType(), note.resourceId());
+    if (!m_withdrawn.remove(note.id()) || !m_counts.contains(key))
+        return;
+    const NoteCounts counts = current(key);
+    NoteCounts next = counts;
+    next.total = counts.total + 1;
+    if (!m_countsOnly && noteCountsAsNew(note, m_countOwnAgentNotes, counts.lastReadAt, userId, m_since))
+        next.unread = counts.unread + 1;
+    const std::optional<DateTime> created = createdTime(note);
+    if (!counts.lastNoteAt || (created && !created->isBefore(*counts.lastNoteAt)))
+        next.latest = note;
+    if (set(key, next))
+        raiseRevision();
+}
+
 void NoteSummaryStore::clear() {
+    m_withdrawn.clear();
     m_since.reset();
     m_countsOnly = false;
     m_counted.clear();

@@ -110,6 +110,14 @@ public:
     void noteUpdated(const WorkflowNote &note);
     // Uncounts a deleted note; true when it was the resource's latest (the summary must be reloaded).
     bool noteDeleted(const NoteDeletion &deletion, const std::optional<QString> &userId);
+    // A deletion made here that its source does not know yet (still in its undo window, or on its
+    // way): the note leaves the figures at once, and comes back when the deletion is undone or
+    // refused. A later `replaceAll` speaks for the source again and ends every such withdrawal.
+    void noteWithdrawn(const WorkflowNote &note, const std::optional<QString> &userId);
+    void noteRestored(const WorkflowNote &note, const std::optional<QString> &userId);
+    // The source confirms a deletion made here: true when its withdrawal still stands (the figures
+    // already follow it), and the withdrawal is done with either way.
+    bool settleWithdrawal(const QString &noteId) { return m_withdrawn.remove(noteId); }
     void clear();
 
     const std::optional<DateTime> &since() const { return m_since; }
@@ -132,6 +140,7 @@ private:
     QHash<QString, NoteCounts> m_counts;
     QHash<QString, NoteCountsHolder *> m_notifiers; // children of the store
     QSet<QString> m_counted;
+    QSet<QString> m_withdrawn;
     std::deque<QString> m_countedOrder;
     QSet<QString> m_tombstones;
     std::optional<QString> m_lastDeletedParent;

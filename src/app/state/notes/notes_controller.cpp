@@ -1239,6 +1239,7 @@ bool NotesController::deleteLater(const WorkflowNote &note) {
     m_deletes.insert(note.id(), record);
     m_error.reset();
     record->wasLatest = _showLatestAfterRemoval(note);
+    _countDeletion(note, true);
     Guard self(this);
     std::weak_ptr<PendingDelete> weak = record;
     record->timer = m_controller->clock().singleShot(kUndoWindow, [self, weak] {
@@ -1277,8 +1278,24 @@ bool NotesController::undoDelete(const WorkflowNote &note) {
     record->timer.reset();
     m_deletes.remove(note.id());
     _restoreLatest(*record);
+    _countDeletion(record->note, false);
     _notify();
     return true;
+}
+
+bool NotesController::undoable(const QString &noteId) const {
+    const Delete record = m_deletes.value(noteId);
+    return record && !record->committing;
+}
+
+void NotesController::_countDeletion(const WorkflowNote &note, bool removed) {
+    NoteSummaryStore *summary = m_controller ? m_controller->noteSummary() : nullptr;
+    if (!summary)
+        return;
+    if (removed)
+        summary->noteWithdrawn(note, _userId());
+    else
+        summary->noteRestored(note, _userId());
 }
 
 void NotesController::_restoreLatest(const PendingDelete &record) {
@@ -1299,6 +1316,8 @@ QCoro::Task<bool> NotesController::_commitDelete(Delete record) {
         co_return false;
     record->timer.reset();
     record->committing = true;
+    // Out of the undo window from here on: the panel takes its Undo away.
+    _notify();
     Guard guard(this);
     Keep keep = _keep();
     auto step = m_writeChain.run([guard, keep, record] { return _sendDeleteStep(guard, keep, record); });
@@ -1347,6 +1366,7 @@ QCoro::Task<bool> NotesController::_sendDelete(Delete record) {
         m_controller->forgetExpectedNoteDeletion(note.id());
     m_deletes.remove(note.id());
     _restoreLatest(*record);
+    _countDeletion(note, false);
     if (statusOf(failure) == 403)
         m_deleteDenied.insert(note.id());
     m_error = deleteErrorMessage(failure, note);

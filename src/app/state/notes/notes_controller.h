@@ -133,6 +133,8 @@ public:
     bool editSaving(const WorkflowNote &note) const { return m_edits.contains(note.id()); }
     bool deleteLater(const WorkflowNote &note);
     bool undoDelete(const WorkflowNote &note);
+    // The deletion of `noteId` is still in its undo window.
+    bool undoable(const QString &noteId) const;
     bool deletePending(const WorkflowNote &note) const { return m_deletes.contains(note.id()); }
     static QString editErrorMessage(std::exception_ptr error, const WorkflowNote &note);
     static QString deleteErrorMessage(std::exception_ptr error, const WorkflowNote &note);
@@ -232,6 +234,8 @@ private:
     QCoro::Task<bool> _sendDelete(Delete record);
     void _forget(const WorkflowNote &note);
     void _restoreLatest(const PendingDelete &record);
+    // The resource's note count follows a deletion the moment it is made, undone or refused.
+    void _countDeletion(const WorkflowNote &note, bool removed);
     bool _showLatestAfterRemoval(const WorkflowNote &note);
     void _clearNotes();
     // Replaces the server's notes and the index of their ids that follows them.

@@ -1,0 +1,386 @@
+// The demo workspace used the way a person uses it: every press, move and key goes to the top-level
+// window at its coordinates (the key to whatever holds the focus there), never to a widget's slot.
+// Context menus, the notes thread, the progress a group shows on each screen, the tags row, the
+// focus timer's task picker and a few dialogs.
+
+#include "presentation/demo_entry.h"
+
+#include "app/presentation/notes/note_rich.h"
+#include "app/presentation/notes/notes_panel.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/state/canvas_group_progress.h"
+#include "app/state/notes/note_summary.h"
+#include "app/state/notes/notes_controller.h"
+#include "app/presentation/task_tools/selection_picker.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_popup.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_text_field.h"
+#include "app/ui/mv_toast.h"
+#include "app/ui/mv_toggle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+struct DemoWindow {
+    ShellRig rig;
+    ZidurezController *controller = nullptr;
+    std::unique_ptr<ZidurezApp> app;
+    WorkspaceFrame *frame = nullptr;
+
+    explicit DemoWindow(int width = 1400) {
+        controller = &rig.demo();
+        installViewPages(rig.context.get());
+        app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
+        app->resize(width, 900);
+        frame = enterDemo(rig, *app);
+        rig.advance(std::chrono::milliseconds(500));
+    }
+
+    QWindow *window() const { return app->windowHandle(); }
+
+    // The visible widget of that name (screens keep hidden ones around).
+    template <typename T = QWidget> T *find(const QString &name) const {
+        for (T *w : app->findChildren<T *>(name))
+            if (w->isVisibleTo(app.get())) return w;
+        return nullptr;
+    }
+
+    QPoint at(const QWidget *w) const { return w->mapTo(app.get(), w->rect().center()); }
+
+    void click(const QWidget *w, Qt::MouseButton button = Qt::LeftButton) {
+        QVERIFY2(w, "nothing to click");
+        clickAt(at(w), button);
+    }
+    void clickAt(QPoint point, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(window(), button, {}, point);
+        rig.advance(std::chrono::milliseconds(400));
+    }
+    void key(Qt::Key key) {
+        QTest::keyClick(window(), key);
+        rig.advance(std::chrono::milliseconds(150));
+    }
+    void type(const QString &text) {
+        for (const QChar c : text) QTest::keyClick(window(), c.toLatin1());
+        rig.advance(std::chrono::milliseconds(300));
+    }
+
+    // Menus and popups that are open now.
+    QList<MvPopupRoute *> openMenus() const {
+        QList<MvPopupRoute *> open;
+        for (MvPopupRoute *route : app->findChildren<MvPopupRoute *>())
+            if (!route->isPopped() && route->isVisible()) open << route;
+        return open;
+    }
+
+    // The notes thread of "Proyecto", opened from its card's bubble.
+    NotesPanel *openGroupNotes() {
+        QWidget *card = find(QStringLiteral("canvas-card-group-1"));
+        if (!card) return nullptr;
+        click(card->findChild<QWidget *>(QStringLiteral("note-bubble-group-group-1")));
+        rig.advance(std::chrono::milliseconds(600));
+        return notesPanel();
+    }
+    NotesPanel *notesPanel() const {
+        for (NotesPanel *panel : app->findChildren<NotesPanel *>())
+            if (panel->isVisibleTo(app.get())) return panel;
+        return nullptr;
+    }
+    int groupNoteCount() const { return controller->noteSummary()->of(QStringLiteral("group"), QStringLiteral("group-1")).total; }
+    MvMenuRow *menuRow(const QString &label) const {
+        for (MvPopupRoute *route : openMenus())
+            for (MvMenuRow *row : route->findChildren<MvMenuRow *>())
+                if (row->item().label == label) return row;
+        return nullptr;
+    }
+
+    std::optional<TaskItem> task(const QString &id) const {
+        for (const TaskItem &t : controller->tasks())
+            if (t.id() == id) return t;
+        return std::nullopt;
+    }
+};
+
+QString labelText(QWidget *w) {
+    auto *label = qobject_cast<MvTextLabel *>(w);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class TestDemoByHand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MvEnvironment::loadFonts(); }
+
+    // A secondary click on a canvas row opens one menu; the keys move through its rows, and it
+    // closes after its action, on Escape and on a press beside it.
+    void taskMenuOpensOnceAndCloses_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Complete with the keys") << "complete";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("press beside") << "beside";
+    }
+    void taskMenuOpensOnceAndCloses() {
+        QFETCH(QString, how);
+        DemoWindow demo;
+        QWidget *row = demo.find(QStringLiteral("canvas-row-task-5"));
+        QVERIFY(row);
+        demo.click(row, Qt::RightButton);
+        QCOMPARE(demo.openMenus().size(), 1);
+        if (how == u"complete") {
+            // Open in new tab, Open in new window, then Complete.
+            for (int i = 0; i < 3; ++i) demo.key(Qt::Key_Down);
+            auto *focused = qobject_cast<MvMenuRow *>(QApplication::focusWidget());
+            QVERIFY(focused);
+            QCOMPARE(focused->item().label, QStringLiteral("Complete"));
+            // Up wraps from the first row to the last.
+            demo.key(Qt::Key_Home);
+            demo.key(Qt::Key_Up);
+            QCOMPARE(qobject_cast<MvMenuRow *>(QApplication::focusWidget())->item().label, QStringLiteral("Move to trash"));
+            demo.key(Qt::Key_Home);
+            demo.key(Qt::Key_Down);
+            demo.key(Qt::Key_Down);
+            demo.key(Qt::Key_Return);
+            QCOMPARE(demo.task(QStringLiteral("task-5"))->status(), QStringLiteral("completed"));
+        } else if (how == u"escape") {
+            demo.key(Qt::Key_Escape);
+        } else {
+            demo.clickAt(QPoint(demo.app->width() - 20, demo.app->height() / 2));
+        }
+        demo.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY(demo.openMenus().isEmpty());
+        if (how != u"complete") QCOMPARE(demo.task(QStringLiteral("task-5"))->status(), QStringLiteral("pending"));
+    }
+
+    // A note written in the thread, deleted from its menu and brought back from the toast: the list
+    // and the card's note count follow each step at once, and Escape still closes the thread.
+    void undoBringsADeletedNoteBack_data() {
+        QTest::addColumn<bool>("reply");
+        QTest::newRow("top-level note") << false;
+        QTest::newRow("reply") << true;
+    }
+    void undoBringsADeletedNoteBack() {
+        QFETCH(bool, reply);
+        DemoWindow demo;
+        NotesPanel *panel = demo.openGroupNotes();
+        QVERIFY(panel);
+        const int before = demo.groupNoteCount();
+        if (reply) {
+            demo.click(demo.find(QStringLiteral("note-reply-note-group")));
+            demo.rig.advance(std::chrono::milliseconds(300));
+        }
+        // The keys go to whatever field holds the focus: the composer as the thread opens, the
+        // reply box once Reply was pressed.
+        demo.type(QStringLiteral("Date confirmed"));
+        demo.key(Qt::Key_Return);
+        demo.rig.advance(std::chrono::milliseconds(800));
+        std::optional<WorkflowNote> written;
+        for (const WorkflowNote &note : panel->notes()->notes())
+            if (note.content() == u"Date confirmed") written = note;
+        QVERIFY(written);
+        QCOMPARE(bool(written->parentNoteId()), reply);
+        QCOMPARE(demo.groupNoteCount(), before + 1);
+
+        demo.click(demo.find(QStringLiteral("note-more-") + written->id()));
+        demo.click(demo.menuRow(QStringLiteral("Delete note")));
+        const auto shown = [&] {
+            for (const WorkflowNote &note : panel->notes()->notes())
+                if (note.id() == written->id()) return true;
+            return false;
+        };
+        QVERIFY(!shown());
+        QCOMPARE(demo.groupNoteCount(), before);
+
+        demo.rig.advance(std::chrono::seconds(2));
+        MvToast *toast = MvToast::current(demo.app.get());
+        QVERIFY(toast && toast->isVisible());
+        demo.click(toast->findChild<QWidget *>(QStringLiteral("mv-toast-action")));
+        QVERIFY(shown());
+        QCOMPARE(demo.groupNoteCount(), before + 1);
+        // Long after the undo window, nothing was sent: the note stays.
+        demo.rig.advance(std::chrono::seconds(8));
+        QVERIFY(shown());
+
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(500));
+        QVERIFY(!demo.notesPanel());
+    }
+
+    // The thread opens with the keys in its composer, and Escape there closes it, the text kept
+    // as the draft.
+    void notesThreadTakesTheKeysAtOnce() {
+        DemoWindow demo;
+        NotesPanel *panel = demo.openGroupNotes();
+        QVERIFY(panel);
+        demo.type(QStringLiteral("First thought"));
+        demo.rig.advance(std::chrono::seconds(1));
+        QVERIFY2(panel->composerEditor() && panel->composerEditor()->html().contains(QStringLiteral("First thought")),
+                 qPrintable(panel->composerEditor() ? panel->composerEditor()->html() : QString()));
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::seconds(1));
+        QVERIFY(!demo.notesPanel());
+        QVERIFY(demo.openGroupNotes());
+        QVERIFY(demo.notesPanel()->composerEditor()->html().contains(QStringLiteral("First thought")));
+    }
+
+    // The focus timer of "Proyecto": a press on its "Log time to" field (on the text or on the
+    // arrow) lists the group's tasks, and a session worked on the chosen one is logged to it.
+    void focusTimerLogsTimeInTheDemo_data() {
+        QTest::addColumn<bool>("onArrow");
+        QTest::newRow("press on the text") << false;
+        QTest::newRow("press on the arrow") << true;
+    }
+    void focusTimerLogsTimeInTheDemo() {
+        QFETCH(bool, onArrow);
+        DemoWindow demo;
+        demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        demo.click(demo.find(QStringLiteral("focus-timer-open")));
+        auto *field = demo.find<MvTextField>(QStringLiteral("timer-task-field"));
+        QVERIFY(field);
+        if (onArrow) demo.clickAt(field->mapTo(demo.app.get(), QPoint(field->width() - 16, field->height() / 2)));
+        else demo.click(field);
+        auto *options = demo.find<QListWidget>(QStringLiteral("timer-task-options"));
+        QVERIFY(options);
+        QCOMPARE(options->count(), 3);
+        QListWidgetItem *first = options->item(0);
+        const QString title = first->text();
+        demo.clickAt(options->viewport()->mapTo(demo.app.get(), options->visualItemRect(first).center()));
+        // The chosen task makes a picker of its own.
+        QCOMPARE(demo.find<MvTextField>(QStringLiteral("timer-task-field"))->text(), title);
+        demo.click(demo.find(QStringLiteral("focus-timer-start")));
+        demo.rig.clock.setNow(DateTime::fromMillisecondsSinceEpoch(demo.rig.clock.now().millisecondsSinceEpoch() + 90'000, true));
+        demo.rig.advance(std::chrono::seconds(2));
+        demo.click(demo.find(QStringLiteral("focus-timer-log")));
+        demo.rig.advance(std::chrono::seconds(2));
+        std::optional<TaskItem> logged;
+        for (const TaskItem &task : demo.controller->tasks())
+            if (task.title() == title) logged = task;
+        QVERIFY(logged);
+        QVERIFY2(logged->timerElapsed().is_number() && logged->timerElapsed().get<double>() >= 90'000,
+                 logged->timerElapsed().dump().c_str());
+    }
+
+    // The tags row of a task that already has a tag, in a wide tab: its chip shows the whole
+    // name and its search field takes the typing.
+    void tagsRowSizesFromItsLayout() {
+        DemoWindow demo;
+        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
+        demo.rig.advance(std::chrono::seconds(1));
+        QWidget *field = demo.find(QStringLiteral("tag-field"));
+        QVERIFY(field);
+        QVERIFY(field->width() > 300);
+        QWidget *chip = field->findChild<QWidget *>(QStringLiteral("tag-chip"));
+        QVERIFY(chip);
+        auto *name = chip->findChild<QLabel *>();
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("Desarrollo"));
+        auto *search = demo.find<MvTextField>(QStringLiteral("tag-search"));
+        QVERIFY(search);
+        QCOMPARE(search->width(), 85);
+        demo.click(search);
+        demo.type(QStringLiteral("plan"));
+        QCOMPARE(search->text(), QStringLiteral("plan"));
+        bool listed = false;
+        for (SelectionPickerRow *row : demo.app->findChildren<SelectionPickerRow *>(QStringLiteral("tag-row")))
+            if (row->isVisibleTo(demo.app.get()) && row->title() == u"Planeación") listed = true;
+        QVERIFY(listed);
+    }
+
+    // While a note's editor holds the focus the zoom pill stays in its corner: the note's toolbar
+    // sits in the note, not on the window's bottom edge.
+    void zoomPillStaysWhileANoteIsWritten() {
+        DemoWindow demo;
+        QWidget *pill = demo.find(QStringLiteral("ui-zoom-pill"));
+        QVERIFY(pill);
+        const QPoint before = demo.at(pill);
+        NotesPanel *panel = demo.openGroupNotes();
+        QVERIFY(panel);
+        // Into the composer's text, as a user starts a note.
+        QWidget *text = panel->composerEditor()->findChild<QWidget *>(QStringLiteral("note-rich-host"));
+        QVERIFY(text);
+        demo.clickAt(text->mapTo(demo.app.get(), QPoint(12, text->height() / 2)));
+        demo.type(QStringLiteral("abc"));
+        demo.rig.advance(std::chrono::seconds(1));
+        QVERIFY(panel->composerEditor()->html().contains(QStringLiteral("abc")));
+        QCOMPARE(demo.at(pill), before);
+    }
+
+    // The New sprint dialog is as tall as its content: nothing to scroll.
+    void newSprintDialogFitsItsContent() {
+        DemoWindow demo;
+        demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        demo.click(demo.find(QStringLiteral("focus-create-sprint")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QWidget *card = demo.find(QStringLiteral("entity-form-dialog-card"));
+        QVERIFY(card);
+        auto *scroll = card->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    }
+
+    // The demo keeps group credits as they are: the switch looks disabled, says why, and a click
+    // changes nothing.
+    void creditsSwitchShowsWhyItIsOff() {
+        DemoWindow demo;
+        demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("group-menu-button")));
+        demo.click(demo.menuRow(QStringLiteral("Group settings")));
+        demo.rig.advance(std::chrono::seconds(1));
+        auto *toggle = demo.find<MvSwitch>(QStringLiteral("config-credits"));
+        QVERIFY(toggle);
+        QVERIFY(toggle->graphicsEffect());
+        QCOMPARE(labelText(demo.find(QStringLiteral("config-credits-locked"))), QStringLiteral("The demo keeps credits as they are."));
+        const bool value = toggle->value();
+        demo.click(toggle);
+        QCOMPARE(demo.find<MvSwitch>(QStringLiteral("config-credits"))->value(), value);
+    }
+
+    // "Proyecto" holds a task with two subtasks (one done), an open task and a completed one: the
+    // canvas, the focus board and Flow all show the same figure for it.
+    void oneProgressForAGroupOnEveryScreen() {
+        DemoWindow demo;
+        const CanvasGroupProgress expected = canvasGroupProgress(QStringLiteral("group-1"), demo.controller->tasks());
+        QCOMPARE(expected.percent, 50);
+        const QString percent = QStringLiteral("%1%").arg(expected.percent);
+
+        QWidget *card = demo.find(QStringLiteral("canvas-card-group-1"));
+        QVERIFY(card);
+        QWidget *progress = card->findChild<QWidget *>(QStringLiteral("canvas-card-progress"));
+        QVERIFY(progress);
+        QStringList shown;
+        for (MvTextLabel *label : progress->findChildren<MvTextLabel *>()) shown << label->text();
+        QCOMPARE(shown, QStringList{percent});
+
+        demo.click(demo.find(QStringLiteral("nav-link-%1").arg(WorkspaceView::flow)));
+        demo.rig.advance(std::chrono::seconds(2));
+        QWidget *flow = demo.find(QStringLiteral("workflow-progress-group-group-1"));
+        QVERIFY(flow);
+        const QString flowText = labelText(flow->findChild<QWidget *>(QStringLiteral("workflow-progress-label")));
+        QVERIFY2(flowText.endsWith(percent), qPrintable(flowText));
+
+        demo.click(demo.find(QStringLiteral("nav-link-%1").arg(WorkspaceView::canvas)));
+        demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QCOMPARE(labelText(demo.find(QStringLiteral("focus-side-percent"))), percent);
+        // Its line still counts the tasks: one of the three is completed.
+        QCOMPARE(labelText(demo.find(QStringLiteral("focus-side-completed"))), QStringLiteral("1 of 3 tasks completed"));
+    }
+};
+
+QTEST_MAIN(TestDemoByHand)
+#include "tst_demo_by_hand.moc"
