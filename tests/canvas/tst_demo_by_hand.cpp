@@ -33,13 +33,13 @@ using namespace zidurez::test;
 
 namespace {
 
-struct DemoWindow {
+struct DemoByHand {
     ShellRig rig;
     ZidurezController *controller = nullptr;
     std::unique_ptr<ZidurezApp> app;
     WorkspaceFrame *frame = nullptr;
 
-    explicit DemoWindow(int width = 1400) {
+    explicit DemoByHand(int width = 1400) {
         controller = &rig.demo();
         installViewPages(rig.context.get());
         app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
@@ -135,7 +135,7 @@ private slots:
     }
     void taskMenuOpensOnceAndCloses() {
         QFETCH(QString, how);
-        DemoWindow demo;
+        DemoByHand demo;
         QWidget *row = demo.find(QStringLiteral("canvas-row-task-5"));
         QVERIFY(row);
         demo.click(row, Qt::RightButton);
@@ -174,7 +174,7 @@ private slots:
     }
     void undoBringsADeletedNoteBack() {
         QFETCH(bool, reply);
-        DemoWindow demo;
+        DemoByHand demo;
         NotesPanel *panel = demo.openGroupNotes();
         QVERIFY(panel);
         const int before = demo.groupNoteCount();
@@ -222,7 +222,7 @@ private slots:
     // The thread opens with the keys in its composer, and Escape there closes it, the text kept
     // as the draft.
     void notesThreadTakesTheKeysAtOnce() {
-        DemoWindow demo;
+        DemoByHand demo;
         NotesPanel *panel = demo.openGroupNotes();
         QVERIFY(panel);
         demo.type(QStringLiteral("First thought"));
@@ -245,7 +245,7 @@ private slots:
     }
     void focusTimerLogsTimeInTheDemo() {
         QFETCH(bool, onArrow);
-        DemoWindow demo;
+        DemoByHand demo;
         demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
         demo.rig.advance(std::chrono::milliseconds(600));
         demo.click(demo.find(QStringLiteral("focus-timer-open")));
@@ -277,7 +277,7 @@ private slots:
     // The tags row of a task that already has a tag, in a wide tab: its chip shows the whole
     // name and its search field takes the typing.
     void tagsRowSizesFromItsLayout() {
-        DemoWindow demo;
+        DemoByHand demo;
         demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
         demo.rig.advance(std::chrono::seconds(1));
         QWidget *field = demo.find(QStringLiteral("tag-field"));
@@ -303,7 +303,7 @@ private slots:
     // While a note's editor holds the focus the zoom pill stays in its corner: the note's toolbar
     // sits in the note, not on the window's bottom edge.
     void zoomPillStaysWhileANoteIsWritten() {
-        DemoWindow demo;
+        DemoByHand demo;
         QWidget *pill = demo.find(QStringLiteral("ui-zoom-pill"));
         QVERIFY(pill);
         const QPoint before = demo.at(pill);
@@ -321,7 +321,7 @@ private slots:
 
     // The New sprint dialog is as tall as its content: nothing to scroll.
     void newSprintDialogFitsItsContent() {
-        DemoWindow demo;
+        DemoByHand demo;
         demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
         demo.rig.advance(std::chrono::milliseconds(600));
         demo.click(demo.find(QStringLiteral("focus-create-sprint")));
@@ -337,7 +337,7 @@ private slots:
     // The demo keeps group credits as they are: the switch looks disabled, says why, and a click
     // changes nothing.
     void creditsSwitchShowsWhyItIsOff() {
-        DemoWindow demo;
+        DemoByHand demo;
         demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("group-menu-button")));
         demo.click(demo.menuRow(QStringLiteral("Group settings")));
         demo.rig.advance(std::chrono::seconds(1));
@@ -353,7 +353,7 @@ private slots:
     // "Proyecto" holds a task with two subtasks (one done), an open task and a completed one: the
     // canvas, the focus board and Flow all show the same figure for it.
     void oneProgressForAGroupOnEveryScreen() {
-        DemoWindow demo;
+        DemoByHand demo;
         const CanvasGroupProgress expected = canvasGroupProgress(QStringLiteral("group-1"), demo.controller->tasks());
         QCOMPARE(expected.percent, 50);
         const QString percent = QStringLiteral("%1%").arg(expected.percent);
