@@ -447,7 +447,7 @@ bool isHexDigit(char16_t c) {
 class FastParser {
 public:
     explicit FastParser(const QString &source)
-        : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.utf16())), m_n(source.size()),
+        : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
           m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
 
     HFragment parse() {
@@ -946,7 +946,7 @@ namespace {
 // different document.
 bool leftToTheFallback(const QString &html) {
     const qsizetype n = html.size();
-    const char16_t *s = reinterpret_cast<const char16_t *>(html.utf16());
+    const char16_t *s = reinterpret_cast<const char16_t *>(html.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c >= 0x20 && c < 0x7F)
@@ -996,7 +996,7 @@ public:
     // `utf8Size` is the length of the text's UTF-8 form: when it equals the text's length, every
     // character is ASCII and offsets are the same in both.
     OffsetMap(const QString &text, qsizetype utf8Size)
-        : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()), m_ascii(utf8Size == text.size()) {
+        : m_s(reinterpret_cast<const char16_t *>(text.constData())), m_n(text.size()), m_ascii(utf8Size == text.size()) {
         if (m_ascii) {
             m_total = m_n;
             return;
