@@ -20,23 +20,25 @@ std::optional<QStringList> ownList(const std::optional<QStringList> &list) {
     return list ? std::optional<QStringList>(ownList(*list)) : std::nullopt;
 }
 
+// The fields of a task or calendar row, with its assignee and tag lists of their own.
+template <typename Record>
+typename Record::Fields ownAssignedFields(const Record &record) {
+    typename Record::Fields own = record.fields();
+    own.assigneeUserIds = ownList(own.assigneeUserIds);
+    own.tagIds = ownList(own.tagIds);
+    return own;
+}
+
 } // namespace
 
 Workspace Workspace::unshared() const {
     Fields f = m_f;
     for (TaskItem &task : f.tasks) {
-        TaskItem::Fields own = task.fields();
-        own.assigneeUserIds = ownList(own.assigneeUserIds);
-        own.tagIds = ownList(own.tagIds);
+        TaskItem::Fields own = ownAssignedFields(task);
         own.allowedStatuses = ownList(own.allowedStatuses);
         task = TaskItem(std::move(own));
     }
-    for (CalendarItem &item : f.calendarItems) {
-        CalendarItem::Fields own = item.fields();
-        own.assigneeUserIds = ownList(own.assigneeUserIds);
-        own.tagIds = ownList(own.tagIds);
-        item = CalendarItem(std::move(own));
-    }
+    for (CalendarItem &item : f.calendarItems) item = CalendarItem(ownAssignedFields(item));
     for (WorkflowItem &item : f.workflowItems) item = WorkflowItem(WorkflowItem::Fields(item.fields()));
     for (TaskGroup &group : f.groups) {
         TaskGroup::Fields own = group.fields();
