@@ -256,6 +256,28 @@ private Q_SLOTS:
         row("24 review under another key", "flashcards:review:c1", "POST", "/api/flashcards",
             R"({"action":"review","cardId":"c1","grade":3})", "", false);
         row("24 archive", "flashcards:archive:d1", "POST", "/api/flashcards", R"({"action":"archive"})", "", false);
+        // restoring an earlier version of a task's or document's content
+        const QString history = QStringLiteral("/api/collaboration/history");
+        const QString restore = R"("versionKey":"v3","expectedUpdatedAt":"2025-03-02T00:00:00.000Z")";
+        row("history task", "history:task:t1", "POST", history, R"({"type":"task","id":"t1",)" + restore + "}", "", true);
+        row("history document", "history:document:d-1_x", "POST", history,
+            R"({"type":"document","id":"d-1_x",)" + restore + "}", "", true);
+        row("history key of another item", "history:task:t2", "POST", history,
+            R"({"type":"task","id":"t1",)" + restore + "}", "", false);
+        row("history group", "history:group:g1", "POST", history, R"({"type":"group","id":"g1",)" + restore + "}", "", false);
+        row("history id not an id", "history:task:t/1", "POST", history, R"({"type":"task","id":"t/1",)" + restore + "}", "",
+            false);
+        row("history empty version", "history:task:t1", "POST", history,
+            R"({"type":"task","id":"t1","versionKey":"","expectedUpdatedAt":"x"})", "", false);
+        row("history without update time", "history:task:t1", "POST", history,
+            R"({"type":"task","id":"t1","versionKey":"v3"})", "", false);
+        row("history update time not text", "history:task:t1", "POST", history,
+            R"({"type":"task","id":"t1","versionKey":"v3","expectedUpdatedAt":null})", "", false);
+        row("history extra key", "history:task:t1", "POST", history,
+            R"({"type":"task","id":"t1","title":"x",)" + restore + "}", "", false);
+        row("history PUT", "history:task:t1", "PUT", history, R"({"type":"task","id":"t1",)" + restore + "}", "", false);
+        row("history with a query", "history:task:t1", "POST", history + "?type=task",
+            R"({"type":"task","id":"t1",)" + restore + "}", "", false);
         // nothing else
         row("GET", "group:g1", "GET", "/api/groups/g1", "{\"title\":\"x\"," + at + "}", "", false);
         row("other path under a group", "group:g1", "POST", "/api/groups/g1/archive", R"({"title":"x"})", "", false);

@@ -280,6 +280,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, parseJson(text));
         QVERIFY(tryParseJson(text).is_discarded());
     }
+    void textsKeepALeadingZeroWidthNoBreakSpace_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("escaped") << QByteArray(R"({"id":"t","userId":"u","title":"\ufeffPlan"})");
+        QTest::newRow("as UTF-8") << QByteArray("{\"id\":\"t\",\"userId\":\"u\",\"title\":\"\xEF\xBB\xBFPlan\"}");
+        // The mark before the whole text is skipped; the one inside the title stays.
+        QTest::newRow("after a mark on the whole text")
+            << QByteArray("\xEF\xBB\xBF{\"id\":\"t\",\"userId\":\"u\",\"title\":\"\xEF\xBB\xBFPlan\"}");
+    }
+    void textsKeepALeadingZeroWidthNoBreakSpace() {
+        QFETCH(QByteArray, text);
+        const QString title = QStringLiteral("\uFEFFPlan");
+        const TaskItem task = TaskItem::fromJson(parseJson(text));
+        QCOMPARE(task.title(), title);
+        Workspace::Fields f;
+        f.tasks = {task};
+        const Workspace back = decodeWorkspace(parseJson(encodeWorkspaceText(Workspace(std::move(f)))));
+        QCOMPARE(back.tasks().front().title(), title);
+        QCOMPARE(jsonString(parseJson(QByteArray("[\"\\ufeff\\ufeffx\"]"))[0]), QStringLiteral("\uFEFF\uFEFFx"));
+    }
     void deepValues_data() {
         QTest::addColumn<QByteArray>("snapshot"); // holds "DEEP" where the deep value goes
         QTest::addColumn<int>("levelsAbove");     // arrays and objects around that place

@@ -23,6 +23,7 @@ protected:
 
 struct ServerDocsRig {
     FakeHttpServer server;
+    QTemporaryDir folder;
     // Shared with the repository, which work still running at the end may hold past the rig.
     std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>();
     FakeClock &clock = *sharedClock;
@@ -31,15 +32,19 @@ struct ServerDocsRig {
     std::unique_ptr<ServerDocsController> controller;
     UiTestEnv ui{QSize(900, 700)};
 
-    ServerDocsRig() {
+    // With the account's durable queue (an encrypted store in a temporary folder), guarded actions
+    // can be sent.
+    explicit ServerDocsRig(bool withQueue = false) {
         if (!server.listen()) throw std::runtime_error("rig set-up failed");
         repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         ZidurezController::Options options;
         options.workspaceOrigin = server.url();
         options.clock = &clock;
         options.services.makePresence = resourcePresenceFactory(false);
+        if (withQueue) options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
         controller = std::make_unique<ServerDocsController>(repo, options);
         signInAna(server, *repo, *controller, false);
+        if (withQueue) activateQueueOf(*controller);
         ui.showRoot();
     }
     ~ServerDocsRig() {

@@ -1,7 +1,7 @@
 // Version history over the fake server: the list 20 at a time, what the reply's entries become
-// (skipped ones, "by you", statuses), load failures and Retry, a confirmed restore that the guarded
-// client refuses before anything reaches the server, where the history is offered, and pictures of
-// the dialog in both languages and palettes.
+// (skipped ones, "by you", statuses), load failures and Retry, restores as guarded actions (restored,
+// refused by the server or by the guard), where the history is offered, and pictures of the dialog
+// in both languages and palettes.
 
 #include "documents/server_docs_rig.h"
 #include "support/gallery_output.h"
@@ -13,6 +13,7 @@
 #include "app/presentation/task_detail/task_detail.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
+#include "app/ui/mv_toast.h"
 
 #include <QLabel>
 #include <QTest>
@@ -51,7 +52,8 @@ Json historyReply(bool withUpdatedAt = true) {
 }
 
 struct HistoryRig : ServerDocsRig {
-    HistoryRig() {
+    // With the queue, restores are sent; its activation's load may replace the tasks set here.
+    explicit HistoryRig(bool withQueue = false) : ServerDocsRig(withQueue) {
         controller->m_data.tasks = SharedList<TaskItem>(
             std::vector<TaskItem>{taskRow(QStringLiteral("t1"), QStringLiteral("Plan")),
                                   taskRow(QStringLiteral("tmp_1"), QStringLiteral("Offline"))});
@@ -61,10 +63,11 @@ struct HistoryRig : ServerDocsRig {
             access.taskCapabilities.insert(QString::fromLatin1(id), Json{{"id", id}, {"canEdit", true}});
     }
 
-    // Opens the history of t1 as the task detail does and waits for the load to end.
-    ResourceHistoryDialog *open(FakeResponse reply) {
+    // Opens the history of t1 (or another item) as the task detail does and waits for the load to end.
+    ResourceHistoryDialog *open(FakeResponse reply, const QString &type = QStringLiteral("task"),
+                                const QString &id = QStringLiteral("t1")) {
         server.enqueueFor("GET", "/api/collaboration/history", std::move(reply));
-        detach(showResourceHistory(ui.root.get(), controller.get(), QStringLiteral("t1"), QStringLiteral("task")));
+        detach(showResourceHistory(ui.root.get(), controller.get(), id, type));
         ResourceHistoryDialog *dialog = nullptr;
         waitUntil([&] {
             dialog = find<ResourceHistoryDialog>();
@@ -88,6 +91,16 @@ struct HistoryRig : ServerDocsRig {
     static MvButton *button(ResourceHistoryDialog *dialog, const QString &name) {
         return dialog->body()->findChild<MvButton *>(name);
     }
+    // A click as the user makes it: pressed and released on the window, over the button.
+    void click(ResourceHistoryDialog *dialog, const QString &name) {
+        MvButton *b = button(dialog, name);
+        QVERIFY2(b, qPrintable(name));
+        QWidget *window = b->window();
+        const QPoint at = b->mapTo(window, b->rect().center());
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+        ui.settle();
+    }
     void press(ResourceHistoryDialog *dialog, const QString &name) {
         MvButton *b = button(dialog, name);
         QVERIFY2(b, qPrintable(name));
@@ -105,8 +118,8 @@ private slots:
     void listsTwentyAtATime();
     void loadOutcomes_data();
     void loadOutcomes();
-    void restoreIsRefusedBeforeTheServer_data();
-    void restoreIsRefusedBeforeTheServer();
+    void restoreOutcomes_data();
+    void restoreOutcomes();
     void offeredWhereTheServerKnowsTheItem_data();
     void offeredWhereTheServerKnowsTheItem();
     void taskDetailOpensTheHistory();
@@ -181,38 +194,76 @@ void TestResourceHistory::loadOutcomes() {
     QCOMPARE(HistoryRig::rows(dialog).size(), 20);
 }
 
-void TestResourceHistory::restoreIsRefusedBeforeTheServer_data() {
+void TestResourceHistory::restoreOutcomes_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("withUpdatedAt");
-    QTest::newRow("the page carries its update time") << true;
-    QTest::newRow("the page has no update time") << false;
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<int>("status"); // of the server's answer to the restore; 0: no request
+    QTest::addColumn<QString>("error"); // empty: restored
+    const QString general = QStringLiteral("Couldn't restore; the item may have changed. Close and reopen the history.");
+    QTest::newRow("a task's content") << "task" << "t1" << true << false << 200 << "";
+    QTest::newRow("a document's content") << "document" << "d1" << true << false << 200 << "";
+    QTest::newRow("changed since the history was read")
+        << "task" << "t1" << true << false << 409 << "The item changed after the history was read.";
+    QTest::newRow("offline: the guard holds it back")
+        << "task" << "t1" << true << true << 0 << "Refresh and review the pending actions before continuing.";
+    QTest::newRow("the page has no update time") << "task" << "t1" << false << false << 0 << general;
 }
 
-// "Recover content" asks first; "Confirm restore" ends in the restore failure, with no request to the
-// server (the guarded client refuses the POST at once, and a page without its update time sends
-// nothing at all); "Cancel" returns to the list.
-void TestResourceHistory::restoreIsRefusedBeforeTheServer() {
+// "Recover content" asks first; "Confirm restore" sends the restore as a guarded action. Restored:
+// the toast, the dialog closes and the workspace loads again. Refused: the server's or the guard's
+// message beside the buttons, the dialog stays, and "Cancel" returns to the list.
+void TestResourceHistory::restoreOutcomes() {
+    QFETCH(QString, type);
+    QFETCH(QString, id);
     QFETCH(bool, withUpdatedAt);
-    HistoryRig rig;
-    ResourceHistoryDialog *dialog = rig.open(ok(historyReply(withUpdatedAt)));
+    QFETCH(bool, offline);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    HistoryRig rig(true);
+    ResourceHistoryDialog *dialog = rig.open(ok(historyReply(withUpdatedAt)), type, id);
     QVERIFY(dialog);
-    rig.press(dialog, QStringLiteral("history-recover-v43"));
+    rig.click(dialog, QStringLiteral("history-recover-v43"));
     QCOMPARE(dialog->pendingVersion()->versionKey, QStringLiteral("v43"));
     QVERIFY(dialog->body()->findChild<QWidget *>(QStringLiteral("history-confirm")));
     QVERIFY(HistoryRig::rows(dialog).isEmpty());
-    rig.press(dialog, QStringLiteral("history-confirm-restore"));
+    rig.controller->m_sync.offline = offline;
+    if (status == 200) rig.server.enqueueFor("POST", "/api/collaboration/history", ok(Json::object()));
+    if (status == 409) {
+        rig.server.enqueueFor("POST", "/api/collaboration/history",
+                              FakeResponse::json(409, QByteArray(R"({"success":false,"error":")") + error.toUtf8() + "\"}"));
+    }
+    const int loadsBefore = rig.requestsTo("GET", "/api/tasks").size();
+    QPointer<ResourceHistoryDialog> shown(dialog);
+    rig.click(dialog, QStringLiteral("history-confirm-restore"));
+    QVERIFY(rig.waitUntil([&] { return !shown || !shown->restoring() || MvToast::current(rig.ui.root.get()); }));
     rig.drain();
-    QVERIFY(!dialog->restoring());
-    const QString failure =
-        QStringLiteral("Couldn't restore; the item may have changed. Close and reopen the history.");
-    QCOMPARE(dialog->restoreError().value_or(QString()), failure);
-    auto *error = dialog->body()->findChild<QLabel *>(QStringLiteral("history-restore-error"));
-    QVERIFY(error);
-    QCOMPARE(error->text(), failure);
-    QVERIFY(rig.requestsTo("POST", "/api/collaboration/history").isEmpty());
-    QCOMPARE(rig.server.requestCount(), 1);
-    // Still open, and the user may try again or go back.
-    QVERIFY(rig.find<ResourceHistoryDialog>());
-    rig.press(dialog, QStringLiteral("history-cancel"));
+
+    const QList<RecordedRequest> sent = rig.requestsTo("POST", "/api/collaboration/history");
+    QCOMPARE(sent.size(), status ? 1 : 0);
+    if (status) {
+        QCOMPARE(parseJson(sent.front().body), (Json{{"type", type.toStdString()}, {"id", id.toStdString()}, {"versionKey", "v43"},
+                                             {"expectedUpdatedAt", "2025-03-02T00:00:00.000Z"}}));
+    }
+    QVERIFY(rig.controller->m_sync.queue->operations().empty());
+    QVERIFY(!rig.controller->guardedActionRunning());
+    if (error.isEmpty()) {
+        MvToast *toast = MvToast::current(rig.ui.root.get());
+        QVERIFY(toast);
+        QCOMPARE(toast->message(), QStringLiteral("Content restored"));
+        rig.ui.advanceMs(400);
+        QVERIFY(!rig.find<ResourceHistoryDialog>());
+        QVERIFY(rig.waitUntil([&] { return rig.requestsTo("GET", "/api/tasks").size() > loadsBefore; }));
+        return;
+    }
+    QVERIFY(shown);
+    QCOMPARE(dialog->restoreError().value_or(QString()), error);
+    auto *label = dialog->body()->findChild<QLabel *>(QStringLiteral("history-restore-error"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), error);
+    rig.controller->m_sync.offline = false;
+    rig.click(dialog, QStringLiteral("history-cancel"));
     QVERIFY(!dialog->pendingVersion());
     QVERIFY(!dialog->restoreError());
     QCOMPARE(HistoryRig::rows(dialog).size(), 20);
@@ -247,7 +298,9 @@ void TestResourceHistory::offeredWhereTheServerKnowsTheItem() {
 // the dialog on it; for a task created offline it offers nothing.
 void TestResourceHistory::taskDetailOpensTheHistory() {
     HistoryRig rig;
-    for (const TaskItem &task : rig.controller->tasks()) {
+    // A copy: the controller replaces its list while the screens work.
+    const SharedList<TaskItem> tasks = rig.controller->tasks();
+    for (const TaskItem &task : tasks) {
         TaskDetail detail(task, rig.controller.get(), {}, rig.ui.root.get());
         detail.resize(900, 700);
         detail.show();
@@ -274,7 +327,7 @@ void TestResourceHistory::gallery() {
         Localization localization({language});
         localization.apply();
         for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            HistoryRig rig;
+            HistoryRig rig(true);
             rig.ui.env.setPalette(zidurezPaletteOrDark(theme));
             QWidget *page = galleryPage(rig.ui.root.get(), ZidurezPalette::of(rig.ui.root.get()).background);
             Q_UNUSED(page);
@@ -284,9 +337,11 @@ void TestResourceHistory::gallery() {
             saveToGallery(rig.ui.root.get(), QStringLiteral("resource-history-") + suffix);
             if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(rig.ui.root.get(), rig.ui.env, [&](int ms) { rig.ui.advanceMs(ms); }, QStringLiteral("resource-history-") + suffix);
             rig.press(dialog, QStringLiteral("history-recover-v43"));
+            rig.server.enqueueFor("POST", "/api/collaboration/history",
+                                  FakeResponse::json(409, R"({"success":false,"error":"The item changed after the history was read."})"));
             rig.press(dialog, QStringLiteral("history-confirm-restore"));
+            QVERIFY(rig.waitUntil([&] { return dialog->restoreError().has_value(); }));
             rig.ui.advanceMs(300);
-            QVERIFY(dialog->restoreError());
             saveToGallery(rig.ui.root.get(), QStringLiteral("resource-history-restore-") + suffix);
             if (theme == u"dark") ZIDUREZ_VERIFY_THEME_SWITCH(rig.ui.root.get(), rig.ui.env, [&](int ms) { rig.ui.advanceMs(ms); }, QStringLiteral("resource-history-restore-") + suffix);
         }

@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 
+#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <simdjson.h>
@@ -31,9 +32,11 @@ namespace {
 
 // Most texts written to JSON are ASCII (ids, statuses, dates): those narrow straight into `out`
 // instead of going through a byte array first. False, with `out` unfinished, for any other text.
+// Read through constData(): utf16() reallocates a string whose data came from a literal, which
+// writes the string object itself, and the snapshot writer's worker reads the same records.
 bool narrowAscii(const QString &text, std::string &out) {
     const qsizetype size = text.size();
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     out.resize(std::size_t(size));
     for (qsizetype i = 0; i < size; ++i) {
         if (units[i] >= 0x80) return false;
@@ -454,7 +457,15 @@ bool jsonDepthWithin(const Json &value, int limit) {
 
 QString jsonString(const Json &value) {
     if (!value.is_string()) return {};
-    return QString::fromStdString(value.get_ref<const std::string &>());
+    const std::string &bytes = value.get_ref<const std::string &>();
+    // QString::fromUtf8 drops a byte-order mark at the start of what it decodes. Only the whole
+    // JSON text may start with one (the parser has dealt with it); a string's first U+FEFF is
+    // part of the string.
+    if (bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF') {
+        QStringDecoder keepingMark(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return keepingMark(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 void releaseInBackground(Json &&value) {

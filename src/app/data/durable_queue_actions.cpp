@@ -22,6 +22,8 @@ namespace {
 
 QString refusedText() { return QStringLiteral("Acción no admitida"); }
 
+constexpr char kHistoryPath[] = "/api/collaboration/history";
+
 QString needsReviewText() { return QCoreApplication::translate("DurableQueue", "This action needs review."); }
 
 ZidurezException unconfirmed() {
@@ -337,6 +339,18 @@ bool matchesOtherRows(const Shape &a) {
             && exactlyKeys(a.body, {"expectedRevision", "credits", "defaults", "roles", "members", "statusEnabled",
                                     "statusMode"})
             && a.body["expectedRevision"].is_number_integer()) {
+            return true;
+        }
+    }
+    if (a.method == QLatin1String("POST") && a.rawPath == QLatin1String(kHistoryPath)) {
+        // Bringing back an earlier version of a task's or document's content.
+        const Json *type = field(a.body, "type");
+        const Json *id = field(a.body, "id");
+        if (exactlyKeys(a.body, {"type", "id", "versionKey", "expectedUpdatedAt"}) && textIs(type, {"task", "document"})
+            && isText(id) && matchPath(QString::fromStdString(id->get<std::string>()), "S").hasMatch()
+            && isNonEmptyText(field(a.body, "versionKey")) && isText(field(a.body, "expectedUpdatedAt"))
+            && a.key == QStringLiteral("history:%1:%2").arg(QString::fromStdString(type->get<std::string>()),
+                                                              QString::fromStdString(id->get<std::string>()))) {
             return true;
         }
     }
@@ -811,7 +825,9 @@ QCoro::Task<Json> DurableQueue::sendAction(QString operationId) {
         auto request = m_client->request(method, pathOf(op), std::move(body));
         Json reply = co_await std::move(request);
         _guard();
-        const bool proven = pathOf(op) == QLatin1String("/api/groups/reorder-columns")
+        // A restore's reply carries nothing to compare: its success is the proof.
+        const bool proven = pathOf(op) == QLatin1String(kHistoryPath) ? true
+                            : pathOf(op) == QLatin1String("/api/groups/reorder-columns")
                                 ? reply.is_array() && _validReorderReply(op, reply)
                                 : reply.is_object() && _validActionReceipt(op, reply);
         if (proven) {

@@ -70,8 +70,13 @@ ResourceHistoryPage ResourceHistoryPage::fromJson(const Json &data) {
     return page;
 }
 
-ResourceHistoryRepository::ResourceHistoryRepository(std::shared_ptr<ZidurezApiClient> client)
-    : m_client(std::move(client)) {}
+ResourceHistoryRepository::ResourceHistoryRepository(std::shared_ptr<ZidurezApiClient> client,
+                                                     GuardedAction restoreAction)
+    : m_client(std::move(client)), m_restoreAction(std::move(restoreAction)) {}
+
+QString ResourceHistoryRepository::restoreKey(const QString &type, const QString &id) {
+    return QStringLiteral("history:") + type + QLatin1Char(':') + id;
+}
 
 QString ResourceHistoryRepository::loadPath(const QString &type, const QString &id) {
     return QStringLiteral("/api/collaboration/history?type=%1&id=%2").arg(formEncode(type), formEncode(id));
@@ -86,14 +91,15 @@ QCoro::Task<ResourceHistoryPage> ResourceHistoryRepository::load(QString type, Q
 
 QCoro::Task<> ResourceHistoryRepository::restore(QString type, QString id, QString versionKey,
                                                  QString expectedUpdatedAt) {
-    std::shared_ptr<ZidurezApiClient> client = m_client;
-    if (!client) throw StateError(QStringLiteral("No server client"));
+    GuardedAction send = m_restoreAction;
+    if (!send) throw StateError(QStringLiteral("No server client"));
     Json body = Json::object();
     body["type"] = type.toStdString();
     body["id"] = id.toStdString();
     body["versionKey"] = versionKey.toStdString();
     body["expectedUpdatedAt"] = expectedUpdatedAt.toStdString();
-    co_await client->request(QStringLiteral("POST"), QStringLiteral("/api/collaboration/history"), std::move(body));
+    auto sent = send(restoreKey(type, id), QStringLiteral("/api/collaboration/history"), std::move(body));
+    co_await std::move(sent);
 }
 
 } // namespace zidurez

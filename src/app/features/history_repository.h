@@ -40,18 +40,26 @@ struct ResourceHistoryPage {
     static ResourceHistoryPage fromJson(const Json &data);
 };
 
-// The history endpoint, spoken through the controller's guarded client (which refuses the
-// restore's POST, so a restore fails without reaching the server).
+// The history endpoint: the list is read through the controller's guarded client, and a restore is
+// a guarded action of the controller (queued, sent at once, refused while another action runs,
+// while offline or while an action awaits review).
 class ResourceHistoryRepository {
 public:
-    explicit ResourceHistoryRepository(std::shared_ptr<ZidurezApiClient> client);
+    // Sends one guarded action (key, path, body) and answers the server's data.
+    using GuardedAction = std::function<QCoro::Task<Json>(QString key, QString path, Json body)>;
+
+    ResourceHistoryRepository(std::shared_ptr<ZidurezApiClient> client, GuardedAction restoreAction);
 
     static QString loadPath(const QString &type, const QString &id);
+    // The queue's key of a restore of that resource.
+    static QString restoreKey(const QString &type, const QString &id);
     QCoro::Task<ResourceHistoryPage> load(QString type, QString id);
+    // Fails with the guarded action's error (a refusal carries the server's message).
     QCoro::Task<> restore(QString type, QString id, QString versionKey, QString expectedUpdatedAt);
 
 private:
     std::shared_ptr<ZidurezApiClient> m_client;
+    GuardedAction m_restoreAction;
 };
 
 } // namespace zidurez

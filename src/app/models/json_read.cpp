@@ -19,10 +19,7 @@ void typeError(std::string_view key) {
                           .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
 }
 
-QString toText(const Json &value) {
-    const auto &s = value.get_ref<const std::string &>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+QString toText(const Json &value) { return jsonString(value); }
 
 QString requiredText(const Json &map, std::string_view key) {
     const Json *v = find(map, key);

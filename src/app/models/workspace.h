@@ -75,6 +75,11 @@ public:
     const Json &settingsConfig() const { return m_f.settingsConfig; }
     const std::optional<QString> &settingsError() const { return m_f.settingsError; }
     const Fields &fields() const { return m_f; }
+    // A copy that shares no object with this one: every record, text and list in it is its own
+    // (implicitly shared buffers aside), so another thread may read it while this one goes on
+    // with the original. Copies of records share their fields, and some const QString calls
+    // write the string object, so a plain copy is not enough for that.
+    Workspace unshared() const;
 
 private:
     Fields m_f;

@@ -104,6 +104,31 @@ private slots:
         QVERIFY(centred());
     }
 
+    // Without a secret service the card says how to have secure storage, every word of it, in a
+    // card narrower than the sentence.
+    void storageGuidanceShowsWhole()
+    {
+        ShellRig rig;
+        ZidurezController controller(std::make_shared<FixtureZidurezRepository>(&rig.clock),
+                                     ZidurezControllerOptions{.clock = &rig.clock, .secretServiceMissing = true});
+        LoginScreen screen(&controller, false);
+        screen.resize(800, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const auto *notice = screen.findChild<MvTextLabel *>(QStringLiteral("login-storage-notice"));
+        QVERIFY(notice && notice->isVisibleTo(&screen));
+        const QString how = QStringLiteral(
+            "Secure local storage isn't available. To keep your session and an encrypted copy on this device, start "
+            "a secret service such as GNOME Keyring or KWallet and open Zidurez again.");
+        QCOMPARE(notice->text(), how);
+        const QStringList lines = notice->visibleLines();
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.join(QLatin1Char(' ')).simplified(), how);
+        QTest::qWait(0);
+        QVERIFY2(notice->height() >= notice->heightForWidth(notice->width()),
+                 qPrintable(QStringLiteral("%1 < %2 at %3").arg(notice->height()).arg(notice->heightForWidth(notice->width())).arg(notice->width())));
+    }
+
     void demoRepositoryOutsideDemoModeHasNoAccountParts()
     {
         ShellRig rig;

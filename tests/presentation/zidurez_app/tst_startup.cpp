@@ -14,8 +14,13 @@
 #include "app/platform/secure_secret_store.h"
 
 #include "app/core/errors.h"
+#include "app/presentation/task_detail/task_detail.h"
+#include "app/presentation/task_tools/task_inline_fields.h"
+#include "app/ui/mv_row_status.h"
+#include "ui/ui_test_env.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QFile>
 #include <QTest>
@@ -161,6 +166,26 @@ private slots:
         QVERIFY(!controller->tasks().empty());
         QVERIFY(!rig.run(controller->updateTask(controller->tasks().items().front(), TaskPatch(Json{{"title", "Renamed"}}))));
         QCOMPARE(controller->errorMessage(), std::optional<QString>(how));
+        {
+            // A title typed in the task detail is refused with the same words.
+            UiTestEnv ui{QSize(900, 700)};
+            ui.showRoot();
+            TaskDetail detail(controller->tasks().items().front(), controller, {}, ui.root.get());
+            detail.resize(900, 700);
+            detail.show();
+            ui.settle();
+            auto *title = detail.findChild<InlineAutosaveField *>(QStringLiteral("task-detail-title"));
+            QVERIFY(title);
+            QLineEdit *line = title->field()->lineEdit();
+            line->setFocus();
+            ui.settle();
+            QTest::keyClicks(line, QStringLiteral(" again"));
+            ui.advanceMs(700);
+            for (int i = 0; i < 50 && title->saver()->status().value() != AutosaveStatus::error; ++i) ui.advanceMs(20);
+            QCOMPARE(title->saver()->status().value(), AutosaveStatus::error);
+            QCOMPARE(title->indicator()->rowStatus()->message(), std::optional<QString>(QStringLiteral("Couldn't save the title. ") + how));
+            QCOMPARE(line->text(), controller->tasks().items().front().title() + QStringLiteral(" again"));
+        }
         controller->dispose();
         // Requests still on their way finish against the live server and clock, not in the next test.
         QTest::qWait(1000);

@@ -8,6 +8,7 @@
 #include "app/state/retry_backoff.h"
 #include "support/clock_keeping_repository.h"
 
+#include <QThreadPool>
 #include <QtTest>
 #include <random>
 
@@ -103,6 +104,7 @@ private slots:
     void snapshotWritesOnlyTheLastLoad();
     void snapshotSkippedAfterALocalChange();
     void snapshotKeepsTheLastGoodDocuments();
+    void snapshotWorkerSharesNoTextWithTheScreens();
     void disposeWritesThePendingSnapshot_data();
     void disposeWritesThePendingSnapshot();
     void sharedTimerRequestOnlyReachesTheTimer();
@@ -459,6 +461,77 @@ void TestControllerCore::snapshotKeepsTheLastGoodDocuments() {
     QVERIFY(!stored.documentsError());
     QCOMPARE(stored.documents().size(), std::size_t(1));
     QCOMPARE(stored.documents()[0].title(), QStringLiteral("Kept"));
+}
+
+// The snapshot is written on the store's worker while the screens read and replace the records of
+// the same load. Texts that come from literals (a task or subtask sent without "status", a Flow
+// row's section) are where a const read once wrote the string object: both threads at one string
+// gave use-after-free and torn texts. The worker must leave the screens' strings as they were.
+void TestControllerCore::snapshotWorkerSharesNoTextWithTheScreens() {
+    ControllerRig rig;
+    rig.signIn(QStringLiteral("u1"));
+    auto &c = *rig.controller;
+    waitResult(c.flushSnapshot());
+    constexpr int kRounds = 40;
+    constexpr int kRecords = 300;
+    int torn = 0;
+    int touched = 0;
+    const auto subtasks = Json::array({Json{{"id", "s1"}, {"title", "S"}}, Json{{"id", "s2"}, {"title", "S"}},
+                                       Json{{"id", "s3"}, {"title", "S"}}});
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<TaskItem> tasks;
+        std::vector<WorkflowItem> flow;
+        for (int i = 0; i < kRecords; ++i) {
+            const std::string id = "t" + std::to_string(i);
+            tasks.push_back(TaskItem::fromJson(Json{{"id", id}, {"userId", "u1"}, {"title", "T"}, {"subtasks", subtasks}}));
+            flow.push_back(WorkflowItem::fromJson(Json{{"workflowType", "task"}, {"id", id}, {"title", "T"}}));
+        }
+        Workspace::Fields loaded;
+        loaded.tasks = tasks;
+        loaded.workflowItems = flow;
+        c.data().tasks = SharedList<TaskItem>(std::move(tasks));
+        c.data().workflowItems = SharedList<WorkflowItem>(std::move(flow));
+        const SharedList<WorkflowItem> rows = c.data().workflowItems;
+        std::vector<const QChar *> sections;
+        for (const WorkflowItem &row : rows)
+            sections.push_back(row.section().constData());
+        c._scheduleSnapshot(Workspace(std::move(loaded)), c.sessionEpoch(), std::nullopt);
+        auto write = c.flushSnapshot();
+        // The screens read the tasks' texts once the worker has the write, from the far end, and
+        // take newer lists.
+        while (!write.isReady() && QThreadPool::globalInstance()->activeThreadCount() == 0)
+            QCoreApplication::processEvents();
+        const SharedList<TaskItem> shown = c.data().tasks;
+        for (std::size_t i = shown.size(); i-- > 0;) {
+            for (const Subtask &subtask : *shown[i].subtasks()) {
+                if (utf8Text(subtask.status()) != "pending") ++torn;
+            }
+            if (utf8Text(shown[i].status()) != "pending") ++torn;
+        }
+        c.data().tasks = SharedList<TaskItem>(std::vector<TaskItem>(shown.begin(), shown.end()));
+        c.data().workflowItems = SharedList<WorkflowItem>();
+        waitResult(write);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].section().constData() != sections[i]) ++touched;
+            if (utf8Text(rows[i].section()) != "focus") ++torn;
+        }
+        if (round % 20 != 19) continue;
+        const auto slot = rig.readSlot(QStringLiteral("u1"), QStringLiteral("snapshot"));
+        QVERIFY(slot);
+        const Workspace stored = decodeWorkspace(*slot);
+        QCOMPARE(stored.tasks().size(), std::size_t(kRecords));
+        for (const TaskItem &task : stored.tasks()) {
+            if (task.status() != u"pending") ++torn;
+            for (const Subtask &subtask : *task.subtasks()) {
+                if (subtask.status() != u"pending") ++torn;
+            }
+        }
+        for (const WorkflowItem &row : stored.workflowItems()) {
+            if (row.section() != u"focus") ++torn;
+        }
+    }
+    QCOMPARE(touched, 0);
+    QCOMPARE(torn, 0);
 }
 
 void TestControllerCore::disposeWritesThePendingSnapshot_data() {

@@ -68,6 +68,7 @@ private slots:
     void discardingAGroupTakesItsQueuedTasks();
     void applyFailureThenRetrySendsNothingNew();
     void refusedGroupIsQueuedAgainFromWhatIsShown();
+    void taskRefusedWithItsGroupIsRetriedUnderTheGroupsServerId();
     void unknownOutcomeWaitsForALoadThatShowsNoSuchObject_data();
     void unknownOutcomeWaitsForALoadThatShowsNoSuchObject();
     void undeliveredCreationGoesOfflineAndStaysQueued();
@@ -218,6 +219,49 @@ void TestControllerCreates::refusedGroupIsQueuedAgainFromWhatIsShown() {
     QCOMPARE(sent.size(), 2);
     QCOMPARE(bodyOf(sent.back()).value("title", Json()), Json("Trip"));
     QVERIFY(!c.isCreateFailed(groupTmp));
+}
+
+// Offline, a group and a task in it; the server refuses the group, then the task, which still
+// names the group's temporary id. Once the group's retry is confirmed, the task's retry names the
+// server's group.
+void TestControllerCreates::taskRefusedWithItsGroupIsRetriedUnderTheGroupsServerId() {
+    ReviewRig rig;
+    rig.activate();
+    auto &c = *rig.controller;
+    QHash<QByteArray, int> created;
+    bool refuseGroups = true;
+    rig.server->setDefaultHandler([&](const RecordedRequest &r) {
+        if (r.method != "POST") return failure(404, QStringLiteral("Not found"));
+        Json row = bodyOf(r);
+        if (r.path() == "/api/groups" && refuseGroups) return failure(422, QStringLiteral("Try again later"));
+        if (r.path() == "/api/tasks" && DurableQueue::isTempId(QString::fromStdString(row.value("groupId", std::string()))))
+            return failure(404, QStringLiteral("The group doesn't exist or you can't see it"));
+        const int n = ++created[r.path()];
+        row["id"] = (r.path() == "/api/groups" ? "g-srv" : "t-srv") + std::to_string(n);
+        row["userId"] = "u1";
+        return ok(row);
+    });
+    c.m_sync.offline = true;
+    const QString groupTmp = queueGroup(rig, QStringLiteral("Trip"));
+    const QString taskTmp = queueTask(rig, QStringLiteral("Book"), groupTmp);
+    c.m_sync.offline = false;
+    c._drainCreateOps(c.sessionEpoch());
+    QVERIFY(spinUntil([&] { return c.isCreateFailed(groupTmp) && c.isCreateFailed(taskTmp); }));
+    QCOMPARE(c.createError(taskTmp).value_or(QString()), QStringLiteral("The group doesn't exist or you can't see it"));
+
+    refuseGroups = false;
+    waitResult(c.retryCreate(groupTmp));
+    QVERIFY(spinUntil([&] { return c.resolveId(groupTmp) == QStringLiteral("g-srv1") && !c.m_creates.createDrainRunning; }));
+    waitResult(c.retryCreate(taskTmp));
+    QVERIFY(spinUntil([&] { return c.resolveId(taskTmp) == QStringLiteral("t-srv1"); }));
+    QVERIFY(!c.isCreateFailed(taskTmp));
+    QCOMPARE(created.value("/api/groups"), 1);
+    QCOMPARE(created.value("/api/tasks"), 1);
+    const auto sent = rig.requestsTo("POST", "/api/tasks");
+    QCOMPARE(bodyOf(sent.back()).value("groupId", Json()), Json("g-srv1"));
+    const TaskItem *task = c.tasks().findById(QStringLiteral("t-srv1"));
+    QVERIFY(task);
+    QCOMPARE(task->groupId().value_or(QString()), QStringLiteral("g-srv1"));
 }
 
 void TestControllerCreates::unknownOutcomeWaitsForALoadThatShowsNoSuchObject_data() {

@@ -219,6 +219,7 @@ void DocumentReader::build() {
         co_return co_await std::move(write);
     }, m_page);
     m_title->setObjectName(QStringLiteral("document-reader-title"));
+    m_title->nameMissingStorageOf(m_controller);
     auto *titleBox = new QWidget(m_page);
     auto *titleLayout = new QVBoxLayout(titleBox);
     titleLayout->setContentsMargins(0, 0, 0, 0);

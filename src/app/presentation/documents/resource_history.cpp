@@ -1,6 +1,8 @@
 #include "app/presentation/documents/resource_history.h"
 
 #include "app/core/detach.h"
+#include "app/core/errors.h"
+#include "app/data/zidurez_exception.h"
 #include "app/l10n/formatting.h"
 #include "app/presentation/common/list_view_parts.h"
 #include "app/presentation/documents/tag_manager_dialog.h"
@@ -55,6 +57,13 @@ protected:
 private:
     MvTicker m_ticker;
 };
+
+// The restore as the controller's guarded action; a controller gone meanwhile restores nothing.
+QCoro::Task<Json> guardedRestore(QPointer<ZidurezController> controller, QString key, QString path, Json body) {
+    if (!controller) throw StateError(QStringLiteral("No server client"));
+    auto action = controller->performGuardedAction(std::move(key), std::move(path), std::move(body));
+    co_return co_await std::move(action);
+}
 
 QString historyRestoreFailureText() {
     return ResourceHistoryDialog::tr("Couldn't restore; the item may have changed. Close and reopen the history.");
@@ -149,12 +158,18 @@ void ResourceHistoryDialog::confirmRestore() {
 QCoro::Task<> ResourceHistoryDialog::restoreStep(QPointer<ResourceHistoryDialog> self) {
     std::shared_ptr<ResourceHistoryRepository> repository = self->m_options.repository;
     bool ok = false;
+    // The server's refusal (a stale update time, a guard of the queue) says what happened; anything
+    // else keeps the general text.
+    std::optional<QString> refusal;
     try {
         if (repository) {
-            co_await repository->restore(self->m_options.type, self->m_options.id, self->m_pending->versionKey,
-                                         *self->m_page->updatedAt);
+            auto restore = repository->restore(self->m_options.type, self->m_options.id,
+                                               self->m_pending->versionKey, *self->m_page->updatedAt);
+            co_await std::move(restore);
             ok = true;
         }
+    } catch (const ZidurezException &error) {
+        if (!error.message().trimmed().isEmpty()) refusal = error.message();
     } catch (...) {
     }
     if (!self) co_return;
@@ -167,7 +182,7 @@ QCoro::Task<> ResourceHistoryDialog::restoreStep(QPointer<ResourceHistoryDialog>
         co_return;
     }
     self->m_restoring = false;
-    self->m_restoreError = historyRestoreFailureText();
+    self->m_restoreError = refusal.value_or(historyRestoreFailureText());
     self->rebuild();
 }
 
@@ -339,7 +354,11 @@ QCoro::Task<> showResourceHistory(QWidget *context, ZidurezController *controlle
     std::shared_ptr<ZidurezApiClient> client = controller->guardedApiClient();
     if (!client) co_return;
     ResourceHistoryDialog::Options options;
-    options.repository = std::make_shared<ResourceHistoryRepository>(std::move(client));
+    QPointer<ZidurezController> actor(controller);
+    options.repository = std::make_shared<ResourceHistoryRepository>(
+        std::move(client), [actor](QString key, QString path, Json body) {
+            return guardedRestore(actor, std::move(key), std::move(path), std::move(body));
+        });
     options.type = type;
     options.id = id;
     if (controller->user()) options.currentUserId = controller->user()->id();

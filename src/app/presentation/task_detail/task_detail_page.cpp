@@ -281,6 +281,7 @@ void TaskDetail::_buildPage() {
         co_return co_await std::move(write);
     }, m_page);
     m_title->setObjectName(QStringLiteral("task-detail-title"));
+    m_title->nameMissingStorageOf(m_controller);
     pageLayout->addWidget(m_title);
 
     m_scroll = new QScrollArea(m_page);
@@ -492,6 +493,7 @@ void TaskDetail::_buildPage() {
         co_return co_await std::move(write);
     }, m_reasonBlock);
     m_reason->setObjectName(QStringLiteral("task-blocking-reason-") + id);
+    m_reason->nameMissingStorageOf(m_controller);
     reasonLayout->addWidget(m_reason);
     m_layout->addWidget(m_reasonBlock);
 
@@ -512,6 +514,7 @@ void TaskDetail::_buildPage() {
         co_return co_await std::move(write);
     }, m_descriptionBlock);
     m_description->setObjectName(QStringLiteral("task-description-") + id);
+    m_description->nameMissingStorageOf(m_controller);
     descriptionLayout->addWidget(m_description);
     m_layout->addWidget(m_descriptionBlock);
 

@@ -4,6 +4,7 @@
 
 #include "app/core/detach.h"
 #include "app/core/system_clock.h"
+#include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_environment.h"
 
 #include <QEvent>
@@ -83,6 +84,14 @@ InlineAutosaveField::InlineAutosaveField(Options options, QWidget *parent)
 
     m_indicator = new MvAutosaveIndicator(&m_saver->status(), this);
     m_indicator->setErrorMessage(m_options.errorMessage);
+    connect(&m_saver->status(), &AutosaveStatusValue::changed, this, [this] {
+        if (!m_storageSource || m_saver->status().value() != AutosaveStatus::error) return;
+        // Said when the save failed: the controller may have its store by now.
+        QString message = m_options.errorMessage;
+        if (m_storageSource->guardedApiClient() && !m_storageSource->queue())
+            message += QLatin1Char(' ') + m_storageSource->storageUnavailableText();
+        m_indicator->setErrorMessage(message);
+    });
     m_indicator->setActions({MvRowStatusAction{tr("Retry"), [this] { detach(m_saver->flush()); }}});
     const double lineHeight = m_options.style.size * m_options.style.lineHeight;
     m_indicator->setFixedHeight(static_cast<int>(std::ceil(lineHeight > 0 ? lineHeight : 13.5 * 1.4)));
@@ -117,6 +126,8 @@ InlineAutosaveField::~InlineAutosaveField() {
 }
 
 QString InlineAutosaveField::text() const { return m_field->text(); }
+
+void InlineAutosaveField::nameMissingStorageOf(ZidurezController *controller) { m_storageSource = controller; }
 
 void InlineAutosaveField::setText(const QString &text) {
     m_syncing = true;

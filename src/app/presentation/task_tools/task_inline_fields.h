@@ -15,6 +15,7 @@
 namespace zidurez {
 
 class Clock;
+class ZidurezController;
 
 // One text edited in place and saved by itself 600 ms after the user stops typing, with its save
 // status beside it. It does not know what it saves: the host passes the stored value and a save
@@ -56,6 +57,9 @@ public:
     TextAutosaver *saver() const { return m_saver.get(); }
     const std::optional<QString> &validationMessage() const { return m_validation; }
     const QString &editStart() const { return m_editStart; }
+    // A refused save also names the missing secure storage when `controller` talks to a server
+    // without it (every edit is refused then), as its other refusals do.
+    void nameMissingStorageOf(ZidurezController *controller);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +85,7 @@ private:
     std::optional<QString> m_validation;
     bool m_syncing = false;
     bool m_closing = false;
+    QPointer<ZidurezController> m_storageSource;
 };
 
 // The task detail's title: required, one line, saved through the host.

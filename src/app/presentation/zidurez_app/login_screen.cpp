@@ -37,9 +37,35 @@ constexpr QRgb kNoticeGreen = 0xFF2F8F5B;
 constexpr QRgb kErrorRed = 0xFFD0443A;
 
 // The card: surface fill, 1-point border, radius 14 and its two soft shadows.
+// The card's column: the screen's layout asks the card's height at the whole width it has, but the
+// card is never wider than its maximum, where a wrapped notice takes more lines.
+class CardColumn : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const QWidget *card = parentWidget();
+        if (card) width = std::min(width, card->maximumWidth() - margins.left() - margins.right());
+        return QVBoxLayout::heightForWidth(width);
+    }
+};
+
 class LoginCard : public QWidget {
 public:
     using QWidget::QWidget;
+
+    // Centred on the screen, the card is given the height of its hint, and its hint is taken at
+    // the width of its widest line: at the width it really gets, a wrapped notice has more lines.
+    QSize sizeHint() const override
+    {
+        QSize hint = QWidget::sizeHint();
+        int width = std::min(hint.width(), maximumWidth());
+        if (const QWidget *room = parentWidget(); room && room->layout())
+            width = std::min(width, room->layout()->contentsRect().width());
+        if (width > 0 && hasHeightForWidth()) hint = QSize(width, std::max(hint.height(), heightForWidth(width)));
+        return hint;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -78,7 +104,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     m_card->setMinimumWidth(std::min(400, 280));
     m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centreLayout->addWidget(m_card, 0, Qt::AlignCenter);
-    auto *column = new QVBoxLayout(m_card);
+    QVBoxLayout *column = new CardColumn(m_card);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(0);
 
@@ -300,6 +326,8 @@ void LoginScreen::showNotice(MvTextLabel *&line, const QString &name, const QCol
         line = new MvTextLabel(QString(), m_signInForm);
         line->setObjectName(name);
         line->setStyle(MvText::small(color));
+        // A notice is guidance to follow: every line of it shows, none is cut.
+        line->setMaxLines(0);
         m_formColumn->insertWidget(index, line);
     }
     line->setText(text.value_or(QString()));
@@ -364,6 +392,8 @@ bool LoginScreen::event(QEvent *event)
 {
     // Read first: some events (a deferred delete) end the screen.
     const bool reflowed = event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
+    // The card's hint follows the room it has.
+    if (event->type() == QEvent::Resize && m_card) m_card->updateGeometry();
     const bool handled = QWidget::event(event);
     // A smaller window, or a taller card (the registration form, a notice, an error).
     if (reflowed && !m_scroll && overflows()) scrollContent();

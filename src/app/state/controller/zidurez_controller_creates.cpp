@@ -35,6 +35,27 @@ QString textOf(const Json &value) { return value.is_string() ? toQString(value.g
 
 Json field(const Json &object, const char *key) { return DurableQueue::fieldValue(object, key); }
 
+// A refused creation is out of the queue, so the swap of a confirmed temporary id (which the queue
+// makes in what it still holds) never reached it: when it is sent again, every value that is the
+// temporary id of a creation confirmed since becomes the server's id.
+Json withConfirmedIds(const Json &value, const QHash<QString, QString> &confirmed) {
+    if (value.is_string()) {
+        const auto it = confirmed.constFind(textOf(value));
+        return it == confirmed.cend() ? value : Json(utf8Text(*it));
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &item : value) out.push_back(withConfirmedIds(item, confirmed));
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = withConfirmedIds(it.value(), confirmed);
+        return out;
+    }
+    return value;
+}
+
 // `over`'s keys written onto a copy of `onto`.
 Json laidOver(Json onto, const Json &over) {
     if (!onto.is_object()) onto = Json::object();
@@ -182,7 +203,8 @@ QCoro::Task<std::optional<QString>> ZidurezController::_enqueueStructureCreate(Q
     _notify();
 
     try {
-        auto enqueue = enqueueStructureCreate(queue, kind, id, body, entity);
+        auto enqueue = enqueueStructureCreate(queue, kind, id, withConfirmedIds(body, m_creates.tmpIds),
+                                              withConfirmedIds(entity, m_creates.tmpIds));
         co_await std::move(enqueue);
     } catch (...) {
         if (_alive(self, epoch)) {
@@ -747,9 +769,9 @@ QCoro::Task<> ZidurezController::retryCreateTask(QString tmpId) {
                                            [&](const TaskItem &t) { return t.id() == tmpId; });
             if (draft == m_creates.createDrafts.end() || task == m_data.tasks.end()) co_return;
             DurableQueue::ActionOptions options;
-            options.meta = Json{{"tmpId", tmpId}, {"task", _taskJson(*task)}};
+            options.meta = Json{{"tmpId", tmpId}, {"task", withConfirmedIds(_taskJson(*task), m_creates.tmpIds)}};
             auto enqueue = queue->enqueueAction(QStringLiteral("create-task"), QStringLiteral("/api/tasks"),
-                                                draft->toJson(), options);
+                                                withConfirmedIds(draft->toJson(), m_creates.tmpIds), options);
             co_await std::move(enqueue);
         }
     } catch (...) {

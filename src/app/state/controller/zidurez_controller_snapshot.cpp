@@ -39,8 +39,10 @@ QCoro::Task<SnapshotOutcome> writeSnapshotStep(std::function<bool()> stale, std:
         co_return SnapshotOutcome::superseded;
     if (!snapshot.encoded && !snapshot.workspace.documentsError()) {
         // Written as text record by record where the store writes (for the encrypted store, on its
-        // worker): a large workspace costs this thread no map of the whole.
-        auto workspace = std::make_shared<const Workspace>(std::move(snapshot.workspace));
+        // worker): a large workspace costs this thread no map of the whole. The worker gets records
+        // of its own: the screens go on reading and replacing the ones the load shares with them.
+        auto workspace = std::make_shared<const Workspace>(snapshot.workspace.unshared());
+        snapshot.workspace = Workspace();
         auto write = store->writeAtomicFrom(snapshot.scope, kRestoreSnapshotSlot,
                                             [workspace] { return encodeWorkspaceText(*workspace); });
         co_await std::move(write);

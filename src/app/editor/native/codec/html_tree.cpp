@@ -371,7 +371,7 @@ bool isHexDigit(char16_t c) {
 class FastParser {
 public:
     explicit FastParser(const QString &source)
-        : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.utf16())), m_n(source.size()),
+        : m_src(source), m_s(reinterpret_cast<const char16_t *>(source.constData())), m_n(source.size()),
           m_arena(std::make_shared<HNodeArena>(size_t(source.size()))) {}
 
     HFragment parse() {
@@ -870,7 +870,7 @@ namespace {
 // different document.
 bool leftToTheFallback(const QString &html) {
     const qsizetype n = html.size();
-    const char16_t *s = reinterpret_cast<const char16_t *>(html.utf16());
+    const char16_t *s = reinterpret_cast<const char16_t *>(html.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c >= 0x20 && c < 0x7F)
@@ -922,7 +922,7 @@ public:
     // `base` is the length of the ASCII prefix the parser read before the text: bytes within it
     // map to nothing.
     OffsetMap(const QString &text, qsizetype utf8Size, qint64 base = 0)
-        : m_s(reinterpret_cast<const char16_t *>(text.utf16())), m_n(text.size()), m_ascii(utf8Size == text.size()),
+        : m_s(reinterpret_cast<const char16_t *>(text.constData())), m_n(text.size()), m_ascii(utf8Size == text.size()),
           m_base(base) {
         if (m_ascii) {
             m_total = m_n;
