@@ -10,6 +10,19 @@ MvRouteBarrier::~MvRouteBarrier() {
     m_result.complete(std::nullopt);
 }
 
+void mvMarkFollowsLanguage(QWidget* widget) {
+    if (widget) widget->setProperty("mvFollowsLanguage", true);
+}
+
+bool mvFollowsLanguage(const QWidget* widget) {
+    if (!widget) return false;
+    if (widget->property("mvFollowsLanguage").toBool()) return true;
+    // A page around such a screen follows with it.
+    for (const QWidget* child : widget->findChildren<QWidget*>())
+        if (child->property("mvFollowsLanguage").toBool()) return true;
+    return false;
+}
+
 MvRouteBarrier::MvRouteBarrier(QWidget* window, const QString& objectName, const QString& label)
     : QWidget(window), m_anim(this, 0) {
     setObjectName(objectName);
@@ -32,11 +45,15 @@ void MvRouteBarrier::present() {
 }
 
 void MvRouteBarrier::leavePage() {
+    // Focus goes back before the page hides: a hidden page hands its focus to the next control in
+    // tab order, as a Tab press would, and that control would show its focus ring. When what had
+    // the focus is gone (made again in another language, say), the window itself takes it.
+    QWidget* back = m_previousFocus ? m_previousFocus.data() : parentWidget();
+    if (back && back->isVisible()) back->setFocus(Qt::OtherFocusReason);
     if (m_page && m_page->isVisible()) {
         m_snapshot = m_page->grab();
         m_page->hide();
     }
-    if (m_previousFocus) m_previousFocus->setFocus(Qt::OtherFocusReason);
 }
 
 bool MvRouteBarrier::stepClosing() {

@@ -62,6 +62,11 @@ protected:
     QPixmap m_snapshot;
 };
 
+// A screen that puts its own texts in the new language when it gets QEvent::LanguageChange, keeping
+// what the user chose on it: a change of language need not make it, or a page that holds it, again.
+void mvMarkFollowsLanguage(QWidget* widget);
+bool mvFollowsLanguage(const QWidget* widget);
+
 // The innermost `Route` that is `inside` or holds it, or null.
 template <typename Route>
 Route* mvEnclosingRoute(const QWidget* inside) {
