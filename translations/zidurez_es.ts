@@ -1328,10 +1328,6 @@
         <source>There are too many Google events in this period; showing the first ones.</source>
         <translation>Hay demasiados eventos de Google en este periodo; se muestran los primeros.</translation>
     </message>
-    <message>
-        <source>selected</source>
-        <translation>seleccionado</translation>
-    </message>
 </context>
 <context>
     <name>Canvas</name>
@@ -2567,6 +2563,17 @@
     <message>
         <source>Redo</source>
         <translation>Rehacer</translation>
+    </message>
+    <message>
+        <source>button</source>
+        <translation>botón</translation>
+    </message>
+</context>
+<context>
+    <name>EntityOpen</name>
+    <message>
+        <source>click</source>
+        <translation>clic</translation>
     </message>
 </context>
 <context>
@@ -5030,6 +5037,25 @@
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>MvPressable</name>
+    <message>
+        <source>selected</source>
+        <translation>seleccionado</translation>
+    </message>
+    <message>
+        <source>expanded</source>
+        <translation>expandido</translation>
+    </message>
+    <message>
+        <source>collapsed</source>
+        <translation>contraído</translation>
+    </message>
+    <message>
+        <source>checked</source>
+        <translation>marcado</translation>
     </message>
 </context>
 <context>
@@ -8060,10 +8086,6 @@
     <message>
         <source>Open in new window</source>
         <translation>Abrir en ventana nueva</translation>
-    </message>
-    <message>
-        <source>click</source>
-        <translation>clic</translation>
     </message>
 </context>
 <context>

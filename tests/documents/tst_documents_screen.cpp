@@ -34,6 +34,7 @@
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
+#include "app/state/entity_open.h"
 
 #include <QLineEdit>
 #include <QApplication>
@@ -352,8 +353,9 @@ void TestDocumentsScreen::menuTable() {
     if (screen.canDelete(d1))
         expected << "Delete";
     QCOMPARE(all, expected);
-    QCOMPARE(screen.actions(d1)[1].shortcut, std::optional<QString>(QStringLiteral("⌘clic")));
-    QCOMPARE(screen.actions(d1)[2].shortcut, std::optional<QString>(QStringLiteral("⇧⌘clic")));
+    // The keys of this platform: Ctrl, Shift.
+    QCOMPARE(screen.actions(d1)[1].shortcut, std::optional<QString>(entityClickHint()));
+    QCOMPARE(screen.actions(d1)[2].shortcut, std::optional<QString>(entityClickHint(false, true)));
 
     // Without a known favourite mark: no favourite entry and no star.
     const TaskDocument noMark = document(QStringLiteral("d9"), {{"userId", rig.controller.user()->id().toStdString()},

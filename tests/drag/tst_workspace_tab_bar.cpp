@@ -5,6 +5,7 @@
 #include "app/ui/drag/drag_kit.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
+#include "app/state/entity_open.h"
 
 #include "../ui/ui_test_env.h"
 
@@ -235,7 +236,7 @@ private slots:
         QVERIFY(rig.ui.showRoot());
         auto* close = rig.bar->findChild<QWidget*>(QStringLiteral("workspace-tab-close-2"));
         QVERIFY(close);
-        QCOMPARE(close->toolTip(), QStringLiteral("Close tab (⌘W)"));
+        QCOMPARE(close->toolTip(), QStringLiteral("Close tab (%1)").arg(entityShortcut(QStringLiteral("W"))));
         QTest::mousePress(rig.tab(1), Qt::RightButton, {}, QPoint(20, 10));
         rig.ui.advanceMs(200);
         QVERIFY(!rig.ui.root->findChild<MvMenuRow*>()); // Home has no menu

@@ -9,6 +9,8 @@
 #include "app/editor/native/ui/editor_selection.h"
 #include "app/editor/editor_session.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QStyleHints>
@@ -319,6 +321,57 @@ private slots:
         readOnly.settle();
         QCOMPARE(readOnly.ctrl->document().blocks().first()->children().first()->taskState(), QStringLiteral("pending"));
         QVERIFY(!NativeEditorShared::of(readOnly.ui.root.get()).openMenu);
+    }
+
+    // The drag handle's grip is a button a screen reader names "Move block" and presses to open the
+    // block menu; with the grip focused, Enter opens the menu and Ctrl+Shift+Down/Up step the block,
+    // the focus following its grip to the block's new place.
+    void handleGripIsAButtonThatMovesItsBlock() {
+        EditorRig rig;
+        rig.open({rig.b.p("one"), rig.b.p("two"), rig.b.p("three")});
+        const qint64 one = rig.id(0), two = rig.id(1), three = rig.id(2);
+        const auto order = [&] {
+            QList<qint64> ids;
+            for (const BlockPtr &block : rig.ctrl->document().blocks()) ids << block->id();
+            return ids;
+        };
+        rig.focus(one, 0);
+        const QString name = QStringLiteral("native-block-handle-%1").arg(one);
+        QPointer<QAbstractButton> grip = rig.editor->findChild<QAbstractButton *>(name);
+        QVERIFY(grip && grip->isVisible());
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(grip);
+        QVERIFY(said);
+        QCOMPARE(said->role(), QAccessible::Button);
+        QVERIFY(said->text(QAccessible::Name) == QLatin1String("Move block") || said->text(QAccessible::Name) == QStringLiteral("Mover bloque"));
+
+        // A screen reader's press opens the unit's block menu.
+        QVERIFY(said->actionInterface());
+        said->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QPointer<PopMenu> menu;
+        QTRY_VERIFY((menu = NativeEditorShared::of(rig.ui.root.get()).openMenu.data()));
+        QCOMPARE(rig.sliver().hub().menuUnit.value(), std::optional<qint64>(one));
+        menu->close();
+        rig.settle();
+
+        grip->setFocus(Qt::TabFocusReason);
+        rig.settle();
+        QVERIFY(grip->hasFocus());
+        rig.press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(order(), (QList<qint64>{two, one, three}));
+        rig.press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(order(), (QList<qint64>{two, three, one}));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && focused->objectName() == name && focused->isVisible());
+        // At the end nothing moves; Up comes back.
+        rig.press(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(order(), (QList<qint64>{two, three, one}));
+        rig.press(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(order(), (QList<qint64>{two, one, three}));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), name);
+
+        rig.press(Qt::Key_Return);
+        QVERIFY(NativeEditorShared::of(rig.ui.root.get()).openMenu);
+        QCOMPARE(rig.sliver().hub().menuUnit.value(), std::optional<qint64>(one));
     }
 
     void bulletsByDepth() {

@@ -16,6 +16,7 @@
 #include "app/data/workspace_codec.h"
 #include "app/core/shared_completion.h"
 #include "app/editor/editor_conflict_dialog.h"
+#include "app/editor/editor_keyboard_box.h"
 #include "app/editor/editor_quarantine_panel.h"
 #include "app/editor/editor_session.h"
 #include "app/editor/native/editor_flag.h"
@@ -76,6 +77,19 @@ struct EditorsRig {
         else made = std::make_unique<ResourceEditor>(options, ui.root.get());
         made->show();
         return made;
+    }
+    // The detail of the one task `row`, shown over the root; the server answers the detail's read
+    // of the task with the same row.
+    std::unique_ptr<TaskDetail> taskDetail(const Json &row) {
+        c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(row)});
+        const QString path = QStringLiteral("/api/tasks/") + QString::fromStdString(row["id"].get<std::string>());
+        content.server.setDefaultHandler([row, path](const RecordedRequest &r) {
+            return r.path() == path.toUtf8() ? ok(row) : ok(Json::object());
+        });
+        auto detail = std::make_unique<TaskDetail>(c().tasks().at(0), content.controller.get(), TaskDetail::Options{}, ui.root.get());
+        detail->resize(ui.root->size());
+        detail->show();
+        return detail;
     }
     // The editor's host, native or web.
     static QWidget *hostOf(const ResourceEditor &editor) {
@@ -826,9 +840,20 @@ private slots:
         delete page;
     }
 
-    // A change of language remakes the open document tab, and with it its editor: what the editor
-    // still held is stored, not lost with it.
+    // A change of language remakes the open document tab, and with it its editor; a window that goes
+    // takes the tab down without hiding it first, so nothing is handed over on the way out. Either
+    // way what the editor still held is stored, not lost with it: the native editor's pending typing,
+    // and the typing a web page hands over only after its host is gone.
+    void languageChangeStoresTheTypingOfAnOpenTab_data() {
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("languageChange");
+        QTest::newRow("native editor, language change") << false << true;
+        QTest::newRow("native editor, frame deleted") << false << false;
+        QTest::newRow("web editor, frame deleted") << true << false;
+    }
     void languageChangeStoresTheTypingOfAnOpenTab() {
+        QFETCH(bool, web);
+        QFETCH(bool, languageChange);
         ContentRig content;
         content.activate();
         content.grant({QStringLiteral("d1")});
@@ -837,10 +862,11 @@ private slots:
         ContentController *controller = content.controller.get();
         ShellRig shell;
         shell.context->setController(std::move(content.controller), false);
-        shell.run(shell.context->editorFlag().set(true));
+        shell.run(shell.context->editorFlag().set(!web));
+        setWebEditorAvailableForTest(web);
         auto window = std::make_unique<QWidget>();
         shell.context->environment().install(window.get());
-        auto *frame = new WorkspaceFrame(shell.context.get(), controller, true, window.get());
+        QPointer<WorkspaceFrame> frame = new WorkspaceFrame(shell.context.get(), controller, true, window.get());
         window->resize(1200, 800);
         frame->resize(1200, 800);
         window->show();
@@ -849,21 +875,42 @@ private slots:
         frame->tabs().openDocumentTab(controller->documents().at(0));
         shell.settle();
         ResourceEditor *editor = nullptr;
-        QTRY_VERIFY((editor = frame->findChild<ResourceEditor *>()) && editor->showsEditor() && editor->host());
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        NativeEditorHost *host = editor->host();
-        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
-        shell.settle();
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
-        QVERIFY(editor->session()->hostDirty());
+        QTRY_VERIFY((editor = frame->findChild<ResourceEditor *>()) && editor->showsEditor() && EditorsRig::hostOf(*editor));
+        if (web) {
+            auto *host = qobject_cast<ZidurezEditorHost *>(EditorsRig::hostOf(*editor));
+            QVERIFY(host);
+            WebPageMessages page{host, editor->session()->contentRevision(), QStringLiteral("d1"), editor->session()->epoch()};
+            QVERIFY(page.ready());
+            // The page holds typing it has not handed over yet.
+            QVERIFY(page.send(QStringLiteral(R"({"type":"dirty","dirty":true})")));
+            QVERIFY(editor->session()->hostDirty());
+        } else {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            NativeEditorHost *host = editor->host();
+            host->editor().focusBlock(host->editor().index().textIds().first(), 1);
+            shell.settle();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+            QVERIFY(editor->session()->hostDirty());
+        }
+        QVERIFY(requestsTo(content.server, "PUT", "/api/documents/d1").isEmpty());
         QPointer<ResourceEditor> gone(editor);
-        shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        QPointer<EditorSession> session = editor->session();
+        if (languageChange) shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        else delete frame;
         QTRY_VERIFY(!gone);
+        if (web) {
+            // The page hands its typing over after its host went, as its answer to the flush; the
+            // session that waits for it takes it.
+            QVERIFY(session);
+            session->capture(QStringLiteral("<p>x!</p>"));
+            shell.advance(std::chrono::milliseconds(ZidurezEditorHost::kFlushWaitMs + 100));
+        }
         QTRY_VERIFY(!requestsTo(content.server, "PUT", "/api/documents/d1").isEmpty());
         const QList<RecordedRequest> puts = requestsTo(content.server, "PUT", "/api/documents/d1");
         const Json sent = Json::parse(puts.last().body.toStdString(), nullptr, false);
         QCOMPARE(sent.value("content", std::string()), std::string("<p>x!</p>"));
+        setWebEditorAvailableForTest(false);
         window.reset();
     }
 
@@ -1030,23 +1077,43 @@ private slots:
     // editor for the empty content and reads the description below it.
     void htmlDescriptionKeepsTheContentEditor() {
         EditorsRig rig;
-        const Json row{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
-                       {"description", "<p>Rich <strong>notes</strong></p>"}};
-        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(row)});
-        // The detail reads the task again from the server: the same row comes back.
-        rig.content.server.setDefaultHandler([row](const RecordedRequest &r) {
-            return r.path() == "/api/tasks/t1" ? ok(row) : ok(Json::object());
-        });
-        TaskDetail detail(rig.c().tasks().at(0), rig.content.controller.get(), {}, rig.ui.root.get());
-        detail.resize(rig.ui.root->size());
-        detail.show();
+        auto detail = rig.taskDetail(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
+                                          {"description", "<p>Rich <strong>notes</strong></p>"}});
         rig.ui.settle();
-        QVERIFY(detail.findChild<TapToEditContent *>());
-        auto *below = detail.findChild<QWidget *>(QStringLiteral("task-detail-html-description"));
-        QVERIFY(below && below->isVisibleTo(&detail));
+        QVERIFY(detail->findChild<TapToEditContent *>());
+        auto *below = detail->findChild<QWidget *>(QStringLiteral("task-detail-html-description"));
+        QVERIFY(below && below->isVisibleTo(detail.get()));
         NativeContentView *read = below->findChild<NativeContentView *>();
         QVERIFY(read);
         QCOMPARE(read->html(), QStringLiteral("<p>Rich <strong>notes</strong></p>"));
+    }
+
+    // The task's content edited in place sits in the page's "task-inline-editor": the native editor
+    // grows with the page, the web page fills a keyboard box of 55 % of the window, within 320..640,
+    // that follows the window's height.
+    void taskInlineEditorSitsInItsBox_data() {
+        QTest::addColumn<bool>("web");
+        QTest::newRow("native editor") << false;
+        QTest::newRow("web editor") << true;
+    }
+    void taskInlineEditorSitsInItsBox() {
+        QFETCH(bool, web);
+        EditorsRig rig(web);
+        auto detail = rig.taskDetail(Json{{"id", "t1"}, {"userId", "u1"}, {"title", "T"}, {"status", "pending"},
+                                          {"content", "<p>x</p>"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
+        QTRY_VERIFY(detail->contentEditor() && detail->contentEditor()->showsEditor());
+        auto *box = detail->findChild<QWidget *>(QStringLiteral("task-inline-editor"));
+        QVERIFY(box && box->isAncestorOf(detail->contentEditor()));
+        auto *keyboardBox = qobject_cast<EditorKeyboardBox *>(box);
+        QCOMPARE(keyboardBox != nullptr, web);
+        if (!web) return;
+        QCOMPARE(keyboardBox->height(), 385);
+        for (const auto &[window, height] : {std::pair{1400, 640}, std::pair{500, 320}}) {
+            rig.ui.root->resize(900, window);
+            detail->resize(rig.ui.root->size());
+            rig.ui.settle();
+            QCOMPARE(keyboardBox->height(), height);
+        }
     }
 
     // A document created here is read under its temporary id; once the server confirms it, the

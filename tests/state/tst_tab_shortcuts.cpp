@@ -143,10 +143,18 @@ private slots:
         QCOMPARE(ran, (QStringList{"open", "tab", "select", "window", "open"}));
     }
 
+    // The hints name this platform's keys: symbols on macOS, Ctrl, Shift and Alt elsewhere.
     void shortcutHints() {
+#ifdef Q_OS_MACOS
         QCOMPARE(entityShortcut(QStringLiteral("clic")), QStringLiteral("⌘clic"));
         QCOMPARE(entityShortcut(QStringLiteral("clic"), false, true), QStringLiteral("⇧⌘clic"));
         QCOMPARE(entityShortcut(QStringLiteral("W"), true, true), QStringLiteral("⌥⇧⌘W"));
+#else
+        QCOMPARE(entityShortcut(QStringLiteral("clic")), QStringLiteral("Ctrl+clic"));
+        QCOMPARE(entityShortcut(QStringLiteral("clic"), false, true), QStringLiteral("Ctrl+Shift+clic"));
+        QCOMPARE(entityShortcut(QStringLiteral("W"), true, true), QStringLiteral("Ctrl+Shift+Alt+W"));
+        QCOMPARE(entityClickHint(true), QStringLiteral("Ctrl+Alt+click"));
+#endif
     }
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 
 // Whether a screen keeps to the theme in force while the theme changes under it: what a widget
-// paints itself may not be a colour of the palette that is no longer in force; a text in the
+// paints itself, opaque or with transparency, may not be a colour of the palette that is no longer
+// in force; an icon, one made without a colour too, stands out from what is behind it; a text in the
 // primary or secondary text colour stays readable (4.5:1 against what is behind it); stock widgets
 // coloured through their own palette show the palette in force; every scroll bar is the kit's. The
 // theme-switch walk of the demo and the gallery tests of the screens only the server build shows
 // run the same check.
 
 #include "app/presentation/task_tools/task_status_visuals.h"
+#include "app/presentation/ui/zidurez_icon.h"
 #include "app/presentation/task_tools/task_tool_sheet.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_pressable.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace zidurez::test::theme_check {
 
@@ -119,6 +122,76 @@ inline QList<QWidget *> shownWidgets(QWidget *scope)
     return shown;
 }
 
+// Paint drawn with less opacity than this is a shade (an edge, a shadow), not a colour of its own.
+constexpr int kLeastAlpha = 48;
+// An icon this close to its background cannot be made out.
+constexpr double kLeastIconContrast = 1.5;
+
+// The colour of `colours` that the pixel `pixel` (premultiplied) was painted in at its opacity, if
+// any: the rounding of a translucent fill is allowed for.
+inline std::optional<QRgb> matchingColour(const QHash<QRgb, QString> &colours, QRgb pixel)
+{
+    const int alpha = qAlpha(pixel);
+    if (alpha < kLeastAlpha) return std::nullopt;
+    if (alpha == 255) return colours.contains(pixel | 0xFF000000u) ? std::optional<QRgb>(pixel | 0xFF000000u) : std::nullopt;
+    const QRgb plain = qUnpremultiply(pixel);
+    const int slack = 1 + 128 / alpha;
+    for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+        const QRgb c = it.key();
+        if (std::abs(qRed(c) - qRed(plain)) <= slack && std::abs(qGreen(c) - qGreen(plain)) <= slack
+            && std::abs(qBlue(c) - qBlue(plain)) <= slack)
+            return c;
+    }
+    return std::nullopt;
+}
+
+// Whether `colour` differs from every colour of `colours` by more than a blend of them could: two
+// translucent layers of the palette in force mix into greys near its own, so only a colour that
+// stands apart from all of them tells, drawn with transparency, that it is another palette's.
+inline bool standsApart(QRgb colour, const QHash<QRgb, QString> &colours)
+{
+    constexpr int kApart = 12;
+    for (auto it = colours.cbegin(); it != colours.cend(); ++it) {
+        const QRgb c = it.key();
+        if (std::max({std::abs(qRed(c) - qRed(colour)), std::abs(qGreen(c) - qGreen(colour)), std::abs(qBlue(c) - qBlue(colour))}) < kApart)
+            return false;
+    }
+    return true;
+}
+
+// The commonest colour in `box` of `shot`: what is behind something small drawn there.
+inline QColor commonestColour(const QImage &shot, const QRect &box)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) ++counts[shot.pixel(x, y)];
+    QRgb back = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            back = it.key();
+        }
+    return QColor(back);
+}
+
+// The colour an icon draws its lines in, as it paints itself: its most opaque pixel. None for an
+// icon that paints nothing.
+inline std::optional<QColor> iconInk(QWidget *icon)
+{
+    QImage own(icon->size(), QImage::Format_ARGB32_Premultiplied);
+    own.fill(Qt::transparent);
+    icon->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRgb best = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(own.constScanLine(y));
+        for (int x = 0; x < own.width(); ++x)
+            if (qAlpha(line[x]) > qAlpha(best)) best = line[x];
+    }
+    if (qAlpha(best) < 128) return std::nullopt;
+    return QColor::fromRgba(qUnpremultiply(best) | 0xFF000000u);
+}
+
 // The theme faults of what `scope` shows in the window `app`, `now` being the palette in force and
 // `before` the one it replaced.
 inline QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalette &now, const ZidurezPalette &before)
@@ -156,10 +229,14 @@ inline QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalett
         w->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
         // Only solid paint counts: a 2 × 2 block of one opaque colour, or a line of it (a rule, a
         // border) at least kRun pixels long. The edge of a glyph drawn on the widget's own fill blends
-        // into any colour, also one a palette has.
+        // into any colour, also one a palette has. Translucent paint laid over translucent paint (a
+        // dimmed text on a dimmed fill) mixes into other greys too, so a translucent colour counts
+        // only as a line of kTranslucentRun pixels: a rule, a border or a fill.
         constexpr int kRun = 6;
+        constexpr int kTranslucentRun = 12;
         QHash<QRgb, int> found;
         QRgb last = 0;
+        QRgb lastColour = 0;
         bool lastStale = false;
         const int width = own.width(), height = own.height();
         const auto at = [&own](int x, int y) { return reinterpret_cast<const QRgb *>(own.constScanLine(y))[x]; };
@@ -167,19 +244,25 @@ inline QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalett
             const QRgb *line = reinterpret_cast<const QRgb *>(own.constScanLine(y));
             for (int x = 0; x < width; ++x) {
                 const QRgb rgb = line[x];
-                if (qAlpha(rgb) != 255) continue;
+                // A fill or a line drawn with transparency counts as the colour it was drawn in.
+                if (qAlpha(rgb) < kLeastAlpha) continue;
                 if (rgb != last) {
                     last = rgb;
-                    lastStale = stale.contains(rgb) && !current.contains(rgb);
+                    const std::optional<QRgb> was = matchingColour(stale, rgb);
+                    lastStale = was && !matchingColour(current, rgb) && (qAlpha(rgb) == 255 || standsApart(*was, current));
+                    lastColour = was.value_or(0);
                 }
                 if (!lastStale) continue;
-                const bool block = x + 1 < width && y + 1 < height && line[x + 1] == rgb && at(x, y + 1) == rgb && at(x + 1, y + 1) == rgb;
-                bool across = x + kRun <= width, down = y + kRun <= height;
-                for (int i = 1; i < kRun && (across || down); ++i) {
+                const bool opaque = qAlpha(rgb) == 255;
+                const bool block = opaque && x + 1 < width && y + 1 < height && line[x + 1] == rgb && at(x, y + 1) == rgb
+                                   && at(x + 1, y + 1) == rgb;
+                const int run = opaque ? kRun : kTranslucentRun;
+                bool across = x + run <= width, down = y + run <= height;
+                for (int i = 1; i < run && (across || down); ++i) {
                     across = across && line[x + i] == rgb;
                     down = down && at(x, y + i) == rgb;
                 }
-                if (block || across || down) ++found[rgb];
+                if (block || across || down) ++found[lastColour];
             }
         }
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
@@ -213,6 +296,27 @@ inline QStringList themeFaults(QWidget &app, QWidget *scope, const ZidurezPalett
         if (box.width() < 8 || box.height() < 8 || seen.width() * seen.height() < w->width() * w->height() / 2) continue;
         const double best = textContrastIn(shot, box);
         if (best < 4.5) faults << QStringLiteral("%1 reads %2:1 on \"%3\"").arg(describe(w)).arg(best, 0, 'f', 2).arg(now.id);
+    }
+
+    // Icons, also those made without a colour of their own: drawn in a colour that stands out from
+    // what is behind them, and not in one of the palette that is no longer in force.
+    for (QWidget *w : widgets) {
+        auto *icon = qobject_cast<ZidurezIcon *>(w);
+        if (!icon || showsOtherThemes(w)) continue;
+        const std::optional<QColor> ink = iconInk(icon);
+        if (!ink) continue;
+        const QRect box = QRect(w->mapTo(&app, QPoint()), w->size()) & shot.rect();
+        if (box.width() < 4 || box.height() < 4 || w->visibleRegion().boundingRect().size() != w->size()) continue;
+        const QColor behind = commonestColour(shot, box);
+        const std::optional<QRgb> was = matchingColour(stale, ink->rgba());
+        if (was && !matchingColour(current, ink->rgba()))
+            faults << QStringLiteral("%1 draws its icon in %2 (%3 of \"%4\") on \"%5\"")
+                          .arg(describe(w), ink->name(), stale.value(*was), before.id, now.id);
+        else if (contrast(*ink, behind) < kLeastIconContrast)
+            faults << QStringLiteral("%1 draws its icon in %2 on %3 (%4:1) on \"%5\"")
+                          .arg(describe(w), ink->name(), behind.name())
+                          .arg(contrast(*ink, behind), 0, 'f', 2)
+                          .arg(now.id);
     }
 
     // Stock widgets coloured through their own palette (plain labels, rules, text boxes) show the

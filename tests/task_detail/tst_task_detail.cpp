@@ -15,6 +15,8 @@
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/native_content_view.h"
+#include "app/l10n/formatting.h"
+#include "app/l10n/localization.h"
 #include "app/presentation/signals/ai_signal_views.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
 #include "app/state/signals/task_signals.h"
@@ -245,6 +247,29 @@ private slots:
             QVERIFY(!notice->isVisibleTo(detail.get()));
             QCOMPARE(rig.task(detail->boundId()).title(), QStringLiteral("Quarterly plan"));
         }
+    }
+
+    // The due date reads in the language the page's texts are in.
+    void dueDateFollowsTheShownLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("es") << "es" << "3 nov 2026";
+        QTest::newRow("en") << "en" << "Nov 3, 2026";
+    }
+    void dueDateFollowsTheShownLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        Localization l10n(QStringList{language});
+        QVERIFY(l10n.apply());
+        Rig rig;
+        rig.replaceTask(QStringLiteral("task-1"), [](TaskItem::Fields &f) {
+            f.dueDate = QStringLiteral("2026-11-03");
+            f.dueDateKnown = true;
+        });
+        auto detail = rig.detail(QStringLiteral("task-1"));
+        auto *date = detail->findChild<MvButton *>(QStringLiteral("task-detail-date"));
+        QVERIFY(date);
+        QCOMPARE(date->label(), shown);
     }
 
     void guardTruthTable() {

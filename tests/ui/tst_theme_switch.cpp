@@ -1,9 +1,11 @@
 // Every screen of the gallery keeps to the theme in force while the theme changes under it: built in
 // dark, switched to light and back, each screen is looked at as the window shows it (the check is
-// support/theme_check.h). Labels beside toggles and counters sit on the centre line of their row.
+// support/theme_check.h); shown in Spanish, no screen shows an English text of the catalogue
+// (support/language_check.h). Labels beside toggles and counters sit on the centre line of their row.
 // The kit's scroll bar and the theme-following plain labels are checked on their own first.
 
 #include "presentation/shell_rig.h"
+#include "support/language_check.h"
 #include "support/theme_check.h"
 
 #include "app/presentation/account/account_deletion.h"
@@ -34,6 +36,8 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
 #include "app/core/detach.h"
+#include "app/data/repository.h"
+#include "app/data/workspace_codec.h"
 #include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_route.h"
@@ -102,10 +106,14 @@ private slots:
     void plainLabelsFollowTheTheme();
     void demoViewsFollowTheThemeBothWays();
     void demoDialogsFollowTheThemeBothWays();
+    void demoViewsSpeakSpanish();
+    void demoDialogsSpeakSpanish();
     void labelsBesideTogglesAndCountersAreCentred();
 
 private:
-    void walkTheDemo(bool dialogs);
+    // The screens of the gallery, the views or the panels and dialogs: their theme check, or in
+    // Spanish their language check.
+    void walkTheDemo(bool dialogs, bool spanish = false);
 };
 
 // Scroll bars made anywhere inside an environment's root get the kit's bar: bars shown in place, in
@@ -249,9 +257,14 @@ void TestThemeSwitch::plainLabelsFollowTheTheme()
 void TestThemeSwitch::demoViewsFollowTheThemeBothWays() { walkTheDemo(false); }
 void TestThemeSwitch::demoDialogsFollowTheThemeBothWays() { walkTheDemo(true); }
 
-void TestThemeSwitch::walkTheDemo(bool dialogs)
+// The same screens with the interface in Spanish: none shows a word that only the English texts of
+// the catalogue use (support/language_check.h), in what it shows or what a screen reader hears.
+void TestThemeSwitch::demoViewsSpeakSpanish() { walkTheDemo(false, true); }
+void TestThemeSwitch::demoDialogsSpeakSpanish() { walkTheDemo(true, true); }
+
+void TestThemeSwitch::walkTheDemo(bool dialogs, bool spanish)
 {
-    ShellRig rig;
+    ShellRig rig(QStringList{spanish ? QStringLiteral("es") : QStringLiteral("en")});
     ZidurezController &controller = rig.demo();
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
@@ -348,6 +361,10 @@ void TestThemeSwitch::walkTheDemo(bool dialogs)
         {QStringLiteral("canvas"), [&] { return view(WorkspaceView::canvas); }, {}},
         {QStringLiteral("flow cards"), then([&] { return view(WorkspaceView::flow); }, [&] { return layout(0); }), {}},
         {QStringLiteral("flow list"), then([&] { return view(WorkspaceView::flow); }, [&] { return layout(1); }), {}},
+        {QStringLiteral("flow sections menu"), then(then([&] { return view(WorkspaceView::flow); }, [&] { return layout(0); }),
+                                                    [&] { return named(QStringLiteral("workflow-sections-menu")) && (advanceMs(400), openRoute(app)); }), home},
+        {QStringLiteral("flow columns menu"), then(then([&] { return view(WorkspaceView::flow); }, [&] { return layout(1); }),
+                                                   [&] { return named(QStringLiteral("workflow-columns-menu")) && (advanceMs(400), openRoute(app)); }), home},
         {QStringLiteral("flow zen"), then([&] { return view(WorkspaceView::flow); }, [&] { frame->setZenMode(true); return frame->zenActive(); }), home},
         {QStringLiteral("calendar month"), calendar(QStringLiteral("month")), {}},
         {QStringLiteral("calendar week"), calendar(QStringLiteral("week")), {}},
@@ -464,7 +481,39 @@ void TestThemeSwitch::walkTheDemo(bool dialogs)
     qsizetype split = 0;
     while (split < screens.size() && screens.at(split).name != u"notes panel") ++split;
     QVERIFY(split < screens.size());
-    const QStringList faults = walkScreens(world, dialogs ? screens.mid(split) : screens.mid(0, split));
+    const QList<Screen> walked = dialogs ? screens.mid(split) : screens.mid(0, split);
+    if (spanish) {
+        QVERIFY(rig.context->localization().isSpanish());
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        QVERIFY2(englishOnly.size() > 500, "the catalogue was not read");
+        QSet<QString> dataWords;
+        const Workspace workspace = rig.run(controller.repository().loadWorkspace());
+        // The user's data: the workspace, and what the dialogs above are given as if from the server.
+        const QString data = QString::fromUtf8(encodeWorkspaceText(workspace)) + u' ' + signal.message + u' ' + event.title;
+        for (const QString &word : language_check::wordsOf(data)) dataWords.insert(word);
+        QStringList faults;
+        const QStringList only = qEnvironmentVariable("ZIDUREZ_THEME_SCREENS").split(u',', Qt::SkipEmptyParts);
+        for (const Screen &screen : walked) {
+            if (!only.isEmpty() && std::none_of(only.cbegin(), only.cend(), [&](const QString &part) { return screen.name.contains(part); }))
+                continue;
+            if (!screen.open()) {
+                faults << screen.name + QStringLiteral(": not reached");
+            } else {
+                advanceMs(300);
+                QWidget *scope = openRoute(app);
+                for (const QString &fault : language_check::languageFaults(scope ? scope : &app, englishOnly, dataWords,
+                                                                           [](const QWidget *w) { return describe(w); }))
+                    faults << screen.name + QStringLiteral(": ") + fault;
+            }
+            if (screen.close) screen.close();
+            advanceMs(600);
+        }
+        faults.removeDuplicates();
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English (listed above)").arg(faults.size())));
+        return;
+    }
+    const QStringList faults = walkScreens(world, walked);
     for (const QString &fault : faults) qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 theme faults (listed above)").arg(faults.size())));
 }

@@ -84,19 +84,37 @@ private slots:
         }
     }
 
+    // An icon made without a colour paints in the text colour of the palette in force, never in the
+    // artwork's own black, and follows a change of theme; inside a button it takes the button's.
     void takesTheIconThemeColour() {
         UiTestEnv t;
+        auto* loose = new ZidurezIcon("check", 16, std::nullopt, {}, t.root.get());
+        loose->resize(16, 16);
+        const auto strongest = [loose] {
+            QImage image(loose->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            static_cast<QWidget*>(loose)->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            QRgb best = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
+            return QColor(best).rgb();
+        };
+        for (const char* theme : {"light", "dark", "light"}) {
+            t.env.setPalette(zidurezPaletteOrDark(QString::fromLatin1(theme)));
+            QCOMPARE(loose->effectiveColor(), zidurezPaletteOrDark(QString::fromLatin1(theme)).text);
+            QCOMPARE(strongest(), zidurezPaletteOrDark(QString::fromLatin1(theme)).text.rgb());
+        }
         auto* icon = new ZidurezIcon("check", 16);
-        QVERIFY(!icon->effectiveColor());
         MvIconButton button(MvGlyphs::check, t.root.get());
         button.setChild(icon);
         button.setActive(true);
         button.setOnPressed([] {});
         button.resize(32, 32);
         button.grab();
-        QCOMPARE(icon->effectiveColor(), std::optional<QColor>(ZidurezPalette::of(t.root.get()).inverseText()));
+        QCOMPARE(icon->effectiveColor(), ZidurezPalette::of(t.root.get()).inverseText());
         ZidurezIcon own("check", 16, QColor(Qt::green));
-        QCOMPARE(own.effectiveColor(), std::optional<QColor>(QColor(Qt::green)));
+        QCOMPARE(own.effectiveColor(), QColor(Qt::green));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -181,7 +182,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(EditorToolbarBar::kHeight, EditorToolbarBar::kHeight);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleDescription(QStringLiteral("button"));
+        setAccessibleDescription(QCoreApplication::translate("EditorToolbarBar", "button"));
     }
 
     void set(MvGlyph icon, const QString &label, bool active, bool enabled, std::function<void()> onTap) {
@@ -341,7 +342,8 @@ QString EditorToolbarBar::toolLabel(const QString &id) {
     };
     const auto found = labels.constFind(id);
     if (found == labels.constEnd()) return id;
-    return tr(found.value());
+    // The context the labels were marked in: tr() here would look them up under the namespaced name.
+    return QCoreApplication::translate("EditorToolbarBar", found.value());
 }
 
 void EditorToolbarBar::rebuild() {

@@ -1,5 +1,8 @@
 #include "app/state/entity_open.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <QGuiApplication>
 
 namespace zidurez {
@@ -49,12 +52,26 @@ void dispatchEntityOpen(Qt::KeyboardModifiers modifiers, const EntityOpenAction 
 }
 
 QString entityShortcut(const QString &label, bool alt, bool shift) {
+#ifdef Q_OS_MACOS
     QString text;
     if (alt)
         text += QChar(0x2325);
     if (shift)
         text += QChar(0x21E7);
     return text + QChar(0x2318) + label;
+#else
+    // Elsewhere the keys go by the names printed on them.
+    QStringList keys{QStringLiteral("Ctrl")};
+    if (shift)
+        keys << QStringLiteral("Shift");
+    if (alt)
+        keys << QStringLiteral("Alt");
+    return keys.join(u'+') + u'+' + label;
+#endif
+}
+
+QString entityClickHint(bool alt, bool shift) {
+    return entityShortcut(QCoreApplication::translate("EntityOpen", "click"), alt, shift);
 }
 
 } // namespace zidurez

@@ -27,7 +27,10 @@ void dispatchEntityOpen(Qt::KeyboardModifiers modifiers, const EntityOpenAction 
                         const EntityOpenAction &window, const EntityOpenAction &tab,
                         const EntityOpenAction &onSelect = {});
 
-// The shortcut hint menus show beside an entry: "⌥", "⇧", "⌘" and the label, run together.
+// The shortcut hint menus show beside an entry: on macOS "⌥", "⇧", "⌘" and the label, run together;
+// elsewhere "Ctrl", "Shift", "Alt" and the label joined by "+".
 QString entityShortcut(const QString &label, bool alt = false, bool shift = false);
+// The hint of an entry a click with those keys also reaches ("Ctrl+click").
+QString entityClickHint(bool alt = false, bool shift = false);
 
 } // namespace zidurez

@@ -11,12 +11,17 @@
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -49,15 +54,30 @@ MvDialogRoute::MvDialogRoute(QWidget* window, bool dismissible)
     m_anim.onStep = [this] { stepped(); };
 }
 
+namespace {
+
+// The texts of the fields a page holds, to tell later whether the user typed in them.
+QHash<const QWidget*, QString> fieldTexts(const QWidget* page) {
+    QHash<const QWidget*, QString> texts;
+    for (const QLineEdit* field : page->findChildren<QLineEdit*>()) texts.insert(field, field->text());
+    for (const QTextEdit* field : page->findChildren<QTextEdit*>()) texts.insert(field, field->toPlainText());
+    for (const QPlainTextEdit* field : page->findChildren<QPlainTextEdit*>()) texts.insert(field, field->toPlainText());
+    return texts;
+}
+
+} // namespace
+
 MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, bool dismissible) {
     if (!context || !builder) return nullptr;
     QWidget* window = context->window();
     auto* route = new MvDialogRoute(window, dismissible);
     route->cover(window);
+    route->m_builder = builder;
     QWidget* page = builder(*route);
     if (page) {
         page->setParent(route);
         route->m_page = page;
+        route->m_builtTexts = fieldTexts(page);
     }
     route->present();
     if (page) {
@@ -125,6 +145,41 @@ void MvDialogRoute::stepped() {
         }
     } else if (m_snapshot.isNull()) {
         m_snapshot = m_page->grab();
+    }
+    update();
+}
+
+void MvDialogRoute::changeEvent(QEvent* event) {
+    MvRouteBarrier::changeEvent(event);
+    // Texts are put in the language of the moment when a page is made: a dialog open while the
+    // language changes is made again in the new one, once the event has reached every widget.
+    if (event->type() != QEvent::LanguageChange || m_remakeScheduled) return;
+    m_remakeScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_remakeScheduled = false;
+        remakePage();
+    });
+}
+
+void MvDialogRoute::remakePage() {
+    // A page that follows the language itself keeps what it shows; one whose fields the user typed in
+    // since it was made is left as it is rather than lose the typing.
+    if (m_popped || !m_page || !m_builder || mvFollowsLanguage(m_page) || fieldTexts(m_page) != m_builtTexts) return;
+    if (m_anim.isRunning() || m_live || !m_page->isVisible()) return;
+    QPointer<QWidget> old = m_page;
+    QWidget* page = m_builder(*this);
+    if (!page) return;
+    page->setParent(this);
+    m_page = page;
+    m_builtTexts = fieldTexts(page);
+    placePage();
+    page->show();
+    if (QWidget* field = mvAutofocusTarget(page)) field->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* first = page->nextInFocusChain(); first && page->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
+        first->setFocus(Qt::OtherFocusReason);
+    if (old) {
+        old->hide();
+        old->deleteLater();
     }
     update();
 }

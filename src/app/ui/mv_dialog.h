@@ -6,6 +6,7 @@
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_tokens.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QVariant>
@@ -40,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void placePage() override;
 
 private:
@@ -47,7 +49,13 @@ private:
     void stepped();
     void endLive();
     QRect hitRect() const;
+    // The page made again by its builder, in the language now in force.
+    void remakePage();
 
+    Builder m_builder;
+    // What the page's fields held when it was made.
+    QHash<const QWidget*, QString> m_builtTexts;
+    bool m_remakeScheduled = false;
     bool m_dismissible;
     // The page opens on a field that takes typing: it fades in as itself rather than as a picture.
     bool m_live = false;

@@ -110,12 +110,26 @@ void MvValueAnim::tick() {
     if (onStep) onStep();
 }
 
+namespace {
+
+size_t paletteKey(const QWidget* owner) {
+    const ZidurezPalette p = ZidurezPalette::of(owner);
+    return qHashMulti(0, p.background.rgba(), p.dot.rgba(), p.accent.rgba(), p.surface.rgba(), p.surfaceAlt.rgba(),
+                      p.hover.rgba(), p.text.rgba(), p.textSecondary.rgba(), p.textFaint.rgba(), p.border.rgba());
+}
+
+} // namespace
+
 QColor MvColorAnim::resolve(const QColor& target, Duration duration, MvCurve curve) {
-    if (!m_set) {
+    const size_t palette = paletteKey(m_owner);
+    if (!m_set || (target != m_to && palette != m_palette)) {
         m_from = m_to = target;
+        m_palette = palette;
         m_set = true;
+        if (m_progress.isRunning() || m_progress.value() != 1) m_progress.jumpTo(1);
         return target;
     }
+    m_palette = palette;
     if (target != m_to) {
         m_from = value();
         m_to = target;

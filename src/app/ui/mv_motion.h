@@ -63,15 +63,20 @@ private:
 // A colour that moves towards its target like MvValueAnim.
 class MvColorAnim {
 public:
-    explicit MvColorAnim(QWidget* owner) : m_progress(owner, 1) {}
+    explicit MvColorAnim(QWidget* owner) : m_owner(owner), m_progress(owner, 1) {}
 
+    // Moves towards `target` when it differs from the current target. A new target that comes with a
+    // new palette is taken at once: the theme's own fade carries that change, and an animation from
+    // the old palette's colour would show it again.
     QColor resolve(const QColor& target, Duration duration, MvCurve curve);
     QColor value() const;
 
 private:
+    QPointer<QWidget> m_owner;
     MvValueAnim m_progress;
     QColor m_from;
     QColor m_to;
+    size_t m_palette = 0;
     bool m_set = false;
 };
 

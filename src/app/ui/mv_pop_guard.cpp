@@ -7,8 +7,9 @@
 
 namespace zidurez {
 
+// Held by its page where it has one: a page the route makes again takes its guard with it.
 MvPopGuard::MvPopGuard(MvRouteBarrier *route, QWidget *page, std::function<void()> onAttempt)
-    : QObject(route), m_route(route), m_page(page), m_onAttempt(std::move(onAttempt)) {}
+    : QObject(page ? static_cast<QObject *>(page) : route), m_route(route), m_page(page), m_onAttempt(std::move(onAttempt)) {}
 
 MvPopGuard *MvPopGuard::install(MvRouteBarrier *route, QWidget *page, std::function<void()> onAttempt) {
     if (!route)

@@ -45,6 +45,16 @@ QAccessibleInterface* pressableFactory(const QString& className, QObject* object
 
 } // namespace
 
+QString mvAccessibleState(MvAccessibleState state) {
+    switch (state) {
+    case MvAccessibleState::selected: return QCoreApplication::translate("MvPressable", "selected");
+    case MvAccessibleState::expanded: return QCoreApplication::translate("MvPressable", "expanded");
+    case MvAccessibleState::collapsed: return QCoreApplication::translate("MvPressable", "collapsed");
+    case MvAccessibleState::checked: return QCoreApplication::translate("MvPressable", "checked");
+    }
+    return {};
+}
+
 void mvInstallAccessibility() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || app->property("zidurezMvAccessibility").toBool()) return;

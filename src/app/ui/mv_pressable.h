@@ -98,6 +98,11 @@ private:
     MvValueAnim m_scale;
 };
 
+// A state of a control as a screen reader says it, in the language of the moment; set as its
+// accessible description.
+enum class MvAccessibleState { selected, expanded, collapsed, checked };
+QString mvAccessibleState(MvAccessibleState state);
+
 // Installs the accessibility description of the kit's pressables (once per process).
 void mvInstallAccessibility();
 

@@ -10,6 +10,19 @@ MvRouteBarrier::~MvRouteBarrier() {
     m_result.complete(std::nullopt);
 }
 
+void mvMarkFollowsLanguage(QWidget* widget) {
+    if (widget) widget->setProperty("mvFollowsLanguage", true);
+}
+
+bool mvFollowsLanguage(const QWidget* widget) {
+    if (!widget) return false;
+    if (widget->property("mvFollowsLanguage").toBool()) return true;
+    // A page around such a screen follows with it.
+    for (const QWidget* child : widget->findChildren<QWidget*>())
+        if (child->property("mvFollowsLanguage").toBool()) return true;
+    return false;
+}
+
 MvRouteBarrier::MvRouteBarrier(QWidget* window, const QString& objectName, const QString& label)
     : QWidget(window), m_anim(this, 0) {
     setObjectName(objectName);
@@ -32,27 +45,34 @@ void MvRouteBarrier::present() {
 }
 
 void MvRouteBarrier::leavePage() {
+    // Focus goes back before the page hides: a hidden page hands its focus to the next control in
+    // tab order, as a Tab press would, and that control would show its focus ring.
+    focusBack();
     if (m_page && m_page->isVisible()) {
         m_snapshot = m_page->grab();
         m_page->hide();
     }
-    if (m_previousFocus) {
+}
+
+void MvRouteBarrier::focusBack() {
+    if (m_previousFocus && m_previousFocus->isVisible()) {
         m_previousFocus->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // What held the focus went while this route was up (a list rebuilt under a dialog): the keys go
-    // to the route beneath, so that its Escape still works, else to the window.
-    QWidget *window = parentWidget();
+    // What held the focus went while this route was up (a list rebuilt under a dialog, a page made
+    // again in another language): the keys go to the route beneath, so that its Escape still
+    // works, else to the window.
+    QWidget* window = parentWidget();
     if (!window) return;
-    const QObjectList &stack = window->children();
+    const QObjectList& stack = window->children();
     for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
-        auto *below = qobject_cast<MvRouteBarrier *>(*it);
+        auto* below = qobject_cast<MvRouteBarrier*>(*it);
         if (below && below != this && !below->isPopped() && below->isVisible()) {
             below->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    window->setFocus(Qt::OtherFocusReason);
+    if (window->isVisible()) window->setFocus(Qt::OtherFocusReason);
 }
 
 bool MvRouteBarrier::stepClosing() {

@@ -47,6 +47,8 @@ protected:
     void present();
     // The page leaves as a picture and the focus goes back where it was before the route opened.
     void leavePage();
+    // Gives the focus back: where it was, else to the open route beneath, else to the window.
+    void focusBack();
     // Once popped: repaints, and hides and deletes the barrier when the animation is back at 0. True
     // once popped.
     bool stepClosing();
@@ -61,6 +63,11 @@ protected:
     MvValueAnim m_anim;
     QPixmap m_snapshot;
 };
+
+// A screen that puts its own texts in the new language when it gets QEvent::LanguageChange, keeping
+// what the user chose on it: a change of language need not make it, or a page that holds it, again.
+void mvMarkFollowsLanguage(QWidget* widget);
+bool mvFollowsLanguage(const QWidget* widget);
 
 // The innermost `Route` that is `inside` or holds it, or null.
 template <typename Route>

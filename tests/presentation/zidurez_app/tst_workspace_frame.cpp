@@ -4,7 +4,9 @@
 // the shared-timer share and unsaved work.
 
 #include "../shell_rig.h"
+#include "support/language_check.h"
 
+#include "app/core/detach.h"
 #include "app/core/shared_completion.h"
 #include "app/data/realtime_stream.h"
 #include "engine/encodable_value.h"
@@ -21,6 +23,7 @@
 #include "app/presentation/focus/focus_column.h"
 #include "app/presentation/forms/frame_forms.h"
 #include "app/presentation/forms/task_form.h"
+#include "app/presentation/flashcards/flashcards_screen.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
@@ -33,12 +36,14 @@
 #include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_pressable.h"
+#include "app/ui/mv_route.h"
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/external_actions.h"
 #include "app/state/timers/shared_timer_share.h"
+#include "app/state/timers/timer_platform_bridges.h"
 #include "app/state/unsaved_work.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
@@ -643,6 +648,70 @@ private slots:
         QVERIFY(named(QStringLiteral("urgent-tasks-fab"))->toolTip() != QLatin1String("Urgent tasks"));
     }
 
+    // A change of language while a dialog is open over the flashcards: the dialog and the page behind
+    // it speak the new language at once, and the group, the deck and the edit mode chosen on the page
+    // stay.
+    void aLanguageChangeReachesAnOpenDialogAndKeepsThePage()
+    {
+        FrameRig rig(1200);
+        installViewPages(rig.shell.context.get());
+        rig.frame->setCurrentView(WorkspaceView::flashcards);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<FlashcardsScreen> screen = rig.window->findChild<FlashcardsScreen *>();
+        QVERIFY(screen);
+        screen->chooseGroup(QStringLiteral("group-1"));
+        screen->chooseDeck(QStringLiteral("deck-1"));
+        screen->setEditing(true);
+        detach(screen->cardForm(QStringLiteral("group-1"), QStringLiteral("deck-1"), std::nullopt));
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QPointer<MvDialogRoute> route = rig.window->findChild<MvDialogRoute *>();
+        QVERIFY(route && route->page());
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QCOMPARE(rig.window->findChild<FlashcardsScreen *>(), screen.data());
+        QCOMPARE(screen->chosenGroup(), std::optional<QString>(QStringLiteral("group-1")));
+        QCOMPARE(screen->chosenDeck(), std::optional<QString>(QStringLiteral("deck-1")));
+        QVERIFY(screen->editing());
+        QVERIFY(route && !route->isPopped() && route->page());
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        QVERIFY(!englishOnly.isEmpty());
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        QStringList faults = language_check::languageFaults(route->page(), englishOnly, {}, describe);
+        faults << language_check::languageFaults(screen, englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
+        route->pop();
+        rig.shell.advance(std::chrono::milliseconds(400));
+    }
+
+    // The language changed in Settings while another view than the canvas is shown: once Settings
+    // closes, no control of the remade top bar shows a focus ring the user did not ask for.
+    void aLanguageChangeLeavesNoStrayFocusRing()
+    {
+        FrameRig rig(1200);
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        auto *flow = rig.window->findChild<MvPressable *>(QStringLiteral("nav-link-1"));
+        QVERIFY(flow);
+        QTest::mouseClick(flow, Qt::LeftButton, {}, flow->rect().center());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(rig.frame->currentView(), 1);
+        detach(rig.frame->tabs().openSettings(0));
+        rig.shell.advance(std::chrono::milliseconds(600));
+        MvRouteBarrier *route = nullptr;
+        for (MvRouteBarrier *r : rig.window->findChildren<MvRouteBarrier *>())
+            if (r->isVisible()) route = r;
+        QVERIFY(route);
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        route->pop();
+        rig.shell.advance(std::chrono::milliseconds(600));
+        for (MvPressable *control : rig.window->findChildren<MvPressable *>())
+            QVERIFY2(!control->isVisible() || !control->pressState().focusVisible, qPrintable(control->objectName()));
+    }
+
     void aiButtonFadesOutBeforeItLeaves()
     {
         FrameRig rig(1200);
@@ -1073,6 +1142,32 @@ private slots:
         SharedTimerShare *again = shares.acquire(controller, factory);
         QCOMPARE(made, 2);
         again->release();
+    }
+
+    // Each frame, in the main window and in a view window, makes its own timer-widget bridge and
+    // disposes it as it goes; the desktop has no timer widget, so the bridge stays off and follows
+    // no timer.
+    void aFrameOwnsItsTimerWidgetBridge_data()
+    {
+        QTest::addColumn<bool>("viewWindow");
+        QTest::newRow("main window") << false;
+        QTest::newRow("view window") << true;
+    }
+    void aFrameOwnsItsTimerWidgetBridge()
+    {
+        QFETCH(bool, viewWindow);
+        FakeFrameWindow window(viewWindow);
+        FrameRig rig(1200, &window);
+        std::shared_ptr<const TimerWidgetBridge> bridge = rig.frame->timerWidget();
+        QVERIFY(bridge);
+        QVERIFY(rig.frame->timerShare());
+        QVERIFY(!bridge->enabled());
+        QVERIFY(!bridge->attached());
+        QVERIFY(!bridge->disposed());
+        rig.rebuildFrame();
+        QVERIFY(bridge->disposed());
+        QVERIFY(rig.frame->timerWidget() && rig.frame->timerWidget() != bridge);
+        QVERIFY(!rig.frame->timerWidget()->disposed());
     }
 
     void unsavedWorkKeepsOneEntryPerOwner()

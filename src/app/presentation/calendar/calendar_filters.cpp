@@ -11,6 +11,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_pressable.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -316,7 +317,7 @@ void CalendarMultiFilter::rebuildRows() {
         }, m_rows);
         row->setObjectName(QStringLiteral("calendar-filter-option-") + option.key);
         row->setSemanticsLabel(option.label);
-        row->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        row->setAccessibleDescription(selected ? mvAccessibleState(MvAccessibleState::selected) : QString());
         layout->addWidget(row);
     }
     if (m_list) {
@@ -346,7 +347,7 @@ CalendarStatusChip::CalendarStatusChip(QString key, QString label, QWidget *pare
 void CalendarStatusChip::setSelected(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    setAccessibleDescription(selected ? mvAccessibleState(MvAccessibleState::selected) : QString());
     update();
 }
 

@@ -20,6 +20,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_pressable.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -259,7 +260,8 @@ class CalendarRowStatusChip : public QWidget {
 public:
     CalendarRowStatusChip(const QString &id, QColor color, QColor readable, QString label, QColor tint, QWidget *parent)
         : QWidget(parent), m_color(std::move(color)), m_readable(std::move(readable)), m_label(std::move(label)),
-          m_tint(std::move(tint)) {
+          m_tint(std::move(tint)), m_colorInk(mvInkOf(parent, m_color)), m_readableInk(mvInkOf(parent, m_readable)),
+          m_tintInk(mvInkOf(parent, m_tint)) {
         setObjectName(QStringLiteral("calendar-status-chip-") + id);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(sizeHint());
@@ -272,16 +274,18 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor border = m_color;
+        // Colours of the palette are read from the palette in force, so a theme change reaches them.
+        const QColor color = mvInk(this, m_colorInk, m_color);
+        QColor border = color;
         border.setAlphaF(0.35);
         p.setPen(QPen(border, 1));
-        p.setBrush(m_tint);
+        p.setBrush(mvInk(this, m_tintInk, m_tint));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
+        p.setBrush(color);
         p.drawEllipse(QRectF(8, height() / 2.0 - 3, 6, 6));
         p.setFont(labelFont());
-        p.setPen(m_readable);
+        p.setPen(mvInk(this, m_readableInk, m_readable));
         p.drawText(QRectF(20, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     }
 
@@ -296,6 +300,9 @@ private:
     QColor m_readable;
     QString m_label;
     QColor m_tint;
+    MvInk m_colorInk;
+    MvInk m_readableInk;
+    MvInk m_tintInk;
 };
 
 // The title and details of a row: one pressable that opens the task.
@@ -629,7 +636,7 @@ CalendarMonthCell::CalendarMonthCell(Inputs in, QWidget *parent) : MvPressable(p
     setPressedScale(1.0);
     setSemanticsLabel(m_in.name);
     QStringList description;
-    if (m_in.selected) description << QCoreApplication::translate("CalendarScreen", "selected");
+    if (m_in.selected) description << mvAccessibleState(MvAccessibleState::selected);
     if (m_in.compact && !m_in.marksLabel.isEmpty()) description << m_in.marksLabel;
     setAccessibleDescription(description.join(QStringLiteral(". ")));
     if (m_in.onTap) setOnTap(m_in.onTap);
@@ -1093,7 +1100,7 @@ QWidget *CalendarViews::_weekPicker(CalendarScreenView &s, const std::vector<QDa
         const bool isSelected = in.selected;
         auto *cell = new CalendarWeekCell(std::move(in), row);
         cell->setSemanticsLabel(semantic);
-        cell->setAccessibleDescription(isSelected ? QStringLiteral("selected") : QString());
+        cell->setAccessibleDescription(isSelected ? mvAccessibleState(MvAccessibleState::selected) : QString());
         cell->setOnTap([screen, day] {
             if (screen) screen->selectWeekDay(day);
         });
@@ -1350,7 +1357,8 @@ QList<CalendarLazyList::Maker> CalendarViews::_assigneeGroup(CalendarScreenView 
         auto *header = new CalendarAssigneeHeader(in, parent);
         header->setObjectName(headerKey);
         header->setSemanticsLabel(label);
-        header->setAccessibleDescription(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+        header->setAccessibleDescription(expanded ? mvAccessibleState(MvAccessibleState::expanded)
+                                                   : mvAccessibleState(MvAccessibleState::collapsed));
         header->setOnTap([screen, collapseKey] {
             if (screen) screen->toggleGroup(collapseKey);
         });

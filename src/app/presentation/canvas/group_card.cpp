@@ -849,7 +849,7 @@ QWidget *GroupCard::buildMiddle()
     documents->setObjectName(QStringLiteral("canvas-card-documents"));
     documents->setSelected(model.documentsShown);
     documents->setSemanticsLabel(model.documentsFailed ? QCoreApplication::translate("CanvasCard", "Documents, count unknown") : QCoreApplication::translate("CanvasCard", "Documents, ") + count);
-    documents->setAccessibleDescription(model.documentsShown ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    documents->setAccessibleDescription(model.documentsShown ? mvAccessibleState(MvAccessibleState::expanded) : mvAccessibleState(MvAccessibleState::collapsed));
     const QString groupId = group.id();
     documents->setOnTap([host, groupId] { host->toggleDocuments(groupId); });
     a->addWidget(documents);

@@ -29,6 +29,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/state/entity_open.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -596,14 +597,14 @@ std::vector<DocumentAction> DocumentsScreen::actions(const TaskDocument &documen
                             if (self && self->m_onOpenInTab)
                                 self->m_onOpenInTab(copy);
                         },
-                        QStringLiteral("⌘clic"), false, false});
+                        entityClickHint(), false, false});
     if (m_onOpenInWindow)
         list.push_back({tr("Open in window"), kWindowGlyph,
                         [self, copy] {
                             if (self && self->m_onOpenInWindow)
                                 self->m_onOpenInWindow(copy);
                         },
-                        QStringLiteral("⇧⌘clic"), false, false});
+                        entityClickHint(false, true), false, false});
     const bool editable = canEdit(document);
     if (editable && document.isFavorite()) {
         const bool favorite = *document.isFavorite();

@@ -42,7 +42,7 @@ public:
         setObjectName(QStringLiteral("tag-color-") + m_hex);
         setFixedSize(30, 30);
         setSemanticsLabel(m_hex);
-        setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        setAccessibleDescription(selected ? mvAccessibleState(MvAccessibleState::selected) : QString());
     }
     bool isSelectedSwatch() const { return m_selected; }
 

@@ -858,6 +858,8 @@ QCoro::Task<> fcShowReview(QPointer<QWidget> context, QPointer<ZidurezController
 FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller) {
     setObjectName(QStringLiteral("flashcards-screen"));
+    // The group, the deck and the edit mode the user chose stay through a change of language.
+    mvMarkFollowsLanguage(this);
     m_feature = FlashcardsFeatureController::obtain(controller);
     m_searchText = new MvTextController(QString(), this);
 
@@ -869,10 +871,12 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
     const ZidurezPalette palette = MvTokens::palette(this);
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
-    heading->addWidget(textLabel(tr("YOUR REVIEW SPACE"), MvText::overline(palette.accent), QStringLiteral("flashcards-overline")));
-    heading->addWidget(textLabel(tr("Cards"), MvText::display(palette.text), QStringLiteral("flashcards-title")));
-    heading->addWidget(textLabel(tr("Review at your own pace. Decks belong to the group; your progress is yours alone."),
-                                 MvText::body(palette.textSecondary), QStringLiteral("flashcards-lead")));
+    m_overline = textLabel(QString(), MvText::overline(palette.accent), QStringLiteral("flashcards-overline"));
+    m_title = textLabel(QString(), MvText::display(palette.text), QStringLiteral("flashcards-title"));
+    m_lead = textLabel(QString(), MvText::body(palette.textSecondary), QStringLiteral("flashcards-lead"));
+    heading->addWidget(m_overline);
+    heading->addWidget(m_title);
+    heading->addWidget(m_lead);
     column->addLayout(heading);
     m_noticesLayout = new QVBoxLayout;
     m_noticesLayout->setSpacing(10);
@@ -882,7 +886,6 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
     auto *filters = new QWidget;
     m_groupSelect = new MvSelect;
     m_groupSelect->setObjectName(QStringLiteral("flashcards-group"));
-    m_groupSelect->setLabel(tr("Group"));
     m_groupSelect->setExpand(true);
     QPointer<FlashcardsScreen> self(this);
     m_groupSelect->setOnChanged([self](const QVariant &value) {
@@ -892,8 +895,6 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
     });
     MvTextFieldOptions options;
     options.controller = m_searchText;
-    options.label = tr("Search cards");
-    options.hint = tr("Question or answer...");
     options.prefixIcon = kFcSearchGlyph;
     options.onChanged = [self](const QString &text) {
         if (!self) return;
@@ -930,6 +931,7 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
 
     if (controller) connect(controller, &ZidurezController::changed, this, [this] { refresh(); });
     if (m_feature) connect(m_feature, &FlashcardsFeatureController::changed, this, [this] { refresh(); });
+    setFixedTexts();
     refresh();
 }
 
@@ -1615,8 +1617,18 @@ void FlashcardsScreen::resizeEvent(QResizeEvent *event) {
     if (narrow != m_filtersNarrow || int(wide) != m_statsWide) refresh();
 }
 
+void FlashcardsScreen::setFixedTexts() {
+    m_overline->setText(tr("YOUR REVIEW SPACE"));
+    m_title->setText(tr("Cards"));
+    m_lead->setText(tr("Review at your own pace. Decks belong to the group; your progress is yours alone."));
+    m_groupSelect->setLabel(tr("Group"));
+    m_searchField->setLabel(tr("Search cards"));
+    m_searchField->setHint(tr("Question or answer..."));
+}
+
 void FlashcardsScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_searchField) setFixedTexts();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
         m_tileSignatures.clear();
         m_decksHeaderKey.clear();

@@ -25,6 +25,7 @@ class FlashcardsFeatureController;
 class MvSelect;
 class MvTextController;
 class MvTextField;
+class MvTextLabel;
 class MvWrapLayout;
 class WorkspaceFrame;
 class ZidurezController;
@@ -74,6 +75,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The texts that do not depend on the data, in the language of the moment.
+    void setFixedTexts();
     QCoro::Task<bool> confirm(QString title, QString message);
     void rebuildNotices();
     void rebuildFilters();
@@ -98,6 +101,9 @@ private:
 
     QVBoxLayout *m_noticesLayout = nullptr;
     QWidget *m_filterBox = nullptr;
+    MvTextLabel *m_overline = nullptr;
+    MvTextLabel *m_title = nullptr;
+    MvTextLabel *m_lead = nullptr;
     MvSelect *m_groupSelect = nullptr;
     MvTextField *m_searchField = nullptr;
     bool m_filtersNarrow = false;

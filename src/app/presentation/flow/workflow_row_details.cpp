@@ -474,7 +474,8 @@ QWidget *workflowNotesPreview(ZidurezController *controller, const WorkflowItem 
     QPointer<ZidurezController> owner(controller);
     const QString type = item.workflowType();
     const QString id = item.id();
-    auto *line = new DetailTapBox({}, nullptr);
+    // Made inside the page, so the colours its parts take from the page's palette keep their roles.
+    auto *line = new DetailTapBox({}, parent);
     QPointer<QWidget> context(line);
     line->setOnTap([owner, type, id, context]() {
         if (owner && context) detach(showNotesThread(context, owner.data(), type, id));

@@ -107,7 +107,8 @@ QWidget *rowCell(QWidget *child, int width)
 // The 24 × 24 rowTint box with the item type's icon.
 class RowTypeGlyph : public QWidget {
 public:
-    RowTypeGlyph(const QString &type, QColor color, QWidget *parent) : QWidget(parent), m_type(type), m_color(std::move(color))
+    RowTypeGlyph(const QString &type, QColor color, QWidget *parent)
+        : QWidget(parent), m_type(type), m_color(std::move(color)), m_ink(mvInkOf(parent, m_color))
     {
         setFixedSize(24, 24);
         setToolTip(workflowTypeName(type));
@@ -121,15 +122,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(rowTint(m_color, 0.14));
+        // A colour of the palette is read from the palette in force, so a theme change reaches it.
+        const QColor color = mvInk(this, m_ink, m_color);
+        p.setBrush(rowTint(color, 0.14));
         p.drawRoundedRect(QRectF(rect()), 6, 6);
-        const QImage icon = ZidurezIcon::render(workflowTypeIcon(m_type), QSize(14, 14) * devicePixelRatioF(), m_color);
+        const QImage icon = ZidurezIcon::render(workflowTypeIcon(m_type), QSize(14, 14) * devicePixelRatioF(), color);
         p.drawImage(QRectF(5, 5, 14, 14), icon);
     }
 
 private:
     QString m_type;
     QColor m_color;
+    MvInk m_ink;
 };
 
 QWidget *rowTypeGlyph(WorkflowPageView &page, const WorkflowItem &item, const TaskItem *task, QWidget *parent)
@@ -1438,6 +1442,7 @@ private:
         const ZidurezPalette pal = ZidurezPalette::of(m_page ? static_cast<QWidget *>(m_page.data()) : this);
         m_title->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
         m_count->setStyle(MvText::caption(over ? pal.accent : pal.textSecondary));
+        m_icon->setColor(over ? pal.accent : pal.textSecondary);
         update();
     }
     QPointer<WorkflowPageView> m_page;

@@ -7,6 +7,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_text_run.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_pressable.h"
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
@@ -799,7 +800,7 @@ void ZenSubtasksChevron::build() {
     });
     button->setToolTip(m_options.open ? tr("Collapse subtasks") : tr("Show subtasks"));
     button->setSemanticsLabel(tr("Subtasks: %1 of %2 completed").arg(m_options.done).arg(m_options.total));
-    button->setAccessibleDescription(m_options.open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    button->setAccessibleDescription(m_options.open ? mvAccessibleState(MvAccessibleState::expanded) : mvAccessibleState(MvAccessibleState::collapsed));
     m_slop->setSlop(slopFor(this));
 }
 

@@ -121,7 +121,7 @@ public:
     void setLook(bool selected, bool withLabel) {
         m_selected = selected;
         m_withLabel = withLabel;
-        setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        setAccessibleDescription(selected ? mvAccessibleState(MvAccessibleState::selected) : QString());
         updateGeometry();
         update();
     }

@@ -177,6 +177,7 @@ SettingsScreen::SettingsScreen(ZidurezController *controller, bool demo, int ini
     : QWidget(parent), m_controller(controller), m_demo(demo), m_context(context),
       m_section(std::clamp(initialSection, 0, int(sections().size()) - 1)) {
     setObjectName(QStringLiteral("settings-screen"));
+    mvMarkFollowsLanguage(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

@@ -17,6 +17,7 @@
 #include "app/ui/mv_text_run.h"
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
+#include "app/ui/mv_pressable.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -328,7 +329,7 @@ public:
         // Each accessible text set raises an accessibility event, even an unchanged one.
         const QString label = section.title + QStringLiteral(", ") + countLabel;
         if (m_header->accessibleName() != label) m_header->setSemanticsLabel(label);
-        const QString state = m_expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+        const QString state = mvAccessibleState(m_expanded ? MvAccessibleState::expanded : MvAccessibleState::collapsed);
         if (m_header->accessibleDescription() != state) m_header->setAccessibleDescription(state);
         // Setting the action repaints the header: it is set again only when what a press does changes
         // (the toggle itself is the same for the card's whole life).

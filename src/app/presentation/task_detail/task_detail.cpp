@@ -1,6 +1,7 @@
 #include "app/presentation/task_detail/task_detail.h"
 
 #include "app/editor/editor_chrome.h"
+#include "app/editor/editor_keyboard_box.h"
 
 #include "app/core/detach.h"
 #include "app/core/secure_random.h"
@@ -29,6 +30,8 @@
 
 #include <QKeyEvent>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace zidurez {
 
@@ -166,6 +169,13 @@ void TaskDetail::_watchRoute() {
     if (m_route) m_route->removeEventFilter(this);
     m_route = route;
     if (m_route) m_route->installEventFilter(this);
+}
+
+int TaskDetail::inlineWebEditorHeight(int windowHeight) { return std::clamp(int(windowHeight * 0.55), 320, 640); }
+
+void TaskDetail::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_editorBox) m_editorBox->setHeight(inlineWebEditorHeight(window()->height()));
 }
 
 void TaskDetail::showEvent(QShowEvent *event) {

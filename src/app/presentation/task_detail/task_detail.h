@@ -47,6 +47,7 @@ class CreateFailureNotice;
 class ZidurezRichContent;
 class ResourcePresenceBadge;
 class TaskContentEditor;
+class EditorKeyboardBox;
 class TaskContentReadOnlyNotice;
 class EditorToolbarSlot;
 class NativeContentView;
@@ -162,6 +163,8 @@ public:
     // Where the page's editors show their toolbar (its dock sits at the page's bottom edge).
     EditorToolbarSlot *toolbarSlot() const { return m_toolbarSlot; }
     QSize sizeHint() const override;
+    // The height of the inline web editor's box in a window of that height.
+    static int inlineWebEditorHeight(int windowHeight);
 
 signals:
     // `close` found neither a close callback nor a dialog route: the host closes the detail.
@@ -171,6 +174,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _bind(bool load);
@@ -262,6 +266,8 @@ private:
     QVBoxLayout *m_contentAreaLayout = nullptr;
     QString m_contentKey;
     TaskContentEditor *m_contentEditor = nullptr;
+    // The box of the inline web editor; none for the native editor, which grows in the page.
+    EditorKeyboardBox *m_editorBox = nullptr;
     bool m_unavailableStranded = false;
     ResourcePresenceBadge *m_presence = nullptr;
     std::optional<bool> m_compatible;

@@ -5,6 +5,7 @@
 
 #include "app/core/detach.h"
 #include "app/editor/editor_chrome.h"
+#include "app/editor/editor_keyboard_box.h"
 #include "app/editor/native/editor_flag.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native_content_view.h"
@@ -15,6 +16,7 @@
 #include "app/presentation/documents/resource_presence_badge.h"
 #include "app/l10n/formatting.h"
 #include "app/presentation/canvas/embedded_pieces.h"
+#include "app/presentation/common/list_view_parts.h"
 #include "app/presentation/documents/paper_layout.h"
 #include "app/presentation/documents/rich_content.h"
 #include "app/presentation/task_detail/subtasks_editor.h"
@@ -95,10 +97,6 @@ QLabel *sectionTitle(const QString &text, QWidget *parent) {
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     return label;
-}
-
-Language detailPageShownLanguage() {
-    return TaskDetail::tr("Due date") == QLatin1String("Fecha límite") ? Language::spanish : Language::english;
 }
 
 QString urgencyText(const std::optional<QString> &urgency) {
@@ -693,7 +691,7 @@ void TaskDetail::_refreshRows(const TaskItem &task) {
     QString dateText;
     if (!task.dueDateKnown()) dateText = tr("Date unavailable");
     else if (!task.dueDate()) dateText = tr("No date");
-    else dateText = formatIsoDay(*task.dueDate(), detailPageShownLanguage(), true).value_or(*task.dueDate());
+    else dateText = formatIsoDay(*task.dueDate(), pageLanguageOf(this), true).value_or(*task.dueDate());
     m_dateButton->setLabel(dateText);
     m_dateButton->setActionEnabled(m_schedule && m_schedule->canEdit() && task.dueDateKnown() && !holderSaving
                                    && !m_dateSaving && !m_schedule->uncertain());
@@ -865,6 +863,7 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
         m_readView = nullptr;
         m_nativeContent = nullptr;
         m_contentEditor = nullptr;
+        m_editorBox = nullptr;
         if (kind == QLatin1String("tap")) {
             auto *tap = new TapToEditContent(true, true, [self] {
                 if (!self) return;
@@ -876,7 +875,8 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             ResourceEditor::Options options;
             options.controller = m_controller;
             options.documentId = m_controller->resolveTaskId(task.id());
-            options.shrinkWrap = true;
+            // The native editor grows with its content in the page; the web page fills a box of its own.
+            options.shrinkWrap = native;
             options.autofocus = m_contentTapped;
             options.reloadGeneration = m_contentRestores;
             options.onOpenReference = opener;
@@ -890,7 +890,18 @@ void TaskDetail::_refreshContent(const TaskItem &task) {
             connect(m_contentEditor, &ResourceEditor::strandedChanged, this, [self] {
                 if (self) self->_refreshUnavailable();
             });
-            m_contentAreaLayout->addWidget(m_contentEditor);
+            QWidget *box = nullptr;
+            if (native) {
+                box = new QWidget(m_contentArea);
+                auto *boxLayout = new QVBoxLayout(box);
+                boxLayout->setContentsMargins(0, 0, 0, 0);
+                boxLayout->addWidget(m_contentEditor);
+            } else {
+                m_editorBox = new EditorKeyboardBox(inlineWebEditorHeight(window()->height()), m_contentEditor, m_contentArea);
+                box = m_editorBox;
+            }
+            box->setObjectName(QStringLiteral("task-inline-editor"));
+            m_contentAreaLayout->addWidget(box);
         } else if (kind == QLatin1String("native")) {
             m_nativeContent = new NativeContentView(shown, m_controller, opener, NativeContentMode::flow, {}, m_contentArea);
             m_nativeContent->setObjectName(QStringLiteral("task-native-content"));

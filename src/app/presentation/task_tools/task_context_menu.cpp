@@ -11,6 +11,7 @@
 #include "app/ui/mv_async.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_toast.h"
+#include "app/state/entity_open.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -244,12 +245,12 @@ QList<MvMenuItem> taskContextMenuItems(const ZidurezController &controller, cons
     QList<MvMenuItem> items;
     if (options.onOpenInTab) {
         MvMenuItem tab = taskMenuEntry(TaskMenuAct::openTab, TaskMenuTexts::tr("Open in new tab"), 57619, true);
-        tab.shortcut = (options.tabNeedsAlt ? QStringLiteral("⌥") : QString()) + QStringLiteral("⌘clic");
+        tab.shortcut = entityClickHint(options.tabNeedsAlt);
         items << tab;
     }
     if (options.onOpenInWindow) {
         MvMenuItem window = taskMenuEntry(TaskMenuAct::openWindow, TaskMenuTexts::tr("Open in new window"), 58406, true);
-        window.shortcut = QStringLiteral("⇧⌘clic");
+        window.shortcut = entityClickHint(false, true);
         items << window;
     }
     if (options.onOpenInTab || options.onOpenInWindow)
@@ -277,7 +278,7 @@ QList<MvMenuItem> taskContextMenuItems(const ZidurezController &controller, cons
         MvMenuItem select = taskMenuEntry(TaskMenuAct::select,
                                   options.selected ? TaskMenuTexts::tr("Remove from selection") : TaskMenuTexts::tr("Select"),
                                   58713, true);
-        select.shortcut = QStringLiteral("⌘clic");
+        select.shortcut = entityClickHint();
         items << select;
     }
     items << taskMenuExtraItems(options.extras);

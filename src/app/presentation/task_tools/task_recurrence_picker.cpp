@@ -19,7 +19,7 @@ namespace zidurez {
 namespace {
 
 Language recurrencePickerShownLanguage() {
-    return TaskRecurrencePicker::tr("Repeat") == QLatin1String("Repetición") ? Language::spanish : Language::english;
+    return TaskRecurrencePicker::tr("Repeat") == QStringLiteral("Repetición") ? Language::spanish : Language::english;
 }
 
 QLabel *recurrencePickerPlainLabel(const QString &text, QWidget *parent) {

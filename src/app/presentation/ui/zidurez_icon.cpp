@@ -103,15 +103,27 @@ ZidurezIcon::ZidurezIcon(const QString& name, double size, std::optional<QColor>
     setObjectName(QStringLiteral("zidurez-icon"));
     setAccessibleName(semanticsLabel);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Made in its place, the icon finds its colour's role in the palette the colour was just taken
+    // from, before a theme change can come between.
+    findInk();
 }
 
-std::optional<QColor> ZidurezIcon::effectiveColor() const {
+QColor ZidurezIcon::effectiveColor() const {
     if (m_color) return mvInk(this, m_ink, *m_color);
     for (const QWidget* w = this; w; w = w->parentWidget()) {
         const QVariant v = w->property("mvIconColor");
         if (v.isValid()) return v.value<QColor>();
     }
-    return std::nullopt;
+    return ZidurezPalette::of(this).text;
+}
+
+void ZidurezIcon::setColor(std::optional<QColor> color) {
+    if (m_color == color) return;
+    m_color = std::move(color);
+    m_ink = MvInk::none;
+    m_inkPending = true;
+    findInk();
+    update();
 }
 
 QSize ZidurezIcon::sizeHint() const {

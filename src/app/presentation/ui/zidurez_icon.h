@@ -30,8 +30,11 @@ public:
 
     QString name() const { return m_name; }
     double iconSize() const { return m_size; }
-    // The given colour, else the colour of the surrounding icon theme ("mvIconColor"), else none.
-    std::optional<QColor> effectiveColor() const;
+    // The given colour, else the colour of the surrounding icon theme ("mvIconColor"), else the
+    // text colour of the palette in force: the artwork's own black never reaches the screen.
+    QColor effectiveColor() const;
+    // Tints the icon with another colour (none: as if it had been made without one).
+    void setColor(std::optional<QColor> color);
 
     QSize sizeHint() const override;
 

@@ -55,7 +55,7 @@ static QCoro::Task<> offerViewWindow(QPointer<WorkspaceFrame> frame, QPointer<QW
 {
     if (!anchor) co_return;
     MvMenuItem item = MvMenuItem::of(true, QCoreApplication::translate("TopBar", "Open in new window"), MvGlyph{0xE426});
-    item.shortcut = entityShortcut(QCoreApplication::translate("TopBar", "click"), false, true);
+    item.shortcut = entityClickHint(false, true);
     auto menu = showMvMenu<bool>(anchor.data(), QList<MvMenuItem>{item});
     const std::optional<bool> chosen = co_await std::move(menu);
     if (chosen && *chosen && frame && frame->isMounted()) frame->tabs().openViewInWindow(view);

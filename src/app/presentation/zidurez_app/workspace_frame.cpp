@@ -36,6 +36,7 @@
 #include "app/platform/local_timer_notifications.h"
 #include "app/state/timers/shared_timer_controller.h"
 #include "app/state/timers/shared_timer_share.h"
+#include "app/state/timers/timer_platform_bridges.h"
 #include "app/state/timers/timer_sound_prefs.h"
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/workspace_tab_store.h"
@@ -356,6 +357,25 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
         connect(button, &SharedTimerButton::geometryWanted, this, &WorkspaceFrame::layoutChildren);
     }
 
+    // The system's timer widget follows the main window's shared timer; a request from it opens the
+    // timer's panel. Where the system has no such widget the bridge stays off and attaches nothing.
+    m_timerWidget = std::make_shared<TimerWidgetBridge>();
+    if (!isViewWindow()) {
+        QPointer<ZidurezController> owner(controller);
+        QPointer<WorkspaceFrame> self(this);
+        m_timerWidget->attach(
+            m_timerShare ? dynamic_cast<SharedTimerController *>(m_timerShare->timer()) : nullptr,
+            [self] {
+                if (self) self->requestOpenTimer();
+            },
+            [owner](const QString &taskId) -> std::optional<QString> {
+                if (owner)
+                    for (const TaskItem &task : owner->tasks())
+                        if (task.id() == taskId) return task.title();
+                return std::nullopt;
+            });
+    }
+
     if (controller) {
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::reconcileTempIds);
         connect(controller, &ZidurezController::changed, this, &WorkspaceFrame::syncFabFlags);
@@ -472,6 +492,7 @@ WorkspaceFrame::~WorkspaceFrame()
     if (m_nav) delete m_nav->entityLayer();
     delete m_nav;
     m_nav = nullptr;
+    if (m_timerWidget) m_timerWidget->dispose();
     if (m_timerShare) m_timerShare->release();
     m_timerShare = nullptr;
 }
@@ -817,7 +838,9 @@ void WorkspaceFrame::retranslate()
     m_top = new TopOverlay(this, this);
     delete m_compact;
     m_compact = new CompactOverlay(this, this);
-    m_stack->forgetPage();
+    // The page is made again, unless it puts its own texts in the new language: that one keeps what
+    // the user chose on it.
+    if (!mvFollowsLanguage(page())) m_stack->forgetPage();
     // The open task and document tabs too.
     if (m_nav) m_nav->entityLayer()->remakeAll();
     rebuild();

@@ -28,6 +28,7 @@ class FrameWindow;
 class MvFlag;
 class ExternalActions;
 class SharedTimerShare;
+class TimerWidgetBridge;
 class TopOverlay;
 class ViewStack;
 class ZidurezController;
@@ -168,6 +169,8 @@ public:
     TopOverlay *topOverlay() const { return m_top; }
     CompactOverlay *compactOverlay() const { return m_compact; }
     SharedTimerShare *timerShare() const { return m_timerShare; }
+    // The bridge to the system's timer widget, made with the frame and disposed with it.
+    std::shared_ptr<const TimerWidgetBridge> timerWidget() const { return m_timerWidget; }
 
     // ---- what the tabs ask of their frame
     bool isMounted() const override { return m_mounted; }
@@ -244,6 +247,7 @@ private:
     QuickOpenPresenter m_quickOpen;
     TaskFormPresenter m_taskForm;
     SharedTimerShare *m_timerShare = nullptr;
+    std::shared_ptr<TimerWidgetBridge> m_timerWidget;
 
     QWidget *m_stripBox = nullptr;
     MvValueAnim m_stripHeight{this, 0};

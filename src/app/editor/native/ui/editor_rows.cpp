@@ -10,12 +10,16 @@
 #include "app/editor/native/ui/text_block_field.h"
 #include "app/ui/mv_text_run.h"
 #include "app/ui/mv_tokens.h"
+#include "app/ui/mv_pressable.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -164,16 +168,24 @@ private:
     BlockPtr m_block;
 };
 
-// The grip of a unit's drag handle.
-class HandleGrip : public QWidget {
+// The grip of a unit's drag handle: a button named "Move block". A click, Enter or Space opens the
+// unit's block menu; a drag moves the unit; with the grip focused, Ctrl+Shift+Up and Down (the
+// editor's own keys for moving a block) step the unit and the focus stays on its grip; Escape
+// cancels a drag.
+class HandleGrip : public QAbstractButton {
 public:
     HandleGrip(const NativeEditorScope &scope, qint64 unitId, QWidget *parent)
-        : QWidget(parent), m_scope(&scope), m_unit(unitId) {
+        : QAbstractButton(parent), m_scope(&scope), m_unit(unitId) {
         setUnit(unitId);
         setCursor(Qt::OpenHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(editorText(this, "Move block", "Mover bloque"));
+        // Enter, Space and a screen reader's press come here; the mouse is handled below.
+        connect(this, &QAbstractButton::clicked, this, [this] { openMenu(); });
     }
     void setUnit(qint64 unitId) {
+        if (m_unit != unitId && hasFocus() && m_scope->hub)
+            m_scope->hub->keyboardUnit.setValue(unitId);
         m_unit = unitId;
         setObjectName(QStringLiteral("native-block-handle-") + QString::number(unitId));
     }
@@ -189,17 +201,22 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette &pal = m_scope->theme.palette();
-        const QRectF grip(width() - 16, (height() - 22) / 2.0, 16, 22);
-        if (m_active) {
+        const QRectF grip = gripRect();
+        if (m_active || hasFocus()) {
             p.setPen(Qt::NoPen);
             p.setBrush(pal.hover);
             p.drawRoundedRect(grip, 4, 4);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(m_active ? pal.text : pal.textFaint);
+        p.setBrush(m_active || hasFocus() ? pal.text : pal.textFaint);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 2; ++c)
                 p.drawEllipse(QPointF(grip.left() + 5.5 + c * 5, grip.top() + 6 + r * 5), 1.2, 1.2);
+        if (hasFocus()) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(pal.accent, 1.5));
+            p.drawRoundedRect(grip.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        }
     }
     void mousePressEvent(QMouseEvent *event) override {
         m_press = event->globalPosition();
@@ -220,21 +237,83 @@ protected:
         const bool dragged = m_dragging;
         m_dragging = false;
         m_press.reset();
-        if (dragged) {
+        if (dragged)
             m_scope->hub->end();
-        } else if (event->button() == Qt::LeftButton) {
-            const QRectF anchor(mapToGlobal(QPointF(width() - 16, (height() - 22) / 2.0)), QSizeF(16, 22));
-            m_scope->hub->openMenu(this, m_unit, anchor);
+        else if (event->button() == Qt::LeftButton)
+            openMenu();
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        const int key = event->key();
+        if (key == Qt::Key_Escape && m_dragging) {
+            m_dragging = false;
+            m_press.reset();
+            m_scope->hub->cancel();
+        } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            step(key == Qt::Key_Up);
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            openMenu();
+        } else {
+            QAbstractButton::keyPressEvent(event);
+            return;
         }
         event->accept();
     }
+    void focusInEvent(QFocusEvent *event) override {
+        QAbstractButton::focusInEvent(event);
+        // The handle stays on screen while its grip holds the keyboard focus.
+        if (m_scope->hub)
+            m_scope->hub->keyboardUnit.setValue(m_unit);
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        QAbstractButton::focusOutEvent(event);
+        BlockDragHub *hub = m_scope->hub;
+        if (hub && hub->keyboardUnit.value() == m_unit && !m_stepping)
+            hub->keyboardUnit.setValue(std::nullopt);
+    }
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
+    QRectF gripRect() const { return QRectF(width() - 16, (height() - 22) / 2.0, 16, 22); }
+    void openMenu() {
+        if (!m_scope->hub)
+            return;
+        const QRectF anchor(mapToGlobal(gripRect().topLeft()), gripRect().size());
+        m_scope->hub->openMenu(this, m_unit, anchor);
+    }
+    // Moves the unit one step; its handle moves to the unit's new first row, and the focus with it.
+    void step(bool up) {
+        const qint64 unit = m_unit;
+        QPointer<QWidget> editor = window();
+        m_stepping = true;
+        const bool moved = m_scope->controller->stepUnit(unit, up);
+        m_stepping = false;
+        if (!moved || !editor)
+            return;
+        const QString name = QStringLiteral("native-block-handle-") + QString::number(unit);
+        const auto refocus = [editor, name] {
+            if (!editor)
+                return false;
+            for (QAbstractButton *grip : editor->findChildren<QAbstractButton *>(name))
+                if (grip->isVisible()) {
+                    if (!grip->hasFocus())
+                        grip->setFocus(Qt::OtherFocusReason);
+                    return true;
+                }
+            return false;
+        };
+        // The rows take the moved document at once or after the frame; the grip is found either way.
+        if (!refocus())
+            QTimer::singleShot(0, editor, refocus);
+    }
+
     const NativeEditorScope *m_scope;
     qint64 m_unit;
     bool m_active = false;
     std::optional<QPointF> m_press;
     bool m_dragging = false;
+    bool m_stepping = false;
 };
 
 } // namespace
@@ -252,7 +331,7 @@ void TaskStateControl::setState(qint64 itemId, const QString &state) {
     setObjectName(QStringLiteral("task-control-") + QString::number(itemId));
     const bool english = editorEnglish(this);
     setAccessibleName(taskStateLabel(state, english));
-    setAccessibleDescription(state == QLatin1String("completed") ? QStringLiteral("checked") : QString());
+    setAccessibleDescription(state == QLatin1String("completed") ? mvAccessibleState(MvAccessibleState::checked) : QString());
     setCursor(m_scope->controller->editable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
@@ -326,7 +405,8 @@ RowChrome::RowChrome(EditorRow &row, const NativeEditorScope &scope, bool handle
     };
     if (BlockDragHub *hub = scope.hub) {
         m_listeners << scope.controller->activeUnit().addListener(listener) << hub->hoveredUnit.addListener(listener)
-                    << hub->draggedUnit.addListener(listener) << hub->menuUnit.addListener(listener);
+                    << hub->draggedUnit.addListener(listener) << hub->menuUnit.addListener(listener)
+                    << hub->keyboardUnit.addListener(listener);
         m_registeredId = row.blockId();
         hub->rows.insert(m_registeredId, this);
     }
@@ -334,11 +414,12 @@ RowChrome::RowChrome(EditorRow &row, const NativeEditorScope &scope, bool handle
 }
 
 RowChrome::~RowChrome() {
-    if (BlockDragHub *hub = m_scope->hub; hub && m_listeners.size() == 4) {
+    if (BlockDragHub *hub = m_scope->hub; hub && m_listeners.size() == 5) {
         m_scope->controller->activeUnit().removeListener(m_listeners[0]);
         hub->hoveredUnit.removeListener(m_listeners[1]);
         hub->draggedUnit.removeListener(m_listeners[2]);
         hub->menuUnit.removeListener(m_listeners[3]);
+        hub->keyboardUnit.removeListener(m_listeners[4]);
         if (hub->rows.value(m_registeredId) == this)
             hub->rows.remove(m_registeredId);
     }
@@ -365,7 +446,8 @@ bool RowChrome::recompute() {
     bool dragging = false;
     bool menuOpen = false;
     if (hub) {
-        QList<std::optional<qint64>> candidates{hub->draggedUnit.value(), hub->menuUnit.value(), c.activeUnit().value()};
+        QList<std::optional<qint64>> candidates{hub->draggedUnit.value(), hub->menuUnit.value(), hub->keyboardUnit.value(),
+                                                c.activeUnit().value()};
         if (!hub->dragging())
             candidates << hub->hoveredUnit.value();
         if (m_handleAllowed && c.editable() && !units.isEmpty()) {

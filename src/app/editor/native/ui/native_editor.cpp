@@ -136,6 +136,7 @@ void BlockDragHub::dispose() {
     hoveredUnit.dispose();
     draggedUnit.dispose();
     menuUnit.dispose();
+    keyboardUnit.dispose();
 }
 
 // ---- sliver -----------------------------------------------------------------------------------

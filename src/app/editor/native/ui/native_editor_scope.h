@@ -49,8 +49,8 @@ public:
     virtual void cancel() = 0;
 };
 
-// The rows' shared view of the block drag and the block menu: which unit is hovered, dragged or has
-// its menu open, and the row chromes by block id.
+// The rows' shared view of the block drag and the block menu: which unit is hovered, dragged, has
+// its menu open or its grip focused, and the row chromes by block id.
 class BlockDragHub {
 public:
     explicit BlockDragHub(NativeEditorController &controller);
@@ -60,6 +60,8 @@ public:
     ValueNotifier<std::optional<qint64>> hoveredUnit;
     ValueNotifier<std::optional<qint64>> draggedUnit;
     ValueNotifier<std::optional<qint64>> menuUnit;
+    // The unit whose grip holds the keyboard focus.
+    ValueNotifier<std::optional<qint64>> keyboardUnit;
     QHash<qint64, RowChrome *> rows;
 
     void setDriver(std::shared_ptr<BlockDragDriver> driver) { m_driver = std::move(driver); }
