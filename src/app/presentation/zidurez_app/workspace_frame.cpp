@@ -45,6 +45,7 @@
 #include "app/ui/handedness.h"
 #include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_event_target.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_mac_title_strip.h"
@@ -856,7 +857,8 @@ void WorkspaceFrame::rebuild()
     }
     m_entityShown = tabsWide && active.isEntity();
 
-    m_topBarHeight = (focusBoard || zenActive()) ? 0 : (isWide ? 68 : 60);
+    // The top bar zooms with the interface; the pages start below it.
+    m_topBarHeight = (focusBoard || zenActive()) ? 0 : (isWide ? 68 : 60) * MvTokens::interfaceScale(this);
     m_bottomReserve = (tabsWide || focusBoard || zenActive()) ? 0 : kCompactReserve;
     m_pageBottomInset = std::max(m_bottomReserve, floatingReserveNow());
 
@@ -917,7 +919,7 @@ void WorkspaceFrame::layoutChildren()
     const bool zen = zenActive();
     m_top->setVisible(!focusBoard && !m_entityShown && !zen);
     if (!focusBoard) {
-        m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight) + 12));
+        m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight + MvTokens::px(this, 12))));
         m_top->raise();
     }
     const bool compact = !tabsWide && !focusBoard;
