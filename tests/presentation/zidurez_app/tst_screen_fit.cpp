@@ -157,7 +157,8 @@ void TestScreenFit::textsFitOrShowWhole()
 }
 
 // Controls stand where they belong at 1280 px: a group card's count on its buttons' middle line,
-// and the canvas's column headers below the top bar once the last extra tab has closed.
+// the canvas's column headers below the top bar once the last extra tab has closed, and the
+// flashcards' filters level with each other.
 void TestScreenFit::placesAt1280()
 {
     QFETCH(QString, theme);
@@ -201,6 +202,22 @@ void TestScreenFit::placesAt1280()
     }
     QVERIFY(headers > 0);
     demo.save(QStringLiteral("fit-canvas-%1-1280-%2").arg(language, theme));
+
+    // The flashcards' group select and card search side by side: one line for their labels, one
+    // for their boxes, of one height, each box whole inside its control.
+    clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards)));
+    demo.settle();
+    QWidget *select = app.findChild<QWidget *>(QStringLiteral("flashcards-group"));
+    QWidget *search = app.findChild<QWidget *>(QStringLiteral("flashcards-search"));
+    QVERIFY(select && search && select->isVisible());
+    QWidget *field = select->findChild<QWidget *>(QStringLiteral("mv-select-field"));
+    QWidget *box = search->findChild<QWidget *>(QStringLiteral("mv-text-field-box"));
+    QVERIFY(field && box);
+    QCOMPARE(boxIn(app, field).top(), boxIn(app, box).top());
+    QCOMPARE(field->height(), box->height());
+    QVERIFY(select->rect().contains(field->geometry()));
+    QVERIFY(search->rect().contains(box->geometry()));
+    demo.save(QStringLiteral("fit-flashcards-%1-1280-%2").arg(language, theme));
 }
 
 // At 150 % the top bar, the Urgent button and the settings dialog are drawn at 150 %, and nothing
