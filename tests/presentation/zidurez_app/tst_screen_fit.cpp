@@ -82,7 +82,17 @@ private slots:
     void textsFitOrShowWhole();
     void placesAt1280_data() { addGalleryRows(); }
     void placesAt1280();
-    void everythingZoomsAt150_data() { addGalleryRows(); }
+    void everythingZoomsAt150_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("live");
+        // Started at 150 % in the light rows, zoomed there with the pill's button in the dark ones.
+        QTest::newRow("light-en") << "light" << "en" << false;
+        QTest::newRow("dark-es") << "dark" << "es" << true;
+        QTest::newRow("dark-en") << "dark" << "en" << true;
+        QTest::newRow("light-es") << "light" << "es" << false;
+    }
     void everythingZoomsAt150();
 };
 
@@ -226,10 +236,18 @@ void TestScreenFit::everythingZoomsAt150()
 {
     QFETCH(QString, theme);
     QFETCH(QString, language);
-    DemoAt demo(language, theme, 1.5);
+    QFETCH(bool, live);
+    DemoAt demo(language, theme, live ? 1.0 : 1.5);
     QVERIFY(demo.frame);
     QWidget &app = *demo.app;
     const QString suffix = QStringLiteral("%1-1280-150-%2").arg(language, theme);
+    if (live) {
+        for (int i = 0; i < 5; ++i) {
+            clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("ui-zoom-in")));
+            demo.settle();
+        }
+        QCOMPARE(demo.rig.context->uiScale().interfaceScale(), 1.5);
+    }
 
     TopBar *bar = demo.frame->topOverlay()->bar();
     QCOMPARE(bar->barHeight(), 68 * 1.5);

@@ -327,6 +327,9 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
     // The zen timer preference moves the floating column.
     if (context) connect(&context->workflowZen(), &WorkflowZenPrefs::changed, this, &WorkspaceFrame::rebuild);
+    // A zoom lays the bars, the page's insets and the floating column out again at the new size,
+    // once the scale scope has taken the new factor.
+    if (context) connect(&context->uiScale(), &MvInterfaceScale::changed, this, &WorkspaceFrame::rebuild, Qt::QueuedConnection);
 
     // The account menu offers the update check only once the host's updater says it is there.
     if (context && context->engine()) {
