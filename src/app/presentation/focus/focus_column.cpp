@@ -85,7 +85,7 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     auto *header = new QHBoxLayout();
     header->setSpacing(6);
     m_icon = new ZidurezIcon(m_column.icon, 16, m_column.color, {}, this);
-    header->addWidget(m_icon, 0, Qt::AlignVCenter);
+    header->addWidget(m_icon);
     m_title = new MvTextLabel(m_column.label, this);
     m_title->setMaxLines(1);
     header->addWidget(m_title, 1);
@@ -128,9 +128,6 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     m_add->setSize(MvButtonSize::sm);
     m_add->setLeading(new ZidurezIcon(QStringLiteral("plus"), 14, std::nullopt, {}, m_add));
     outer->addWidget(m_add, 0, Qt::AlignLeft);
-    // An empty column has no list to take its height: the rest stays below, and the header keeps
-    // its own height.
-    outer->addStretch(0);
 
     QPointer<FocusColumn> self(this);
     makeTaskTarget(
