@@ -141,6 +141,8 @@ int MvTextLabel::shownLimit() const {
     const double lh = lineHeight();
     if (m_maxLines == 1 || lh <= 0 || height() <= 0) return m_maxLines;
     const int fit = std::max(1, static_cast<int>(std::floor((height() + 0.5) / lh)));
+    // Mostly every line fits: they are the lines of the width alone, already laid out.
+    if (layoutLines(width(), m_maxLines).lines.size() <= fit) return m_maxLines;
     return m_maxLines > 0 ? std::min(m_maxLines, fit) : fit;
 }
 
