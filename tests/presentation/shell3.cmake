@@ -14,3 +14,6 @@ zid_test(tst_settings_connections SOURCES settings/tst_settings_connections.cpp 
 zid_test(tst_account_screens SOURCES account/tst_account_screens.cpp shell_rig.h account_rig.h SUPPORT)
 # Registration, password reset, social sign-in, the legal links and the update notices.
 zid_test(tst_account_forms SOURCES account/tst_account_forms.cpp shell_rig.h account_rig.h SUPPORT)
+# The demo's screens at 1280 px in both languages and at 150 %: texts that fit or show whole,
+# controls in their places, the interface scale over the bars and dialogs.
+zid_test(tst_screen_fit SOURCES zidurez_app/tst_screen_fit.cpp shell_rig.h demo_entry.h SUPPORT TIMEOUT 600)

@@ -421,6 +421,57 @@ private slots:
         }
     }
 
+    // A text its box cannot hold (a row that gives the label one line's height, a line narrower
+    // than the text) is cut with an ellipsis on the last line shown, never mid-line by the box's
+    // edge, and shows whole in the tooltip; a text that fits has none, and the owner's stays.
+    void textLabelCutShowsWholeInTooltip_data() {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("heightLines");
+        QTest::addColumn<double>("widthShare");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("wraps within its room") << 3 << 3 << 0.5 << false;
+        QTest::newRow("room for one of three lines") << 3 << 1 << 0.5 << true;
+        QTest::newRow("more lines than allowed") << 2 << 4 << 0.3 << true;
+        QTest::newRow("one line, narrow") << 1 << 1 << 0.5 << true;
+        QTest::newRow("one line, fits") << 1 << 1 << 1.05 << false;
+    }
+    void textLabelCutShowsWholeInTooltip() {
+        QFETCH(int, maxLines);
+        QFETCH(int, heightLines);
+        QFETCH(double, widthShare);
+        QFETCH(bool, cut);
+        const QString text = QStringLiteral("Couldn't create: Refresh before retrying: the group changed on the server");
+        auto* label = add(new MvTextLabel(text), "label");
+        label->setMaxLines(maxLines);
+        const int line = label->sizeHint().height();
+        label->setFixedSize(int(label->sizeHint().width() * widthShare), line * heightLines);
+        t->settle();
+        const QStringList shown = label->shownLines();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.size() <= std::min(maxLines, heightLines));
+        QCOMPARE(label->isCut(), cut);
+        QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+        QCOMPARE(label->toolTip(), cut ? text : QString());
+        // The label's own choice of tooltip is left alone.
+        label->setToolTip(QStringLiteral("Own"));
+        label->setFixedSize(label->width() - 1, label->height());
+        t->settle();
+        QCOMPARE(label->toolTip(), QStringLiteral("Own"));
+    }
+
+    // A leading widget that only fixed its size (no hint of its own) stands before the title,
+    // not under it.
+    void listRowLeadingOfFixedSizeBeforeTheTitle() {
+        auto* leading = new QWidget;
+        leading->setFixedSize(17, 17);
+        auto* row = add(new MvListRow(QStringLiteral("Quarterly planning"), leading), "row");
+        row->resize(400, row->heightForWidth(400));
+        t->settle();
+        QCOMPARE(leading->geometry().left(), 14);
+        QVERIFY2(row->titleLabel()->geometry().left() > leading->geometry().right(),
+                 qPrintable(QStringLiteral("title at %1, leading to %2").arg(row->titleLabel()->x()).arg(leading->geometry().right())));
+    }
+
     // A run measures and paints its text as the font metrics and drawText do, pixel for pixel:
     // boxes that fit and boxes that cut it, each alignment, fractional places, and texts it hands
     // to drawText (white space at an end, a tab).

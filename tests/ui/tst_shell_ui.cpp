@@ -4,7 +4,10 @@
 #include "app/ui/guided_tour.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_chip.h"
 #include "app/ui/mv_keyboard.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/mv_tokens.h"
@@ -284,6 +287,59 @@ private slots:
         scale.resetZoom();
         QCOMPARE(button->sizeHint().height(), 32);
         QCOMPARE(pixelSize(checkbox->label()), 16);  // 13.5 × 1.2
+    }
+
+    // At 150 % the kit's controls are drawn at 150 %: their inner paddings, icons and boxes grow
+    // with their text, not only the text. What opens over the window after the scope is there (a
+    // menu) zooms with it; what stood beside the scope before it came keeps its design size.
+    void innerPaddingsFollowTheScale() {
+        test::UiTestEnv env({1400, 900});
+        UiScale scale(m_folder);
+        auto *content = new QWidget;
+        auto *chip = new MvChip(QStringLiteral("Design"), content);
+        chip->setIcon(MvGlyphs::check);
+        chip->setOnRemove([] {});
+        auto *segments = new MvSegmentedBase(content);
+        segments->setOptions({{0, QStringLiteral("Board"), MvGlyphs::check}, {1, QStringLiteral("List"), std::nullopt}});
+        auto *toggle = new MvSwitch(true, content);
+        auto *box = new MvCheckbox(false, content);
+        auto *anchor = new MvButton(QStringLiteral("Open"), content);
+        auto *before = new MvButton(QStringLiteral("Beside"), env.root.get());
+        auto *scope = new UiScaleScope(content, &scale, env.root.get());
+        scope->setGeometry(env.root->rect());
+        QVERIFY(env.showRoot());
+        const auto sizes = [&] {
+            return QList<QSize>{chip->sizeHint(), segments->sizeHint(), segments->segmentAt(0)->sizeHint(), toggle->sizeHint(),
+                                box->sizeHint()};
+        };
+        const QList<QSize> natural = sizes();
+        scale.setInterface(1.5);
+        env.settle();
+        const QList<QSize> zoomed = sizes();
+        // Text sizes are whole pixels: a text is within a few percent of 1.5 times as wide.
+        const auto near = [](int zoomedLength, int naturalLength) {
+            return std::abs(zoomedLength - 1.5 * naturalLength) <= std::max(2.0, 0.05 * 1.5 * naturalLength);
+        };
+        for (int i = 0; i < natural.size(); ++i) {
+            QVERIFY2(near(zoomed[i].width(), natural[i].width()) && near(zoomed[i].height(), natural[i].height()),
+                     qPrintable(QStringLiteral("control %1: %2×%3 at 100 %, %4×%5 at 150 %").arg(i).arg(natural[i].width()).arg(natural[i].height())
+                                    .arg(zoomed[i].width()).arg(zoomed[i].height())));
+        }
+        QCOMPARE(before->sizeHint().height(), int(MvTokens::hMd(env.root.get())));
+
+        // A menu opened from inside: its rows' paddings and the panel's insets are 1.5 times the kit's.
+        MvMenuItem item = MvMenuItem::of(1, QStringLiteral("Group settings"), MvGlyphs::info);
+        auto menu = showMvMenu<int>(anchor, QList<MvMenuItem>{item});
+        env.advance(std::chrono::milliseconds(400));
+        auto *row = env.root->findChild<MvMenuRow *>();
+        QVERIFY(row);
+        QCOMPARE(MvTokens::interfaceScale(row), 1.5);
+        QCOMPARE(row->height(), 48);  // the dense row, 32 × 1.5
+        QWidget *panel = env.root->findChild<QWidget *>(QStringLiteral("mv-menu-panel"));
+        QVERIFY(panel);
+        QCOMPARE(row->width(), panel->width() - 12);
+        QTest::keyClick(row, Qt::Key_Escape);
+        env.advance(std::chrono::milliseconds(400));
     }
 
     void handednessPrefs_data() {

@@ -138,6 +138,14 @@ void GuidedTourAnchor::resizeEvent(QResizeEvent *event) {
         m_child->setGeometry(rect());
 }
 
+bool GuidedTourAnchor::event(QEvent *event) {
+    // The anchor has no layout: a child whose size hint moved (a longer summary, a new font) tells
+    // it with a layout request, and the anchor passes it on to whatever lays the anchor out.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 TutorialsHubButton::TutorialsHubButton(GuidedTourController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller) {
     setObjectName(QStringLiteral("tutorialsHubButton"));

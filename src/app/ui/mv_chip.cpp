@@ -27,7 +27,7 @@ void MvColorDot::setColor(const QColor& color) {
 }
 
 QSize MvColorDot::sizeHint() const {
-    const int d = static_cast<int>(std::ceil(m_diameter));
+    const int d = static_cast<int>(std::ceil(MvTokens::px(this, m_diameter)));
     return QSize(d, d);
 }
 
@@ -36,7 +36,8 @@ void MvColorDot::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
-    p.drawEllipse(QRectF((width() - m_diameter) / 2, (height() - m_diameter) / 2, m_diameter, m_diameter));
+    const double d = MvTokens::px(this, m_diameter);
+    p.drawEllipse(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
 }
 
 MvChip::MvChip(const QString& label, QWidget* parent) : MvPressable(parent), m_label(label), m_fill(this) {
@@ -52,7 +53,7 @@ MvChip::MvChip(const QString& label, QWidget* parent) : MvPressable(parent), m_l
         p.setPen(Qt::NoPen);
         p.setBrush(s.hovered ? mvWithOpacity(danger, 0.2) : QColor(0, 0, 0, 0));
         p.drawRoundedRect(r, 4, 4);
-        p.setFont(mvIconFont(12));
+        p.setFont(mvIconFont(MvTokens::px(this, 12)));
         p.setPen(s.hovered ? danger : labelColor());
         mvDrawGlyph(p, r, MvGlyphs::close);
         mvFocusRing(p, r, 4, s.focusVisible);
@@ -138,28 +139,32 @@ QFont MvChip::labelFont() const {
 }
 
 QSize MvChip::sizeHint() const {
+    const double s = MvTokens::interfaceScale(this);
     const bool lead = m_leading || m_icon;
-    const double left = lead ? 6 : 8;
-    const double right = m_onRemove ? 4 : 8;
-    const double vpad = m_dense ? 1 : 2;
+    const double left = (lead ? 6 : 8) * s;
+    const double right = (m_onRemove ? 4 : 8) * s;
+    const double vpad = (m_dense ? 1 : 2) * s;
     const QFontMetricsF fm(labelFont());
     double w = left + right + fm.horizontalAdvance(m_label);
     double h = fm.height();
     if (lead) {
-        const QSize ls = m_leading ? m_leading->sizeHint() : QSize(13, 13);
-        w += ls.width() + 5;
-        h = std::max(h, static_cast<double>(ls.height()));
+        const QSizeF ls = m_leading ? QSizeF(m_leading->sizeHint()) : QSizeF(13, 13) * s;
+        w += ls.width() + 5 * s;
+        h = std::max(h, ls.height());
     }
     if (m_onRemove) {
-        w += 4 + 16;
-        h = std::max(h, 16.0);
+        w += (4 + 16) * s;
+        h = std::max(h, 16 * s);
     }
-    h = std::max(h + 2 * vpad, m_dense ? 20.0 : 22.0);
+    h = std::max(h + 2 * vpad, (m_dense ? 20.0 : 22.0) * s);
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
 }
 
 void MvChip::placeRemove() {
-    m_remove->move(width() - 4 - 16, (height() - 16) / 2);
+    const double s = MvTokens::interfaceScale(this);
+    const int side = static_cast<int>(std::round(16 * s));
+    m_remove->setFixedSize(side, side);
+    m_remove->move(width() - static_cast<int>(std::round(4 * s)) - side, (height() - side) / 2);
 }
 
 void MvChip::resizeEvent(QResizeEvent*) { placeRemove(); }
@@ -168,24 +173,25 @@ void MvChip::paintSurface(QPainter& painter, const QRectF& rect, const MvPressSt
     const QColor fill = m_fill.resolve(targetFill(state.hovered), kChipFixed, MvCurve::easeInOut);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(rect, 6, 6);
-    mvFocusRing(painter, rect, 6, state.focusVisible);
+    const double s = MvTokens::interfaceScale(this);
+    painter.drawRoundedRect(rect, 6 * s, 6 * s);
+    mvFocusRing(painter, rect, 6 * s, state.focusVisible);
 
     const QColor color = labelColor();
     const bool lead = m_leading || m_icon;
-    double x = rect.left() + (lead ? 6 : 8);
+    double x = rect.left() + (lead ? 6 : 8) * s;
     const double cy = rect.center().y();
     if (m_leading) {
         const QSize ls = m_leading->sizeHint();
         mvPlaceChild(m_leading, QRectF(x, cy - ls.height() / 2.0, ls.width(), ls.height()));
-        x += ls.width() + 5;
+        x += ls.width() + 5 * s;
     } else if (m_icon) {
-        painter.setFont(mvIconFont(13));
+        painter.setFont(mvIconFont(13 * s));
         painter.setPen(color);
-        mvDrawGlyph(painter, QRectF(x, cy - 6.5, 13, 13), *m_icon);
-        x += 13 + 5;
+        mvDrawGlyph(painter, QRectF(x, cy - 6.5 * s, 13 * s, 13 * s), *m_icon);
+        x += (13 + 5) * s;
     }
-    const double right = rect.right() - (m_onRemove ? 4 + 16 + 4 : 8);
+    const double right = rect.right() - (m_onRemove ? 4 + 16 + 4 : 8) * s;
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     painter.setFont(font);

@@ -185,7 +185,10 @@ void MvListRow::restyle() {
 
 int MvListRow::arrange(int width, bool apply) {
     const int pad = 14;
-    const QSize leadSize = m_leading ? m_leading->sizeHint() : QSize(0, 0);
+    // A leading widget that only fixed its size has no hint of its own: the size it keeps counts.
+    const QSize leadSize = m_leading ? m_leading->sizeHint().expandedTo(m_leading->minimumSize()).boundedTo(m_leading->maximumSize())
+                                          .expandedTo(QSize(0, 0))
+                                     : QSize(0, 0);
     const bool hasTrailing = m_trailingLayout->count() > 0;
     const int trailingW = hasTrailing ? std::min(m_trailingLayout->sizeHint().width(), width / 2) : 0;
     int textX = pad + leadSize.width() + 12;

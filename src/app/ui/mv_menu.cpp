@@ -40,8 +40,9 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font10());
-        return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(m_label) + 20)),
-                     static_cast<int>(std::ceil(fm.height() + 12)));
+        const double s = MvTokens::interfaceScale(this);
+        return QSize(static_cast<int>(std::ceil(fm.horizontalAdvance(m_label) + 20 * s)),
+                     static_cast<int>(std::ceil(fm.height() + 12 * s)));
     }
     QString text() const { return m_label; }
 
@@ -52,8 +53,9 @@ protected:
         p.setFont(font10());
         p.setPen(ZidurezPalette::of(this).textFaint);
         const QFontMetricsF fm(font10());
-        p.drawText(QRectF(10, 8, width() - 20, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(m_label, Qt::ElideRight, width() - 20));
+        const double s = MvTokens::interfaceScale(this);
+        p.drawText(QRectF(10 * s, 8 * s, width() - 20 * s, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(m_label, Qt::ElideRight, width() - 20 * s));
     }
 
 private:
@@ -66,14 +68,19 @@ class MenuDivider : public QWidget {
 public:
     explicit MenuDivider(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("mv-menu-divider"));
-        setFixedHeight(9);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return QSize(12, 9); }
+    QSize sizeHint() const override {
+        const double s = MvTokens::interfaceScale(this);
+        return QSize(static_cast<int>(std::ceil(12 * s)), static_cast<int>(std::round(9 * s)));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(QRectF(6, 4, width() - 12, 1), ZidurezPalette::of(this).rowLine());
+        const double s = MvTokens::interfaceScale(this);
+        p.fillRect(QRectF(6 * s, std::floor(height() / 2.0), width() - 12 * s, std::max(1.0, std::round(s))),
+                   ZidurezPalette::of(this).rowLine());
     }
 };
 
@@ -128,33 +135,47 @@ public:
         return QWidget::eventFilter(watched, event);
     }
 
-    double topInset() const { return m_sheet ? 16 : 4; }
+    double scale() const { return MvTokens::interfaceScale(this); }
+    double inset() const { return 4 * scale(); }
+    double topInset() const { return (m_sheet ? 16 : 4) * scale(); }
 
     QSize panelSize(QSizeF window) const {
-        const MvMenuPanelBox box = mvMenuPanelBox(m_sheet, m_options.matchAnchorWidth ? m_anchorWidth : m_options.width,
-                                                  m_options.maxHeight, window);
+        // The box's lengths are the kit's design lengths, zoomed with the rest; the window's are
+        // its own pixels (an anchor's width already is).
+        const double s = scale();
+        const std::optional<double> asked = m_options.matchAnchorWidth
+            ? (m_anchorWidth ? std::optional<double>(*m_anchorWidth / s) : std::nullopt) : m_options.width;
+        MvMenuPanelBox box = mvMenuPanelBox(m_sheet, asked, m_options.maxHeight, window / s);
+        box.minWidth *= s;
+        box.maxWidth *= s;
+        box.maxHeight *= s;
         double width = box.maxWidth;
         if (!m_sheet && box.minWidth != box.maxWidth) {
             int widest = 0;
             for (const QWidget* w : m_scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 widest = std::max(widest, w->sizeHint().width());
             for (const MvMenuRow* row : m_rows) widest = std::max(widest, row->naturalWidth());
-            width = std::clamp(static_cast<double>(widest + 8), box.minWidth, box.maxWidth);
+            // A column that scrolls gives up the scroll bar's width: the rows keep their own.
+            const double maxHeight = std::min(box.maxHeight, mvMenuPanelLimit(window).height());
+            const double tall = topInset() + inset() + contentHeight(widest);
+            const int bar = tall > maxHeight ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
+            width = std::clamp(widest + 2 * inset() + bar, box.minWidth, box.maxWidth);
         }
         width = std::min(width, mvMenuPanelLimit(window).width());
-        const double natural = topInset() + 4 + contentHeight(static_cast<int>(width) - 8);
+        const double natural = topInset() + inset() + contentHeight(static_cast<int>(width - 2 * inset()));
         const double height = std::min({natural, box.maxHeight, mvMenuPanelLimit(window).height()});
         return QSize(static_cast<int>(std::floor(width)), static_cast<int>(std::ceil(std::max(0.0, height))));
     }
 
     void setAnchorWidth(double width) { m_anchorWidth = width; }
-    double radius() const { return m_sheet ? 14 : 10; }
+    double radius() const { return (m_sheet ? 14 : 10) * scale(); }
     const QList<MvMenuRow*>& rows() const { return m_rows; }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         const int top = static_cast<int>(topInset());
-        m_scroll->setGeometry(4, top, std::max(0, width() - 8), std::max(0, height() - top - 4));
+        const int side = static_cast<int>(std::round(inset()));
+        m_scroll->setGeometry(side, top, std::max(0, width() - 2 * side), std::max(0, height() - top - side));
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -164,7 +185,8 @@ protected:
         if (m_sheet) {
             p.setPen(Qt::NoPen);
             p.setBrush(palette.border);
-            p.drawRoundedRect(QRectF((width() - 36) / 2.0, 4, 36, 4), 2, 2);
+            const double s = scale();
+            p.drawRoundedRect(QRectF((width() - 36 * s) / 2.0, 4 * s, 36 * s, 4 * s), 2 * s, 2 * s);
         }
     }
 
@@ -251,6 +273,13 @@ MvMenuPanelBox mvMenuPanelBox(bool sheet, std::optional<double> width, std::opti
 
 bool mvMenuIsSheet(bool matchAnchorWidth, double windowWidth) { return !matchAnchorWidth && windowWidth < 600; }
 
+double mvMenuRoomBeside(const QRectF& anchor, QSizeF window, double least) {
+    // The gaps mvMenuAnchoredRect keeps: 6 from the anchor, 8 from the window's edge.
+    const double below = window.height() - 8 - (anchor.bottom() + 6);
+    const double above = anchor.top() - 6 - 8;
+    return std::max({least, below, above});
+}
+
 // ---- MvMenuRow -----------------------------------------------------------------------------------
 
 MvMenuRow::MvMenuRow(const MvMenuItem& item, bool selected, bool sheet, QWidget* parent)
@@ -277,9 +306,11 @@ MvMenuRow::MvMenuRow(const MvMenuItem& item, bool selected, bool sheet, QWidget*
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-double MvMenuRow::minHeight() const { return m_sheet ? 46 : MvTokens::hRow(this); }
+double MvMenuRow::minHeight() const { return m_sheet ? MvTokens::px(this, 46) : MvTokens::hRow(this); }
 
-QMarginsF MvMenuRow::padding() const { return m_sheet ? QMarginsF(12, 8, 12, 8) : QMarginsF(8, 4, 8, 4); }
+QMarginsF MvMenuRow::padding() const {
+    return (m_sheet ? QMarginsF(12, 8, 12, 8) : QMarginsF(8, 4, 8, 4)) * MvTokens::interfaceScale(this);
+}
 
 QFont MvMenuRow::labelFont() const { return kitFont(this, 13); }
 QFont MvMenuRow::smallFont() const { return kitFont(this, 11); }
@@ -302,15 +333,16 @@ int MvMenuRow::naturalWidth() const {
     const QMarginsF pad = padding();
     const QFontMetricsF label(labelFont());
     const QFontMetricsF small(smallFont());
+    const double s = MvTokens::interfaceScale(this);
     double w = pad.left() + pad.right();
-    if (m_leading) w += m_leading->sizeHint().width() + 8;
-    else if (m_item.icon) w += 15 + 8;
+    if (m_leading) w += m_leading->sizeHint().width() + 8 * s;
+    else if (m_item.icon) w += (15 + 8) * s;
     double text = label.horizontalAdvance(m_item.label);
     if (m_item.description) text = std::max(text, small.horizontalAdvance(*m_item.description));
     w += text;
-    if (m_item.shortcut) w += 12 + small.horizontalAdvance(*m_item.shortcut);
-    if (m_trailing) w += 8 + m_trailing->sizeHint().width();
-    else if (m_item.trailingIcon || m_selected) w += 8 + 15;
+    if (m_item.shortcut) w += 12 * s + small.horizontalAdvance(*m_item.shortcut);
+    if (m_trailing) w += 8 * s + m_trailing->sizeHint().width();
+    else if (m_item.trailingIcon || m_selected) w += (8 + 15) * s;
     return static_cast<int>(std::ceil(w));
 }
 
@@ -343,29 +375,30 @@ void MvMenuRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressState
     if (!m_item.enabled) p.setOpacity(0.4);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(rect, 6, 6);
+    const double s = MvTokens::interfaceScale(this);
+    p.drawRoundedRect(rect, 6 * s, 6 * s);
 
     const QMarginsF pad = padding();
     double left = rect.left() + pad.left();
     double right = rect.right() - pad.right();
     const QColor content = contentColor();
     if (m_leading) {
-        left += m_leading->width() + 8;
+        left += m_leading->width() + 8 * s;
     } else if (m_item.icon) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(15 * s));
         p.setPen(m_item.tone == MvTone::neutral ? palette.textSecondary : content);
-        mvDrawGlyph(p, QRectF(left, rect.top(), 15, rect.height()), *m_item.icon);
-        left += 15 + 8;
+        mvDrawGlyph(p, QRectF(left, rect.top(), 15 * s, rect.height()), *m_item.icon);
+        left += (15 + 8) * s;
     }
     // Trailing part, from the right edge inwards.
     if (m_trailing) {
-        right -= m_trailing->width() + 8;
+        right -= m_trailing->width() + 8 * s;
     } else if (m_item.trailingIcon || m_selected) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(15 * s));
         p.setPen(m_item.trailingIcon ? palette.textFaint : palette.accent);
         const MvGlyph glyph = m_item.trailingIcon ? *m_item.trailingIcon : MvGlyphs::check;
-        mvDrawGlyph(p, QRectF(right - 15, rect.top(), 15, rect.height()), glyph);
-        right -= 15 + 8;
+        mvDrawGlyph(p, QRectF(right - 15 * s, rect.top(), 15 * s, rect.height()), glyph);
+        right -= (15 + 8) * s;
     }
     const QFont small = smallFont();
     const QFontMetricsF sfm(small);
@@ -375,7 +408,7 @@ void MvMenuRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressState
         p.setPen(palette.textFaint);
         p.drawText(QRectF(right - w, rect.top(), w, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
                    *m_item.shortcut);
-        right -= w + 12;
+        right -= w + 12 * s;
     }
     const QFont label = labelFont();
     const QFontMetricsF lfm(label);
@@ -453,6 +486,11 @@ void MvMenuButton::open() {
     MvMenuOptions options;
     options.selected = m_selected;
     options.width = m_width;
+    if (m_takesRoom && window()) {
+        // In the kit's lengths, as the panel reads its limits.
+        const double s = MvTokens::interfaceScale(this);
+        options.maxHeight = mvMenuRoomBeside(mvAnchorRect(this), QSizeF(window()->size()), 360 * s) / s;
+    }
     detach(run(QPointer<MvMenuButton>(this), m_items, options));
 }
 

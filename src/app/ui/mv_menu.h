@@ -86,6 +86,8 @@ MvMenuPanelBox mvMenuPanelBox(bool sheet, std::optional<double> width, std::opti
                               QSizeF window);
 // A menu opens as a sheet on windows narrower than 600, unless it matches its anchor's width.
 bool mvMenuIsSheet(bool matchAnchorWidth, double windowWidth);
+// The height an anchored menu has on the larger side of `anchor` in `window`, at least `least`.
+double mvMenuRoomBeside(const QRectF& anchor, QSizeF window, double least);
 
 // One item row of a menu panel.
 class MvMenuRow : public MvPressable {
@@ -148,6 +150,9 @@ public:
     void setOnSelected(std::function<void(const QVariant&)> onSelected) { m_onSelected = std::move(onSelected); }
     void setSelected(QVariant selected) { m_selected = std::move(selected); }
     void setMenuWidth(std::optional<double> width) { m_width = width; }
+    // A long menu takes the room the window has below or above the trigger (at least the usual
+    // height) rather than scrolling with room left.
+    void setTakesRoom(bool takes) { m_takesRoom = takes; }
     QWidget* trigger() const { return m_trigger; }
 
     // Opens the menu (what the trigger's `open` does).
@@ -160,6 +165,7 @@ private:
     std::function<void(const QVariant&)> m_onSelected;
     QVariant m_selected;
     std::optional<double> m_width;
+    bool m_takesRoom = false;
     QPointer<QWidget> m_trigger;
 };
 

@@ -33,50 +33,62 @@ QFont MvSegmentButton::labelFont() const {
 }
 
 QSize MvSegmentButton::sizeHint() const {
+    const double s = MvTokens::interfaceScale(this);
     const QFontMetricsF fm(labelFont());
-    double w = 20 + fm.horizontalAdvance(m_label);
-    if (m_icon) w += 14 + 6;
-    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hSm(this) - 4));
+    double w = 20 * s + fm.horizontalAdvance(m_label);
+    if (m_icon) w += (14 + 6) * s;
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(MvTokens::hSm(this) - 4 * s));
 }
 
 QSize MvSegmentButton::minimumSizeHint() const {
-    return QSize(20, static_cast<int>(MvTokens::hSm(this) - 4));
+    return QSize(static_cast<int>(std::ceil(MvTokens::px(this, 20))),
+                 static_cast<int>(MvTokens::hSm(this) - MvTokens::px(this, 4)));
 }
 
 void MvSegmentButton::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
     const ZidurezPalette p = ZidurezPalette::of(this);
+    const double s = MvTokens::interfaceScale(this);
     const QColor fill = m_fill.resolve(m_selected ? p.surface : QColor(0, 0, 0, 0), kSegmentedFixed, MvCurve::easeInOut);
     if (m_selected) {
         const QList<MvShadow> shadows = p.isDark
             ? QList<MvShadow>{{QColor::fromRgba(0x66000000), {0, 1}, 2, 0}}
             : QList<MvShadow>{{QColor::fromRgba(0x0D28230F), {0, 1}, 2, 0},
                               {QColor::fromRgba(0x0A28230F), {0, 2}, 8, 0}};
-        mvPaintShadows(painter, rect, 6, shadows);
+        mvPaintShadows(painter, rect, 6 * s, shadows);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(rect, 6, 6);
-    mvFocusRing(painter, rect, 6, state.focusVisible);
+    painter.drawRoundedRect(rect, 6 * s, 6 * s);
+    mvFocusRing(painter, rect, 6 * s, state.focusVisible);
 
     const QColor color = (m_selected || state.hovered) ? p.text : p.textSecondary;
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
-    const QRectF inner = rect.adjusted(10, 0, -10, 0);
-    const double iconW = m_icon ? 14 + 6 : 0;
+    const QRectF inner = rect.adjusted(10 * s, 0, -10 * s, 0);
+    const double iconW = m_icon ? (14 + 6) * s : 0;
     const double room = std::max(0.0, inner.width() - iconW);
     const QString text = fm.elidedText(m_label, Qt::ElideRight, room);
     const double textW = std::min(room, fm.horizontalAdvance(text));
     double x = inner.left() + (inner.width() - iconW - textW) / 2;
     if (m_icon) {
-        painter.setFont(mvIconFont(14));
+        painter.setFont(mvIconFont(14 * s));
         painter.setPen(color);
-        mvDrawGlyph(painter, QRectF(x, rect.center().y() - 7, 14, 14), *m_icon);
+        mvDrawGlyph(painter, QRectF(x, rect.center().y() - 7 * s, 14 * s, 14 * s), *m_icon);
         x += iconW;
     }
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(x, rect.top(), textW + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
+
+namespace {
+
+void segmentedScaleInset(const QWidget* bar, QLayout* layout) {
+    const int inset = static_cast<int>(std::round(MvTokens::px(bar, 2)));
+    if (layout->contentsMargins().left() != inset) layout->setContentsMargins(inset, inset, inset, inset);
+}
+
+} // namespace
 
 MvSegmentedBase::MvSegmentedBase(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mv-segmented"));
@@ -87,6 +99,7 @@ MvSegmentedBase::MvSegmentedBase(QWidget* parent) : QWidget(parent) {
 }
 
 void MvSegmentedBase::setOptions(const QList<Option>& options) {
+    segmentedScaleInset(this, m_layout);
     for (MvSegmentButton* b : std::as_const(m_buttons)) b->deleteLater();
     m_buttons.clear();
     m_options = options;
@@ -122,13 +135,20 @@ void MvSegmentedBase::refreshSelection() {
     for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setSelected(i == selected);
 }
 
+void MvSegmentedBase::changeEvent(QEvent* event) {
+    // The scale scope restyles through a palette change: the inset around the segments follows it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) segmentedScaleInset(this, m_layout);
+    QWidget::changeEvent(event);
+}
+
 void MvSegmentedBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     p.setBrush(palette.isDark ? palette.background : palette.surfaceAlt);
     p.setPen(palette.isDark ? QPen(palette.border, 1) : QPen(Qt::NoPen));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const double radius = MvTokens::px(this, 8);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 } // namespace zidurez

@@ -199,9 +199,15 @@ void MvSelect::refreshField() {
     m_field->update();
 }
 
+// The label's block above the field, in whole pixels: the size hint and the layout agree on it, so
+// the field's bottom edge is never outside the select.
+static int selectLabelBlock(const QWidget* select) {
+    return static_cast<int>(std::ceil(QFontMetricsF(selectFont(select, 12.5, 500)).height())) + 6;
+}
+
 QSize MvSelect::sizeHint() const {
     int h = m_field->sizeHint().height();
-    if (m_label) h += QFontMetricsF(selectFont(this, 12.5, 500)).height() + 6;
+    if (m_label) h += selectLabelBlock(this);
     return QSize(m_field->sizeHint().width(), h);
 }
 
@@ -209,7 +215,7 @@ QSize MvSelect::minimumSizeHint() const { return QSize(0, sizeHint().height()); 
 
 void MvSelect::relayout() {
     int y = 0;
-    if (m_label) y = static_cast<int>(std::ceil(QFontMetricsF(selectFont(this, 12.5, 500)).height())) + 6;
+    if (m_label) y = selectLabelBlock(this);
     const int w = m_expand ? width() : std::min(width(), m_field->sizeHint().width());
     m_field->setGeometry(0, y, w, m_field->sizeHint().height());
     update();

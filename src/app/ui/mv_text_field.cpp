@@ -235,6 +235,9 @@ void MvTextField::applyStyle() {
         m_label->setPalette(lp);
     }
     if (m_message) m_message->setFont(MvTextStyle{p.textFaint, 11, 400, 0, 1.35}.font(this, base));
+    // The kit's field height where the field is shown (the denser one on a desktop window, zoomed
+    // with the interface), as selects and buttons beside it have; not the one of where it was built.
+    if (m_box && !m_multiLine) m_box->setMinimumHeight(static_cast<int>(MvTokens::hMd(this)));
     refreshMessage();
 }
 

@@ -47,6 +47,7 @@ void MvTextLabel::setText(const QString& text) {
     setAccessibleName(text);
     updateGeometry();
     update();
+    updateCutTip();
 }
 
 void MvTextLabel::setStyle(const MvTextStyle& style) {
@@ -63,6 +64,7 @@ void MvTextLabel::setMaxLines(int lines) {
     forgetLines();
     updateGeometry();
     update();
+    updateCutTip();
 }
 
 void MvTextLabel::setAlignment(Qt::Alignment alignment) {
@@ -85,53 +87,83 @@ double MvTextLabel::lineHeight() const {
     return m_lineHeight;
 }
 
-QStringList MvTextLabel::layoutLines(double width) const {
+const MvTextLabel::Lines& MvTextLabel::layoutLines(double width, int limit) const {
     const QFont font = styledFont();
     for (const CachedLines& cached : m_cached)
-        if (cached.width == width && cached.font == font) return cached.lines;
+        if (cached.width == width && cached.limit == limit && cached.font == font) return cached.lines;
     // The oldest goes.
     std::move_backward(std::begin(m_cached), std::end(m_cached) - 1, std::end(m_cached));
-    m_cached[0] = CachedLines{width, font, computeLines(font, width)};
+    m_cached[0] = CachedLines{width, limit, font, computeLines(font, width, limit)};
     return m_cached[0].lines;
 }
 
-QStringList MvTextLabel::computeLines(const QFont& font, double width) const {
+MvTextLabel::Lines MvTextLabel::computeLines(const QFont& font, double width, int limit) const {
     const QFontMetricsF fm(font);
-    QStringList lines;
-    if (m_text.isEmpty()) return lines;
+    Lines out;
+    if (m_text.isEmpty()) return out;
     const double lineWidth = std::max(1.0, width);
     if (!breaksOnItsOwn(m_text)) {
         // Most labels fit their width: the advance of the text, measured once for the font, answers
         // every width the layout asks about without shaping the text again.
-        if (m_maxLines == 1) {
+        if (limit == 1) {
             const QString line = m_text.simplified();
-            if (naturalWidth(font, line) <= lineWidth) return {line};
-            return {fm.elidedText(line, Qt::ElideRight, lineWidth)};
+            if (naturalWidth(font, line) <= lineWidth) return {{line}, false};
+            return {{fm.elidedText(line, Qt::ElideRight, lineWidth)}, true};
         }
-        if (naturalWidth(font, m_text) + 1 < lineWidth) return {m_text.trimmed()};
+        if (naturalWidth(font, m_text) + 1 < lineWidth) return {{m_text.trimmed()}, false};
     }
     QTextLayout layout(m_text, font);
     QTextOption option;
-    option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(limit == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
-        if (m_maxLines > 0 && lines.size() == m_maxLines - 1) {
+        line.setLineWidth(lineWidth);
+        if (limit > 0 && out.lines.size() == limit - 1) {
             // The last allowed line takes the rest of the text, cut with an ellipsis.
             const QString rest = m_text.mid(line.textStart()).simplified();
-            lines.append(fm.elidedText(rest, Qt::ElideRight, std::max(1.0, width)));
+            const QString shown = fm.elidedText(rest, Qt::ElideRight, lineWidth);
+            out.cut = shown != rest;
+            out.lines.append(shown);
             break;
         }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        out.lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
-    return lines;
+    return out;
 }
 
-QStringList MvTextLabel::visibleLines() const { return layoutLines(width()); }
+int MvTextLabel::shownLimit() const {
+    // A layout that gives the label less height than its lines need (a row that sizes it by its
+    // one-line hint) would clip the lower lines mid-text: those that fit are shown, the last cut.
+    const double lh = lineHeight();
+    if (m_maxLines == 1 || lh <= 0 || height() <= 0) return m_maxLines;
+    const int fit = std::max(1, static_cast<int>(std::floor((height() + 0.5) / lh)));
+    // Mostly every line fits: they are the lines of the width alone, already laid out.
+    if (layoutLines(width(), m_maxLines).lines.size() <= fit) return m_maxLines;
+    return m_maxLines > 0 ? std::min(m_maxLines, fit) : fit;
+}
+
+QStringList MvTextLabel::visibleLines() const { return layoutLines(width(), m_maxLines).lines; }
+
+QStringList MvTextLabel::shownLines() const { return layoutLines(width(), shownLimit()).lines; }
+
+bool MvTextLabel::isCut() const { return layoutLines(width(), shownLimit()).cut; }
+
+void MvTextLabel::updateCutTip() {
+    if (!toolTip().isEmpty() && toolTip() != m_cutTip) return;
+    const QString tip = width() > 0 && isCut() ? m_text : QString();
+    if (tip == m_cutTip && toolTip() == tip) return;
+    m_cutTip = tip;
+    setToolTip(tip);
+}
+
+void MvTextLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateCutTip();
+}
 
 QSize MvTextLabel::sizeHint() const {
     // Layouts ask again after every invalidation: the measured advance answers them.
@@ -144,7 +176,7 @@ QSize MvTextLabel::minimumSizeHint() const {
 }
 
 int MvTextLabel::heightForWidth(int width) const {
-    const int lines = std::max(1, static_cast<int>(layoutLines(width).size()));
+    const int lines = std::max(1, static_cast<int>(layoutLines(width, m_maxLines).lines.size()));
     return static_cast<int>(std::ceil(lines * lineHeight()));
 }
 
@@ -176,7 +208,7 @@ void MvTextLabel::paintEvent(QPaintEvent*) {
     const QFont font = styledFont();
     p.setFont(font);
     p.setPen(mvInk(this, m_ink, m_style.color));
-    const QStringList lines = layoutLines(width());
+    const QStringList lines = shownLines();
     // A row that sets its own height may give a lone line less than the scaled line needs: the line
     // is centred in what it has instead of overflowing below.
     const double lh = lines.size() == 1 ? std::min(lineHeight(), double(height())) : lineHeight();

@@ -11,7 +11,8 @@
 
 namespace zidurez {
 
-// Plain text in a kit text style, wrapped to at most `maxLines` lines and cut with an ellipsis.
+// Plain text in a kit text style, wrapped to at most `maxLines` lines (and no more than its height
+// holds) and cut with an ellipsis; a cut text shows whole in the tooltip, unless the owner set one.
 class MvTextLabel : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,11 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // The text as laid out at the current width (with the ellipsis when cut).
     QStringList visibleLines() const;
+    // The lines painted: those of visibleLines that the label's height holds, the last one cut
+    // with an ellipsis when more would follow.
+    QStringList shownLines() const;
+    // Whether the painted text is cut.
+    bool isCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -34,11 +40,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    QStringList layoutLines(double width) const;
-    QStringList computeLines(const QFont& font, double width) const;
+    struct Lines {
+        QStringList lines;
+        bool cut = false;
+    };
+    // `limit` is the most lines shown (0: no limit).
+    const Lines& layoutLines(double width, int limit) const;
+    Lines computeLines(const QFont& font, double width, int limit) const;
+    // The lines that fit the label's own height, within maxLines.
+    int shownLimit() const;
+    void updateCutTip();
     QFont styledFont() const;
     void forgetLines();
 
@@ -59,8 +74,9 @@ private:
     // again.
     struct CachedLines {
         double width = -1;
+        int limit = 0;
         QFont font;
-        QStringList lines;
+        Lines lines;
     };
     mutable CachedLines m_cached[4];
     // The styled font takes a walk up to the nearest scale scope: layouts measure a label many times
@@ -73,6 +89,8 @@ private:
     // of it draws the same run.
     double naturalWidth(const QFont& font, const QString& text) const;
     mutable MvTextRun m_natural;
+    // The tooltip this label gave itself for a cut text (an owner's own tooltip is left alone).
+    QString m_cutTip;
 };
 
 } // namespace zidurez

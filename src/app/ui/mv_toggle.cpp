@@ -72,15 +72,17 @@ void MvCheckbox::setText(const QString& text) {
 }
 
 QSize MvCheckbox::sizeHint() const {
-    if (!m_label) return QSize(16, 16);
+    const int box = static_cast<int>(std::round(MvTokens::px(this, 16)));
+    if (!m_label) return QSize(box, box);
     const QSize ls = m_label->sizeHint();
-    return QSize(16 + 8 + ls.width(), std::max(16, ls.height()));
+    return QSize(static_cast<int>(std::round(MvTokens::px(this, 16 + 8))) + ls.width(), std::max(box, ls.height()));
 }
 
 void MvCheckbox::resizeEvent(QResizeEvent*) {
     if (!m_label) return;
     const QSize ls = m_label->sizeHint();
-    m_label->setGeometry(24, (height() - ls.height()) / 2, std::max(0, width() - 24), ls.height());
+    const int left = static_cast<int>(std::round(MvTokens::px(this, 24)));
+    m_label->setGeometry(left, (height() - ls.height()) / 2, std::max(0, width() - left), ls.height());
 }
 
 void MvCheckbox::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
@@ -96,9 +98,10 @@ void MvCheckbox::paintSurface(QPainter& painter, const QRectF& rect, const MvPre
     const QColor fill = m_fill.resolve(m_value ? p.text : p.surface, d, MvCurve::easeInOut);
     const QColor border = m_border.resolve(
         m_value ? p.text : (state.hovered ? p.textFaint : p.borderStrong()), d, MvCurve::easeInOut);
-    const QRectF box(rect.left(), rect.center().y() - 8, 16, 16);
-    mvPaintOutlinedBox(painter, box, border, fill, 4);
-    mvFocusRing(painter, box, 4, state.focusVisible);
+    const double side = MvTokens::px(this, 16);
+    const QRectF box(rect.left(), rect.center().y() - side / 2, side, side);
+    mvPaintOutlinedBox(painter, box, border, fill, MvTokens::px(this, 4));
+    mvFocusRing(painter, box, MvTokens::px(this, 4), state.focusVisible);
     const double opacity = m_mark.value();
     if (opacity > 0) {
         painter.save();
@@ -107,7 +110,7 @@ void MvCheckbox::paintSurface(QPainter& painter, const QRectF& rect, const MvPre
         painter.translate(box.center());
         painter.scale(s, s);
         painter.translate(-box.center());
-        painter.setFont(mvIconFont(13));
+        painter.setFont(mvIconFont(MvTokens::px(this, 13)));
         painter.setPen(p.inverseText());
         mvDrawGlyph(painter, box, MvGlyphs::check);
         painter.restore();
@@ -152,15 +155,19 @@ void MvSwitch::setOnChanged(std::function<void(bool)> onChanged) {
     }
 }
 
-double MvSwitch::trackHeight() const { return MvTokens::compact(this) ? 18 : 22; }
-double MvSwitch::knobDiameter() const { return MvTokens::compact(this) ? 14 : 18; }
+double MvSwitch::trackHeight() const { return MvTokens::px(this, MvTokens::compact(this) ? 18 : 22); }
+double MvSwitch::knobDiameter() const { return MvTokens::px(this, MvTokens::compact(this) ? 14 : 18); }
+double MvSwitch::trackWidth() const { return MvTokens::px(this, 32); }
 
 double MvSwitch::knobOffset() const {
-    const double travel = 32 - 4 - knobDiameter();
-    return 2 + travel * m_position.value();
+    const double inset = MvTokens::px(this, 2);
+    const double travel = trackWidth() - 2 * inset - knobDiameter();
+    return inset + travel * m_position.value();
 }
 
-QSize MvSwitch::sizeHint() const { return QSize(32, static_cast<int>(trackHeight())); }
+QSize MvSwitch::sizeHint() const {
+    return QSize(static_cast<int>(std::ceil(trackWidth())), static_cast<int>(std::ceil(trackHeight())));
+}
 
 void MvSwitch::paintSurface(QPainter& painter, const QRectF& rect, const MvPressState& state) {
     const ZidurezPalette p = ZidurezPalette::of(this);
@@ -168,14 +175,14 @@ void MvSwitch::paintSurface(QPainter& painter, const QRectF& rect, const MvPress
     const QColor track = m_track.resolve(m_value ? p.text : p.borderStrong(), d, MvCurve::easeInOut);
     const QColor knob = m_knob.resolve(m_value ? p.inverseText() : p.surface, d, MvCurve::easeInOut);
     const double h = trackHeight();
-    const QRectF box(rect.left(), rect.center().y() - h / 2, 32, h);
+    const QRectF box(rect.left(), rect.center().y() - h / 2, trackWidth(), h);
     painter.setPen(Qt::NoPen);
     painter.setBrush(track);
     painter.drawRoundedRect(box, h / 2, h / 2);
     mvFocusRing(painter, box, h / 2, state.focusVisible);
     const double k = knobDiameter();
     painter.setBrush(knob);
-    painter.drawEllipse(QRectF(box.left() + knobOffset(), box.top() + 2, k, k));
+    painter.drawEllipse(QRectF(box.left() + knobOffset(), box.top() + (h - k) / 2, k, k));
 }
 
 } // namespace zidurez

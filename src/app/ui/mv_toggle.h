@@ -55,6 +55,7 @@ public:
 
     double trackHeight() const;
     double knobDiameter() const;
+    double trackWidth() const;
     // The knob's left edge relative to the track's left edge (2 when off).
     double knobOffset() const;
 

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QEvent>
+#include <QLayout>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -79,6 +81,28 @@ void mvRestyleTree(QWidget* root, bool sizes) {
         if (!w) continue;
         if (sizes) w->updateGeometry();
         w->update();
+    }
+}
+
+void mvScaleLayouts(QWidget* root) {
+    if (!root) return;
+    QList<QLayout*> layouts = root->findChildren<QLayout*>();
+    if (root->layout() && !layouts.contains(root->layout())) layouts.prepend(root->layout());
+    for (QLayout* layout : std::as_const(layouts)) {
+        QVariant margins = layout->property("mvDesignMargins");
+        if (!margins.isValid()) {
+            margins = QVariant::fromValue(layout->contentsMargins());
+            layout->setProperty("mvDesignMargins", margins);
+            layout->setProperty("mvDesignSpacing", layout->spacing());
+        }
+        QWidget* owner = layout->parentWidget();
+        const double s = MvTokens::interfaceScale(owner ? owner : root);
+        const QMargins m = margins.value<QMargins>();
+        const auto scaled = [s](int v) { return static_cast<int>(std::lround(v * s)); };
+        const QMargins zoomed(scaled(m.left()), scaled(m.top()), scaled(m.right()), scaled(m.bottom()));
+        if (layout->contentsMargins() != zoomed) layout->setContentsMargins(zoomed);
+        const int spacing = layout->property("mvDesignSpacing").toInt();
+        if (spacing > 0 && layout->spacing() != scaled(spacing)) layout->setSpacing(scaled(spacing));
     }
 }
 

@@ -77,6 +77,11 @@ struct MvTextStyle {
 // and the tokens take them again. Without `sizes` (new colours alone) nothing is laid out again.
 void mvRestyleTree(QWidget* root, bool sizes = true);
 
+// Zooms the margins and spacing of every layout in `root`'s tree by the interface factor in force
+// there. The lengths each layout was built with are its design lengths: they are kept the first
+// time a layout is seen, so the call can be repeated after a rebuild or a change of scale.
+void mvScaleLayouts(QWidget* root);
+
 // Deletes `widget`'s direct child widgets at once, each with what is below it. A screen whose
 // pieces reach back to it as they go calls it from its destructor, so they go while it is whole.
 void mvDeleteChildWidgets(QWidget* widget);

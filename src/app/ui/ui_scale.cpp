@@ -5,6 +5,7 @@
 #include "app/ui/mv_tokens.h"
 
 #include <QEvent>
+#include <QVariant>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -32,6 +33,43 @@ W *nearest(const QWidget *context) {
 }
 
 QMarginsF divided(const QMarginsF &m, double f) { return QMarginsF(m.left() / f, m.top() / f, m.right() / f, m.bottom() / f); }
+
+constexpr const char *kScaleLinkName = "zidurez-ui-scale-link";
+// Marks a child of the window placed over the content once the scope was there.
+constexpr const char *kScaleOverlay = "zidurezScaleOverlay";
+
+// Ties a window to the scale scope inside it: dialogs, menus and sheets are children of the window
+// itself, beside the scope rather than below it, and are zoomed with the content all the same.
+class ScaleLink : public QObject {
+public:
+    ScaleLink(UiScaleScope *scope, QWidget *window) : QObject(window), m_scope(scope) {
+        setObjectName(QString::fromLatin1(kScaleLinkName));
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        UiScaleScope *to = scope();
+        if (event->type() == QEvent::ChildAdded && watched == parent() && to) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child && child->isWidgetType()) to->adoptOverlay(static_cast<QWidget *>(child));
+        }
+        return false;
+    }
+    // The scope while it is whole: one being taken down (its window going) is a plain widget by then.
+    UiScaleScope *scope() const { return qobject_cast<UiScaleScope *>(m_scope.data()); }
+    void setScope(UiScaleScope *scope) { m_scope = scope; }
+
+private:
+    QPointer<QWidget> m_scope;
+};
+
+ScaleLink *scaleLinkOf(const QWidget *window) {
+    if (!window) return nullptr;
+    return dynamic_cast<ScaleLink *>(window->findChild<QObject *>(QString::fromLatin1(kScaleLinkName), Qt::FindDirectChildrenOnly));
+}
+
+// Whether `branch` (a direct child of the window) is the part that holds `scope`: the chrome
+// around the content, which keeps its natural size.
+bool holdsScope(const QWidget *branch, const UiScaleScope *scope) { return branch == scope || branch->isAncestorOf(scope); }
 
 } // namespace
 
@@ -142,13 +180,27 @@ UiScaleScope::UiScaleScope(QWidget *child, UiScale *scale, QWidget *parent)
     refresh();
 }
 
+UiScaleScope *UiScaleScope::overlayScopeOf(const QWidget *context) {
+    if (!context) return nullptr;
+    const QWidget *window = context->window();
+    ScaleLink *link = scaleLinkOf(window);
+    UiScaleScope *scope = link ? link->scope() : nullptr;
+    if (!scope || scope->window() != window) return nullptr;
+    const QWidget *branch = context;
+    while (branch && branch->parentWidget() != window) branch = branch->parentWidget();
+    if (!branch || !branch->property(kScaleOverlay).toBool() || holdsScope(branch, scope)) return nullptr;
+    return scope;
+}
+
 double UiScaleScope::interfaceOf(const QWidget *context) {
     const UiScaleScope *scope = nearest<UiScaleScope>(context);
+    if (!scope) scope = overlayScopeOf(context);
     return scope ? scope->m_interface : 1.0;
 }
 
 double UiScaleScope::textOf(const QWidget *context) {
     const UiScaleScope *scope = nearest<UiScaleScope>(context);
+    if (!scope) scope = overlayScopeOf(context);
     return scope ? scope->m_text : 1.0;
 }
 
@@ -161,7 +213,8 @@ double UiScaleScope::effectiveInterfaceOf(const QWidget *context) {
             if (const auto *neutral = qobject_cast<const UiScaleNeutral *>(w); neutral && neutral->enabled())
                 return 1.0;
     }
-    return 1.0;
+    const UiScaleScope *overlay = overlayScopeOf(context);
+    return overlay ? overlay->m_interface : 1.0;
 }
 
 UiScaleMetrics UiScaleScope::scaledMetrics(const UiScaleMetrics &outer, double interface, double text) {
@@ -208,11 +261,38 @@ void UiScaleScope::refresh() {
     emit factorsChanged();
     // Tokens and text styles are read when widgets lay out, paint or restyle: ask for all three.
     mvRestyleTree(m_child);
+    if (QWidget *w = window(); w != this && scaleLinkOf(w)) {
+        for (QWidget *overlay : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!overlay->property(kScaleOverlay).toBool() || holdsScope(overlay, this)) continue;
+            adoptOverlay(overlay);
+            mvRestyleTree(overlay);
+        }
+    }
 }
 
 void UiScaleScope::applyFont() {
     if (m_child)
         m_child->setFont(scaledFont(font(), m_interface * m_text));
+}
+
+void UiScaleScope::adoptOverlay(QWidget *overlay) {
+    QWidget *w = window();
+    if (!overlay || w == this || overlay->parentWidget() != w || holdsScope(overlay, this)) return;
+    overlay->setProperty(kScaleOverlay, true);
+    overlay->setFont(scaledFont(w->font(), m_interface * m_text));
+}
+
+void UiScaleScope::linkWindow() {
+    QWidget *w = window();
+    if (w == this) return;
+    ScaleLink *link = scaleLinkOf(w);
+    if (!link) link = new ScaleLink(this, w);
+    link->setScope(this);
+}
+
+bool UiScaleScope::event(QEvent *event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) linkWindow();
+    return QWidget::event(event);
 }
 
 void UiScaleScope::resizeEvent(QResizeEvent *event) {

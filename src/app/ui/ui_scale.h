@@ -102,6 +102,13 @@ public:
     // Whether dependents must rebuild: the factors differ (a factor that is not a number always does).
     static bool factorChanged(double before, double after);
 
+    // The scope whose factors reach `context` from outside any scope: what is placed over the
+    // window's content as a child of the window itself once the scope is on screen (dialogs,
+    // menus, sheets, toasts). Null for the window's own chrome around the scope.
+    static UiScaleScope *overlayScopeOf(const QWidget *context);
+    // Gives a widget placed over the window's content the scaled font and marks it as such.
+    void adoptOverlay(QWidget *overlay);
+
     QWidget *child() const { return m_child; }
     double interfaceFactor() const { return m_interface; }
     double textFactor() const { return m_text; }
@@ -113,10 +120,12 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void refresh();
     void applyFont();
+    void linkWindow();
 
     QPointer<QWidget> m_child;
     QPointer<UiScale> m_scale;

@@ -4,6 +4,7 @@
 #include "../account_rig.h"
 #include "../shell_rig.h"
 
+#include "app/ui/mv_mac_title_strip.h"
 #include "app/core/detach.h"
 #include "app/presentation/account/account_deletion.h"
 #include "app/presentation/account/account_menu.h"
@@ -216,6 +217,20 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, initials);
         QCOMPARE(accountDeletionInitials(name, email), initials);
+    }
+
+    // The page covers the window, title strip and all: its back arrow and title start below the
+    // strip, where the window's own buttons are not.
+    void pageBarClearsTheWindowButtons() {
+        DeletionRig d;
+        AccountDeletionPage *page = d.openPage();
+        QVERIFY(page);
+        QCOMPARE(page->mapTo(d.window.get(), QPoint()).y(), 0);
+        for (const char *name : {"account-delete-back", "account-delete-title"}) {
+            auto *w = d.find<QWidget>(QLatin1String(name));
+            QVERIFY2(w, name);
+            QVERIFY2(w->mapTo(d.window.get(), QPoint()).y() >= MvMacTitleStrip::stripHeight, name);
+        }
     }
 
     void summaryShown_data() {

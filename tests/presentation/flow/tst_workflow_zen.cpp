@@ -8,6 +8,7 @@
 #include "app/ui/mv_text_label.h"
 #include "app/ui/zidurez_palette.h"
 
+#include "app/presentation/flow/workflow_zen.h"
 #include "app/presentation/flow/workflow_zen_row.h"
 #include "app/presentation/flow/workflow_zen_subtasks.h"
 #include "app/core/detach.h"
@@ -128,6 +129,40 @@ private slots:
         QVERIFY(t->showRoot());
     }
     void cleanup() { t.reset(); }
+
+    // The chrome is as tall as what it holds: a toolbar that loses a line (List to Cards drops a
+    // control) takes the page's content up with it at once, with no blank band left under it.
+    void chromeFollowsItsChildsHeight() {
+        auto *column = new QWidget(t->root.get());
+        auto *layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *toolbar = new QWidget;
+        auto *rows = new QVBoxLayout(toolbar);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        auto *first = new QWidget;
+        first->setFixedHeight(35);
+        auto *second = new QWidget;
+        second->setFixedHeight(35);
+        rows->addWidget(first);
+        rows->addWidget(second);
+        auto *chrome = new ZenChrome(toolbar, false, true);
+        layout->addWidget(chrome);
+        auto *below = new QWidget;
+        below->setFixedHeight(100);
+        layout->addWidget(below);
+        layout->addStretch(1);
+        column->setGeometry(0, 0, 400, 500);
+        column->show();
+        t->settle();
+        QCOMPARE(chrome->height(), 70);
+        QCOMPARE(below->y(), 70);
+        second->hide();
+        t->settle();
+        QCOMPARE(chrome->height(), 35);
+        QCOMPARE(below->y(), 35);
+    }
 
     void sideCellsFollowTheOpeningList_data() {
         QTest::addColumn<int>("cell");

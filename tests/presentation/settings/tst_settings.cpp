@@ -25,6 +25,7 @@
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_segmented.h"
+#include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/mv_toggle.h"
 #include "app/ui/ui_scale.h"
@@ -124,6 +125,31 @@ private slots:
         QCOMPARE(rig.find<QWidget>(QStringLiteral("settings-section-list"))->width(), compact ? 80 : 208);
         QCOMPARE(screen->height(), 760 - 64);
         if (compact) QCOMPARE(screen->width(), width);
+    }
+
+    // A control that fixed its width (the Reminders time zone, 220 wide) stands at the row's right
+    // edge at that width, inside the row, whatever width its text would ask for.
+    void rowControlOfFixedWidthStaysInside_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("short name") << "UTC";
+        QTest::newRow("long name") << "America/Argentina/ComodRivadavia";
+    }
+    void rowControlOfFixedWidthStaysInside()
+    {
+        QFETCH(QString, zone);
+        SettingsRig rig;
+        auto *select = new MvSelect();
+        select->setItems({MvMenuItem::of(zone, zone)});
+        select->setValue(zone);
+        select->setExpand(true);
+        select->setFixedWidth(220);
+        auto *row = new SettingsRow(QStringLiteral("Time zone"), std::nullopt, select, rig.window.get());
+        row->setGeometry(0, 0, 480, row->heightForWidth(480));
+        row->show();
+        rig.shell.settle();
+        QCOMPARE(select->geometry(), QRect(480 - 220, select->y(), 220, select->height()));
+        QVERIFY(row->rect().contains(select->geometry()));
     }
 
     void frameOpensTheScreenAtTheCallersSection()

@@ -10,6 +10,7 @@
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
+#include "app/ui/mv_mac_title_strip.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_haptics.h"
 #include "app/ui/mv_pop_guard.h"
@@ -737,6 +738,7 @@ AccountDeletionPage::AccountDeletionPage(ZidurezController *controller, QWidget 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("account-delete-top-bar"));
     auto *barRow = new QHBoxLayout(bar);
+    m_barRow = barRow;
     barRow->setContentsMargins(12, 10, 12, 10);
     barRow->setSpacing(8);
     m_back = new MvIconButton(MvGlyph{0xE048}, bar);
@@ -757,6 +759,19 @@ AccountDeletionPage::AccountDeletionPage(ZidurezController *controller, QWidget 
 }
 
 AccountDeletionPage::~AccountDeletionPage() = default;
+
+void AccountDeletionPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    clearWindowButtons();
+}
+
+void AccountDeletionPage::clearWindowButtons() {
+    // The page covers the whole window, title strip included: its bar starts where the strip ends.
+    const QWidget *top = window();
+    const int y = top && top != this ? mapTo(top, QPoint()).y() : 0;
+    const int strip = std::max(0, MvMacTitleStrip::stripHeight - y);
+    if (m_barRow->contentsMargins().top() != 10 + strip) m_barRow->setContentsMargins(12, 10 + strip, 12, 10);
+}
 
 QSize AccountDeletionPage::sizeHint() const {
     // The page covers the whole window.

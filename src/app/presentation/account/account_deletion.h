@@ -156,8 +156,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Keeps the back arrow and the title below the window's own buttons when the page covers them.
+    void clearWindowButtons();
     void rebuild();
     QWidget *summaryView(const AccountDeletionSummary &summary);
     QWidget *farewell();
@@ -171,6 +174,7 @@ private:
     bool m_done = false;
     std::optional<AccountDeletionOutcome> m_outcome;
     class MvIconButton *m_back = nullptr;
+    class QHBoxLayout *m_barRow = nullptr;
     class QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
 };

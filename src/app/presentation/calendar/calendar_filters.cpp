@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zidurez {
@@ -152,6 +153,8 @@ void CalendarMultiFilter::setOptions(std::vector<CalendarFilterOption> options) 
     if (same) return;
     m_options = std::move(options);
     setSemanticsLabel(summary());
+    updateGeometry();
+    updateTip();
     update();
     rebuildRows();
 }
@@ -161,12 +164,15 @@ void CalendarMultiFilter::setSelected(const QSet<QString> &selected) {
     m_selected = selected;
     setSemanticsLabel(summary());
     updateGeometry();
+    updateTip();
     update();
     rebuildRows();
 }
 
 void CalendarMultiFilter::setAllLabel(const QString &label) {
     m_all = label;
+    updateGeometry();
+    updateTip();
     update();
 }
 
@@ -179,7 +185,32 @@ QString CalendarMultiFilter::summary() const {
     return QString::number(labels.size()) + QCoreApplication::translate("CalendarScreen", " selected");
 }
 
-QSize CalendarMultiFilter::sizeHint() const { return {200, int(MvTokens::hMd(this))}; }
+std::pair<double, double> CalendarMultiFilter::summaryRoom(double width) const {
+    const double left = 10 + (people() ? 15 + 7 : 0);
+    const double right = width - 10 - 15;
+    return {left, std::max(0.0, right - 6 - left)};
+}
+
+QFont CalendarMultiFilter::summaryFont() const { return MvText::small(QColor()).font(this, font()); }
+
+// As wide as its summary needs, from 200 up to 320; a longer one is cut.
+QSize CalendarMultiFilter::sizeHint() const {
+    const double text = QFontMetricsF(summaryFont()).horizontalAdvance(summary());
+    // The width whose room is the text: what summaryRoom takes off, put back.
+    const double needed = text + summaryRoom(0).first + 6 + 10 + 15 + 1;
+    return {int(std::clamp(std::ceil(needed), 200.0, 320.0)), int(MvTokens::hMd(this))};
+}
+
+void CalendarMultiFilter::updateTip() {
+    const QString text = summary();
+    const bool cut = width() > 0 && QFontMetricsF(summaryFont()).horizontalAdvance(text) > summaryRoom(width()).second + 0.01;
+    setToolTip(cut ? text : QString());
+}
+
+void CalendarMultiFilter::resizeEvent(QResizeEvent *event) {
+    MvPressable::resizeEvent(event);
+    updateTip();
+}
 
 void CalendarMultiFilter::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) {
     const ZidurezPalette palette = ZidurezPalette::of(this);
@@ -189,20 +220,17 @@ void CalendarMultiFilter::paintSurface(QPainter &p, const QRectF &rect, const Mv
     p.setPen(QPen(state.focusVisible ? palette.accent : palette.border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    double x = 10;
     const double cy = rect.height() / 2.0;
     const qreal ratio = devicePixelRatioF();
-    if (people()) {
-        p.drawImage(QRectF(x, cy - 7.5, 15, 15), ZidurezIcon::render(QStringLiteral("users"), QSize(15, 15) * ratio, palette.textSecondary));
-        x += 15 + 7;
-    }
+    if (people())
+        p.drawImage(QRectF(10, cy - 7.5, 15, 15), ZidurezIcon::render(QStringLiteral("users"), QSize(15, 15) * ratio, palette.textSecondary));
     const double right = rect.width() - 10 - 15;
     p.drawImage(QRectF(right, cy - 7.5, 15, 15),
                 ZidurezIcon::render(QStringLiteral("chevron-down"), QSize(15, 15) * ratio, palette.textSecondary));
-    QFont f = MvText::small(palette.text).font(this, font());
+    const QFont f = summaryFont();
     p.setFont(f);
     p.setPen(palette.text);
-    const double width = std::max(0.0, right - 6 - x);
+    const auto [x, width] = summaryRoom(rect.width());
     p.drawText(QRectF(x, 0, width, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(f).elidedText(summary(), Qt::ElideRight, width));
 }
@@ -472,8 +500,7 @@ void CalendarFilterToolbar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const int w = std::max(0, width());
     m_searchField->setFixedWidth(std::min(w, 240));
-    m_groups->setFixedWidth(std::min(w, 200));
-    m_people->setFixedWidth(std::min(w, 200));
+    // The filters are as wide as their summaries ask: the wrap keeps them within the toolbar.
 }
 
 void CalendarFilterToolbar::refresh() {

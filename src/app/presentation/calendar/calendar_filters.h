@@ -67,8 +67,14 @@ public:
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Where the summary starts and how wide it may be in a trigger `width` wide.
+    std::pair<double, double> summaryRoom(double width) const;
+    QFont summaryFont() const;
+    // A cut summary shows whole in the tooltip.
+    void updateTip();
     void open();
     void rebuildRows();
     void tapOption(const QString &key);

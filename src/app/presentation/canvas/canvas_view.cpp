@@ -385,6 +385,12 @@ void CanvasView::scheduleRefresh()
 
 void CanvasView::showEvent(QShowEvent *)
 {
+    // The bars' insets are attached to the page once it is made, after this view: the columns are
+    // padded again whenever they change (a closed last tab, a zoom), not only at the next rebuild.
+    if (MvTopInset *inset = MvTopInset::find(this)) {
+        connect(inset, &MvTopInset::changed, this, &CanvasView::placeOverlays, Qt::UniqueConnection);
+        connect(inset, &MvTopInset::changed, this, &CanvasView::scheduleRefresh, Qt::UniqueConnection);
+    }
     if (!m_waitingForShow) return;
     m_waitingForShow = false;
     refresh();
@@ -662,10 +668,12 @@ void CanvasView::layoutWide(const CanvasTables &tables)
     const int bottom = std::max(96, int(bottomInset()));
 
     QList<QWidget *> order = fillColumns(tables, m_stripInner, bottom);
-    for (QWidget *column : std::as_const(order)) column->setFixedWidth(kCanvasColumnWidth);
+    // Columns zoom with the interface, as their cards' texts do.
+    const int columnWidth = int(std::lround(kCanvasColumnWidth * MvTokens::interfaceScale(this)));
+    for (QWidget *column : std::as_const(order)) column->setFixedWidth(columnWidth);
     order << m_newColumn;
     if (QWidget *shared = placeShared(tables, m_stripInner)) {
-        shared->setFixedWidth(kCanvasColumnWidth);
+        shared->setFixedWidth(columnWidth);
         order << shared;
     }
     while (QLayoutItem *item = layout->takeAt(0)) delete item;

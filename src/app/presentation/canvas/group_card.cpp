@@ -560,7 +560,11 @@ bool GroupCard::setModel(const GroupCardModel &model)
 
 int GroupCard::heightForWidth(int width) const { return m_layout->totalHeightForWidth(width); }
 
-QSize GroupCard::sizeHint() const { return QSize(kCanvasColumnWidth, heightForWidth(kCanvasColumnWidth)); }
+QSize GroupCard::sizeHint() const
+{
+    const int width = int(std::lround(kCanvasColumnWidth * MvTokens::interfaceScale(this)));
+    return QSize(width, heightForWidth(width));
+}
 
 void GroupCard::resizeEvent(QResizeEvent *)
 {
@@ -698,7 +702,8 @@ QWidget *GroupCard::buildTop()
         auto *count = label(QStringLiteral("%1/%2").arg(model.completed).arg(model.tasks.size()),
                             MvText::small(palette.textSecondary), 1, header);
         count->setObjectName(QStringLiteral("canvas-card-count"));
-        h->addWidget(count);
+        // On the buttons' middle line, not at the top of the row they make.
+        h->addWidget(count, 0, Qt::AlignVCenter);
     }
     if (WorkspaceFrame *frame = m_host->cardFrame()) {
         if (QWidget *state = frame->entityStateControl(QStringLiteral("group"), group.id(), group.title(), true)) {

@@ -906,8 +906,9 @@ FlashcardsScreen::FlashcardsScreen(ZidurezController *controller, QWidget *paren
     auto *filterLayout = new QBoxLayout(QBoxLayout::LeftToRight, filters);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     filterLayout->setSpacing(14);
-    filterLayout->addWidget(m_groupSelect, 1);
-    filterLayout->addWidget(m_searchField, 1);
+    // Side by side from the top: their labels on one line and their boxes on the next.
+    filterLayout->addWidget(m_groupSelect, 1, Qt::AlignTop);
+    filterLayout->addWidget(m_searchField, 1, Qt::AlignTop);
     m_filterBox = fcBox(filters, QStringLiteral("flashcards-filters"));
     column->addWidget(m_filterBox);
 

@@ -120,6 +120,14 @@ QSize ZenChrome::minimumSizeHint() const { return {0, 0}; }
 
 void ZenChrome::resizeEvent(QResizeEvent *) { apply(); }
 
+bool ZenChrome::event(QEvent *event)
+{
+    // The child's own height changed (the toolbar lost a control going from List to Cards): the
+    // chrome takes its new height at once, rather than at the next resize.
+    if (event->type() == QEvent::LayoutRequest) apply();
+    return QWidget::event(event);
+}
+
 void ZenChrome::apply()
 {
     const double v = m_value.value();

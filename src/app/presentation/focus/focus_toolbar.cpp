@@ -38,7 +38,7 @@ MvMenuButton *menuChip(QWidget *parent, FocusFilterButton *&face, const QString 
                        QList<MvMenuItem> items, std::function<void(int)> onChosen) {
     auto *menu = new MvMenuButton(std::move(items), [parent, &face, icon, tooltip](std::function<void()> open) {
         face = new FocusFilterButton(icon, QString(), false, true, parent);
-        face->setToolTip(tooltip);
+        face->setHint(tooltip);
         face->setOnTap(std::move(open));
         return face;
     }, parent);
@@ -168,12 +168,10 @@ void FocusToolbar::arrange(bool compact, bool narrow) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
+    // Filters that do not fit one line go on to the next rather than cutting their labels.
+    auto *wrap = new MvWrapLayout(m_controls, 8, 8);
+    for (QWidget *c : controls) wrap->addWidget(c);
     if (compact) {
-        auto *row = new QHBoxLayout(m_controls);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        for (QWidget *c : controls) row->addWidget(c);
-        row->addStretch(1);
         outer->addWidget(m_controls);
         auto *line = new QHBoxLayout();
         line->addWidget(m_search, 1);
@@ -181,8 +179,6 @@ void FocusToolbar::arrange(bool compact, bool narrow) {
         outer->addLayout(line);
         return;
     }
-    auto *wrap = new MvWrapLayout(m_controls, 8, 8);
-    for (QWidget *c : controls) wrap->addWidget(c);
     if (narrow) {
         auto *line = new QHBoxLayout();
         line->addWidget(m_search, 1);

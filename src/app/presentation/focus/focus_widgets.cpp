@@ -132,6 +132,27 @@ void FocusFilterButton::setLabel(const QString &label) {
     m_label = label;
     updateGeometry();
     update();
+    updateTip();
+}
+
+void FocusFilterButton::setHint(const QString &hint) {
+    m_hint = hint;
+    updateTip();
+}
+
+QFont FocusFilterButton::labelFont() const { return MvText::small(QColor(), 500).font(this, font()); }
+
+double FocusFilterButton::labelRoom(double width) const { return width - 1 - 46 - (m_chevron ? 20 : 0); }
+
+bool FocusFilterButton::labelCut() const {
+    return QFontMetricsF(labelFont()).horizontalAdvance(m_label) > labelRoom(width()) + 0.01;
+}
+
+void FocusFilterButton::updateTip() { setToolTip(width() > 0 && labelCut() ? m_label : m_hint); }
+
+void FocusFilterButton::resizeEvent(QResizeEvent *event) {
+    MvPressable::resizeEvent(event);
+    updateTip();
 }
 
 void FocusFilterButton::setActive(bool active) {
@@ -140,10 +161,10 @@ void FocusFilterButton::setActive(bool active) {
 }
 
 QSize FocusFilterButton::sizeHint() const {
-    const QFont f = MvText::small(QColor(), 500).font(this, font());
-    const double text = QFontMetricsF(f).horizontalAdvance(m_label);
+    const double text = QFontMetricsF(labelFont()).horizontalAdvance(m_label);
     const double height = window() && window()->width() < 640 ? MvTokens::hSm(this) : MvTokens::hMd(this);
-    return QSize(int(std::ceil(12 + 16 + 6 + text + (m_chevron ? 20 : 0) + 12)), int(height));
+    // The label's room as painted: the border's half pixel on each side comes off too.
+    return QSize(int(std::ceil(1 + 12 + 16 + 6 + text + (m_chevron ? 20 : 0) + 12)), int(height));
 }
 
 void FocusFilterButton::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) {
@@ -161,7 +182,7 @@ void FocusFilterButton::paintSurface(QPainter &p, const QRectF &rect, const MvPr
     const double iconTop = box.center().y() - 8;
     p.drawImage(QRectF(box.left() + 12, iconTop, 16, 16),
                 ZidurezIcon::render(m_icon, QSize(16, 16) * devicePixelRatioF(), content));
-    QRectF text(box.left() + 34, box.top(), box.width() - 46 - (m_chevron ? 20 : 0), box.height());
+    QRectF text(box.left() + 34, box.top(), labelRoom(rect.width()), box.height());
     const QFont f = MvText::small(content, 500).font(this, font());
     p.setFont(f);
     p.setPen(content);

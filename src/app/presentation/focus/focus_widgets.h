@@ -68,7 +68,8 @@ private:
 };
 
 // The face of a toolbar filter: icon, label cut with an ellipsis and, for menus, a chevron. Active
-// ones are drawn in the accent; one without an action at half opacity.
+// ones are drawn in the accent; one without an action at half opacity. A cut label shows whole in
+// the tooltip, which otherwise is the face's hint.
 class FocusFilterButton : public MvPressable {
     Q_OBJECT
 public:
@@ -78,12 +79,20 @@ public:
     bool active() const { return m_active; }
     void setLabel(const QString &label);
     void setActive(bool active);
+    void setHint(const QString &hint);
+    bool labelCut() const;
     QSize sizeHint() const override;
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QFont labelFont() const;
+    double labelRoom(double width) const;
+    void updateTip();
+
+    QString m_hint;
     QString m_icon;
     QString m_label;
     bool m_active;

@@ -312,6 +312,7 @@ MvMenuButton *groupIconMenu(QWidget *owner, MvGlyph glyph, const QString &name, 
         return button;
     });
     menu->setOnSelected([choose](const QVariant &value) { choose(value.toString()); });
+    menu->setTakesRoom(true);
     layout->addWidget(menu);
     return menu;
 }

@@ -278,6 +278,11 @@ void SettingsScreen::setFixedTexts() {
 
 void SettingsScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
+    // The scale scope restyles through a palette change: the dialog's spacing zooms with its text.
+    if (event->type() == QEvent::PaletteChange) {
+        mvScaleLayouts(this);
+        updateCompact();
+    }
     if (event->type() != QEvent::LanguageChange || !m_panel) return;
     // The language is chosen in this dialog: every text of it follows at once. The panel is made
     // again in the new language where the user left it.
@@ -316,6 +321,7 @@ void SettingsScreen::showPanel() {
     m_panel = panel;
     m_content->setWidget(frame); // the previous section's panel goes with its frame
     mvClearScrollBackground(m_content);
+    mvScaleLayouts(this);
 }
 
 void SettingsScreen::revealNativeEditor() {
@@ -356,6 +362,8 @@ void SettingsScreen::refresh() {
     m_footer->setTextIfChanged(footerText());
     m_footer->setInk(footerFailed() ? SettingsInk::danger : SettingsInk::faint);
     if (m_panel) m_panel->refresh();
+    // Rows a refresh built take the scale as well.
+    mvScaleLayouts(this);
 }
 
 void SettingsScreen::close() {
@@ -365,9 +373,10 @@ void SettingsScreen::close() {
 QSize SettingsScreen::sizeHint() const {
     const QWidget *host = parentWidget();
     const QSize window = host ? host->size() : QSize(1100, 800);
-    const int height = std::max(240, window.height() - 64);
-    const int width = m_compact ? window.width() : std::min(1040, window.width() - 32);
-    return QSize(std::max(200, width), height);
+    const double s = MvTokens::interfaceScale(this);
+    const int height = std::max(int(240 * s), window.height() - int(64 * s));
+    const int width = m_compact ? window.width() : std::min(int(1040 * s), window.width() - int(32 * s));
+    return QSize(std::max(int(200 * s), width), height);
 }
 
 void SettingsScreen::updateCompact() {
@@ -376,7 +385,7 @@ void SettingsScreen::updateCompact() {
     const bool changed = compact != m_compact;
     m_compact = compact;
     m_overline->setVisible(!compact);
-    m_listScroll->setFixedWidth(compact ? 80 : 208);
+    m_listScroll->setFixedWidth(int(std::lround(MvTokens::px(this, compact ? 80 : 208))));
     for (int i = 0; i < m_entries.size(); ++i) m_entries[i]->setState(i == m_section, m_compact);
     if (changed) updateGeometry();
 }

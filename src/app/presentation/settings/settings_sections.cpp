@@ -261,8 +261,18 @@ QSize SettingsRow::sizeHint() const { return QSize(420, heightForWidth(420)); }
 
 QSize SettingsRow::minimumSizeHint() const { return QSize(120, heightForWidth(120)); }
 
+namespace {
+
+// The size the control is given: its hint within the limits it set itself (a fixed width wins).
+QSize settingsControlSize(const QWidget *control) {
+    if (!control) return QSize();
+    return control->sizeHint().expandedTo(control->minimumSize()).boundedTo(control->maximumSize());
+}
+
+} // namespace
+
 int SettingsRow::heightForWidth(int width) const {
-    const QSize control = m_control ? m_control->sizeHint() : QSize();
+    const QSize control = settingsControlSize(m_control);
     if (width >= kWideFrom) {
         const int labelWidth = width - control.width() - kRowGap;
         return std::max(labelHeight(labelWidth), control.height()) + 2 * kRowPadding;
@@ -274,7 +284,7 @@ void SettingsRow::resizeEvent(QResizeEvent *) { place(); }
 
 void SettingsRow::place() {
     const int w = width();
-    const QSize control = m_control ? m_control->sizeHint() : QSize();
+    const QSize control = settingsControlSize(m_control);
     const bool beside = w >= kWideFrom;
     const int labelWidth = beside ? std::max(1, w - control.width() - kRowGap) : w;
     const int lh = m_label->heightForWidth(labelWidth);

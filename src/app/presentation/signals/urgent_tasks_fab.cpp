@@ -348,18 +348,21 @@ MvTextStyle urgentPillText(const QColor &color) {
 } // namespace
 
 double UrgentTasksFab::contentWidth() const {
+    const double s = MvTokens::interfaceScale(this);
     const QFont badgeFont = urgentPillText(QColor()).font(this, font());
-    double w = 16 + 7;
-    if (!narrow()) w += QFontMetricsF(urgentPillText(QColor()).font(this, font())).horizontalAdvance(QCoreApplication::translate("UrgentTasksFab", "Urgent")) + 7;
-    w += std::max(22.0, QFontMetricsF(badgeFont).horizontalAdvance(QString::number(m_tasks.count())) + 14);
+    double w = (16 + 7) * s;
+    if (!narrow()) w += QFontMetricsF(urgentPillText(QColor()).font(this, font())).horizontalAdvance(QCoreApplication::translate("UrgentTasksFab", "Urgent")) + 7 * s;
+    w += std::max(22.0 * s, QFontMetricsF(badgeFont).horizontalAdvance(QString::number(m_tasks.count())) + 14 * s);
     return w;
 }
 
 QSize UrgentTasksFab::sizeHint() const {
     const double t = std::clamp(m_vis.value(), 0.0, 1.0);
     if (m_vis.value() <= 0 && m_vis.target() <= 0) return {0, 0};
-    const double width = std::max(44.0, (narrow() ? 11 : 13) + contentWidth() + 9);
-    return {int(std::ceil(width)), int(std::ceil(44 + m_options.bottomGap * t))};
+    // The pill and everything in it zoom with the interface.
+    const double s = MvTokens::interfaceScale(this);
+    const double width = std::max(44.0 * s, (narrow() ? 11 : 13) * s + contentWidth() + 9 * s);
+    return {int(std::ceil(width)), int(std::ceil((44 + m_options.bottomGap * t) * s))};
 }
 
 void UrgentTasksFab::paintEvent(QPaintEvent *) {
@@ -367,7 +370,9 @@ void UrgentTasksFab::paintEvent(QPaintEvent *) {
     if (v <= 0 || m_tasks.isEmpty()) return;
     const double t = fabShowProgress(v, m_vis.target());
     QPainter p(this);
-    const QRectF pill(0, 0, width(), 44);
+    const double s = MvTokens::interfaceScale(this);
+    const double pillH = 44 * s;
+    const QRectF pill(0, 0, width(), pillH);
     const ZidurezPalette palette = ZidurezPalette::of(this);
     const bool late = overdue();
     const QColor red = urgentRed(palette.isDark);
@@ -376,24 +381,24 @@ void UrgentTasksFab::paintEvent(QPaintEvent *) {
                                : urgentAlpha(palette.border, palette.border.alphaF() * 0.8);
     paintFabPill(p, pill, palette, border, pressState(), t, Handedness::of(this).isLeftHanded());
 
-    double x = narrow() ? 11 : 13;
-    p.setFont(mvIconFont(16));
+    double x = (narrow() ? 11 : 13) * s;
+    p.setFont(mvIconFont(16 * s));
     p.setPen(late ? red : amber);
-    mvDrawGlyph(p, QRectF(x, 22 - 8, 16, 16), kUrgentGlyph);
-    x += 16 + 7;
+    mvDrawGlyph(p, QRectF(x, pillH / 2 - 8 * s, 16 * s, 16 * s), kUrgentGlyph);
+    x += (16 + 7) * s;
     if (!narrow()) {
         const QFont wordFont = urgentPillText(palette.text).font(this, font());
         const QString word = QCoreApplication::translate("UrgentTasksFab", "Urgent");
         const double ww = QFontMetricsF(wordFont).horizontalAdvance(word);
         p.setFont(wordFont);
         p.setPen(palette.text);
-        p.drawText(QRectF(x, 0, ww + 1, 44), Qt::AlignVCenter | Qt::AlignLeft, word);
-        x += ww + 7;
+        p.drawText(QRectF(x, 0, ww + 1, pillH), Qt::AlignVCenter | Qt::AlignLeft, word);
+        x += ww + 7 * s;
     }
     const QFont badgeFont = urgentPillText(QColor()).font(this, font());
     const QString count = QString::number(m_tasks.count());
-    const double bw = std::max(22.0, QFontMetricsF(badgeFont).horizontalAdvance(count) + 14);
-    const QRectF badge(x, 11, bw, 22);
+    const double bw = std::max(22.0 * s, QFontMetricsF(badgeFont).horizontalAdvance(count) + 14 * s);
+    const QRectF badge(x, 11 * s, bw, 22 * s);
     QColor text;
     if (late) {
         p.setPen(Qt::NoPen);
@@ -404,7 +409,7 @@ void UrgentTasksFab::paintEvent(QPaintEvent *) {
         p.setBrush(urgentAlpha(amber, palette.isDark ? 0.18 : 0.12));
         text = amber;
     }
-    p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11 * s, 11 * s);
     p.setFont(badgeFont);
     p.setPen(text);
     p.drawText(badge, Qt::AlignCenter, count);

@@ -15,11 +15,13 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -32,10 +34,21 @@ namespace {
 constexpr QRgb kTopBarErrorRed = 0xFFD0443A;
 
 
-QFont topBarLabelFont(const QWidget *w, int weight = 500)
+// The bar's lengths are the kit's design lengths, zoomed with the interface.
+double topScale(const QWidget *w) { return MvTokens::interfaceScale(w); }
+int topPx(const QWidget *w, double logical) { return int(std::lround(logical * topScale(w))); }
+
+// A font of the bar at a design pixel size; the text scale comes on top of the interface's.
+QFont topBarFont(const QWidget *w, double size)
 {
     QFont f = w->font();
-    f.setPixelSize(13);
+    f.setPixelSize(std::max(1, int(std::lround(size * MvTokens::textScale(w)))));
+    return f;
+}
+
+QFont topBarLabelFont(const QWidget *w, int weight = 500)
+{
+    QFont f = topBarFont(w, 13);
     f.setWeight(QFont::Weight(weight));
     return f;
 }
@@ -63,7 +76,7 @@ static QCoro::Task<> offerViewWindow(QPointer<WorkspaceFrame> frame, QPointer<QW
 
 // ---- TopLink ------------------------------------------------------------------------------------
 
-TopLink::TopLink(QWidget *parent) : MvPressable(parent) { setFixedHeight(36); }
+TopLink::TopLink(QWidget *parent) : MvPressable(parent) { setFixedHeight(topPx(this, 36)); }
 
 void TopLink::set(const QString &label, int view, std::optional<MvGlyph> icon, bool showLabel, bool active)
 {
@@ -74,7 +87,7 @@ void TopLink::set(const QString &label, int view, std::optional<MvGlyph> icon, b
     m_active = active;
     setSemanticsLabel(label);
     setToolTip(showLabel ? QString() : label);
-    setFixedWidth(sizeHint().width());
+    setFixedSize(sizeHint());
     update();
 }
 
@@ -90,10 +103,11 @@ void TopLink::contextMenuEvent(QContextMenuEvent *event)
 
 QSize TopLink::sizeHint() const
 {
-    const int padding = m_showLabel ? 12 : 10;
-    int w = 2 * padding + 15;
-    if (m_showLabel) w += 6 + QFontMetrics(topBarLabelFont(this)).horizontalAdvance(m_label);
-    return {w, 36};
+    const double s = topScale(this);
+    const double padding = m_showLabel ? 12 : 10;
+    double w = (2 * padding + 15) * s;
+    if (m_showLabel) w += 6 * s + QFontMetricsF(topBarLabelFont(this)).horizontalAdvance(m_label);
+    return {int(std::ceil(w)), topPx(this, 36)};
 }
 
 void TopLink::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state)
@@ -104,16 +118,17 @@ void TopLink::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &
     if (m_active) p.setBrush(palette.text);
     else if (state.hovered) p.setBrush(palette.hover);
     else p.setBrush(Qt::transparent);
-    p.drawRoundedRect(rect, 8, 8);
-    mvFocusRing(p, rect, 8, state.focusVisible);
+    const double s = topScale(this);
+    p.drawRoundedRect(rect, 8 * s, 8 * s);
+    mvFocusRing(p, rect, 8 * s, state.focusVisible);
     const QColor ink = m_active ? palette.inverseText() : palette.textSecondary;
-    const double padding = m_showLabel ? 12 : 10;
-    QRectF iconBox(rect.left() + padding, rect.top(), 15, rect.height());
-    if (m_icon) paintGlyph(p, iconBox, *m_icon, 15, ink);
+    const double padding = (m_showLabel ? 12 : 10) * s;
+    QRectF iconBox(rect.left() + padding, rect.top(), 15 * s, rect.height());
+    if (m_icon) paintGlyph(p, iconBox, *m_icon, 15 * s, ink);
     if (m_showLabel) {
         p.setFont(topBarLabelFont(this));
         p.setPen(ink);
-        p.drawText(QRectF(iconBox.right() + 6, rect.top(), rect.right() - iconBox.right() - 6, rect.height()),
+        p.drawText(QRectF(iconBox.right() + 6 * s, rect.top(), rect.right() - iconBox.right() - 6 * s, rect.height()),
                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_label);
     }
 }
@@ -130,6 +145,7 @@ void SyncIndicator::setState(int state, const QString &label)
 {
     m_state = state;
     setToolTip(label);
+    setFixedSize(topPx(this, 23), topPx(this, 15));
     update();
 }
 
@@ -138,17 +154,18 @@ void SyncIndicator::paintEvent(QPaintEvent *)
     const ZidurezPalette palette = ZidurezPalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, 0, 15, 15);
+    const double s = topScale(this);
+    const QRectF box(0, 0, 15 * s, 15 * s);
     switch (SyncState(m_state)) {
     case SyncState::saved: return;
     case SyncState::syncing: {
-        p.setPen(QPen(palette.textFaint, 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(box.adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, -270 * 16);
+        p.setPen(QPen(palette.textFaint, 1.6 * s, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box.adjusted(1.5 * s, 1.5 * s, -1.5 * s, -1.5 * s), 90 * 16, -270 * 16);
         return;
     }
-    case SyncState::pending: paintGlyph(p, box, MvGlyph{0xE088}, 15, palette.textFaint); return;
-    case SyncState::error: paintGlyph(p, box, MvGlyph{0xE633}, 15, QColor::fromRgba(kTopBarErrorRed)); return;
-    case SyncState::offline: paintGlyph(p, box, MvGlyph{0xE08D}, 15, palette.textFaint); return;
+    case SyncState::pending: paintGlyph(p, box, MvGlyph{0xE088}, 15 * s, palette.textFaint); return;
+    case SyncState::error: paintGlyph(p, box, MvGlyph{0xE633}, 15 * s, QColor::fromRgba(kTopBarErrorRed)); return;
+    case SyncState::offline: paintGlyph(p, box, MvGlyph{0xE08D}, 15 * s, palette.textFaint); return;
     }
 }
 
@@ -157,8 +174,10 @@ void SyncIndicator::paintEvent(QPaintEvent *)
 AccountAvatar::AccountAvatar(QWidget *parent) : MvPressable(parent)
 {
     setObjectName(QStringLiteral("account-avatar"));
-    setFixedSize(32, 32);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
+
+QSize AccountAvatar::sizeHint() const { return {topPx(this, 32), topPx(this, 32)}; }
 
 void AccountAvatar::setInitial(const QString &initial)
 {
@@ -170,12 +189,12 @@ void AccountAvatar::paintSurface(QPainter &p, const QRectF &rect, const MvPressS
 {
     const ZidurezPalette palette = ZidurezPalette::of(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(rect.center().x() - 14, rect.center().y() - 14, 28, 28);
+    const double s = topScale(this);
+    const QRectF circle(rect.center().x() - 14 * s, rect.center().y() - 14 * s, 28 * s, 28 * s);
     p.setBrush(state.hovered ? mvWithOpacity(palette.accent, 0.22) : palette.accentSoft());
     p.setPen(state.focusVisible ? QPen(palette.accent, 1) : Qt::NoPen);
     p.drawEllipse(circle);
-    QFont f = font();
-    f.setPixelSize(12);
+    QFont f = topBarFont(this, 12);
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(palette.accent);
@@ -187,9 +206,11 @@ void AccountAvatar::paintSurface(QPainter &p, const QRectF &rect, const MvPressS
 SearchField::SearchField(QWidget *parent) : MvPressable(parent)
 {
     setObjectName(QStringLiteral("search-field"));
-    setFixedSize(196, 32);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setSemanticsLabel(QCoreApplication::translate("TopBar", "Search"));
 }
+
+QSize SearchField::sizeHint() const { return {topPx(this, 196), topPx(this, 32)}; }
 
 QString SearchField::keyHint()
 {
@@ -206,23 +227,22 @@ void SearchField::paintSurface(QPainter &p, const QRectF &rect, const MvPressSta
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(state.hovered ? palette.hover : palette.surfaceAlt);
     p.setPen(QPen(state.focusVisible ? palette.accent : palette.border, 1));
-    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    paintGlyph(p, QRectF(rect.left() + 10, rect.top(), 15, rect.height()), kSearchGlyph, 15, palette.textFaint);
-    QFont caption = font();
-    caption.setPixelSize(11);
+    const double s = topScale(this);
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8 * s, 8 * s);
+    paintGlyph(p, QRectF(rect.left() + 10 * s, rect.top(), 15 * s, rect.height()), kSearchGlyph, 15 * s, palette.textFaint);
+    const QFont caption = topBarFont(this, 11);
     const QString hint = keyHint();
-    const double hintWidth = QFontMetrics(caption).horizontalAdvance(hint) + 10;
-    const QRectF hintBox(rect.right() - 10 - hintWidth, rect.center().y() - 9, hintWidth, 18);
-    QFont small = font();
-    small.setPixelSize(12);
+    const double hintWidth = QFontMetricsF(caption).horizontalAdvance(hint) + 10 * s;
+    const QRectF hintBox(rect.right() - 10 * s - hintWidth, rect.center().y() - 9 * s, hintWidth, 18 * s);
+    const QFont small = topBarFont(this, 12);
     p.setFont(small);
     p.setPen(palette.textFaint);
-    const QRectF textBox(rect.left() + 33, rect.top(), hintBox.left() - rect.left() - 41, rect.height());
+    const QRectF textBox(rect.left() + 33 * s, rect.top(), hintBox.left() - rect.left() - 41 * s, rect.height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(small).elidedText(QCoreApplication::translate("TopBar", "Search"), Qt::ElideRight, int(textBox.width())));
     p.setBrush(palette.surface);
     p.setPen(QPen(palette.border, 1));
-    p.drawRoundedRect(hintBox, 4, 4);
+    p.drawRoundedRect(hintBox, 4 * s, 4 * s);
     p.setFont(caption);
     p.setPen(palette.textSecondary);
     p.drawText(hintBox, Qt::AlignCenter, hint);
@@ -284,7 +304,7 @@ TopBar::TopBar(WorkspaceFrame *frame, QWidget *parent) : QWidget(parent), m_fram
     refresh();
 }
 
-double TopBar::barHeight() const { return m_frame && m_frame->wide() ? 68 : 60; }
+double TopBar::barHeight() const { return (m_frame && m_frame->wide() ? 68 : 60) * topScale(this); }
 
 QWidget *TopBar::searchControl() const
 {
@@ -324,7 +344,8 @@ void TopBar::pressMore()
 void TopBar::refresh()
 {
     if (!m_frame) return;
-    const double w = m_frame->width();
+    // The bar's breakpoints are in the kit's lengths: a zoomed bar is as full as a wider one.
+    const double w = m_frame->width() / topScale(this);
     const int current = m_frame->currentView();
     const bool labels = w >= 860;
     const QList<WorkspaceViewEntry> entries = topLinkViews();
@@ -362,19 +383,23 @@ void TopBar::resizeEvent(QResizeEvent *) { layoutBar(); }
 void TopBar::layoutBar()
 {
     if (!m_frame) return;
-    const double w = m_frame->width();
+    const double scale = topScale(this);
+    const auto px = [this](double logical) { return topPx(this, logical); };
+    const double w = m_frame->width() / scale;
     const bool large = w >= 1024;
-    const int hPad = large ? 20 : 12;
-    const int panelH = 44;
-    const int top = 8;
-    const QSize brand = large ? QSize(112, 26) : QSize(88, 22);
+    const int hPad = px(large ? 20 : 12);
+    const int panelH = px(44);
+    const int top = px(8);
+    const QSize brand = large ? QSize(px(112), px(26)) : QSize(px(88), px(22));
     int x = hPad;
-    m_logoPanel->setGeometry(x, top, brand.width() + 20, panelH);
-    m_brand->setGeometry(10, (panelH - brand.height()) / 2, brand.width(), brand.height());
+    for (GlassPanel *panel : {m_logoPanel, m_linksPanel, m_actionsPanel}) panel->setRadius(12 * scale);
+    m_logoPanel->setGeometry(x, top, brand.width() + px(20), panelH);
+    m_brand->setGeometry(px(10), (panelH - brand.height()) / 2, brand.width(), brand.height());
     x += m_logoPanel->width();
 
     // Actions, from the right.
-    const int actionPad = w >= 1100 ? 4 : 2;
+    const int actionPad = px(w >= 1100 ? 4 : 2);
+    const int actionGap = px(2);
     const bool onCanvas = m_frame->currentView() == WorkspaceView::canvas;
     m_tutorials->setVisible(!onCanvas || w < 768);
     m_invitations->setVisible(onCanvas && w < 768);
@@ -388,36 +413,38 @@ void TopBar::layoutBar()
     if (searchShown) actions << (wideSearch ? static_cast<QWidget *>(m_searchField) : m_searchIcon);
     actions << m_syncButton << m_avatar;
     int actionsW = actionPad;
-    for (QWidget *a : actions) actionsW += a->sizeHint().width() + 2;
+    for (QWidget *a : actions) actionsW += a->sizeHint().width() + actionGap;
     actionsW += actionPad;
-    const int actionsX = int(w) - hPad - actionsW;
+    const int actionsX = m_frame->width() - hPad - actionsW;
     m_actionsPanel->setGeometry(actionsX, top, actionsW, panelH);
     int ax = actionPad;
     for (QWidget *a : actions) {
         const QSize s = a->sizeHint();
         a->setGeometry(ax, (panelH - s.height()) / 2, s.width(), s.height());
-        ax += s.width() + 2;
+        ax += s.width() + actionGap;
     }
-    m_sync->move(actionsX - 23, top + (panelH - 15) / 2);
+    m_sync->setFixedSize(px(23), px(15));
+    m_sync->move(actionsX - px(23), top + (panelH - px(15)) / 2);
 
     // Links in the free width between, centred.
     const bool linksShown = w >= 640;
     m_linksPanel->setVisible(linksShown);
     if (linksShown) {
-        int linksW = 8;
+        const int linkH = px(36);
+        int linksW = px(8);
         for (TopLink *link : m_links) linksW += link->sizeHint().width();
         linksW += m_more->sizeHint().width();
-        const int freeLeft = x + 12;
-        const int freeRight = actionsX - 23 - 12;
+        const int freeLeft = x + px(12);
+        const int freeRight = actionsX - px(23 + 12);
         const int free = std::max(0, freeRight - freeLeft);
         const int panelW = std::min(linksW, free);
         m_linksPanel->setGeometry(freeLeft + (free - panelW) / 2, top, panelW, panelH);
-        int lx = 4;
+        int lx = px(4);
         for (TopLink *link : m_links) {
-            link->setGeometry(lx, 4, link->sizeHint().width(), 36);
+            link->setGeometry(lx, px(4), link->sizeHint().width(), linkH);
             lx += link->sizeHint().width();
         }
-        m_more->setGeometry(lx, 4, m_more->sizeHint().width(), 36);
+        m_more->setGeometry(lx, px(4), m_more->sizeHint().width(), linkH);
     }
 }
 
@@ -491,7 +518,7 @@ void TopOverlay::paintGradient(QPainter &p) const
 {
     // The gradient behind the bar: transparent at the bottom, almost opaque at the top.
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    const double h = m_bar->barHeight() + 12;
+    const double h = m_bar->barHeight() + MvTokens::px(this, 12);
     QLinearGradient g(0, h, 0, 0);
     g.setColorAt(0, mvWithOpacity(palette.background, 0));
     g.setColorAt(0.45, mvWithOpacity(palette.background, 0.75));

@@ -63,7 +63,7 @@ public:
     explicit SyncIndicator(QWidget *parent = nullptr);
     void setState(int state, const QString &label);
     int state() const { return m_state; }
-    QSize sizeHint() const override { return {23, 15}; }
+    QSize sizeHint() const override { return size(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -79,7 +79,7 @@ public:
     explicit AccountAvatar(QWidget *parent = nullptr);
     void setInitial(const QString &initial);
     QString initial() const { return m_initial; }
-    QSize sizeHint() const override { return {32, 32}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &state) override;
@@ -93,7 +93,7 @@ class SearchField : public MvPressable {
     Q_OBJECT
 public:
     explicit SearchField(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {196, 32}; }
+    QSize sizeHint() const override;
     // "⌘O" on macOS, else "Ctrl O".
     static QString keyHint();
 

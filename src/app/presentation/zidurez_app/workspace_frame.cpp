@@ -46,6 +46,7 @@
 #include "app/ui/handedness.h"
 #include "app/ui/mv_dot_grid.h"
 #include "app/ui/mv_event_target.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_environment.h"
 #include "app/ui/mv_mac_title_strip.h"
@@ -327,6 +328,9 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
     }
     // The zen timer preference moves the floating column.
     if (context) connect(&context->workflowZen(), &WorkflowZenPrefs::changed, this, &WorkspaceFrame::rebuild);
+    // A zoom lays the bars, the page's insets and the floating column out again at the new size,
+    // once the scale scope has taken the new factor.
+    if (context) connect(&context->uiScale(), &MvInterfaceScale::changed, this, &WorkspaceFrame::rebuild, Qt::QueuedConnection);
 
     // The account menu offers the update check only once the host's updater says it is there.
     if (context && context->engine()) {
@@ -879,7 +883,8 @@ void WorkspaceFrame::rebuild()
     }
     m_entityShown = tabsWide && active.isEntity();
 
-    m_topBarHeight = (focusBoard || zenActive()) ? 0 : (isWide ? 68 : 60);
+    // The top bar zooms with the interface; the pages start below it.
+    m_topBarHeight = (focusBoard || zenActive()) ? 0 : (isWide ? 68 : 60) * MvTokens::interfaceScale(this);
     m_bottomReserve = (tabsWide || focusBoard || zenActive()) ? 0 : kCompactReserve;
     m_pageBottomInset = std::max(m_bottomReserve, floatingReserveNow());
 
@@ -940,7 +945,7 @@ void WorkspaceFrame::layoutChildren()
     const bool zen = zenActive();
     m_top->setVisible(!focusBoard && !m_entityShown && !zen);
     if (!focusBoard) {
-        m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight) + 12));
+        m_top->setGeometry(0, content.top(), width(), std::max(m_top->overlayHeight(), int(m_topBarHeight + MvTokens::px(this, 12))));
         m_top->raise();
     }
     const bool compact = !tabsWide && !focusBoard;

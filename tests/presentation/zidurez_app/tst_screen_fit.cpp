@@ -1,0 +1,291 @@
+// The demo's screens at a real window size, 1280 × 800, in English and Spanish and at 150 %: texts
+// that do not fit wrap or are cut with their whole text in the tooltip, controls stand where they
+// belong, and the interface scale reaches the top bar, the floating buttons and the dialogs. Each
+// screen is saved as a PNG (see docs/gallery.md).
+
+#include "presentation/demo_entry.h"
+#include "support/gallery_output.h"
+
+#include "app/core/detach.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/presentation/calendar/calendar_filters.h"
+#include "app/presentation/canvas/group_card.h"
+#include "app/presentation/focus/focus_widgets.h"
+#include "app/presentation/settings/settings_screen.h"
+#include "app/presentation/signals/urgent_tasks_fab.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/presentation/zidurez_app/top_bar.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_text_label.h"
+#include "app/ui/mv_tokens.h"
+#include "app/ui/ui_scale.h"
+#include "app/presentation/ui/zidurez_icon.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+
+using namespace zidurez;
+using namespace zidurez::test;
+
+namespace {
+
+// A person's click: delivered to the window at the target's place, not to the widget.
+void clickInWindow(QWidget &window, QWidget *target)
+{
+    QVERIFY(target && target->isVisible());
+    const QPoint at = target->mapTo(&window, target->rect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QRect boxIn(QWidget &window, const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); }
+
+// The demo at 1280 × 800 in `language` and `theme`, at an interface scale.
+struct DemoAt {
+    DemoAt(const QString &language, const QString &theme, double scale = 1.0)
+    {
+        // The day the demo's tasks are late or due soon on, so the Urgent button shows.
+        rig.clock.setNow(DateTime::local(2026, 12, 28, 9));
+        rig.context->localePrefs()->setLanguage(language == QLatin1String("es") ? AppLanguage::spanish : AppLanguage::english);
+        rig.context->uiScale().setInterface(scale);
+        controller = &rig.demo();
+        installViewPages(rig.context.get());
+        app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
+        app->resize(1280, 800);
+        frame = enterDemo(rig, *app, theme);
+        rig.advance(std::chrono::milliseconds(600));
+    }
+    void settle() { rig.advance(std::chrono::milliseconds(500)); }
+    void save(const QString &name) { saveToGallery(app.get(), name); }
+
+    ShellRig rig;
+    ZidurezController *controller = nullptr;
+    std::unique_ptr<ZidurezApp> app;
+    WorkspaceFrame *frame = nullptr;
+};
+
+} // namespace
+
+class TestScreenFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MvEnvironment::loadFonts(); }
+
+    void textsFitOrShowWhole_data() { addGalleryRows(); }
+    void textsFitOrShowWhole();
+    void placesAt1280_data() { addGalleryRows(); }
+    void placesAt1280();
+    void everythingZoomsAt150_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("live");
+        // Started at 150 % in the light rows, zoomed there with the pill's button in the dark ones.
+        QTest::newRow("light-en") << "light" << "en" << false;
+        QTest::newRow("dark-es") << "dark" << "es" << true;
+        QTest::newRow("dark-en") << "dark" << "en" << true;
+        QTest::newRow("light-es") << "light" << "es" << false;
+    }
+    void everythingZoomsAt150();
+};
+
+// The focus board's filters, the calendar's assignee filter and a group card's menu keep their
+// whole texts at 1280 px in both languages: the filters wrap to a second line rather than cutting
+// their labels, the filter is as wide as its summary, the menu is as wide as its rows and as tall
+// as they are while the window has room.
+void TestScreenFit::textsFitOrShowWhole()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    const QString suffix = QStringLiteral("%1-1280-%2").arg(language, theme);
+
+    // The options menu of the user's own first group, the longest.
+    GroupCard *card = nullptr;
+    for (GroupCard *c : app.findChildren<GroupCard *>()) {
+        if (c->isVisible() && c->findChild<QWidget *>(QStringLiteral("group-menu-button"))
+            && c->findChild<MvTextLabel *>(QStringLiteral("canvas-card-title"))->text() == demo.controller->groups().at(0).title()) {
+            card = c;
+            break;
+        }
+    }
+    QVERIFY(card);
+    clickInWindow(app, card->findChild<QWidget *>(QStringLiteral("group-menu-button")));
+    demo.settle();
+    QWidget *panel = app.findChild<QWidget *>(QStringLiteral("mv-menu-panel"));
+    QVERIFY(panel);
+    demo.save(QStringLiteral("fit-group-menu-") + suffix);
+    const QList<MvMenuRow *> rows = panel->findChildren<MvMenuRow *>();
+    QVERIFY2(rows.size() >= 8, qPrintable(QString::number(rows.size())));
+    for (MvMenuRow *row : rows)
+        QVERIFY2(row->width() >= row->naturalWidth(), qPrintable(row->item().label + QStringLiteral(" is cut")));
+    auto *scroll = panel->findChild<QScrollArea *>(QStringLiteral("mv-menu-scroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(boxIn(app, panel).bottom() < app.height());
+    QTest::keyClick(app.windowHandle(), Qt::Key_Escape);
+    demo.settle();
+    QVERIFY(!app.findChild<QWidget *>(QStringLiteral("mv-menu-panel")));
+
+    // The focus board's filters.
+    demo.frame->tabs().openFocus(demo.controller->groups().at(0).id());
+    demo.settle();
+    const QStringList filters{QStringLiteral("focus-filter-flow"), QStringLiteral("focus-filter-tags"),
+                              QStringLiteral("focus-filter-people"), QStringLiteral("focus-filter-scope"),
+                              QStringLiteral("focus-filter-date")};
+    QWidget *toolbar = app.findChild<QWidget *>(QStringLiteral("focus-toolbar"));
+    QVERIFY(toolbar && toolbar->isVisible());
+    for (const QString &name : filters) {
+        auto *filter = toolbar->findChild<FocusFilterButton *>(name);
+        QVERIFY2(filter && filter->isVisible(), qPrintable(name));
+        QVERIFY2(!filter->labelCut(), qPrintable(QStringLiteral("%1 cuts \"%2\" at %3 px").arg(name, filter->label()).arg(filter->width())));
+        QVERIFY2(boxIn(app, toolbar).contains(boxIn(app, filter)), qPrintable(name));
+    }
+    demo.save(QStringLiteral("fit-focus-board-") + suffix);
+
+    // The calendar's assignee filter.
+    demo.frame->tabs().selectTab(demo.frame->tabs().tabs().home().uid);
+    demo.settle();
+    clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::calendar)));
+    demo.settle();
+    auto *people = app.findChild<CalendarMultiFilter *>(QStringLiteral("calendar-filter-RESPONSABLE"));
+    QVERIFY(people && people->isVisible());
+    const QString all = language == QLatin1String("es") ? QStringLiteral("Todos los responsables") : QStringLiteral("All assignees");
+    QCOMPARE(people->summary(), all);
+    QVERIFY2(people->width() >= people->sizeHint().width(), qPrintable(QString::number(people->width())));
+    QVERIFY(people->toolTip().isEmpty());
+    demo.save(QStringLiteral("fit-calendar-") + suffix);
+}
+
+// Controls stand where they belong at 1280 px: a group card's count on its buttons' middle line,
+// the canvas's column headers below the top bar once the last extra tab has closed, and the
+// flashcards' filters level with each other.
+void TestScreenFit::placesAt1280()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+
+    QWidget *count = nullptr;
+    QWidget *menuButton = nullptr;
+    for (GroupCard *card : app.findChildren<GroupCard *>()) {
+        if (!card->isVisible()) continue;
+        count = card->findChild<QWidget *>(QStringLiteral("canvas-card-count"));
+        menuButton = card->findChild<QWidget *>(QStringLiteral("group-menu-button"));
+        if (count && menuButton) break;
+    }
+    QVERIFY(count && menuButton);
+    auto *countLabel = qobject_cast<MvTextLabel *>(count);
+    QVERIFY(countLabel);
+    // The line the text is drawn on, not the box the row gave the label.
+    const double textMiddle = boxIn(app, count).top() + std::min(double(count->height()), double(countLabel->sizeHint().height())) / 2;
+    const double buttonMiddle = boxIn(app, menuButton).center().y();
+    QVERIFY2(std::abs(textMiddle - buttonMiddle) <= 1.5, qPrintable(QStringLiteral("count at %1, buttons at %2").arg(textMiddle).arg(buttonMiddle)));
+
+    // A task tab opened and closed again: the strip folds away and the columns move up with it,
+    // still under the bar, not behind it.
+    WorkspaceTabNavigator &tabs = demo.frame->tabs();
+    tabs.openTaskTab(demo.controller->tasks().at(0));
+    demo.settle();
+    QVERIFY(demo.frame->tabBarVisible());
+    tabs.closeTab(tabs.tabs().active().uid);
+    demo.settle();
+    QVERIFY(!demo.frame->tabBarVisible());
+    const int barBottom = boxIn(app, demo.frame->topOverlay()->bar()).top() + int(demo.frame->topBarHeight());
+    int headers = 0;
+    for (QWidget *header : app.findChildren<QWidget *>()) {
+        if (!header->objectName().startsWith(QLatin1String("canvas-column-header-")) || !header->isVisible()) continue;
+        ++headers;
+        QVERIFY2(boxIn(app, header).top() >= barBottom,
+                 qPrintable(QStringLiteral("%1 at %2, bar to %3").arg(header->objectName()).arg(boxIn(app, header).top()).arg(barBottom)));
+    }
+    QVERIFY(headers > 0);
+    demo.save(QStringLiteral("fit-canvas-%1-1280-%2").arg(language, theme));
+
+    // The flashcards' group select and card search side by side: one line for their labels, one
+    // for their boxes, of one height, each box whole inside its control.
+    clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards)));
+    demo.settle();
+    QWidget *select = app.findChild<QWidget *>(QStringLiteral("flashcards-group"));
+    QWidget *search = app.findChild<QWidget *>(QStringLiteral("flashcards-search"));
+    QVERIFY(select && search && select->isVisible());
+    QWidget *field = select->findChild<QWidget *>(QStringLiteral("mv-select-field"));
+    QWidget *box = search->findChild<QWidget *>(QStringLiteral("mv-text-field-box"));
+    QVERIFY(field && box);
+    QCOMPARE(boxIn(app, field).top(), boxIn(app, box).top());
+    QCOMPARE(field->height(), box->height());
+    QVERIFY(select->rect().contains(field->geometry()));
+    QVERIFY(search->rect().contains(box->geometry()));
+    demo.save(QStringLiteral("fit-flashcards-%1-1280-%2").arg(language, theme));
+}
+
+// At 150 % the top bar, the Urgent button and the settings dialog are drawn at 150 %, and nothing
+// of them leaves the window.
+void TestScreenFit::everythingZoomsAt150()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    QFETCH(bool, live);
+    DemoAt demo(language, theme, live ? 1.0 : 1.5);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    const QString suffix = QStringLiteral("%1-1280-150-%2").arg(language, theme);
+    if (live) {
+        for (int i = 0; i < 5; ++i) {
+            clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("ui-zoom-in")));
+            demo.settle();
+        }
+        QCOMPARE(demo.rig.context->uiScale().interfaceScale(), 1.5);
+    }
+
+    TopBar *bar = demo.frame->topOverlay()->bar();
+    QCOMPARE(bar->barHeight(), 68 * 1.5);
+    QCOMPARE(demo.frame->topBarHeight(), 68 * 1.5);
+    for (TopLink *link : bar->links()) {
+        QCOMPARE(link->height(), 54);
+        QVERIFY(boxIn(app, link).right() < app.width());
+    }
+    auto *avatar = bar->findChild<QWidget *>(QStringLiteral("account-avatar"));
+    QVERIFY(avatar);
+    QCOMPARE(avatar->size(), QSize(48, 48));
+    QVERIFY(app.rect().contains(boxIn(app, avatar)));
+
+    auto *urgent = app.findChild<UrgentTasksFab *>();
+    QVERIFY(urgent && urgent->isVisible());
+    QVERIFY2(app.rect().contains(boxIn(app, urgent)),
+             qPrintable(QStringLiteral("Urgent at %1..%2 of %3").arg(boxIn(app, urgent).left()).arg(boxIn(app, urgent).right()).arg(app.width())));
+    QVERIFY(urgent->width() >= urgent->sizeHint().width());
+    QVERIFY2(urgent->height() >= 66, qPrintable(QString::number(urgent->height())));  // the pill, 44 × 1.5
+    // The canvas's columns, 320 wide at 100 %.
+    auto *column = app.findChild<QWidget *>(QStringLiteral("canvas-column-0"));
+    QVERIFY(column);
+    QCOMPARE(column->width(), 480);
+    demo.save(QStringLiteral("scale-canvas-") + suffix);
+
+    detach(demo.frame->tabs().openSettings());
+    demo.settle();
+    auto *settings = app.findChild<SettingsScreen *>();
+    QVERIFY(settings && settings->isVisible());
+    QCOMPARE(MvTokens::interfaceScale(settings), 1.5);
+    auto *title = settings->findChild<QWidget *>(QStringLiteral("settings-title"));
+    QVERIFY(title);
+    QCOMPARE(MvText::heading(QColor()).font(title, QFont()).pixelSize(), 27);
+    QVERIFY(app.rect().contains(boxIn(app, settings)));
+    const QMargins page = settings->layout()->contentsMargins();
+    QCOMPARE(page.left(), 2);  // 1 × 1.5, rounded
+    demo.save(QStringLiteral("scale-settings-") + suffix);
+}
+
+QTEST_MAIN(TestScreenFit)
+#include "tst_screen_fit.moc"
