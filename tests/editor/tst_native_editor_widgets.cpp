@@ -44,6 +44,12 @@ void sendPreedit(QWidget *target, const QString &preedit, const QString &commit 
     QApplication::sendEvent(target, &event);
 }
 
+// Types through the window, which hands each key to its focus widget.
+void typeThrough(QWindow *window, const QString &text) {
+    for (const QChar ch : text)
+        QTest::keyClick(window, ch.toLatin1());
+}
+
 } // namespace
 
 class TstNativeEditorWidgets : public QObject {
@@ -442,6 +448,50 @@ private slots:
         rig.settle();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
         QCOMPARE(rig.shape(), R"(paragraph["keep me"])");
+    }
+
+    // Every block selected with the caret's row among them: the keys that drop or rewrite the rows
+    // take the focused field away while the editor is still matching its rows.
+    void keysOnEveryBlockSelected_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("clipboard");
+        const QString empty = QStringLiteral("paragraph[]");
+        const QString typed = QStringLiteral("one\ntwo more");
+        const QString struck = R"(paragraph["one"[strike]], paragraph["two more"[strike]])";
+        const QString kept = R"(paragraph["one"], paragraph["two more"])";
+        QTest::newRow("cut") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ControlModifier) << empty << typed;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << empty << QString();
+        QTest::newRow("delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << empty << QString();
+        QTest::newRow("strike") << int(Qt::Key_X) << (Qt::ControlModifier | Qt::ShiftModifier) << struck << QString();
+        QTest::newRow("shift copy is no copy")
+            << int(Qt::Key_C) << (Qt::ControlModifier | Qt::ShiftModifier) << kept << QString();
+    }
+    void keysOnEveryBlockSelected() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, mods);
+        QFETCH(QString, shape);
+        QFETCH(QString, clipboard);
+        QGuiApplication::clipboard()->setText(QString());
+        EditorRig rig;
+        rig.open({rig.b.p("one"), rig.b.p("two")});
+        rig.focus(rig.id(1), 3);
+        QWindow *window = rig.ui.root->windowHandle();
+        typeThrough(window, " more");
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        rig.settle();
+        QVERIFY((rig.ctrl->blockSelection().value() == BlockRange{0, 1}));
+        QTest::keyClick(window, Qt::Key(key), mods);
+        rig.settle();
+        QCOMPARE(rig.shape(), shape);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        // The editor is still there to type into.
+        QVERIFY(rig.focused());
+        typeThrough(window, "z");
+        rig.settle();
+        QVERIFY2(rig.shape().contains('z'), qPrintable(rig.shape()));
     }
 
     void readOnlyTextSelectsAcrossBlocks() {

@@ -29,6 +29,11 @@ int keyOf(const QKeyEvent *event) { return event->key() == Qt::Key_Backtab ? int
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
 QCoro::Task<> runEditLink(QPointer<NativeEditorController> controller, AskLink ask) {
     const std::optional<QString> current = controller->currentLink();
     QCoro::Task<std::optional<QString>> pending = ask(current);
@@ -263,7 +268,8 @@ bool NativeEditorKeys::blockSelectionKeys(QKeyEvent *event, bool &goOn) {
         c.clearBlockSelection();
         return true;
     }
-    if (m.command && (key == Qt::Key_C || key == Qt::Key_X)) {
+    // With Shift or Alt these chords are formatting (Ctrl+Shift+X strikes through), not the clipboard.
+    if (m.command && !m.shift && !m.option && (key == Qt::Key_C || key == Qt::Key_X)) {
         const Blocks blocks = c.selectedBlocks();
         QStringList texts;
         for (const BlockPtr &b : blocks)
@@ -277,7 +283,8 @@ bool NativeEditorKeys::blockSelectionKeys(QKeyEvent *event, bool &goOn) {
         pasteFromClipboard(c, m_context);
         return true;
     }
-    if (!m.command && !(key == Qt::Key_A && !m.shift && !m.option))
+    // A modifier on its own is the start of a chord, which may still act on the blocks.
+    if (!m.command && !isModifierKey(key) && !(key == Qt::Key_A && !m.shift && !m.option))
         c.clearBlockSelection();
     goOn = true;
     return false;

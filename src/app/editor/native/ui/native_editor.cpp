@@ -400,10 +400,11 @@ void NativeEditorSliver::rebuild() {
     QHash<qint64, int> rowIndex;
     rowIndex.reserve(m_rows.size());
     const auto [left, right] = insets();
+    QList<EditorRow *> leavingRows;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const int i = newIndexOf(it.key(), m_rowIndex.value(it.key(), -1));
         if (i < 0) {
-            dropRow(it.value());
+            leavingRows.append(it.value());
             it = m_rows.erase(it);
             continue;
         }
@@ -426,6 +427,7 @@ void NativeEditorSliver::rebuild() {
     } else {
         m_heightsValid = false;
     }
+    dropRows(leavingRows);
     updateSelectionArea();
     relayout();
 }
@@ -562,11 +564,15 @@ EditorRow *NativeEditorSliver::makeRow(int index) {
     return row;
 }
 
-void NativeEditorSliver::dropRow(EditorRow *row) {
-    row->detach();
-    row->hide();
-    // The row may be in the middle of handing an edit to the engine.
-    row->deleteLater();
+void NativeEditorSliver::dropRows(const QList<EditorRow *> &rows) {
+    // Hiding the row that holds the focus hands the focus on at once, and the field taking it lays
+    // the rows out again: rows are dropped only once the row tables no longer hold them.
+    for (EditorRow *row : rows) {
+        row->detach();
+        row->hide();
+        // The row may be in the middle of handing an edit to the engine.
+        row->deleteLater();
+    }
 }
 
 void NativeEditorSliver::fieldFocusChanged(TextBlockField *) { relayout(); }
@@ -636,16 +642,18 @@ void NativeEditorSliver::relayout() {
                 m_rowIndex.insert(id, i);
             }
         }
+        QList<EditorRow *> leavingRows;
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             if (!keep.contains(it.key()) && !it.value()->keepAlive()) {
                 m_measured.insert(it.key(), m_heights.empty() ? 0 : m_heights[m_rowIndex.value(it.key())]);
                 m_rowIndex.remove(it.key());
-                dropRow(it.value());
+                leavingRows.append(it.value());
                 it = m_rows.erase(it);
             } else {
                 ++it;
             }
         }
+        dropRows(leavingRows);
         bool changed = false;
         for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
             const int i = m_rowIndex.value(it.key(), -1);

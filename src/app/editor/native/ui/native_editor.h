@@ -104,7 +104,7 @@ private:
     EditorRow *makeRow(int index);
     // Gives every built row its place from the offsets and heights.
     void placeRows(int width);
-    void dropRow(EditorRow *row);
+    void dropRows(const QList<EditorRow *> &rows);
 
     NativeEditorScope m_scope;
     NativeEditorOptions m_options;
