@@ -4,6 +4,7 @@
 // focus timer's task picker and a few dialogs.
 
 #include "presentation/demo_entry.h"
+#include "presentation/demo_window.h"
 
 #include "app/presentation/notes/note_rich.h"
 #include "app/presentation/notes/notes_panel.h"
@@ -33,20 +34,8 @@ using namespace zidurez::test;
 
 namespace {
 
-struct DemoByHand {
-    ShellRig rig;
-    ZidurezController *controller = nullptr;
-    std::unique_ptr<ZidurezApp> app;
-    WorkspaceFrame *frame = nullptr;
-
-    explicit DemoByHand(int width = 1400) {
-        controller = &rig.demo();
-        installViewPages(rig.context.get());
-        app = std::make_unique<ZidurezApp>(rig.context.get(), controller, true, nullptr);
-        app->resize(width, 900);
-        frame = enterDemo(rig, *app);
-        rig.advance(std::chrono::milliseconds(500));
-    }
+struct DemoByHand : DemoWindow {
+    explicit DemoByHand(int width = 1400) : DemoWindow(QSize(width, 900)) {}
 
     QWindow *window() const { return app->windowHandle(); }
 
@@ -97,7 +86,7 @@ struct DemoByHand {
             if (panel->isVisibleTo(app.get())) return panel;
         return nullptr;
     }
-    int groupNoteCount() const { return controller->noteSummary()->of(QStringLiteral("group"), QStringLiteral("group-1")).total; }
+    int groupNoteCount() const { return controller.noteSummary()->of(QStringLiteral("group"), QStringLiteral("group-1")).total; }
     MvMenuRow *menuRow(const QString &label) const {
         for (MvPopupRoute *route : openMenus())
             for (MvMenuRow *row : route->findChildren<MvMenuRow *>())
@@ -106,7 +95,7 @@ struct DemoByHand {
     }
 
     std::optional<TaskItem> task(const QString &id) const {
-        for (const TaskItem &t : controller->tasks())
+        for (const TaskItem &t : controller.tasks())
             if (t.id() == id) return t;
         return std::nullopt;
     }
@@ -267,7 +256,7 @@ private slots:
         demo.click(demo.find(QStringLiteral("focus-timer-log")));
         demo.rig.advance(std::chrono::seconds(2));
         std::optional<TaskItem> logged;
-        for (const TaskItem &task : demo.controller->tasks())
+        for (const TaskItem &task : demo.controller.tasks())
             if (task.title() == title) logged = task;
         QVERIFY(logged);
         QVERIFY2(logged->timerElapsed().is_number() && logged->timerElapsed().get<double>() >= 90'000,
@@ -354,7 +343,7 @@ private slots:
     // canvas, the focus board and Flow all show the same figure for it.
     void oneProgressForAGroupOnEveryScreen() {
         DemoByHand demo;
-        const CanvasGroupProgress expected = canvasGroupProgress(QStringLiteral("group-1"), demo.controller->tasks());
+        const CanvasGroupProgress expected = canvasGroupProgress(QStringLiteral("group-1"), demo.controller.tasks());
         QCOMPARE(expected.percent, 50);
         const QString percent = QStringLiteral("%1%").arg(expected.percent);
 
