@@ -85,8 +85,10 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     auto *header = new QHBoxLayout();
     header->setSpacing(6);
     m_icon = new ZidurezIcon(m_column.icon, 16, m_column.color, {}, this);
+    m_icon->setObjectName(QStringLiteral("focus-col-icon"));
     header->addWidget(m_icon);
     m_title = new MvTextLabel(m_column.label, this);
+    m_title->setObjectName(QStringLiteral("focus-col-title"));
     m_title->setMaxLines(1);
     header->addWidget(m_title, 1);
     m_count = new MvTextLabel(QString(), this);
@@ -121,7 +123,9 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     m_empty = new MvTextLabel(FocusColumnTexts::tr("No tasks in this status"), this);
     m_empty->setObjectName(QStringLiteral("focus-col-empty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    outer->addWidget(m_empty);
+    // On the board the notice takes the room the hidden cards leave, so the header keeps its
+    // height and its icon stays beside the title.
+    outer->addWidget(m_empty, m_listMode ? 0 : 1);
     m_add = new MvButton(FocusColumnTexts::tr("Add task…"), this);
     m_add->setObjectName(QStringLiteral("focus-col-add"));
     m_add->setVariant(MvButtonVariant::ghost);
