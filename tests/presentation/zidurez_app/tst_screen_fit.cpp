@@ -95,7 +95,14 @@ void expectStackedTightly(QWidget &app, QWidget *box)
         if (child->isVisible()) shown << child;
     std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     QVERIFY(shown.size() >= 2);
-    for (int i = 1; i < shown.size(); ++i) {
+    for (int i = 0; i < shown.size(); ++i) {
+        // A child stretched past what its content asks for hides the gap inside itself.
+        QWidget *child = shown[i];
+        const int wanted = child->hasHeightForWidth() ? child->heightForWidth(child->width()) : child->sizeHint().height();
+        QVERIFY2(child->height() <= std::max(wanted, child->minimumHeight()),
+                 qPrintable(QStringLiteral("%1 in %2 is %3 px tall for %4 px of content")
+                                .arg(child->metaObject()->className(), box->objectName()).arg(child->height()).arg(wanted)));
+        if (i == 0) continue;
         const int gap = boxIn(app, shown[i]).top() - boxIn(app, shown[i - 1]).bottom() - 1;
         QVERIFY2(gap <= spacing, qPrintable(QStringLiteral("%1 px between %2 and %3 in %4, spacing %5")
                                                 .arg(gap).arg(shown[i - 1]->metaObject()->className(), shown[i]->metaObject()->className(),
