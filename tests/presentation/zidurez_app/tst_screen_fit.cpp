@@ -312,7 +312,7 @@ void TestScreenFit::emptyFocusColumnKeepsHeader()
     int empty = 0;
     for (QWidget *column : app.findChildren<QWidget *>()) {
         if (!column->objectName().startsWith(QLatin1String("focus-col-")) || !column->isVisible()) continue;
-        QWidget *notice = column->findChild<QWidget *>(QStringLiteral("focus-col-empty"), Qt::FindDirectChildrenOnly);
+        QWidget *notice = column->findChild<QWidget *>(QStringLiteral("focus-col-empty"));
         if (!notice || !notice->isVisible()) continue;
         ++empty;
         const QRect icon = boxIn(app, column->findChild<QWidget *>(QStringLiteral("focus-col-icon")));
@@ -324,6 +324,9 @@ void TestScreenFit::emptyFocusColumnKeepsHeader()
                  qPrintable(QStringLiteral("%1: icon at %2, title %3 to %4")
                                 .arg(column->objectName()).arg(icon.center().y()).arg(titleTop).arg(titleBottom)));
         QVERIFY2(boxIn(app, notice).top() > std::max(icon.bottom(), titleBottom), qPrintable(column->objectName()));
+        // Centred in the column's body, not left at its top.
+        const QRect body = boxIn(app, column);
+        QVERIFY2(boxIn(app, notice).center().y() > body.top() + body.height() / 3, qPrintable(column->objectName()));
     }
     QVERIFY(empty > 0);
     demo.save(QStringLiteral("fit-focus-empty-%1-1280-%2").arg(language, theme));
