@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -70,6 +71,45 @@ struct DemoAt {
     WorkspaceFrame *frame = nullptr;
 };
 
+// Every canvas column header visible in the window starts below the top bar.
+void expectHeadersBelowBar(QWidget &app, WorkspaceFrame &frame)
+{
+    const int barBottom = boxIn(app, frame.topOverlay()->bar()).top() + int(frame.topBarHeight());
+    int headers = 0;
+    for (QWidget *header : app.findChildren<QWidget *>()) {
+        if (!header->objectName().startsWith(QLatin1String("canvas-column-header-")) || !header->isVisible()) continue;
+        ++headers;
+        QVERIFY2(boxIn(app, header).top() >= barBottom,
+                 qPrintable(QStringLiteral("%1 at %2, bar to %3").arg(header->objectName()).arg(boxIn(app, header).top()).arg(barBottom)));
+    }
+    QVERIFY(headers > 0);
+}
+
+// The visible children of `box`, top to bottom, stand no further apart than its layout's spacing.
+void expectStackedTightly(QWidget &app, QWidget *box)
+{
+    QVERIFY(box && box->layout());
+    const int spacing = box->layout()->spacing();
+    QList<QWidget *> shown;
+    for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) shown << child;
+    std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QVERIFY(shown.size() >= 2);
+    for (int i = 0; i < shown.size(); ++i) {
+        // A child stretched past what its content asks for hides the gap inside itself.
+        QWidget *child = shown[i];
+        const int wanted = child->hasHeightForWidth() ? child->heightForWidth(child->width()) : child->sizeHint().height();
+        QVERIFY2(child->height() <= std::max(wanted, child->minimumHeight()),
+                 qPrintable(QStringLiteral("%1 in %2 is %3 px tall for %4 px of content")
+                                .arg(child->metaObject()->className(), box->objectName()).arg(child->height()).arg(wanted)));
+        if (i == 0) continue;
+        const int gap = boxIn(app, shown[i]).top() - boxIn(app, shown[i - 1]).bottom() - 1;
+        QVERIFY2(gap <= spacing, qPrintable(QStringLiteral("%1 px between %2 and %3 in %4, spacing %5")
+                                                .arg(gap).arg(shown[i - 1]->metaObject()->className(), shown[i]->metaObject()->className(),
+                                                              box->objectName()).arg(spacing)));
+    }
+}
+
 } // namespace
 
 class TestScreenFit : public QObject {
@@ -82,6 +122,12 @@ private slots:
     void textsFitOrShowWhole();
     void placesAt1280_data() { addGalleryRows(); }
     void placesAt1280();
+    void canvasUnderBarAfterFocusTab_data() { addGalleryRows(); }
+    void canvasUnderBarAfterFocusTab();
+    void emptyFocusColumnKeepsHeader_data() { addGalleryRows(); }
+    void emptyFocusColumnKeepsHeader();
+    void vaultSettingsWithoutGaps_data() { addGalleryRows(); }
+    void vaultSettingsWithoutGaps();
     void everythingZoomsAt150_data()
     {
         QTest::addColumn<QString>("theme");
@@ -202,15 +248,8 @@ void TestScreenFit::placesAt1280()
     tabs.closeTab(tabs.tabs().active().uid);
     demo.settle();
     QVERIFY(!demo.frame->tabBarVisible());
-    const int barBottom = boxIn(app, demo.frame->topOverlay()->bar()).top() + int(demo.frame->topBarHeight());
-    int headers = 0;
-    for (QWidget *header : app.findChildren<QWidget *>()) {
-        if (!header->objectName().startsWith(QLatin1String("canvas-column-header-")) || !header->isVisible()) continue;
-        ++headers;
-        QVERIFY2(boxIn(app, header).top() >= barBottom,
-                 qPrintable(QStringLiteral("%1 at %2, bar to %3").arg(header->objectName()).arg(boxIn(app, header).top()).arg(barBottom)));
-    }
-    QVERIFY(headers > 0);
+    expectHeadersBelowBar(app, *demo.frame);
+    if (QTest::currentTestFailed()) return;
     demo.save(QStringLiteral("fit-canvas-%1-1280-%2").arg(language, theme));
 
     // The flashcards' group select and card search side by side: one line for their labels, one
@@ -228,6 +267,88 @@ void TestScreenFit::placesAt1280()
     QVERIFY(select->rect().contains(field->geometry()));
     QVERIFY(search->rect().contains(box->geometry()));
     demo.save(QStringLiteral("fit-flashcards-%1-1280-%2").arg(language, theme));
+}
+
+// A group's focus board opened from its card's Focus button comes up in a tab; closing that tab
+// with Ctrl+W brings the canvas back with its column headers below the top bar, not under it.
+void TestScreenFit::canvasUnderBarAfterFocusTab()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    expectHeadersBelowBar(app, *demo.frame);
+    if (QTest::currentTestFailed()) return;
+
+    QWidget *focus = nullptr;
+    for (GroupCard *card : app.findChildren<GroupCard *>()) {
+        if (!card->isVisible()) continue;
+        if ((focus = card->findChild<QWidget *>(QStringLiteral("canvas-card-focus")))) break;
+    }
+    QVERIFY(focus);
+    clickInWindow(app, focus);
+    demo.settle();
+    QVERIFY(demo.frame->tabBarVisible());
+    QCOMPARE(demo.frame->currentView(), int(WorkspaceView::focus));
+    QTest::keyClick(app.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    demo.settle();
+    QVERIFY(!demo.frame->tabBarVisible());
+    QCOMPARE(demo.frame->currentView(), int(WorkspaceView::canvas));
+    expectHeadersBelowBar(app, *demo.frame);
+}
+
+// An empty column of a focus board keeps its status icon in its header beside the title, and its
+// notice stands in the column's body below them.
+void TestScreenFit::emptyFocusColumnKeepsHeader()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    demo.frame->tabs().openFocus(QStringLiteral("group-2"));
+    demo.settle();
+    int empty = 0;
+    for (QWidget *column : app.findChildren<QWidget *>()) {
+        if (!column->objectName().startsWith(QLatin1String("focus-col-")) || !column->isVisible()) continue;
+        QWidget *notice = column->findChild<QWidget *>(QStringLiteral("focus-col-empty"));
+        if (!notice || !notice->isVisible()) continue;
+        ++empty;
+        const QRect icon = boxIn(app, column->findChild<QWidget *>(QStringLiteral("focus-col-icon")));
+        // The line the title is drawn on, not the box the row gave the label.
+        QWidget *titleLabel = column->findChild<QWidget *>(QStringLiteral("focus-col-title"));
+        const int titleTop = boxIn(app, titleLabel).top();
+        const int titleBottom = titleTop + titleLabel->sizeHint().height();
+        QVERIFY2(icon.center().y() >= titleTop && icon.center().y() <= titleBottom,
+                 qPrintable(QStringLiteral("%1: icon at %2, title %3 to %4")
+                                .arg(column->objectName()).arg(icon.center().y()).arg(titleTop).arg(titleBottom)));
+        QVERIFY2(boxIn(app, notice).top() > std::max(icon.bottom(), titleBottom), qPrintable(column->objectName()));
+        // Centred in the column's body, not left at its top.
+        const QRect body = boxIn(app, column);
+        QVERIFY2(boxIn(app, notice).center().y() > body.top() + body.height() / 3, qPrintable(column->objectName()));
+    }
+    QVERIFY(empty > 0);
+    demo.save(QStringLiteral("fit-focus-empty-%1-1280-%2").arg(language, theme));
+}
+
+// Settings → Vault stacks its heading and its message with the panel's spacing, however tall the
+// dialog leaves the panel.
+void TestScreenFit::vaultSettingsWithoutGaps()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    detach(demo.frame->tabs().openSettings());
+    demo.settle();
+    clickInWindow(app, app.findChild<QWidget *>(QStringLiteral("settings-section-entry-%1").arg(SettingsScreen::kVault)));
+    demo.settle();
+    QWidget *panel = app.findChild<QWidget *>(QStringLiteral("settings-vault"));
+    QVERIFY(panel && panel->isVisible());
+    expectStackedTightly(app, panel);
+    demo.save(QStringLiteral("fit-settings-vault-%1-1280-%2").arg(language, theme));
 }
 
 // At 150 % the top bar, the Urgent button and the settings dialog are drawn at 150 %, and nothing

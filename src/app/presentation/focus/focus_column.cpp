@@ -85,8 +85,10 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
     auto *header = new QHBoxLayout();
     header->setSpacing(6);
     m_icon = new ZidurezIcon(m_column.icon, 16, m_column.color, {}, this);
+    m_icon->setObjectName(QStringLiteral("focus-col-icon"));
     header->addWidget(m_icon);
     m_title = new MvTextLabel(m_column.label, this);
+    m_title->setObjectName(QStringLiteral("focus-col-title"));
     m_title->setMaxLines(1);
     header->addWidget(m_title, 1);
     m_count = new MvTextLabel(QString(), this);
@@ -118,10 +120,18 @@ FocusColumn::FocusColumn(FocusCol column, bool listMode, QWidget *parent)
         m_scroll->viewport()->installEventFilter(this);
         outer->addWidget(m_scroll, 1);
     }
-    m_empty = new MvTextLabel(FocusColumnTexts::tr("No tasks in this status"), this);
+    // On the board the notice stands in the middle of the room the hidden cards leave: the box
+    // takes that room, so the header keeps its height and its icon stays beside the title.
+    m_emptyBox = new QWidget(this);
+    auto *emptyLayout = new QVBoxLayout(m_emptyBox);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    m_empty = new MvTextLabel(FocusColumnTexts::tr("No tasks in this status"), m_emptyBox);
     m_empty->setObjectName(QStringLiteral("focus-col-empty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    outer->addWidget(m_empty);
+    if (!m_listMode) emptyLayout->addStretch(1);
+    emptyLayout->addWidget(m_empty);
+    if (!m_listMode) emptyLayout->addStretch(1);
+    outer->addWidget(m_emptyBox, m_listMode ? 0 : 1);
     m_add = new MvButton(FocusColumnTexts::tr("Add task…"), this);
     m_add->setObjectName(QStringLiteral("focus-col-add"));
     m_add->setVariant(MvButtonVariant::ghost);
@@ -160,7 +170,7 @@ void FocusColumn::setData(const FocusColumnEnv &env, FocusCol column, std::vecto
     m_count->setText(QString::number(m_tasks.size()));
     m_count->setStyle(MvText::caption(palette.textSecondary));
     m_empty->setStyle(MvText::small(palette.textFaint));
-    m_empty->setVisible(m_tasks.empty());
+    m_emptyBox->setVisible(m_tasks.empty());
     if (m_scroll) m_scroll->setVisible(!m_tasks.empty());
     m_add->setVisible(env.focusedGroupId.has_value());
     m_add->setEnabled(env.canAdd);

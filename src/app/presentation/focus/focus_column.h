@@ -87,6 +87,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    QWidget *m_emptyBox = nullptr;
     MvTextLabel *m_empty = nullptr;
     MvButton *m_add = nullptr;
     bool m_hot = false;

@@ -135,6 +135,9 @@ CrmVaultSettingsPanel::CrmVaultSettingsPanel(CrmVaultController *vault, QWidget 
     column->addWidget(new SettingsHeading(QCoreApplication::translate("CrmVaultPage", "People vault"),
                                           QCoreApplication::translate("CrmVaultPage", "How long your People stay open and what your AI may read."),
                                           this));
+    // The content goes in above this: what the dialog has left over stays below it, rather than
+    // spread between the heading and the message.
+    column->addStretch(1);
     if (m_vault) {
         connect(m_vault, &CrmVaultController::changed, this, [this] { rebuild(); });
         if (m_vault->phase() == CrmVaultPhase::loading && !m_vault->busy())
