@@ -24,6 +24,10 @@
 #include "app/presentation/forms/frame_forms.h"
 #include "app/presentation/forms/task_form.h"
 #include "app/presentation/flashcards/flashcards_screen.h"
+#include "app/presentation/calendar/calendar_screen.h"
+#include "app/presentation/documents/documents_screen.h"
+#include "app/presentation/signals/archive_screen.h"
+#include "app/presentation/signals/blockers_screen.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
@@ -51,6 +55,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
@@ -684,6 +689,90 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
         route->pop();
         rig.shell.advance(std::chrono::milliseconds(400));
+    }
+
+    // A change of language while a page is shown: the page stays the one the user worked on, with
+    // the filters and the mode chosen on it, and every text it shows is in the new language.
+    void aLanguageChangeKeepsWhatTheUserChoseOnThePage_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("calendar") << WorkspaceView::calendar;
+        QTest::newRow("blockers") << WorkspaceView::blockers;
+        QTest::newRow("documents") << WorkspaceView::documents;
+        QTest::newRow("archive") << WorkspaceView::archive;
+    }
+    void aLanguageChangeKeepsWhatTheUserChoseOnThePage()
+    {
+        QFETCH(int, view);
+        FrameRig rig(1200);
+        installViewPages(rig.shell.context.get());
+        rig.frame->setCurrentView(view);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QWidget *page = nullptr;
+        std::function<void()> choose, kept;
+        if (view == WorkspaceView::calendar) {
+            auto *calendar = rig.window->findChild<CalendarScreen *>();
+            QVERIFY(calendar);
+            page = calendar;
+            const QDate day = calendar->selectedDay().addDays(7);
+            choose = [calendar] {
+                calendar->chooseMode(QStringLiteral("week"));
+                calendar->setStatusFilter(QStringLiteral("in_progress"));
+                calendar->next();
+            };
+            kept = [calendar, day] {
+                QCOMPARE(calendar->mode(), QStringLiteral("week"));
+                QCOMPARE(calendar->statusFilter(), QStringLiteral("in_progress"));
+                QCOMPARE(calendar->selectedDay(), day);
+            };
+        } else if (view == WorkspaceView::blockers) {
+            auto *blockers = rig.window->findChild<BlockersScreen *>();
+            QVERIFY(blockers);
+            page = blockers;
+            choose = [blockers] {
+                BlockerFilters filters;
+                filters.date = BlockerDateScope::overdue;
+                blockers->setFilters(filters);
+            };
+            kept = [blockers] { QVERIFY(blockers->filters().date == BlockerDateScope::overdue); };
+        } else if (view == WorkspaceView::documents) {
+            auto *documents = rig.window->findChild<DocumentsScreen *>();
+            QVERIFY(documents);
+            page = documents;
+            choose = [documents] { documents->setListLayout(!documents->listLayout()); };
+            const bool list = !documents->listLayout();
+            kept = [documents, list] { QCOMPARE(documents->listLayout(), list); };
+        } else {
+            auto *archive = rig.window->findChild<ArchiveScreen *>();
+            QVERIFY(archive);
+            page = archive;
+            choose = [archive] { archive->setTab(ArchiveScreen::Tab::groups); };
+            kept = [archive] { QVERIFY(archive->tab() == ArchiveScreen::Tab::groups); };
+        }
+        QPointer<QWidget> shown(page);
+        choose();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        // Where the user scrolled to stays too.
+        QPointer<QScrollBar> scroll;
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            if (!scroll && area->isVisible() && area->verticalScrollBar()->maximum() > 0) scroll = area->verticalScrollBar();
+        int scrolled = 0;
+        if (scroll) {
+            scrolled = scroll->maximum() / 2;
+            scroll->setValue(scrolled);
+        }
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QVERIFY(shown);
+        kept();
+        if (scroll) QCOMPARE(scroll->value(), scrolled);
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        const QStringList faults = language_check::languageFaults(shown, englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
     }
 
     // The language changed in Settings while another view than the canvas is shown: once Settings
