@@ -53,6 +53,10 @@
 #include "app/l10n/localization.h"
 
 #include <QDir>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -685,6 +689,56 @@ private slots:
         const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
         QStringList faults = language_check::languageFaults(route->page(), englishOnly, {}, describe);
         faults << language_check::languageFaults(screen, englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
+        route->pop();
+        rig.shell.advance(std::chrono::milliseconds(400));
+    }
+
+    // A change of language while the user is typing in a dialog: the dialog's own texts are in the
+    // new language, and what was typed stays in its field, which keeps the focus.
+    void aLanguageChangeKeepsWhatTheUserTypedInADialog()
+    {
+        FrameRig rig(1200);
+        installViewPages(rig.shell.context.get());
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.frame->setCurrentView(WorkspaceView::flashcards);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<FlashcardsScreen> screen = rig.window->findChild<FlashcardsScreen *>();
+        QVERIFY(screen);
+        detach(screen->cardForm(QStringLiteral("group-1"), QStringLiteral("deck-1"), std::nullopt));
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QPointer<MvDialogRoute> route = rig.window->findChild<MvDialogRoute *>();
+        QVERIFY(route && route->page());
+        QWidget *field = nullptr;
+        for (QWidget *w : route->page()->findChildren<QWidget *>())
+            if (!field && w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)))
+                field = w;
+        QVERIFY(field);
+        QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, field->mapTo(rig.window.get(), field->rect().center()));
+        rig.shell.advance(std::chrono::milliseconds(100));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Hola mundo"));
+        const auto typedIn = [](QWidget *w) {
+            if (auto *line = qobject_cast<QLineEdit *>(w)) return line->text();
+            if (auto *rich = qobject_cast<QTextEdit *>(w)) return rich->toPlainText();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) return plain->toPlainText();
+            return QString();
+        };
+        QVERIFY(typedIn(focused).contains(QStringLiteral("Hola mundo")));
+        const QString typed = typedIn(focused);
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(route && !route->isPopped() && route->page());
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && route->page()->isAncestorOf(now));
+        QCOMPARE(typedIn(now), typed);
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        const QStringList faults = language_check::languageFaults(route->page(), englishOnly, {}, describe);
         for (const QString &fault : faults) qWarning().noquote() << fault;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
         route->pop();
