@@ -58,15 +58,6 @@ MvDialogRoute::MvDialogRoute(QWidget* window, bool dismissible)
 
 namespace {
 
-// The texts of the fields a page holds, to tell later whether the user typed in them.
-QHash<const QWidget*, QString> fieldTexts(const QWidget* page) {
-    QHash<const QWidget*, QString> texts;
-    for (const QLineEdit* field : page->findChildren<QLineEdit*>()) texts.insert(field, field->text());
-    for (const QTextEdit* field : page->findChildren<QTextEdit*>()) texts.insert(field, field->toPlainText());
-    for (const QPlainTextEdit* field : page->findChildren<QPlainTextEdit*>()) texts.insert(field, field->toPlainText());
-    return texts;
-}
-
 // The fields a page holds that take typing, in the order the page made them.
 QList<QWidget*> typingFields(const QWidget* page) {
     QList<QWidget*> fields;
@@ -119,7 +110,7 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
     if (page) {
         page->setParent(route);
         route->m_page = page;
-        route->m_builtTexts = fieldTexts(page);
+        route->m_builtTexts = mvFieldTexts(page);
     }
     route->present();
     if (page) {
@@ -209,7 +200,7 @@ void MvDialogRoute::remakePage() {
     // same fields; otherwise the page is left as it is rather than lose the typing.
     if (m_popped || !m_page || !m_builder || mvFollowsLanguage(m_page)) return;
     if (m_anim.isRunning() || m_live || !m_page->isVisible()) return;
-    const bool typed = fieldTexts(m_page) != m_builtTexts;
+    const bool typed = mvFieldTexts(m_page) != m_builtTexts;
     const QList<QWidget*> oldFields = typingFields(m_page);
     QPointer<QWidget> old = m_page;
     QWidget* page = m_builder(*this);
@@ -221,7 +212,7 @@ void MvDialogRoute::remakePage() {
     }
     page->setParent(this);
     m_page = page;
-    m_builtTexts = fieldTexts(page);
+    m_builtTexts = mvFieldTexts(page);
     QWidget* focused = nullptr;
     if (typed)
         for (qsizetype i = 0; i < fields.size(); ++i) {

@@ -38,6 +38,8 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_popup.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_route.h"
@@ -693,6 +695,26 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
         route->pop();
         rig.shell.advance(std::chrono::milliseconds(400));
+    }
+
+    // A menu open when the language changes closes as a tap beside it would: no text of the old
+    // language stays on screen, and nothing was chosen in it.
+    void aLanguageChangeClosesAnOpenMenu()
+    {
+        FrameRig rig(1200);
+        std::optional<std::optional<QString>> chosen;
+        auto ask = [](QWidget *context, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
+            *out = co_await showMvMenu<QString>(context, {MvMenuItem::of(QStringLiteral("a"), QStringLiteral("Archive"))});
+        };
+        detach(ask(rig.frame, &chosen));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<MvPopupRoute> route = rig.window->findChild<MvPopupRoute *>();
+        QVERIFY(route && !route->isPopped());
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!route || route->isPopped());
+        QVERIFY(chosen.has_value());
+        QVERIFY(!chosen->has_value());
     }
 
     // A change of language while the user is typing in a dialog: the dialog's own texts are in the
