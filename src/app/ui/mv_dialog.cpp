@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -56,13 +58,44 @@ MvDialogRoute::MvDialogRoute(QWidget* window, bool dismissible)
 
 namespace {
 
-// The texts of the fields a page holds, to tell later whether the user typed in them.
-QHash<const QWidget*, QString> fieldTexts(const QWidget* page) {
-    QHash<const QWidget*, QString> texts;
-    for (const QLineEdit* field : page->findChildren<QLineEdit*>()) texts.insert(field, field->text());
-    for (const QTextEdit* field : page->findChildren<QTextEdit*>()) texts.insert(field, field->toPlainText());
-    for (const QPlainTextEdit* field : page->findChildren<QPlainTextEdit*>()) texts.insert(field, field->toPlainText());
-    return texts;
+// The fields a page holds that take typing, in the order the page made them.
+QList<QWidget*> typingFields(const QWidget* page) {
+    QList<QWidget*> fields;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) fields << w;
+    return fields;
+}
+
+// Whether a page made again has the same fields, one for one, as the page it replaces.
+bool sameFields(const QList<QWidget*>& old, const QList<QWidget*>& made) {
+    if (old.size() != made.size()) return false;
+    for (qsizetype i = 0; i < old.size(); ++i)
+        if (old[i]->metaObject() != made[i]->metaObject() || old[i]->objectName() != made[i]->objectName()) return false;
+    return true;
+}
+
+// What the user typed in `from` goes into `to`, with the cursor where it was.
+void carryTyping(QWidget* from, QWidget* to) {
+    if (auto* line = qobject_cast<QLineEdit*>(from)) {
+        auto* into = static_cast<QLineEdit*>(to);
+        if (into->text() != line->text()) into->setText(line->text());
+        into->setCursorPosition(line->cursorPosition());
+    } else if (auto* rich = qobject_cast<QTextEdit*>(from)) {
+        auto* into = static_cast<QTextEdit*>(to);
+        if (into->toHtml() != rich->toHtml()) {
+            if (rich->acceptRichText()) into->setHtml(rich->toHtml());
+            else into->setPlainText(rich->toPlainText());
+        }
+        QTextCursor cursor = into->textCursor();
+        cursor.setPosition(std::min(rich->textCursor().position(), into->document()->characterCount() - 1));
+        into->setTextCursor(cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(from)) {
+        auto* into = static_cast<QPlainTextEdit*>(to);
+        if (into->toPlainText() != plain->toPlainText()) into->setPlainText(plain->toPlainText());
+        QTextCursor cursor = into->textCursor();
+        cursor.setPosition(std::min(plain->textCursor().position(), into->document()->characterCount() - 1));
+        into->setTextCursor(cursor);
+    }
 }
 
 } // namespace
@@ -77,7 +110,7 @@ MvDialogRoute* MvDialogRoute::open(QWidget* context, const Builder& builder, boo
     if (page) {
         page->setParent(route);
         route->m_page = page;
-        route->m_builtTexts = fieldTexts(page);
+        route->m_builtTexts = mvFieldTexts(page);
     }
     route->present();
     if (page) {
@@ -162,19 +195,34 @@ void MvDialogRoute::changeEvent(QEvent* event) {
 }
 
 void MvDialogRoute::remakePage() {
-    // A page that follows the language itself keeps what it shows; one whose fields the user typed in
-    // since it was made is left as it is rather than lose the typing.
-    if (m_popped || !m_page || !m_builder || mvFollowsLanguage(m_page) || fieldTexts(m_page) != m_builtTexts) return;
+    // A page that follows the language itself keeps what it shows. Another is made again; what the
+    // user typed in it since it was made goes into the new page's fields, when the new page has the
+    // same fields; otherwise the page is left as it is rather than lose the typing.
+    if (m_popped || !m_page || !m_builder || mvFollowsLanguage(m_page)) return;
     if (m_anim.isRunning() || m_live || !m_page->isVisible()) return;
+    const bool typed = mvFieldTexts(m_page) != m_builtTexts;
+    const QList<QWidget*> oldFields = typingFields(m_page);
     QPointer<QWidget> old = m_page;
     QWidget* page = m_builder(*this);
     if (!page) return;
+    const QList<QWidget*> fields = typingFields(page);
+    if (typed && !sameFields(oldFields, fields)) {
+        page->deleteLater();
+        return;
+    }
     page->setParent(this);
     m_page = page;
-    m_builtTexts = fieldTexts(page);
+    m_builtTexts = mvFieldTexts(page);
+    QWidget* focused = nullptr;
+    if (typed)
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            carryTyping(oldFields[i], fields[i]);
+            if (oldFields[i]->hasFocus()) focused = fields[i];
+        }
     placePage();
     page->show();
-    if (QWidget* field = mvAutofocusTarget(page)) field->setFocus(Qt::OtherFocusReason);
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* field = mvAutofocusTarget(page)) field->setFocus(Qt::OtherFocusReason);
     else if (QWidget* first = page->nextInFocusChain(); first && page->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
         first->setFocus(Qt::OtherFocusReason);
     if (old) {

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -77,6 +78,7 @@ MvPopupRoute* MvPopupRoute::open(QWidget* context, const Options& options, const
     if (page) {
         page->setParent(route);
         route->m_page = page;
+        route->m_builtTexts = mvFieldTexts(page);
         page->ensurePolished();
     }
     route->present();
@@ -222,6 +224,17 @@ void MvPopupRoute::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(box, m_snapshot, QRectF(m_snapshot.rect()));
     }
+}
+
+void MvPopupRoute::changeEvent(QEvent* event) {
+    MvRouteBarrier::changeEvent(event);
+    // A menu, a pop-up or a sheet shows texts its opener gave in the language of the moment: on a
+    // change of language it closes as a tap on the barrier closes it, so nothing shows the old
+    // language. One the user typed in stays, rather than lose the typing.
+    if (event->type() != QEvent::LanguageChange || m_popped) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_popped && m_page && mvFieldTexts(m_page) == m_builtTexts) pop(std::nullopt);
+    });
 }
 
 void MvPopupRoute::mousePressEvent(QMouseEvent* event) {

@@ -101,6 +101,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void placePage() override { relayoutPage(); }
+    void changeEvent(QEvent* event) override;
 
 private:
     MvPopupRoute(QWidget* window, Options options);
@@ -114,6 +115,8 @@ private:
     Placer m_placer;
     bool m_live = false;
     QRect m_placed;
+    // What the page's fields held when it was made.
+    QHash<const QWidget*, QString> m_builtTexts;
 };
 
 // Opens a pop-up route and waits for its result.

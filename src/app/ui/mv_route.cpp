@@ -1,6 +1,9 @@
 #include "app/ui/mv_route.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace zidurez {
 
@@ -12,6 +15,14 @@ MvRouteBarrier::~MvRouteBarrier() {
 
 void mvMarkFollowsLanguage(QWidget* widget) {
     if (widget) widget->setProperty("mvFollowsLanguage", true);
+}
+
+QHash<const QWidget*, QString> mvFieldTexts(const QWidget* page) {
+    QHash<const QWidget*, QString> texts;
+    for (const QLineEdit* field : page->findChildren<QLineEdit*>()) texts.insert(field, field->text());
+    for (const QTextEdit* field : page->findChildren<QTextEdit*>()) texts.insert(field, field->toPlainText());
+    for (const QPlainTextEdit* field : page->findChildren<QPlainTextEdit*>()) texts.insert(field, field->toPlainText());
+    return texts;
 }
 
 bool mvFollowsLanguage(const QWidget* widget) {

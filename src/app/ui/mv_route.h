@@ -3,6 +3,7 @@
 #include "app/core/shared_completion.h"
 #include "app/ui/mv_motion.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QVariant>
@@ -68,6 +69,8 @@ protected:
 // what the user chose on it: a change of language need not make it, or a page that holds it, again.
 void mvMarkFollowsLanguage(QWidget* widget);
 bool mvFollowsLanguage(const QWidget* widget);
+// The texts of the fields a page holds, to tell later whether the user typed in them.
+QHash<const QWidget*, QString> mvFieldTexts(const QWidget* page);
 
 // The innermost `Route` that is `inside` or holds it, or null.
 template <typename Route>

@@ -24,6 +24,10 @@
 #include "app/presentation/forms/frame_forms.h"
 #include "app/presentation/forms/task_form.h"
 #include "app/presentation/flashcards/flashcards_screen.h"
+#include "app/presentation/calendar/calendar_screen.h"
+#include "app/presentation/documents/documents_screen.h"
+#include "app/presentation/signals/archive_screen.h"
+#include "app/presentation/signals/blockers_screen.h"
 #include "app/presentation/zidurez_app/compact_nav.h"
 #include "app/presentation/zidurez_app/frame_window.h"
 #include "app/presentation/zidurez_app/tab_layer.h"
@@ -34,6 +38,8 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_mac_title_strip.h"
+#include "app/ui/mv_menu.h"
+#include "app/ui/mv_popup.h"
 #include "app/ui/mv_page.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_route.h"
@@ -49,8 +55,13 @@
 #include "app/l10n/localization.h"
 
 #include <QDir>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWindow>
@@ -684,6 +695,160 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
         route->pop();
         rig.shell.advance(std::chrono::milliseconds(400));
+    }
+
+    // A menu open when the language changes closes as a tap beside it would: no text of the old
+    // language stays on screen, and nothing was chosen in it.
+    void aLanguageChangeClosesAnOpenMenu()
+    {
+        FrameRig rig(1200);
+        std::optional<std::optional<QString>> chosen;
+        auto ask = [](QWidget *context, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
+            *out = co_await showMvMenu<QString>(context, {MvMenuItem::of(QStringLiteral("a"), QStringLiteral("Archive"))});
+        };
+        detach(ask(rig.frame, &chosen));
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<MvPopupRoute> route = rig.window->findChild<MvPopupRoute *>();
+        QVERIFY(route && !route->isPopped());
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(!route || route->isPopped());
+        QVERIFY(chosen.has_value());
+        QVERIFY(!chosen->has_value());
+    }
+
+    // A change of language while the user is typing in a dialog: the dialog's own texts are in the
+    // new language, and what was typed stays in its field, which keeps the focus.
+    void aLanguageChangeKeepsWhatTheUserTypedInADialog()
+    {
+        FrameRig rig(1200);
+        installViewPages(rig.shell.context.get());
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        rig.frame->setCurrentView(WorkspaceView::flashcards);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<FlashcardsScreen> screen = rig.window->findChild<FlashcardsScreen *>();
+        QVERIFY(screen);
+        detach(screen->cardForm(QStringLiteral("group-1"), QStringLiteral("deck-1"), std::nullopt));
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QPointer<MvDialogRoute> route = rig.window->findChild<MvDialogRoute *>();
+        QVERIFY(route && route->page());
+        QWidget *field = nullptr;
+        for (QWidget *w : route->page()->findChildren<QWidget *>())
+            if (!field && w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)))
+                field = w;
+        QVERIFY(field);
+        QTest::mouseClick(rig.window->windowHandle(), Qt::LeftButton, {}, field->mapTo(rig.window.get(), field->rect().center()));
+        rig.shell.advance(std::chrono::milliseconds(100));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Hola mundo"));
+        const auto typedIn = [](QWidget *w) {
+            if (auto *line = qobject_cast<QLineEdit *>(w)) return line->text();
+            if (auto *rich = qobject_cast<QTextEdit *>(w)) return rich->toPlainText();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) return plain->toPlainText();
+            return QString();
+        };
+        QVERIFY(typedIn(focused).contains(QStringLiteral("Hola mundo")));
+        const QString typed = typedIn(focused);
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(route && !route->isPopped() && route->page());
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && route->page()->isAncestorOf(now));
+        QCOMPARE(typedIn(now), typed);
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        const QStringList faults = language_check::languageFaults(route->page(), englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
+        route->pop();
+        rig.shell.advance(std::chrono::milliseconds(400));
+    }
+
+    // A change of language while a page is shown: the page stays the one the user worked on, with
+    // the filters and the mode chosen on it, and every text it shows is in the new language.
+    void aLanguageChangeKeepsWhatTheUserChoseOnThePage_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("calendar") << WorkspaceView::calendar;
+        QTest::newRow("blockers") << WorkspaceView::blockers;
+        QTest::newRow("documents") << WorkspaceView::documents;
+        QTest::newRow("archive") << WorkspaceView::archive;
+    }
+    void aLanguageChangeKeepsWhatTheUserChoseOnThePage()
+    {
+        QFETCH(int, view);
+        FrameRig rig(1200);
+        installViewPages(rig.shell.context.get());
+        rig.frame->setCurrentView(view);
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QWidget *page = nullptr;
+        std::function<void()> choose, kept;
+        if (view == WorkspaceView::calendar) {
+            auto *calendar = rig.window->findChild<CalendarScreen *>();
+            QVERIFY(calendar);
+            page = calendar;
+            const QDate day = calendar->selectedDay().addDays(7);
+            choose = [calendar] {
+                calendar->chooseMode(QStringLiteral("week"));
+                calendar->setStatusFilter(QStringLiteral("in_progress"));
+                calendar->next();
+            };
+            kept = [calendar, day] {
+                QCOMPARE(calendar->mode(), QStringLiteral("week"));
+                QCOMPARE(calendar->statusFilter(), QStringLiteral("in_progress"));
+                QCOMPARE(calendar->selectedDay(), day);
+            };
+        } else if (view == WorkspaceView::blockers) {
+            auto *blockers = rig.window->findChild<BlockersScreen *>();
+            QVERIFY(blockers);
+            page = blockers;
+            choose = [blockers] {
+                BlockerFilters filters;
+                filters.date = BlockerDateScope::overdue;
+                blockers->setFilters(filters);
+            };
+            kept = [blockers] { QVERIFY(blockers->filters().date == BlockerDateScope::overdue); };
+        } else if (view == WorkspaceView::documents) {
+            auto *documents = rig.window->findChild<DocumentsScreen *>();
+            QVERIFY(documents);
+            page = documents;
+            choose = [documents] { documents->setListLayout(!documents->listLayout()); };
+            const bool list = !documents->listLayout();
+            kept = [documents, list] { QCOMPARE(documents->listLayout(), list); };
+        } else {
+            auto *archive = rig.window->findChild<ArchiveScreen *>();
+            QVERIFY(archive);
+            page = archive;
+            choose = [archive] { archive->setTab(ArchiveScreen::Tab::groups); };
+            kept = [archive] { QVERIFY(archive->tab() == ArchiveScreen::Tab::groups); };
+        }
+        QPointer<QWidget> shown(page);
+        choose();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        // Where the user scrolled to stays too.
+        QPointer<QScrollBar> scroll;
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            if (!scroll && area->isVisible() && area->verticalScrollBar()->maximum() > 0) scroll = area->verticalScrollBar();
+        int scrolled = 0;
+        if (scroll) {
+            scrolled = scroll->maximum() / 2;
+            scroll->setValue(scrolled);
+        }
+
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(600));
+        QVERIFY(rig.shell.context->localization().isSpanish());
+        QVERIFY(shown);
+        kept();
+        if (scroll) QCOMPARE(scroll->value(), scrolled);
+        const QSet<QString> englishOnly = language_check::englishOnlyWords();
+        const auto describe = [](const QWidget *w) { return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName(); };
+        const QStringList faults = language_check::languageFaults(shown, englishOnly, {}, describe);
+        for (const QString &fault : faults) qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
     }
 
     // The language changed in Settings while another view than the canvas is shown: once Settings

@@ -1,4 +1,5 @@
 #include "app/presentation/calendar/calendar_screen.h"
+#include "app/ui/mv_route.h"
 
 #include "app/core/detach.h"
 #include "app/presentation/calendar/google_calendar_events.h"
@@ -76,6 +77,8 @@ public:
 
 CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : CalendarScreenView(parent), m_in(std::move(inputs)) {
     setObjectName(QStringLiteral("calendar-screen"));
+    // The mode, the month, the filters and the scroll the user chose stay through a change of language.
+    mvMarkFollowsLanguage(this);
     qRegisterMetaType<CalendarDrag>();
     m_searchController = new MvTextController(QString(), this);
     const QDate today = todayDate();
@@ -124,25 +127,10 @@ CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : CalendarScreenV
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(14);
 
-        m_header = new MvPageHeader(QCoreApplication::translate("CalendarScreen", "Calendar"), m_page);
+        m_header = new MvPageHeader(QString(), m_page);
         m_header->setObjectName(QStringLiteral("calendar-header"));
         m_header->setIcon(kCalendarPageGlyph);
-        m_header->setOverline(QCoreApplication::translate("CalendarScreen", "Planning"));
-        m_header->setSubtitle(QCoreApplication::translate("CalendarScreen", "Organize your deliverables and see what's coming up."));
-        m_modeSwitch = CalendarViews::_modeSegment(*this, m_mode, m_header);
-        auto *mine = new MvSegmented<bool>(m_header);
-        mine->setObjectName(QStringLiteral("calendar-mine-switch"));
-        mine->setSegments({{true, QCoreApplication::translate("CalendarScreen", "For me"), std::nullopt},
-                           {false, QCoreApplication::translate("CalendarScreen", "Everyone"), std::nullopt}});
-        QPointer<CalendarScreen> self(this);
-        mine->setOnChanged([self](const bool &value) {
-            if (self) self->chooseMine(value);
-        });
-        m_mineSwitch = mine;
-        m_header->setActions({new GuidedTourAnchor(TourTarget::calendarMode, m_modeSwitch, nullptr, std::nullopt, true, m_header),
-                              new GuidedTourAnchor(TourTarget::calendarMine, m_mineSwitch, nullptr, std::nullopt, true, m_header)});
-        m_toolbar = new CalendarFilterToolbar(*this, m_header);
-        m_header->setBottom(m_toolbar);
+        fillHeader();
         m_column->addWidget(m_header);
     }
     // A group's calendar shows no Google events; the demo and task windows offer no repository.
@@ -154,6 +142,28 @@ CalendarScreen::CalendarScreen(Inputs inputs, QWidget *parent) : CalendarScreenV
     }
     if (controller) connect(controller, &ZidurezController::changed, this, [this] { scheduleRebuild(); });
     rebuild();
+}
+
+void CalendarScreen::fillHeader() {
+    // Everything in the header shows a text; what it selects comes from the screen's own state, so
+    // its parts are made again in the language in force.
+    m_header->titleLabel()->setText(QCoreApplication::translate("CalendarScreen", "Calendar"));
+    m_header->setOverline(QCoreApplication::translate("CalendarScreen", "Planning"));
+    m_header->setSubtitle(QCoreApplication::translate("CalendarScreen", "Organize your deliverables and see what's coming up."));
+    m_modeSwitch = CalendarViews::_modeSegment(*this, m_mode, m_header);
+    auto *mine = new MvSegmented<bool>(m_header);
+    mine->setObjectName(QStringLiteral("calendar-mine-switch"));
+    mine->setSegments({{true, QCoreApplication::translate("CalendarScreen", "For me"), std::nullopt},
+                       {false, QCoreApplication::translate("CalendarScreen", "Everyone"), std::nullopt}});
+    QPointer<CalendarScreen> self(this);
+    mine->setOnChanged([self](const bool &value) {
+        if (self) self->chooseMine(value);
+    });
+    m_mineSwitch = mine;
+    m_header->setActions({new GuidedTourAnchor(TourTarget::calendarMode, m_modeSwitch, nullptr, std::nullopt, true, m_header),
+                          new GuidedTourAnchor(TourTarget::calendarMine, m_mineSwitch, nullptr, std::nullopt, true, m_header)});
+    m_toolbar = new CalendarFilterToolbar(*this, m_header);
+    m_header->setBottom(m_toolbar);
 }
 
 void CalendarScreen::attachGoogleChanges() {
@@ -746,6 +756,7 @@ void CalendarScreen::showEvent(QShowEvent *event) {
 
 void CalendarScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_header) fillHeader();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) scheduleRebuild();
 }
 

@@ -155,6 +155,7 @@ private:
     void sessionCheck();
     double contentWidth() const;
     void refreshHeader();
+    void fillHeader();
     void placeStale();
     QWidget *_buildCalendar(double width);
     // The schedule check of a row being built, against the items of this build.

@@ -1,4 +1,5 @@
 #include "app/presentation/documents/documents_screen.h"
+#include "app/ui/mv_route.h"
 
 #include "app/presentation/common/feature_widgets.h"
 
@@ -417,6 +418,8 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     : QWidget(parent), m_controller(controller), m_onOpen(std::move(onOpen)), m_onOpenInTab(std::move(onOpenInTab)),
       m_onOpenInWindow(std::move(onOpenInWindow)) {
     setObjectName(QStringLiteral("documents-screen"));
+    // The filters, the layout and the scroll the user chose stay through a change of language.
+    mvMarkFollowsLanguage(this);
     m_search = new MvTextController(QString(), this);
 
     m_content = features::scrollingColumn(this, QStringLiteral("documents-scroll"), int(kMaxWidth));
@@ -765,6 +768,7 @@ void DocumentsScreen::resizeEvent(QResizeEvent *event) {
 
 void DocumentsScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_searchField) m_searchField->setHint(tr("Search documents..."));
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
         m_tileSignatures.clear();
         if (m_headerLayout)

@@ -1,4 +1,5 @@
 #include "app/presentation/signals/archive_screen.h"
+#include "app/ui/mv_route.h"
 
 #include "app/core/detach.h"
 #include "app/l10n/app_localizations.h"
@@ -161,8 +162,10 @@ ArchiveScreen::ArchiveScreen(ZidurezController *controller, std::function<void(c
     : ListPage(QStringLiteral("archive-screen"), 960, parent), m_controller(controller),
       m_onOpenTask(std::move(onOpenTask)), m_onOpenGroup(std::move(onOpenGroup)) {
     scrollArea()->setObjectName(QStringLiteral("archive-list"));
+    // The tab, the filters and the scroll the user chose stay through a change of language.
+    mvMarkFollowsLanguage(this);
     QPointer<ArchiveScreen> self(this);
-    m_header = new MvPageHeader(QCoreApplication::translate("ArchiveScreen", "Archive"));
+    m_header = new MvPageHeader(QString());
     m_header->setObjectName(QStringLiteral("archive-header"));
     m_header->setIcon(kArchiveGlyph);
     auto *bottom = new QWidget;
@@ -284,6 +287,7 @@ void ArchiveScreen::resizeEvent(QResizeEvent *event) {
 
 void ArchiveScreen::rebuildHeader(int allTasks, int allGroups, const std::vector<TaskItem> &archived) {
     const Language language = pageLanguageOf(this);
+    m_header->titleLabel()->setText(QCoreApplication::translate("ArchiveScreen", "Archive"));
     m_header->setSubtitle(appLocalizationsFor(language)->calendarArchiveSubtitle(allTasks, allGroups));
     auto *tabs = static_cast<MvSegmented<int> *>(m_tabs);
     tabs->setSegments({{int(Tab::tasks), QCoreApplication::translate("ArchiveScreen", "Tasks (%1)").arg(allTasks), kArchiveDoneGlyph},

@@ -1,4 +1,5 @@
 #include "app/presentation/signals/blockers_screen.h"
+#include "app/ui/mv_route.h"
 
 #include "app/core/detach.h"
 #include "app/models/task_draft.h"
@@ -644,6 +645,8 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
                                QWidget *parent)
     : ListPage(QStringLiteral("blockers-screen"), 920, parent), m_controller(controller),
       m_onOpenTask(std::move(onOpenTask)), m_onOpenGroup(std::move(onOpenGroup)), m_now(std::move(now)) {
+    // The filters and the scroll the user chose stay through a change of language.
+    mvMarkFollowsLanguage(this);
     const ZidurezPalette palette = ZidurezPalette::of(parent ? parent : this);
     QVBoxLayout *page = column();
 
@@ -655,7 +658,8 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     headerRow->addWidget(new MvAiGlyph(kBlockerGlyph, 22, QColor::fromRgba(kBlockerIconColor), header), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(QCoreApplication::translate("BlockersScreen", "Blockers"), MvText::heading(palette.text), QStringLiteral("blockers-title"), 1));
+    m_title = textLabel(QString(), MvText::heading(palette.text), QStringLiteral("blockers-title"), 1);
+    titles->addWidget(m_title);
     m_count = textLabel(QString(), MvText::small(palette.textFaint), QStringLiteral("blockers-count"), 1);
     titles->addWidget(m_count);
     headerRow->addLayout(titles, 1);
@@ -665,7 +669,6 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     m_search = new MvTextController(controller ? controller->blockerFiltersFor().query : QString(), this);
     MvTextFieldOptions options;
     options.controller = m_search;
-    options.hint = QCoreApplication::translate("BlockersScreen", "Search task or reason...");
     options.prefixIcon = kBlockersSearchGlyph;
     QPointer<BlockersScreen> self(this);
     options.onChanged = [self](const QString &text) {
@@ -674,9 +677,9 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
         changes.query = text;
         self->setFilters(self->filters().copyWith(changes));
     };
-    auto *search = new MvTextField(options);
-    search->setObjectName(QStringLiteral("blockers-search"));
-    page->addWidget(search);
+    m_searchField = new MvTextField(options);
+    m_searchField->setObjectName(QStringLiteral("blockers-search"));
+    page->addWidget(m_searchField);
 
     m_bar = new BlockerFilterBar;
     m_groupSelect = new MvSelect;
@@ -695,7 +698,7 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     m_dateSelect->setExpand(true);
     m_dateSelect->setObjectName(QStringLiteral("blockers-filter-date"));
     m_dateSelect->setIcon(kBlockersCalendarGlyph);
-    m_clear = button(QCoreApplication::translate("BlockersScreen", "Clear filters"), MvButtonVariant::ghost, QStringLiteral("blockers-clear-filters"),
+    m_clear = button(QString(), MvButtonVariant::ghost, QStringLiteral("blockers-clear-filters"),
                      [self] {
                          if (self) self->clearFilters();
                      },
@@ -751,17 +754,24 @@ BlockersScreen::BlockersScreen(ZidurezController *controller, std::function<void
     tipRow->setContentsMargins(2, 4, 2, 0);
     tipRow->setSpacing(6);
     tipRow->addWidget(new MvAiGlyph(kBlockersInfoGlyph, 13, palette.textFaint, m_tip), 0, Qt::AlignTop);
-    tipRow->addWidget(textLabel(QCoreApplication::translate("BlockersScreen", "Tip: open a task to review its blocker. Only tasks you have access to are shown."),
-                                MvText::caption(palette.textFaint)),
-                      1);
+    m_tipText = textLabel(QString(), MvText::caption(palette.textFaint));
+    tipRow->addWidget(m_tipText, 1);
     page->addWidget(m_tip);
     page->addStretch(1);
+    setFixedTexts();
 
     if (controller) connect(controller, &ZidurezController::changed, this, &BlockersScreen::refresh);
     refresh();
 }
 
 BlockersScreen::~BlockersScreen() = default;
+
+void BlockersScreen::setFixedTexts() {
+    m_title->setText(QCoreApplication::translate("BlockersScreen", "Blockers"));
+    m_searchField->setHint(QCoreApplication::translate("BlockersScreen", "Search task or reason..."));
+    m_clear->setLabel(QCoreApplication::translate("BlockersScreen", "Clear filters"));
+    m_tipText->setText(QCoreApplication::translate("BlockersScreen", "Tip: open a task to review its blocker. Only tasks you have access to are shown."));
+}
 
 BlockerFilters BlockersScreen::filters() const { return m_controller ? m_controller->blockerFiltersFor() : BlockerFilters(); }
 
@@ -786,6 +796,7 @@ void BlockersScreen::changeEvent(QEvent *event) {
     ListPage::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
         // Colours and texts were taken when the parts were made: all of them are made again.
+        if (event->type() == QEvent::LanguageChange && m_title) setFixedTexts();
         for (ShownTile &shown : m_tiles) shown.look.reset();
         m_emptySignature.clear();
         m_filterBarSignature.clear();

@@ -25,6 +25,7 @@ namespace zidurez {
 class MvSelect;
 class MvButton;
 class MvTextController;
+class MvTextField;
 class MvTextLabel;
 class WorkspaceFrame;
 class ZidurezController;
@@ -63,6 +64,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void setFixedTexts();
     void rebuildFilterBar(const BlockerFilters &filters, const std::vector<TaskItem> &blocked, const QString &userId);
     void rebuildEmpty(bool noneAtAll, const BlockerFilters &filters);
     void rebuildCards(const std::vector<BlockerSection> &sections, bool searching, const DateTime &now);
@@ -83,6 +85,9 @@ private:
     MvSelect *m_personSelect = nullptr;
     MvSelect *m_dateSelect = nullptr;
     MvButton *m_clear = nullptr;
+    MvTextLabel *m_title = nullptr;
+    MvTextField *m_searchField = nullptr;
+    MvTextLabel *m_tipText = nullptr;
     QVBoxLayout *m_emptyLayout = nullptr;
     QString m_emptySignature;
     QString m_filterBarSignature;
