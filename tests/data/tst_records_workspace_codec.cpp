@@ -1,6 +1,8 @@
 // The snapshot map of a whole workspace: exact round trips, defaults of stored tasks, damaged maps.
 #include "app/core/errors.h"
 #include "app/data/workspace_codec.h"
+#include "app/features/crm_records.h"
+#include "app/features/history_repository.h"
 
 #include <QTest>
 
@@ -298,6 +300,71 @@ private slots:
         const Workspace back = decodeWorkspace(parseJson(encodeWorkspaceText(Workspace(std::move(f)))));
         QCOMPARE(back.tasks().front().title(), title);
         QCOMPARE(jsonString(parseJson(QByteArray("[\"\\ufeff\\ufeffx\"]"))[0]), QStringLiteral("\uFEFF\uFEFFx"));
+    }
+    // Every reader of a JSON string keeps a leading U+FEFF, whether it goes through the shared text
+    // helpers or reads a record of its own.
+    void readersKeepALeadingZeroWidthNoBreakSpace_data() {
+        QTest::addColumn<QString>("reader");
+        for (const char *reader : {"get<QString>", "toQString", "jsonString", "contact name", "contact company",
+                                   "contact role", "contact channel", "version title", "object key"})
+            QTest::newRow(reader) << QString::fromLatin1(reader);
+    }
+    void readersKeepALeadingZeroWidthNoBreakSpace() {
+        QFETCH(QString, reader);
+        const QString text = QStringLiteral("\uFEFFAna");
+        const std::string utf8 = "\xEF\xBB\xBF" "Ana";
+        const Json contact = parseJson(QByteArray(
+            "{\"id\":\"c\",\"name\":\"\xEF\xBB\xBF" "Ana\",\"company\":\"\xEF\xBB\xBF" "Ana\","
+            "\"role\":\"\xEF\xBB\xBF" "Ana\",\"channels\":[{\"type\":\"email\",\"value\":\"\xEF\xBB\xBF" "Ana\"}]}"));
+        const CrmContact read = CrmContact::fromJson(contact);
+        QString got;
+        if (reader == u"get<QString>") got = Json(utf8).get<QString>();
+        else if (reader == u"toQString") got = toQString(utf8);
+        else if (reader == u"jsonString") got = jsonString(Json(utf8));
+        else if (reader == u"contact name") got = read.name;
+        else if (reader == u"contact company") got = read.company.value_or(QString());
+        else if (reader == u"contact role") got = read.role.value_or(QString());
+        else if (reader == u"contact channel") got = read.channels.value(0).value;
+        else if (reader == u"version title") {
+            const auto version = ResourceVersion::tryParse(parseJson(QByteArray(
+                "{\"versionKey\":\"v1\",\"savedAt\":\"2024-01-01T00:00:00.000Z\",\"title\":\"\xEF\xBB\xBF" "Ana\"}")));
+            QVERIFY(version);
+            got = version->title;
+        } else if (reader == u"object key") {
+            got = toQString(parseJson(QByteArray("{\"\xEF\xBB\xBF" "Ana\":1}")).begin().key());
+        }
+        QCOMPARE(got, text);
+        // Written back, the mark is still the first character.
+        QCOMPARE(Json(got).get_ref<const std::string &>(), utf8);
+    }
+    // A server map whose assignee id key is not a list of texts shows the task's assignees as it
+    // reads them; the snapshot gives back exactly that.
+    void assigneesReadBackAsShown_data() {
+        QTest::addColumn<QByteArray>("ids"); // the value of "assigneeUserIds", or empty for none
+        QTest::newRow("a text") << QByteArray(R"("b")");
+        QTest::newRow("a number") << QByteArray("7");
+        QTest::newRow("an object") << QByteArray(R"({"id":"a"})");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("absent") << QByteArray();
+        QTest::newRow("a list of other types") << QByteArray(R"([1,null,{"id":"b"},["a"],"a"])");
+        QTest::newRow("a list of texts") << QByteArray(R"(["a","b"])");
+    }
+    void assigneesReadBackAsShown() {
+        QFETCH(QByteArray, ids);
+        QByteArray map = R"({"id":"t","userId":"u","title":"T","assigneeUserId":"a",)"
+                         R"("assignees":[{"id":"a","name":"Ana"},{"id":"b","name":"Ben"}])";
+        if (!ids.isEmpty()) map += ",\"assigneeUserIds\":" + ids;
+        map += "}";
+        Workspace::Fields f;
+        f.tasks = {TaskItem::fromJson(parseJson(map))};
+        f.calendarItems = {CalendarItem::fromJson(parseJson(map))};
+        const Workspace shown(std::move(f));
+        const Workspace back = decodeWorkspace(parseJson(encodeWorkspaceText(shown)));
+        QCOMPARE(jsonQText(back.tasks().front().toJson()), jsonQText(shown.tasks().front().toJson()));
+        QCOMPARE(jsonQText(back.calendarItems().front().toJson()), jsonQText(shown.calendarItems().front().toJson()));
+        // And the same again: what was read back is what is written next.
+        const Workspace again = decodeWorkspace(parseJson(encodeWorkspaceText(back)));
+        QCOMPARE(jsonQText(again.tasks().front().toJson()), jsonQText(shown.tasks().front().toJson()));
     }
     void deepValues_data() {
         QTest::addColumn<QByteArray>("snapshot"); // holds "DEEP" where the deep value goes

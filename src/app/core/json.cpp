@@ -122,7 +122,7 @@ void JsonTextWriter::escaped(const char *bytes, std::size_t size) {
     m_output->write_character('"');
 }
 
-QString jsonQText(const Json &value) { return QString::fromStdString(jsonText(value)); }
+QString jsonQText(const Json &value) { return toQString(jsonText(value)); }
 
 QByteArray jsonBytes(const Json &value) { return QByteArray::fromStdString(jsonText(value)); }
 
@@ -455,17 +455,18 @@ bool jsonDepthWithin(const Json &value, int limit) {
     return true;
 }
 
+QString textOfUtf8(const char *bytes, qsizetype size) {
+    if (size >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF') {
+        QStringDecoder keepingMark(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return keepingMark(QByteArrayView(bytes, size));
+    }
+    return QString::fromUtf8(bytes, size);
+}
+
 QString jsonString(const Json &value) {
     if (!value.is_string()) return {};
     const std::string &bytes = value.get_ref<const std::string &>();
-    // QString::fromUtf8 drops a byte-order mark at the start of what it decodes. Only the whole
-    // JSON text may start with one (the parser has dealt with it); a string's first U+FEFF is
-    // part of the string.
-    if (bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF') {
-        QStringDecoder keepingMark(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return keepingMark(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    }
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return textOfUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 void releaseInBackground(Json &&value) {

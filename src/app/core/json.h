@@ -10,6 +10,10 @@
 namespace zidurez {
 // The UTF-8 of `text`, as QString::toStdString gives it, in one allocation when it is ASCII.
 std::string utf8Text(const QString &text);
+// The text of the UTF-8 `bytes`, a leading U+FEFF kept: only a whole JSON text or file can start
+// with a byte-order mark, and one at the start of a string is a character of that string (which
+// QString::fromUtf8 would drop).
+QString textOfUtf8(const char *bytes, qsizetype size);
 } // namespace zidurez
 
 // QString reads and writes as a JSON string (UTF-8 on the wire, UTF-16 in memory).
@@ -20,7 +24,8 @@ struct adl_serializer<QString> {
     static void to_json(json &j, const QString &s) { j = zidurez::utf8Text(s); }
     template <typename BasicJson>
     static void from_json(const BasicJson &j, QString &s) {
-        s = QString::fromStdString(j.template get<std::string>());
+        const auto &bytes = j.template get_ref<const typename BasicJson::string_t &>();
+        s = zidurez::textOfUtf8(bytes.data(), qsizetype(bytes.size()));
     }
 };
 } // namespace nlohmann
@@ -93,7 +98,7 @@ bool jsonDepthWithin(const Json &value, int limit = kJsonMaxDepth);
 // milliseconds to free, which the thread that goes on to show the workspace need not wait for.
 void releaseInBackground(Json &&value);
 
-inline QString toQString(const std::string &s) { return QString::fromStdString(s); }
+inline QString toQString(const std::string &s) { return textOfUtf8(s.data(), qsizetype(s.size())); }
 inline std::string toStdString(const QString &s) { return s.toStdString(); }
 
 // The string content of a JSON string value, or an empty QString when it is not a string.

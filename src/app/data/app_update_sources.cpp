@@ -90,7 +90,7 @@ std::optional<QString> textForm(const Json &object, const char *key) {
     if (it == object.end())
         return std::nullopt;
     if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
+        return toQString(it->get<std::string>());
     return jsonQText(*it);
 }
 
@@ -114,7 +114,7 @@ std::optional<QUrl> linkAt(const Json &object, const char *key) {
 std::optional<QUrl> httpsLink(const Json &value) {
     if (!value.is_string())
         return std::nullopt;
-    const QUrl url(QString::fromStdString(value.get<std::string>()).trimmed(), QUrl::StrictMode);
+    const QUrl url(toQString(value.get<std::string>()).trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().toLower() != u"https" || url.host().isEmpty())
         return std::nullopt;
     return url;

@@ -27,7 +27,7 @@ std::optional<TaskWindowArgs> parseTaskWindowArgs(const QStringList &arguments)
         const auto demo = description.find("demo");
         TaskWindowArgs args;
         args.windowId = arguments.at(1);
-        args.taskId = QString::fromStdString(taskId->get<std::string>());
+        args.taskId = toQString(taskId->get<std::string>());
         args.demo = demo != description.end() && demo->is_boolean() && demo->get<bool>();
         return args;
     } catch (const std::exception &) {

@@ -87,7 +87,7 @@ QString cryptoRequiredText(const Json &json, const char *key) {
     auto it = json.find(key);
     if (it == json.end() || !it->is_string())
         invalid();
-    return QString::fromStdString(it->get<std::string>());
+    return toQString(it->get<std::string>());
 }
 
 } // namespace

@@ -68,7 +68,7 @@ std::optional<QString> metaTmpId(const PendingOperation &op) {
     const auto it = meta.find("tmpId");
     if (it == meta.end()) return std::nullopt;
     // A tmpId that is not text can never equal a temporary id; keep it apart from "no tmpId".
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return it->is_string() ? toQString(it->get<std::string>()) : QString();
 }
 
 bool isCreation(const PendingOperation &op) {

@@ -121,11 +121,11 @@ QString keyPrefix(const QString &collection) {
 bool receiptOwner(const Shape &a) { return isText(field(a.receipt, "ownerId")); }
 bool receiptOwnerIsAccount(const Shape &a) {
     const Json *owner = field(a.receipt, "ownerId");
-    return isText(owner) && QString::fromStdString(owner->get<std::string>()) == a.account;
+    return isText(owner) && toQString(owner->get<std::string>()) == a.account;
 }
 bool receiptTask(const Shape &a, const QString &taskId) {
     const Json *task = field(a.receipt, "taskId");
-    return isText(task) && QString::fromStdString(task->get<std::string>()) == taskId;
+    return isText(task) && toQString(task->get<std::string>()) == taskId;
 }
 
 bool stateBody(const Json &body, std::initializer_list<const char *> keys) {
@@ -142,7 +142,7 @@ bool flashcardAction(const Shape &a) {
     }
     if (action->get_ref<const std::string &>() != "review") return true;
     const Json *card = field(a.body, "cardId");
-    return isText(card) && QString::fromStdString(card->get<std::string>()) == a.key;
+    return isText(card) && toQString(card->get<std::string>()) == a.key;
 }
 
 // Turning a group's advanced permissions on, or back to simple sharing with a decision per member.
@@ -347,10 +347,10 @@ bool matchesOtherRows(const Shape &a) {
         const Json *type = field(a.body, "type");
         const Json *id = field(a.body, "id");
         if (exactlyKeys(a.body, {"type", "id", "versionKey", "expectedUpdatedAt"}) && textIs(type, {"task", "document"})
-            && isText(id) && matchPath(QString::fromStdString(id->get<std::string>()), "S").hasMatch()
+            && isText(id) && matchPath(toQString(id->get<std::string>()), "S").hasMatch()
             && isNonEmptyText(field(a.body, "versionKey")) && isText(field(a.body, "expectedUpdatedAt"))
-            && a.key == QStringLiteral("history:%1:%2").arg(QString::fromStdString(type->get<std::string>()),
-                                                              QString::fromStdString(id->get<std::string>()))) {
+            && a.key == QStringLiteral("history:%1:%2").arg(toQString(type->get<std::string>()),
+                                                              toQString(id->get<std::string>()))) {
             return true;
         }
     }
@@ -378,12 +378,12 @@ bool isFocusTime(const PendingOperation &op) {
 
 QString methodOf(const PendingOperation &op) {
     const Json *method = field(op.base(), "method");
-    return isText(method) ? QString::fromStdString(method->get<std::string>()) : QStringLiteral("POST");
+    return isText(method) ? toQString(method->get<std::string>()) : QStringLiteral("POST");
 }
 
 QString pathOf(const PendingOperation &op) {
     const Json *path = field(op.base(), "path");
-    return isText(path) ? QString::fromStdString(path->get<std::string>()) : QString();
+    return isText(path) ? toQString(path->get<std::string>()) : QString();
 }
 
 } // namespace
@@ -434,12 +434,12 @@ bool same(const Json &a, const Json &b) { return a == b; }
 Json valueAt(const Json &object, std::string_view key) { return DurableQueue::fieldValue(object, key); }
 
 bool textEquals(const Json &value, const QString &text) {
-    return value.is_string() && QString::fromStdString(value.get<std::string>()) == text;
+    return value.is_string() && toQString(value.get<std::string>()) == text;
 }
 
 std::optional<DateTime> instantOf(const Json &value) {
     if (!value.is_string()) return std::nullopt;
-    return DateTime::tryParse(QString::fromStdString(value.get<std::string>()));
+    return DateTime::tryParse(toQString(value.get<std::string>()));
 }
 
 // An ISO 8601 date and time with a zone designator; with `zulu`, written with "Z".
@@ -581,8 +581,8 @@ bool shareProof(const Json &reply, const Json &patch, const QString &method, con
     const Json email = valueAt(reply, "granteeEmail");
     const Json sent = valueAt(patch, "granteeEmail");
     if (!email.is_string() || !sent.is_string()) return false;
-    if (QString::fromStdString(email.get<std::string>()).toLower()
-        != QString::fromStdString(sent.get<std::string>()).trimmed().toLower()) {
+    if (toQString(email.get<std::string>()).toLower()
+        != toQString(sent.get<std::string>()).trimmed().toLower()) {
         return false;
     }
     return same(valueAt(reply, "resourceType"), valueAt(patch, "resourceType"))

@@ -29,7 +29,7 @@ bool isWebForm(const PendingOperation &op) { return focusValueAt(op.base(), "foc
 
 QString textAt(const Json &object, std::string_view key) {
     const Json v = focusValueAt(object, key);
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+    return v.is_string() ? toQString(v.get<std::string>()) : QString();
 }
 
 bool finiteNumber(const Json &v) { return v.is_number() && std::isfinite(v.get<double>()); }
@@ -152,7 +152,7 @@ bool DurableQueue::_validAppliedFocusReceipt(const PendingOperation &op, const J
     if (!finiteNumber(total) || !expected || total != *expected) return false;
     const Json appliedAt = focusValueAt(r, "appliedAt");
     if (!appliedAt.is_string()) return false;
-    const QString text = QString::fromStdString(appliedAt.get<std::string>());
+    const QString text = toQString(appliedAt.get<std::string>());
     const std::optional<DateTime> at = DateTime::tryParse(text);
     return text.endsWith(QLatin1Char('Z')) && at && at->isUtc();
 }

@@ -58,7 +58,7 @@ std::optional<EditorQuarantine> recordIn(const Json &slot, const std::string &ke
     if (listed == versions.end() || !listed->is_number_integer() ||
         listed->get<qint64>() != version->get<qint64>())
         invalidQuarantine();
-    return EditorQuarantine{QString::fromStdString(html->get<std::string>()),
+    return EditorQuarantine{toQString(html->get<std::string>()),
                             version->get<qint64>()};
 }
 

@@ -56,9 +56,9 @@ bool GroupDocumentTagsCache::usable(const std::optional<Json> &stored, const Wor
     auto origin = s.find("origin");
     return version != s.end() && version->is_number_integer() && version->get<qint64>() == 1 &&
            actor != s.end() && actor->is_string() &&
-           QString::fromStdString(actor->get<std::string>()) == scope.userId &&
+           toQString(actor->get<std::string>()) == scope.userId &&
            origin != s.end() && origin->is_string() &&
-           QString::fromStdString(origin->get<std::string>()) == scope.originText();
+           toQString(origin->get<std::string>()) == scope.originText();
 }
 
 QCoro::Task<void> GroupDocumentTagsCache::save(Json map) const {

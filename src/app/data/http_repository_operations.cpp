@@ -319,7 +319,7 @@ HttpZidurezRepository::withWorkflowSections(std::vector<WorkflowItem> items) {
                 return jsonString(value);
             if (value.is_null())
                 return QStringLiteral("null");
-            return QString::fromStdString(value.dump());
+            return toQString(value.dump());
         };
         for (const Json &element : reply["items"]) {
             if (!element.is_object())

@@ -21,7 +21,7 @@ std::optional<QString> tokenTextAt(const Json &map, const char *key) {
     const Json &v = tokenValueAt(map, key);
     if (!v.is_string())
         return std::nullopt;
-    return QString::fromStdString(v.get<std::string>());
+    return toQString(v.get<std::string>());
 }
 
 std::optional<DateTime> tokenDateAt(const Json &map, const char *key) {
@@ -36,10 +36,10 @@ std::optional<DateTime> tokenDateAt(const Json &map, const char *key) {
 
 QString idText(const Json &value) {
     if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+        return toQString(value.get<std::string>());
     if (value.is_null())
         return {};
-    return QString::fromStdString(value.dump());
+    return toQString(value.dump());
 }
 
 } // namespace
@@ -54,7 +54,7 @@ McpConnection McpConnection::fromJson(const Json &map) {
     if (scopes.is_array()) {
         for (const Json &s : scopes) {
             if (s.is_string())
-                c.scopes.append(QString::fromStdString(s.get<std::string>()));
+                c.scopes.append(toQString(s.get<std::string>()));
         }
     }
     c.createdAt = tokenDateAt(map, "createdAt");
@@ -168,7 +168,7 @@ QCoro::Task<CreatedMcpToken> McpTokensApi::create(int days, QString name,
     rest.erase("token");
     CreatedMcpToken created;
     created.connection = McpConnection::fromJson(rest);
-    created.token = QString::fromStdString(token.get<std::string>());
+    created.token = toQString(token.get<std::string>());
     co_return created;
 }
 

@@ -16,14 +16,14 @@ constexpr const char *kPhaseNames[] = {"queued", "sending", "uncertain", "confli
 QString operationRequiredText(const Json &value, const char *key) {
     const auto it = value.find(key);
     if (it == value.end() || !it->is_string()) operationInvalid(key);
-    return QString::fromStdString(it->get<std::string>());
+    return toQString(it->get<std::string>());
 }
 
 std::optional<QString> operationOptionalText(const Json &value, const char *key) {
     const auto it = value.find(key);
     if (it == value.end() || it->is_null()) return std::nullopt;
     if (!it->is_string()) operationInvalid(key);
-    return QString::fromStdString(it->get<std::string>());
+    return toQString(it->get<std::string>());
 }
 
 Json requiredObject(const Json &value, const char *key) {

@@ -31,8 +31,8 @@ const Json &mergeAt(const Json &map, std::string_view key) {
 bool isEmptyText(const Json &v) { return v.is_string() && v.get_ref<const std::string &>().empty(); }
 
 QString mergeTextForm(const Json &v) {
-    if (v.is_string()) return QString::fromStdString(v.get_ref<const std::string &>());
-    return QString::fromStdString(jsonText(v));
+    if (v.is_string()) return toQString(v.get_ref<const std::string &>());
+    return toQString(jsonText(v));
 }
 
 bool isDateOnly(const std::string &s) {
@@ -52,7 +52,7 @@ std::string mergeText(const Json &v) { return jsonText(v); }
 
 using Item = Json; // a subtask map with a text "id"
 
-QString itemId(const Item &item) { return QString::fromStdString(item["id"].get_ref<const std::string &>()); }
+QString itemId(const Item &item) { return toQString(item["id"].get_ref<const std::string &>()); }
 
 std::vector<Item> items(const Json &value) {
     std::vector<Item> out;
@@ -127,7 +127,7 @@ Json normalizeField(const Json &value, std::string_view key) {
     if (key == "dueDate" && value.is_string()) {
         const auto &s = value.get_ref<const std::string &>();
         if (isDateOnly(s)) return value;
-        if (const auto parsed = DateTime::tryParse(QString::fromStdString(s)))
+        if (const auto parsed = DateTime::tryParse(toQString(s)))
             return Json(parsed->toUtc().toIso8601String().left(10).toStdString());
         return value;
     }
@@ -149,7 +149,7 @@ Json normalizeField(const Json &value, std::string_view key) {
     std::vector<std::pair<QString, const std::string *>> keys;
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (it.value().is_null() || isBookkeeping(it.key())) continue;
-        keys.emplace_back(QString::fromStdString(it.key()), &it.key());
+        keys.emplace_back(toQString(it.key()), &it.key());
     }
     std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
     Json out = Json::object();

@@ -92,11 +92,11 @@ Workspace decodeWorkspace(const Json &map) {
         // is copied to add what it lacks.
         constexpr const char *kFlags[] = {"tagIdsKnown", "dueDateKnown", "recurrenceKnown"};
         if (std::all_of(std::begin(kFlags), std::end(kFlags), [&e](const char *flag) { return e.contains(flag); }))
-            return TaskItem::fromJson(e);
+            return TaskItem::fromStoredJson(e);
         Json task = e;
         for (const char *flag : kFlags)
             if (!task.contains(flag)) task[flag] = false;
-        return TaskItem::fromJson(task);
+        return TaskItem::fromStoredJson(task);
     });
     f.groups = readList<TaskGroup>(map, "groups", TaskGroup::fromJson);
     f.sprints = readList<Sprint>(map, "sprints", Sprint::fromJson);
@@ -106,7 +106,7 @@ Workspace decodeWorkspace(const Json &map) {
     f.tagsError = optionalText(map, "tagsError");
     f.columns = readList<CanvasColumn>(map, "columns", CanvasColumn::fromJson);
     f.documents = readList<TaskDocument>(map, "documents", TaskDocument::fromJson);
-    f.calendarItems = readList<CalendarItem>(map, "calendarItems", CalendarItem::fromJson);
+    f.calendarItems = readList<CalendarItem>(map, "calendarItems", CalendarItem::fromStoredJson);
     f.workflowItems = readList<WorkflowItem>(map, "workflowItems", WorkflowItem::fromJson);
     f.decks = readList<FlashcardDeck>(map, "decks", FlashcardDeck::fromJson);
     f.cards = readList<FlashcardItem>(map, "cards", FlashcardItem::fromJson);

@@ -75,7 +75,7 @@ QVariant variantOf(const Json &value) {
     case Json::value_t::number_integer: return qlonglong(value.get<qint64>());
     case Json::value_t::number_unsigned: return qulonglong(value.get<quint64>());
     case Json::value_t::number_float: return value.get<double>();
-    case Json::value_t::string: return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::string: return toQString(value.get<std::string>());
     case Json::value_t::array: {
         QVariantList out;
         out.reserve(qsizetype(value.size()));
@@ -84,7 +84,7 @@ QVariant variantOf(const Json &value) {
     }
     case Json::value_t::object: {
         QVariantMap out;
-        for (auto it = value.begin(); it != value.end(); ++it) out.insert(QString::fromStdString(it.key()), variantOf(it.value()));
+        for (auto it = value.begin(); it != value.end(); ++it) out.insert(toQString(it.key()), variantOf(it.value()));
         return out;
     }
     default: return {};

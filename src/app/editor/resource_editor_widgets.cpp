@@ -916,12 +916,12 @@ QCoro::Task<> ResourceEditor::review(QString operationId) {
         const auto text = [](const Json &map) {
             if (!map.is_object()) return QString();
             const auto it = map.find("content");
-            return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+            return it != map.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
         };
         QStringList otherFields;
         if (draft.is_object())
             for (const auto &[key, value] : draft.items())
-                if (key != "content") otherFields << QString::fromStdString(key);
+                if (key != "content") otherFields << toQString(key);
         EditorConflictDialog::Options options;
         options.controller = controller;
         options.session = session;

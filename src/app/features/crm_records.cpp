@@ -39,7 +39,7 @@ QStringList strings(const Json &value) {
         return out;
     for (const Json &element : value) {
         if (element.is_string())
-            out.append(QString::fromStdString(element.get<std::string>()));
+            out.append(toQString(element.get<std::string>()));
     }
     return out;
 }
@@ -47,7 +47,7 @@ QStringList strings(const Json &value) {
 std::optional<DateTime> date(const Json &value) {
     if (!value.is_string())
         return std::nullopt;
-    auto parsed = DateTime::tryParse(QString::fromStdString(value.get<std::string>()));
+    auto parsed = DateTime::tryParse(toQString(value.get<std::string>()));
     if (!parsed)
         return std::nullopt;
     return parsed->toLocal();
@@ -55,14 +55,14 @@ std::optional<DateTime> date(const Json &value) {
 
 QString text(const Json &map, const char *key, const QString &fallback) {
     const Json &v = at(map, key);
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : fallback;
+    return v.is_string() ? toQString(v.get<std::string>()) : fallback;
 }
 
 std::optional<QString> optionalText(const Json &map, const char *key) {
     const Json &v = at(map, key);
     if (!v.is_string())
         return std::nullopt;
-    return QString::fromStdString(v.get<std::string>());
+    return toQString(v.get<std::string>());
 }
 
 std::optional<DateTime> dateAt(const Json &map, const char *key) { return date(at(map, key)); }
@@ -159,8 +159,8 @@ CrmContact CrmContact::fromJson(const Json &map) {
             const Json &value = at(element, "value");
             if (!type.is_string() || !value.is_string())
                 continue;
-            c.channels.append({QString::fromStdString(type.get<std::string>()),
-                               QString::fromStdString(value.get<std::string>())});
+            c.channels.append({toQString(type.get<std::string>()),
+                               toQString(value.get<std::string>())});
         }
     }
     c.tags = strings(at(map, "tags"));

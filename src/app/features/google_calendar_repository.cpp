@@ -354,7 +354,7 @@ QCoro::Task<QUrl> GoogleCalendarRepository::startMobileConnect(
     const Json reply = co_await std::move(sent);
     const Json &url = at(reply, "url");
     if (url.is_string()) {
-        const QUrl address(QString::fromStdString(url.get<std::string>()), QUrl::StrictMode);
+        const QUrl address(toQString(url.get<std::string>()), QUrl::StrictMode);
         if (address.isValid() && address.scheme().toLower() == QLatin1String("https") &&
             address.host().toLower() == kAuthorisationHost)
             co_return address;

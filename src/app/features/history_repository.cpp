@@ -17,7 +17,7 @@ std::optional<QString> historyTrimmedText(const Json &object, const char *key) {
     if (!object.is_object()) return std::nullopt;
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string()) return std::nullopt;
-    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+    const QString text = toQString(it->get<std::string>()).trimmed();
     if (text.isEmpty()) return std::nullopt;
     return text;
 }
@@ -30,13 +30,13 @@ std::optional<ResourceVersion> ResourceVersion::tryParse(const Json &data) {
     const auto saved = data.find("savedAt");
     if (key == data.end() || !key->is_string() || saved == data.end() || !saved->is_string()) return std::nullopt;
     ResourceVersion version;
-    version.versionKey = QString::fromStdString(key->get<std::string>());
+    version.versionKey = toQString(key->get<std::string>());
     if (version.versionKey.isEmpty()) return std::nullopt;
-    const std::optional<DateTime> when = DateTime::tryParse(QString::fromStdString(saved->get<std::string>()));
+    const std::optional<DateTime> when = DateTime::tryParse(toQString(saved->get<std::string>()));
     if (!when) return std::nullopt;
     version.savedAt = when->toLocal();
     const auto title = data.find("title");
-    if (title != data.end() && title->is_string()) version.title = QString::fromStdString(title->get<std::string>());
+    if (title != data.end() && title->is_string()) version.title = toQString(title->get<std::string>());
     version.status = historyTrimmedText(data, "status");
     const auto actor = data.find("actor");
     const Json noActor;
@@ -66,7 +66,7 @@ ResourceHistoryPage ResourceHistoryPage::fromJson(const Json &data) {
     }
     const auto updated = data.find("updatedAt");
     if (updated != data.end() && updated->is_string())
-        page.updatedAt = QString::fromStdString(updated->get<std::string>());
+        page.updatedAt = toQString(updated->get<std::string>());
     return page;
 }
 

@@ -56,7 +56,7 @@ QList<PresenceUser> parsePresenceUsers(const Json &value) {
 std::optional<quint32> parseHexColor(const Json &value) {
     if (!value.is_string())
         return std::nullopt;
-    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    const QString text = toQString(value.get<std::string>()).trimmed();
     if (!text.startsWith(QLatin1Char('#')))
         return std::nullopt;
     QString rest = text.mid(1);

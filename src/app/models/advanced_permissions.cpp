@@ -11,7 +11,7 @@ SimpleShareMember SimpleShareMember::fromJson(const Json &map) {
     const Json *key = find(map, "key");
     if (!key || key->is_null()) f.key = QStringLiteral("null");
     else if (key->is_string()) f.key = toText(*key);
-    else f.key = QString::fromStdString(jsonText(*key));
+    else f.key = toQString(jsonText(*key));
     f.kind = textOr(map, "kind", QStringLiteral("member"));
     f.email = textOr(map, "email", QString());
     f.userId = optionalText(map, "userId");

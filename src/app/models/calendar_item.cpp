@@ -27,7 +27,11 @@ std::optional<CustomStatus> calendarCustomStatus(const Json &rowMap) {
     return CustomStatus(std::move(f));
 }
 
-CalendarItem CalendarItem::fromJson(const Json &map) {
+CalendarItem CalendarItem::fromJson(const Json &map) { return read(map, true); }
+
+CalendarItem CalendarItem::fromStoredJson(const Json &map) { return read(map, false); }
+
+CalendarItem CalendarItem::read(const Json &map, bool limitAssignees) {
     Fields f;
     f.id = requiredText(map, "id");
     f.userId = requiredText(map, "userId");
@@ -46,7 +50,7 @@ CalendarItem CalendarItem::fromJson(const Json &map) {
     }
     f.customStatus = calendarCustomStatus(map);
     f.assigneeUserIds = readAssigneeUserIds(map);
-    f.assignees = readAssignees(map);
+    f.assignees = readAssignees(map, limitAssignees);
     f.tagIds = optionalIdList(map, "tagIds").value_or(QStringList());
     f.canEdit = trueOnly(map, "canEdit");
     return CalendarItem(std::move(f));

@@ -39,6 +39,8 @@ public:
     explicit CalendarItem(Fields f) : m_f(std::make_shared<const Fields>(std::move(f))) {}
 
     static CalendarItem fromJson(const Json &map);
+    // Reads a row this program wrote, its assignees as they stand (see TaskItem::fromStoredJson).
+    static CalendarItem fromStoredJson(const Json &map);
     // The calendar row map; "customStatusId" and "customStatus" (without its order) only when set.
     Json toJson() const;
 
@@ -66,6 +68,8 @@ public:
     }
 
 private:
+    static CalendarItem read(const Json &map, bool limitAssignees);
+
     std::shared_ptr<const Fields> m_f;
 };
 

@@ -31,7 +31,7 @@ QString oneOf(const Json &map, const char *key, const char *a, const char *b) {
     if (!v || !v->is_string()) invalid();
     const auto &s = v->get_ref<const std::string &>();
     if (s != a && s != b) invalid();
-    return QString::fromStdString(s);
+    return toQString(s);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ std::optional<RecurrenceRule> RecurrenceRule::parse(const Json &value) {
     if (u != "day" && u != "week" && u != "month") return std::nullopt;
     const Json &reset = value["resetSubtasks"];
     if (!reset.is_boolean()) return std::nullopt;
-    return RecurrenceRule(n, QString::fromStdString(u), reset.get<bool>());
+    return RecurrenceRule(n, toQString(u), reset.get<bool>());
 }
 
 Json RecurrenceRule::toJson() const {

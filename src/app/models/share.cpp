@@ -43,7 +43,7 @@ ShareInvitation ShareInvitation::fromJson(const Json &map) {
         const Json *mode = find(*scope, "mode");
         if (mode && mode->is_string()) {
             const auto &m = mode->get_ref<const std::string &>();
-            if (m == "all" || m == "selected") f.sprintScopeMode = QString::fromStdString(m);
+            if (m == "all" || m == "selected") f.sprintScopeMode = toQString(m);
         }
         if (const Json *ids = find(*scope, "sprintIds")) f.sprintIds = textElements(*ids);
     }

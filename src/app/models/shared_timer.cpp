@@ -147,7 +147,7 @@ std::optional<SharedTimerState> SharedTimerState::parse(const Json &value) {
     std::optional<QString> stopReason;
     if (const Json *reason = sharedTimerEntry(value, "stopReason"); reason && !reason->is_null()) {
         if (!reason->is_string()) return std::nullopt;
-        stopReason = QString::fromStdString(reason->get<std::string>());
+        stopReason = toQString(reason->get<std::string>());
     }
     const std::optional<qint64> version = sharedTimerWholeNumber(versionValue);
     const std::optional<qint64> accumulated = sharedTimerWholeNumber(accumulatedValue);
@@ -163,7 +163,7 @@ std::optional<SharedTimerState> SharedTimerState::parse(const Json &value) {
     f.config = SharedTimerConfig::parse(config ? *config : Json());
     if (const Json *ids = sharedTimerEntry(value, "taskIds"); ids && ids->is_array()) {
         for (const Json &id : *ids)
-            if (id.is_string()) f.taskIds << QString::fromStdString(id.get<std::string>());
+            if (id.is_string()) f.taskIds << toQString(id.get<std::string>());
     }
     f.stopReason = stopReason;
     return SharedTimerState(std::move(f));
@@ -288,7 +288,7 @@ std::optional<SharedTimerState> SharedTimerState::apply(const QString &action, c
         QStringList kept;
         for (const Json &id : *ids) {
             if (!id.is_string()) continue;
-            const QString text = QString::fromStdString(id.get<std::string>());
+            const QString text = toQString(id.get<std::string>());
             if (kept.contains(text)) continue;
             kept << text;
             if (kept.size() == 50) break;

@@ -44,7 +44,7 @@ Json Subtask::toJson() const {
     return out.take();
 }
 
-std::vector<FocusAssignee> readAssignees(const Json &map) {
+std::vector<FocusAssignee> readAssignees(const Json &map, bool limitToIdList) {
     std::vector<const Json *> candidates;
     if (const Json *list = find(map, "assignees"); list && list->is_array()) {
         for (const auto &e : *list)
@@ -61,7 +61,7 @@ std::vector<FocusAssignee> readAssignees(const Json &map) {
         if (same != out.end()) *same = std::move(a);
         else out.push_back(std::move(a));
     }
-    if (const Json *ids = find(map, "assigneeUserIds"); ids && ids->is_array()) {
+    if (const Json *ids = find(map, "assigneeUserIds"); limitToIdList && ids && ids->is_array()) {
         const QStringList allowed = textElements(*ids);
         std::erase_if(out, [&](const FocusAssignee &a) { return !allowed.contains(a.id()); });
     }
@@ -121,7 +121,11 @@ qint64 quickOpenEditedAt(const std::optional<QString> &first, const std::optiona
     return parsed ? parsed->millisecondsSinceEpoch() : 0;
 }
 
-TaskItem TaskItem::fromJson(const Json &map) {
+TaskItem TaskItem::fromJson(const Json &map) { return read(map, true); }
+
+TaskItem TaskItem::fromStoredJson(const Json &map) { return read(map, false); }
+
+TaskItem TaskItem::read(const Json &map, bool limitAssignees) {
     Fields f;
     f.id = requiredText(map, "id");
     f.userId = requiredText(map, "userId");
@@ -174,7 +178,7 @@ TaskItem TaskItem::fromJson(const Json &map) {
     }
     f.isBlocked = trueOnly(map, "isBlocked");
     f.assigneeUserIds = readAssigneeUserIds(map);
-    f.assignees = readAssignees(map);
+    f.assignees = readAssignees(map, limitAssignees);
 
     const Json *tagIds = find(map, "tagIds");
     if (tagIds) f.tagIds = textElements(*tagIds);

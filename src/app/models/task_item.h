@@ -105,6 +105,11 @@ public:
     // Reads the task map. Throws FormatError when "id" or "userId" is not text, or when a strictly
     // typed key holds a value of another type.
     static TaskItem fromJson(const Json &map);
+    // Reads a task map this program wrote (the snapshot): its assignees are the ones that were
+    // shown, already limited when the server's map asked for it, so they are taken as they stand.
+    // Limiting them again by the stored id list would drop those a server map without an id list
+    // kept, and the task would read back other than it was shown.
+    static TaskItem fromStoredJson(const Json &map);
     // The task map, keys in their fixed order.
     Json toJson() const;
     // The most keys that map has.
@@ -157,13 +162,15 @@ public:
     }
 
 private:
+    static TaskItem read(const Json &map, bool limitAssignees);
+
     std::shared_ptr<const Fields> m_f;
 };
 
 // The assignees a task or calendar map states: "assignees" objects then "assignee", deduplicated by
 // id (a later one replaces the values and keeps the first position), limited to "assigneeUserIds"
-// when that is a list.
-std::vector<FocusAssignee> readAssignees(const Json &map);
+// when that is a list and `limitToIdList` holds.
+std::vector<FocusAssignee> readAssignees(const Json &map, bool limitToIdList = true);
 // The assignee user ids a task or calendar map states ("assigneeUserIds", else "assigneeUserId").
 QStringList readAssigneeUserIds(const Json &map);
 // A list of non-empty, pairwise distinct texts.

@@ -54,7 +54,7 @@ const QStringList &groupRuleKeys() {
 
 QString groupRuleText(const Json &value) {
     if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+        return toQString(value.get<std::string>());
     if (value.is_null())
         return QString();
     return jsonQText(value);
@@ -127,7 +127,7 @@ GroupTaskScope groupTaskScope(const Json &rules) {
         if (scope.sprintMode == u"selected") {
             for (const Json &id : scopeList(scopeMember(sprintScope, "sprintIds"))) {
                 if (id.is_string())
-                    scope.sprintIds.append(QString::fromStdString(id.get<std::string>()));
+                    scope.sprintIds.append(toQString(id.get<std::string>()));
             }
         }
     }
@@ -144,7 +144,7 @@ std::optional<QString> allowedStatesSummary(const Json &rules, const Json &confi
     QStringList allowed;
     for (const auto &[key, value] : scopeMap(scopeMember(rules, "states")).items()) {
         if (value.is_boolean() && value.get<bool>())
-            allowed.append(QString::fromStdString(key));
+            allowed.append(toQString(key));
     }
     if (groupRuleText(scopeMember(config, "statusMode")) == u"transitions") {
         QStringList pairs;

@@ -31,7 +31,7 @@ std::optional<QString> textOf(const Json &map, const char *key)
     if (!map.is_object()) return std::nullopt;
     const auto it = map.find(key);
     if (it == map.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return toQString(it->get<std::string>());
 }
 
 // A text or null, as the JSON value holds it: anything else is not a match for either.
@@ -39,7 +39,7 @@ bool sameOptionalText(const Json &value, const std::optional<QString> &current)
 {
     if (value.is_null()) return !current.has_value();
     if (!value.is_string()) return false;
-    return current && *current == QString::fromStdString(value.get<std::string>());
+    return current && *current == toQString(value.get<std::string>());
 }
 
 Json withError(bool ok, const std::optional<QString> &error)
@@ -444,7 +444,7 @@ QCoro::Task<Json> TaskWindowHub::_dispatchTaskWrite(QString method, Json message
         const auto expectedStatus = message.find("expectedStatus");
         const auto expectedCustom = message.find("expectedCustomStatusId");
         const bool statusMatches = expectedStatus != message.end() && expectedStatus->is_string() &&
-                                   QString::fromStdString(expectedStatus->get<std::string>()) == task.status();
+                                   toQString(expectedStatus->get<std::string>()) == task.status();
         const Json customValue = expectedCustom != message.end() ? *expectedCustom : Json(nullptr);
         if (!statusMatches || !sameOptionalText(customValue, task.customStatusId())) co_return taskwindow::conflictReply();
         const QString status = textOf(message, "status").value_or(QString());

@@ -263,7 +263,7 @@ void TaskWindowMirror::applySnapshot(const Json &snapshot)
     m_session.user = user;
     m_session.phase = user ? ZidurezPhase::ready : ZidurezPhase::signedOut;
     if (const auto theme = snapshot.find("theme"); theme != snapshot.end() && theme->is_string())
-        m_data.theme = QString::fromStdString(theme->get<std::string>());
+        m_data.theme = toQString(theme->get<std::string>());
     if (const auto language = snapshot.find("language"); m_localePrefs && language != snapshot.end() && language->is_string())
         m_localePrefs->mirror(parseAppLanguage(*language));
     const auto flag = [&snapshot](const char *key) {

@@ -112,7 +112,7 @@ std::optional<QString> replyError(const Json &reply)
     if (!reply.is_object()) return std::nullopt;
     const auto error = reply.find("error");
     if (error == reply.end() || !error->is_string()) return std::nullopt;
-    return QString::fromStdString(error->get<std::string>());
+    return toQString(error->get<std::string>());
 }
 
 Json decodeMessageText(const std::optional<QString> &messageText)

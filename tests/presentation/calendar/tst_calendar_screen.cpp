@@ -941,12 +941,19 @@ void TestCalendarScreen::demoReach() {
     auto *column = qobject_cast<QVBoxLayout *>(toolbar->parentWidget()->layout());
     QVERIFY(column);
     QWidget *previous = nullptr;
+    QStringList measured;
     for (int i = 0; i < column->count(); ++i) {
         QWidget *part = column->itemAt(i)->widget();
         if (!part || !part->isVisible() || part->height() == 0) continue;
-        if (part->hasHeightForWidth())
-            QVERIFY2(part->height() <= std::max(part->heightForWidth(part->width()), part->sizeHint().height()),
-                     qPrintable(u"%1 is %2 high"_s.arg(part->objectName()).arg(part->height())));
+        // The calendar takes what is left below; every part above it stands at its own height.
+        if (part != embedded) {
+            const int own = part->hasHeightForWidth()
+                                ? std::max(part->heightForWidth(part->width()), part->sizeHint().height())
+                                : part->sizeHint().height();
+            QVERIFY2(part->height() <= own, qPrintable(u"%1 is %2 high, its own %3"_s.arg(part->objectName())
+                                                           .arg(part->height()).arg(own)));
+            measured << part->objectName();
+        }
         if (previous) {
             const int gap = part->geometry().top() - previous->geometry().bottom() - 1;
             QVERIFY2(gap <= column->spacing(),
@@ -955,6 +962,7 @@ void TestCalendarScreen::demoReach() {
         previous = part;
     }
     QVERIFY(previous == embedded);
+    QVERIFY2(measured.contains(u"focus-toolbar"_s), qPrintable(measured.join(u", "_s)));
 }
 
 QTEST_MAIN(TestCalendarScreen)

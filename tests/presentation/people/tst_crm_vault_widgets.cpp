@@ -549,7 +549,11 @@ void TestCrmVaultWidgets::reachableFromFrame() {
     QVERIFY(frame.findChild<PeopleScreen *>());
     QVERIFY(frame.findChild<CrmMessage *>(QStringLiteral("crm-vault-unavailable")));
     saveToGallery(&frame, QStringLiteral("crm-vault-people-demo-%1-%2").arg(theme, language));
-    QCOMPARE(crmVaultOf(&frame), crmVaultOf(&frame));
+    // The screen's vault is the frame's own, made once: asking the frame again finds that one.
+    const auto vaults = frame.findChildren<CrmVaultController *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(vaults.size(), 1);
+    QCOMPARE(crmVaultOf(&frame), vaults.front());
+    QCOMPARE(frame.findChildren<CrmVaultController *>().size(), 1);
     QCOMPARE(crmVaultOf(&frame)->phase(), CrmVaultPhase::unavailable);
     QVERIFY(!crmVaultOf(&frame)->hasKeyStore());
     detach(showSettingsScreen(&frame, &controller, true, SettingsScreen::kVault, shell.context.get()));

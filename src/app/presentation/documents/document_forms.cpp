@@ -71,7 +71,7 @@ QStringList textList(const Json &value) {
     QStringList ids;
     for (const Json &element : value)
         if (element.is_string()) {
-            const QString id = QString::fromStdString(element.get<std::string>());
+            const QString id = toQString(element.get<std::string>());
             if (!ids.contains(id))
                 ids << id;
         }
@@ -148,7 +148,7 @@ QCoro::Task<> retireSaver(std::shared_ptr<TextAutosaver> saver) {
 
 QString textOf(const Json &map, const char *key) {
     const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return it != map.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
 }
 
 QStringList idsOf(const Json &map, const char *key) {
@@ -165,7 +165,7 @@ DocumentPatch patchFromSnapshot(const Json &snapshot, const TaskDocument &base, 
         patch.status = status;
     const auto custom = snapshot.find("customStatusId");
     const std::optional<QString> customStatusId =
-        custom != snapshot.end() && custom->is_string() ? std::optional<QString>(QString::fromStdString(custom->get<std::string>()))
+        custom != snapshot.end() && custom->is_string() ? std::optional<QString>(toQString(custom->get<std::string>()))
                                                         : std::nullopt;
     if (customStatusId != base.customStatusId()) {
         if (customStatusId)
@@ -278,12 +278,12 @@ QString DocumentMetadataForm::formTitle() const {
 }
 
 QString DocumentMetadataForm::formSnapshot() const {
-    return QString::fromStdString(jsonText(snapshotOf(formTitle(), m_status, m_customStatusId, m_urgency, m_favorite,
+    return toQString(jsonText(snapshotOf(formTitle(), m_status, m_customStatusId, m_urgency, m_favorite,
                                                       m_groupIds, m_taskIds, m_tagIds)));
 }
 
 QString DocumentMetadataForm::documentSnapshot(const TaskDocument &document) {
-    return QString::fromStdString(jsonText(snapshotOf(document.title(), document.status().value_or(QStringLiteral("pending")),
+    return toQString(jsonText(snapshotOf(document.title(), document.status().value_or(QStringLiteral("pending")),
                                document.customStatusId(), document.urgency().value_or(QStringLiteral("low")),
                                document.isFavorite().value_or(false), document.linkedGroupIds(),
                                document.linkedTaskIds().value_or(QStringList()),
@@ -369,14 +369,14 @@ QCoro::Task<> DocumentMetadataForm::restoreDraft() {
     if (draft && draft->is_object() && draft->contains("fields") && (*draft)["fields"].is_object()) {
         const Json &fields = (*draft)["fields"];
         if (fields.contains("title") && fields["title"].is_string())
-            self->m_title->setText(QString::fromStdString(fields["title"].get<std::string>()));
+            self->m_title->setText(toQString(fields["title"].get<std::string>()));
         if (fields.contains("status") && fields["status"].is_string())
-            self->m_status = QString::fromStdString(fields["status"].get<std::string>());
+            self->m_status = toQString(fields["status"].get<std::string>());
         if (fields.contains("urgency") && fields["urgency"].is_string())
-            self->m_urgency = QString::fromStdString(fields["urgency"].get<std::string>());
+            self->m_urgency = toQString(fields["urgency"].get<std::string>());
         if (fields.contains("customStatusId"))
             self->m_customStatusId = fields["customStatusId"].is_string()
-                                         ? std::optional<QString>(QString::fromStdString(fields["customStatusId"].get<std::string>()))
+                                         ? std::optional<QString>(toQString(fields["customStatusId"].get<std::string>()))
                                          : std::nullopt;
         if (fields.contains("isFavorite") && fields["isFavorite"].is_boolean())
             self->m_favorite = fields["isFavorite"].get<bool>();
@@ -391,7 +391,7 @@ QCoro::Task<> DocumentMetadataForm::restoreDraft() {
             self->m_core->restoredBase = (*draft)["base"];
         const Json *updatedAt = hasBase && (*draft)["base"].contains("updatedAt") ? &(*draft)["base"]["updatedAt"] : nullptr;
         const std::optional<QString> baseStamp =
-            updatedAt && updatedAt->is_string() ? std::optional<QString>(QString::fromStdString(updatedAt->get<std::string>()))
+            updatedAt && updatedAt->is_string() ? std::optional<QString>(toQString(updatedAt->get<std::string>()))
                                                 : std::nullopt;
         self->m_draftConflict = !hasBase || baseStamp != self->m_core->document.updatedAt();
     }

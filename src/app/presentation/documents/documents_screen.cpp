@@ -1006,7 +1006,7 @@ void DocumentsScreen::rebuildFilterBar() {
 QString DocumentsScreen::tileSignature(const TaskDocument &document) const {
     Json fields = document.toJson();
     fields.erase("content");
-    QString signature = QString::fromStdString(jsonText(fields));
+    QString signature = toQString(jsonText(fields));
     signature += QStringLiteral("|%1|%2%3%4%5%6")
                      .arg(qHash(document.content()))
                      .arg(int(canEdit(document)))

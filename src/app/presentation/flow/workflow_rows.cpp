@@ -998,7 +998,7 @@ QString WorkflowTable::itemShownKey(const WorkflowItem &item) const
     if (it != m_itemKeys.end() && it->first.isSameAs(item)) return it->second;
     Json shown = item.toJson();
     shown.erase("status");
-    QString key = QString::fromStdString(shown.dump());
+    QString key = toQString(shown.dump());
     m_itemKeys.insert(id, {item, key});
     return key;
 }
@@ -1012,7 +1012,7 @@ QString WorkflowTable::taskShownKey(const TaskItem &task) const
     if (it != m_taskKeys.end() && &it->first.fields() == &task.fields()) return it->second;
     Json shown = task.toJson();
     for (const char *key : {"status", "customStatusId", "updatedAt", "completedAt"}) shown.erase(key);
-    QString key = QString::fromStdString(shown.dump());
+    QString key = toQString(shown.dump());
     m_taskKeys.insert(task.id(), {task, key});
     return key;
 }
@@ -1029,13 +1029,13 @@ QString WorkflowTable::signatureOf(int index) const
     const QString &type = item.workflowType();
     if (type == u"document") {
         for (const TaskDocument &d : controller.documents())
-            if (d.id() == item.id()) related = QString::fromStdString(jsonText(d.toJson()));
+            if (d.id() == item.id()) related = toQString(jsonText(d.toJson()));
     } else if (type == u"group" || type == u"sprint") {
         const WorkflowProgressCounts counts = workflowProgressCounts(controller, item, task);
         related = QStringLiteral("%1/%2 %3/%4").arg(counts.done).arg(counts.total).arg(counts.tasksDone).arg(counts.tasksTotal);
         if (type == u"group") {
             for (const TaskGroup &g : controller.groups())
-                if (g.id() == item.id()) related += QString::fromStdString(jsonText(g.toJson()));
+                if (g.id() == item.id()) related += toQString(jsonText(g.toJson()));
         }
     }
     QStringList hidden(m_page->hiddenColumns().begin(), m_page->hiddenColumns().end());

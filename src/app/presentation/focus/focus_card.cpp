@@ -99,7 +99,7 @@ FocusCard::FocusCard(ZidurezController &controller, TaskItem task, FocusCardCont
 
 QString FocusCard::signature(const ZidurezController &controller, const TaskItem &task, const FocusCardContext &context) {
     const FocusCardValues values = focusCardValues(controller, task, context.sprintFilter, context.today);
-    QStringList parts{QString::fromStdString(jsonText(task.toJson())), context.selected ? QStringLiteral("s") : QString(),
+    QStringList parts{toQString(jsonText(task.toJson())), context.selected ? QStringLiteral("s") : QString(),
                       context.selecting ? QStringLiteral("m") : QString(), values.sprintChip.value_or(QString()),
                       values.inFlow ? QStringLiteral("f") : QString(), values.overdue ? QStringLiteral("o") : QString(),
                       pickerEnabled(controller, task) ? QStringLiteral("e") : QString()};

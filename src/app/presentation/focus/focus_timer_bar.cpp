@@ -513,7 +513,7 @@ private:
         const Json taskId = DurableQueue::fieldValue(op->base(), "focusTaskId");
         std::optional<TaskItem> task;
         for (const TaskItem &t : m_timer->choosableTasks()) {
-            if (taskId.is_string() && t.id() == QString::fromStdString(taskId.get<std::string>())) task = t;
+            if (taskId.is_string() && t.id() == toQString(taskId.get<std::string>())) task = t;
         }
         if (!task) {
             setLine(m_reviewTitle, FocusTimerViewTexts::tr("This session's resource is no longer available."),

@@ -38,7 +38,7 @@ std::optional<QString> reminderTextAt(const Json &map, const char *key) {
     if (!map.is_object()) return std::nullopt;
     auto it = map.find(key);
     if (it == map.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return toQString(it->get<std::string>());
 }
 
 // A whole number of at most a few digits, or none.

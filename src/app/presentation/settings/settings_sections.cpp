@@ -645,13 +645,13 @@ QString DataSettingsPanel::exportJson(const ZidurezController &controller) {
     const Json &shared = controller.sharedConfig();
     if (shared.is_object()) {
         for (auto it = shared.begin(); it != shared.end(); ++it)
-            if (sharedConfigKeys().contains(QString::fromStdString(it.key()))) config[it.key()] = it.value();
+            if (sharedConfigKeys().contains(toQString(it.key()))) config[it.key()] = it.value();
     }
     Json out = Json::object();
     out["version"] = 1;
     out["theme"] = controller.theme().toStdString();
     out["config"] = config;
-    return QString::fromStdString(out.dump(2));
+    return toQString(out.dump(2));
 }
 
 QCoro::Task<std::optional<QString>> DataSettingsPanel::importJson(QPointer<ZidurezController> controller, QString text) {
@@ -668,7 +668,7 @@ QCoro::Task<std::optional<QString>> DataSettingsPanel::importJson(QPointer<Zidur
     if (pasted.contains("config") && pasted["config"].is_object()) {
         const Json &config = pasted["config"];
         for (auto it = config.begin(); it != config.end(); ++it)
-            if (sharedConfigKeys().contains(QString::fromStdString(it.key()))) entries[it.key()] = it.value();
+            if (sharedConfigKeys().contains(toQString(it.key()))) entries[it.key()] = it.value();
     }
     std::optional<QString> theme;
     if (pasted.contains("theme") && pasted["theme"].is_string()) {

@@ -46,7 +46,7 @@ const Json &syncValueAt(const Json &map, const char *key) {
 std::optional<QString> syncTextAt(const Json &map, const char *key) {
     const Json &value = syncValueAt(map, key);
     if (!value.is_string()) return std::nullopt;
-    return QString::fromStdString(value.get<std::string>());
+    return toQString(value.get<std::string>());
 }
 
 QString syncPathOf(const PendingOperation &operation) { return syncTextAt(operation.base(), "path").value_or(QString()); }
@@ -769,8 +769,8 @@ Json SyncConflictCard::comparison(const std::optional<Json> &view, const QString
 }
 
 QString SyncConflictCard::show(const Json &value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(2));
+    if (value.is_string()) return toQString(value.get<std::string>());
+    return toQString(value.dump(2));
 }
 
 void SyncConflictCard::rebuild() {
@@ -906,10 +906,10 @@ QString SyncScheduleReview::field(const Json &map, const char *key) {
     const Json &value = syncValueAt(map, key);
     if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) return QCoreApplication::translate("SyncSettings", "Not specified");
     if (value.is_string()) {
-        const QString text = QString::fromStdString(value.get<std::string>());
+        const QString text = toQString(value.get<std::string>());
         return std::string_view(key) == "dueDate" && text.size() >= 10 ? text.left(10) : text;
     }
-    return QString::fromStdString(value.dump());
+    return toQString(value.dump());
 }
 
 void SyncScheduleReview::rebuild() {

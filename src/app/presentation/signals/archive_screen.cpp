@@ -375,7 +375,7 @@ QWidget *ArchiveScreen::taskRow(const TaskItem &task, const QHash<QString, TaskG
         if (it != groups.constEnd()) group = *it;
     }
     const QString groupSig = group ? group->title() + u':' + group->color().value_or(QString()) : QString();
-    const QString signature = QString::fromStdString(jsonText(task.toJson())) + u'|' + groupSig + u'|' +
+    const QString signature = toQString(jsonText(task.toJson())) + u'|' + groupSig + u'|' +
                               QString::number(reopenable);
     return keepRow(QStringLiteral("task:") + task.id(), signature, [&]() -> QWidget * {
         const ZidurezPalette palette = ZidurezPalette::of(this);
@@ -438,7 +438,7 @@ QWidget *ArchiveScreen::taskRow(const TaskItem &task, const QHash<QString, TaskG
 QWidget *ArchiveScreen::groupRow(const TaskGroup &group, int taskCount) {
     const bool narrowNow = narrow();
     const bool restorable = !m_busy.contains(group.id()) && m_controller->canEditGroupMenu(group);
-    const QString signature = QString::fromStdString(jsonText(group.toJson())) + u'|' + QString::number(taskCount) + u'|' +
+    const QString signature = toQString(jsonText(group.toJson())) + u'|' + QString::number(taskCount) + u'|' +
                               QString::number(restorable) + QString::number(narrowNow);
     return keepRow(QStringLiteral("group:") + group.id(), signature, [&]() -> QWidget * {
         const ZidurezPalette palette = ZidurezPalette::of(this);

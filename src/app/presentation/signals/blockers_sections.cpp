@@ -14,7 +14,7 @@ QStringList blockerTaskOrderFrom(const Json &config) {
     const auto it = config.find("focusBlockerTaskOrder");
     if (it == config.end() || !it->is_array()) return out;
     for (const Json &value : *it)
-        if (value.is_string()) out << QString::fromStdString(value.get<std::string>());
+        if (value.is_string()) out << toQString(value.get<std::string>());
     return out;
 }
 

@@ -463,7 +463,7 @@ WorkspaceFrame::WorkspaceFrame(AppContext *context, ZidurezController *controlle
             const Json &config = controller->sharedConfig();
             std::optional<QString> defaultView;
             if (config.is_object() && config.contains("defaultView") && config["defaultView"].is_string())
-                defaultView = QString::fromStdString(config["defaultView"].get<std::string>());
+                defaultView = toQString(config["defaultView"].get<std::string>());
             initial = viewForDefaultSetting(defaultView);
         }
         m_nav->view().currentView = *initial;

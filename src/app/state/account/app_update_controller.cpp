@@ -23,10 +23,10 @@ SnoozeMap FileSnoozeStore::fromJson(const Json &value) {
         return snoozed;
     for (auto it = entries->begin(); it != entries->end(); ++it) {
         const QString text = it.value().is_string()
-                                 ? QString::fromStdString(it.value().get<std::string>())
+                                 ? toQString(it.value().get<std::string>())
                                  : jsonQText(it.value());
         if (const std::optional<DateTime> until = DateTime::tryParse(text))
-            snoozed.insert(QString::fromStdString(it.key()), *until);
+            snoozed.insert(toQString(it.key()), *until);
     }
     return snoozed;
 }

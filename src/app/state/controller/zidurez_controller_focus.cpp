@@ -170,7 +170,7 @@ bool queuedFocusTime(const PendingOperation &op) {
 
 QString focusTimeTaskId(const PendingOperation &op) {
     const Json id = DurableQueue::fieldValue(op.base(), "focusTaskId");
-    return id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString();
+    return id.is_string() ? toQString(id.get<std::string>()) : QString();
 }
 
 } // namespace

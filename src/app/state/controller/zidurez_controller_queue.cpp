@@ -104,7 +104,7 @@ void ZidurezController::_onQueueAcknowledged(const PendingOperation &op, const J
     if (op.isTask()) {
         QStringList keys;
         if (op.patch().is_object()) {
-            for (auto it = op.patch().begin(); it != op.patch().end(); ++it) keys << QString::fromStdString(it.key());
+            for (auto it = op.patch().begin(); it != op.patch().end(); ++it) keys << toQString(it.key());
         }
         _noteAccessMove(keys);
     }

@@ -104,7 +104,7 @@ QCoro::Task<> ZidurezController::_quarantineReceiptTask(Json snapshot, QString t
 }
 
 QCoro::Task<> ZidurezController::applyScheduleReceipt(QString taskId, Json receipt) {
-    receipt = parseJson(QString::fromStdString(jsonText(receipt)));
+    receipt = parseJson(toQString(jsonText(receipt)));
     const qint64 epoch = m_session.sessionEpoch;
     const QPointer<ZidurezController> self(this);
     const Json server = DurableQueue::fieldValue(receipt, "serverReceipt");

@@ -115,7 +115,7 @@ QCoro::Task<bool> ZidurezController::updateTask(TaskItem task, TaskPatch patch) 
         _markLocal(id);
         QStringList keys;
         for (auto it = fields.begin(); it != fields.end(); ++it)
-            keys << QString::fromStdString(it.key());
+            keys << toQString(it.key());
         _noteAccessMove(keys);
         auto write = m_repository->updateTask(task, patch);
         const TaskItem written = co_await std::move(write);

@@ -68,7 +68,7 @@ QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Jso
     _markLocal(id);
     QStringList keys;
     for (auto it = patch.begin(); it != patch.end(); ++it)
-        keys << QString::fromStdString(it.key());
+        keys << toQString(it.key());
     _noteAccessMove(keys);
 
     Json base = expected.is_object() ? expected : Json::object();
@@ -193,7 +193,7 @@ QCoro::Task<bool> ZidurezController::_writeTaskDirectly(TaskItem task, Json patc
     _markLocal(task.id());
     QStringList keys;
     for (auto it = patch.begin(); it != patch.end(); ++it)
-        keys << QString::fromStdString(it.key());
+        keys << toQString(it.key());
     _noteAccessMove(keys);
     auto update = m_repository->updateTask(task, TaskPatch(patch));
     const TaskItem updated = co_await std::move(update);

@@ -156,7 +156,7 @@ QString GroupDocumentTagsController::fingerprint(const QString &groupId) const {
     list.push_back(group ? Json(group->id().toStdString()) : Json(nullptr));
     list.push_back(group ? Json(group->userId().toStdString()) : Json(nullptr));
     list.push_back(refsJson(refsOf(groupId)));
-    return QString::fromStdString(jsonText(list));
+    return toQString(jsonText(list));
 }
 
 // ---- views and selection ------------------------------------------------------------------------
@@ -289,17 +289,17 @@ std::vector<FocusTag> GroupDocumentTagsController::cachedTags(const QString &gro
             continue;
         bool inGroup = false;
         for (const Json &g : *groups)
-            inGroup = inGroup || (g.is_string() && QString::fromStdString(g.get<std::string>()) == groupId);
+            inGroup = inGroup || (g.is_string() && toQString(g.get<std::string>()) == groupId);
         if (!inGroup)
             continue;
-        const auto ref = current.constFind(QString::fromStdString(id->get<std::string>()));
-        const QString ownerId = QString::fromStdString(owner->get<std::string>());
+        const auto ref = current.constFind(toQString(id->get<std::string>()));
+        const QString ownerId = toQString(owner->get<std::string>());
         if (ref == current.constEnd() || ref->ownerId != ownerId)
             continue;
         for (const Json &tag : *cachedTagIds) {
             if (!tag.is_string())
                 continue;
-            const QString tagId = QString::fromStdString(tag.get<std::string>());
+            const QString tagId = toQString(tag.get<std::string>());
             if (ref->tags.contains(tagId))
                 trusted.insert({ownerId, tagId});
         }
@@ -422,7 +422,7 @@ QCoro::Task<> GroupDocumentTagsController::loadGroup(QString groupId) {
                         const auto owner = entry->find("groupOwner");
                         const auto tags = entry->find("tags");
                         usable = owner != entry->end() && owner->is_string() &&
-                                 QString::fromStdString(owner->get<std::string>()) == groupOwner &&
+                                 toQString(owner->get<std::string>()) == groupOwner &&
                                  tags != entry->end() && tags->is_array();
                     }
                     if (usable) {

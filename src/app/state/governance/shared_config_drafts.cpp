@@ -29,7 +29,7 @@ QCoro::Task<bool> SharedConfigDrafts::write(Json changes) {
     const quint64 id = ++m_writes;
     if (changes.is_object()) {
         for (auto it = changes.begin(); it != changes.end(); ++it)
-            m_pending.insert(QString::fromStdString(it.key()), Sent{it.value(), id});
+            m_pending.insert(toQString(it.key()), Sent{it.value(), id});
     }
     const QPointer<SharedConfigDrafts> self(this);
     auto run = m_controller->updateSharedConfig(changes);

@@ -241,7 +241,7 @@ std::optional<CrmRememberedKey> CrmRememberedKey::fromJson(const Json &json) {
         const auto it = json.find(key);
         if (it == json.end() || !it->is_string())
             return std::nullopt;
-        return QString::fromStdString(it->get<std::string>());
+        return toQString(it->get<std::string>());
     };
     auto intAt = [&](const char *key) -> std::optional<qint64> {
         const auto it = json.find(key);

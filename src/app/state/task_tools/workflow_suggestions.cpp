@@ -20,9 +20,9 @@ WorkflowSuggestionDismissals::Map WorkflowSuggestionDismissals::decode(const Jso
         QHash<QString, qint64> groups;
         for (auto group = account->begin(); group != account->end(); ++group) {
             if (group->is_number_integer())
-                groups.insert(QString::fromStdString(group.key()), group->get<qint64>());
+                groups.insert(toQString(group.key()), group->get<qint64>());
         }
-        map.insert(QString::fromStdString(account.key()), groups);
+        map.insert(toQString(account.key()), groups);
     }
     return map;
 }
@@ -102,7 +102,7 @@ QCoro::Task<> WorkflowSuggestionDismissals::write(std::shared_ptr<WorkflowSugges
         const std::shared_ptr<PrefsFile> file = co_await std::move(fileTask);
         auto mkdir = file->parent()->create(true);
         co_await std::move(mkdir);
-        auto save = file->writeAsString(QString::fromStdString(jsonText(out)));
+        auto save = file->writeAsString(toQString(jsonText(out)));
         co_await std::move(save);
     } catch (const std::exception &) {
         // The dismissal stays in memory for this run.

@@ -117,7 +117,7 @@ QCoro::Task<bool> FocusTimePrivateReview::review() {
                 auto inspect = queue->inspectFocusReceipt(opId);
                 answer = co_await std::move(inspect);
                 const Json statusValue = DurableQueue::fieldValue(answer, "status");
-                status = statusValue.is_string() ? QString::fromStdString(statusValue.get<std::string>()) : QString();
+                status = statusValue.is_string() ? toQString(statusValue.get<std::string>()) : QString();
             } catch (const ZidurezException &e) {
                 inspectStatus = e.status();
                 if (e.status() != 404) throw;

@@ -28,7 +28,7 @@ Json focusTimerBaseValue(const PendingOperation &op, const char *key) { return D
 
 QString focusTimerBaseText(const PendingOperation &op, const char *key) {
     const Json v = focusTimerBaseValue(op, key);
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+    return v.is_string() ? toQString(v.get<std::string>()) : QString();
 }
 
 std::optional<int> focusTimerErrorStatus(std::exception_ptr error) {
@@ -684,7 +684,7 @@ QCoro::Task<bool> FocusTimerController::review() {
             if (!self) co_return false;
             const Json statusValue = DurableQueue::fieldValue(answer, "status");
             status = missing ? QStringLiteral("missing")
-                             : (statusValue.is_string() ? QString::fromStdString(statusValue.get<std::string>()) : QString());
+                             : (statusValue.is_string() ? toQString(statusValue.get<std::string>()) : QString());
             if (status == QLatin1String("applied")) {
                 auto acknowledge = queue->acknowledgeFocusReceipt(opId, answer);
                 co_await std::move(acknowledge);

@@ -92,8 +92,8 @@ namespace {
 QString textOf(const Json &entry, const char *key) {
     const auto found = entry.find(key);
     if (found == entry.end() || found->is_null()) return QString();
-    if (found->is_string()) return QString::fromStdString(found->get<std::string>());
-    return QString::fromStdString(found->dump());
+    if (found->is_string()) return toQString(found->get<std::string>());
+    return toQString(found->dump());
 }
 
 std::optional<QString> optionalText(const Json &entry, const char *key) {
