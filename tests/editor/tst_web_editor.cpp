@@ -142,6 +142,18 @@ struct AppWindow {
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(app->windowHandle(), key, modifiers);
     }
+    // A page over the frame's top-left corner, focused once ready.
+    std::shared_ptr<Page> page(const QString &html, EditorProjection projection = {}) {
+        auto out = openPage(html, frame, std::move(projection));
+        out->host->setGeometry(0, 0, 800, 600);
+        out->host->raise();
+        return out;
+    }
+    // What the clipboard holds, pasted with Ctrl+V.
+    void paste(QMimeData *data) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        press(Qt::Key_V, Qt::ControlModifier);
+    }
     // A click of the mouse at a point of the page (its view's coordinates), through the window.
     void clickPage(Page &page, QPointF at) {
         QWidget *view = page.host->findChild<QWidget *>(QStringLiteral("web-editor-view"));
@@ -604,9 +616,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
     void ctrlKAsksForALink() {
         AppWindow w;
         QVERIFY(w.frame);
-        auto page = openPage(QStringLiteral("<p>see docs</p>"), w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(QStringLiteral("<p>see docs</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
         const auto selected = [&] { return page->host->evaluateForTest(QStringLiteral("String(window.getSelection())")).toString(); };
@@ -657,9 +667,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
     void tabIndentsWithoutLeavingThePage() {
         AppWindow w;
         QVERIFY(w.frame);
-        auto page = openPage(QStringLiteral("<p>one</p><ul><li><p>a</p></li><li><p>b</p></li></ul>"), w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(QStringLiteral("<p>one</p><ul><li><p>a</p></li><li><p>b</p></li></ul>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
         const auto caretIn = [&](const char *text) {
@@ -721,9 +729,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QFETCH(bool, kept);
         AppWindow w;
         QVERIFY(w.frame);
-        auto page = openPage(QStringLiteral("<p>see manual</p>"), w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(QStringLiteral("<p>see manual</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
         auto *data = new QMimeData;
@@ -735,8 +741,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
             for (int i = 0; i < 6; ++i) w.press(Qt::Key_Left, Qt::ShiftModifier);
             data->setText(href);
         }
-        QGuiApplication::clipboard()->setMimeData(data);
-        w.press(Qt::Key_V, Qt::ControlModifier);
+        w.paste(data);
         const QString text = markup ? QStringLiteral("guide") : href.toHtmlEscaped();
         QTRY_VERIFY2_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(text), qPrintable(pageHtml(*page)), 10000);
         const QString saved = page->changes.last();
@@ -754,9 +759,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QVERIFY(w.frame);
         w.rig.context->localePrefs()->setLanguage(AppLanguage::english);
         QCOMPARE(w.rig.context->localization().language(), Language::english);
-        auto page = openPage(QStringLiteral("<p></p>"), w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(QStringLiteral("<p></p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         const auto spoken = [&] {
             return page->host->evaluateForTest(QStringLiteral(
@@ -921,11 +924,8 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QFETCH(int, headers);
         AppWindow w;
         QVERIFY(w.frame);
-        auto page = openPage(QStringLiteral("<table><tbody><tr><th><p>h1</p></th><th><p>h2</p></th></tr>"
-                                            "<tr><td><p>a</p></td><td><p>b</p></td></tr></tbody></table><p>after</p>"),
-                             w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(QStringLiteral("<table><tbody><tr><th><p>h1</p></th><th><p>h2</p></th></tr>"
+                                          "<tr><td><p>a</p></td><td><p>b</p></td></tr></tbody></table><p>after</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         const QString button = QStringLiteral("[data-tool=%1]").arg(tool);
         QVERIFY(pageRect(*page, button).isEmpty() || pageRect(*page, button).width() == 0);
@@ -961,16 +961,13 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QFETCH(QString, saved);
         AppWindow w;
         QVERIFY(w.frame);
-        auto page = openPage(QStringLiteral("<p>start</p>"), w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(QStringLiteral("<p>start</p>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
         auto *data = new QMimeData;
         data->setHtml(QStringLiteral("<p>ask %1 today</p>").arg(chip));
         data->setText(QStringLiteral("ask @Ben Ortiz today"));
-        QGuiApplication::clipboard()->setMimeData(data);
-        w.press(Qt::Key_V, Qt::ControlModifier);
+        w.paste(data);
         QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(QStringLiteral("today")), 10000);
         const QString html = page->changes.last();
         QVERIFY2(html.contains(saved), qPrintable(html));
@@ -994,9 +991,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         w.rig.run(w.rig.context->controller()->updateTheme(theme));
         QString lines;
         for (int i = 1; i <= 80; ++i) lines += QStringLiteral("<p>line %1</p>").arg(i);
-        auto page = openPage(lines, w.frame);
-        page->host->setGeometry(0, 0, 800, 600);
-        page->host->raise();
+        auto page = w.page(lines);
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QWidget *view = page->host->findChild<QWidget *>(QStringLiteral("web-editor-view"));
         QVERIFY(view);
