@@ -648,9 +648,12 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTest::mouseMove(w.app->windowHandle(), at);
         QTest::mouseClick(w.app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), QStringLiteral("<p>see docs</p>"), 10000);
+        // The caret is where it was, not on the whole word the link held.
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        w.type(QStringLiteral("!"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), QStringLiteral("<p>see d!ocs</p>"), 10000);
 
         // A caret outside any link: the address as linked text.
-        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
         w.press(Qt::Key_End);
         w.type(QStringLiteral(" "));
         QVERIFY(askWithCtrlK());
@@ -658,7 +661,7 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         w.press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(
                                      QStringLiteral("href=\"mailto:ana@example.org\">mailto:ana@example.org</a>")), 10000);
-        QVERIFY2(page->changes.last().startsWith(QStringLiteral("<p>see docs <a ")), qPrintable(page->changes.last()));
+        QVERIFY2(page->changes.last().startsWith(QStringLiteral("<p>see d!ocs <a ")), qPrintable(page->changes.last()));
         QVERIFY2(webGate(page->changes.last()).isEmpty(), qPrintable(webGate(page->changes.last()).join(u' ')));
     }
 

@@ -285,12 +285,14 @@ function askLink() {
 function applyLink(href) {
   if (!editor || !editable || typeof href !== 'string') return false;
   const text = href.trim();
+  // A mark changes no position: the selection stays as it was, not the whole link it reached.
+  const { from, to, empty } = editor.state.selection;
   const chain = editor.chain().focus();
-  if (!text) return chain.extendMarkRange('link').unsetLink().run();
+  if (!text) return chain.extendMarkRange('link').unsetLink().setTextSelection({ from, to }).run();
   if (!isKeptLink(text)) return false;
-  if (editor.state.selection.empty && !editor.isActive('link'))
+  if (empty && !editor.isActive('link'))
     return chain.insertContent({ type: 'text', text, marks: [{ type: 'link', attrs: { href: text } }] }).run();
-  return chain.extendMarkRange('link').setLink({ href: text }).run();
+  return chain.extendMarkRange('link').setLink({ href: text }).setTextSelection({ from, to }).run();
 }
 
 const MENTION_GLYPHS = { group: '\u{1F4C1}', sprint: '\u26A1', document: '\u{1F4C4}' };
