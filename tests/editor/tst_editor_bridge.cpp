@@ -113,6 +113,14 @@ private slots:
         row("open an id with a path", "ready", R"({"type":"open","id":"../tasks/t1","mentionType":"task"})", false);
         row("open an id with a space", "ready", R"({"type":"open","id":"t 1","mentionType":"sprint"})", false);
         row("open an id with a line break", "ready", "{\"type\":\"open\",\"id\":\"t1\\n\",\"mentionType\":\"task\"}", false);
+        row("ask for a link outside any link", "ready", R"({"type":"askLink","href":null})", true);
+        row("ask for a link of 65,536", "ready",
+            QStringLiteral(R"({"type":"askLink","href":"%1"})").arg(QString(65536, u'h')), true);
+        row("ask for a link of 65,537", "ready",
+            QStringLiteral(R"({"type":"askLink","href":"%1"})").arg(QString(65537, u'h')), false);
+        row("ask for a link without its address", "ready", R"({"type":"askLink"})", false);
+        row("ask for a link with a number", "ready", R"({"type":"askLink","href":3})", false);
+        row("ask for a link from a read-only page", "readonly", R"({"type":"askLink","href":null})", false);
         row("menu closed", "ready", R"({"type":"menu","open":false})", true);
         row("menu open", "ready", menuJson(50), true);
         row("menu of 51 items", "ready", menuJson(51), false);

@@ -26,11 +26,18 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pop_guard.h"
+#include "app/ui/mv_text_field.h"
+#include "app/l10n/app_locale_prefs.h"
+#include "app/l10n/localization.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -118,7 +125,7 @@ struct AppWindow {
     zidurez::test::ShellRig rig;
     std::unique_ptr<ZidurezApp> app;
     WorkspaceFrame *frame = nullptr;
-    AppWindow() {
+    explicit AppWindow(QStringList languages = {QStringLiteral("en")}) : rig(std::move(languages)) {
         ZidurezController &controller = rig.demo();
         app = std::make_unique<ZidurezApp>(rig.context.get(), &controller, true, nullptr);
         app->resize(1000, 760);
@@ -132,8 +139,48 @@ struct AppWindow {
     void type(const QString &text) {
         for (const QChar c : text) QTest::keyClick(app->windowHandle(), c.toLatin1());
     }
-    void press(Qt::Key key) { QTest::keyClick(app->windowHandle(), key); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(app->windowHandle(), key, modifiers);
+    }
+    // A page over the frame's top-left corner, focused once ready.
+    std::shared_ptr<Page> page(const QString &html, EditorProjection projection = {}) {
+        auto out = openPage(html, frame, std::move(projection));
+        out->host->setGeometry(0, 0, 800, 600);
+        out->host->raise();
+        return out;
+    }
+    // What the clipboard holds, pasted with Ctrl+V.
+    void paste(QMimeData *data) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        press(Qt::Key_V, Qt::ControlModifier);
+    }
+    // A click of the mouse at a point of the page (its view's coordinates), through the window.
+    void clickPage(Page &page, QPointF at) {
+        QWidget *view = page.host->findChild<QWidget *>(QStringLiteral("web-editor-view"));
+        const QPoint point = view->mapTo(app.get(), at.toPoint());
+        QTest::mouseMove(app->windowHandle(), point);
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+    }
 };
+
+const QString kPageFocused =
+    QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
+
+// The rectangle of the first element `selector` finds, in the page's viewport; empty when none.
+QRectF pageRect(Page &page, const QString &selector) {
+    const QString text = page.host->evaluateForTest(QStringLiteral(
+        "(function(){var e=document.querySelector(%1);if(!e)return '';var r=e.getBoundingClientRect();"
+        "return [r.left,r.top,r.width,r.height].join(',');})()").arg(QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))).toString();
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 4) return {};
+    return QRectF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble());
+}
+
+// What the gate of the web editor finds in a stored text: nothing, for a text the page may save.
+QStringList webGate(const QString &html) {
+    BlockIdCounter ids;
+    return inspectTaskContent(html, false, ids);
+}
 
 // What a close guard does with a page that may hold typing: hands it over, then closes.
 QCoro::Task<> flushThenPop(QPointer<ZidurezEditorHost> host, QPointer<MvDialogRoute> route) {
@@ -536,9 +583,9 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
 
         // Each toolbar button has a tooltip and a name, and Space or Enter on it acts.
         const QStringList labels = page->host->evaluateForTest(QStringLiteral(
-            "[...document.querySelectorAll('.z-toolbar button')].map(function(b){return b.title+'='+b.getAttribute('aria-label');}).join('|')"))
+            "[...document.querySelectorAll('.z-toolbar button:not([hidden])')].map(function(b){return b.title+'='+b.getAttribute('aria-label');}).join('|')"))
                                        .toString().split(u'|');
-        QCOMPARE(labels.size(), 12);
+        QCOMPARE(labels.size(), 13);
         QVERIFY2(labels.contains(QStringLiteral("Bold=Bold")) || labels.contains(QStringLiteral("Negrita=Negrita")),
                  qPrintable(labels.join(u'|')));
         for (const QString &label : labels) {
@@ -560,6 +607,412 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<strong>startabc</strong>")), 5000);
         pressOn("italic", Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("<em>")), 5000);
+    }
+
+    // Ctrl+K asks for the address in the native editor's link dialog and the page links the
+    // selection with the address as the dialog writes it; on a link the dialog offers to take it off;
+    // at a caret outside any link the address comes in as linked text. Nothing of the text goes on
+    // the way, and what is saved opens in the web editor again.
+    void ctrlKAsksForALink() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>see docs</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        const auto selected = [&] { return page->host->evaluateForTest(QStringLiteral("String(window.getSelection())")).toString(); };
+        for (int i = 0; i < 4; ++i) w.press(Qt::Key_Left, Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringLiteral("docs"), 5000);
+        const auto field = [&] { return w.app->findChild<MvTextField *>(QStringLiteral("native-link-field")); };
+        const auto askWithCtrlK = [&] {
+            w.press(Qt::Key_K, Qt::ControlModifier);
+            return QTest::qWaitFor([&] { return field() && field()->isVisible() && field()->hasFocus(); }, 10000);
+        };
+
+        QVERIFY(askWithCtrlK());
+        QCOMPARE(field()->text(), QString());
+        QVERIFY(!w.app->findChild<QWidget *>(QStringLiteral("native-link-remove")));
+        w.type(QStringLiteral("example.org/docs"));
+        w.press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*page).contains(QStringLiteral("href=\"https://example.org/docs\">docs</a>")), 10000);
+        QVERIFY2(pageHtml(*page).startsWith(QStringLiteral("<p>see <a ")), qPrintable(pageHtml(*page)));
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+
+        // Inside the link: the dialog shows its address and takes it off.
+        w.press(Qt::Key_Left);
+        w.press(Qt::Key_Right);
+        QVERIFY(askWithCtrlK());
+        QCOMPARE(field()->text(), QStringLiteral("https://example.org/docs"));
+        QWidget *remove = w.app->findChild<QWidget *>(QStringLiteral("native-link-remove"));
+        QVERIFY(remove && remove->isVisible());
+        const QPoint at = remove->mapTo(w.app.get(), remove->rect().center());
+        QTest::mouseMove(w.app->windowHandle(), at);
+        QTest::mouseClick(w.app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), QStringLiteral("<p>see docs</p>"), 10000);
+        // The caret is where it was, not on the whole word the link held.
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        w.type(QStringLiteral("!"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), QStringLiteral("<p>see d!ocs</p>"), 10000);
+
+        // A caret outside any link: the address as linked text.
+        w.press(Qt::Key_End);
+        w.type(QStringLiteral(" "));
+        QVERIFY(askWithCtrlK());
+        w.type(QStringLiteral("ana@example.org"));
+        w.press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(
+                                     QStringLiteral("href=\"mailto:ana@example.org\">mailto:ana@example.org</a>")), 10000);
+        QVERIFY2(page->changes.last().startsWith(QStringLiteral("<p>see d!ocs <a ")), qPrintable(page->changes.last()));
+        QVERIFY2(webGate(page->changes.last()).isEmpty(), qPrintable(webGate(page->changes.last()).join(u' ')));
+    }
+
+    // Tab and Shift+Tab indent and outdent a paragraph and nest and lift a list item; the keys stay in
+    // the page, where the frame around it has buttons the focus would otherwise move to.
+    void tabIndentsWithoutLeavingThePage() {
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>one</p><ul><li><p>a</p></li><li><p>b</p></li></ul>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        const auto caretIn = [&](const char *text) {
+            page->host->runPageScriptForTest(QStringLiteral(
+                "(function(){var e=document.querySelector('.ProseMirror').editor,at=null;"
+                "e.state.doc.descendants(function(n,p){if(n.isText&&n.text==='%1')at=p+1;});"
+                "e.commands.setTextSelection(at);})()").arg(QLatin1String(text)));
+        };
+        const auto keysInPage = [&] {
+            return page->host->evaluateForTest(kPageFocused).toBool() && page->host->isAncestorOf(QApplication::focusWidget());
+        };
+        const QString list = QStringLiteral("<ul><li><p>a</p></li><li><p>b</p></li></ul>");
+        const QString nested = QStringLiteral("<ul><li><p>a</p><ul><li><p>b</p></li></ul></li></ul>");
+        struct Step {
+            Qt::Key key;
+            QString html;
+        };
+        caretIn("one");
+        for (const Step &step : {Step{Qt::Key_Tab, QStringLiteral("<p data-indent=\"1\">one</p>") + list},
+                                 Step{Qt::Key_Tab, QStringLiteral("<p data-indent=\"2\">one</p>") + list},
+                                 Step{Qt::Key_Backtab, QStringLiteral("<p data-indent=\"1\">one</p>") + list},
+                                 Step{Qt::Key_Backtab, QStringLiteral("<p>one</p>") + list},
+                                 Step{Qt::Key_Backtab, QStringLiteral("<p>one</p>") + list}}) {
+            w.press(step.key, step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), step.html, 5000);
+            QTest::qWait(200);
+            QVERIFY(keysInPage());
+        }
+        caretIn("b");
+        w.press(Qt::Key_Tab);
+        QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), QStringLiteral("<p>one</p>") + nested, 5000);
+        w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(pageHtml(*page), QStringLiteral("<p>one</p>") + list, 5000);
+        QVERIFY(keysInPage());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last() == pageHtml(*page), 10000);
+    }
+
+    // A pasted link is kept only with an address the web editor's gate accepts (its text stays
+    // either way), from pasted markup as from a web address pasted over a selection: what the page
+    // saves opens in the editor again.
+    void pastedLinksThePageKeeps_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("markup");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("relative path") << "docs/manual.html" << true << false;
+        QTest::newRow("protocol-relative") << "//example.org/manual" << true << false;
+        QTest::newRow("ftp") << "ftp://example.org/manual" << true << false;
+        QTest::newRow("script") << "javascript:alert(1)" << true << false;
+        QTest::newRow("https") << "https://example.org/manual" << true << true;
+        QTest::newRow("scheme in capitals") << "HTTP://EXAMPLE.ORG/manual" << true << true;
+        QTest::newRow("mail") << "mailto:ana@example.org" << true << true;
+        QTest::newRow("anchor") << "#manual" << true << true;
+        QTest::newRow("ftp address over a selection") << "ftp://example.org/manual" << false << false;
+        QTest::newRow("web address over a selection") << "https://example.org/manual" << false << true;
+    }
+    void pastedLinksThePageKeeps() {
+        QFETCH(QString, href);
+        QFETCH(bool, markup);
+        QFETCH(bool, kept);
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>see manual</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        auto *data = new QMimeData;
+        if (markup) {
+            w.type(QStringLiteral(" "));
+            data->setHtml(QStringLiteral("<p>the <a href=\"%1\">guide</a> now</p>").arg(href.toHtmlEscaped()));
+            data->setText(QStringLiteral("the guide now"));
+        } else {
+            for (int i = 0; i < 6; ++i) w.press(Qt::Key_Left, Qt::ShiftModifier);
+            data->setText(href);
+        }
+        w.paste(data);
+        const QString text = markup ? QStringLiteral("guide") : href.toHtmlEscaped();
+        QTRY_VERIFY2_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(text), qPrintable(pageHtml(*page)), 10000);
+        const QString saved = page->changes.last();
+        QVERIFY2(saved.contains(QStringLiteral("<a ")) == kept, qPrintable(saved));
+        if (kept) QVERIFY2(saved.contains(QStringLiteral("href=\"") + href.toHtmlEscaped() + u'"'), qPrintable(saved));
+        QVERIFY2(webGate(saved).isEmpty(), qPrintable(saved + u' ' + webGate(saved).join(u' ')));
+    }
+
+    // The page speaks the application's language, which here is not the system's, and follows a
+    // change of it made while the page is open.
+    void pageSpeaksTheApplicationsLanguage() {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        AppWindow w({QStringLiteral("es-ES")});
+        QVERIFY(w.frame);
+        w.rig.context->localePrefs()->setLanguage(AppLanguage::english);
+        QCOMPARE(w.rig.context->localization().language(), Language::english);
+        auto page = w.page(QStringLiteral("<p></p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const auto spoken = [&] {
+            return page->host->evaluateForTest(QStringLiteral(
+                "[document.documentElement.lang,document.querySelector('[data-tool=bold]').title,"
+                "document.querySelector('.ProseMirror p').getAttribute('data-placeholder')].join('|')")).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(spoken(), QStringLiteral("en|Bold|Write, or type / for blocks"), 10000);
+        w.rig.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        QTRY_COMPARE_WITH_TIMEOUT(spoken(), QStringLiteral("es|Negrita|Escribe, o pulsa / para bloques"), 10000);
+    }
+
+    // The slash and mention menus open where they are seen: above a caret on the last line the page
+    // shows, and above a caret near the edge of a scroll view that hides the rest of the page.
+    void menusOpenWhereTheyAreSeen_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("inScrollView");
+        QTest::newRow("slash on the page's last visible line") << "/" << false;
+        QTest::newRow("mention on the page's last visible line") << "@" << false;
+        QTest::newRow("slash at a scroll view's edge") << "/" << true;
+    }
+    void menusOpenWhereTheyAreSeen() {
+        QFETCH(QString, trigger);
+        QFETCH(bool, inScrollView);
+        AppWindow w;
+        QVERIFY(w.frame);
+        QString lines;
+        for (int i = 1; i <= 40; ++i) lines += QStringLiteral("<p>line %1</p>").arg(i);
+        Json tasks = Json::array();
+        for (int i = 1; i <= 8; ++i) tasks.push_back(Json{{"id", "t" + std::to_string(i)}, {"title", "Task " + std::to_string(i)}});
+        auto projection = std::make_shared<Json>(Json{{"tasks", tasks}});
+        QWidget *parent = w.frame;
+        int shownHeight = 600;
+        if (inScrollView) {
+            // A view that shows only the page's top 300 pixels, as a dialog's edge does.
+            auto *area = new QScrollArea(w.frame);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setGeometry(0, 0, 820, 300);
+            auto *inner = new QWidget;
+            inner->resize(800, 900);
+            area->setWidget(inner);
+            area->show();
+            area->raise();
+            parent = inner;
+            shownHeight = 300;
+        }
+        auto page = openPage(lines, parent, projection);
+        page->host->setGeometry(0, 0, 800, 600);
+        page->host->raise();
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        // The caret at the end of the last line fully shown.
+        page->host->runPageScriptForTest(QStringLiteral(
+            "(function(){var e=document.querySelector('.ProseMirror').editor,limit=%1,at=null;"
+            "e.view.dom.querySelectorAll('p').forEach(function(p){if(p.getBoundingClientRect().bottom<=limit-4)at=p;});"
+            "e.commands.setTextSelection(e.view.posAtDOM(at,at.childNodes.length));})()").arg(shownHeight));
+        QTest::qWait(300);
+        const QRectF caret = pageRect(*page, QStringLiteral(".ProseMirror p:nth-child(1)"));
+        QVERIFY(!caret.isEmpty());
+        w.type(QStringLiteral(" ") + trigger);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageRect(*page, QStringLiteral(".z-menu")).isEmpty(), 10000);
+        const double caretTop = page->host->evaluateForTest(QStringLiteral(
+            "window.getSelection().getRangeAt(0).getBoundingClientRect().top")).toDouble();
+        QVERIFY2(caretTop > shownHeight - 80 && caretTop < shownHeight, qPrintable(QString::number(caretTop)));
+        // Where the menu settles: inside what is shown, above the caret.
+        QTRY_VERIFY2_WITH_TIMEOUT(pageRect(*page, QStringLiteral(".z-menu")).bottom() <= caretTop &&
+                                      pageRect(*page, QStringLiteral(".z-menu")).top() >= 0,
+                                  qPrintable(QStringLiteral("menu %1..%2, caret %3")
+                                                 .arg(pageRect(*page, QStringLiteral(".z-menu")).top())
+                                                 .arg(pageRect(*page, QStringLiteral(".z-menu")).bottom())
+                                                 .arg(caretTop)),
+                                  5000);
+        QVERIFY(pageRect(*page, QStringLiteral(".z-menu")).height() >= 76);
+    }
+
+    // In the task detail the page fills a box of its own that reaches past the bottom of the detail's
+    // view: lines typed at the end take the caret down the box, and the view follows it, so the
+    // caret stays in sight.
+    void taskDetailFollowsTheCaret() {
+        using namespace zidurez::test;
+        ContentRig content;
+        UiTestEnv ui{QSize(1000, 600)};
+        auto flag = std::make_unique<NativeEditorFlag>(nullptr, NativeEditorFlag::ReadPackage{}, false);
+        flag->attachTo(&ui.env);
+        waitResult(flag->set(false));
+        content.activate();
+        content.grant({}, {}, {QStringLiteral("t1")});
+        QVERIFY(ui.showRoot());
+        const Json row{{"id", "t1"}, {"userId", "u1"}, {"title", "Plan"}, {"status", "pending"},
+                       {"content", "<p>start</p>"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+        content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(row)});
+        content.server.setDefaultHandler([row](const RecordedRequest &r) {
+            if (r.method == "GET" && r.path() == "/api/tasks/t1") return ok(row);
+            return failure(503, QStringLiteral("later"));
+        });
+        TaskDetail::Options options;
+        options.close = [] {};
+        TaskDetail detail(content.controller->tasks().at(0), content.controller.get(), options, ui.root.get());
+        detail.resize(ui.root->size());
+        detail.show();
+        QTRY_VERIFY(detail.contentEditor() && detail.contentEditor()->showsEditor());
+        ZidurezEditorHost *host = nullptr;
+        QTRY_VERIFY((host = detail.contentEditor()->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"))));
+        QElapsedTimer waited;
+        waited.start();
+        while (!host->isReady() && waited.elapsed() < 60000) QTest::qWait(50);
+        if (!host->isReady()) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QAbstractScrollArea *area = nullptr;
+        for (QWidget *w = host->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QAbstractScrollArea *>(w);
+        QVERIFY(area);
+        QWidget *view = host->findChild<QWidget *>(QStringLiteral("web-editor-view"));
+        QVERIFY(view);
+        // The fixture: the box's lower part lies under the view's bottom edge.
+        QVERIFY(view->mapTo(area->viewport(), QPoint(0, view->height())).y() > area->viewport()->height());
+
+        ui.root->activateWindow();
+        (void)QTest::qWaitForWindowActive(ui.root.get(), 2000);
+        view->setFocus();
+        host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
+        QTRY_VERIFY_WITH_TIMEOUT(host->evaluateForTest(kPageFocused).toBool(), 10000);
+        const auto caretShown = [&] {
+            // The host's timers and the scroll's animation run on the fake clock of the test.
+            ui.advanceMs(50);
+            const auto band = host->caretBand();
+            if (!band) return false;
+            const int top = view->mapTo(area->viewport(), QPoint(0, int(band->first))).y();
+            const int bottom = view->mapTo(area->viewport(), QPoint(0, int(std::ceil(band->second)))).y();
+            return top >= 0 && bottom <= area->viewport()->height();
+        };
+        const int before = area->verticalScrollBar()->value();
+        for (int line = 0; line < 16; ++line) {
+            QTest::keyClick(ui.root->windowHandle(), Qt::Key_Return);
+            QTest::keyClick(ui.root->windowHandle(), 'x');
+            QTRY_VERIFY2_WITH_TIMEOUT(caretShown(), qPrintable(QStringLiteral("line %1 band %2..%3 view at %4 of %5 scroll %6/%7").arg(line)
+                .arg(host->caretBand() ? host->caretBand()->first : -1).arg(host->caretBand() ? host->caretBand()->second : -1)
+                .arg(view->mapTo(area->viewport(), QPoint(0, 0)).y()).arg(area->viewport()->height())
+                .arg(area->verticalScrollBar()->value()).arg(area->verticalScrollBar()->maximum())), 5000);
+        }
+        QVERIFY(area->verticalScrollBar()->value() > before);
+    }
+
+    // The table's operations as the native editor offers them, from the page's toolbar once the caret
+    // is in a table, each clicked with the mouse; what they leave opens in the web editor again.
+    void tableOperationsFromTheToolbar_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("headers");
+        QTest::newRow("row above") << "addRowBefore" << 3 << 2 << 2;
+        QTest::newRow("row below") << "addRowAfter" << 3 << 2 << 2;
+        QTest::newRow("column left") << "addColumnBefore" << 2 << 3 << 3;
+        QTest::newRow("column right") << "addColumnAfter" << 2 << 3 << 3;
+        QTest::newRow("delete row") << "deleteRow" << 1 << 2 << 2;
+        QTest::newRow("delete column") << "deleteColumn" << 2 << 1 << 1;
+        QTest::newRow("header row off") << "toggleHeaderRow" << 2 << 2 << 0;
+        QTest::newRow("header column on") << "toggleHeaderColumn" << 2 << 2 << 3;
+        QTest::newRow("delete table") << "deleteTable" << 0 << 0 << 0;
+    }
+    void tableOperationsFromTheToolbar() {
+        QFETCH(QString, tool);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(int, headers);
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<table><tbody><tr><th><p>h1</p></th><th><p>h2</p></th></tr>"
+                                          "<tr><td><p>a</p></td><td><p>b</p></td></tr></tbody></table><p>after</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        const QString button = QStringLiteral("[data-tool=%1]").arg(tool);
+        QVERIFY(pageRect(*page, button).isEmpty() || pageRect(*page, button).width() == 0);
+        w.clickPage(*page, pageRect(*page, QStringLiteral("td p")).center());
+        QTRY_VERIFY_WITH_TIMEOUT(pageRect(*page, button).width() > 0, 10000);
+        QVERIFY(pageRect(*page, QStringLiteral("[data-tool=ul]")).width() == 0);
+        w.clickPage(*page, pageRect(*page, button).center());
+        const auto shape = [&] {
+            return page->host->evaluateForTest(QStringLiteral(
+                "(function(){var t=document.querySelector('.ProseMirror table');if(!t)return '0 0 0';"
+                "return [t.rows.length,t.rows[0].cells.length,t.querySelectorAll('th').length].join(' ');})()")).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shape(), QStringLiteral("%1 %2 %3").arg(rows).arg(columns).arg(headers), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last() == pageHtml(*page), 10000);
+        QVERIFY(page->changes.last().contains(QStringLiteral("<p>after</p>")));
+        QVERIFY2(webGate(page->changes.last()).isEmpty(), qPrintable(webGate(page->changes.last()).join(u' ')));
+    }
+
+    // A pasted mention of a kind the workspace has none of comes in as its text, not as a chip that
+    // would be read out as a document; a document's chip stays one.
+    void pastedMentionsOfOtherKinds_data() {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("person") << R"(<span data-type="mention" class="mention-chip" data-id="u2" data-label="Ben Ortiz" data-mention-type="person">@Ben Ortiz</span>)"
+                                << "ask @Ben Ortiz today";
+        QTest::newRow("no kind") << R"(<span data-type="mention" data-id="u2" data-label="Ben Ortiz">@Ben Ortiz</span>)"
+                                 << "ask @Ben Ortiz today";
+        QTest::newRow("document") << R"(<span data-type="mention" class="mention-chip" data-id="d1" data-mention-id="d1" data-label="Plan" data-mention-type="document">Plan</span>)"
+                                  << "aria-label=\"Abrir documento: Plan\"";
+    }
+    void pastedMentionsOfOtherKinds() {
+        QFETCH(QString, chip);
+        QFETCH(QString, saved);
+        AppWindow w;
+        QVERIFY(w.frame);
+        auto page = w.page(QStringLiteral("<p>start</p>"));
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        auto *data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>ask %1 today</p>").arg(chip));
+        data->setText(QStringLiteral("ask @Ben Ortiz today"));
+        w.paste(data);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->changes.isEmpty() && page->changes.last().contains(QStringLiteral("today")), 10000);
+        const QString html = page->changes.last();
+        QVERIFY2(html.contains(saved), qPrintable(html));
+        if (!chip.contains(QStringLiteral("\"document\""))) {
+            QVERIFY2(!html.contains(QStringLiteral("mention")), qPrintable(html));
+            QVERIFY(!page->host->evaluateForTest(QStringLiteral("!!document.querySelector('.ProseMirror [data-type=mention]')")).toBool());
+        }
+        QVERIFY2(webGate(html).isEmpty(), qPrintable(webGate(html).join(u' ')));
+    }
+
+    // The page's own scroll bar takes the theme's colours: on a dark page it is dark as well.
+    void scrollBarFollowsTheTheme_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void scrollBarFollowsTheTheme() {
+        QFETCH(QString, theme);
+        AppWindow w;
+        QVERIFY(w.frame);
+        w.rig.run(w.rig.context->controller()->updateTheme(theme));
+        QString lines;
+        for (int i = 1; i <= 80; ++i) lines += QStringLiteral("<p>line %1</p>").arg(i);
+        auto page = w.page(lines);
+        if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QWidget *view = page->host->findChild<QWidget *>(QStringLiteral("web-editor-view"));
+        QVERIFY(view);
+        const QColor background = ZidurezPalette::of(page->host.get()).surface;
+        QCOMPARE(ZidurezPalette::of(page->host.get()).isDark, theme == QLatin1String("dark"));
+        // The bar's column at the right edge of the view, from top to bottom.
+        const auto farthest = [&] {
+            const QImage image = view->grab().toImage();
+            double worst = 0;
+            for (int y = 20; y < image.height() - 20; y += 10)
+                for (int x = image.width() - 9; x < image.width() - 1; ++x)
+                    worst = std::max(worst, double(std::abs(image.pixelColor(x, y).lightnessF() - background.lightnessF())));
+            return worst;
+        };
+        QTest::qWait(500);
+        QTRY_VERIFY2_WITH_TIMEOUT(farthest() < 0.3, qPrintable(QString::number(farthest())), 10000);
+        // The handle is still there to see.
+        QVERIFY(farthest() > 0.02);
     }
 
     // Escape typed into a page inside a dialog reaches the dialog's close guard, as it does from

@@ -236,6 +236,16 @@ std::optional<EditorMessage> SyntheticEditorBridge::acceptKind(const QString &ty
         out.dirty = dirty.toBool();
         return out;
     }
+    if (type == QLatin1String("askLink")) {
+        // The page asks for the address of a link (Ctrl+K, its toolbar): "href" is the link at the
+        // selection, null where there is none.
+        const QVariant href = message.value(QStringLiteral("href"));
+        if (href.typeId() == QMetaType::Nullptr) return out;
+        std::optional<QString> current = text(href, kMaxLinkLength);
+        if (!current) return std::nullopt;
+        out.href = *current;
+        return out;
+    }
     if (type == QLatin1String("pasteRejected")) {
         std::optional<QStringList> list = issues(message.value(QStringLiteral("issues")));
         if (!list || list->isEmpty()) return std::nullopt;

@@ -26,6 +26,7 @@ struct EditorMessage {
     QString mentionType;              // open
     bool dirty = false;               // dirty
     QString html;                     // change, incompatibleChange
+    std::optional<QString> href;      // askLink: the link at the selection, none outside a link
 
     // The map the chrome's applyState takes.
     QVariantMap stateMap() const;
@@ -54,6 +55,7 @@ public:
     static constexpr int kMaxMenuItems = 50;
     static constexpr int kMaxMenuTabs = 4;
     static constexpr int kMaxProjectionLength = 2000000;
+    static constexpr int kMaxLinkLength = 65536;
 
     SyntheticEditorBridge(QString session, qint64 revision, QUrl origin, QString resourceId, qint64 epoch,
                           QString documentPath = QStringLiteral("/"));

@@ -8,6 +8,9 @@
 #include "app/editor/editor_cover_layer.h"
 #include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/editor_theme.h"
+#include "app/editor/native/ui/native_editor_host.h"
+#include "app/l10n/localization.h"
+#include "app/ui/mv_environment.h"
 #include "app/ui/mv_motion.h"
 #include "app/ui/mv_observable.h"
 #include "app/ui/mv_plain_label.h"
@@ -198,8 +201,12 @@ void setEditorBundleForTest(std::optional<QPair<QString, QString>> cssAndJs) {
 namespace {
 
 // Reports the page's height, width, focus and caret band to the host once per frame when they
-// changed, keeps the page itself from scrolling, and focuses the editor on a click below it.
-const char *kLayoutReporter = R"JS((function(){
+// changed. In flow layout it also keeps the page itself from scrolling (the caret band is then in
+// page coordinates) and focuses the editor on a click below it; a filling page scrolls itself, and
+// its band is where the caret is in its view, so the views around the host can keep it in sight.
+QString layoutReporter(bool flow) {
+    return QStringLiteral(R"JS((function(){
+var flow=%1;
 var root=document.getElementById('root');if(!root||!window.ResizeObserver)return;
 var last='',queued=false;
 function surface(){return document.querySelector('.ProseMirror');}
@@ -210,7 +217,8 @@ if(focused&&sel&&sel.focusNode&&s.contains(sel.focusNode)){
 var r=document.createRange();try{r.setStart(sel.focusNode,sel.focusOffset);r.collapse(true);}catch(e){}
 var rect=r.getClientRects()[0];
 if(!rect||(rect.top===0&&rect.bottom===0)){var el=sel.focusNode.nodeType===3?sel.focusNode.parentElement:sel.focusNode;if(el&&el.getBoundingClientRect)rect=el.getBoundingClientRect();}
-if(rect){top=rect.top+window.scrollY;bottom=rect.bottom+window.scrollY;}}
+var y=flow?window.scrollY:0;
+if(rect){top=rect.top+y;bottom=rect.bottom+y;}}
 var msg={height:Math.ceil(root.getBoundingClientRect().height),width:window.innerWidth,focused:focused,caretTop:top,caretBottom:bottom};
 var text=JSON.stringify(msg);if(text===last)return;last=text;
 try{window.zidurezLayout&&window.zidurezLayout(msg);}catch(e){}}
@@ -219,11 +227,15 @@ new ResizeObserver(schedule).observe(root);
 document.addEventListener('selectionchange',schedule);document.addEventListener('input',schedule,true);
 document.addEventListener('focusin',schedule);document.addEventListener('focusout',schedule);
 window.addEventListener('resize',schedule);
+if(flow){
 window.addEventListener('scroll',function(){if(window.scrollY)window.scrollTo(0,0);});
 document.addEventListener('click',function(e){var t=e.target;
 if(t===document.documentElement||t===document.body||t===root||t.tagName==='MAIN'){var s=surface();
 if(s&&s.editor&&s.editor.isEditable)s.editor.commands.focus('end');}});
-schedule();})();)JS";
+}else window.addEventListener('scroll',schedule,true);
+schedule();})();)JS")
+        .arg(flow ? QStringLiteral("true") : QStringLiteral("false"));
+}
 
 } // namespace
 
@@ -242,9 +254,8 @@ EditorPage assembleEditorPage(const QString &css, const QString &js, const QStri
            editorContentSecurityPolicy(nonce) + QStringLiteral("\">");
     out += QStringLiteral("<style>") + fontFaces + css + QStringLiteral("</style></head><body><div id=\"root\"></div>");
     out += QStringLiteral("<script nonce=\"") + nonce + QStringLiteral("\">") + js + QStringLiteral("</script>");
-    if (flow)
-        out += QStringLiteral("<script nonce=\"") + nonce + QStringLiteral("\">") + QLatin1String(kLayoutReporter) +
-               QStringLiteral("</script>");
+    out += QStringLiteral("<script nonce=\"") + nonce + QStringLiteral("\">") + layoutReporter(flow) +
+           QStringLiteral("</script>");
     out += QStringLiteral("</body></html>");
     page.html = out;
     return page;
@@ -515,7 +526,8 @@ bool ZidurezEditorHost::isDirty() const { return m_link && m_link->dirty; }
 
 void ZidurezEditorHost::prepare() {
     const ZidurezPalette palette = ZidurezPalette::of(this);
-    const QString locale = editorEnglish(this) ? QStringLiteral("en") : QStringLiteral("es");
+    m_pageLocale = editorEnglish(this) ? QStringLiteral("en") : QStringLiteral("es");
+    const QString &locale = m_pageLocale;
     const std::optional<QPair<QString, QString>> bundle = editorBundle();
     EditorPage page;
     if (!bundle) page.error = QStringLiteral("missing assets");
@@ -558,7 +570,7 @@ void ZidurezEditorHost::prepare() {
             return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(reply)).toJson(QJsonDocument::Compact));
         }
         if (handler == QLatin1String("zidurezLayout")) {
-            if (self && self->m_options.flow) self->handleLayoutCall(mainFrame, origin, args);
+            if (self) self->handleLayoutCall(mainFrame, origin, args);
             return QStringLiteral("{\"accepted\":true}");
         }
         if (handler == QLatin1String("flushed") && mainFrame && link->bridge && link->bridge->isTrustedOriginText(origin)) {
@@ -624,6 +636,12 @@ QVariantMap ZidurezEditorHost::handleEditorCall(bool mainFrame, const QString &o
                                       message.value(QStringLiteral("id")).toString());
     } else if (type == QLatin1String("escape")) {
         passEscapeOn();
+    } else if (type == QLatin1String("askLink")) {
+        const QVariant href = message.value(QStringLiteral("href"));
+        std::optional<QString> current;
+        if (href.typeId() == QMetaType::QString) current = href.toString();
+        // One dialog at a time; another Ctrl+K meanwhile changes nothing.
+        if (!m_askingLink) detach(askLink(QPointer<ZidurezEditorHost>(this), std::move(current)));
     }
     // "state" and "menu" go to an app-drawn chrome, which only the mobile platforms have.
     layoutChildren();
@@ -653,12 +671,14 @@ void ZidurezEditorHost::handleLayoutCall(bool mainFrame, const QString &origin, 
         m_caretBand = qMakePair(*report->caretTop, *report->caretBottom);
     else
         m_caretBand.reset();
-    if (report->height && *report->height >= 0 && report->height != m_contentHeight) {
+    if (m_options.flow && report->height && *report->height >= 0 && report->height != m_contentHeight) {
         m_contentHeight = report->height;
         updateGeometry();
         layoutChildren();
     }
-    // The page never scrolls itself in flow layout: the scroll view around the host follows the caret.
+    scheduleVisibleArea();
+    // The scroll views around the host follow the caret: in flow layout the page never scrolls
+    // itself, and a filling page may sit partly beyond their edges.
     if (m_pageFocused && m_caretBand && m_caretBand != previousBand) scheduleReveal(0);
 }
 
@@ -675,8 +695,8 @@ void ZidurezEditorHost::scheduleReveal(int delayMs) {
 
 void ZidurezEditorHost::revealCaret() {
     if (!m_caretBand || !isVisible()) return;
-    // The page may be drawn at another width than it reported (a resize on its way).
-    const double k = m_pageWidth > 0 ? width() / m_pageWidth : 1;
+    QWidget *shown = pageWidget();
+    const double k = pageScale();
     const double top = m_caretBand->first * k - 12;
     const double bottom = m_caretBand->second * k + 28;
     // Every scroll view around the host, innermost first; an inner one's scroll moves the band for
@@ -692,7 +712,7 @@ void ZidurezEditorHost::revealCaret() {
         auto *area = qobject_cast<QAbstractScrollArea *>(w);
         if (!area || !area->viewport()->isAncestorOf(this)) continue;
         QScrollBar *bar = area->verticalScrollBar();
-        const double offset = mapTo(area->viewport(), QPoint(0, 0)).y() - shifted;
+        const double offset = shown->mapTo(area->viewport(), QPoint(0, 0)).y() - shifted;
         const double viewTop = top + offset;
         const double viewBottom = bottom + offset;
         const int height = area->viewport()->height();
@@ -731,20 +751,105 @@ void ZidurezEditorHost::didChangeAppLifecycleState(zengine::AppLifecycleState st
 
 void ZidurezEditorHost::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // A host made before it was placed in a window finds its engine and window now.
+    // A host made before it was placed in a window finds its engine, window and language now.
     observeEngine();
-    if (m_options.flow && window() != m_watchedWindow) {
+    if (window() != m_watchedWindow) {
         if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
     }
+    Localization *localization = Localization::attachedTo(MvEnvironment::of(this));
+    if (localization != m_localization) {
+        disconnect(m_languageWatch);
+        m_localization = localization;
+        if (localization)
+            m_languageWatch = connect(localization, &Localization::changed, this, &ZidurezEditorHost::followLanguage);
+    }
+    followLanguage();
+    watchSurroundings();
 }
 
 bool ZidurezEditorHost::eventFilter(QObject *watched, QEvent *event) {
     // The window's size changed (an on-screen keyboard, a resize): a focused page brings its caret back.
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_pageFocused)
-        scheduleReveal(kMetricsRevealMs);
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize) {
+        if (m_pageFocused) scheduleReveal(kMetricsRevealMs);
+        scheduleVisibleArea();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget *ZidurezEditorHost::pageWidget() const { return m_view ? m_view.data() : const_cast<ZidurezEditorHost *>(this); }
+
+double ZidurezEditorHost::pageScale() const {
+    // The page may be drawn at another width than it reported (a resize on its way).
+    return m_pageWidth > 0 ? pageWidget()->width() / m_pageWidth : 1;
+}
+
+void ZidurezEditorHost::watchSurroundings() {
+    for (const QMetaObject::Connection &c : std::as_const(m_surroundings)) disconnect(c);
+    m_surroundings.clear();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (!area) continue;
+        for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+            m_surroundings << connect(bar, &QScrollBar::valueChanged, this, &ZidurezEditorHost::scheduleVisibleArea);
+            m_surroundings << connect(bar, &QScrollBar::rangeChanged, this, &ZidurezEditorHost::scheduleVisibleArea);
+        }
+    }
+    scheduleVisibleArea();
+}
+
+void ZidurezEditorHost::scheduleVisibleArea() {
+    if (m_visibleAreaQueued) return;
+    m_visibleAreaQueued = true;
+    // Once the layout a scroll or a resize started has settled.
+    QTimer::singleShot(0, this, [this] {
+        m_visibleAreaQueued = false;
+        sendVisibleArea();
+    });
+}
+
+void ZidurezEditorHost::sendVisibleArea() {
+    if (!m_link || !m_initSent || !isVisible()) return;
+    QWidget *view = pageWidget();
+    // What every widget around the page leaves of it: scroll views and the window clip.
+    QRect shown = view->rect();
+    for (QWidget *w = view->parentWidget(); w; w = w->parentWidget())
+        shown &= QRect(view->mapFrom(w, QPoint(0, 0)), w->size());
+    const double k = pageScale();
+    const double top = shown.isEmpty() ? 0 : shown.top() / k;
+    const double bottom = shown.isEmpty() ? 0 : (shown.bottom() + 1) / k;
+    const QString area = QStringLiteral("{\"top\":%1,\"bottom\":%2}").arg(top, 0, 'f', 1).arg(bottom, 0, 'f', 1);
+    if (area == m_lastVisibleArea) return;
+    m_lastVisibleArea = area;
+    m_link->run(QStringLiteral("window.zidurezSetVisibleArea && window.zidurezSetVisibleArea(%1,%2)")
+                    .arg(jsonString(m_session), area));
+}
+
+void ZidurezEditorHost::followLanguage() {
+    const QString locale = editorEnglish(this) ? QStringLiteral("en") : QStringLiteral("es");
+    if (locale == m_pageLocale) return;
+    m_pageLocale = locale;
+    // Before the page was initialised, the initialisation carries it.
+    if (m_link && m_initSent)
+        m_link->run(QStringLiteral("window.zidurezSetLocale && window.zidurezSetLocale(%1,%2)")
+                        .arg(jsonString(m_session), jsonString(locale)));
+}
+
+QCoro::Task<> ZidurezEditorHost::askLink(QPointer<ZidurezEditorHost> self, std::optional<QString> current) {
+    if (!self) co_return;
+    self->m_askingLink = true;
+    auto asking = NativeEditorHost::askLink(self, std::move(current));
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!self) co_return;
+    self->m_askingLink = false;
+    // The keys go back to the page, where its selection still is.
+    if (self->m_view) self->m_view->setFocus(Qt::OtherFocusReason);
+    if (!answer || !self->m_link) co_return;
+    Json args = Json::object();
+    args["href"] = answer->trimmed();
+    self->m_link->run(QStringLiteral("window.zidurezCommand && window.zidurezCommand(%1,'link',%2)")
+                          .arg(jsonString(self->m_session), jsonQText(args)));
 }
 
 void ZidurezEditorHost::runPageScriptForTest(const QString &script) {
@@ -787,13 +892,16 @@ void ZidurezEditorHost::onLoadStopped(const QUrl &url) {
     init["epoch"] = m_options.epoch;
     init["enableWrite"] = m_options.editable;
     init["nativeChrome"] = editorUsesNativeChrome();
-    init["locale"] = editorEnglish(this) ? "en" : "es";
+    m_pageLocale = editorEnglish(this) ? QStringLiteral("en") : QStringLiteral("es");
+    init["locale"] = m_pageLocale;
     init["projection"] = m_options.projection ? *m_options.projection : Json::object();
     init["html"] = m_options.html;
     const QString call = QStringLiteral("(function(){if(typeof window.zidurezInitialize!=='function')return "
                                         "'bundle-unavailable';return JSON.stringify(window.zidurezInitialize(%1,%2));})()")
                              .arg(jsonString(m_session), jsonQText(init));
     m_link->scripts << call;
+    m_initSent = true;
+    scheduleVisibleArea();
     if (m_link->surface) {
         QPointer<ZidurezEditorHost> self(this);
         m_link->surface->runJavaScript(call, [self](const QVariant &result) {
@@ -943,6 +1051,12 @@ void ZidurezEditorHost::layoutChildren() {
 void ZidurezEditorHost::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutChildren();
+    scheduleVisibleArea();
+}
+
+void ZidurezEditorHost::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    scheduleVisibleArea();
 }
 
 void ZidurezEditorHost::changeEvent(QEvent *event) {
@@ -951,6 +1065,7 @@ void ZidurezEditorHost::changeEvent(QEvent *event) {
         const QString id = ZidurezPalette::of(this).id;
         if (!id.isEmpty()) setThemeId(id);
     }
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) followLanguage();
 }
 
 } // namespace zidurez

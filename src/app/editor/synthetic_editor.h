@@ -21,6 +21,7 @@ class QTimer;
 namespace zidurez {
 
 class EditorCoverLayer;
+class Localization;
 class MvObservable;
 class MvValueAnim;
 class TimerHandle;
@@ -162,6 +163,10 @@ public:
     QObject *page() const;
     // The caret's band on the page (top and bottom in page pixels), as the page reported it last.
     std::optional<QPair<double, double>> caretBand() const { return m_caretBand; }
+    // "en" or "es": the language the page was told to speak last.
+    const QString &pageLocale() const { return m_pageLocale; }
+    // Whether the link dialog the page asked for is open.
+    bool askingLink() const { return m_askingLink; }
     // The cover layer laid over the page until it can be shown (none without a cover).
     EditorCoverLayer *coverLayer() const { return m_coverLayer; }
     QString lastProjection() const { return m_lastProjection; }
@@ -198,6 +203,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -214,6 +220,17 @@ private:
     void observeEngine();
     void scheduleReveal(int delayMs);
     void revealCaret();
+    // The widget the page is drawn in (the host itself without a web engine) and the factor from
+    // page pixels to its pixels.
+    QWidget *pageWidget() const;
+    double pageScale() const;
+    // The page learns what of it the views around it show, so its menus open where they are seen.
+    void watchSurroundings();
+    void scheduleVisibleArea();
+    void sendVisibleArea();
+    // The page speaks the application's language, also after a change.
+    void followLanguage();
+    static QCoro::Task<> askLink(QPointer<ZidurezEditorHost> self, std::optional<QString> current);
 
     Options m_options;
     QString m_session;
@@ -234,11 +251,19 @@ private:
     std::unique_ptr<TimerHandle> m_revealTimer;
     std::unique_ptr<MvValueAnim> m_revealScroll;
     QPointer<QWidget> m_watchedWindow;
+    QList<QMetaObject::Connection> m_surroundings;
+    QPointer<Localization> m_localization;
+    QMetaObject::Connection m_languageWatch;
+    QString m_pageLocale;
+    bool m_initSent = false;
+    bool m_askingLink = false;
+    bool m_visibleAreaQueued = false;
+    QString m_lastVisibleArea;
     QMetaObject::Connection m_lifecycle;
     EditorCoverLayer *m_coverLayer = nullptr;
     QLabel *m_statusLabel = nullptr;
     QLabel *m_failure = nullptr;
-    QWidget *m_view = nullptr;
+    QPointer<QWidget> m_view;
     std::unique_ptr<TimerHandle> m_projectionTimer;
     // Owns the bridge and the page; it outlives the host while the page still holds typing.
     EditorPageLink *m_link = nullptr;

@@ -1,6 +1,8 @@
 #include "app/l10n/localization.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QVariant>
 #include <QTranslator>
 
 #include <algorithm>
@@ -108,6 +110,19 @@ Language Localization::effectiveLanguage() const {
         break;
     }
     return resolve(m_systemLanguages);
+}
+
+namespace {
+constexpr const char *kAttachedProperty = "zidurezLocalization";
+}
+
+void Localization::attach(QObject *holder, Localization *localization) {
+    if (holder) holder->setProperty(kAttachedProperty, QVariant::fromValue(QPointer<QObject>(localization)));
+}
+
+Localization *Localization::attachedTo(const QObject *holder) {
+    if (!holder) return nullptr;
+    return qobject_cast<Localization *>(holder->property(kAttachedProperty).value<QPointer<QObject>>().data());
 }
 
 QString Localization::localeName() const {

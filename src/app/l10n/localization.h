@@ -55,6 +55,11 @@ public:
     // is English. Region and script are ignored ("en-GB" is English).
     static Language resolve(const QStringList &preferredLanguages);
 
+    // The localisation widgets under `holder` (an engine's design environment) speak, for code that
+    // reaches the holder from a widget but not the engine's context; null when none was attached.
+    static void attach(QObject *holder, Localization *localization);
+    static Localization *attachedTo(const QObject *holder);
+
     static QString choiceName(LanguageChoice choice);
     // The choice with that name; anything else reads as `automatic`.
     static LanguageChoice parseChoice(const QString &name);

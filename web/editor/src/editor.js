@@ -1,7 +1,7 @@
 // The web editor page. It edits one stored rich text in the client's dialect and talks to its host
 // only through the relay's `window.zidurezPost` (one message at a time, numbered from 1; the number
 // moves on only when the host accepted the message) and the functions it defines on `window`.
-import { Editor, Extension, Node, mergeAttributes } from '@tiptap/core';
+import { Editor, Extension, Node, getChangedRanges, mergeAttributes } from '@tiptap/core';
 import StarterKit from '@tiptap/starter-kit';
 import { TableKit } from '@tiptap/extension-table';
 import TaskList from '@tiptap/extension-task-list';
@@ -12,6 +12,7 @@ import { TextStyle, Color } from '@tiptap/extension-text-style';
 import Placeholder from '@tiptap/extension-placeholder';
 import Suggestion from '@tiptap/suggestion';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { AddMarkStep } from '@tiptap/pm/transform';
 import './editor.css';
 
 const MAX_HTML = 1000000;
@@ -21,6 +22,12 @@ const MENTION_KINDS = ['task', 'document', 'group', 'sprint'];
 const RECORD_ID = /^[A-Za-z0-9_-]{1,128}$/;
 const isRecordId = (id) => typeof id === 'string' && RECORD_ID.test(id);
 const LINK_REL = 'noopener noreferrer nofollow';
+// The addresses a stored link may have: content holding any other opens read-only wherever the
+// web editor is used, so the page never keeps one, whichever way it came in.
+const KEPT_LINK = /^(https?:|mailto:|#)/i;
+const isKeptLink = (href) => typeof href === 'string' && KEPT_LINK.test(href);
+// The longest address the page asks the host about.
+const MAX_LINK = 65536;
 
 let host = null; // { session, revision, resourceId, epoch }
 let editor = null;
@@ -130,6 +137,19 @@ const Indent = Extension.create({
     };
     return { indent: () => shift(1), outdent: () => shift(-1) };
   },
+  // Tab and Shift+Tab belong to the text while it is edited: a list item nests or comes out and a
+  // table cell moves on first (their own keys run before these), anything else indents or outdents
+  // its block, and the keys never move the focus out of the page.
+  priority: 1,
+  addKeyboardShortcuts() {
+    const inListItem = () => this.editor.isActive('listItem') || this.editor.isActive('taskItem');
+    const key = (delta) => () => {
+      if (!this.editor.isEditable) return false;
+      if (!inListItem()) this.editor.commands[delta > 0 ? 'indent' : 'outdent']();
+      return true;
+    };
+    return { Tab: key(1), 'Shift-Tab': key(-1) };
+  },
 });
 
 // A checklist item's stored state is its `data-state`; the checkbox only flips `checked`. The two are
@@ -190,6 +210,14 @@ const storedClass = (value) => {
 // Links open in a new browsing context of their own that cannot reach back to the page or tell it
 // where the reader came from: whatever target or rel a stored link carried, it is written as this.
 const SafeLink = Link.extend({
+  // A web address pasted over a selection links it only with an address the page keeps; any other
+  // is pasted as text.
+  addOptions() {
+    const parent = this.parent?.() || {};
+    const linkable = parent.shouldAutoLink || (() => true);
+    const schemed = /^[a-z][a-z0-9+.-]*:/i;
+    return Object.assign({}, parent, { shouldAutoLink: (url) => (!schemed.test(url) || isKeptLink(url)) && linkable(url) });
+  },
   addAttributes() {
     return Object.assign({}, this.parent?.(), {
       target: { default: '_blank', parseHTML: () => '_blank', renderHTML: () => ({ target: '_blank' }) },
@@ -201,7 +229,71 @@ const SafeLink = Link.extend({
       },
     });
   },
+  // Ctrl+K asks the host for the address, in the dialog the native editor uses.
+  addKeyboardShortcuts() {
+    return { 'Mod-k': () => askLink() };
+  },
+  // Reading refuses other addresses already (at load as in a paste, see `isAllowedUri`); this takes
+  // the mark off whatever other road left one: a web address pasted over a selection, a command.
+  addProseMirrorPlugins() {
+    const linkType = this.type;
+    const refused = (mark) => mark.type === linkType && !isKeptLink(mark.attrs.href);
+    const carriesRefused = (step) => {
+      if (step instanceof AddMarkStep) return refused(step.mark);
+      let found = false;
+      if (step.slice) step.slice.content.descendants((node) => {
+        if (found) return false;
+        if (node.marks.some(refused)) found = true;
+        return !found;
+      });
+      return found;
+    };
+    return [...(this.parent?.() || []), new Plugin({
+      key: new PluginKey('keptLinks'),
+      appendTransaction: (transactions, _old, state) => {
+        if (!transactions.some((tr) => tr.docChanged && tr.steps.some(carriesRefused))) return null;
+        let tr = null;
+        state.doc.descendants((node, pos) => {
+          for (const mark of node.marks) {
+            if (!refused(mark)) continue;
+            tr = tr || state.tr;
+            tr.removeMark(pos, pos + node.nodeSize, mark);
+          }
+        });
+        return tr;
+      },
+    })];
+  },
 });
+
+// The link under the caret or the selection, when it has an address the host may be told.
+function currentLink() {
+  if (!editor.isActive('link')) return null;
+  const href = editor.getAttributes('link').href;
+  return typeof href === 'string' && href.length <= MAX_LINK ? href : null;
+}
+
+function askLink() {
+  if (!editor || !editable) return false;
+  post({ type: 'askLink', href: currentLink() });
+  return true;
+}
+
+// The host's answer: an empty address takes the link off the selection or the whole link under the
+// caret; another sets it on the selection (or that link), or comes in as linked text at a caret
+// outside any link. An address the page may not keep changes nothing.
+function applyLink(href) {
+  if (!editor || !editable || typeof href !== 'string') return false;
+  const text = href.trim();
+  // A mark changes no position: the selection stays as it was, not the whole link it reached.
+  const { from, to, empty } = editor.state.selection;
+  const chain = editor.chain().focus();
+  if (!text) return chain.extendMarkRange('link').unsetLink().setTextSelection({ from, to }).run();
+  if (!isKeptLink(text)) return false;
+  if (empty && !editor.isActive('link'))
+    return chain.insertContent({ type: 'text', text, marks: [{ type: 'link', attrs: { href: text } }] }).run();
+  return chain.extendMarkRange('link').setLink({ href: text }).setTextSelection({ from, to }).run();
+}
 
 const MENTION_GLYPHS = { group: '\u{1F4C1}', sprint: '\u26A1', document: '\u{1F4C4}' };
 const TASK_GLYPHS = { in_progress: '\u25D0', completed: '\u25CF' };
@@ -270,6 +362,23 @@ const ZidurezMention = Mention.extend({
     },
   },
 });
+
+// A pasted mention of a kind this workspace has none of (a person, or one that names no kind) can
+// be neither named nor opened here: it comes in as its text rather than as a chip that would pass
+// for a document.
+function pastedMentionsAsText(html) {
+  if (!/mention/i.test(html)) return html;
+  const doc = new DOMParser().parseFromString(html, 'text/html');
+  let changed = false;
+  for (const chip of doc.body.querySelectorAll('span[data-type="mention"], span.mention-chip')) {
+    if (MENTION_KINDS.includes(chip.getAttribute('data-mention-type'))) continue;
+    const label = chip.getAttribute('data-label');
+    const text = label ? (chip.getAttribute('data-mention-suggestion-char') || '@') + label : chip.textContent;
+    chip.replaceWith(doc.createTextNode(text));
+    changed = true;
+  }
+  return changed ? doc.body.innerHTML : html;
+}
 
 // The projection's lists as the host sends them: "tasks", "documents", "taskGroups" (with
 // "archived") and "sprints" (named by "name").
@@ -368,25 +477,71 @@ const SLASH = [
   ['hr', () => t('Divider', 'Separador'), (c) => c.setHorizontalRule()],
 ];
 
-// The page's menus now open. Known by the objects themselves, not by anything in the document a
-// stored text could also carry.
-const openMenus = new Set();
+// The page's menus now open, each with what places it again. Known by the objects themselves, not
+// by anything in the document a stored text could also carry.
+const openMenus = new Map();
 
-// A small menu drawn by the page itself under the caret.
+// The part of the page a person sees, in viewport coordinates: the page's viewport less what the
+// host says lies beyond the edges of the views around it.
+let visibleArea = null;
+function shownArea() {
+  let top = 0;
+  let bottom = window.innerHeight;
+  if (visibleArea) {
+    top = Math.max(top, visibleArea.top);
+    bottom = Math.min(bottom, visibleArea.bottom);
+  }
+  return { top, bottom: Math.max(top, bottom) };
+}
+
+// Below the caret when the menu fits there, else above when it fits there, else on the side with
+// more room and no shorter than 76 pixels; always inside what is shown.
+function placeMenu(box, rect) {
+  const area = shownArea();
+  box.style.maxHeight = '';
+  const wanted = box.offsetHeight;
+  const caretTop = Math.min(rect.top, area.bottom);
+  const caretBottom = Math.min(rect.bottom, area.bottom);
+  const below = area.bottom - caretBottom - 4 - 8;
+  const above = caretTop - area.top - 4 - 8;
+  const down = wanted <= below || (wanted > above && below >= above);
+  const height = Math.min(wanted, Math.max(down ? below : above, 76));
+  box.style.maxHeight = height + 'px';
+  const top = Math.max(down ? caretBottom + 4 : caretTop - 4 - height, area.top + 8);
+  const width = box.offsetWidth;
+  box.style.left = Math.max(8, Math.min(rect.left, window.innerWidth - width - 8)) + 'px';
+  box.style.top = top + 'px';
+}
+
+function placeMenus() {
+  openMenus.forEach((place) => place());
+}
+window.addEventListener('scroll', placeMenus, true);
+window.addEventListener('resize', placeMenus);
+
+// A small menu drawn by the page itself at the caret.
 function menuRenderer(kind) {
   let box = null;
   let items = [];
   let selected = 0;
   let command = null;
+  let caret = null;
+  let owner = null;
+  const place = () => {
+    const rect = box && caret && caret();
+    if (rect) placeMenu(box, rect);
+  };
   const draw = (props) => {
     items = props.items || [];
     command = props.command;
+    if (props.clientRect) caret = props.clientRect;
+    if (props.editor) owner = props.editor;
     if (selected >= items.length) selected = 0;
     if (!box) {
       box = document.createElement('div');
       box.className = 'z-menu';
       document.body.appendChild(box);
-      openMenus.add(box);
+      openMenus.set(box, place);
     }
     box.replaceChildren();
     if (kind === 'mention') {
@@ -401,8 +556,8 @@ function menuRenderer(kind) {
         tab.addEventListener('mousedown', (e) => {
           e.preventDefault();
           mentionTab = value;
-          props.editor.commands.focus();
-          props.editor.view.dispatch(props.editor.state.tr);
+          owner.commands.focus();
+          owner.view.dispatch(owner.state.tr);
         });
         tabs.appendChild(tab);
       }
@@ -414,6 +569,7 @@ function menuRenderer(kind) {
       empty.textContent = t('Nothing found', 'Sin resultados');
       box.appendChild(empty);
     }
+    let chosen = null;
     items.forEach((item, index) => {
       const row = document.createElement('div');
       row.className = 'z-menu-row' + (index === selected ? ' on' : '');
@@ -423,20 +579,18 @@ function menuRenderer(kind) {
         command(item);
       });
       box.appendChild(row);
+      if (index === selected) chosen = row;
     });
-    const rect = props.clientRect && props.clientRect();
-    if (rect) {
-      box.style.left = Math.max(4, Math.min(rect.left, window.innerWidth - 260)) + 'px';
-      box.style.top = (rect.bottom + window.scrollY + 4) + 'px';
-    }
+    place();
+    if (chosen) chosen.scrollIntoView({ block: 'nearest' });
   };
   return {
     onStart: draw,
     onUpdate: draw,
     onKeyDown: ({ event }) => {
       if (!items.length) return false;
-      if (event.key === 'ArrowDown') { selected = (selected + 1) % items.length; draw({ items, command, clientRect: null }); return true; }
-      if (event.key === 'ArrowUp') { selected = (selected + items.length - 1) % items.length; draw({ items, command, clientRect: null }); return true; }
+      if (event.key === 'ArrowDown') { selected = (selected + 1) % items.length; draw({ items, command }); return true; }
+      if (event.key === 'ArrowUp') { selected = (selected + items.length - 1) % items.length; draw({ items, command }); return true; }
       if (event.key === 'Enter') { command(items[selected]); return true; }
       return false;
     },
@@ -469,50 +623,114 @@ const Slash = Extension.create({
 
 // ---- toolbar ------------------------------------------------------------------------------------------
 
+// [id, what the button shows, command, its name, where it is offered]: everywhere, outside a table
+// ('text') or inside one ('table'). The table's operations are the native editor's.
 const TOOLS = [
-  ['bold', 'B', (c) => c.toggleBold(), () => t('Bold', 'Negrita')],
-  ['italic', 'I', (c) => c.toggleItalic(), () => t('Italic', 'Cursiva')],
-  ['heading', 'H', (c) => c.toggleHeading({ level: 2 }), () => t('Heading', 'Título')],
-  ['ul', '•', (c) => c.toggleBulletList(), () => t('Bulleted list', 'Lista')],
-  ['task', '☑', (c) => c.toggleTaskList(), () => t('Checklist', 'Lista de tareas')],
-  ['quote', '❝', (c) => c.toggleBlockquote(), () => t('Quote', 'Cita')],
-  ['code', '</>', (c) => c.toggleCodeBlock(), () => t('Code', 'Código')],
-  ['table', '▦', (c) => c.insertTable({ rows: 3, cols: 3, withHeaderRow: true }), () => t('Table', 'Tabla')],
-  ['outdent', '⇤', (c) => c.outdent(), () => t('Decrease indent', 'Reducir sangría')],
-  ['indent', '⇥', (c) => c.indent(), () => t('Increase indent', 'Aumentar sangría')],
-  ['undo', '↶', (c) => c.undo(), () => t('Undo', 'Deshacer')],
-  ['redo', '↷', (c) => c.redo(), () => t('Redo', 'Rehacer')],
+  ['bold', () => 'B', (c) => c.toggleBold(), () => t('Bold', 'Negrita')],
+  ['italic', () => 'I', (c) => c.toggleItalic(), () => t('Italic', 'Cursiva')],
+  ['heading', () => 'H', (c) => c.toggleHeading({ level: 2 }), () => t('Heading', 'Título')],
+  ['ul', () => '•', (c) => c.toggleBulletList(), () => t('Bulleted list', 'Lista'), 'text'],
+  ['task', () => '☑', (c) => c.toggleTaskList(), () => t('Checklist', 'Lista de tareas'), 'text'],
+  ['quote', () => '❝', (c) => c.toggleBlockquote(), () => t('Quote', 'Cita'), 'text'],
+  ['code', () => '</>', (c) => c.toggleCodeBlock(), () => t('Code', 'Código'), 'text'],
+  ['link', () => '↗', null, () => t('Link', 'Enlace'), 'text'],
+  ['table', () => '▦', (c) => c.insertTable({ rows: 3, cols: 3, withHeaderRow: true }), () => t('Table', 'Tabla'), 'text'],
+  ['addRowBefore', () => t('Row above', 'Fila arriba'), (c) => c.addRowBefore(),
+    () => t('Insert row above', 'Insertar fila arriba'), 'table'],
+  ['addRowAfter', () => t('Row below', 'Fila abajo'), (c) => c.addRowAfter(),
+    () => t('Insert row below', 'Insertar fila abajo'), 'table'],
+  ['addColumnBefore', () => t('Column left', 'Columna a la izquierda'), (c) => c.addColumnBefore(),
+    () => t('Insert column left', 'Insertar columna a la izquierda'), 'table'],
+  ['addColumnAfter', () => t('Column right', 'Columna a la derecha'), (c) => c.addColumnAfter(),
+    () => t('Insert column right', 'Insertar columna a la derecha'), 'table'],
+  ['deleteRow', () => t('Delete row', 'Eliminar fila'), (c) => c.deleteRow(),
+    () => t('Delete row', 'Eliminar fila'), 'table'],
+  ['deleteColumn', () => t('Delete column', 'Eliminar columna'), (c) => c.deleteColumn(),
+    () => t('Delete column', 'Eliminar columna'), 'table'],
+  ['toggleHeaderRow', () => t('Header row', 'Fila de encabezado'), (c) => c.toggleHeaderRow(),
+    () => t('Header row', 'Fila de encabezado'), 'table'],
+  ['toggleHeaderColumn', () => t('Header column', 'Columna de encabezado'), (c) => c.toggleHeaderColumn(),
+    () => t('Header column', 'Columna de encabezado'), 'table'],
+  ['deleteTable', () => t('Delete table', 'Eliminar tabla'), (c) => c.deleteTable(),
+    () => t('Delete table', 'Eliminar tabla'), 'table'],
+  ['outdent', () => '⇤', (c) => c.outdent(), () => t('Decrease indent', 'Reducir sangría')],
+  ['indent', () => '⇥', (c) => c.indent(), () => t('Increase indent', 'Aumentar sangría')],
+  ['undo', () => '↶', (c) => c.undo(), () => t('Undo', 'Deshacer')],
+  ['redo', () => '↷', (c) => c.redo(), () => t('Redo', 'Rehacer')],
 ];
 
-function runCommand(id) {
+function runCommand(id, args) {
   if (!editor || !editable) return false;
+  if (id === 'link') return args && typeof args === 'object' ? applyLink(args.href) : askLink();
   const tool = TOOLS.find(([key]) => key === id) || SLASH.find(([key]) => key === id);
-  if (!tool) return false;
+  if (!tool || !tool[2]) return false;
+  if (tool[4] === 'table' && !editor.isActive('table')) return false;
   return tool[2](editor.chain().focus()).run();
 }
 
 // Each button says what it does (tooltip and accessible name) and acts on a click, which a mouse,
 // Enter and Space all give; a mouse press alone keeps the text's selection.
+let toolbar = null;
 function drawToolbar(root) {
-  const bar = document.createElement('div');
-  bar.className = 'z-toolbar';
-  bar.setAttribute('role', 'toolbar');
-  bar.setAttribute('aria-label', t('Formatting', 'Formato'));
-  for (const [id, glyph, , label] of TOOLS) {
+  toolbar = document.createElement('div');
+  toolbar.className = 'z-toolbar';
+  toolbar.setAttribute('role', 'toolbar');
+  for (const [id, , , , where] of TOOLS) {
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.tool = id;
-    button.textContent = glyph;
-    button.title = label();
-    button.setAttribute('aria-label', label());
+    if (where === 'table') button.className = 'z-tool-text';
     button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', (e) => {
       e.preventDefault();
       runCommand(id);
     });
-    bar.appendChild(button);
+    toolbar.appendChild(button);
   }
-  root.appendChild(bar);
+  root.appendChild(toolbar);
+  labelToolbar();
+}
+
+function labelToolbar() {
+  if (!toolbar) return;
+  toolbar.setAttribute('aria-label', t('Formatting', 'Formato'));
+  for (const button of toolbar.children) {
+    const tool = TOOLS.find(([key]) => key === button.dataset.tool);
+    button.textContent = tool[1]();
+    button.title = tool[3]();
+    button.setAttribute('aria-label', tool[3]());
+  }
+}
+
+// The caret in a table swaps the block tools for the table's operations, as the native editor's
+// toolbar does; an operation that cannot apply where the caret is stays disabled.
+function updateToolbar() {
+  if (!toolbar || !editor) return;
+  const inTable = editor.isActive('table');
+  for (const button of toolbar.children) {
+    const tool = TOOLS.find(([key]) => key === button.dataset.tool);
+    const where = tool[4];
+    button.hidden = (where === 'text' && inTable) || (where === 'table' && !inTable);
+    if (where === 'table') {
+      button.disabled = !inTable || !tool[2](editor.can().chain()).run();
+      if (tool[0] === 'toggleHeaderRow' || tool[0] === 'toggleHeaderColumn')
+        button.setAttribute('aria-pressed', String(inTable && headerOn(tool[0] === 'toggleHeaderRow')));
+    }
+  }
+}
+
+// Whether the table under the caret has its first row (or column) as headers.
+function headerOn(row) {
+  const { $from } = editor.state.selection;
+  for (let depth = $from.depth; depth > 0; depth -= 1) {
+    const node = $from.node(depth);
+    if (node.type.name !== 'table') continue;
+    const cells = [];
+    if (row) node.firstChild?.forEach((cell) => cells.push(cell));
+    else node.forEach((tableRow) => { if (tableRow.firstChild) cells.push(tableRow.firstChild); });
+    return cells.length > 0 && cells.every((cell) => cell.type.name === 'tableHeader');
+  }
+  return false;
 }
 
 // ---- host functions -----------------------------------------------------------------------------------
@@ -525,6 +743,7 @@ window.zidurezInitialize = (session, init) => {
   if (host || !init || typeof init !== 'object') return { ok: false };
   host = { session, revision: init.revision, resourceId: init.resourceId, epoch: init.epoch };
   locale = init.locale === 'en' ? 'en' : 'es';
+  document.documentElement.lang = locale;
   projection = init.projection && typeof init.projection === 'object' ? init.projection : {};
   const html = typeof init.html === 'string' ? init.html : '';
   const issues = [];
@@ -541,7 +760,7 @@ window.zidurezInitialize = (session, init) => {
     content: issues.length ? '' : html,
     extensions: [
       StarterKit.configure({ link: false, trailingNode: false }),
-      SafeLink.configure({ openOnClick: false, autolink: false }),
+      SafeLink.configure({ openOnClick: false, autolink: false, isAllowedUri: isKeptLink }),
       TableKit.configure({ table: { resizable: false } }),
       TaskList,
       StatefulTaskItem.configure({ nested: true }),
@@ -563,6 +782,8 @@ window.zidurezInitialize = (session, init) => {
       if (changeTimer) clearTimeout(changeTimer);
       changeTimer = setTimeout(sendChange, 250);
     },
+    editorProps: { transformPastedHTML: pastedMentionsAsText },
+    onTransaction: () => updateToolbar(),
     onSelectionUpdate: () => sendState(),
     onFocus: () => sendState(),
     onBlur: () => sendState(),
@@ -585,6 +806,7 @@ window.zidurezInitialize = (session, init) => {
     const id = chip.getAttribute('data-mention-id') || chip.getAttribute('data-id') || '';
     if (MENTION_KINDS.includes(type) && isRecordId(id)) post({ type: 'open', id, mentionType: type });
   });
+  updateToolbar();
   post({ type: 'ready', editable, issues });
   return { ok: true };
 };
@@ -637,8 +859,30 @@ window.zidurezFocus = (session) => {
   if (forMe(session) && editor && editable) editor.commands.focus('end');
 };
 
-window.zidurezCommand = (session, id) => {
-  if (forMe(session)) runCommand(String(id));
+// A toolbar command of the host, or its answer to a page's question: "link" with {"href"}.
+window.zidurezCommand = (session, id, args) => {
+  if (forMe(session)) runCommand(String(id), args);
+};
+
+// The interface language changed in the application.
+window.zidurezSetLocale = (session, value) => {
+  if (!forMe(session)) return;
+  const next = value === 'en' ? 'en' : 'es';
+  if (next === locale) return;
+  locale = next;
+  document.documentElement.lang = locale;
+  labelToolbar();
+  // The placeholder is drawn again with the new state.
+  if (editor) editor.view.dispatch(editor.state.tr.setMeta('addToHistory', false));
+};
+
+// What of the page the views around it leave visible (viewport coordinates), or null for all of it.
+window.zidurezSetVisibleArea = (session, area) => {
+  if (!forMe(session)) return;
+  const number = (value) => typeof value === 'number' && Number.isFinite(value);
+  visibleArea = area && number(area.top) && number(area.bottom) && area.top <= area.bottom
+    ? { top: area.top, bottom: area.bottom } : null;
+  placeMenus();
 };
 
 window.zidurezMenu = (session, action) => {

@@ -62,6 +62,7 @@ AppContext::AppContext(zengine::Engine *engine, Options options)
     m_externalActions = std::make_unique<ExternalActions>(messenger);
     if (messenger) m_windowBridge = std::make_unique<ChannelWindowBridge>(messenger);
     m_environment = std::make_unique<MvEnvironment>(*m_clock, m_windowBridge.get());
+    Localization::attach(m_environment.get(), m_localization.get());
     m_editorFlag = new NativeEditorFlag(m_prefsFolder, {}, std::nullopt, m_environment.get());
     m_themes = std::make_unique<ZidurezThemeCache>();
     m_timerSoundPrefs = std::make_unique<TimerSoundPrefs>(m_prefsFolder);

@@ -1,6 +1,8 @@
 #include "app/editor/native/ui/editor_theme.h"
 
 #include "app/editor/native/ui/mention_card.h"
+#include "app/l10n/localization.h"
+#include "app/ui/mv_environment.h"
 #include "app/ui/mv_tokens.h"
 
 #include <QFontMetricsF>
@@ -12,6 +14,10 @@
 namespace zidurez {
 
 bool editorEnglish(const QWidget *context) {
+    // The application's language, not the system's; a widget outside every engine (a test) keeps
+    // its own locale.
+    if (const Localization *localization = Localization::attachedTo(MvEnvironment::of(context)))
+        return localization->language() == Language::english;
     const QLocale locale = context ? context->locale() : QLocale();
     return locale.language() == QLocale::English;
 }
