@@ -14,6 +14,7 @@
 #include "app/state/notes/note_summary.h"
 #include "app/state/notes/notes_controller.h"
 #include "app/presentation/task_tools/selection_picker.h"
+#include "app/presentation/task_tools/task_tag_picker.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_text_label.h"
@@ -287,6 +288,66 @@ private slots:
         for (SelectionPickerRow *row : demo.app->findChildren<SelectionPickerRow *>(QStringLiteral("tag-row")))
             if (row->isVisibleTo(demo.app.get()) && row->title() == u"Planeación") listed = true;
         QVERIFY(listed);
+    }
+
+    // The task dialog's tag list opens in the page under the search box: Escape there closes the
+    // list and leaves the dialog open; a second Escape closes the dialog.
+    void escapeClosesTheTagListFirst() {
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
+        demo.rig.advance(std::chrono::seconds(1));
+        QPointer<TaskTagPicker> picker = demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1"));
+        QVERIFY(picker);
+        demo.click(demo.find<MvTextField>(QStringLiteral("tag-search")));
+        demo.type(QStringLiteral("Pl"));
+        QVERIFY(picker->isListOpen());
+        QVERIFY(picker->list()->isVisible());
+
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY2(picker && picker->isVisibleTo(demo.app.get()), "Escape closed the dialog with the list");
+        QVERIFY(!picker->isListOpen());
+        QVERIFY(!picker->list()->isVisible());
+        QVERIFY(picker->searchField()->hasFieldFocus());
+
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1")));
+    }
+
+    // A tag picked from the list, by a click on its row or by Enter, leaves the keys in the search
+    // box: the next letters typed search again.
+    void theTagSearchKeepsTheKeysAfterAPick_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("click on the row") << true;
+        QTest::newRow("Enter") << false;
+    }
+    void theTagSearchKeepsTheKeysAfterAPick() {
+        QFETCH(bool, byClick);
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
+        demo.rig.advance(std::chrono::seconds(1));
+        QPointer<TaskTagPicker> picker = demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1"));
+        QVERIFY(picker);
+        demo.click(picker->searchField());
+        demo.type(QStringLiteral("plan"));
+        if (byClick) {
+            SelectionPickerRow *row = nullptr;
+            for (SelectionPickerRow *r : picker->findChildren<SelectionPickerRow *>(QStringLiteral("tag-row")))
+                if (r->isVisibleTo(demo.app.get()) && r->title() == u"Planeación") row = r;
+            QVERIFY(row);
+            demo.click(row);
+        } else {
+            demo.key(Qt::Key_Return);
+        }
+        demo.rig.advance(std::chrono::seconds(1));
+        QCOMPARE(demo.task(QStringLiteral("task-1"))->tagIds(), (QStringList{QStringLiteral("tag-1"), QStringLiteral("tag-2")}));
+        QCOMPARE(picker->searchField()->text(), QString());
+        QVERIFY2(picker->searchField()->hasFieldFocus(),
+                 qPrintable(QStringLiteral("the keys went to %1")
+                                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"))));
+        demo.type(QStringLiteral("des"));
+        QCOMPARE(picker->searchField()->text(), QStringLiteral("des"));
     }
 
     // While a note's editor holds the focus the zoom pill stays in its corner: the note's toolbar
