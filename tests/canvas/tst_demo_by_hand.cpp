@@ -350,6 +350,39 @@ private slots:
         QCOMPARE(picker->searchField()->text(), QStringLiteral("des"));
     }
 
+    // A subtask's title edited and committed with Enter (or left with Escape): Alt+Down and Alt+Up
+    // move that subtask at once, with no click on its grip first.
+    void subtaskKeysMoveItRightAfterAnEdit_data() {
+        QTest::addColumn<Qt::Key>("leave");
+        QTest::newRow("Enter") << Qt::Key_Return;
+        QTest::newRow("Escape") << Qt::Key_Escape;
+    }
+    void subtaskKeysMoveItRightAfterAnEdit() {
+        QFETCH(Qt::Key, leave);
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
+        demo.rig.advance(std::chrono::seconds(1));
+        const auto order = [&] {
+            QStringList ids;
+            for (const Subtask &s : *demo.task(QStringLiteral("task-1"))->subtasks()) ids << s.id();
+            return ids;
+        };
+        QCOMPARE(order(), (QStringList{QStringLiteral("sub-1"), QStringLiteral("sub-2")}));
+        demo.click(demo.find(QStringLiteral("subtask-title-sub-1")));
+        demo.type(QStringLiteral("x"));
+        QTest::keyClick(demo.window(), leave);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        const QString title = demo.task(QStringLiteral("task-1"))->subtasks()->at(0).title();
+        QCOMPARE(title, leave == Qt::Key_Return ? QStringLiteral("Preparar borradorx") : QStringLiteral("Preparar borrador"));
+
+        QTest::keyClick(demo.window(), Qt::Key_Down, Qt::AltModifier);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QCOMPARE(demo.task(QStringLiteral("task-1"))->subtasks()->at(1).id(), QStringLiteral("sub-1"));
+        QTest::keyClick(demo.window(), Qt::Key_Up, Qt::AltModifier);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QCOMPARE(demo.task(QStringLiteral("task-1"))->subtasks()->at(0).id(), QStringLiteral("sub-1"));
+    }
+
     // While a note's editor holds the focus the zoom pill stays in its corner: the note's toolbar
     // sits in the note, not on the window's bottom edge.
     void zoomPillStaysWhileANoteIsWritten() {
