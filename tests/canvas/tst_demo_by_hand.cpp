@@ -15,6 +15,7 @@
 #include "app/state/notes/notes_controller.h"
 #include "app/presentation/task_tools/selection_picker.h"
 #include "app/presentation/task_tools/task_tag_picker.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_text_label.h"
@@ -431,6 +432,58 @@ private slots:
         const bool value = toggle->value();
         demo.click(toggle);
         QCOMPARE(demo.find<MvSwitch>(QStringLiteral("config-credits"))->value(), value);
+    }
+
+    // "Add task" on the card of a group shared with the user, who may not add to it, looks off
+    // beside the one of an own group, says why on hover, and a click opens no form.
+    void addTaskShowsWhyItIsOff() {
+        DemoByHand demo;
+        QWidget *shared = demo.find(QStringLiteral("canvas-card-group-shared-1"));
+        QWidget *own = demo.find(QStringLiteral("canvas-card-group-1"));
+        QVERIFY(shared && own);
+        QVERIFY(!demo.controller.canCreateTaskIn(QStringLiteral("group-shared-1")));
+        auto *refused = shared->findChild<MvPressable *>(QStringLiteral("canvas-card-add-task"));
+        auto *allowed = own->findChild<MvPressable *>(QStringLiteral("canvas-card-add-task"));
+        QVERIFY(refused && allowed);
+        // How far the button's ink stands from its background.
+        const auto contrast = [](QWidget *w) {
+            const QImage image = w->grab().toImage();
+            const QColor ground = image.pixelColor(image.width() - 2, image.height() / 2);
+            int most = 0;
+            for (int y = 2; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most = std::max(most, std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                              std::abs(c.blue() - ground.blue()));
+                }
+            return most;
+        };
+        QVERIFY2(contrast(refused) * 4 < contrast(allowed) * 3,
+                 qPrintable(QStringLiteral("%1 against %2").arg(contrast(refused)).arg(contrast(allowed))));
+        QCOMPARE(refused->toolTip(), QStringLiteral("Your access to this group doesn't allow adding tasks."));
+        QVERIFY(allowed->toolTip().isEmpty());
+
+        demo.click(refused);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!demo.find(QStringLiteral("task-form-title")));
+        QVERIFY(demo.app->findChildren<MvDialogRoute *>().isEmpty());
+        demo.click(allowed);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!demo.app->findChildren<MvDialogRoute *>().isEmpty());
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(600));
+
+        // The shared group's board: its columns' "Add task…" off, with the same reason.
+        demo.click(shared->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QList<QWidget *> adds;
+        for (QWidget *add : demo.app->findChildren<QWidget *>(QStringLiteral("focus-col-add")))
+            if (add->isVisibleTo(demo.app.get())) adds << add;
+        QVERIFY(!adds.isEmpty());
+        for (QWidget *add : adds) {
+            QVERIFY(!add->isEnabled());
+            QCOMPARE(add->toolTip(), QStringLiteral("Your access to this group doesn't allow adding tasks."));
+        }
     }
 
     // "Proyecto" holds a task with two subtasks (one done), an open task and a completed one: the
