@@ -15,6 +15,8 @@
 #include "app/state/notes/notes_controller.h"
 #include "app/presentation/task_tools/selection_picker.h"
 #include "app/presentation/task_tools/task_tag_picker.h"
+#include "app/ui/mv_chip.h"
+#include "app/ui/mv_combobox.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
@@ -432,6 +434,43 @@ private slots:
         const bool value = toggle->value();
         demo.click(toggle);
         QCOMPARE(demo.find<MvSwitch>(QStringLiteral("config-credits"))->value(), value);
+    }
+
+    // The new-task form's assignee picker: a pick closes it, the chosen person shows by name (in
+    // the chip under the field and in the picker opened again), and the next click on "Short
+    // description" types there, not into the picker's people search.
+    void newTaskAssigneePickerShowsNamesAndCloses() {
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-add-task")));
+        demo.rig.advance(std::chrono::seconds(1));
+        QWidget *picker = demo.find(QStringLiteral("task-form-assignees-picker"));
+        QVERIFY(picker);
+        demo.click(picker);
+        QCOMPARE(demo.openMenus().size(), 1);
+        MvComboRow *me = nullptr;
+        for (MvComboRow *row : demo.openMenus().first()->findChildren<MvComboRow *>())
+            if (row->item().value.toString() == demo.controller.user()->id()) me = row;
+        QVERIFY(me);
+        const QString name = me->item().label;
+        QVERIFY(name != demo.controller.user()->id());
+        demo.click(me);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY2(demo.openMenus().isEmpty(), "the picker stays open after a pick");
+        auto *chip = demo.find<MvChip>(QStringLiteral("task-form-assignee-") + demo.controller.user()->id());
+        QVERIFY(chip);
+        QCOMPARE(chip->semanticsLabel(), name);
+
+        auto *description = demo.find<MvTextField>(QStringLiteral("task-form-description"));
+        QVERIFY(description);
+        demo.click(description->editor());
+        demo.type(QStringLiteral("abc"));
+        QCOMPARE(description->text(), QStringLiteral("abc"));
+
+        demo.click(picker);
+        QCOMPARE(demo.openMenus().size(), 1);
+        auto *chosen = demo.openMenus().first()->findChild<MvChip *>(QStringLiteral("combo-chip-") + demo.controller.user()->id());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->semanticsLabel(), name);
     }
 
     // "Add task" on the card of a group shared with the user, who may not add to it, looks off

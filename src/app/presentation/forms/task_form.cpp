@@ -384,10 +384,21 @@ void TaskForm::makePicker() {
     multi.emptyText = m_loadingCandidates ? tr("Loading people…") : tr("No one has access to this destination");
     multi.listenable = this;
     multi.onToggle = [this](const QVariant &value) { toggleAssignee(value.toString()); };
+    // The chosen people show as chips under the field.
+    multi.closeOnToggle = true;
     multi.selection = [this] {
         QList<MvMenuItem> chosen;
-        for (const QString &id : m_assignees)
-            chosen << MvMenuItem::of(id, id);
+        for (const QString &id : m_assignees) {
+            MvMenuItem item = MvMenuItem::of(id, id);
+            for (const FocusAssignee &person : m_candidates) {
+                if (person.id() != id)
+                    continue;
+                item.label = personLabel(person);
+                const QString initials = taskFormInitials(person.name(), person.email());
+                item.leading = [initials]() -> QWidget * { return new Avatar(initials, 8); };
+            }
+            chosen << item;
+        }
         return chosen;
     };
     const auto items = [this] {
