@@ -525,6 +525,39 @@ private slots:
         }
     }
 
+    // Flashcards: a group chosen from the select brings "Create deck" without moving "Edit decks";
+    // the deck form's name takes Enter as "Save".
+    void aDeckIsMadeFromItsNameWithEnter() {
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards)));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QWidget *edit = demo.find(QStringLiteral("flashcards-edit-decks"));
+        QVERIFY(edit);
+        QVERIFY(!demo.find(QStringLiteral("flashcards-create-deck")));
+        const QRect before(demo.at(edit), edit->size());
+        demo.click(demo.find(QStringLiteral("flashcards-group"))->findChild<QWidget *>(QStringLiteral("mv-select-field")));
+        demo.click(demo.menuRow(QStringLiteral("Proyecto ejemplo")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QWidget *create = demo.find(QStringLiteral("flashcards-create-deck"));
+        QVERIFY(create);
+        edit = demo.find(QStringLiteral("flashcards-edit-decks"));
+        QCOMPARE(QRect(demo.at(edit), edit->size()), before);
+
+        const int decks = int(demo.controller.flashcardDecks().size());
+        demo.click(create);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        auto *name = demo.find<MvTextField>(QStringLiteral("flashcards-deck-name"));
+        QVERIFY(name && name->hasFieldFocus());
+        demo.type(QStringLiteral("Verbos"));
+        demo.key(Qt::Key_Return);
+        demo.rig.advance(std::chrono::seconds(1));
+        QCOMPARE(int(demo.controller.flashcardDecks().size()), decks + 1);
+        bool made = false;
+        for (const FlashcardDeck &deck : demo.controller.flashcardDecks()) made = made || deck.title() == u"Verbos";
+        QVERIFY(made);
+        QVERIFY(!demo.find(QStringLiteral("flashcards-deck-form")));
+    }
+
     // "Proyecto" holds a task with two subtasks (one done), an open task and a completed one: the
     // canvas, the focus board and Flow all show the same figure for it.
     void oneProgressForAGroupOnEveryScreen() {
