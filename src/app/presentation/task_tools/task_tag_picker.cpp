@@ -35,6 +35,7 @@ constexpr MvGlyph kTagPickerOpenGlyph{0xE06D};
 constexpr MvGlyph kTagPickerCreateGlyph{0xE1E9};
 constexpr MvGlyph kTagPickerUnavailableGlyph{0xE077};
 constexpr double kFieldHeight = 36;
+constexpr double kSearchHeight = 28;
 constexpr double kListRow = 40;
 
 QLabel *tagPickerGlyphLabel(MvGlyph glyph, QWidget *parent = nullptr) {
@@ -96,7 +97,10 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
     m_field = new QWidget(m_row);
     m_field->setObjectName(QStringLiteral("tag-field"));
     m_field->setMinimumHeight(int(kFieldHeight));
-    new MvWrapLayout(m_field, 4, 4);
+    // One line of chips and the search box stands in the middle of the field's least height.
+    auto *wrap = new MvWrapLayout(m_field, 4, 4);
+    const int inset = int(kFieldHeight - kSearchHeight) / 2;
+    wrap->setContentsMargins(0, inset, 0, inset);
     // Built before the row is laid out, the field's first width is not its real one.
     m_field->installEventFilter(this);
     rowLayout->addWidget(m_field, 1);
@@ -113,9 +117,10 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
         if (self)
             self->submitSearch();
     };
+    // Its box is as high as the field it sits in (a fixed height below the box's cuts it).
+    options.boxHeight = kSearchHeight;
     m_searchField = new MvTextField(options, m_field);
     m_searchField->setObjectName(QStringLiteral("tag-search"));
-    m_searchField->setFixedHeight(28);
     if (QLineEdit *line = m_searchField->lineEdit()) {
         line->installEventFilter(this);
         // A press on a chip, a button or a row of the list leaves the keys in the search box.
@@ -163,6 +168,8 @@ void TaskTagPicker::setEditingEnabled(bool enabled) {
     m_enabled = enabled;
     _refresh();
 }
+
+int TaskTagPicker::fieldLineHeight() { return int(kFieldHeight); }
 
 bool TaskTagPicker::_allowed() const {
     const std::optional<TaskItem> t = task();
