@@ -459,6 +459,9 @@ private slots:
         auto *chip = demo.find<MvChip>(QStringLiteral("task-form-assignee-") + demo.controller.user()->id());
         QVERIFY(chip);
         QCOMPARE(chip->semanticsLabel(), name);
+        // Its avatar, like everything it holds, inside it.
+        for (QWidget *part : chip->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible()) QVERIFY2(chip->rect().contains(part->geometry()), part->metaObject()->className());
 
         auto *description = demo.find<MvTextField>(QStringLiteral("task-form-description"));
         QVERIFY(description);

@@ -36,6 +36,8 @@ public:
         : QWidget(parent), m_initials(std::move(initials)), m_radius(radius) {
         setFixedSize(int(radius * 2), int(radius * 2));
     }
+    // A chip or a row places its leading widget at its size hint.
+    QSize sizeHint() const override { return QSize(int(m_radius * 2), int(m_radius * 2)); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
