@@ -52,6 +52,12 @@ struct DemoByHand : DemoWindow {
 
     QPoint at(const QWidget *w) const { return w->mapTo(app.get(), w->rect().center()); }
 
+    // A task's detail, opened with a click on its canvas row.
+    void openTask(const QString &id) {
+        click(find(QStringLiteral("canvas-row-") + id));
+        rig.advance(std::chrono::seconds(1));
+    }
+
     void click(const QWidget *w, Qt::MouseButton button = Qt::LeftButton) {
         QVERIFY2(w, "nothing to click");
         clickAt(at(w), button);
@@ -297,8 +303,7 @@ private slots:
     // list and leaves the dialog open; a second Escape closes the dialog.
     void escapeClosesTheTagListFirst() {
         DemoByHand demo;
-        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
-        demo.rig.advance(std::chrono::seconds(1));
+        demo.openTask(QStringLiteral("task-1"));
         QPointer<TaskTagPicker> picker = demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1"));
         QVERIFY(picker);
         demo.click(demo.find<MvTextField>(QStringLiteral("tag-search")));
@@ -328,8 +333,7 @@ private slots:
     void theTagSearchKeepsTheKeysAfterAPick() {
         QFETCH(bool, byClick);
         DemoByHand demo;
-        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
-        demo.rig.advance(std::chrono::seconds(1));
+        demo.openTask(QStringLiteral("task-1"));
         QPointer<TaskTagPicker> picker = demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1"));
         QVERIFY(picker);
         demo.click(picker->searchField());
@@ -363,8 +367,7 @@ private slots:
     void subtaskKeysMoveItRightAfterAnEdit() {
         QFETCH(Qt::Key, leave);
         DemoByHand demo;
-        demo.click(demo.find(QStringLiteral("canvas-row-task-1")));
-        demo.rig.advance(std::chrono::seconds(1));
+        demo.openTask(QStringLiteral("task-1"));
         const auto order = [&] {
             QStringList ids;
             for (const Subtask &s : *demo.task(QStringLiteral("task-1"))->subtasks()) ids << s.id();
