@@ -1524,6 +1524,10 @@
         <source>Add task</source>
         <translation>Agregar tarea</translation>
     </message>
+    <message>
+        <source>Your access to this group doesn&apos;t allow adding tasks.</source>
+        <translation>Tu acceso a este grupo no permite agregar tareas.</translation>
+    </message>
 </context>
 <context>
     <name>CanvasColumns</name>
@@ -3063,6 +3067,10 @@
     <message>
         <source>Add task…</source>
         <translation>Añadir tarea…</translation>
+    </message>
+    <message>
+        <source>Your access to this group doesn&apos;t allow adding tasks.</source>
+        <translation>Tu acceso a este grupo no permite agregar tareas.</translation>
     </message>
 </context>
 <context>

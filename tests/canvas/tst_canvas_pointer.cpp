@@ -132,11 +132,20 @@ private slots:
         QVERIFY(walk.app->findChildren<MvDialogRoute *>().isEmpty());
 
         row = walk.twoCards().first->rows().at(0);
+        const int tabs = walk.frame->tabs().tabs().count();
         mouse.press(mouse.at(row, QPoint(40, row->height() / 2)));
-        walk.rig.advance(std::chrono::milliseconds(700));
+        walk.rig.advance(std::chrono::milliseconds(1000));
         QVERIFY(walk.openMenuRows() > 0);
         QVERIFY(!DragKit::of(walk.app.get()).current());
+        // The release ends the long press: the menu stays, nothing opens over it or behind it.
         mouse.release();
+        walk.rig.advance(std::chrono::milliseconds(500));
+        QVERIFY(walk.openMenuRows() > 0);
+        QVERIFY(walk.app->findChildren<MvDialogRoute *>().isEmpty());
+        QCOMPARE(walk.frame->tabs().tabs().count(), tabs);
+        QVERIFY(qobject_cast<CanvasView *>(walk.frame->page()));
+        mouse.key(Qt::Key_Escape);
+        QCOMPARE(walk.openMenuRows(), 0);
     }
 
     // A click on "Create Task Group" shows the form in its place, with the focus in the name; the

@@ -14,6 +14,10 @@
 #include "app/state/notes/note_summary.h"
 #include "app/state/notes/notes_controller.h"
 #include "app/presentation/task_tools/selection_picker.h"
+#include "app/presentation/task_tools/task_tag_picker.h"
+#include "app/ui/mv_chip.h"
+#include "app/ui/mv_combobox.h"
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
 #include "app/ui/mv_text_label.h"
@@ -47,6 +51,12 @@ struct DemoByHand : DemoWindow {
     }
 
     QPoint at(const QWidget *w) const { return w->mapTo(app.get(), w->rect().center()); }
+
+    // A task's detail, opened with a click on its canvas row.
+    void openTask(const QString &id) {
+        click(find(QStringLiteral("canvas-row-") + id));
+        rig.advance(std::chrono::seconds(1));
+    }
 
     void click(const QWidget *w, Qt::MouseButton button = Qt::LeftButton) {
         QVERIFY2(w, "nothing to click");
@@ -289,6 +299,96 @@ private slots:
         QVERIFY(listed);
     }
 
+    // The task dialog's tag list opens in the page under the search box: Escape there closes the
+    // list and leaves the dialog open; a second Escape closes the dialog.
+    void escapeClosesTheTagListFirst() {
+        DemoByHand demo;
+        demo.openTask(QStringLiteral("task-1"));
+        QPointer<TaskTagPicker> picker = demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1"));
+        QVERIFY(picker);
+        demo.click(demo.find<MvTextField>(QStringLiteral("tag-search")));
+        demo.type(QStringLiteral("Pl"));
+        QVERIFY(picker->isListOpen());
+        QVERIFY(picker->list()->isVisible());
+
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(400));
+        QVERIFY2(picker && picker->isVisibleTo(demo.app.get()), "Escape closed the dialog with the list");
+        QVERIFY(!picker->isListOpen());
+        QVERIFY(!picker->list()->isVisible());
+        QVERIFY(picker->searchField()->hasFieldFocus());
+
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1")));
+    }
+
+    // A tag picked from the list, by a click on its row or by Enter, leaves the keys in the search
+    // box: the next letters typed search again.
+    void theTagSearchKeepsTheKeysAfterAPick_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("click on the row") << true;
+        QTest::newRow("Enter") << false;
+    }
+    void theTagSearchKeepsTheKeysAfterAPick() {
+        QFETCH(bool, byClick);
+        DemoByHand demo;
+        demo.openTask(QStringLiteral("task-1"));
+        QPointer<TaskTagPicker> picker = demo.find<TaskTagPicker>(QStringLiteral("task-tags-task-1"));
+        QVERIFY(picker);
+        demo.click(picker->searchField());
+        demo.type(QStringLiteral("plan"));
+        if (byClick) {
+            SelectionPickerRow *row = nullptr;
+            for (SelectionPickerRow *r : picker->findChildren<SelectionPickerRow *>(QStringLiteral("tag-row")))
+                if (r->isVisibleTo(demo.app.get()) && r->title() == u"Planeación") row = r;
+            QVERIFY(row);
+            demo.click(row);
+        } else {
+            demo.key(Qt::Key_Return);
+        }
+        demo.rig.advance(std::chrono::seconds(1));
+        QCOMPARE(demo.task(QStringLiteral("task-1"))->tagIds(), (QStringList{QStringLiteral("tag-1"), QStringLiteral("tag-2")}));
+        QCOMPARE(picker->searchField()->text(), QString());
+        QVERIFY2(picker->searchField()->hasFieldFocus(),
+                 qPrintable(QStringLiteral("the keys went to %1")
+                                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"))));
+        demo.type(QStringLiteral("des"));
+        QCOMPARE(picker->searchField()->text(), QStringLiteral("des"));
+    }
+
+    // A subtask's title edited and committed with Enter (or left with Escape): Alt+Down and Alt+Up
+    // move that subtask at once, with no click on its grip first.
+    void subtaskKeysMoveItRightAfterAnEdit_data() {
+        QTest::addColumn<Qt::Key>("leave");
+        QTest::newRow("Enter") << Qt::Key_Return;
+        QTest::newRow("Escape") << Qt::Key_Escape;
+    }
+    void subtaskKeysMoveItRightAfterAnEdit() {
+        QFETCH(Qt::Key, leave);
+        DemoByHand demo;
+        demo.openTask(QStringLiteral("task-1"));
+        const auto order = [&] {
+            QStringList ids;
+            for (const Subtask &s : *demo.task(QStringLiteral("task-1"))->subtasks()) ids << s.id();
+            return ids;
+        };
+        QCOMPARE(order(), (QStringList{QStringLiteral("sub-1"), QStringLiteral("sub-2")}));
+        demo.click(demo.find(QStringLiteral("subtask-title-sub-1")));
+        demo.type(QStringLiteral("x"));
+        QTest::keyClick(demo.window(), leave);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        const QString title = demo.task(QStringLiteral("task-1"))->subtasks()->at(0).title();
+        QCOMPARE(title, leave == Qt::Key_Return ? QStringLiteral("Preparar borradorx") : QStringLiteral("Preparar borrador"));
+
+        QTest::keyClick(demo.window(), Qt::Key_Down, Qt::AltModifier);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QCOMPARE(demo.task(QStringLiteral("task-1"))->subtasks()->at(1).id(), QStringLiteral("sub-1"));
+        QTest::keyClick(demo.window(), Qt::Key_Up, Qt::AltModifier);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QCOMPARE(demo.task(QStringLiteral("task-1"))->subtasks()->at(0).id(), QStringLiteral("sub-1"));
+    }
+
     // While a note's editor holds the focus the zoom pill stays in its corner: the note's toolbar
     // sits in the note, not on the window's bottom edge.
     void zoomPillStaysWhileANoteIsWritten() {
@@ -337,6 +437,131 @@ private slots:
         const bool value = toggle->value();
         demo.click(toggle);
         QCOMPARE(demo.find<MvSwitch>(QStringLiteral("config-credits"))->value(), value);
+    }
+
+    // The new-task form's assignee picker: a pick closes it, the chosen person shows by name (in
+    // the chip under the field and in the picker opened again), and the next click on "Short
+    // description" types there, not into the picker's people search.
+    void newTaskAssigneePickerShowsNamesAndCloses() {
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("canvas-card-group-1"))->findChild<QWidget *>(QStringLiteral("canvas-card-add-task")));
+        demo.rig.advance(std::chrono::seconds(1));
+        QWidget *picker = demo.find(QStringLiteral("task-form-assignees-picker"));
+        QVERIFY(picker);
+        demo.click(picker);
+        QCOMPARE(demo.openMenus().size(), 1);
+        MvComboRow *me = nullptr;
+        for (MvComboRow *row : demo.openMenus().first()->findChildren<MvComboRow *>())
+            if (row->item().value.toString() == demo.controller.user()->id()) me = row;
+        QVERIFY(me);
+        const QString name = me->item().label;
+        QVERIFY(name != demo.controller.user()->id());
+        demo.click(me);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY2(demo.openMenus().isEmpty(), "the picker stays open after a pick");
+        auto *chip = demo.find<MvChip>(QStringLiteral("task-form-assignee-") + demo.controller.user()->id());
+        QVERIFY(chip);
+        QCOMPARE(chip->semanticsLabel(), name);
+        // Its avatar, like everything it holds, inside it.
+        for (QWidget *part : chip->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible()) QVERIFY2(chip->rect().contains(part->geometry()), part->metaObject()->className());
+
+        auto *description = demo.find<MvTextField>(QStringLiteral("task-form-description"));
+        QVERIFY(description);
+        demo.click(description->editor());
+        demo.type(QStringLiteral("abc"));
+        QCOMPARE(description->text(), QStringLiteral("abc"));
+
+        demo.click(picker);
+        QCOMPARE(demo.openMenus().size(), 1);
+        auto *chosen = demo.openMenus().first()->findChild<MvChip *>(QStringLiteral("combo-chip-") + demo.controller.user()->id());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->semanticsLabel(), name);
+    }
+
+    // "Add task" on the card of a group shared with the user, who may not add to it, looks off
+    // beside the one of an own group, says why on hover, and a click opens no form.
+    void addTaskShowsWhyItIsOff() {
+        DemoByHand demo;
+        QWidget *shared = demo.find(QStringLiteral("canvas-card-group-shared-1"));
+        QWidget *own = demo.find(QStringLiteral("canvas-card-group-1"));
+        QVERIFY(shared && own);
+        QVERIFY(!demo.controller.canCreateTaskIn(QStringLiteral("group-shared-1")));
+        auto *refused = shared->findChild<MvPressable *>(QStringLiteral("canvas-card-add-task"));
+        auto *allowed = own->findChild<MvPressable *>(QStringLiteral("canvas-card-add-task"));
+        QVERIFY(refused && allowed);
+        // How far the button's ink stands from its background.
+        const auto contrast = [](QWidget *w) {
+            const QImage image = w->grab().toImage();
+            const QColor ground = image.pixelColor(image.width() - 2, image.height() / 2);
+            int most = 0;
+            for (int y = 2; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most = std::max(most, std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                              std::abs(c.blue() - ground.blue()));
+                }
+            return most;
+        };
+        QVERIFY2(contrast(refused) * 4 < contrast(allowed) * 3,
+                 qPrintable(QStringLiteral("%1 against %2").arg(contrast(refused)).arg(contrast(allowed))));
+        QCOMPARE(refused->toolTip(), QStringLiteral("Your access to this group doesn't allow adding tasks."));
+        QVERIFY(allowed->toolTip().isEmpty());
+
+        demo.click(refused);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!demo.find(QStringLiteral("task-form-title")));
+        QVERIFY(demo.app->findChildren<MvDialogRoute *>().isEmpty());
+        demo.click(allowed);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QVERIFY(!demo.app->findChildren<MvDialogRoute *>().isEmpty());
+        demo.key(Qt::Key_Escape);
+        demo.rig.advance(std::chrono::milliseconds(600));
+
+        // The shared group's board: its columns' "Add task…" off, with the same reason.
+        demo.click(shared->findChild<QWidget *>(QStringLiteral("canvas-card-focus")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QList<QWidget *> adds;
+        for (QWidget *add : demo.app->findChildren<QWidget *>(QStringLiteral("focus-col-add")))
+            if (add->isVisibleTo(demo.app.get())) adds << add;
+        QVERIFY(!adds.isEmpty());
+        for (QWidget *add : adds) {
+            QVERIFY(!add->isEnabled());
+            QCOMPARE(add->toolTip(), QStringLiteral("Your access to this group doesn't allow adding tasks."));
+        }
+    }
+
+    // Flashcards: a group chosen from the select brings "Create deck" without moving "Edit decks";
+    // the deck form's name takes Enter as "Save".
+    void aDeckIsMadeFromItsNameWithEnter() {
+        DemoByHand demo;
+        demo.click(demo.find(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards)));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QWidget *edit = demo.find(QStringLiteral("flashcards-edit-decks"));
+        QVERIFY(edit);
+        QVERIFY(!demo.find(QStringLiteral("flashcards-create-deck")));
+        const QRect before(demo.at(edit), edit->size());
+        demo.click(demo.find(QStringLiteral("flashcards-group"))->findChild<QWidget *>(QStringLiteral("mv-select-field")));
+        demo.click(demo.menuRow(QStringLiteral("Proyecto ejemplo")));
+        demo.rig.advance(std::chrono::milliseconds(600));
+        QWidget *create = demo.find(QStringLiteral("flashcards-create-deck"));
+        QVERIFY(create);
+        edit = demo.find(QStringLiteral("flashcards-edit-decks"));
+        QCOMPARE(QRect(demo.at(edit), edit->size()), before);
+
+        const int decks = int(demo.controller.flashcardDecks().size());
+        demo.click(create);
+        demo.rig.advance(std::chrono::milliseconds(600));
+        auto *name = demo.find<MvTextField>(QStringLiteral("flashcards-deck-name"));
+        QVERIFY(name && name->hasFieldFocus());
+        demo.type(QStringLiteral("Verbos"));
+        demo.key(Qt::Key_Return);
+        demo.rig.advance(std::chrono::seconds(1));
+        QCOMPARE(int(demo.controller.flashcardDecks().size()), decks + 1);
+        bool made = false;
+        for (const FlashcardDeck &deck : demo.controller.flashcardDecks()) made = made || deck.title() == u"Verbos";
+        QVERIFY(made);
+        QVERIFY(!demo.find(QStringLiteral("flashcards-deck-form")));
     }
 
     // "Proyecto" holds a task with two subtasks (one done), an open task and a completed one: the

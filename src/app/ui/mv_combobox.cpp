@@ -719,6 +719,11 @@ QWidget* buildMultiBody(MvPopupRoute& route, MvMultiComboOptions options, bool s
         for (const MvMenuItem& e : options.selection()) values.append(e.value);
     o.selectedValues = values;
     o.onSelect = options.onToggle;
+    if (options.closeOnToggle)
+        o.onSelect = [r, toggle = options.onToggle](const QVariant& value) {
+            if (toggle) toggle(value);
+            if (r) r->pop();
+        };
     o.onClose = [r] { if (r) r->pop(); };
     o.width = width;
     o.searchHint = options.searchHint;

@@ -157,6 +157,9 @@ struct MvMultiComboOptions {
     std::function<std::optional<QString>(const QString&)> createLabel;
     std::function<QList<MvMenuItem>()> liveItems;
     std::function<void(const QString&)> onCreate;
+    // A choice closes the pop-up: for a form that lists what was chosen beside the field, where the
+    // pop-up, growing with its own chips, would cover the fields below.
+    bool closeOnToggle = false;
 };
 
 // Relays a `changed()` signal of any state holder to a function.
@@ -175,7 +178,8 @@ private:
 // A multi-choice pop-up opens anchored from a window this wide; narrower windows get a bottom sheet.
 bool mvMultiComboIsSheet(double windowWidth);
 
-// Shows the multi-choice pop-up (or sheet) and completes when it has closed. Toggling never closes it.
+// Shows the multi-choice pop-up (or sheet) and completes when it has closed. Toggling closes it only
+// with `closeOnToggle`.
 QCoro::Task<> showMvMultiCombobox(QWidget* context, MvMultiComboOptions options);
 
 // The field of a combobox: a row with an optional leading widget, the text and a chevron.

@@ -182,7 +182,7 @@ void MvTextField::build() {
         }
         row->addWidget(editor(), 1);
         if (m_options.suffix) row->addWidget(m_options.suffix, 0, align);
-        if (!m_multiLine) m_box->setMinimumHeight(static_cast<int>(MvTokens::hMd(this)));
+        if (!m_multiLine) m_box->setMinimumHeight(boxHeight());
         column->addWidget(m_box);
 
         m_message = new QLabel(this);
@@ -237,8 +237,12 @@ void MvTextField::applyStyle() {
     if (m_message) m_message->setFont(MvTextStyle{p.textFaint, 11, 400, 0, 1.35}.font(this, base));
     // The kit's field height where the field is shown (the denser one on a desktop window, zoomed
     // with the interface), as selects and buttons beside it have; not the one of where it was built.
-    if (m_box && !m_multiLine) m_box->setMinimumHeight(static_cast<int>(MvTokens::hMd(this)));
+    if (m_box && !m_multiLine) m_box->setMinimumHeight(boxHeight());
     refreshMessage();
+}
+
+int MvTextField::boxHeight() const {
+    return static_cast<int>(m_options.boxHeight ? MvTokens::px(this, *m_options.boxHeight) : MvTokens::hMd(this));
 }
 
 void MvTextField::updateMultiLineHeight() {

@@ -64,6 +64,9 @@ struct MvTextFieldOptions {
     bool bare = false;
     std::optional<MvTextStyle> style;
     std::function<void()> onTapOutside;
+    // The single-line box's height at 100 %, for a field denser than the kit's (zoomed with the
+    // interface like the kit's own); the kit's field height when none.
+    std::optional<double> boxHeight;
     MvCapitalization capitalization = MvCapitalization::none;
 };
 
@@ -121,6 +124,7 @@ private:
     void controllerChanged();
     void focusChangedInEditor();
     void updateMultiLineHeight();
+    int boxHeight() const;
 
     MvTextFieldOptions m_options;
     MvInk m_textInk = MvInk::none; // the palette role of the style's colour

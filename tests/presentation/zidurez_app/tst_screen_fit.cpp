@@ -10,6 +10,7 @@
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/calendar/calendar_filters.h"
 #include "app/presentation/canvas/group_card.h"
+#include "app/presentation/flashcards/flashcards_screen.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/settings/settings_screen.h"
 #include "app/presentation/signals/urgent_tasks_fab.h"
@@ -18,11 +19,14 @@
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/views.h"
 #include "app/ui/mv_menu.h"
+#include "app/ui/mv_segmented.h"
+#include "app/ui/mv_text_field.h"
 #include "app/ui/mv_text_label.h"
 #include "app/ui/mv_tokens.h"
 #include "app/ui/ui_scale.h"
 #include "app/presentation/ui/zidurez_icon.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -128,6 +132,8 @@ private slots:
     void emptyFocusColumnKeepsHeader();
     void vaultSettingsWithoutGaps_data() { addGalleryRows(); }
     void vaultSettingsWithoutGaps();
+    void rowsLineUpAt1280_data() { addGalleryRows(); }
+    void rowsLineUpAt1280();
     void everythingZoomsAt150_data()
     {
         QTest::addColumn<QString>("theme");
@@ -406,6 +412,140 @@ void TestScreenFit::everythingZoomsAt150()
     const QMargins page = settings->layout()->contentsMargins();
     QCOMPARE(page.left(), 2);  // 1 × 1.5, rounded
     demo.save(QStringLiteral("scale-settings-") + suffix);
+}
+
+// What stands side by side lines up, and every box is whole: in a task's detail each property's
+// label with the first line of its value and the tag search box inside its field; in Flow's list
+// every column's header over its values and the controls of the actions column at one place in
+// every row; the focus board's "All tasks" in the middle of its highlight; on Flashcards "Edit
+// decks" where it was once a group is chosen.
+void TestScreenFit::rowsLineUpAt1280()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    DemoAt demo(language, theme);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    const QString suffix = QStringLiteral("%1-1280-%2").arg(language, theme);
+    const auto visible = [&](const QString &name, QWidget *in = nullptr) -> QWidget * {
+        for (QWidget *w : (in ? in : &app)->findChildren<QWidget *>(name))
+            if (w->isVisibleTo(&app)) return w;
+        return nullptr;
+    };
+    const auto middle = [&](const QWidget *w) { return boxIn(app, w).top() + w->height() / 2.0; };
+
+    // The detail of "Revisar propuesta", opened from its row.
+    clickInWindow(app, visible(QStringLiteral("canvas-row-task-1")));
+    demo.settle();
+    const QList<std::pair<QString, QString>> properties{
+        {QStringLiteral("ESTADO"), QStringLiteral("task-detail-status-menu")},
+        {QStringLiteral("URGENCIA"), QStringLiteral("task-detail-urgency-menu")},
+        {QStringLiteral("FECHA LÍMITE"), QStringLiteral("task-detail-date")},
+        {QStringLiteral("REPETICIÓN"), QStringLiteral("mv-select-field")},
+        {QStringLiteral("GRUPO"), QStringLiteral("task-detail-group-box")},
+        {QStringLiteral("SPRINT"), QStringLiteral("task-detail-sprint-box")},
+        {QStringLiteral("RESPONSABLES"), QStringLiteral("assignee-trigger")},
+        {QStringLiteral("ETIQUETAS"), QStringLiteral("tag-search")},
+        {QStringLiteral("BLOQUEANTE"), QStringLiteral("task-detail-blocked-switch")},
+        {QStringLiteral("FLUJO"), QStringLiteral("task-detail-workflow-toggle")},
+    };
+    for (const auto &[key, valueName] : properties) {
+        QWidget *row = visible(QStringLiteral("task-detail-field-") + key);
+        QVERIFY2(row, qPrintable(key));
+        auto *label = qobject_cast<QLabel *>(visible(QStringLiteral("task-detail-row-label"), row));
+        QWidget *value = visible(valueName, row);
+        QVERIFY2(label && value, qPrintable(key));
+        // The label's first line, not the box the row gave it.
+        const double text = boxIn(app, label).top() + label->contentsMargins().top() + label->fontMetrics().height() / 2.0;
+        QVERIFY2(std::abs(text - middle(value)) <= 1.5,
+                 qPrintable(QStringLiteral("%1 at %2, its value at %3").arg(label->text()).arg(text).arg(middle(value))));
+    }
+    auto *search = qobject_cast<MvTextField *>(visible(QStringLiteral("tag-search")));
+    QVERIFY(search && search->box());
+    QVERIFY2(search->rect().contains(search->box()->geometry()),
+             qPrintable(QStringLiteral("a box %1 high in a field %2 high").arg(search->box()->height()).arg(search->height())));
+    demo.save(QStringLiteral("fit-task-detail-") + suffix);
+    QTest::keyClick(app.windowHandle(), Qt::Key_Escape);
+    demo.settle();
+
+    // Flow as a list: at 1280 every column shows.
+    clickInWindow(app, visible(QStringLiteral("nav-link-%1").arg(WorkspaceView::flow)));
+    demo.settle();
+    if (demo.controller->workflowLayout() != QLatin1String("list")) {
+        clickInWindow(app, static_cast<MvSegmentedBase *>(visible(QStringLiteral("workflow-layout")))->segmentAt(1));
+        demo.settle();
+    }
+    QCOMPARE(demo.controller->workflowLayout(), QStringLiteral("list"));
+    QWidget *list = visible(QStringLiteral("workflow-list"));
+    QVERIFY(list);
+    const auto headerX = [&](const QString &column) {
+        QWidget *header = visible(QStringLiteral("workflow-column-") + column, list);
+        return header ? boxIn(app, header).left() : -1;
+    };
+    int rows = 0;
+    int placed = 0;
+    QSet<int> statuses;
+    QSet<int> menus;
+    for (QWidget *entry : list->findChildren<QWidget *>()) {
+        if (!entry->objectName().startsWith(QLatin1String("workflow-entry-")) || entry->objectName() == QLatin1String("workflow-entry-status")
+            || !entry->isVisibleTo(&app))
+            continue;
+        ++rows;
+        // "workflow-entry-<type>-<id>", the id holding dashes of its own.
+        const QString type = entry->objectName().section(u'-', 2, 2);
+        const QString id = entry->objectName().section(u'-', 3);
+        QWidget *progress = visible(QStringLiteral("workflow-progress-none"), entry);
+        if (!progress) progress = visible(QStringLiteral("workflow-progress-%1-%2").arg(type, id), entry);
+        const QList<std::pair<QString, QWidget *>> cells{
+            {QStringLiteral("group"), visible(QStringLiteral("workflow-group-") + id, entry)},
+            {QStringLiteral("progress"), progress},
+            {QStringLiteral("due"), visible(QStringLiteral("workflow-deadline"), entry)},
+            {QStringLiteral("actions"), visible(QStringLiteral("workflow-actions-") + id, entry)},
+        };
+        QVERIFY2(cells.at(0).second && cells.at(3).second, qPrintable(entry->objectName()));
+        for (const auto &[column, cell] : cells) {
+            if (!cell) continue;
+            ++placed;
+            QVERIFY2(std::abs(boxIn(app, cell).left() - headerX(column)) <= 1,
+                     qPrintable(QStringLiteral("%1 of %2 at %3, its header at %4").arg(column, id).arg(boxIn(app, cell).left()).arg(headerX(column))));
+        }
+        if (QWidget *status = visible(QStringLiteral("workflow-entry-status"), entry)) statuses << boxIn(app, status).left();
+        if (QWidget *menu = visible(QStringLiteral("workflow-menu"), entry)) menus << boxIn(app, menu).left();
+    }
+    QVERIFY(rows >= 4);
+    // Group and actions in every row, progress in most, a due date in one.
+    QVERIFY2(placed >= 2 * rows + 4, qPrintable(QString::number(placed)));
+    QCOMPARE(statuses.size(), 1);
+    QVERIFY2(menus.size() == 1, qPrintable(QStringLiteral("the menus stand at %1 places").arg(menus.size())));
+    demo.save(QStringLiteral("fit-flow-list-") + suffix);
+
+    // The focus board's sidebar.
+    demo.frame->tabs().openFocus(demo.controller->groups().at(0).id());
+    demo.settle();
+    QWidget *all = visible(QStringLiteral("focus-all-tasks"));
+    QVERIFY(all);
+    auto *allLabel = qobject_cast<MvTextLabel *>(visible(QStringLiteral("focus-side-label"), all));
+    QVERIFY(allLabel);
+    // A text label draws from its top: the middle of its text, not of its box.
+    const double allText = boxIn(app, allLabel).top() + allLabel->sizeHint().height() / 2.0;
+    QVERIFY2(std::abs(allText - middle(all)) <= 1.5, qPrintable(QStringLiteral("text at %1, its highlight's middle at %2").arg(allText).arg(middle(all))));
+    demo.save(QStringLiteral("fit-focus-sidebar-") + suffix);
+
+    // Flashcards with a group chosen: "Create deck" comes, "Edit decks" stays.
+    demo.frame->tabs().selectTab(demo.frame->tabs().tabs().home().uid);
+    demo.settle();
+    clickInWindow(app, visible(QStringLiteral("nav-link-%1").arg(WorkspaceView::flashcards)));
+    demo.settle();
+    QWidget *edit = visible(QStringLiteral("flashcards-edit-decks"));
+    QVERIFY(edit);
+    const QRect editBefore = boxIn(app, edit);
+    auto *screen = app.findChild<FlashcardsScreen *>();
+    QVERIFY(screen);
+    screen->chooseGroup(QStringLiteral("group-1"));
+    demo.settle();
+    QVERIFY(visible(QStringLiteral("flashcards-create-deck")));
+    QCOMPARE(boxIn(app, visible(QStringLiteral("flashcards-edit-decks"))), editBefore);
+    demo.save(QStringLiteral("fit-flashcards-group-") + suffix);
 }
 
 QTEST_MAIN(TestScreenFit)

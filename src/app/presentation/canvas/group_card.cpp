@@ -883,10 +883,16 @@ QWidget *GroupCard::buildBottom()
         toggle->setObjectName(QStringLiteral("canvas-card-show-all"));
         column->addWidget(toggle);
     }
-    std::function<void()> add;
-    if (model.mayAddTask) add = [host, groupId] { host->addTask(groupId); };
-    auto *addTask = quietButton(kGroupCardCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"), add, bottom);
+    auto *addTask = quietButton(kGroupCardCreateGlyph, QCoreApplication::translate("CanvasCard", "Add task"),
+                                [host, groupId] { host->addTask(groupId); }, bottom);
     addTask->setObjectName(QStringLiteral("canvas-card-add-task"));
+    // Refused, it stays in its place, looks it and says why.
+    addTask->setActionEnabled(model.mayAddTask);
+    if (!model.mayAddTask) {
+        const QString reason = QCoreApplication::translate("CanvasCard", "Your access to this group doesn't allow adding tasks.");
+        addTask->setToolTip(reason);
+        addTask->setAccessibleDescription(reason);
+    }
     column->addWidget(tourAnchor(TourTarget::groupAddTask, addTask, groupId, bottom));
     return bottom;
 }

@@ -320,8 +320,12 @@ public:
             layout->addWidget(m_back);
             layout->addWidget(m_hint);
         } else {
+            // Enter in the name saves, as "Save" does while it may.
+            QPointer<FcForm> self(this);
             m_title = field(QStringLiteral("flashcards-deck-name"), QCoreApplication::translate("FlashcardsScreen", "Deck name"),
-                            std::nullopt, 1, 100, m_target.deck ? m_target.deck->title() : QString(), true);
+                            std::nullopt, 1, 100, m_target.deck ? m_target.deck->title() : QString(), true, [self] {
+                                if (self && self->saveAllowed()) detach(self->save());
+                            });
             layout->addWidget(m_title);
         }
         m_status = new QVBoxLayout;
@@ -396,9 +400,18 @@ public:
     }
 
 private:
+    bool saveAllowed() const {
+        FlashcardsFeatureController *feature = m_feature;
+        return feature && !m_unavailable && !feature->busy() && !feature->needsReview();
+    }
+
     MvTextField *field(const QString &name, const QString &label, std::optional<QString> hint, int lines, int limit,
-                       const QString &text, bool autofocus) {
+                       const QString &text, bool autofocus, std::function<void()> onSubmitted = {}) {
         MvTextFieldOptions options;
+        if (onSubmitted) {
+            options.inputAction = MvInputAction::done;
+            options.onSubmitted = [onSubmitted](const QString &) { onSubmitted(); };
+        }
         options.controller = new MvTextController(text, this);
         options.label = label;
         options.hint = std::move(hint);
@@ -446,7 +459,7 @@ private:
         }
         QPointer<FcForm> self(this);
         m_cancel->setOnPressed(busy ? std::function<void()>() : [self] { if (self) fcPop(self); });
-        m_save->setOnPressed(busy || needsReview || !feature ? std::function<void()>() : [self] {
+        m_save->setOnPressed(!saveAllowed() ? std::function<void()>() : [self] {
             if (self) detach(self->save());
         });
         refitDialog(this);
@@ -1324,10 +1337,8 @@ void FlashcardsScreen::rebuildDecks() {
         header->addWidget(fcSectionTitle(palette, kFcCardsGlyph, tr("Decks"), tr("Pick a deck or review everything mixed"),
                                          QStringLiteral("flashcards-decks-title")),
                           1);
-        if (m_feature)
-            header->addWidget(button(m_editing ? tr("Done") : tr("Edit decks"), MvButtonVariant::ghost,
-                                     QStringLiteral("flashcards-edit-decks"),
-                                     [self] { if (self) self->setEditing(!self->m_editing); }, kFcEditGlyph));
+        // "Create deck" comes and goes with the chosen group: it stands before "Edit decks", so that
+        // "Edit decks" stays where it is at the end of the row.
         if (creatable) {
             const QString id = *group;
             header->addWidget(button(tr("Create deck"), MvButtonVariant::secondary, QStringLiteral("flashcards-create-deck"),
@@ -1335,6 +1346,10 @@ void FlashcardsScreen::rebuildDecks() {
                                            : std::function<void()>(),
                                      kFcPlusGlyph));
         }
+        if (m_feature)
+            header->addWidget(button(m_editing ? tr("Done") : tr("Edit decks"), MvButtonVariant::ghost,
+                                     QStringLiteral("flashcards-edit-decks"),
+                                     [self] { if (self) self->setEditing(!self->m_editing); }, kFcEditGlyph));
     }
 
     const auto tile = [this](const QString &name) {

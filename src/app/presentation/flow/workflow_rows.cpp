@@ -310,10 +310,12 @@ QWidget *rowListRow(WorkflowPageView &page, int index, const std::vector<Workflo
             if (QWidget *status = page.hooks().status(page, item)) pack->addWidget(status);
         }
         pack->addWidget(workflowNotesButton(ctl, item, true));
+        // The notes button is as wide as its count: the menu keeps to the cell's end, so that it
+        // stands at one place in every row.
+        pack->addStretch(1);
         if (page.hooks().menu) {
             if (QWidget *menu = page.hooks().menu(page, item, items, index)) pack->addWidget(menu);
         }
-        pack->addStretch(1);
         row->addWidget(actions);
     } else {
         auto *lead = new QWidget(content);
@@ -352,6 +354,8 @@ QWidget *rowListRow(WorkflowPageView &page, int index, const std::vector<Workflo
         row->addWidget(actions);
     }
     row->setContentsMargins(wide ? 0 : 8, 0, 8, 0);
+    // The header's columns stand 8 apart: so do the wide row's cells under them.
+    if (wide) row->setSpacing(8);
 
     const bool selected = page.isSelected(item);
     const bool first = index == 0;

@@ -197,12 +197,16 @@ bool ZenAnchoredRow::inside(const ZenRowMarker *marker, const QWidget *body) con
 ZenAnchoredRow::Plan ZenAnchoredRow::plan(double width, double maxHeight, bool measuring) const {
     Plan out;
     const Item *body = nullptr;
+    const QMargins margins = contentsMargins();
+    const double gap = std::max(0, spacing());
     double sideWidth = 0;
     double tallest = 0;
+    int shown = 0;
     QHash<const QLayoutItem *, QSizeF> sizes;
     for (const Item &entry : m_items) {
         if (entry.item->isEmpty())
             continue;
+        ++shown;
         if (entry.cell.body) {
             body = &entry;
             continue;
@@ -220,7 +224,8 @@ ZenAnchoredRow::Plan ZenAnchoredRow::plan(double width, double maxHeight, bool m
     double t = 0;
     double lineCentre = 0;
     if (body) {
-        const double bodyWidth = std::isfinite(width) ? std::max(0.0, width - sideWidth)
+        const double room = width - margins.left() - margins.right() - gap * std::max(0, shown - 1);
+        const double bodyWidth = std::isfinite(width) ? std::max(0.0, room - sideWidth)
                                                       : static_cast<double>(body->item->sizeHint().width());
         const int bw = static_cast<int>(std::lround(bodyWidth));
         double bodyHeight = body->item->hasHeightForWidth() ? body->item->heightForWidth(bw)
@@ -245,8 +250,9 @@ ZenAnchoredRow::Plan ZenAnchoredRow::plan(double width, double maxHeight, bool m
 
     const double rowHeight = std::min(tallest, maxHeight);
     const double bodyTop = body ? (rowHeight - collapsed) / 2 : 0;
-    double x = 0;
+    double x = margins.left();
     double bottom = rowHeight;
+    bool first = true;
     for (const Item &entry : m_items) {
         if (entry.item->isEmpty())
             continue;
@@ -265,12 +271,15 @@ ZenAnchoredRow::Plan ZenAnchoredRow::plan(double width, double maxHeight, bool m
             }
         }
         // Cells that are not the body but carry the flag (an earlier body) lay out as side cells.
-        out.cells.append(Placed{entry.item, QPointF(x, y), size});
+        if (!first)
+            x += gap;
+        first = false;
+        out.cells.append(Placed{entry.item, QPointF(x, margins.top() + y), size});
         x += size.width();
         bottom = std::max(bottom, y + size.height());
     }
-    out.width = std::isfinite(width) ? width : x;
-    out.height = bottom;
+    out.width = std::isfinite(width) ? width : x + margins.right();
+    out.height = margins.top() + bottom + margins.bottom();
     return out;
 }
 
@@ -280,12 +289,17 @@ QSize ZenAnchoredRow::sizeHint() const {
 }
 
 QSize ZenAnchoredRow::minimumSize() const {
-    int side = 0;
+    const QMargins margins = contentsMargins();
+    int side = margins.left() + margins.right();
+    int shown = 0;
     for (const Item &entry : m_items) {
-        if (!entry.item->isEmpty() && !entry.cell.body)
+        if (entry.item->isEmpty())
+            continue;
+        ++shown;
+        if (!entry.cell.body)
             side += entry.item->sizeHint().width();
     }
-    return QSize(side, 0);
+    return QSize(side + std::max(0, spacing()) * std::max(0, shown - 1), margins.top() + margins.bottom());
 }
 
 int ZenAnchoredRow::heightForWidth(int width) const {

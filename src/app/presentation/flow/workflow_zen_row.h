@@ -76,8 +76,8 @@ private:
     double m_progress;
 };
 
-// The row's layout. Cells are laid out left to right at their natural widths; the body takes the
-// rest of the width.
+// The row's layout. Cells are laid out left to right at their natural widths, `spacing()` apart
+// inside the contents margins; the body takes the rest of the width.
 class ZenAnchoredRow : public QLayout {
     Q_OBJECT
 public:

@@ -174,6 +174,7 @@ void FocusColumn::setData(const FocusColumnEnv &env, FocusCol column, std::vecto
     if (m_scroll) m_scroll->setVisible(!m_tasks.empty());
     m_add->setVisible(env.focusedGroupId.has_value());
     m_add->setEnabled(env.canAdd);
+    m_add->setToolTip(env.canAdd ? QString() : FocusColumnTexts::tr("Your access to this group doesn't allow adding tasks."));
     const FocusCol shown = m_column;
     const auto onAdd = env.onAdd;
     m_add->setOnPressed(env.canAdd ? std::function<void()>([onAdd, shown] {

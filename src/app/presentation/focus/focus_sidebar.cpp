@@ -121,11 +121,12 @@ FocusSideRow::FocusSideRow(const QString &icon, const QString &label, const QStr
     text->setObjectName(QStringLiteral("focus-side-label"));
     text->setStyle(MvText::small(palette.text, selected ? 500 : 400));
     text->setMaxLines(1);
-    row->addWidget(text, 1);
+    // A text label draws from its top: at its own height, in the middle of the row's highlight.
+    row->addWidget(text, 1, Qt::AlignVCenter);
     auto *counter = new MvTextLabel(count, this);
     counter->setObjectName(QStringLiteral("focus-side-count"));
     counter->setStyle(MvText::caption(palette.textSecondary));
-    row->addWidget(counter);
+    row->addWidget(counter, 0, Qt::AlignVCenter);
     for (QWidget *w : trailing) {
         if (!w) continue;
         w->setParent(this);
@@ -287,7 +288,7 @@ void FocusSidebar::refresh() {
     headingRow->setContentsMargins(0, 4, 0, 0);
     auto *sprintsLabel = new MvTextLabel(FocusSidebarTexts::tr("Sprints"), heading);
     sprintsLabel->setStyle(MvText::overline(ZidurezPalette::of(this).textSecondary));
-    headingRow->addWidget(sprintsLabel, 1);
+    headingRow->addWidget(sprintsLabel, 1, Qt::AlignVCenter);
     auto *create = smallIconButton(QStringLiteral("plus"), FocusSidebarTexts::tr("Create sprint"), heading);
     create->setObjectName(QStringLiteral("focus-create-sprint"));
     auto *mirror = qobject_cast<TaskWindowMirror *>(&controller);

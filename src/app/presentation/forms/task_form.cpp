@@ -36,6 +36,8 @@ public:
         : QWidget(parent), m_initials(std::move(initials)), m_radius(radius) {
         setFixedSize(int(radius * 2), int(radius * 2));
     }
+    // A chip or a row places its leading widget at its size hint.
+    QSize sizeHint() const override { return QSize(int(m_radius * 2), int(m_radius * 2)); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -384,10 +386,21 @@ void TaskForm::makePicker() {
     multi.emptyText = m_loadingCandidates ? tr("Loading people…") : tr("No one has access to this destination");
     multi.listenable = this;
     multi.onToggle = [this](const QVariant &value) { toggleAssignee(value.toString()); };
+    // The chosen people show as chips under the field.
+    multi.closeOnToggle = true;
     multi.selection = [this] {
         QList<MvMenuItem> chosen;
-        for (const QString &id : m_assignees)
-            chosen << MvMenuItem::of(id, id);
+        for (const QString &id : m_assignees) {
+            MvMenuItem item = MvMenuItem::of(id, id);
+            for (const FocusAssignee &person : m_candidates) {
+                if (person.id() != id)
+                    continue;
+                item.label = personLabel(person);
+                const QString initials = taskFormInitials(person.name(), person.email());
+                item.leading = [initials]() -> QWidget * { return new Avatar(initials, 8); };
+            }
+            chosen << item;
+        }
         return chosen;
     };
     const auto items = [this] {

@@ -577,9 +577,11 @@ QCoro::Task<> SubtasksEditor::commitRow(QString subtaskId) {
     if (m_editingId != subtaskId) co_return;
     const QString title = m_titleEdit->text().simplified();
     const QString description = m_descriptionEdit->toPlainText().trimmed();
+    const bool hadKeys = m_titleEdit->hasFocus() || m_descriptionEdit->hasFocus();
     m_suppressBlur = true;
     m_editingId.reset();
     refresh();
+    if (hadKeys) keysToRow(subtaskId);
     QPointer<SubtasksEditor> self(this);
     afterFrame([self] {
         if (self) self->m_suppressBlur = false;
@@ -617,11 +619,20 @@ void SubtasksEditor::reopenWithText(const QString &subtaskId, const QString &tit
     m_descriptionEdit->moveCursor(QTextCursor::End);
 }
 
+void SubtasksEditor::keysToRow(const QString &subtaskId) {
+    // The editors leave the row with the keys they held: the row takes them, so that its own keys
+    // (Alt+Up, Alt+Down) apply at once.
+    if (SubtaskRow *row = m_rowWidgets.value(subtaskId)) row->setFocus(Qt::OtherFocusReason);
+}
+
 void SubtasksEditor::cancelEdit() {
     if (!m_editingId) return;
+    const QString id = *m_editingId;
+    const bool hadKeys = m_titleEdit->hasFocus() || m_descriptionEdit->hasFocus();
     m_suppressBlur = true;
     m_editingId.reset();
     refresh();
+    if (hadKeys) keysToRow(id);
     QPointer<SubtasksEditor> self(this);
     afterFrame([self] {
         if (self) self->m_suppressBlur = false;

@@ -71,6 +71,7 @@ public:
     void startEdit(const QString &subtaskId, bool description = false);
     QCoro::Task<> commitRow(QString subtaskId);
     void cancelEdit();
+    void keysToRow(const QString &subtaskId);
     void openStatusMenu(const QString &subtaskId);
 
     const std::optional<QString> &editingId() const { return m_editingId; }

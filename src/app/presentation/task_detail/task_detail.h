@@ -194,8 +194,10 @@ private:
     TaskItem _current(const TaskItem &captured) const;
     static bool sameGroup(const TaskItem &task, const QString &groupId);
     TaskWindowMirror *_mirror() const;
+    // A property row: its label is centred on the first `lineHeight` pixels of `line` (the whole of
+    // it when 0), a widget inside `value` (`value` itself when none).
     QWidget *_row(const QString &key, const QString &label, const QString &icon, QWidget *value,
-                  QWidget *status = nullptr);
+                  QWidget *status = nullptr, QWidget *line = nullptr, int lineHeight = 0);
     static QCoro::Task<> _recurrenceSave(QPointer<TaskDetail> self, std::optional<RecurrenceRule> rule,
                                          bool retry);
 

@@ -171,22 +171,92 @@ PropValue *faceValue(MvMenuButton *button) {
 
 } // namespace
 
+namespace {
+
+// The icon and label of a property row, moved down so that the label's first line stands level with
+// the first line of the value, whatever its controls' heights (a menu face, a select, a switch, the
+// tag field) and wherever the value's layout puts them.
+class FieldHead : public QWidget {
+public:
+    FieldHead(const QString &icon, const QString &label, QWidget *value, QWidget *line, int lineHeight, QWidget *parent)
+        : QWidget(parent), m_value(value), m_line(line ? line : value), m_lineHeight(lineHeight) {
+        setObjectName(QStringLiteral("task-detail-row-head"));
+        setFixedWidth(150);
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(6);
+        auto *iconColumn = new QVBoxLayout;
+        iconColumn->setContentsMargins(0, 0, 0, 0);
+        iconColumn->setSpacing(0);
+        m_iconGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        iconColumn->addSpacerItem(m_iconGap);
+        iconColumn->addWidget(new ZidurezIcon(icon, 14, ZidurezPalette::of(this).textFaint, {}, this));
+        iconColumn->addStretch(1);
+        m_layout->addLayout(iconColumn);
+        m_text = detailPagePlainLabel(label, this);
+        m_text->setObjectName(QStringLiteral("task-detail-row-label"));
+        setDetailTextColour(m_text, ZidurezPalette::of(this).textSecondary);
+        m_layout->addWidget(m_text, 1, Qt::AlignTop);
+        for (QWidget *w = m_line; w && w != m_value->parentWidget(); w = w->parentWidget()) w->installEventFilter(this);
+        realign();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            realign();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange) realign();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void realign() {
+        if (!m_value || !m_line) return;
+        const bool shown = m_line->isVisibleTo(m_value) || m_line == m_value;
+        const int lineTop = shown ? m_line->mapTo(m_value, QPoint()).y() : 0;
+        const int lineHeight = !shown ? m_value->height()
+                               : m_lineHeight > 0 ? std::min(m_lineHeight, m_line->height())
+                                                  : m_line->height();
+        const int textLine = m_text->fontMetrics().height();
+        const int top = std::max(0, lineTop + (lineHeight - textLine) / 2);
+        const int iconGap = std::max(0, (textLine - 14) / 2);
+        if (top == m_top && iconGap == m_iconGap->sizeHint().height()) return;
+        m_top = top;
+        m_layout->setContentsMargins(0, top, 0, 0);
+        m_iconGap->changeSize(0, iconGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_layout->invalidate();
+    }
+
+    QPointer<QWidget> m_value;
+    QPointer<QWidget> m_line;
+    int m_lineHeight;
+    QHBoxLayout *m_layout = nullptr;
+    QSpacerItem *m_iconGap = nullptr;
+    QLabel *m_text = nullptr;
+    int m_top = -1;
+};
+
+} // namespace
+
 QWidget *TaskDetail::_row(const QString &key, const QString &label, const QString &icon, QWidget *value,
-                          QWidget *status) {
+                          QWidget *status, QWidget *line, int lineHeight) {
     auto *row = new QWidget(m_page);
     row->setObjectName(key);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
-    auto *head = new QWidget(row);
-    head->setFixedWidth(150);
-    auto *headLayout = new QHBoxLayout(head);
-    headLayout->setContentsMargins(0, 0, 0, 0);
-    headLayout->setSpacing(6);
-    headLayout->addWidget(new ZidurezIcon(icon, 14, ZidurezPalette::of(this).textFaint, {}, head));
-    QLabel *text = detailPagePlainLabel(label, head);
-    setDetailTextColour(text, ZidurezPalette::of(this).textSecondary);
-    headLayout->addWidget(text, 1);
+    auto *head = new FieldHead(icon, label, value, line, lineHeight, row);
     layout->addWidget(head, 0, Qt::AlignTop);
     layout->addWidget(value, 1);
     if (status) layout->addWidget(status, 0, Qt::AlignTop);
@@ -409,7 +479,7 @@ void TaskDetail::_buildPage() {
     repeatLayout->addWidget(m_repeatPicker);
     repeatLayout->addWidget(m_repeatUnavailable);
     m_layout->addWidget(_row(QStringLiteral("task-detail-field-REPETICIÓN"), tr("Repeat"), QStringLiteral("rotate-cw"),
-                             repeatValue));
+                             repeatValue, nullptr, m_repeatPicker->firstLine()));
 
     // Group and sprint.
     auto *groupValue = new QWidget(body);
@@ -457,7 +527,8 @@ void TaskDetail::_buildPage() {
         if (self) self->setTagsBusy(busy);
     }, true, body);
     m_tags->setObjectName(QStringLiteral("task-tags-") + id);
-    m_layout->addWidget(_row(QStringLiteral("task-detail-field-ETIQUETAS"), tr("Tags"), QStringLiteral("tags"), m_tags));
+    m_layout->addWidget(_row(QStringLiteral("task-detail-field-ETIQUETAS"), tr("Tags"), QStringLiteral("tags"), m_tags,
+                             nullptr, m_tags->field(), TaskTagPicker::fieldLineHeight()));
 
     // Blocking and Flow.
     auto *blockedValue = new QWidget(body);

@@ -526,6 +526,7 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
             break;
         m_seenPressTime = mouse->timestamp();
         m_seenPressAt = mouse->globalPosition();
+        m_longPressOpened = false;
         const QPoint at = mouse->globalPosition().toPoint();
         if (mouse->button() == Qt::RightButton) {
             cancelLongPress();
@@ -543,6 +544,7 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
                 m_longPress = environment->clock().singleShot(kLongPress, [self, at] {
                     if (self) {
                         mvRetireTimer(self->m_longPress);
+                        self->m_longPressOpened = true;
                         self->openAt(at);
                     }
                 });
@@ -555,9 +557,27 @@ bool TaskContextMenuRegion::eventFilter(QObject *watched, QEvent *event) {
             (static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_pressAt).manhattanLength() > kLongPressSlop)
             cancelLongPress();
         break;
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
         cancelLongPress();
-        break;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_longPressOpened || m_sendingCancel || mouse->button() != Qt::LeftButton)
+            break;
+        m_longPressOpened = false;
+        // The widget that took the press still hears its release, so that it stops looking
+        // pressed, but as one that ended far from it (and from every parent it may travel up
+        // to): a release outside is no click.
+        if (QWidget *target = qobject_cast<QWidget *>(watched)) {
+            const QPointF away(-100000, -100000);
+            QMouseEvent cancelled(QEvent::MouseButtonRelease, away, target->mapTo(target->window(), away),
+                                  target->mapToGlobal(away), mouse->button(), mouse->buttons(), mouse->modifiers(),
+                                  mouse->pointingDevice());
+            cancelled.setTimestamp(mouse->timestamp());
+            m_sendingCancel = true;
+            QCoreApplication::sendEvent(target, &cancelled);
+            m_sendingCancel = false;
+        }
+        return true;
+    }
     default:
         break;
     }

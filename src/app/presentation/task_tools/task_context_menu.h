@@ -209,6 +209,9 @@ private:
     // too; it must open one menu, not one per ancestor.
     quint64 m_seenPressTime = 0;
     QPointF m_seenPressAt;
+    // The long press opened the menu: the release that ends it is no click on the row.
+    bool m_longPressOpened = false;
+    bool m_sendingCancel = false;
 };
 
 } // namespace zidurez

@@ -48,6 +48,8 @@ public:
     MvTextField *intervalField() const { return m_interval; }
     MvSwitch *resetSwitch() const { return m_reset; }
     bool historyOpen() const { return m_historyOpen; }
+    // The row of the unit choice, the picker's first line.
+    QWidget *firstLine() const { return m_unitRow; }
     void toggleHistory();
     // The texts of the open history list, last cycle first.
     QStringList historyTexts() const;

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@ constexpr MvGlyph kTagPickerOpenGlyph{0xE06D};
 constexpr MvGlyph kTagPickerCreateGlyph{0xE1E9};
 constexpr MvGlyph kTagPickerUnavailableGlyph{0xE077};
 constexpr double kFieldHeight = 36;
+constexpr double kSearchHeight = 28;
 constexpr double kListRow = 40;
 
 QLabel *tagPickerGlyphLabel(MvGlyph glyph, QWidget *parent = nullptr) {
@@ -95,7 +97,10 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
     m_field = new QWidget(m_row);
     m_field->setObjectName(QStringLiteral("tag-field"));
     m_field->setMinimumHeight(int(kFieldHeight));
-    new MvWrapLayout(m_field, 4, 4);
+    // One line of chips and the search box stands in the middle of the field's least height.
+    auto *wrap = new MvWrapLayout(m_field, 4, 4);
+    const int inset = int(kFieldHeight - kSearchHeight) / 2;
+    wrap->setContentsMargins(0, inset, 0, inset);
     // Built before the row is laid out, the field's first width is not its real one.
     m_field->installEventFilter(this);
     rowLayout->addWidget(m_field, 1);
@@ -112,11 +117,15 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
         if (self)
             self->submitSearch();
     };
+    // Its box is as high as the field it sits in (a fixed height below the box's cuts it).
+    options.boxHeight = kSearchHeight;
     m_searchField = new MvTextField(options, m_field);
     m_searchField->setObjectName(QStringLiteral("tag-search"));
-    m_searchField->setFixedHeight(28);
-    if (QLineEdit *line = m_searchField->lineEdit())
+    if (QLineEdit *line = m_searchField->lineEdit()) {
         line->installEventFilter(this);
+        // A press on a chip, a button or a row of the list leaves the keys in the search box.
+        m_field->setFocusProxy(line);
+    }
     connect(search(), &MvTextController::changed, this, [self] {
         if (self && !self->m_open && self->interactive())
             self->setListOpen(true);
@@ -125,6 +134,7 @@ TaskTagPicker::TaskTagPicker(ZidurezController *controller, QString taskId, std:
     m_list = new QFrame(this);
     m_list->setObjectName(QStringLiteral("tag-list"));
     m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFocusProxy(m_searchField->lineEdit());
     static_cast<QFrame *>(m_list)->setFrameShape(QFrame::StyledPanel);
     auto *listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +168,8 @@ void TaskTagPicker::setEditingEnabled(bool enabled) {
     m_enabled = enabled;
     _refresh();
 }
+
+int TaskTagPicker::fieldLineHeight() { return int(kFieldHeight); }
 
 bool TaskTagPicker::_allowed() const {
     const std::optional<TaskItem> t = task();
@@ -372,6 +384,18 @@ bool TaskTagPicker::eventFilter(QObject *watched, QEvent *event) {
     if (m_searchField && watched == m_searchField->lineEdit() && event->type() == QEvent::MouseButtonPress
         && !m_open)
         setListOpen(true);
+    // The list lives inside the page, not over it: Escape closes it here, before the key travels up
+    // to the dialog and closes that.
+    if (m_searchField && watched == m_searchField->lineEdit() && m_open
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                setListOpen(false);
+            return true;
+        }
+    }
     return SelectionPicker::eventFilter(watched, event);
 }
 
@@ -450,8 +474,13 @@ void TaskTagPicker::_rebuildField() {
     for (const QString &id : unavailableIds())
         chip(id, tr("Tag unavailable"), std::nullopt);
 
-    m_searchField->setVisible(live);
-    if (live)
+    // While a choice is saved the box stays where it is, read-only, when it holds the keys: hidden,
+    // it would hand them to whatever comes next in the dialog.
+    QLineEdit *line = m_searchField->lineEdit();
+    const bool boxShown = live || (line && line->hasFocus());
+    m_searchField->setFieldEnabled(live);
+    m_searchField->setVisible(boxShown);
+    if (boxShown)
         wrap->addWidget(m_searchField);
     if (shown.isEmpty() && !live) {
         auto *none = new QLabel(tr("No tags"), m_field);

@@ -50,6 +50,9 @@ public:
     bool isListOpen() const { return m_open; }
     void setListOpen(bool open);
     QWidget *list() const { return m_list; }
+    // The field of chips and the search box, its first line centred in its least height.
+    QWidget *field() const { return m_field; }
+    static int fieldLineHeight();
     MvTextField *searchField() const { return m_searchField; }
     // The rows of the drop-down now shown: (object name, text).
     QList<std::pair<QString, QString>> listRows() const;
