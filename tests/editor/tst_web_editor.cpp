@@ -673,11 +673,13 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         auto page = w.page(QStringLiteral("<p>one</p><ul><li><p>a</p></li><li><p>b</p></li></ul>"));
         if (!waitReady(*page)) QSKIP("The web engine gave no page here: no GPU or sandbox.");
         QTRY_VERIFY_WITH_TIMEOUT(page->host->evaluateForTest(kPageFocused).toBool(), 10000);
+        // Waits for the page to have moved its caret: a key sent while the script is still on its
+        // way would reach the old place.
         const auto caretIn = [&](const char *text) {
-            page->host->runPageScriptForTest(QStringLiteral(
+            QVERIFY(page->host->evaluateForTest(QStringLiteral(
                 "(function(){var e=document.querySelector('.ProseMirror').editor,at=null;"
                 "e.state.doc.descendants(function(n,p){if(n.isText&&n.text==='%1')at=p+1;});"
-                "e.commands.setTextSelection(at);})()").arg(QLatin1String(text)));
+                "e.commands.setTextSelection(at);return e.state.selection.from===at;})()").arg(QLatin1String(text))).toBool());
         };
         const auto keysInPage = [&] {
             return page->host->evaluateForTest(kPageFocused).toBool() && page->host->isAncestorOf(QApplication::focusWidget());
