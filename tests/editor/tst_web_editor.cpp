@@ -652,28 +652,15 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
                            {"title", "T"}, {"status", "pending"}, {"content", "<p>start</p>"},
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
         BenShares shares(taskRow, documentRow);
-        ContentWindow rig(true, [&](ContentRig &content) {
-            content.grant({QStringLiteral("d1")}, {QStringLiteral("g1")}, {QStringLiteral("t1")});
-            content.setDocuments({TaskDocument::fromJson(documentRow)});
-            content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
-            content.controller->m_data.groups = SharedList<TaskGroup>(std::vector<TaskGroup>{TaskGroup::fromJson(shares.group)});
-        });
+        ContentWindow rig(true, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
         WorkspaceTabNavigator &tabs = rig.frame->tabs();
-        if (surface == QLatin1String("document tab")) tabs.openDocumentTab(rig.c->documents().at(0));
-        else if (tab) tabs.openTaskTab(rig.c->tasks().at(0));
-        else tabs.openTask(rig.c->tasks().at(0));
-        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<QWidget> screen = rig.openSurface(surface);
         const int uid = tabs.tabs().activeUid();
-        QPointer<QWidget> screen = task ? static_cast<QWidget *>(rig.window->findChild<TaskDetail *>())
-                                        : static_cast<QWidget *>(rig.window->findChild<DocumentReader *>());
         QVERIFY(screen);
-        const auto editorOf = [&]() -> ResourceEditor * {
-            if (task) return static_cast<TaskDetail *>(screen.data())->contentEditor();
-            return static_cast<DocumentReader *>(screen.data())->editor();
-        };
-        QTRY_VERIFY(editorOf() && editorOf()->showsEditor());
-        QPointer<ResourceEditor> editor = editorOf();
+        ResourceEditor *shown = nullptr;
+        QTRY_VERIFY((shown = ContentWindow::editorOf(screen)) && shown->showsEditor());
+        QPointer<ResourceEditor> editor = shown;
         ZidurezEditorHost *host = nullptr;
         QTRY_VERIFY((host = editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"))));
         QElapsedTimer waited;

@@ -226,6 +226,15 @@ struct BenShares {
         group = Json{{"id", "g1"}, {"userId", "u2"}, {"title", "Ben's group"}, {"sharedWithMe", true}, {"sharedVia", "group"}};
     }
 
+    // Puts what the server holds for Ana into `rig`'s workspace, as her last load left it, every
+    // item editable.
+    void seed(ContentRig &rig) const {
+        rig.grant({QStringLiteral("d1")}, {QStringLiteral("g1")}, {jsonString(task["id"])});
+        rig.setDocuments({TaskDocument::fromJson(document)});
+        rig.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(task)});
+        rig.controller->m_data.groups = SharedList<TaskGroup>(std::vector<TaskGroup>{TaskGroup::fromJson(group)});
+    }
+
     // Serves `rig`'s server and its realtime link, and connects the controller's link.
     void serve(ContentRig &rig, ContentController &c) {
         if (!ws.listen()) throw std::runtime_error("no realtime server");

@@ -13,6 +13,9 @@
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/resource_editor.h"
 #include "app/editor/synthetic_editor.h"
+#include "app/presentation/documents/document_reader.h"
+#include "app/presentation/task_detail/task_detail.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
 #include "app/presentation/zidurez_app/view_pages.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
@@ -22,6 +25,20 @@
 #include <functional>
 
 namespace zidurez::test {
+
+// Types `keys` into the native editor's first paragraph after its first character, in `window`; the
+// editor holds the typing until its pause ends (the test's clock does not move).
+inline void typeIntoNativeEditor(QWidget *window, ResourceEditor &editor, const QString &keys,
+                                 const std::function<void()> &settle) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    NativeEditorHost *host = editor.host();
+    QVERIFY(host);
+    host->editor().focusBlock(host->editor().index().textIds().first(), 1);
+    settle();
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+    QVERIFY(editor.session()->hostDirty());
+}
 
 // The controller is moved into the context once `prepare` has set it up.
 struct ContentWindow {
@@ -72,16 +89,26 @@ struct ContentWindow {
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window.get(), target->rect().center()));
         shell.settle();
     }
-    // Types `keys` into the native editor's first paragraph after its first character.
+    // Opens the workspace's first document ("reader dialog", "document tab") or task ("task detail",
+    // "task tab") as a person does, and gives the screen that shows it.
+    QWidget *openSurface(const QString &surface) {
+        WorkspaceTabNavigator &tabs = frame->tabs();
+        if (surface == QLatin1String("reader dialog")) tabs.showDocument(c->documents().at(0));
+        else if (surface == QLatin1String("document tab")) tabs.openDocumentTab(c->documents().at(0));
+        else if (surface == QLatin1String("task detail")) tabs.openTask(c->tasks().at(0));
+        else tabs.openTaskTab(c->tasks().at(0));
+        shell.advance(std::chrono::milliseconds(400));
+        if (surface.startsWith(QLatin1String("task"))) return window->findChild<TaskDetail *>();
+        return window->findChild<DocumentReader *>();
+    }
+    // The content editor of a screen openSurface() gave, or null.
+    static ResourceEditor *editorOf(QWidget *screen) {
+        if (auto *detail = qobject_cast<TaskDetail *>(screen)) return detail->contentEditor();
+        if (auto *reader = qobject_cast<DocumentReader *>(screen)) return reader->editor();
+        return nullptr;
+    }
     void typeInto(ResourceEditor &editor, const QString &keys) {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        NativeEditorHost *host = editor.host();
-        QVERIFY(host);
-        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
-        shell.settle();
-        QTest::keyClicks(QApplication::focusWidget(), keys);
-        QVERIFY(editor.session()->hostDirty());
+        typeIntoNativeEditor(window.get(), editor, keys, [this] { shell.settle(); });
     }
 };
 

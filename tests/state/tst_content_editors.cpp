@@ -97,17 +97,8 @@ struct EditorsRig {
         if (editor.host()) return editor.host();
         return editor.findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"));
     }
-    // Types `keys` into the native editor's first paragraph after its first character; the editor
-    // holds the typing until its pause ends (the test's clock does not move).
     void typeInto(ResourceEditor &editor, const QString &keys) {
-        ui.root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(ui.root.get()));
-        NativeEditorHost *host = editor.host();
-        QVERIFY(host);
-        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
-        ui.settle();
-        QTest::keyClicks(QApplication::focusWidget(), keys);
-        QVERIFY(editor.session()->hostDirty());
+        typeIntoNativeEditor(ui.root.get(), editor, keys, [this] { ui.settle(); });
     }
     // A 409 for the next content write, then that write: the editor is blocked on a conflict.
     void makeConflict(ResourceEditor &editor, const QString &draft) {
@@ -700,32 +691,17 @@ private slots:
         documentRow["userId"] = "u2";
         BenShares shares(taskRow, documentRow);
         shares.slow = slow;
-        ContentWindow rig(web, [&](ContentRig &content) {
-            content.grant({QStringLiteral("d1")}, {QStringLiteral("g1")}, {QStringLiteral("t1")});
-            content.setDocuments({TaskDocument::fromJson(documentRow)});
-            content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
-            content.controller->m_data.groups = SharedList<TaskGroup>(std::vector<TaskGroup>{TaskGroup::fromJson(shares.group)});
-        });
+        ContentWindow rig(web, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
         WorkspaceTabNavigator &tabs = rig.frame->tabs();
-        if (surface == QLatin1String("reader dialog")) tabs.showDocument(rig.c->documents().at(0));
-        else if (surface == QLatin1String("document tab")) tabs.openDocumentTab(rig.c->documents().at(0));
-        else if (surface == QLatin1String("task detail")) tabs.openTask(rig.c->tasks().at(0));
-        else tabs.openTaskTab(rig.c->tasks().at(0));
-        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<QWidget> screen = rig.openSurface(surface);
         const int uid = tabs.tabs().activeUid();
-        QPointer<QWidget> screen = task ? static_cast<QWidget *>(rig.window->findChild<TaskDetail *>())
-                                        : static_cast<QWidget *>(rig.window->findChild<DocumentReader *>());
         QVERIFY(screen);
         QPointer<MvDialogRoute> route = tab ? nullptr : MvDialogRoute::of(screen);
         QVERIFY(tab || route);
-        const auto editorOf = [&]() -> ResourceEditor * {
-            if (!screen) return nullptr;
-            if (task) return static_cast<TaskDetail *>(screen.data())->contentEditor();
-            return static_cast<DocumentReader *>(screen.data())->editor();
-        };
-        QTRY_VERIFY(editorOf() && editorOf()->showsEditor() && EditorsRig::hostOf(*editorOf()));
-        QPointer<ResourceEditor> editor = editorOf();
+        ResourceEditor *shown = nullptr;
+        QTRY_VERIFY((shown = ContentWindow::editorOf(screen)) && shown->showsEditor() && EditorsRig::hostOf(*shown));
+        QPointer<ResourceEditor> editor = shown;
         if (web) {
             auto *webHost = qobject_cast<ZidurezEditorHost *>(EditorsRig::hostOf(*editor));
             QVERIFY(webHost);
@@ -838,16 +814,11 @@ private slots:
         Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
         documentRow["userId"] = "u2";
         BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
-        ContentWindow rig(false, [&](ContentRig &content) {
-            content.grant({QStringLiteral("d1")});
-            content.setDocuments({TaskDocument::fromJson(documentRow)});
-        });
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
         shares.serve(rig.content, *rig.c);
         WorkspaceTabNavigator &tabs = rig.frame->tabs();
-        tabs.openDocumentTab(rig.c->documents().at(0));
-        rig.shell.advance(std::chrono::milliseconds(400));
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
         const int uid = tabs.tabs().activeUid();
-        QPointer<DocumentReader> reader = rig.window->findChild<DocumentReader *>();
         QVERIFY(reader);
         QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
         rig.typeInto(*reader->editor(), QStringLiteral("!"));

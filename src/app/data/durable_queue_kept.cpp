@@ -6,6 +6,8 @@
 
 #include "app/data/durable_queue.h"
 
+#include "app/models/json_read.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -18,18 +20,11 @@ constexpr const char *kDocumentFieldTexts[] = {"title", "blockingReason"};
 
 bool isKeptReceipt(const Json &receipt) { return isKeptDraftReceipt(receipt); }
 
-std::optional<QString> textAt(const Json &object, const char *key) {
-    const Json value = DurableQueue::fieldValue(object, key);
-    if (!value.is_string()) return std::nullopt;
-    return QString::fromStdString(value.get<std::string>());
-}
-
 // The named fields of `patch` that hold text (blank text holds nothing worth keeping).
 template <size_t N> Json textFields(const Json &patch, const char *const (&names)[N]) {
     Json out = Json::object();
     for (const char *name : names) {
-        const std::optional<QString> text = textAt(patch, name);
-        if (text && !text->trimmed().isEmpty()) out[name] = *text;
+        if (const std::optional<QString> text = jsonread::nonBlankText(patch, name)) out[name] = *text;
     }
     return out;
 }
@@ -38,7 +33,7 @@ template <size_t N> Json textFields(const Json &patch, const char *const (&names
 QString noteSubject(const QString &method, const QString &path, const Json &body) {
     static const QRegularExpression oneNote(QStringLiteral("^/api/notes/[^/?#]+$"));
     if (method == QLatin1String("POST") && path == QLatin1String("/api/notes"))
-        return textAt(body, "replyToNoteId") ? QStringLiteral("reply") : QStringLiteral("note");
+        return jsonread::textIfText(body, "replyToNoteId") ? QStringLiteral("reply") : QStringLiteral("note");
     if (method == QLatin1String("PATCH") && oneNote.match(path).hasMatch()) return QStringLiteral("note");
     return {};
 }
@@ -51,8 +46,8 @@ bool isDocumentFieldsWrite(const QString &method, const QString &path) {
 QString subjectOf(const PendingOperation &op) {
     if (op.isTask()) return QStringLiteral("task");
     if (op.isDocument()) return QStringLiteral("document");
-    const QString method = textAt(op.base(), "method").value_or(QStringLiteral("POST"));
-    const QString path = textAt(op.base(), "path").value_or(QString());
+    const QString method = jsonread::textIfText(op.base(), "method").value_or(QStringLiteral("POST"));
+    const QString path = jsonread::textIfText(op.base(), "path").value_or(QString());
     const QString note = noteSubject(method, path, op.patch());
     return note.isEmpty() ? QStringLiteral("document") : note;
 }
@@ -66,8 +61,8 @@ Json DurableQueue::typedText(const PendingOperation &op) {
         return textFields(op.patch(), content);
     }
     if (isCreateOperation(op)) return Json::object();
-    const QString method = textAt(op.base(), "method").value_or(QStringLiteral("POST"));
-    const QString path = textAt(op.base(), "path").value_or(QString());
+    const QString method = jsonread::textIfText(op.base(), "method").value_or(QStringLiteral("POST"));
+    const QString path = jsonread::textIfText(op.base(), "path").value_or(QString());
     if (!noteSubject(method, path, op.patch()).isEmpty()) {
         constexpr const char *content[] = {"content"};
         return textFields(op.patch(), content);
@@ -144,7 +139,7 @@ std::optional<QString> DurableQueue::keptContent(PendingKind kind, const QString
     for (const Json &receipt : m_receipts) {
         if (!isKeptReceipt(receipt) || fieldValue(receipt, "resourceId") != resource || fieldValue(receipt, "kind") != kindName)
             continue;
-        if (const std::optional<QString> content = textAt(fieldValue(receipt, "fields"), "content")) latest = content;
+        if (const std::optional<QString> content = jsonread::textIfText(fieldValue(receipt, "fields"), "content")) latest = content;
     }
     return latest;
 }

@@ -86,6 +86,18 @@ SyncButton syncReleaseButton(ZidurezController &controller, const QString &label
     return button;
 }
 
+// A small button of a card's row.
+SyncButton syncSmallButton(QString label, QString key, std::function<void()> action,
+                           MvButtonVariant variant = MvButtonVariant::secondary) {
+    SyncButton button;
+    button.label = std::move(label);
+    button.variant = variant;
+    button.size = MvButtonSize::sm;
+    button.key = std::move(key);
+    button.action = std::move(action);
+    return button;
+}
+
 QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
     if (!context || !controller) co_return;
     MvConfirmOptions options;
@@ -702,17 +714,12 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
         QPointer<ZidurezController> guard(&controller);
         QPointer<QWidget> where(context);
         const QString opId = operation.id();
-        SyncButton retry;
-        retry.label = QCoreApplication::translate("SyncSettings", "Retry");
-        retry.size = MvButtonSize::sm;
-        retry.key = QStringLiteral("denied-retry-") + opId;
-        retry.action = [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); };
-        SyncButton discard;
-        discard.label = QCoreApplication::translate("SyncSettings", "Discard change");
-        discard.variant = MvButtonVariant::ghost;
-        discard.size = MvButtonSize::sm;
-        discard.key = QStringLiteral("denied-discard-") + opId;
-        discard.action = [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); };
+        const SyncButton retry = syncSmallButton(QCoreApplication::translate("SyncSettings", "Retry"), QStringLiteral("denied-retry-") + opId,
+                                                 [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); });
+        const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard change"),
+                                                   QStringLiteral("denied-discard-") + opId,
+                                                   [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); },
+                                                   MvButtonVariant::ghost);
         items << SyncItem::row({retry, discard});
         return items;
     }
@@ -744,20 +751,13 @@ QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller,
     QPointer<QWidget> where(context);
     const QString id = kept.id;
     const QString all = kept.text();
-    SyncButton copy;
-    copy.label = QCoreApplication::translate("SyncSettings", "Copy draft");
-    copy.icon = kSyncCopyGlyph;
-    copy.size = MvButtonSize::sm;
-    copy.key = QStringLiteral("kept-copy-") + id;
-    copy.action = [all] {
+    SyncButton copy = syncSmallButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("kept-copy-") + id, [all] {
         if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);
-    };
-    SyncButton discard;
-    discard.label = QCoreApplication::translate("SyncSettings", "Discard draft");
-    discard.variant = MvButtonVariant::ghost;
-    discard.size = MvButtonSize::sm;
-    discard.key = QStringLiteral("kept-discard-") + id;
-    discard.action = [where, guard, id] { detach(syncDiscardKeptAfterConfirm(where, guard, id)); };
+    });
+    copy.icon = kSyncCopyGlyph;
+    const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard draft"), QStringLiteral("kept-discard-") + id,
+                                               [where, guard, id] { detach(syncDiscardKeptAfterConfirm(where, guard, id)); },
+                                               MvButtonVariant::ghost);
     items << SyncItem::row({copy, discard});
     return items;
 }
