@@ -709,6 +709,10 @@
         <source>Back to start</source>
         <translation>Volver al inicio</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
 </context>
 <context>
     <name>AppUpdateController</name>
@@ -7575,6 +7579,74 @@
         <source>error</source>
         <translation>error</translation>
     </message>
+    <message>
+        <source>your note</source>
+        <translation>tu nota</translation>
+    </message>
+    <message>
+        <source>your note on %1</source>
+        <translation>tu nota en %1</translation>
+    </message>
+    <message>
+        <source>your reply</source>
+        <translation>tu respuesta</translation>
+    </message>
+    <message>
+        <source>your reply on %1</source>
+        <translation>tu respuesta en %1</translation>
+    </message>
+    <message>
+        <source>what you typed in %1</source>
+        <translation>lo que escribiste en %1</translation>
+    </message>
+    <message>
+        <source>what you typed in a task</source>
+        <translation>lo que escribiste en una tarea</translation>
+    </message>
+    <message>
+        <source>what you typed in a document</source>
+        <translation>lo que escribiste en un documento</translation>
+    </message>
+    <message>
+        <source>you no longer have access</source>
+        <translation>ya no tienes acceso</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save %1: %2.</source>
+        <translation>No se pudo guardar %1: %2.</translation>
+    </message>
+    <message>
+        <source>It&apos;s kept in Settings → Sync.</source>
+        <translation>Se conserva en Configuración → Sincronización.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save %1 drafts you typed. They&apos;re kept in Settings → Sync.</source>
+        <translation>No se pudieron guardar %1 borradores que escribiste. Se conservan en Configuración → Sincronización.</translation>
+    </message>
+    <message>
+        <source>Something you typed couldn&apos;t be saved on the server. Copy it or discard it below.</source>
+        <translation>Algo que escribiste no se pudo guardar en el servidor. Cópialo o descártalo abajo.</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conservar</translation>
+    </message>
+    <message>
+        <source>Discard this draft?</source>
+        <translation>¿Descartar este borrador?</translation>
+    </message>
+    <message>
+        <source>What you typed will be lost.</source>
+        <translation>Lo que escribiste se perderá.</translation>
+    </message>
+    <message>
+        <source>Draft that couldn&apos;t be saved</source>
+        <translation>Borrador que no se pudo guardar</translation>
+    </message>
+    <message>
+        <source>Discard draft</source>
+        <translation>Descartar borrador</translation>
+    </message>
 </context>
 <context>
     <name>TaskBulkActions</name>
@@ -9276,6 +9348,10 @@
     <message>
         <source>A focus time log is waiting to be sent: other changes wait until it is. It goes out when the connection returns, or send it now from the focus timer.</source>
         <translation>Un registro de tiempo de enfoque espera su envío: los demás cambios esperan hasta que salga. Se envía cuando vuelve la conexión, o envíalo ahora desde el temporizador de enfoque.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t discard the draft on this device.</source>
+        <translation>No se pudo descartar el borrador en este dispositivo.</translation>
     </message>
 </context>
 <context>

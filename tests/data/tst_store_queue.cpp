@@ -179,7 +179,8 @@ private Q_SLOTS:
         // A step that changes the receipts and the sync log writes them from their new values.
         m_client->fail(QStringLiteral("PUT /api/tasks/t1"), ZidurezException(QStringLiteral("no"), 403));
         flush();
-        QCOMPARE(m_store->journal()["receipts"].size(), size_t(2));
+        // The retired write, and the typed title kept from it.
+        QCOMPARE(m_store->journal()["receipts"].size(), size_t(3));
         QCOMPARE(m_store->journal()["syncLog"].size(), size_t(2));
         QCOMPARE(m_store->lastText, jsonBytes(m_store->journal()));
     }
@@ -431,9 +432,12 @@ private Q_SLOTS:
             QVERIFY(!op);
             QCOMPARE(m_denials.size(), size_t(1));
             QCOMPARE(m_denials.front().second, status);
-            const Json receipt = m_store->journal()["receipts"].back();
+            const Json receipts = m_store->journal()["receipts"];
+            const Json receipt = receipts[receipts.size() - 2];
             QCOMPARE(QString::fromStdString(receipt["decision"]), QStringLiteral("retired"));
             QCOMPARE(receipt["status"].get<int>(), status);
+            // The typed title is not retired with it.
+            QCOMPARE(QString::fromStdString(receipts.back()["decision"]), QStringLiteral("kept"));
             QCOMPARE(text(m_queue->syncLog().back()["fields"]), QStringLiteral(R"(["title"])"));
             return;
         }
@@ -657,7 +661,7 @@ private Q_SLOTS:
         Json ops = Json::array();
         for (int i = 0; i < 31; ++i) {
             ops.push_back(opJson(QStringLiteral("op%1").arg(i), QStringLiteral("t%1").arg(i), "task", "queued",
-                                 Json{{"title", "x"}}, Json{{"title", "y"}}));
+                                 Json{{"status", "completed"}}, Json{{"status", "pending"}}));
         }
         Json receipts = Json::array({{{"opId", "keep"}, {"resourceId", "created-tag"}, {"taskId", "t"}}});
         for (int i = 0; i < DurableQueue::kMaxAuditReceipts; ++i) {
@@ -673,6 +677,150 @@ private Q_SLOTS:
         QCOMPARE(int(kept.size()), DurableQueue::kMaxAuditReceipts + 1);
         QCOMPARE(QString::fromStdString(kept[0]["opId"]), QStringLiteral("keep"));
         QCOMPARE(QString::fromStdString(kept.back()["opId"]), QStringLiteral("op30"));
+    }
+
+    // A refused write keeps what the user typed in it, named as the item was when it was queued,
+    // sealed in the journal across restarts until it is discarded or an editor takes it back;
+    // whatever else it changed is retired as before. A creation keeps its text with the object it
+    // creates, and a write taken back while its request was out leaves nothing behind.
+    void refusedTypingIsKeptUntilLetGo_data() {
+        QTest::addColumn<QString>("kind"); // "task", "document", "action"
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("subject"); // empty: nothing kept
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("task content, 404") << "task" << "t1" << "" << R"({"content":"<p>typed</p>"})" << 404 << "task"
+                                           << R"({"content":"<p>typed</p>"})";
+        QTest::newRow("task title and status, 403") << "task" << "t1" << "" << R"({"title":"New","status":"completed"})"
+                                                    << 403 << "task" << R"({"title":"New"})";
+        QTest::newRow("task description and blocker, 403")
+            << "task" << "t1" << "" << R"({"description":"Why","blockingReason":"Waiting"})" << 403 << "task"
+            << R"({"description":"Why","blockingReason":"Waiting"})";
+        QTest::newRow("task status only") << "task" << "t1" << "" << R"({"status":"completed"})" << 404 << "" << "";
+        QTest::newRow("task blank title") << "task" << "t1" << "" << R"({"title":"  "})" << 404 << "" << "";
+        QTest::newRow("document content") << "document" << "d1" << "" << R"({"content":"<p>typed</p>"})" << 404 << "document"
+                                          << R"({"content":"<p>typed</p>"})";
+        QTest::newRow("note") << "action" << "notes:task:t1" << "POST /api/notes"
+                              << R"({"resourceType":"task","resourceId":"t1","content":"Ping"})" << 403 << "note"
+                              << R"({"content":"Ping"})";
+        QTest::newRow("reply") << "action" << "notes:task:t1" << "POST /api/notes"
+                               << R"({"resourceType":"task","resourceId":"t1","content":"Pong","replyToNoteId":"n1"})" << 404
+                               << "reply" << R"({"content":"Pong"})";
+        QTest::newRow("note edit") << "action" << "notes:task:t1" << "PATCH /api/notes/n1"
+                                   << R"({"content":"Edited","expectedUpdatedAt":null})" << 403 << "note"
+                                   << R"({"content":"Edited"})";
+        QTest::newRow("document title") << "action" << "document:d1" << "PUT /api/documents/d1"
+                                        << R"({"title":"Renamed","expectedUpdatedAt":"2026-01-01T00:00:00.000Z"})" << 403
+                                        << "document" << R"({"title":"Renamed"})";
+        QTest::newRow("note deleted") << "action" << "notes:n1" << "DELETE /api/notes/n1?expectedUpdatedAt=x" << "{}" << 404
+                                      << "" << "";
+    }
+    void refusedTypingIsKeptUntilLetGo() {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(QString, path);
+        QFETCH(QString, patch);
+        QFETCH(int, status);
+        QFETCH(QString, subject);
+        QFETCH(QString, fields);
+        std::vector<KeptDraft> told;
+        QStringList asked;
+        const auto options = [&] {
+            DurableQueue::Options o;
+            o.labelOf = [&](const PendingOperation &op) {
+                asked << op.resourceId();
+                return std::optional<QString>(QStringLiteral("Item ") + op.resourceId());
+            };
+            o.onKept = [&](const KeptDraft &kept) { told.push_back(kept); };
+            return o;
+        };
+        m_queue = queueWith(options());
+        test::waitResult(m_queue->restore());
+        const Json p = parseJson(patch);
+        QString opId;
+        if (kind == "action") {
+            const qsizetype space = path.indexOf(u' ');
+            DurableQueue::ActionOptions action;
+            action.method = path.left(space);
+            if (path.contains(QLatin1String("POST /api/notes"))) action.receipt = Json{{"ownerId", "u2"}};
+            const QString target = path.mid(space + 1);
+            opId = test::waitResult(m_queue->enqueueAction(key, target, p, action));
+            m_client->fail(path, ZidurezException("refused", status));
+            QVERIFY(errorOf([&] { test::waitResult(m_queue->sendAction(opId)); }).contains(QString::number(status)));
+        } else {
+            Json base = Json::object();
+            for (auto it = p.begin(); it != p.end(); ++it) base[it.key()] = nullptr;
+            if (kind == "task") opId = test::waitResult(m_queue->enqueueTask(key, p, base));
+            else opId = test::waitResult(m_queue->enqueueDocument(key, jsonString(p["content"]), 3));
+            m_client->fail(QStringLiteral("PUT /api/%1s/%2").arg(kind, key), ZidurezException("refused", status));
+            flush();
+        }
+        QVERIFY(!find(opId));
+        std::vector<KeptDraft> kept = m_queue->keptDrafts();
+        if (subject.isEmpty()) {
+            QVERIFY(kept.empty() && told.empty());
+            QVERIFY(!m_queue->hasKeptDrafts());
+            return;
+        }
+        QCOMPARE(asked, QStringList{key});
+        QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(int(told.size()), 1);
+        for (const KeptDraft &draft : {kept.front(), told.front()}) {
+            QCOMPARE(draft.id, opId);
+            QCOMPARE(draft.resourceId, key);
+            QCOMPARE(draft.subject, subject);
+            QCOMPARE(draft.label.value_or(QString()), QStringLiteral("Item ") + key);
+            QCOMPARE(text(draft.fields), fields);
+            QCOMPARE(draft.status, status);
+        }
+        // The content of a task or document is what an editor of it takes back.
+        const bool content = fields.contains(QLatin1String("\"content\"")) && kind != "action";
+        const std::optional<QString> unsent = kind == "action" ? std::nullopt
+                                                               : m_queue->unsentContent(kind == "task" ? PendingKind::task
+                                                                                                       : PendingKind::document,
+                                                                                        key);
+        QCOMPARE(unsent.has_value(), content);
+
+        // Sealed in the journal: a restarted queue has it, until it is discarded.
+        m_queue = queueWith(options());
+        test::waitResult(m_queue->restore());
+        kept = m_queue->keptDrafts();
+        QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(text(kept.front().fields), fields);
+        QCOMPARE(kept.front().label.value_or(QString()), QStringLiteral("Item ") + key);
+        test::waitResult(m_queue->discardKeptDraft(opId));
+        QVERIFY(m_queue->keptDrafts().empty());
+        m_queue = queueWith(options());
+        test::waitResult(m_queue->restore());
+        QVERIFY(m_queue->keptDrafts().empty());
+        QVERIFY(!m_queue->hasKeptDrafts());
+    }
+
+    void keptContentGoesWithTheEditorThatTakesItBack() {
+        test::waitResult(m_queue->restore());
+        // A content save refused, then another one taken back by its editor while its read-back was out.
+        test::waitResult(m_queue->enqueueTask("t1", Json{{"title", "T2"}, {"content", "<p>a</p>"}}, Json{{"title", "T"}, {"content", nullptr}}));
+        m_client->fail("PUT /api/tasks/t1", ZidurezException("refused", 404));
+        flush();
+        QCOMPARE(m_queue->unsentContent(PendingKind::task, "t1"), std::optional<QString>("<p>a</p>"));
+        test::waitResult(m_queue->withdrawContent(PendingKind::task, "t1"));
+        QVERIFY(!m_queue->unsentContent(PendingKind::task, "t1"));
+        QCOMPARE(int(m_queue->keptDrafts().size()), 1);
+        QCOMPARE(text(m_queue->keptDrafts().front().fields), QStringLiteral(R"({"title":"T2"})"));
+
+        const QString id = test::waitResult(m_queue->enqueueDocument("d1", "<p>b</p>", 3));
+        m_client->fail("PUT /api/documents/d1", ZidurezException("later", std::nullopt, true, false));
+        flush();
+        m_client->script.push_back({"GET /api/documents/d1", [](const Json &) -> Json { throw ZidurezException("gone", 404); }, 50});
+        auto flushing = m_queue->flush();
+        QTest::qWait(10);
+        test::waitResult(m_queue->withdrawContent(PendingKind::document, "d1"));
+        test::waitResult(std::move(flushing));
+        QVERIFY(!find(id));
+        QCOMPARE(int(m_queue->keptDrafts().size()), 1);
+        QVERIFY(m_queue->syncLog().size() == 1);
     }
 
     void anEndedSessionChangesNothing() {

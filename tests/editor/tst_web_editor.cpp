@@ -8,7 +8,7 @@
 // and GPU (test environment only); where it cannot start at all the tests say so and skip.
 
 #include "../presentation/demo_entry.h"
-#include "../state/content_rig.h"
+#include "../state/content_window.h"
 #include "../ui/ui_test_env.h"
 #include "../richtext/doc_generator.h"
 #include "../richtext/hostile_html.h"
@@ -1075,69 +1075,47 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QVERIFY2(page->changes.last().contains(QStringLiteral("qzx")), qPrintable(page->changes.last()));
     }
 
-    // The reader in a tab and the task detail over the controller and the fake server, their content
-    // in the web editor: text typed through the window into the page goes to the write queue, whose
-    // save the server holds (503); the role is lowered to viewer or the share removed by a realtime
-    // event; the screen keeps the typed text as a draft that can no longer be saved, and lets go
-    // once it is copied.
+    // The reader in a tab and the task detail in a dialog or a tab, in Ana's window over the
+    // controller and the fake server, their content in the web editor: text typed through the
+    // window into the page goes to the write queue, whose save the server holds (503); Ben lowers
+    // her role to viewer, removes the share (the state played at once), or removes it as the server
+    // does ("removed": one "share:revoked" over the realtime link, the refresh without the item, 404
+    // for the held save). The screen keeps the typed text as a draft that can no longer be saved,
+    // and lets go once it is copied.
     void typedTextSurvivesALostRight_data() {
-        QTest::addColumn<bool>("task");
-        QTest::addColumn<bool>("unshared");
-        QTest::newRow("document tab, role lowered") << false << false;
-        QTest::newRow("document tab, unshared") << false << true;
-        QTest::newRow("task detail, role lowered") << true << false;
-        QTest::newRow("task detail, unshared") << true << true;
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("loss");
+        for (const char *surface : {"document tab", "task detail"})
+            for (const char *loss : {"role lowered", "unshared"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(surface), QLatin1String(loss))))
+                    << QString::fromLatin1(surface) << QString::fromLatin1(loss);
+        for (const char *surface : {"document tab", "task detail", "task tab"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, removed").arg(QLatin1String(surface))))
+                << QString::fromLatin1(surface) << QStringLiteral("removed");
     }
     void typedTextSurvivesALostRight() {
         using namespace zidurez::test;
-        QFETCH(bool, task);
-        QFETCH(bool, unshared);
-        ContentRig content;
-        UiTestEnv ui{QSize(1000, 760)};
-        auto flag = std::make_unique<NativeEditorFlag>(nullptr, NativeEditorFlag::ReadPackage{}, false);
-        flag->attachTo(&ui.env);
-        waitResult(flag->set(false));
-        content.activate();
-        content.grant({QStringLiteral("d1")}, {}, {QStringLiteral("t1")});
-        QVERIFY(ui.showRoot());
+        QFETCH(QString, surface);
+        QFETCH(QString, loss);
+        const bool task = surface.startsWith(QLatin1String("task"));
+        const bool tab = surface.endsWith(QLatin1String("tab"));
         // Ben's document and Ben's task in the group he shares with Ana.
-        content.setDocuments({TaskDocument::fromJson(Json{{"id", "d1"}, {"userId", "u2"}, {"title", "Doc"},
-                                                          {"content", "<p>start</p>"}, {"contentRevision", 3},
-                                                          {"updatedAt", "2026-02-01T00:00:00.000Z"}, {"status", "draft"},
-                                                          {"linkedGroupIds", Json::array()}})});
+        const Json documentRow{{"id", "d1"},           {"userId", "u2"},   {"title", "Doc"},
+                               {"content", "<p>start</p>"}, {"contentRevision", 3}, {"updatedAt", "2026-02-01T00:00:00.000Z"},
+                               {"status", "draft"},    {"linkedGroupIds", Json::array()}};
         const Json taskRow{{"id", "t1"},   {"userId", "u2"},      {"groupId", "g1"},
                            {"title", "T"}, {"status", "pending"}, {"content", "<p>start</p>"},
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
-        content.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
-        content.server.setDefaultHandler([taskRow](const RecordedRequest &r) {
-            if (r.method == "GET" && r.path() == "/api/tasks/t1") return ok(taskRow);
-            if (r.method == "GET" && r.path() == "/api/shares")
-                return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
-            return failure(503, QStringLiteral("later"));
-        });
-        EntityTabGuard guard;
-        std::unique_ptr<QWidget> screen;
-        if (task) {
-            TaskDetail::Options options;
-            options.close = [] {};
-            options.guard = &guard;
-            screen = std::make_unique<TaskDetail>(content.controller->tasks().at(0), content.controller.get(), options,
-                                                  ui.root.get());
-        } else {
-            DocumentReader::Options options;
-            options.onClose = [] {};
-            options.tabGuard = &guard;
-            screen = std::make_unique<DocumentReader>(content.controller->documents().at(0), content.controller.get(),
-                                                      options, ui.root.get());
-        }
-        screen->resize(ui.root->size());
-        screen->show();
-        const auto editorOf = [&]() -> ResourceEditor * {
-            if (task) return static_cast<TaskDetail *>(screen.get())->contentEditor();
-            return static_cast<DocumentReader *>(screen.get())->editor();
-        };
-        QTRY_VERIFY(editorOf() && editorOf()->showsEditor());
-        QPointer<ResourceEditor> editor = editorOf();
+        BenShares shares(taskRow, documentRow);
+        ContentWindow rig(true, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        WorkspaceTabNavigator &tabs = rig.frame->tabs();
+        QPointer<QWidget> screen = rig.openSurface(surface);
+        const int uid = tabs.tabs().activeUid();
+        QVERIFY(screen);
+        ResourceEditor *shown = nullptr;
+        QTRY_VERIFY((shown = ContentWindow::editorOf(screen)) && shown->showsEditor());
+        QPointer<ResourceEditor> editor = shown;
         ZidurezEditorHost *host = nullptr;
         QTRY_VERIFY((host = editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"))));
         QElapsedTimer waited;
@@ -1145,39 +1123,48 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         while (!host->isReady() && waited.elapsed() < 60000) QTest::qWait(50);
         if (!host->isReady()) QSKIP("The web engine gave no page here: no GPU or sandbox.");
 
-        ui.root->activateWindow();
-        (void)QTest::qWaitForWindowActive(ui.root.get(), 2000);
+        rig.window->activateWindow();
+        (void)QTest::qWaitForWindowActive(rig.window.get(), 2000);
         if (QWidget *view = host->findChild<QWidget *>(QStringLiteral("web-editor-view"))) view->setFocus();
         host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
         const QString focused = QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
         QTRY_VERIFY_WITH_TIMEOUT(host->evaluateForTest(focused).toBool(), 10000);
-        for (const char c : {'q', 'z', 'x'}) QTest::keyClick(ui.root->windowHandle(), c);
+        for (const char c : {'q', 'z', 'x'}) QTest::keyClick(rig.window->windowHandle(), c);
         // The page's pause hands it over, the queue sends it and the server holds it back.
         const QByteArray path = task ? QByteArray("/api/tasks/t1") : QByteArray("/api/documents/d1");
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(content.server, "PUT", path).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(rig.content.server, "PUT", path).isEmpty(), 20000);
         const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
         const auto queuedAndSettled = [&] {
-            for (const PendingOperation &op : content.controller->queue()->operations())
+            for (const PendingOperation &op : rig.c->queue()->operations())
                 if (op.resourceId() == id && op.phase() != PendingPhase::sending) return true;
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(queuedAndSettled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!editor->hasUnpersisted(), 10000);
 
-        content.loseEditRight(task, unshared);
+        if (loss == QLatin1String("removed")) {
+            shares.removeShare(task);
+            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+            rig.content.clock.advance(std::chrono::seconds(1));
+        } else {
+            ContentRig::loseEditRightOf(*rig.c, task, loss == QLatin1String("unshared"));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(editor && editor->strandedDraft(), 10000);
+        QVERIFY(screen);
         const QString draft = editor->session()->currentHtml();
         QVERIFY2(draft.contains(QStringLiteral("startqzx")), qPrintable(draft));
-        QVERIFY(!guard.canClose());
-        const QString copyKey = !unshared ? QStringLiteral("editor-copy-draft")
+        if (tab) QVERIFY(tabs.guard(uid) && !tabs.guard(uid)->canClose());
+        const bool pageGone = loss != QLatin1String("role lowered");
+        const QString copyKey = !pageGone ? QStringLiteral("editor-copy-draft")
                                 : task    ? QStringLiteral("task-detail-unavailable-copy-draft")
                                           : QStringLiteral("document-unavailable-copy-draft");
         MvButton *copy = nullptr;
-        QTRY_VERIFY((copy = screen->findChild<MvButton *>(copyKey)) && copy->isVisible());
-        QTest::mouseClick(copy, Qt::LeftButton);
+        QTRY_VERIFY(screen && (copy = screen->findChild<MvButton *>(copyKey)) && copy->isVisible());
+        rig.click(copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), draft);
-        QTRY_VERIFY(guard.canClose());
-        screen.reset();
+        QTRY_VERIFY(!editor || !editor->hasUnpersisted());
+        if (tab) QTRY_VERIFY(tabs.guard(uid)->canClose());
+        QVERIFY(rig.c->keptDrafts().empty());
     }
 
     void disposalHandsTypingOverFirst() {

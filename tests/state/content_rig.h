@@ -7,8 +7,10 @@
 #include "app/data/realtime_stream.h"
 #include "struct_rig.h"
 #include "support/clock_keeping_repository.h"
+#include "support/fake_web_socket_server.h"
 
 #include <deque>
+#include <string_view>
 
 namespace zidurez::test {
 
@@ -58,6 +60,7 @@ public:
     using ZidurezController::_entityDraftAccess;
     using ZidurezController::_localCanAssign;
     using ZidurezController::_notify;
+    using ZidurezController::_reconnectEventsNow;
     using ZidurezController::_onRealtimeEvent;
     using ZidurezController::_scope;
     using ZidurezController::_syncWorkflowCopies;
@@ -119,6 +122,11 @@ struct ContentRig {
         repo = repositoryKeepingClock(sharedClock, server.url().toString(), secrets, false, nullptr);
         if (customStore) store = customStore;
         else if (withStore) store = std::make_shared<EncryptedWorkspaceStore>(folder.path(), secrets);
+        controller = makeController();
+    }
+    // A controller over the rig's repository, store and clock (the next start of the application
+    // makes another one over the same).
+    std::unique_ptr<ContentController> makeController() {
         ZidurezController::Options options;
         options.workspaceStore = store;
         options.workspaceOrigin = server.url();
@@ -128,8 +136,9 @@ struct ContentRig {
             notes = sync.get();
             return sync;
         };
-        controller = std::make_unique<ContentController>(repo, options);
-        controller->extensions = writes;
+        auto made = std::make_unique<ContentController>(repo, options);
+        made->extensions = writes;
+        return made;
     }
     ~ContentRig() {
         if (controller && !controller->disposed()) controller->dispose();
@@ -161,36 +170,147 @@ struct ContentRig {
     // Ben, who shares the document "d1" or the group "g1" of his task "t1" with Ana (the user),
     // lowers her role to viewer or removes the share: the realtime event arrives, then the refresh
     // that confirms the access, played here.
-    void loseEditRight(bool task, bool unshared) {
+    void loseEditRight(bool task, bool unshared) { loseEditRightOf(*controller, task, unshared); }
+
+    static void loseEditRightOf(ContentController &c, bool task, bool unshared) {
         ApiEvent event;
         event.event = unshared ? QStringLiteral("share:revoked") : QStringLiteral("share:updated");
         event.data = Json{{"id", "s1"},         {"resourceType", task ? "group" : "document"},
                           {"resourceId", task ? "g1" : "d1"}, {"ownerId", "u2"},
                           {"granteeUserId", "u1"}, {"role", "viewer"}};
-        controller->_onRealtimeEvent(event, controller->sessionEpoch());
+        c._onRealtimeEvent(event, c.sessionEpoch());
         QCoreApplication::processEvents();
         const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
-        auto &access = controller->m_access;
+        auto &access = c.m_access;
         if (!unshared && task) {
             access.taskCapabilities.insert(id, Json{{"id", "t1"}, {"canEdit", false}});
         } else if (!unshared) {
             access.documentCapabilities.insert(id, Json{{"id", "d1"}, {"canEdit", false}});
         } else if (task) {
-            controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{});
+            c.m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{});
             access.taskCapabilities.remove(id);
         } else {
-            setDocuments({});
+            c.m_data.documents = SharedList<TaskDocument>(std::vector<TaskDocument>{});
             access.revokedDocumentIds.insert(id);
             access.documentCapabilities.remove(id);
         }
-        controller->m_realtime.accessChangePending = false;
-        emit controller->changed();
+        c.m_realtime.accessChangePending = false;
+        emit c.changed();
     }
 
     QString titleOf(const QString &id) const {
         for (const TaskDocument &d : controller->documents())
             if (d.id() == id) return d.title();
         return QString();
+    }
+};
+
+// What the server holds for Ana (the user) of what Ben ("u2") shares with her, as the independent
+// server does it: his task "t1" in his group "g1", shared as the group, and his document "d1", shared
+// on its own. It answers her full load, her capability check and the requests on those items; their
+// saves are held back (503) while shared. When Ben takes a share back, the server tells her with one
+// "share:revoked" event over the realtime link and nothing else: the items leave her workspace only
+// with the load the client then makes, and every request on them is answered 404. When he deletes
+// the document, she gets "document:deleted".
+struct BenShares {
+    Json task;
+    Json group;
+    Json document;
+    bool groupShared = true;
+    bool documentShared = true;
+    // Saves get no answer at all rather than a 503.
+    bool slow = false;
+    FakeWebSocketServer ws;
+
+    BenShares(Json taskRow, Json documentRow) : task(std::move(taskRow)), document(std::move(documentRow)) {
+        group = Json{{"id", "g1"}, {"userId", "u2"}, {"title", "Ben's group"}, {"sharedWithMe", true}, {"sharedVia", "group"}};
+    }
+
+    // Puts what the server holds for Ana into `rig`'s workspace, as her last load left it, every
+    // item editable.
+    void seed(ContentRig &rig) const {
+        rig.grant({QStringLiteral("d1")}, {QStringLiteral("g1")}, {jsonString(task["id"])});
+        rig.setDocuments({TaskDocument::fromJson(document)});
+        rig.controller->m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(task)});
+        rig.controller->m_data.groups = SharedList<TaskGroup>(std::vector<TaskGroup>{TaskGroup::fromJson(group)});
+    }
+
+    // Serves `rig`'s server and its realtime link, and connects the controller's link.
+    void serve(ContentRig &rig, ContentController &c) {
+        if (!ws.listen()) throw std::runtime_error("no realtime server");
+        ws.setGreeting(QStringLiteral(R"({"event":"connected","data":{"userId":"u1"}})"));
+        rig.server.setWebSocketServer(&ws);
+        rig.server.setDefaultHandler([this](const RecordedRequest &r) { return answer(r); });
+        // The link is opened for the account the server confirmed.
+        auto me = rig.repo->me();
+        waitResult(me);
+        c._reconnectEventsNow();
+        if (!ws.waitForConnections(1)) throw std::runtime_error("the realtime link did not connect");
+        QDeadlineTimer deadline(5000);
+        while (c.linkState() != WsLinkState::connected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // Ben removes the share of the group (`task`) or of the document.
+    void removeShare(bool task) {
+        (task ? groupShared : documentShared) = false;
+        send("share:revoked", Json{{"id", task ? "s-g1" : "s-d1"}, {"ownerId", "u2"}, {"granteeUserId", "u1"},
+                                   {"resourceType", task ? "group" : "document"}, {"resourceId", task ? "g1" : "d1"}});
+    }
+
+    void deleteDocument() {
+        documentShared = false;
+        send("document:deleted", Json{{"id", "d1"}});
+    }
+
+    void send(const char *name, const Json &data) {
+        ws.sendText(QString::fromStdString(jsonText(
+            Json{{"event", name}, {"data", data}, {"actorOrigin", Json{{"kind", "human"}, {"userId", "u2"}}}})));
+    }
+
+    Json capabilityOf(const Json &id, bool visible) const {
+        if (!visible) return Json{{"id", id}, {"canRead", false}};
+        return Json{{"id", id}, {"canRead", true}, {"canEdit", true}, {"canComment", true}, {"canReadNotes", true},
+                    {"canAssign", true}, {"role", "editor"}};
+    }
+
+    FakeResponse answer(const RecordedRequest &r) const {
+        const QByteArray path = r.path();
+        const auto list = [](bool shared, const Json &row) { return shared ? Json::array({row}) : Json::array(); };
+        if (path == "/api/auth/me") return ok(Json{{"id", "u1"}, {"name", "Ana"}, {"email", "ana@example.com"}});
+        if (path == "/api/tasks") return ok(list(groupShared, task));
+        if (path == "/api/groups") return ok(list(groupShared, group));
+        if (path == "/api/documents") return ok(list(documentShared, document));
+        if (path == "/api/sprints" || path == "/api/custom-statuses" || path == "/api/tags" || path == "/api/columns")
+            return ok(Json::array());
+        if (path == "/api/config") return ok(Json{{"theme", "light"}, {"config", Json::object()}});
+        if (path == "/api/flashcards")
+            return ok(Json{{"decks", Json::array()}, {"cards", Json::array()}, {"hiddenDeckIds", Json::array()}, {"hasMore", false}});
+        if (path == "/api/calendar") return ok(Json{{"userId", "u1"}, {"truncated", false}, {"items", Json::array()}});
+        if (path == "/api/workflow/widget") return ok(Json{{"userId", "u1"}, {"items", Json::array()}});
+        if (path == "/api/shares") return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
+        if (path == "/api/client-capabilities") {
+            const Json body = bodyOf(r);
+            Json reply = Json{{"tasks", Json::array()}, {"documents", Json::array()}, {"groups", Json::array()}, {"sprints", Json::array()}};
+            for (const char *kind : {"tasks", "documents", "groups"}) {
+                const bool shared = std::string_view(kind) == "documents" ? documentShared : groupShared;
+                if (body.is_object() && body.contains(kind))
+                    for (const Json &id : body[kind]) reply[kind].push_back(capabilityOf(id, shared));
+            }
+            for (const char *version : {"entityMutationVersion", "entityStateMutationVersion", "focusTimeRegistrationVersion",
+                                        "workflowMutationVersion", "notesMutationVersion", "notesEditVersion", "notesRichVersion"})
+                reply[version] = 1;
+            return ok(reply);
+        }
+        const bool taskPath = path == "/api/tasks/t1";
+        if (taskPath || path == "/api/documents/d1") {
+            if (!(taskPath ? groupShared : documentShared)) return failure(404, QStringLiteral("The item doesn't exist or you can't see it."));
+            if (r.method == "GET") return ok(taskPath ? task : document);
+            FakeResponse held = failure(503, QStringLiteral("later"));
+            if (slow) held.headDelayMs = 60000;
+            return held;
+        }
+        return ok(Json::object());
     }
 };
 

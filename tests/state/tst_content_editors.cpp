@@ -6,7 +6,7 @@
 // change; the close guard, the reader's tab guard and the conflict dialog's list of other pending
 // fields.
 
-#include "content_rig.h"
+#include "content_window.h"
 
 #include "../presentation/shell_rig.h"
 #include "../editor/web_page_messages.h"
@@ -26,6 +26,7 @@
 #include "app/editor/synthetic_editor.h"
 #include "app/presentation/documents/document_reader.h"
 #include "app/presentation/documents/rich_content.h"
+#include "app/presentation/settings/settings_sync.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/l10n/localization.h"
 #include "app/presentation/task_detail/task_detail.h"
@@ -96,17 +97,8 @@ struct EditorsRig {
         if (editor.host()) return editor.host();
         return editor.findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"));
     }
-    // Types `keys` into the native editor's first paragraph after its first character; the editor
-    // holds the typing until its pause ends (the test's clock does not move).
     void typeInto(ResourceEditor &editor, const QString &keys) {
-        ui.root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(ui.root.get()));
-        NativeEditorHost *host = editor.host();
-        QVERIFY(host);
-        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
-        ui.settle();
-        QTest::keyClicks(QApplication::focusWidget(), keys);
-        QVERIFY(editor.session()->hostDirty());
+        typeIntoNativeEditor(ui.root.get(), editor, keys, [this] { ui.settle(); });
     }
     // A 409 for the next content write, then that write: the editor is blocked on a conflict.
     void makeConflict(ResourceEditor &editor, const QString &draft) {
@@ -652,86 +644,64 @@ private slots:
     }
 
     // Typing handed to the write queue, whose save the server holds (503, or no answer yet), when
-    // the right to edit goes by a realtime event (the role lowered to viewer, or the share removed):
-    // the reader in a dialog, the reader in a tab and the task detail keep the typed text as a
-    // draft that can no longer be saved, offered to copy; the queue neither sends it again nor
-    // logs it as removed (a save still on its way is left to its answer), and once it is copied
-    // every guard lets go.
+    // Ben lowers Ana's role to viewer or takes his share back: the reader in a dialog or a tab and
+    // the task detail in a dialog or a tab, opened in Ana's window, keep the typed text as a draft
+    // that can no longer be saved, offered to copy or discard. "removed" plays the server's own
+    // sequence: one "share:revoked" over the realtime link, then the refresh whose loads no longer
+    // hold the item, then 404 for the held save; "deleted" the owner deleting the document. The
+    // screen is neither replaced nor closed (its Close says why) until the draft is copied, the queue
+    // neither sends it again nor logs it as removed (a save still on its way is left to its answer),
+    // and once it is copied every guard lets go.
     void typedTextSurvivesALostRight_data() {
         QTest::addColumn<QString>("surface");
         QTest::addColumn<QString>("loss");
         QTest::addColumn<bool>("web");
         QTest::addColumn<bool>("slow");
-        for (const char *surface : {"reader dialog", "document tab", "task detail"})
-            for (const char *loss : {"role lowered", "unshared"})
-                for (const bool web : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                                 .arg(QLatin1String(surface), QLatin1String(loss),
-                                                      web ? QStringLiteral("web") : QStringLiteral("native"))))
-                        << QString::fromLatin1(surface) << QString::fromLatin1(loss) << web << false;
-        QTest::newRow("document tab, role lowered, native, save unanswered")
-            << QStringLiteral("document tab") << QStringLiteral("role lowered") << false << true;
-        QTest::newRow("task detail, unshared, web, save unanswered")
-            << QStringLiteral("task detail") << QStringLiteral("unshared") << true << true;
+        const auto row = [](const char *surface, const char *loss, bool web, bool slow = false) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3%4")
+                                         .arg(QLatin1String(surface), QLatin1String(loss),
+                                              web ? QStringLiteral("web") : QStringLiteral("native"),
+                                              slow ? QStringLiteral(", save unanswered") : QString())))
+                << QString::fromLatin1(surface) << QString::fromLatin1(loss) << web << slow;
+        };
+        for (const bool web : {false, true}) {
+            for (const char *surface : {"reader dialog", "document tab", "task detail"})
+                for (const char *loss : {"role lowered", "unshared"}) row(surface, loss, web);
+            for (const char *surface : {"reader dialog", "document tab", "task detail", "task tab"}) row(surface, "removed", web);
+        }
+        row("document tab", "deleted", false);
+        row("reader dialog", "deleted", true);
+        row("document tab", "role lowered", false, true);
+        row("task detail", "unshared", true, true);
     }
     void typedTextSurvivesALostRight() {
         QFETCH(QString, surface);
         QFETCH(QString, loss);
         QFETCH(bool, web);
         QFETCH(bool, slow);
-        EditorsRig rig(web);
-        rig.ui.root->resize(1000, 760);
-        const bool task = surface == QLatin1String("task detail");
-        const bool unshared = loss == QLatin1String("unshared");
+        const bool task = surface.startsWith(QLatin1String("task"));
+        const bool tab = surface.endsWith(QLatin1String("tab"));
+        const bool pageGone = loss != QLatin1String("role lowered");
+        const QString typed = QStringLiteral("<p>x!</p>");
         // Ben's task in the group he shares with Ana, and a document he shares with her.
         const Json taskRow{{"id", "t1"},       {"userId", "u2"},     {"groupId", "g1"},
                            {"title", "T"},     {"status", "pending"}, {"content", "<p>x</p>"},
                            {"updatedAt", "2026-01-01T00:00:00.000Z"}};
-        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
-        rig.c().m_data.tasks = SharedList<TaskItem>(std::vector<TaskItem>{TaskItem::fromJson(taskRow)});
-        // Saves are held with 503; the detail's own read of the task gets the same row.
-        rig.content.server.setDefaultHandler([taskRow, slow](const RecordedRequest &r) {
-            if (r.method == "GET" && r.path() == "/api/tasks/t1") return ok(taskRow);
-            if (r.method == "GET" && r.path() == "/api/shares")
-                return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
-            FakeResponse held = failure(503, QStringLiteral("later"));
-            if (slow) held.headDelayMs = 60000;
-            return held;
-        });
-        ContentController *controller = rig.content.controller.get();
-        EntityTabGuard guard;
-        QPointer<MvDialogRoute> route;
-        std::unique_ptr<QWidget> page;
-        if (surface == QLatin1String("reader dialog")) {
-            route = MvDialogRoute::open(rig.ui.root.get(), [&guard, controller](MvDialogRoute &r) -> QWidget * {
-                DocumentReader::Options options;
-                options.tabGuard = &guard;
-                return new DocumentReader(controller->documents().at(0), controller, options, &r);
-            });
-            rig.ui.advanceMs(400);
-        } else if (!task) {
-            DocumentReader::Options options;
-            options.onClose = [] {};
-            options.tabGuard = &guard;
-            page = std::make_unique<DocumentReader>(controller->documents().at(0), controller, options, rig.ui.root.get());
-        } else {
-            TaskDetail::Options options;
-            options.close = [] {};
-            options.guard = &guard;
-            page = std::make_unique<TaskDetail>(controller->tasks().at(0), controller, options, rig.ui.root.get());
-        }
-        if (page) {
-            page->resize(rig.ui.root->size());
-            page->show();
-        }
-        const auto editorOf = [&]() -> ResourceEditor * {
-            if (task) return static_cast<TaskDetail *>(page.get())->contentEditor();
-            auto *reader = route ? route->findChild<DocumentReader *>() : static_cast<DocumentReader *>(page.get());
-            return reader ? reader->editor() : nullptr;
-        };
-        QTRY_VERIFY(editorOf() && editorOf()->showsEditor() && EditorsRig::hostOf(*editorOf()));
-        QPointer<ResourceEditor> editor = editorOf();
-        const QString typed = QStringLiteral("<p>x!</p>");
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(taskRow, documentRow);
+        shares.slow = slow;
+        ContentWindow rig(web, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        WorkspaceTabNavigator &tabs = rig.frame->tabs();
+        QPointer<QWidget> screen = rig.openSurface(surface);
+        const int uid = tabs.tabs().activeUid();
+        QVERIFY(screen);
+        QPointer<MvDialogRoute> route = tab ? nullptr : MvDialogRoute::of(screen);
+        QVERIFY(tab || route);
+        ResourceEditor *shown = nullptr;
+        QTRY_VERIFY((shown = ContentWindow::editorOf(screen)) && shown->showsEditor() && EditorsRig::hostOf(*shown));
+        QPointer<ResourceEditor> editor = shown;
         if (web) {
             auto *webHost = qobject_cast<ZidurezEditorHost *>(EditorsRig::hostOf(*editor));
             QVERIFY(webHost);
@@ -747,53 +717,176 @@ private slots:
         }
         // Stored on this device and sent; the server holds it back.
         const QByteArray path = task ? QByteArray("/api/tasks/t1") : QByteArray("/api/documents/d1");
-        QTRY_VERIFY(!rig.lastBody(path).is_null());
-        QCOMPARE(rig.lastBody(path).value("content", std::string()), typed.toStdString());
+        const auto lastPut = [&] {
+            const QList<RecordedRequest> puts = requestsTo(rig.content.server, "PUT", path);
+            return puts.isEmpty() ? Json() : Json::parse(puts.last().body.toStdString(), nullptr, false);
+        };
+        QTRY_VERIFY(!lastPut().is_null());
+        QCOMPARE(lastPut().value("content", std::string()), typed.toStdString());
         const PendingKind kind = task ? PendingKind::task : PendingKind::document;
         const QString id = task ? QStringLiteral("t1") : QStringLiteral("d1");
         const auto queued = [&] {
-            for (const PendingOperation &op : rig.c().queue()->operations())
+            for (const PendingOperation &op : rig.c->queue()->operations())
                 if (op.kind() == kind && op.resourceId() == id && (slow || op.phase() != PendingPhase::sending)) return true;
             return false;
         };
         QTRY_VERIFY(queued());
         QVERIFY(!editor->hasUnpersisted());
 
-        rig.content.loseEditRight(task, unshared);
-        QVERIFY(editor);
+        if (loss == QLatin1String("removed") || loss == QLatin1String("deleted")) {
+            const QString event = loss == QLatin1String("deleted") ? QStringLiteral("document:deleted") : QStringLiteral("share:revoked");
+            if (loss == QLatin1String("deleted")) {
+                // A while later (an event about the item within moments of this device's own write
+                // of it is taken for its echo).
+                rig.content.clock.advance(std::chrono::seconds(5));
+                shares.deleteDocument();
+            } else {
+                shares.removeShare(task);
+            }
+            QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), event);
+            // The refresh the event asks for, a moment later.
+            rig.content.clock.advance(std::chrono::seconds(1));
+        } else {
+            ContentRig::loseEditRightOf(*rig.c, task, loss == QLatin1String("unshared"));
+        }
         QTRY_VERIFY(editor && editor->strandedDraft());
+        QVERIFY(screen);
         QCOMPARE(editor->session()->currentHtml(), typed);
-        if (!slow) QTRY_VERIFY(!rig.c().queue()->unsentContent(kind, id));
-        QVERIFY(rig.c().retiredSyncChanges().empty());
-        QVERIFY(!guard.canClose());
-        QVERIFY(guard.holdsStrandedDraft());
-        if (route) {
-            // Escape is refused with what can be done: waiting would not help.
-            QTest::keyClick(route.data(), Qt::Key_Escape);
-            rig.ui.settle();
-            QVERIFY(route && !route->isPopped());
-            QCOMPARE(MvToast::current(rig.ui.root.get())->message(),
-                     QStringLiteral("This draft can no longer be saved here. Copy it or discard it before closing."));
+        if (!slow) QTRY_VERIFY(!rig.c->queue()->unsentContent(kind, id));
+        QVERIFY(rig.c->retiredSyncChanges().empty());
+        QVERIFY(rig.c->keptDrafts().empty());
+        EntityTabGuard *guard = tab ? tabs.guard(uid) : nullptr;
+        if (tab) {
+            QVERIFY(guard && !guard->canClose());
+            QVERIFY(guard->holdsStrandedDraft());
         }
 
-        // Where the page is gone with the resource, its "unavailable" card offers the draft.
-        const QString prefix = !unshared ? QStringLiteral("editor-")
+        // Where the page is gone with the item, its "unavailable" card offers the draft.
+        const QString prefix = !pageGone ? QStringLiteral("editor-")
                                : task    ? QStringLiteral("task-detail-unavailable-")
                                          : QStringLiteral("document-unavailable-");
-        QWidget *screen = route ? static_cast<QWidget *>(route.data()) : page.get();
         MvButton *copy = nullptr;
-        QTRY_VERIFY((copy = screen->findChild<MvButton *>(prefix + QStringLiteral("copy-draft"))) && copy->isVisible());
+        QTRY_VERIFY(screen && (copy = screen->findChild<MvButton *>(prefix + QStringLiteral("copy-draft"))) && copy->isVisible());
         QVERIFY(screen->findChild<MvButton *>(prefix + QStringLiteral("discard-draft")));
-        QTest::mouseClick(copy, Qt::LeftButton);
+        // Leaving is refused with what can be done: waiting would not help.
+        const QString refused = tab ? QStringLiteral("This draft can no longer be saved. Copy it or discard it before closing the tab.")
+                                    : QStringLiteral("This draft can no longer be saved here. Copy it or discard it before closing.");
+        MvButton *close = pageGone ? screen->findChild<MvButton *>(prefix + QStringLiteral("close")) : nullptr;
+        if (close) {
+            QVERIFY(close->isVisible());
+            rig.click(close);
+        } else if (route) {
+            QTest::keyClick(route.data(), Qt::Key_Escape);
+        } else {
+            tabs.requestCloseTab(uid);
+        }
+        rig.shell.settle();
+        QVERIFY(screen && editor && editor->strandedDraft());
+        QVERIFY(tab ? tabs.tabs().byUid(uid).has_value() : route && !route->isPopped());
+        QVERIFY(MvToast::current(rig.window.get()));
+        QCOMPARE(MvToast::current(rig.window.get())->message(), refused);
+
+        rig.click(copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), typed);
-        QTRY_VERIFY(guard.canClose());
+        if (tab) QTRY_VERIFY(guard->canClose());
         QVERIFY(!editor || !editor->hasUnpersisted());
-        if (!task && !unshared) {
+        if (!task && !pageGone) {
             // The reader reads on, and says why it no longer edits.
             QLabel *note = nullptr;
             QTRY_VERIFY((note = screen->findChild<QLabel *>(QStringLiteral("document-read-only-note"))) && note->isVisible());
             QCOMPARE(note->text(), QStringLiteral("Your access changed: you can read this document but no longer edit it."));
         }
+        if (close) {
+            // Nothing holds it any more: the card's Close closes.
+            QTRY_VERIFY((close = screen->findChild<MvButton *>(prefix + QStringLiteral("close"))) && close->isVisible());
+            rig.click(close);
+            if (tab) QTRY_VERIFY(!tabs.tabs().byUid(uid));
+            else QTRY_VERIFY(!route || route->isPopped());
+        }
+    }
+
+    // Typing stored on this device, its document tab closed before the server refused it (Ben takes
+    // the share back, as the server does it): the moment it is refused a toast names the document
+    // and copies the text; Settings → Sync offers it to copy or discard and does not say "No pending
+    // changes." while it is kept; after a restart it is still there, until it is discarded.
+    void refusedTypingIsKeptAcrossARestart() {
+        const QString typed = QStringLiteral("<p>x!</p>");
+        Json documentRow = editorsDocumentJson(QStringLiteral("<p>x</p>"), 3);
+        documentRow["userId"] = "u2";
+        BenShares shares(Json{{"id", "t0"}, {"userId", "u2"}, {"title", "Other"}, {"status", "pending"}}, documentRow);
+        ContentWindow rig(false, [&](ContentRig &content) { shares.seed(content); });
+        shares.serve(rig.content, *rig.c);
+        WorkspaceTabNavigator &tabs = rig.frame->tabs();
+        QPointer<DocumentReader> reader = qobject_cast<DocumentReader *>(rig.openSurface(QStringLiteral("document tab")));
+        const int uid = tabs.tabs().activeUid();
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->editor() && reader->editor()->showsEditor());
+        rig.typeInto(*reader->editor(), QStringLiteral("!"));
+        detach(reader->editor()->flush());
+        QTRY_VERIFY(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty());
+        QTRY_VERIFY(!reader->editor()->hasUnpersisted());
+        // Stored on this device, the tab may close.
+        auto *close = reader->findChild<MvIconButton *>(QStringLiteral("document-close"));
+        QVERIFY(close);
+        QTRY_VERIFY(close->isEnabled());
+        rig.click(close);
+        QTRY_VERIFY(!tabs.tabs().byUid(uid));
+        QVERIFY(rig.c->queue()->unsentContent(PendingKind::document, QStringLiteral("d1")));
+
+        shares.removeShare(false);
+        QTRY_COMPARE(rig.c->lastEventName().value_or(QString()), QStringLiteral("share:revoked"));
+        rig.content.clock.advance(std::chrono::seconds(1));
+        QTRY_COMPARE(int(rig.c->keptDrafts().size()), 1);
+        const QString keptId = rig.c->keptDrafts().front().id;
+        QVERIFY(rig.c->queue()->operations().empty());
+        QGuiApplication::clipboard()->clear();
+        MvToast *toast = nullptr;
+        QTRY_VERIFY((toast = MvToast::current(rig.window.get())) && toast->hasAction());
+        QCOMPARE(toast->message(),
+                 QStringLiteral("Couldn't save what you typed in “Doc”: it no longer exists. It's kept in Settings → Sync."));
+        auto *toastCopy = toast->findChild<MvButton *>();
+        QVERIFY(toastCopy);
+        rig.click(toastCopy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+        QCOMPARE(rig.c->syncState(), SyncState::error);
+
+        const auto openSync = [&]() -> SyncSettingsPanel * {
+            rig.frame->tabs().reviewActions();
+            rig.shell.advance(std::chrono::milliseconds(400));
+            return rig.window->findChild<SyncSettingsPanel *>();
+        };
+        const auto statusOf = [](SyncSettingsPanel *panel) {
+            auto *status = panel->findChild<SettingsText *>(QStringLiteral("sync-status"));
+            return status ? status->text() : QString();
+        };
+        SyncSettingsPanel *panel = openSync();
+        QVERIFY(panel);
+        QCOMPARE(statusOf(panel), QStringLiteral("Something you typed couldn't be saved on the server. Copy it or discard it below."));
+        QGuiApplication::clipboard()->clear();
+        MvButton *copy = nullptr;
+        QTRY_VERIFY((copy = panel->findChild<MvButton *>(QStringLiteral("kept-copy-") + keptId)) && copy->isVisible());
+        rig.click(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), typed);
+
+        // The next start holds it still, sealed in the store.
+        rig.restart();
+        QCOMPARE(int(rig.c->keptDrafts().size()), 1);
+        panel = openSync();
+        QVERIFY(panel);
+        QCOMPARE(statusOf(panel), QStringLiteral("Something you typed couldn't be saved on the server. Copy it or discard it below."));
+        MvButton *discard = nullptr;
+        QTRY_VERIFY((discard = panel->findChild<MvButton *>(QStringLiteral("kept-discard-") + keptId)) && discard->isVisible());
+        rig.click(discard);
+        // It asks first.
+        rig.shell.advance(std::chrono::milliseconds(400));
+        auto *ok = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"));
+        QVERIFY(ok && ok->isVisible());
+        rig.click(ok);
+        QTRY_VERIFY(rig.c->keptDrafts().empty());
+        QTRY_COMPARE(statusOf(panel), QStringLiteral("No pending changes."));
+        QVERIFY(!panel->findChild<MvButton *>(QStringLiteral("kept-copy-") + keptId));
+        rig.restart();
+        QVERIFY(rig.c->keptDrafts().empty());
     }
 
     // The editor's last typing, still held by the native host, is stored when the editor goes:

@@ -1,4 +1,5 @@
 #include "support/fake_http_server.h"
+#include "support/fake_web_socket_server.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -158,6 +159,7 @@ public:
         : QObject(server), m_server(server), m_socket(socket), m_id(id) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] {
+            if (handedOver()) return;
             m_buffer += m_socket->readAll();
             processNext();
         });
@@ -175,6 +177,26 @@ public:
     bool isOpen() const { return !m_closed; }
 
 private:
+    // An upgrade to a WebSocket on a fresh connection goes to the server's WebSocket server, its
+    // handshake still unread. True once handed over, or while its head is still arriving.
+    bool handedOver() {
+        if (!m_server->m_webSocket || m_served || !m_buffer.isEmpty()) return false;
+        const QByteArray head = m_socket->peek(64 * 1024);
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) return head.size() < 64 * 1024 && head.startsWith("GET ");
+        if (!head.left(end).toLower().contains("\nupgrade: websocket")) {
+            m_served = true;
+            return false;
+        }
+        disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->setParent(nullptr);
+        QTcpSocket *socket = m_socket;
+        m_closed = true;
+        m_server->m_webSocket->adopt(socket);
+        deleteLater();
+        return true;
+    }
+
     void processNext() {
         while (!m_busy && !m_closed) {
             RecordedRequest request;
@@ -303,6 +325,7 @@ private:
     QTcpSocket *m_socket;
     int m_id;
     QByteArray m_buffer;
+    bool m_served = false;
     bool m_busy = false;
     bool m_closed = false;
 };
@@ -336,6 +359,8 @@ void FakeHttpServer::enqueueFor(const QByteArray &method, const QByteArray &path
 }
 
 void FakeHttpServer::setDefaultHandler(Handler handler) { m_defaultHandler = std::move(handler); }
+
+void FakeHttpServer::setWebSocketServer(FakeWebSocketServer *ws) { m_webSocket = ws; }
 
 FakeResponse FakeHttpServer::responseFor(const RecordedRequest &request) {
     for (qsizetype i = 0; i < m_routes.size(); ++i) {

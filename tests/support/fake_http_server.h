@@ -15,6 +15,8 @@ class QTcpServer;
 
 namespace zidurez::test {
 
+class FakeWebSocketServer;
+
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One request as the fake server read it.
@@ -85,6 +87,9 @@ public:
     void enqueue(FakeResponse response);
     void enqueueFor(const QByteArray &method, const QByteArray &path, FakeResponse response);
     void setDefaultHandler(Handler handler);
+    // Hands every WebSocket upgrade request to `ws`, so one origin serves both the HTTP interface
+    // and the realtime link (the request is then neither recorded nor answered here).
+    void setWebSocketServer(FakeWebSocketServer *ws);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -116,6 +121,7 @@ private:
     std::deque<FakeResponse> m_queue;
     QList<QPair<QPair<QByteArray, QByteArray>, FakeResponse>> m_routes;
     Handler m_defaultHandler;
+    QPointer<FakeWebSocketServer> m_webSocket;
     int m_connectionsAccepted = 0;
     QList<QPointer<Connection>> m_connections;
 };

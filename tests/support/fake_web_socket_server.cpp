@@ -1,5 +1,7 @@
 #include "support/fake_web_socket_server.h"
 
+#include <QTcpSocket>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -38,6 +40,12 @@ quint16 FakeWebSocketServer::port() const { return m_server->serverPort(); }
 
 QUrl FakeWebSocketServer::url(const QString &path) const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void FakeWebSocketServer::adopt(QTcpSocket *socket) {
+    m_server->handleConnection(socket);
+    // The handshake arrived before the server listened to the socket: tell it again.
+    if (socket->bytesAvailable() > 0) emit socket->readyRead();
 }
 
 void FakeWebSocketServer::onNewConnection() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -48,6 +49,10 @@ public:
     quint16 port() const;
     // "ws://127.0.0.1:<port>" followed by `path`.
     QUrl url(const QString &path = QStringLiteral("/ws")) const;
+
+    // Takes over a connection whose opening handshake another server received but did not read
+    // (a FakeHttpServer serving the same origin hands over its upgrades this way).
+    void adopt(QTcpSocket *socket);
 
     // A text frame sent to each new connection as soon as it is accepted.
     void setGreeting(const QString &text) { m_greeting = text; }

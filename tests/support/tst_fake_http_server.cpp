@@ -1,4 +1,5 @@
 #include "support/fake_http_server.h"
+#include "support/fake_web_socket_server.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -7,6 +8,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +69,7 @@ private slots:
     void stallsInTheBody();
     void closesWithoutAnswering();
     void rejectsMalformedRequests();
+    void handsUpgradesToItsWebSocketServer();
 
 private:
     std::unique_ptr<FakeHttpServer> server;
@@ -245,6 +248,28 @@ void TestFakeHttpServer::rejectsMalformedRequests() {
     QVERIFY(!responses.isEmpty());
     QVERIFY(responses.first().startsWith("HTTP/1.1 400 "));
     QCOMPARE(server->requestCount(), 0);
+}
+
+// One origin serves the HTTP interface and the realtime link: an upgrade reaches the WebSocket
+// server with its handshake whole, and plain requests on other connections are still answered.
+void TestFakeHttpServer::handsUpgradesToItsWebSocketServer() {
+    FakeWebSocketServer ws;
+    QVERIFY(ws.listen());
+    ws.setGreeting(QStringLiteral("hello"));
+    server->setWebSocketServer(&ws);
+    server->enqueue(FakeResponse::json(200, R"({"ok":true})"));
+    QWebSocket client;
+    QStringList received;
+    connect(&client, &QWebSocket::textMessageReceived, this, [&](const QString &text) { received << text; });
+    QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(server->port())));
+    request.setRawHeader("Cookie", "token=abc");
+    client.open(request);
+    QVERIFY(ws.waitForConnections(1));
+    QCOMPARE(ws.handshake(0).header("cookie"), QByteArray("token=abc"));
+    QTRY_COMPARE(received, QStringList{QStringLiteral("hello")});
+    QCOMPARE(server->requestCount(), 0);
+    auto reply = finished(nam->get(QNetworkRequest(server->url("/api/tasks"))));
+    QCOMPARE(reply->readAll(), QByteArray(R"({"ok":true})"));
 }
 
 QTEST_GUILESS_MAIN(TestFakeHttpServer)

@@ -33,8 +33,14 @@ private:
 FakeClock::FakeClock(DateTime start) : m_wallOffsetUs(start.microsecondsSinceEpoch()) {}
 
 FakeClock::~FakeClock() {
-    for (auto &entry : m_entries)
+    // A clock that goes fires nothing more: its callbacks go with it, and whatever they hold (a
+    // callback may hold its own handle, which would otherwise keep it for ever).
+    const auto entries = std::move(m_entries);
+    for (const auto &entry : entries) {
         entry->cancelled = true;
+        const std::function<void()> callback = std::move(entry->callback);
+        entry->callback = nullptr;
+    }
 }
 
 DateTime FakeClock::now() const {

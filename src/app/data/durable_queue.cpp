@@ -138,7 +138,8 @@ DurableQueue::DurableQueue(std::shared_ptr<ZidurezApiClient> client, ActivityTes
                            std::shared_ptr<WorkspaceStore> store, Options options)
     : m_client(std::move(client)), m_isActive(std::move(isActive)), m_scope(std::move(scope)),
       m_store(std::move(store)), m_onAcknowledged(std::move(options.onAcknowledged)),
-      m_onDenied(std::move(options.onDenied)), m_synthetic(options.synthetic), m_clock(options.clock),
+      m_onDenied(std::move(options.onDenied)), m_labelOf(std::move(options.labelOf)), m_onKept(std::move(options.onKept)),
+      m_synthetic(options.synthetic), m_clock(options.clock),
       m_chain(std::make_unique<SerialChain>()) {
     if (!m_clock) {
         m_ownClock = std::make_unique<SystemClock>();
@@ -563,6 +564,12 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
 }
 
 
+PendingOperation DurableQueue::labelled(PendingOperation operation) const {
+    if (operation.label() || !m_labelOf || typedText(operation).empty()) return operation;
+    const std::optional<QString> label = m_labelOf(operation);
+    return label ? operation.copy({.label = label}) : operation;
+}
+
 // Checks and stages without waiting on anything, so nothing can change the lists in between.
 QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId, Json patch, Json base,
                                             std::optional<Json> formDrafts, std::shared_ptr<StagedEnqueue> staged) {
@@ -604,7 +611,7 @@ QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId
             const Json mergedBase = laidOver(base, last->base());
             std::vector<PendingOperation> next = operations;
             const auto index = static_cast<size_t>(std::distance(last, operations.rend()) - 1);
-            next[index] = last->copy({.base = mergedBase, .patch = mergedPatch});
+            next[index] = labelled(last->copy({.base = mergedBase, .patch = mergedPatch}));
             staged->id = last->id();
             staged->written = stageOperations(std::move(next));
             co_return;
@@ -636,7 +643,7 @@ QCoro::Task<void> DurableQueue::enqueueStep(PendingKind kind, QString resourceId
     if (kind == PendingKind::action) f.payloadHash = payloadHashOf(patch);
     f.phase = PendingPhase::queued;
     std::vector<PendingOperation> next = operations;
-    next.emplace_back(std::move(f));
+    next.push_back(labelled(PendingOperation(std::move(f))));
     staged->id = next.back().id();
     staged->written = stageOperations(std::move(next));
 }
@@ -928,6 +935,11 @@ QCoro::Task<void> DurableQueue::_retire(PendingOperation operation, int status) 
 
 QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int status) {
     _guard();
+    // A write taken back while its request was out (an editor holds its text now) has nothing left
+    // here to retire or to keep.
+    const bool held = std::any_of(m_operations.begin(), m_operations.end(),
+                                  [&](const PendingOperation &op) { return op.id() == operation.id(); });
+    if (!held) co_return;
     const QString at = nowUtcText();
     Json receipt = Json::object();
     receipt["opId"] = operation.id();
@@ -950,8 +962,19 @@ QCoro::Task<void> DurableQueue::retireStep(PendingOperation operation, int statu
     log.push_back(std::move(entry));
     if (log.size() > static_cast<size_t>(kMaxSyncLog)) log.erase(log.begin(), log.end() - kMaxSyncLog);
 
-    auto step = _settle(operation.id(), std::move(receipt), CommitParts{.syncLog = std::move(log)});
+    // What the user typed is not retired with the write: it stays until they let it go.
+    std::optional<Json> kept;
+    std::vector<PendingOperation> next;
+    for (const PendingOperation &op : m_operations) {
+        if (op.id() != operation.id()) next.push_back(op);
+        else kept = _keptReceipt(op, status, at);
+    }
+    std::vector<Json> receipts = m_receipts;
+    receipts.push_back(std::move(receipt));
+    if (kept) receipts.push_back(*kept);
+    auto step = _commit(std::move(next), CommitParts{.receipts = std::move(receipts), .syncLog = std::move(log)});
     co_await std::move(step);
+    _announceKept(kept);
 }
 
 QCoro::Task<void> DurableQueue::_ack(PendingOperation operation, Json row) {
@@ -1245,7 +1268,7 @@ std::optional<QString> DurableQueue::unsentContent(PendingKind kind, const QStri
         const Json content = valueOrNull(op.patch(), "content");
         if (content.is_string()) latest = jsonString(content);
     }
-    return latest;
+    return latest ? latest : keptContent(kind, id);
 }
 
 QCoro::Task<void> DurableQueue::withdrawContent(PendingKind kind, QString id) {
@@ -1274,8 +1297,10 @@ QCoro::Task<void> DurableQueue::withdrawContentStep(PendingKind kind, QString id
         if (base.is_object()) base.erase("content");
         if (!patch.empty()) next.push_back(op.copy({.base = std::move(base), .patch = std::move(patch)}));
     }
-    if (!changed) co_return;
-    co_await _commit(std::move(next));
+    std::optional<std::vector<Json>> receipts =
+        kind == PendingKind::document || kind == PendingKind::task ? withoutKeptContent(kind, id) : std::nullopt;
+    if (!changed && !receipts) co_return;
+    co_await _commit(std::move(next), CommitParts{.receipts = std::move(receipts)});
 }
 
 QCoro::Task<void> DurableQueue::requeueCreate(QString operationId) {

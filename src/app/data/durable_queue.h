@@ -3,6 +3,7 @@
 #include "app/core/date_time.h"
 #include "app/core/shared_completion.h"
 #include "app/core/json.h"
+#include "app/data/kept_draft.h"
 #include "app/data/pending_operation.h"
 #include "app/data/workspace_store.h"
 #include "app/models/focus_session.h"
@@ -25,12 +26,18 @@ class SerialChain;
 class ZidurezApiClient;
 
 
+
 // The optional parts of a durable queue.
 struct DurableQueueOptions {
     // Called after an acknowledgement has been committed, with the operation and the server's row.
     std::function<void(const PendingOperation &, const Json &)> onAcknowledged;
     // Called when the server refused a task or document write with 403 or 404, before it retires.
     std::function<void(const PendingOperation &, int)> onDenied;
+    // The name of the item a write carrying typed text concerns, asked when it is queued; the item
+    // may be gone by the time the server refuses the write.
+    std::function<std::optional<QString>(const PendingOperation &)> labelOf;
+    // Called once the typed text of a refused write has been kept (committed).
+    std::function<void(const KeptDraft &)> onKept;
     bool synthetic = false; // the demo workspace's in-memory queue
     // Current time; must outlive the queue. Without one the queue keeps a system clock.
     Clock *clock = nullptr;
@@ -124,12 +131,23 @@ public:
     QCoro::Task<void> retryDenied(QString operationId);
     QCoro::Task<void> discardTemp(QString tempId);
     // The latest content this device holds unsent for the document or task (its queued saves, in
-    // any phase), or none.
+    // any phase, else what was kept of one the server refused), or none.
     std::optional<QString> unsentContent(PendingKind kind, const QString &id) const;
     // Takes the resource's unsent content back out of the queue, for content that can no longer be
     // stored there (the right to edit it is gone): a document's saves go, a task edit loses its
-    // content and keeps its other fields. A write being sent right now is left to its reply.
+    // content and keeps its other fields, and a kept refused content goes too. A write being sent
+    // right now is left to its reply.
     QCoro::Task<void> withdrawContent(PendingKind kind, QString id);
+
+    // ---- refused typing -------------------------------------------------------------------------
+    // The fields of a write that carry text the user typed, with their texts (content, title,
+    // description, blocking reason, a note's or reply's text); an empty object when it has none.
+    static Json typedText(const PendingOperation &operation);
+    // Oldest first (copies).
+    std::vector<KeptDraft> keptDrafts() const;
+    bool hasKeptDrafts() const;
+    // Lets one kept draft go.
+    QCoro::Task<void> discardKeptDraft(QString id);
     QCoro::Task<void> requeueCreate(QString operationId);
     QCoro::Task<void> remapResourceId(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreate(QString tempId, Json fields);
@@ -238,6 +256,11 @@ protected:
     QCoro::Task<void> _failed(PendingOperation operation, QString code, bool immediate = false);
     QCoro::Task<void> _park(PendingOperation operation, QString code);
     QCoro::Task<void> _retire(PendingOperation operation, int status);
+    // The "kept" receipt of a refused write's typed text, or none when it carries none.
+    // The operation with the name of its item, when it carries typed text and has none yet.
+    PendingOperation labelled(PendingOperation operation) const;
+    std::optional<Json> _keptReceipt(const PendingOperation &operation, int status, const QString &at) const;
+    void _announceKept(const std::optional<Json> &receipt) const;
     QCoro::Task<void> _reconcile(PendingOperation operation);
 
     qint64 nowMs() const;
@@ -288,6 +311,12 @@ private:
     QCoro::Task<void> retryDeniedStep(QString operationId);
     QCoro::Task<void> discardTempStep(QString tempId);
     QCoro::Task<void> withdrawContentStep(PendingKind kind, QString id);
+    QCoro::Task<void> discardKeptStep(QString id);
+    // The latest kept content of the document or task, or none.
+    std::optional<QString> keptContent(PendingKind kind, const QString &id) const;
+    // The receipts with the kept content of the document or task taken out, or none when they hold none.
+    std::optional<std::vector<Json>> withoutKeptContent(PendingKind kind, const QString &id) const;
+    QCoro::Task<void> removeAndKeepStep(QString operationId, int status);
     QCoro::Task<void> requeueCreateStep(QString operationId);
     QCoro::Task<void> remapStep(QString tempId, QString serverId);
     QCoro::Task<bool> updateQueuedCreateStep(QString tempId, Json fields);
@@ -315,6 +344,8 @@ private:
     std::shared_ptr<WorkspaceStore> m_store;
     AcknowledgedCallback m_onAcknowledged;
     DeniedCallback m_onDenied;
+    std::function<std::optional<QString>(const PendingOperation &)> m_labelOf;
+    std::function<void(const KeptDraft &)> m_onKept;
     bool m_synthetic = false;
     Clock *m_clock = nullptr;
     std::unique_ptr<Clock> m_ownClock;

@@ -916,10 +916,17 @@ QCoro::Task<void> DurableQueue::actionFailed(PendingOperation op, std::exception
         after = conflict ? After::conflict : After::removed;
     }
 
+    // A refused note, reply or document title still holds what the user typed: it is kept, whatever
+    // became of the screen that sent it. A creation keeps its text with the object it creates.
+    const bool keepTyping = after == After::removed && definite && (*status == 403 || *status == 404) &&
+                            !isCreateOperation(op) && !typedText(op).empty();
     if (active()) {
         std::exception_ptr bookkeeping;
         try {
-            if (after == After::removed) {
+            if (keepTyping) {
+                auto remove = _serial([this, id = op.id(), refusal = *status]() { return removeAndKeepStep(id, refusal); });
+                co_await std::move(remove);
+            } else if (after == After::removed) {
                 auto remove = _serial([this, id = op.id()]() { return removeOperationStep(id); });
                 co_await std::move(remove);
             } else {

@@ -67,6 +67,7 @@ PendingOperation PendingOperation::copy(const Changes &c) const {
     if (c.base) next.base = *c.base;
     if (c.formDrafts) next.formDrafts = *c.formDrafts;
     if (c.phase) next.phase = *c.phase;
+    if (c.label) next.label = *c.label;
     if (c.clearRetry) {
         next.attempts = 0;
         next.nextAttemptAt.reset();
@@ -98,6 +99,7 @@ Json PendingOperation::toJson() const {
     if (f.attempts != 0) out["attempts"] = f.attempts;
     if (f.nextAttemptAt) out["nextAttemptAt"] = *f.nextAttemptAt;
     if (f.parkCode) out["parkCode"] = *f.parkCode;
+    if (f.label) out["label"] = *f.label;
     return out;
 }
 
@@ -116,6 +118,9 @@ PendingOperation PendingOperation::fromJson(const Json &value) {
     f.phase = *phase;
     f.payloadHash = operationOptionalText(value, "payloadHash");
     f.parkCode = operationOptionalText(value, "parkCode");
+    // Only a name: one that does not read is left out rather than failing the journal.
+    if (const auto it = value.find("label"); it != value.end() && it->is_string())
+        f.label = QString::fromStdString(it->get<std::string>());
     if (const auto it = value.find("formDrafts"); it != value.end() && it->is_object()) f.formDrafts = *it;
     if (const auto it = value.find("attempts"); it != value.end() && it->is_number_integer()) {
         // Counts beyond int are a damaged record; clamp rather than wrap.

@@ -37,6 +37,9 @@ public:
         int attempts = 0;
         std::optional<qint64> nextAttemptAt; // milliseconds since the Unix epoch
         std::optional<QString> parkCode;
+        // What the user knows the resource by (a title), kept with a write that carries text the
+        // user typed: once the resource is gone, it is how that text is named.
+        std::optional<QString> label;
     };
 
     // The values that copy() may change; a value left empty keeps the old one.
@@ -50,6 +53,7 @@ public:
         std::optional<Json> patch;
         std::optional<PendingPhase> phase;
         std::optional<QString> resourceId;
+        std::optional<QString> label;
     };
 
     explicit PendingOperation(Fields fields);
@@ -65,6 +69,7 @@ public:
     int attempts() const { return m->fields.attempts; }
     const std::optional<qint64> &nextAttemptAt() const { return m->fields.nextAttemptAt; }
     const std::optional<QString> &parkCode() const { return m->fields.parkCode; }
+    const std::optional<QString> &label() const { return m->fields.label; }
 
     // The operation id, kind and payload hash never change. clearRetry drops attempts, the next
     // attempt time and the park code whatever else is given; otherwise those can be replaced but
@@ -72,7 +77,7 @@ public:
     PendingOperation copy(const Changes &changes) const;
 
     // Keys "id", "resourceId", "kind", "patch", "base", "phase", then only when present
-    // "payloadHash", "formDrafts", "attempts" (when not 0), "nextAttemptAt", "parkCode".
+    // "payloadHash", "formDrafts", "attempts" (when not 0), "nextAttemptAt", "parkCode", "label".
     Json toJson() const;
     // The compact text of toJson(), made on first use and kept with the record.
     const std::string &jsonText() const;

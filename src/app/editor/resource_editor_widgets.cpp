@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zidurez {
 
 namespace {
@@ -65,7 +67,14 @@ void copyToClipboard(const QString &text) {
 // asks it too, and may outlive the editor that started it.
 bool canEditContent(const ZidurezController *c, bool document, const QString &id) {
     if (!c) return false;
-    if (document) return c->canEditDocument(id);
+    if (document) {
+        // A document that left the workspace (deleted) keeps its last capability: the right went
+        // with it all the same. One still being created is looked up by its new id elsewhere.
+        if (!DurableQueue::isTempId(id) &&
+            std::none_of(c->documents().begin(), c->documents().end(), [&](const TaskDocument &d) { return d.id() == id; }))
+            return false;
+        return c->canEditDocument(id);
+    }
     for (const TaskItem &task : c->tasks()) {
         if (task.id() != id) continue;
         if (auto *mirror = qobject_cast<const TaskWindowMirror *>(c))
@@ -294,6 +303,8 @@ void ResourceEditor::takeBackUnsent(bool found) {
     // Recorded it cannot be without the right: it waits in the session's journal, failed, as
     // stranded typing does. What the journal already holds is newer and stays.
     if (!m_session->hasUnpersisted()) m_session->capture(*unsent);
+    // Here the draft is offered where it was typed: no toast needs to name it too.
+    c->dropKeptDraftNotices(kind, id);
     detach(withdrawUnsentContent(queue, kind, id));
 }
 

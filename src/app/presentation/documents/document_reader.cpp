@@ -78,6 +78,7 @@ DocumentReader::DocumentReader(TaskDocument document, ZidurezController *control
         QPointer<DocumentReader> weak(this);
         m_options.tabGuard->canClose = [weak] { return !weak || !weak->m_contentUnpersisted; };
         m_options.tabGuard->strandedDraft = [weak] { return weak && weak->m_editor && weak->m_editor->strandedDraft(); };
+        m_options.tabGuard->unsentDraft = [weak] { return weak && weak->m_editor && weak->m_editor->holdsUnsentDraft(); };
         m_options.tabGuard = nullptr;
     }
     if (m_controller) {

@@ -86,6 +86,18 @@ SyncButton syncReleaseButton(ZidurezController &controller, const QString &label
     return button;
 }
 
+// A small button of a card's row.
+SyncButton syncSmallButton(QString label, QString key, std::function<void()> action,
+                           MvButtonVariant variant = MvButtonVariant::secondary) {
+    SyncButton button;
+    button.label = std::move(label);
+    button.variant = variant;
+    button.size = MvButtonSize::sm;
+    button.key = std::move(key);
+    button.action = std::move(action);
+    return button;
+}
+
 QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString opId) {
     if (!context || !controller) co_return;
     MvConfirmOptions options;
@@ -346,11 +358,43 @@ QString deniedChangeLabel(const ZidurezController &controller, const PendingOper
                  : QCoreApplication::translate("SyncSettings", "Could not apply %1 to an item you no longer have access to.").arg(object);
 }
 
+QString keptDraftLabel(const KeptDraft &kept) {
+    const std::optional<QString> &label = kept.label;
+    const QString quoted = label && !label->trimmed().isEmpty() ? QStringLiteral("“%1”").arg(*label) : QString();
+    QString what;
+    if (kept.subject == QLatin1String("note"))
+        what = quoted.isEmpty() ? QCoreApplication::translate("SyncSettings", "your note") : QCoreApplication::translate("SyncSettings", "your note on %1").arg(quoted);
+    else if (kept.subject == QLatin1String("reply"))
+        what = quoted.isEmpty() ? QCoreApplication::translate("SyncSettings", "your reply") : QCoreApplication::translate("SyncSettings", "your reply on %1").arg(quoted);
+    else if (!quoted.isEmpty())
+        what = QCoreApplication::translate("SyncSettings", "what you typed in %1").arg(quoted);
+    else
+        what = kept.subject == QLatin1String("task") ? QCoreApplication::translate("SyncSettings", "what you typed in a task") : QCoreApplication::translate("SyncSettings", "what you typed in a document");
+    const QString why = kept.status == 403 ? QCoreApplication::translate("SyncSettings", "you no longer have access") : QCoreApplication::translate("SyncSettings", "it no longer exists");
+    return QCoreApplication::translate("SyncSettings", "Couldn't save %1: %2.").arg(what, why);
+}
+
+QString keptDraftNotice(const std::vector<KeptDraft> &kept) {
+    if (kept.size() == 1)
+        return keptDraftLabel(kept.front()) + QLatin1Char(' ') +
+               QCoreApplication::translate("SyncSettings", "It's kept in Settings → Sync.");
+    return QCoreApplication::translate("SyncSettings", "Couldn't save %1 drafts you typed. They're kept in Settings → Sync.")
+        .arg(kept.size());
+}
+
+QString keptDraftsText(const std::vector<KeptDraft> &kept) {
+    QStringList texts;
+    for (const KeptDraft &draft : kept) texts << draft.text();
+    return texts.join(QStringLiteral("\n\n"));
+}
+
 QString SyncSettingsPanel::statusLine(const ZidurezController &controller) {
     if (controller.syncError()) return *controller.syncError();
     if (controller.offline()) return QCoreApplication::translate("SyncSettings", "You are offline. Saved changes will wait for a connection.");
     if (!controller.uncertainActions().empty()) return QCoreApplication::translate("SyncSettings", "Some actions are waiting for review.");
     if (controller.hasPendingWrites()) return QCoreApplication::translate("SyncSettings", "Some changes are waiting to sync.");
+    if (!controller.keptDrafts().empty())
+        return QCoreApplication::translate("SyncSettings", "Something you typed couldn't be saved on the server. Copy it or discard it below.");
     return QCoreApplication::translate("SyncSettings", "No pending changes.");
 }
 
@@ -670,22 +714,51 @@ QList<SyncItem> SyncSettingsPanel::savedChangeItems(ZidurezController &controlle
         QPointer<ZidurezController> guard(&controller);
         QPointer<QWidget> where(context);
         const QString opId = operation.id();
-        SyncButton retry;
-        retry.label = QCoreApplication::translate("SyncSettings", "Retry");
-        retry.size = MvButtonSize::sm;
-        retry.key = QStringLiteral("denied-retry-") + opId;
-        retry.action = [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); };
-        SyncButton discard;
-        discard.label = QCoreApplication::translate("SyncSettings", "Discard change");
-        discard.variant = MvButtonVariant::ghost;
-        discard.size = MvButtonSize::sm;
-        discard.key = QStringLiteral("denied-discard-") + opId;
-        discard.action = [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); };
+        const SyncButton retry = syncSmallButton(QCoreApplication::translate("SyncSettings", "Retry"), QStringLiteral("denied-retry-") + opId,
+                                                 [guard, opId] { if (guard) detach(guard->retryDeniedOperation(opId)); });
+        const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard change"),
+                                                   QStringLiteral("denied-discard-") + opId,
+                                                   [where, guard, opId] { detach(syncDiscardAfterConfirm(where, guard, opId)); },
+                                                   MvButtonVariant::ghost);
         items << SyncItem::row({retry, discard});
         return items;
     }
     items << SyncItem::line(operation.isDocument() ? QCoreApplication::translate("SyncSettings", "Pending document change") : QCoreApplication::translate("SyncSettings", "Pending task change"), SyncItem::Style::title);
     items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Saved on this device; waiting to sync."), SyncItem::Style::small, SettingsInk::secondary);
+    return items;
+}
+
+QCoro::Task<> syncDiscardKeptAfterConfirm(QPointer<QWidget> context, QPointer<ZidurezController> controller, QString id) {
+    if (!context || !controller) co_return;
+    MvConfirmOptions options;
+    options.destructive = true;
+    options.cancelLabel = QCoreApplication::translate("SyncSettings", "Keep");
+    auto ask = showMvConfirm(context, QCoreApplication::translate("SyncSettings", "Discard this draft?"), QCoreApplication::translate("SyncSettings", "What you typed will be lost."), QCoreApplication::translate("SyncSettings", "Discard"), options);
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed || !controller) co_return;
+    auto run = controller->discardKeptDraft(id);
+    co_await std::move(run);
+}
+
+QList<SyncItem> SyncSettingsPanel::keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context) {
+    QList<SyncItem> items;
+    items << SyncItem::line(QCoreApplication::translate("SyncSettings", "Draft that couldn't be saved"), SyncItem::Style::title);
+    items << SyncItem::line(keptDraftLabel(kept), SyncItem::Style::small, SettingsInk::secondary);
+    SyncItem text = SyncItem::line(kept.text(), SyncItem::Style::small, SettingsInk::text, QStringLiteral("kept-text-") + kept.id);
+    text.kind = SyncItem::Kind::panel;
+    items << text;
+    QPointer<ZidurezController> guard(&controller);
+    QPointer<QWidget> where(context);
+    const QString id = kept.id;
+    const QString all = kept.text();
+    SyncButton copy = syncSmallButton(QCoreApplication::translate("SyncSettings", "Copy draft"), QStringLiteral("kept-copy-") + id, [all] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);
+    });
+    copy.icon = kSyncCopyGlyph;
+    const SyncButton discard = syncSmallButton(QCoreApplication::translate("SyncSettings", "Discard draft"), QStringLiteral("kept-discard-") + id,
+                                               [where, guard, id] { detach(syncDiscardKeptAfterConfirm(where, guard, id)); },
+                                               MvButtonVariant::ghost);
+    items << SyncItem::row({copy, discard});
     return items;
 }
 
@@ -1136,6 +1209,17 @@ void SyncSettingsPanel::refresh() {
         QWidget *widget = savedWidget(key, operation);
         kept.insert(key, widget);
         saved << widget;
+    }
+    for (const KeptDraft &draft : controller.keptDrafts()) {
+        const QString key = QStringLiteral("sync-kept-") + draft.id;
+        auto *block = qobject_cast<SyncBlock *>(m_cards.value(key).data());
+        if (!block) {
+            block = new SyncBlock(false, m_saved);
+            block->setObjectName(key);
+        }
+        block->setItems(keptDraftItems(controller, draft, this));
+        kept.insert(key, block);
+        saved << block;
     }
     for (auto it = m_cards.begin(); it != m_cards.end(); ++it)
         if (!kept.contains(it.key()) && it.value()) {

@@ -2,11 +2,13 @@
 
 // The Sync section of the settings: how the local-first machinery stands (the sync message, the
 // realtime link), the queued actions that wait for the user's review, the task and document changes
-// still kept on this device, and the changes the queue dropped. Every card is drawn from the
+// still kept on this device, what the user typed in changes the server refused, and the changes
+// the queue dropped. Every card is drawn from the
 // controller on each notification; the conflict card and the schedule review keep their own state
 // while their operation stays listed.
 
 #include "app/core/json.h"
+#include "app/data/kept_draft.h"
 #include "app/data/pending_operation.h"
 #include "app/presentation/settings/settings_sections.h"
 #include "app/ui/mv_button.h"
@@ -27,6 +29,13 @@ class TaskScheduleController;
 
 // The sentence that explains a refused (denied) or parked change.
 QString deniedChangeLabel(const ZidurezController &controller, const PendingOperation &operation);
+
+// The sentence that says which typing the server refused and why.
+QString keptDraftLabel(const KeptDraft &kept);
+// What the toast says the moment typing is kept.
+QString keptDraftNotice(const std::vector<KeptDraft> &kept);
+// All their texts, for the clipboard.
+QString keptDraftsText(const std::vector<KeptDraft> &kept);
 
 // One button of a review card.
 struct SyncButton {
@@ -159,6 +168,7 @@ public:
     static QList<SyncItem> structureItems(ZidurezController &controller, const PendingOperation &operation);
     static QList<SyncItem> tagCreationItems(ZidurezController &controller, const PendingOperation &operation);
     static QList<SyncItem> savedChangeItems(ZidurezController &controller, const PendingOperation &operation, QWidget *context);
+    static QList<SyncItem> keptDraftItems(ZidurezController &controller, const KeptDraft &kept, QWidget *context);
     // The creations that failed and wait for the user's Retry or Discard, in the order the workspace
     // lists their objects (those whose object is gone last); those still reviewed as an action of the
     // queue are left to that card.

@@ -60,6 +60,7 @@ TaskDetail::TaskDetail(TaskItem task, ZidurezController *controller, Options opt
         QPointer<TaskDetail> weak(this);
         m_options.guard->canClose = [weak] { return !weak || weak->canLeave(); };
         m_options.guard->strandedDraft = [weak] { return weak && weak->m_contentEditor && weak->m_contentEditor->strandedDraft(); };
+        m_options.guard->unsentDraft = [weak] { return weak && weak->m_contentEditor && weak->m_contentEditor->holdsUnsentDraft(); };
         m_options.guard = nullptr;
     }
     _buildPage();
@@ -187,8 +188,12 @@ bool TaskDetail::eventFilter(QObject *watched, QEvent *event) {
     // The pop guard: while the detail may not be left, neither Escape nor a tap outside closes its
     // dialog.
     if (watched == m_route && !canLeave()) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            // Waiting cannot store a draft that can no longer be saved: the guard says what to do.
+            if (m_contentEditor && m_contentEditor->strandedDraft())
+                m_contentEditor->closeGuard()->attempt(qobject_cast<MvRouteBarrier *>(m_route.data()));
             return true;
+        }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -200,12 +205,14 @@ void TaskDetail::close() {
         m_options.close();
         return;
     }
-    if (auto *route = qobject_cast<MvRouteBarrier *>(m_route.data())) {
-        route->pop();
-        return;
-    }
-    if (auto *route = mvEnclosingRoute<MvRouteBarrier>(this)) {
-        route->pop();
+    auto *route = qobject_cast<MvRouteBarrier *>(m_route.data());
+    if (!route) route = mvEnclosingRoute<MvRouteBarrier>(this);
+    if (route) {
+        // Asked like the reader's close: content not yet stored on this device is flushed first,
+        // and a draft that can no longer be stored keeps the detail, with a toast that says how to
+        // let it go (the card of a task that left the workspace closes through here too).
+        if (m_contentEditor) m_contentEditor->closeGuard()->attempt(route);
+        else route->pop();
         return;
     }
     emit closeRequested();

@@ -161,9 +161,10 @@ void EntityTabLayer::sync() {
         }
         QWidget *child = m_children.value(tab.uid);
         // A screen whose entity went while it still holds typing stays: it offers the draft to copy
-        // or discard, and its guard keeps the tab until then.
+        // or discard, and its guard keeps the tab until then. Typing already handed to the write
+        // queue counts: the server will refuse it, and the screen takes it back.
         const EntityTabGuard *tabGuard = m_navigator.guard(tab.uid);
-        const bool holdsTyping = child && !found && tabGuard && tabGuard->canClose && !tabGuard->canClose();
+        const bool holdsTyping = child && !found && tabGuard && tabGuard->keepsScreen();
         if (!holdsTyping && (!child || m_available.value(tab.uid) != found)) {
             // The screen is replaced only when its entity appears or goes; otherwise it stays
             // alive with whatever it holds.

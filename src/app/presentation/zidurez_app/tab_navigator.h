@@ -77,6 +77,13 @@ struct EntityTabGuard {
     // false, while the tab only waits for its changes to be stored.
     std::function<bool()> strandedDraft;
     bool holdsStrandedDraft() const { return strandedDraft && strandedDraft(); }
+    // The screen holds typing that is not on the server yet (its editor, or the write queue, has
+    // it), which the tab may let go of while its entity is there, but which would be lost with a
+    // screen replaced because the entity left the workspace.
+    std::function<bool()> unsentDraft;
+    bool holdsUnsentDraft() const { return unsentDraft && unsentDraft(); }
+    // Whether a screen whose entity left the workspace must stay: it still has typing to offer.
+    bool keepsScreen() const { return (canClose && !canClose()) || holdsStrandedDraft() || holdsUnsentDraft(); }
 };
 
 // The view state of the frame that tab switching saves and restores: the current view and the

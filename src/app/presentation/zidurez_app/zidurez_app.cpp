@@ -12,6 +12,7 @@
 #include "app/presentation/zidurez_app/shared_views.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/presentation/zidurez_app/zidurez_theme.h"
+#include "app/presentation/settings/settings_sync.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/handedness.h"
 #include "app/ui/mv_button.h"
@@ -23,7 +24,9 @@
 #include "app/ui/mv_zoom_dock.h"
 #include "app/ui/ui_scale.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -153,6 +156,12 @@ void AppRoot::refresh()
 void AppRoot::showNotices()
 {
     if (!m_controller) return;
+    // Typing the server refused is said once the frame is through: an editor still showing that
+    // item takes it back meanwhile, and offers it itself.
+    if (m_controller->hasKeptDraftNotices() && !m_keptDraftsDue) {
+        m_keptDraftsDue = true;
+        afterFrame(this, [this] { showKeptDrafts(); });
+    }
     const std::optional<QString> notices = m_controller->takeSyncNotice();
     if (!notices) return;
     const QString text = *notices;
@@ -161,6 +170,23 @@ void AppRoot::showNotices()
         options.tone = MvTone::danger;
         MvToast::show(this, text, options);
     });
+}
+
+void AppRoot::showKeptDrafts()
+{
+    m_keptDraftsDue = false;
+    if (!m_controller) return;
+    const std::vector<KeptDraft> kept = m_controller->takeKeptDraftNotices();
+    if (kept.empty()) return;
+    MvToastOptions options;
+    options.tone = MvTone::warning;
+    options.duration = MvToast::longDuration;
+    options.actionLabel = QCoreApplication::translate("AppRoot", "Copy");
+    const QString typed = keptDraftsText(kept);
+    options.onAction = [typed] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(typed);
+    };
+    MvToast::show(this, keptDraftNotice(kept), options);
 }
 
 // ---- ZidurezApp ---------------------------------------------------------------------------------

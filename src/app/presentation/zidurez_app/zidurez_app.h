@@ -41,6 +41,7 @@ public:
 
 private:
     void showNotices();
+    void showKeptDrafts();
 
     QPointer<AppContext> m_context;
     QPointer<ZidurezController> m_controller;
@@ -48,6 +49,7 @@ private:
     RootPage m_page = RootPage::loading;
     QPointer<QWidget> m_current;
     bool m_hasPage = false;
+    bool m_keptDraftsDue = false;
 };
 
 class ZidurezApp : public QWidget {

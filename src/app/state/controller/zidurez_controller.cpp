@@ -436,6 +436,7 @@ void ZidurezController::_clear(bool preserveTagCache) {
     m_columns.confirmedColumns = SharedList<CanvasColumn>();
     m_columns.ackedColumnOps.clear();
     m_sync.syncNotices.clear();
+    m_sync.keptNotices.clear();
     m_columns.columnDrainRunning = false;
     m_columns.columnDrainAgain = false;
 

@@ -6,6 +6,7 @@
 #include "app/core/serial_chain.h"
 #include "app/core/shared_completion.h"
 #include "app/data/editor_quarantine.h"
+#include "app/data/kept_draft.h"
 #include "app/data/pending_operation.h"
 #include "app/data/realtime_stream.h"
 #include "app/data/workspace_store.h"
@@ -398,6 +399,15 @@ public:
     bool hasPendingWrites() const;
     // Every waiting notice, oldest first, joined by line feeds; none when there is none.
     std::optional<QString> takeSyncNotice();
+    // Typing the server refused after it was queued, kept until the user copies or discards it
+    // (oldest first; empty without a queue).
+    std::vector<KeptDraft> keptDrafts() const;
+    QCoro::Task<bool> discardKeptDraft(QString id);
+    // The drafts kept since the last call, to be told once (oldest first).
+    std::vector<KeptDraft> takeKeptDraftNotices();
+    bool hasKeptDraftNotices() const { return !m_sync.keptNotices.empty(); }
+    // An editor took back what was kept of this task's or document's content: it says so itself.
+    void dropKeptDraftNotices(PendingKind kind, const QString &resourceId);
     // ---- end of guarded actions, creations, sync review ----
 
     // ---- task writes, lifecycle, receipts, schedule blocks ----
@@ -780,6 +790,7 @@ protected:
         std::optional<QString> quietSyncError;
         std::optional<QString> syncError;
         QStringList syncNotices;
+        std::vector<KeptDraft> keptNotices;
         std::optional<QString> localStoreError;
         bool flushFailed = false;
         std::shared_ptr<DurableQueue> flushingQueue;
@@ -1094,6 +1105,9 @@ protected:
     void _resetCapabilities();
     void _onQueueAcknowledged(const PendingOperation &op, const Json &row, qint64 epoch);
     void _onQueueDenied(const PendingOperation &op, int status, qint64 epoch);
+    void _onQueueKept(const KeptDraft &kept, qint64 epoch);
+    // What the user knows the item of a queued write by, while it is still in the workspace.
+    std::optional<QString> _labelOfWrite(const PendingOperation &op) const;
     std::optional<QString> _queueMessage(const DurableQueue &queue) const;
     void _noteAccessMove(const QStringList &keys);
     bool _blockedByTemp(const PendingOperation &op) const;

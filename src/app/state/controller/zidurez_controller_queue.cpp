@@ -66,6 +66,10 @@ QCoro::Task<> ZidurezController::_activateQueue(qint64 epoch) {
     options.onDenied = [self, epoch](const PendingOperation &op, int status) {
         if (self) self->_onQueueDenied(op, status, epoch);
     };
+    options.labelOf = [self](const PendingOperation &op) { return self ? self->_labelOfWrite(op) : std::nullopt; };
+    options.onKept = [self, epoch](const KeptDraft &kept) {
+        if (self) self->_onQueueKept(kept, epoch);
+    };
     auto queue = std::make_shared<DurableQueue>(
         client, [self, epoch] { return self && !self->m_session.disposed && self->m_session.sessionEpoch == epoch; },
         *scope, m_workspaceStore, options);
@@ -147,6 +151,35 @@ void ZidurezController::_onQueueDenied(const PendingOperation &op, int status, q
         invalidateTaskTags(op.resourceId(), gone);
     else if (patchHas(op, "assigneeUserIds"))
         invalidateTaskAssignment(op.resourceId(), gone);
+}
+
+void ZidurezController::_onQueueKept(const KeptDraft &kept, qint64 epoch) {
+    if (epoch != m_session.sessionEpoch || m_session.disposed) return;
+    m_sync.keptNotices.push_back(kept);
+    _notify();
+}
+
+std::optional<QString> ZidurezController::_labelOfWrite(const PendingOperation &op) const {
+    const auto titleOf = [this](const QString &type, const QString &id) -> std::optional<QString> {
+        if (type == u"task") {
+            for (const TaskItem &task : m_data.tasks)
+                if (task.id() == id) return task.title();
+        } else if (type == u"document") {
+            for (const TaskDocument &document : m_data.documents)
+                if (document.id() == id) return document.title();
+        } else if (type == u"group") {
+            for (const TaskGroup &group : m_data.groups)
+                if (group.id() == id) return group.title();
+        }
+        return std::nullopt;
+    };
+    if (op.isTask()) return titleOf(QStringLiteral("task"), op.resourceId());
+    if (op.isDocument()) return titleOf(QStringLiteral("document"), op.resourceId());
+    // Actions are keyed by what they concern: "document:<id>", or "notes:<type>:<id>" for a thread.
+    const QStringList key = op.resourceId().split(QLatin1Char(':'));
+    if (key.size() == 2 && key[0] == u"document") return titleOf(key[0], key[1]);
+    if (key.size() == 3 && key[0] == u"notes") return titleOf(key[1], key[2]);
+    return std::nullopt;
 }
 
 bool ZidurezController::_mergeAckedTask(const PendingOperation &op, const Json &row) {

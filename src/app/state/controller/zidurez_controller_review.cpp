@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace zidurez {
 
 namespace {
@@ -83,6 +85,8 @@ bool ZidurezController::hasPendingWrites() const { return m_sync.queue && !m_syn
 
 bool ZidurezController::_hasReviewOperations() const {
     if (!m_sync.queue) return false;
+    // Typing the server refused waits for the user to copy or discard it.
+    if (m_sync.queue->hasKeptDrafts()) return true;
     for (const PendingOperation &op : m_sync.queue->operations()) {
         if (op.phase() == PendingPhase::conflict || op.phase() == PendingPhase::parked) return true;
         if (op.isAction() && op.phase() == PendingPhase::denied) return true;
@@ -101,6 +105,39 @@ std::optional<QString> ZidurezController::takeSyncNotice() {
     const QString joined = m_sync.syncNotices.join(QLatin1Char('\n'));
     m_sync.syncNotices.clear();
     return joined;
+}
+
+std::vector<KeptDraft> ZidurezController::keptDrafts() const {
+    return m_sync.queue ? m_sync.queue->keptDrafts() : std::vector<KeptDraft>{};
+}
+
+std::vector<KeptDraft> ZidurezController::takeKeptDraftNotices() { return std::exchange(m_sync.keptNotices, {}); }
+
+void ZidurezController::dropKeptDraftNotices(PendingKind kind, const QString &resourceId) {
+    std::vector<KeptDraft> &notices = m_sync.keptNotices;
+    notices.erase(std::remove_if(notices.begin(), notices.end(),
+                                 [&](const KeptDraft &kept) { return kept.kind == kind && kept.resourceId == resourceId; }),
+                  notices.end());
+}
+
+QCoro::Task<bool> ZidurezController::discardKeptDraft(QString id) {
+    std::shared_ptr<DurableQueue> queue = m_sync.queue;
+    if (!queue) co_return false;
+    QPointer<ZidurezController> self(this);
+    const qint64 epoch = m_session.sessionEpoch;
+    try {
+        auto discarding = queue->discardKeptDraft(id);
+        co_await std::move(discarding);
+    } catch (...) {
+        if (_alive(self, epoch)) {
+            m_session.errorMessage = QCoreApplication::translate("ZidurezController", "Couldn't discard the draft on this device.");
+            _notify();
+        }
+        co_return false;
+    }
+    if (!_alive(self, epoch)) co_return false;
+    _notify();
+    co_return true;
 }
 
 // ---- confirming an uncertain action -----------------------------------------------------------------
