@@ -184,6 +184,7 @@ void Host::finishQuit(bool agreed)
         return;
     }
     m_exiting = true;
+    emit exiting();
     if (m_window) {
         m_window->saveFrame();
     }

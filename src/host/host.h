@@ -83,6 +83,8 @@ signals:
     void urlsForPlugins(const QStringList &urls);
     // The library answered no: the program runs on.
     void quitCancelled();
+    // Quitting was agreed: from here on the program only saves and ends.
+    void exiting();
 
 private:
     void setUpMainWindow(zengine::EntryPoint entry);
