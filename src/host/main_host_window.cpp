@@ -133,6 +133,26 @@ void MainHostWindow::resizeEvent(QResizeEvent *event)
 
 bool MainHostWindow::windowShouldClose()
 {
+    // A close that ends the program (no view window still shows it) first lets the library say
+    // whether that would lose work it could not save; it asks the user itself when it would.
+    const bool ends = !m_views || m_views->liveViewWindows().isEmpty();
+    if (ends && m_life && !m_quitAgreed && !m_closeAllowed) {
+        if (!m_askingQuit) {
+            m_askingQuit = true;
+            QPointer<MainHostWindow> self = this;
+            m_life->askShouldQuit([self](bool answer) {
+                if (!self) {
+                    return;
+                }
+                self->m_askingQuit = false;
+                if (answer) {
+                    self->m_quitAgreed = true;
+                    QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
+                }
+            });
+        }
+        return false;
+    }
     if (m_views && m_views->supported() && !m_guardPassed) {
         if (!m_askingGuard) {
             m_askingGuard = true;
@@ -142,6 +162,9 @@ bool MainHostWindow::windowShouldClose()
                     return;
                 }
                 self->m_askingGuard = false;
+                if (!answer) {
+                    self->m_quitAgreed = false;
+                }
                 if (answer) {
                     self->m_guardPassed = true;
                     QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
@@ -167,6 +190,7 @@ bool MainHostWindow::windowShouldClose()
                 self->m_askingClose = false;
                 if (!answer) {
                     self->m_guardPassed = false;
+                    self->m_quitAgreed = false;
                 }
                 if (answer) {
                     self->m_closeAllowed = true;
@@ -178,6 +202,9 @@ bool MainHostWindow::windowShouldClose()
         return false;
     }
     m_guardPassed = false;
+    if (std::exchange(m_quitAgreed, false) && m_life) {
+        m_life->noteQuitAgreed();
+    }
     return true;
 }
 

@@ -62,6 +62,9 @@ private:
     // The library agreed that the main window may close; the close that follows does not ask again.
     bool m_guardPassed = false;
     bool m_askingGuard = false;
+    // The library said that ending the program loses nothing; the close that follows goes on.
+    bool m_quitAgreed = false;
+    bool m_askingQuit = false;
     bool m_autosave = false;
     QString m_settingsFile;
     // A drag sends a move event for every step: the frame is written once it comes to rest.

@@ -205,6 +205,11 @@ private:
     void takeBackUnsent(bool found);
     void startSession();
     void restart();
+    // Quitting waits for what the session holds: the engine's flush asks this editor, once it has
+    // found its engine (an editor made before it was placed in a window finds it when shown).
+    void joinEngineFlush();
+    // The name of the content in the quit question: its document's or task's title.
+    QString draftName() const;
     static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
     void pendingChanged();
     void refresh();
@@ -241,6 +246,7 @@ private:
     bool m_tookBack = false;
     bool m_tearingDown = false;
     bool m_refreshQueued = false;
+    bool m_joinedEngineFlush = false;
     std::optional<QString> m_conflictOp;
     // The task content last recorded; shared with the session's save step, which may outlive the
     // widget.

@@ -213,16 +213,34 @@ ResourceEditor::ResourceEditor(Kind kind, Options options, QWidget *parent)
     m_guard = new EditorCloseGuard(this);
     if (m_options.controller)
         connect(m_options.controller, &ZidurezController::changed, this, &ResourceEditor::refresh);
-    // Quitting waits for what the session holds.
-    if (auto *engine = zengine::Engine::of(parent ? parent : this)) {
-        QPointer<ResourceEditor> self(this);
-        engine->addFlushHandler(this, [self]() -> QCoro::Task<> {
-            if (!self) co_return;
-            auto flushed = self->flush();
-            co_await std::move(flushed);
-        });
-    }
+    joinEngineFlush();
     startSession();
+}
+
+void ResourceEditor::joinEngineFlush() {
+    if (m_joinedEngineFlush) return;
+    zengine::Engine *engine = zengine::Engine::of(parentWidget() ? parentWidget() : this);
+    if (!engine) return;
+    m_joinedEngineFlush = true;
+    QPointer<ResourceEditor> self(this);
+    engine->addFlushHandler(this, [self]() -> QCoro::Task<> {
+        if (!self) co_return;
+        auto flushed = self->flush();
+        co_await std::move(flushed);
+    });
+}
+
+QString ResourceEditor::draftName() const {
+    const ZidurezController *c = m_options.controller;
+    if (c && m_kind == Kind::document) {
+        for (const TaskDocument &document : c->documents())
+            if (document.id() == m_options.documentId && !document.title().trimmed().isEmpty()) return document.title();
+        return tr("Untitled document");
+    }
+    if (c)
+        for (const TaskItem &task : c->tasks())
+            if (task.id() == m_options.documentId && !task.title().trimmed().isEmpty()) return task.title();
+    return tr("Untitled task");
 }
 
 ResourceEditor::~ResourceEditor() {
@@ -244,6 +262,7 @@ ResourceEditor::~ResourceEditor() {
 
 void ResourceEditor::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    joinEngineFlush();
     m_guard->attach();
 }
 
@@ -446,7 +465,8 @@ QCoro::Task<> ResourceEditor::loadRecovery(QPointer<ResourceEditor> self, QPoint
 void ResourceEditor::pendingChanged() {
     const bool unpersisted = hasUnpersisted();
     if (AppContext *context = AppContext::of(this)) {
-        if (unpersisted) context->unsavedWork().registerOwner(this);
+        QPointer<ResourceEditor> self(this);
+        if (unpersisted) context->unsavedWork().registerOwner(this, [self] { return self ? self->draftName() : QString(); });
         else context->unsavedWork().unregister(this);
     }
     if (unpersisted != m_lastUnpersisted) {
@@ -466,6 +486,12 @@ void ResourceEditor::setReloadGeneration(int generation) {
 QCoro::Task<bool> ResourceEditor::flush() {
     QPointer<EditorSession> session = m_session;
     if (!session) co_return true;
+    // A draft whose save failed is tried once more: the device may take it now.
+    if (session->heldOnlyInMemory() && session->journal().hasPending()) {
+        auto retried = session->retry();
+        co_await std::move(retried);
+        if (!session) co_return false;
+    }
     co_return co_await session->flush();
 }
 

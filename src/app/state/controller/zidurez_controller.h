@@ -708,6 +708,9 @@ protected:
         std::optional<ZidurezUser> user;
         qint64 sessionEpoch = 0;
         std::optional<QString> errorMessage;
+        // What `errorMessage` was given when the device refused to record a change: the next
+        // change it records takes that message away.
+        std::optional<QString> deviceSaveError;
         std::optional<QString> authNotice;
         bool disposed = false;
         bool observingLifecycle = false;
@@ -1024,6 +1027,10 @@ protected:
 
     // ---- retry timers (zidurez_controller_retries.cpp) --------------------------------------------
     void _scheduleEventRefresh(qint64 epoch);
+    // The device could not record a change (`message` goes to the error banner), or recorded one
+    // again after that, which clears the banner's message if it is still that failure.
+    void _deviceSaveFailed(const QString &message);
+    void _deviceSaveSucceeded();
     void _scheduleSyncRetry(qint64 epoch);
     void _scheduleAccessRetry(qint64 epoch);
     void _scheduleReconnect(qint64 epoch);
