@@ -9,6 +9,7 @@
 
 #include "../presentation/demo_entry.h"
 #include "../state/content_rig.h"
+#include "../state/quit_rig.h"
 #include "../ui/ui_test_env.h"
 #include "../richtext/doc_generator.h"
 #include "../richtext/hostile_html.h"
@@ -86,9 +87,10 @@ std::shared_ptr<Page> openPage(const QString &html, QWidget *parent = nullptr, E
     return page;
 }
 
-QString pageHtml(Page &page) {
-    return page.host->evaluateForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.getHTML()")).toString();
+QString pageHtml(ZidurezEditorHost &host) {
+    return host.evaluateForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.getHTML()")).toString();
 }
+QString pageHtml(Page &page) { return pageHtml(*page.host); }
 
 // A checklist of one item in the stored dialect.
 QString checklist(const QString &state) {
@@ -723,6 +725,55 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QCOMPARE(QGuiApplication::clipboard()->text(), draft);
         QTRY_VERIFY(guard.canClose());
         screen.reset();
+    }
+
+    // Quitting right after a key: the page sends its change a quarter second after the last key,
+    // and the quit's flush (the host's last step before the program ends) takes it whatever that
+    // timer says, for the reader in its dialog beside the engine's view too: when the flush is
+    // through, the journal on the device holds the typing.
+    void aQuitRightAfterAKeyKeepsTheTyping() {
+        using namespace zidurez::test;
+        QuitRig rig(true);
+        rig.content.setDocuments({TaskDocument::fromJson(Json{{"id", "d1"}, {"userId", "u1"}, {"title", "Doc"},
+                                                              {"content", "<p>start</p>"}, {"contentRevision", 3},
+                                                              {"updatedAt", "2026-02-01T00:00:00.000Z"}, {"status", "draft"},
+                                                              {"linkedGroupIds", Json::array()}})});
+        rig.content.server.setDefaultHandler([](const RecordedRequest &) { return failure(503, QStringLiteral("later")); });
+        DocumentReader *reader = rig.openReader(QStringLiteral("d1"));
+        QVERIFY(reader);
+        ZidurezEditorHost *host = nullptr;
+        QTRY_VERIFY((host = reader->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"))));
+        QElapsedTimer waited;
+        waited.start();
+        while (!host->isReady() && waited.elapsed() < 60000) QTest::qWait(50);
+        if (!host->isReady()) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QPointer<EditorSession> session = reader->editor()->session();
+        if (QWidget *view = host->findChild<QWidget *>(QStringLiteral("web-editor-view"))) view->setFocus();
+        host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
+        const QString focused = QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
+        QTRY_VERIFY_WITH_TIMEOUT(host->evaluateForTest(focused).toBool(), 10000);
+
+        const WorkspaceScope scope{rig.content.server.url(), QStringLiteral("u1")};
+        const auto journalHas = [&](const QString &text) {
+            auto read = rig.content.store->read(scope, QStringLiteral("journal"));
+            const std::optional<Json> journal = waitResult(read);
+            return journal && QString::fromStdString(journal->dump()).contains(text);
+        };
+        // A key the page has and has not handed over yet (a loaded machine may be slower than the
+        // page's quarter second: then another key is tried).
+        bool quitInTime = false;
+        for (const char key : {'q', 'w', 'x', 'y', 'z'}) {
+            QTest::keyClick(rig.window->windowHandle(), key);
+            const QString typed = QStringLiteral("start") + QLatin1Char(key);
+            QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*host).contains(typed), 10000);
+            if (session->currentHtml().contains(QLatin1Char(key))) continue;
+            auto quit = rig.engine->flushPendingWork();
+            QTRY_VERIFY_WITH_TIMEOUT(quit.isReady(), 20000);
+            QVERIFY2(journalHas(QLatin1Char(key) + QStringLiteral("</p>")), "the typing is on the device");
+            quitInTime = true;
+            break;
+        }
+        QVERIFY2(quitInTime, "the page handed every key over before the quit could start");
     }
 
     void disposalHandsTypingOverFirst() {

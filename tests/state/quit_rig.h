@@ -94,7 +94,12 @@ struct QuitRig {
         DocumentReader *reader = nullptr;
         QElapsedTimer waited;
         waited.start();
-        while (!(reader = window->findChild<DocumentReader *>()) && waited.elapsed() < 5000) QTest::qWait(10);
+        // The dialog comes in on the rig's clock.
+        while (!(reader && reader->isVisible()) && waited.elapsed() < 5000) {
+            reader = window->findChild<DocumentReader *>();
+            content.clock.advance(std::chrono::milliseconds(50));
+            QTest::qWait(10);
+        }
         return reader;
     }
 
