@@ -705,6 +705,8 @@ private slots:
             rig.c().m_access.documentCapabilities.remove(QStringLiteral("d1"));
         }
         emit rig.c().changed();
+        // The user stops typing: the editor hands the key over and gives way.
+        rig.ui.advanceMs(1500);
         QTRY_VERIFY(editor->strandedDraft());
         const QString draft = editor->session()->currentHtml();
         QCOMPARE(draft, QStringLiteral("<p>x!</p>"));

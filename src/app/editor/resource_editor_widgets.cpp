@@ -4,6 +4,7 @@
 #include "app/editor/resource_editor.h"
 #include "app/editor/synthetic_editor.h"
 
+#include "app/core/clock.h"
 #include "app/core/detach.h"
 #include "app/data/durable_queue.h"
 #include "app/data/pending_operation.h"
@@ -14,6 +15,7 @@
 #include "app/editor/editor_session.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/editor_flag.h"
+#include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/native_content_view.h"
 #include "app/presentation/zidurez_app/app_context.h"
@@ -34,6 +36,7 @@
 
 #include "engine/engine.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -526,6 +529,7 @@ void ResourceEditor::setContent(const QString &key, QWidget *widget) {
     m_host = qobject_cast<NativeEditorHost *>(widget);
     m_webHost = qobject_cast<ZidurezEditorHost *>(widget);
     if (widget) m_contentLayout->addWidget(widget);
+    if (std::exchange(m_takeFocus, false)) setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *ResourceEditor::makeWebHost() {
@@ -680,6 +684,10 @@ void ResourceEditor::refresh() {
     m_showEditor = !m_loadingRecovery && !m_recoveryFailed && !m_recovered && edit && c->queue() && !m_blocked &&
                    available && m_issues.isEmpty();
 
+    if (m_showEditor) {
+        m_typingPause.reset();
+        m_typingPaused = false;
+    }
     const QString hostKey = (document ? QString() : QStringLiteral("task:")) + found->id + u':' +
                             QString::number(m_session->epoch()) + u':' + QString::number(m_restarts);
     // Content can be edited on this device at all: without it the editor says so instead of
@@ -704,6 +712,9 @@ void ResourceEditor::refresh() {
             m_webHost->setEnabled(true);
             m_webHost->setProjection(m_memo.of(editorProjectionInputs(*c)));
         }
+    } else if (holdWhileTyped(hostKey)) {
+        // Typed into until now: the keys keep going to the draft (the notice above says why the
+        // editor is about to go); it gives way at the user's next pause.
     } else if (m_webHost && m_contentKey == QStringLiteral("web:") + hostKey && (m_session->hostDirty() || m_replacing)) {
         // As below: the page keeps its typing until its flush is through.
         m_webHost->setEnabled(false);
@@ -735,6 +746,41 @@ void ResourceEditor::refresh() {
     refreshStatus(true);
     m_refreshing = false;
     announce();
+}
+
+bool ResourceEditor::holdWhileTyped(const QString &hostKey) {
+    QWidget *host = m_webHost ? static_cast<QWidget *>(m_webHost.data()) : static_cast<QWidget *>(m_host.data());
+    const bool current = host && (m_contentKey == QStringLiteral("web:") + hostKey ||
+                                  m_contentKey == QStringLiteral("host:") + hostKey);
+    QWidget *focused = QApplication::focusWidget();
+    if (!current || m_replacing || !focused || !(focused == host || host->isAncestorOf(focused))) {
+        m_typingPause.reset();
+        m_typingPaused = false;
+        return false;
+    }
+    if (m_session->hostDirty()) {
+        // Still typing (the host has not handed the last keys over): the pause is waited for anew.
+        m_typingPause.reset();
+        m_typingPaused = false;
+        return true;
+    }
+    if (m_typingPaused) {
+        m_typingPaused = false;
+        // The keyboard stays here, not on the next button of the screen, which a key typed a moment
+        // later would press.
+        m_takeFocus = true;
+        return false;
+    }
+    if (!m_typingPause) {
+        QPointer<ResourceEditor> self(this);
+        m_typingPause = NativeEditorShared::of(this).clock().singleShot(std::chrono::milliseconds(kTypingPauseMs), [self] {
+            if (!self) return;
+            self->m_typingPause.reset();
+            self->m_typingPaused = self->m_session && !self->m_session->hostDirty();
+            self->refresh();
+        });
+    }
+    return true;
 }
 
 QWidget *ResourceEditor::makeReadOnlyView(const QString &html) {
