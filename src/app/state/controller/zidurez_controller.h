@@ -1015,6 +1015,13 @@ protected:
     // ---- snapshot (zidurez_controller_snapshot.cpp) -----------------------------------------------
     void _scheduleSnapshot(const Workspace &workspace, qint64 epoch, std::optional<Json> encoded);
     QCoro::Task<> _writeSnapshot(PendingSnapshot snapshot, bool force = false);
+    // Shows the stored snapshot with what the server acknowledged since it was loaded laid over
+    // it (the queue's acknowledged receipts): a start from it shows the server's state as this
+    // device last knew it, not the older load.
+    void _applyStored(const Workspace &stored);
+    // The receipts the written load `workspace` has: its record of their resource is as new, or
+    // it no longer holds the resource.
+    QStringList _acknowledgedIn(const Workspace &workspace) const;
 
     // ---- full refresh (zidurez_controller_refresh.cpp) --------------------------------------------
     QCoro::Task<> _refresh(bool quiet = false);
