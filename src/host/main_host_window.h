@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace zidurez::host {
@@ -53,6 +54,10 @@ protected:
 
 private:
     bool windowShouldClose();
+    // One question of a kind at a time (`asking`): a yes sets `passed` and closes the window
+    // again; a no ends this close.
+    void askThenClose(bool MainHostWindow::*asking, bool MainHostWindow::*passed,
+                      const std::function<void(std::function<void(bool)>)> &ask);
 
     QPointer<zengine::Engine> m_engine;
     QPointer<WindowLife> m_life;
