@@ -11555,6 +11555,25 @@
     </message>
 </context>
 <context>
+    <name>zidurez::QuitGuard</name>
+    <message>
+        <source>Quit and lose unsaved changes?</source>
+        <translation>¿Salir y perder los cambios sin guardar?</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>These couldn&apos;t be saved on this device and exist only in memory: %1. Cancel to copy them or to try saving them again.</source>
+        <translation>No se pudieron guardar en este dispositivo y solo están en memoria: %1. Cancela para copiarlos o para volver a intentar guardarlos.</translation>
+    </message>
+    <message>
+        <source>Quit and lose them</source>
+        <translation>Salir y perderlos</translation>
+    </message>
+</context>
+<context>
     <name>zidurez::ResourceEditor</name>
     <message>
         <source>Copy draft</source>
@@ -11635,6 +11654,14 @@
     <message>
         <source>The web editor can&apos;t run as root with its sandbox on, so the native editor is used.</source>
         <translation>El editor web no puede ejecutarse como root con su aislamiento activo, así que se usa el editor nativo.</translation>
+    </message>
+    <message>
+        <source>Untitled document</source>
+        <translation>Documento sin título</translation>
+    </message>
+    <message>
+        <source>Untitled task</source>
+        <translation>Tarea sin título</translation>
     </message>
 </context>
 <context>

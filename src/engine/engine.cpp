@@ -383,8 +383,17 @@ QCoro::Task<> Engine::endOfFrame()
 
 Engine *Engine::of(const QWidget *widget)
 {
-    EngineView *view = EngineView::of(widget);
-    return view ? view->engine() : nullptr;
+    if (EngineView *view = EngineView::of(widget)) {
+        return view->engine();
+    }
+    if (const QWidget *window = widget ? widget->window() : nullptr) {
+        for (const QObject *child : window->children()) {
+            if (auto *view = qobject_cast<const EngineView *>(child)) {
+                return view->engine();
+            }
+        }
+    }
+    return nullptr;
 }
 
 } // namespace zengine

@@ -112,7 +112,8 @@ public:
     // Completes after the next frame.
     QCoro::Task<> endOfFrame();
 
-    // The engine of the view that holds `widget`, or null.
+    // The engine of the view that holds `widget`, or null. A dialog or panel laid over a whole
+    // window sits beside the window's view rather than inside it: it belongs to that view's engine.
     static Engine *of(const QWidget *widget);
 
 signals:

@@ -10,6 +10,8 @@
 #include "engine/multi_window_service.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QTimer>
 
@@ -99,6 +101,10 @@ void Host::setUpMainWindow(zengine::EntryPoint entry)
 
     connect(m_updater.get(), &UpdaterBridge::activationRequested, this, &Host::reopen);
     connect(m_views.get(), &ViewWindows::quitRequested, this, &Host::requestQuit);
+    connect(m_life.get(), &WindowLife::quitConfirmed, this, [this]() {
+        m_lossAccepted = true;
+        requestQuit();
+    });
     connect(m_views.get(), &ViewWindows::viewWindowSetUp, this, &Host::installQuitShortcut);
     connect(m_life.get(), &WindowLife::taskWindowAdded, this, [this](TaskWindow *taskWindow) {
         installQuitShortcut(taskWindow->window());
@@ -115,7 +121,7 @@ void Host::setUpMainWindow(zengine::EntryPoint entry)
         // Closing the last window quits, through the same questions as every other quit.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::lastWindowClosed, this, &Host::requestQuit);
-        connect(app, &QGuiApplication::commitDataRequest, this, &Host::requestQuit);
+        connect(app, &QGuiApplication::commitDataRequest, this, &Host::sessionEnds);
     }
     m_window->show();
 }
@@ -161,6 +167,27 @@ void Host::requestQuit()
 
 void Host::quitAfterWillQuit()
 {
+    // The library is asked whether anything would be lost; when it says no it asks the user
+    // itself, and a "quitNow" from it comes back here without this question.
+    if (m_window && m_life && !m_lossAccepted) {
+        QPointer<Host> self = this;
+        m_life->askShouldQuit([self](bool agreed) {
+            if (!self) {
+                return;
+            }
+            if (agreed) {
+                self->quitAfterShouldQuit();
+            } else {
+                self->finishQuit(false);
+            }
+        });
+        return;
+    }
+    quitAfterShouldQuit();
+}
+
+void Host::quitAfterShouldQuit()
+{
     if (m_window && m_life && m_life->hasTaskWindows()) {
         QPointer<Host> self = this;
         m_life->askCloseSecondaries([self](bool agreed) {
@@ -180,10 +207,12 @@ void Host::finishQuit(bool agreed)
     }
     m_quitting = false;
     if (!agreed) {
+        m_lossAccepted = false;
         emit quitCancelled();
         return;
     }
     m_exiting = true;
+    emit exiting();
     if (m_window) {
         m_window->saveFrame();
     }
@@ -196,6 +225,34 @@ void Host::finishQuit(bool agreed)
     });
     QTimer::singleShot(m_options.timings.flush, this, [exit]() { exit->trigger(); });
     flushThen(m_engine, exit);
+}
+
+void Host::sessionEnds(QSessionManager &manager)
+{
+    if (!manager.allowsInteraction()) {
+        requestQuit();
+        return;
+    }
+    // The session manager waits for this answer: the quit is carried through here, and when the
+    // library keeps the program open (work it could not save, which it now asks about) the end of
+    // the session is called off.
+    QEventLoop loop;
+    bool cancelled = false;
+    const QMetaObject::Connection onCancel = connect(this, &Host::quitCancelled, &loop, [&loop, &cancelled]() {
+        cancelled = true;
+        loop.quit();
+    });
+    const QMetaObject::Connection onExit = connect(this, &Host::exiting, &loop, &QEventLoop::quit);
+    requestQuit();
+    if (m_quitting) {
+        loop.exec();
+    }
+    disconnect(onCancel);
+    disconnect(onExit);
+    if (cancelled) {
+        manager.cancel();
+    }
+    manager.release();
 }
 
 void Host::handleUrls(const QStringList &urls)

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class QSessionManager;
+
 namespace zidurez::host {
 
 class UpdaterBridge;
@@ -67,7 +69,9 @@ public:
     WebAuth *webAuth() const { return m_webAuth.get(); }
     UpdaterBridge *updater() const { return m_updater.get(); }
 
-    // The quit sequence: "willQuit" (with multi-view, at most 1.5 s), then "closeSecondaries" while
+    // The quit sequence: "willQuit" (with multi-view, at most 1.5 s), then "shouldQuit" (at most
+    // 12 s; a no ends the attempt: the library asks the user about what it could not save, and its
+    // "quitNow" starts the sequence again without that question), then "closeSecondaries" while
     // task windows are open (at most 12 s), then the main engine's pending work is flushed and the
     // program ends. A request made while one is under way joins it.
     void requestQuit();
@@ -83,13 +87,18 @@ signals:
     void urlsForPlugins(const QStringList &urls);
     // The library answered no: the program runs on.
     void quitCancelled();
+    // Quitting was agreed: from here on the program only saves and ends.
+    void exiting();
 
 private:
     void setUpMainWindow(zengine::EntryPoint entry);
     void onTaskWindowCreated(zengine::Engine *engine);
     void installQuitShortcut(QWidget *window);
     void quitAfterWillQuit();
+    void quitAfterShouldQuit();
     void finishQuit(bool agreed);
+    // The desktop session ends: the same quit, and a no from the library calls the end off.
+    void sessionEnds(QSessionManager &manager);
 
     zengine::AppLibrary m_library;
     HostOptions m_options;
@@ -104,6 +113,8 @@ private:
     std::unique_ptr<UpdaterBridge> m_updater;
     bool m_quitting = false;
     bool m_exiting = false;
+    // The user agreed to lose what the library could not save.
+    bool m_lossAccepted = false;
 };
 
 } // namespace zidurez::host

@@ -1,3 +1,4 @@
+#include "host/data_folder_lock.h"
 #include "host/host.h"
 #include "host/quit_signals.h"
 #include "host/single_instance.h"
@@ -25,6 +26,24 @@ const char *alreadyRunningLine()
                : "Zidurez is already running: its window was brought to the front.";
 }
 
+// A launch on a data folder another session's program holds: nothing is opened.
+QByteArray dataFolderInUseLine(qint64 pid)
+{
+    const QByteArray process = pid > 0 ? QByteArray::number(pid) : QByteArrayLiteral("?");
+    return QLocale().language() == QLocale::Spanish
+               ? "Zidurez ya está abierto con esta carpeta de datos en otra sesión (proceso " + process
+                     + "): este arranque no abre nada."
+               : "Zidurez is already running with this data folder in another session (process " + process
+                     + "): this launch opens nothing.";
+}
+
+const char *stillQuittingLine()
+{
+    return QLocale().language() == QLocale::Spanish
+               ? "Zidurez aún se está cerrando con esta carpeta de datos; vuelve a abrirlo en un momento."
+               : "Zidurez is still closing with this data folder; start it again in a moment.";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -43,11 +62,21 @@ int main(int argc, char *argv[])
     using namespace zidurez::host;
     const QStringList urls = SingleInstance::urlArguments(QCoreApplication::arguments().mid(1));
     SingleInstance instance;
-    switch (instance.claim(urls)) {
+    // Held until the very end, after the host has written everything.
+    DataFolderLock dataFolder;
+    switch (instance.claim(urls, &dataFolder)) {
     case SingleInstance::Role::HandedOff:
         std::printf("%s\n", alreadyRunningLine());
         std::fflush(stdout);
         return 0;
+    case SingleInstance::Role::DataFolderInUse:
+        std::printf("%s\n", dataFolderInUseLine(dataFolder.holderPid()).constData());
+        std::fflush(stdout);
+        return 1;
+    case SingleInstance::Role::StillQuitting:
+        std::printf("%s\n", stillQuittingLine());
+        std::fflush(stdout);
+        return 1;
     case SingleInstance::Role::Failed:
         std::fprintf(stderr, "Zidurez: %s\n", qPrintable(instance.errorString()));
         return 1;
@@ -67,6 +96,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &host, &Host::requestQuit);
+    // A launch from now on waits for this program to end, then opens its own window.
+    QObject::connect(&host, &Host::exiting, &host, [&instance, &dataFolder]() {
+        dataFolder.markQuitting();
+        instance.leave();
+    });
     QObject::connect(&instance, &SingleInstance::activated, &host, [&host](const QStringList &received) {
         host.reopen();
         host.handleUrls(received);

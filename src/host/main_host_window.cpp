@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace zidurez::host {
@@ -131,23 +132,44 @@ void MainHostWindow::resizeEvent(QResizeEvent *event)
     }
 }
 
+void MainHostWindow::askThenClose(bool MainHostWindow::*asking, bool MainHostWindow::*passed,
+                                  const std::function<void(std::function<void(bool)>)> &ask)
+{
+    if (this->*asking) {
+        return;
+    }
+    this->*asking = true;
+    QPointer<MainHostWindow> self = this;
+    ask([self, asking, passed](bool answer) {
+        if (!self) {
+            return;
+        }
+        self->*asking = false;
+        if (!answer) {
+            // This close ends here: a later one asks again.
+            self->m_guardPassed = false;
+            self->m_quitAgreed = false;
+            return;
+        }
+        self->*passed = true;
+        // From the event loop: the answer may come while this close is still running.
+        QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
+    });
+}
+
 bool MainHostWindow::windowShouldClose()
 {
+    // A close that ends the program (no view window still shows it) first lets the library say
+    // whether that would lose work it could not save; it asks the user itself when it would.
+    const bool ends = !m_views || m_views->liveViewWindows().isEmpty();
+    if (ends && m_life && !m_quitAgreed && !m_closeAllowed) {
+        askThenClose(&MainHostWindow::m_askingQuit, &MainHostWindow::m_quitAgreed,
+                     [this](std::function<void(bool)> done) { m_life->askShouldQuit(std::move(done)); });
+        return false;
+    }
     if (m_views && m_views->supported() && !m_guardPassed) {
-        if (!m_askingGuard) {
-            m_askingGuard = true;
-            QPointer<MainHostWindow> self = this;
-            m_views->askMainMayClose([self](bool answer) {
-                if (!self) {
-                    return;
-                }
-                self->m_askingGuard = false;
-                if (answer) {
-                    self->m_guardPassed = true;
-                    QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
-                }
-            });
-        }
+        askThenClose(&MainHostWindow::m_askingGuard, &MainHostWindow::m_guardPassed,
+                     [this](std::function<void(bool)> done) { m_views->askMainMayClose(std::move(done)); });
         return false;
     }
     if (m_views && !m_views->liveViewWindows().isEmpty()) {
@@ -157,27 +179,14 @@ bool MainHostWindow::windowShouldClose()
         return false;
     }
     if (!m_closeAllowed && m_life && m_life->hasTaskWindows()) {
-        if (!m_askingClose) {
-            m_askingClose = true;
-            QPointer<MainHostWindow> self = this;
-            m_life->askCloseSecondaries([self](bool answer) {
-                if (!self) {
-                    return;
-                }
-                self->m_askingClose = false;
-                if (!answer) {
-                    self->m_guardPassed = false;
-                }
-                if (answer) {
-                    self->m_closeAllowed = true;
-                    // From the event loop: the answer may come while this close is still running.
-                    QMetaObject::invokeMethod(self, &QWidget::close, Qt::QueuedConnection);
-                }
-            });
-        }
+        askThenClose(&MainHostWindow::m_askingClose, &MainHostWindow::m_closeAllowed,
+                     [this](std::function<void(bool)> done) { m_life->askCloseSecondaries(std::move(done)); });
         return false;
     }
     m_guardPassed = false;
+    if (std::exchange(m_quitAgreed, false) && m_life) {
+        m_life->noteQuitAgreed();
+    }
     return true;
 }
 

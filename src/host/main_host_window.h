@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace zidurez::host {
@@ -53,6 +54,10 @@ protected:
 
 private:
     bool windowShouldClose();
+    // One question of a kind at a time (`asking`): a yes sets `passed` and closes the window
+    // again; a no ends this close.
+    void askThenClose(bool MainHostWindow::*asking, bool MainHostWindow::*passed,
+                      const std::function<void(std::function<void(bool)>)> &ask);
 
     QPointer<zengine::Engine> m_engine;
     QPointer<WindowLife> m_life;
@@ -62,6 +67,9 @@ private:
     // The library agreed that the main window may close; the close that follows does not ask again.
     bool m_guardPassed = false;
     bool m_askingGuard = false;
+    // The library said that ending the program loses nothing; the close that follows goes on.
+    bool m_quitAgreed = false;
+    bool m_askingQuit = false;
     bool m_autosave = false;
     QString m_settingsFile;
     // A drag sends a move event for every step: the frame is written once it comes to rest.

@@ -1,5 +1,7 @@
 #include "host/single_instance.h"
 
+#include "host/data_folder_lock.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,8 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QUrl>
 #include <QtEndian>
@@ -133,34 +137,88 @@ std::optional<QStringList> SingleInstance::decodeMessage(const QByteArray &messa
     return urls;
 }
 
-SingleInstance::Role SingleInstance::claim(const QStringList &urls)
+SingleInstance::Reply SingleInstance::handOff(const QStringList &urls)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(kTimeoutMs)) {
+        return Reply::NoProgram;
+    }
+    socket.write(frame(encodeMessage(urls)));
+    socket.flush();
+    while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(kTimeoutMs)) {
+    }
+    const QByteArray answer = socket.read(1);
+    if (answer == "k") {
+        return Reply::Taken;
+    }
+    return answer == "q" ? Reply::Leaving : Reply::Silent;
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList &urls, DataFolderLock *dataLock)
 {
     if (m_path.isEmpty()) {
         return Role::Failed;
     }
-    // One launch at a time decides who runs.
+    // One launch at a time decides who runs. One that waits for a program on its way out keeps
+    // the others back meanwhile, so that they find the program it became.
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(kTimeoutMs * 2);
-    lock.tryLock(kTimeoutMs * 2);
-    {
-        QLocalSocket socket;
-        socket.connectToServer(m_path);
-        if (socket.waitForConnected(kTimeoutMs)) {
-            socket.write(frame(encodeMessage(urls)));
-            socket.flush();
-            while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(kTimeoutMs)) {
+    lock.setStaleLockTime(QuitWaitMs + kTimeoutMs * 2);
+    lock.tryLock(QuitWaitMs + kTimeoutMs * 2);
+    const QDeadlineTimer quitWait(QuitWaitMs);
+    bool sawQuitting = false;
+    const auto waitABit = []() { QThread::msleep(100); };
+    for (;;) {
+        const Reply reply = handOff(urls);
+        if (reply == Reply::Taken) {
+            return Role::HandedOff;
+        }
+        if (reply == Reply::Leaving) {
+            // Handing the URLs to a program that is ending would lose them, and the launch with them.
+            sawQuitting = true;
+            if (quitWait.hasExpired()) {
+                return Role::StillQuitting;
             }
-            if (socket.read(1) == "k") {
-                return Role::HandedOff;
+            waitABit();
+            continue;
+        }
+        const DataFolderLock::Outcome data = dataLock ? dataLock->tryAcquire() : DataFolderLock::Outcome::Acquired;
+        if (data == DataFolderLock::Outcome::HeldQuitting) {
+            sawQuitting = true;
+            if (quitWait.hasExpired()) {
+                return Role::StillQuitting;
             }
+            waitABit();
+            continue;
+        }
+        if (reply == Reply::Silent && data != DataFolderLock::Outcome::Acquired) {
             m_error = QStringLiteral("the running program did not take the message");
             return Role::Failed;
         }
+        if (data == DataFolderLock::Outcome::HeldRunning) {
+            // Right after a quitting program ended, the next one may hold the folder a moment
+            // before it takes launches.
+            if (sawQuitting && !quitWait.hasExpired()) {
+                waitABit();
+                continue;
+            }
+            return Role::DataFolderInUse;
+        }
+        if (data == DataFolderLock::Outcome::Failed) {
+            // A folder that cannot hold the lock holds no store either: the program says so itself.
+            qWarning("Zidurez host: the data folder is not locked: %s", qPrintable(dataLock->errorString()));
+        }
+        return listen() ? Role::Primary : Role::Failed;
     }
-    if (!listen()) {
-        return Role::Failed;
+}
+
+void SingleInstance::leave()
+{
+    m_leaving = true;
+    if (m_server) {
+        // The socket goes with it: a later launch finds no program here and waits on the data folder.
+        m_server->close();
     }
-    return Role::Primary;
 }
 
 bool SingleInstance::listen()
@@ -202,6 +260,12 @@ void SingleInstance::onConnection()
             }
             const std::optional<QStringList> urls = decodeMessage(buffer->mid(4, length));
             buffer->clear();
+            if (m_leaving) {
+                socket->write("q");
+                socket->flush();
+                socket->disconnectFromServer();
+                return;
+            }
             if (!urls) {
                 qWarning("Zidurez host: a launch sent a message that could not be read; it is ignored.");
                 socket->abort();

@@ -146,8 +146,11 @@ WindowLife::WindowLife(HostTimings timings, ChromeOptions chromeOptions, QObject
 WindowLife::~WindowLife()
 {
     // Nobody is left to answer: the waiters hear "no".
-    if (m_secondaries) {
-        settleSecondaries(m_secondaries->number, false);
+    const QStringList methods = m_questions.keys();
+    for (const QString &method : methods) {
+        if (const auto out = m_questions.find(method); out != m_questions.end()) {
+            settle(method, out->number, false);
+        }
     }
 }
 
@@ -156,12 +159,20 @@ void WindowLife::openMainChannel(zengine::BinaryMessenger *messenger, QWidget *m
     m_mainWindow = mainWindow;
     m_mainLife = std::make_unique<zengine::MethodChannel>(messenger, kWindowLifeChannel);
     QPointer<QWidget> window = mainWindow;
-    m_mainLife->setMethodCallHandler([window](const MethodCall &call) {
+    QPointer<WindowLife> self = this;
+    m_mainLife->setMethodCallHandler([window, self](const MethodCall &call) {
         if (!window) {
             return MethodResult::notImplemented();
         }
         if (call.method == QLatin1String("activate")) {
             bringToFront(window);
+            return MethodResult::success(Value());
+        }
+        if (call.method == QLatin1String("quitNow")) {
+            // From the event loop: the quit may end the engine whose call this is.
+            if (self) {
+                QMetaObject::invokeMethod(self, &WindowLife::quitConfirmed, Qt::QueuedConnection);
+            }
             return MethodResult::success(Value());
         }
         return MethodResult::notImplemented();
@@ -207,36 +218,60 @@ void WindowLife::removeTaskWindow(TaskWindow *taskWindow)
 
 void WindowLife::askCloseSecondaries(std::function<void(bool)> completion)
 {
-    if (m_secondaries) {
-        m_secondaries->waiters.push_back(std::move(completion));
+    if (!m_questions.contains(QStringLiteral("closeSecondaries")) && m_taskWindows.empty()) {
+        if (completion) {
+            completion(true);
+        }
         return;
     }
-    if (m_taskWindows.empty() || !m_mainLife || !m_mainLife->messenger()) {
+    ask(QStringLiteral("closeSecondaries"), std::move(completion));
+}
+
+void WindowLife::askShouldQuit(std::function<void(bool)> completion)
+{
+    if (std::exchange(m_quitAgreed, false) && !m_questions.contains(QStringLiteral("shouldQuit"))) {
+        if (completion) {
+            completion(true);
+        }
+        return;
+    }
+    ask(QStringLiteral("shouldQuit"), std::move(completion));
+}
+
+void WindowLife::ask(const QString &method, std::function<void(bool)> completion)
+{
+    if (const auto out = m_questions.find(method); out != m_questions.end()) {
+        out->waiters.push_back(std::move(completion));
+        return;
+    }
+    if (!m_mainLife || !m_mainLife->messenger()) {
         if (completion) {
             completion(true);
         }
         return;
     }
     const quint64 number = ++m_questionCount;
-    m_secondaries = SecondariesQuestion{number, {}};
-    m_secondaries->waiters.push_back(std::move(completion));
+    Question &question = m_questions[method];
+    question.number = number;
+    question.waiters.push_back(std::move(completion));
     QPointer<WindowLife> self = this;
-    callChannel(m_mainLife->messenger(), kWindowLifeChannel, QStringLiteral("closeSecondaries"), std::nullopt,
-                [self, number](const MethodResult &result) {
+    callChannel(m_mainLife->messenger(), kWindowLifeChannel, method, std::nullopt,
+                [self, method, number](const MethodResult &result) {
                     if (self) {
-                        self->settleSecondaries(number, readCloseAnswer(result));
+                        self->settle(method, number, readCloseAnswer(result));
                     }
                 });
-    QTimer::singleShot(m_timings.closeQuestion, this, [this, number]() { settleSecondaries(number, true); });
+    QTimer::singleShot(m_timings.closeQuestion, this, [this, method, number]() { settle(method, number, true); });
 }
 
-void WindowLife::settleSecondaries(quint64 question, bool answer)
+void WindowLife::settle(const QString &method, quint64 question, bool answer)
 {
-    if (!m_secondaries || m_secondaries->number != question) {
+    const auto out = m_questions.find(method);
+    if (out == m_questions.end() || out->number != question) {
         return;
     }
-    const std::vector<std::function<void(bool)>> waiters = std::move(m_secondaries->waiters);
-    m_secondaries.reset();
+    const std::vector<std::function<void(bool)>> waiters = std::move(out->waiters);
+    m_questions.erase(out);
     for (const auto &waiter : waiters) {
         if (waiter) {
             waiter(answer);

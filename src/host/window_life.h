@@ -5,6 +5,7 @@
 
 #include "engine/method_channel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -61,8 +62,10 @@ private:
     bool m_closed = false;
 };
 
-// The task windows of the process and the questions put about them: "closeSecondaries" on the
-// main engine before the main window closes or the application quits while task windows are open.
+// The task windows of the process and the questions put to the main engine: "closeSecondaries"
+// before the main window closes or the application quits while task windows are open, and
+// "shouldQuit" before the program ends (a no: the library holds work it could not save and asks
+// the user itself; "quitNow" from it then ends the program without asking again).
 class WindowLife : public QObject {
     Q_OBJECT
 
@@ -85,7 +88,12 @@ public:
     // Asks the main engine whether the task windows have been dealt with. Without task windows or a
     // main channel the answer is yes at once; while a question is out, later askers join it.
     void askCloseSecondaries(std::function<void(bool)> completion);
-    bool closeSecondariesPending() const { return m_secondaries.has_value(); }
+    bool closeSecondariesPending() const { return m_questions.contains(QStringLiteral("closeSecondaries")); }
+    // Asks the main engine whether the program may end. Without a main channel the answer is yes
+    // at once; while a question is out, later askers join it.
+    void askShouldQuit(std::function<void(bool)> completion);
+    // The answer the main window's close just had: the quit that follows does not ask again.
+    void noteQuitAgreed() { m_quitAgreed = true; }
 
     // Places a new task window: the first from the main window's top-left corner, each further one
     // from the point the previous one returned.
@@ -93,13 +101,17 @@ public:
 
 signals:
     void taskWindowAdded(zidurez::host::TaskWindow *taskWindow);
+    // The library had the user accept losing what it could not save: quit without asking it.
+    void quitConfirmed();
 
 private:
     friend class TaskWindow;
     void removeTaskWindow(TaskWindow *taskWindow);
-    void settleSecondaries(quint64 question, bool answer);
+    // One question of `method` to the main engine at a time; its reply or the time limit settles it.
+    void ask(const QString &method, std::function<void(bool)> completion);
+    void settle(const QString &method, quint64 question, bool answer);
 
-    struct SecondariesQuestion {
+    struct Question {
         quint64 number = 0;
         std::vector<std::function<void(bool)>> waiters;
     };
@@ -109,8 +121,9 @@ private:
     QPointer<QWidget> m_mainWindow;
     std::unique_ptr<zengine::MethodChannel> m_mainLife;
     std::vector<std::unique_ptr<TaskWindow>> m_taskWindows;
-    std::optional<SecondariesQuestion> m_secondaries;
+    QHash<QString, Question> m_questions;
     quint64 m_questionCount = 0;
+    bool m_quitAgreed = false;
     QPoint m_cascadePoint;
 };
 

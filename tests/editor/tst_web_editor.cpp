@@ -9,6 +9,7 @@
 
 #include "../presentation/demo_entry.h"
 #include "../state/content_window.h"
+#include "../state/quit_rig.h"
 #include "../ui/ui_test_env.h"
 #include "../richtext/doc_generator.h"
 #include "../richtext/hostile_html.h"
@@ -93,9 +94,10 @@ std::shared_ptr<Page> openPage(const QString &html, QWidget *parent = nullptr, E
     return page;
 }
 
-QString pageHtml(Page &page) {
-    return page.host->evaluateForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.getHTML()")).toString();
+QString pageHtml(ZidurezEditorHost &host) {
+    return host.evaluateForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.getHTML()")).toString();
 }
+QString pageHtml(Page &page) { return pageHtml(*page.host); }
 
 // A checklist of one item in the stored dialect.
 QString checklist(const QString &state) {
@@ -211,6 +213,36 @@ class TestWebEditor : public QObject {
             QTest::qWait(50);
         }
         return page.host->isReady();
+    }
+
+    // The reader of a document in its dialog over the rig's window, its content in the web editor,
+    // the keyboard in the page at the end of the text; null when the engine gives no page here.
+    static ZidurezEditorHost *openWebReader(zidurez::test::QuitRig &rig) {
+        using namespace zidurez::test;
+        rig.content.setDocuments({TaskDocument::fromJson(Json{{"id", "d1"}, {"userId", "u2"}, {"title", "Doc"},
+                                                              {"content", "<p>start</p>"}, {"contentRevision", 3},
+                                                              {"updatedAt", "2026-02-01T00:00:00.000Z"}, {"status", "draft"},
+                                                              {"linkedGroupIds", Json::array()}})});
+        rig.content.server.setDefaultHandler([](const RecordedRequest &r) {
+            if (r.method == "GET" && r.path() == "/api/shares")
+                return ok(Json{{"owned", Json::array()}, {"received", Json::array()}});
+            return failure(503, QStringLiteral("later"));
+        });
+        DocumentReader *reader = rig.openReader(QStringLiteral("d1"));
+        if (!reader) return nullptr;
+        ZidurezEditorHost *host = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(host && host->isReady()) && waited.elapsed() < 60000) {
+            host = reader->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host"));
+            QTest::qWait(50);
+        }
+        if (!host || !host->isReady()) return nullptr;
+        if (QWidget *view = host->findChild<QWidget *>(QStringLiteral("web-editor-view"))) view->setFocus();
+        host->runPageScriptForTest(QStringLiteral("document.querySelector('.ProseMirror').editor.commands.focus('end')"));
+        const QString focused = QStringLiteral("!!(document.activeElement&&document.activeElement.classList.contains('ProseMirror'))");
+        for (int i = 0; i < 200 && !host->evaluateForTest(focused).toBool(); ++i) QTest::qWait(50);
+        return host->evaluateForTest(focused).toBool() ? host : nullptr;
     }
 
 private slots:
@@ -1165,6 +1197,96 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
         QTRY_VERIFY(!editor || !editor->hasUnpersisted());
         if (tab) QTRY_VERIFY(tabs.guard(uid)->canClose());
         QVERIFY(rig.c->keptDrafts().empty());
+    }
+
+    // Quitting right after a key: the page sends its change a quarter second after the last key,
+    // and the quit's flush (the host's last step before the program ends) takes it whatever that
+    // timer says, for the reader in its dialog beside the engine's view too: when the flush is
+    // through, the journal on the device holds the typing.
+    void aQuitRightAfterAKeyKeepsTheTyping() {
+        using namespace zidurez::test;
+        QuitRig rig(true);
+        ZidurezEditorHost *host = openWebReader(rig);
+        if (!host) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        QPointer<EditorSession> session = rig.window->findChild<DocumentReader *>()->editor()->session();
+
+        const WorkspaceScope scope{rig.content.server.url(), QStringLiteral("u1")};
+        const auto journalHas = [&](const QString &text) {
+            auto read = rig.content.store->read(scope, QStringLiteral("journal"));
+            const std::optional<Json> journal = waitResult(read);
+            return journal && QString::fromStdString(journal->dump()).contains(text);
+        };
+        // A key the page has and has not handed over yet (a loaded machine may be slower than the
+        // page's quarter second: then another key is tried).
+        bool quitInTime = false;
+        QString typed = QStringLiteral("start");
+        for (const char key : {'q', 'w', 'x', 'y', 'z'}) {
+            QTest::keyClick(rig.window->windowHandle(), key);
+            typed += QLatin1Char(key);
+            QTRY_VERIFY_WITH_TIMEOUT(pageHtml(*host).contains(typed), 10000);
+            if (session->currentHtml().contains(typed)) continue;
+            auto quit = rig.engine->flushPendingWork();
+            QTRY_VERIFY_WITH_TIMEOUT(quit.isReady(), 20000);
+            QVERIFY2(journalHas(typed + QStringLiteral("</p>")), "the typing is on the device");
+            quitInTime = true;
+            break;
+        }
+        QVERIFY2(quitInTime, "the page handed every key over before the quit could start");
+    }
+
+    // A conflict (the server refused the save as stale) or a lost right (the role lowered to
+    // viewer) takes the editor away while the user is typing: the keys typed in that moment go to
+    // the draft, not to the next button of the dialog, and the editor gives way at the next pause,
+    // keeping the keyboard in its place.
+    void keysTypedAsTheNoticeComesBelongToTheDraft_data() {
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("conflict") << true;
+        QTest::newRow("role lowered") << false;
+    }
+    void keysTypedAsTheNoticeComesBelongToTheDraft() {
+        using namespace zidurez::test;
+        QFETCH(bool, conflict);
+        QuitRig rig(true);
+        ZidurezEditorHost *host = openWebReader(rig);
+        if (!host) QSKIP("The web engine gave no page here: no GPU or sandbox.");
+        DocumentReader *reader = rig.window->findChild<DocumentReader *>();
+        QPointer<ResourceEditor> editor = reader->editor();
+        QPointer<EditorSession> session = editor->session();
+        QWindow *window = rig.window->windowHandle();
+        if (conflict)
+            rig.content.server.enqueueFor("PUT", "/api/documents/d1", failure(409, QStringLiteral("Changed")));
+        for (const char key : {'a', 'b'}) QTest::keyClick(window, key);
+        QTRY_VERIFY_WITH_TIMEOUT(session->currentHtml().contains(QStringLiteral("startab")), 10000);
+        if (conflict) {
+            QTRY_VERIFY_WITH_TIMEOUT(editor->conflictOperation(), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(rig.content.server, "PUT", "/api/documents/d1").isEmpty(), 10000);
+            rig.content.loseEditRight(false, false);
+        }
+        QVERIFY(!editor->showsEditor());
+        // The user goes on typing for a moment.
+        for (const char key : {'c', 'd'}) QTest::keyClick(window, key);
+        QTRY_VERIFY_WITH_TIMEOUT(session->currentHtml().contains(QStringLiteral("startabcd")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->hostDirty(), 10000);
+        // The pause: the editor gives way, the keyboard stays with it.
+        for (int i = 0; i < 20 && editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host")); ++i) {
+            rig.content.clock.advance(std::chrono::milliseconds(100));
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(!editor->findChild<ZidurezEditorHost *>(QStringLiteral("web-editor-host")));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused == editor.data(),
+                 focused ? qPrintable(focused->objectName() + u' ' + QString::fromLatin1(focused->metaObject()->className()))
+                         : "nothing has the keyboard");
+        QVERIFY2(session->currentHtml().contains(QStringLiteral("startabcd")), qPrintable(session->currentHtml()));
+        if (conflict) {
+            // The review's "Your saved draft" is what was typed to the end.
+            const Json draft = rig.content.controller->queue()->conflictDraft(*editor->conflictOperation());
+            QVERIFY2(QString::fromStdString(draft.value("content", std::string())).contains(QStringLiteral("startabcd")),
+                     draft.dump().c_str());
+        } else {
+            QTRY_VERIFY(editor->strandedDraft());
+        }
     }
 
     void disposalHandsTypingOverFirst() {

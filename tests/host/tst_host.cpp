@@ -8,7 +8,9 @@
 #include "engine/multi_window_service.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -39,20 +41,32 @@ struct Launches {
     std::map<QProcess *, QByteArray> outputs;
 
     QString configFile() const { return home.filePath(QStringLiteral("config/Zidurez/Zidurez.conf")); }
-    QString socketPath() const { return home.filePath(QStringLiteral("runtime/zidurez-instance")); }
-
-    // `inChild` runs in the new process just before the program starts (limits, say).
-    QProcess &start(const QStringList &arguments, std::function<void()> inChild = {})
+    QString socketPath(const QString &runtime = QStringLiteral("runtime")) const
     {
-        QDir(home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return home.filePath(runtime + QStringLiteral("/zidurez-instance"));
+    }
+    // The lock of the data folder, and what its holder says of itself.
+    QString dataLockPath() const { return home.filePath(QStringLiteral("data/Zidurez/Zidurez/zidurez.lock")); }
+    QByteArray dataLockText() const
+    {
+        QFile file(dataLockPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+
+    // `inChild` runs in the new process just before the program starts (limits, say). `runtime`
+    // names its runtime folder: another one plays a second login on the same home.
+    QProcess &start(const QStringList &arguments, std::function<void()> inChild = {},
+                    const QString &runtime = QStringLiteral("runtime"))
+    {
+        QDir(home.path()).mkpath(runtime);
+        QFile::setPermissions(home.filePath(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(runtime));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zid.*.info=true"));
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
@@ -314,6 +328,82 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
         // Returned addresses may carry sign-in codes: they never reach the log.
         QVERIFY2(!launches.output(first).contains("Sekret"), launches.output(first).constData());
+    }
+
+    // Each process rewrites the journal and the preferences whole from its own memory: a second
+    // one on the same data folder, started from another login (another runtime folder, so no
+    // hand-off), says so and opens nothing. A lock left by a program that was killed is taken over.
+    void aSecondProcessOnTheSameDataFolderOpensNothing()
+    {
+        Launches launches;
+        QProcess &first = launches.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+
+        QProcess &second = launches.start({}, {}, QStringLiteral("runtime-2"));
+        QVERIFY2(second.waitForFinished(20000), "the second process ends by itself");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        const QByteArray said = second.readAllStandardOutput();
+        const QByteArray pid = QByteArray::number(first.processId());
+        QVERIFY2(said == "Zidurez is already running with this data folder in another session (process " + pid +
+                             "): this launch opens nothing.\n" ||
+                     said == "Zidurez ya está abierto con esta carpeta de datos en otra sesión (proceso " + pid +
+                                 "): este arranque no abre nada.\n",
+                 said.constData());
+        // It made no window and no launch socket of its own.
+        QVERIFY(!QFile::exists(launches.socketPath(QStringLiteral("runtime-2"))));
+        QVERIFY(first.state() == QProcess::Running);
+
+        // Killed, the first leaves its lock file behind; the next start takes it over.
+        first.kill();
+        QVERIFY(first.waitForFinished(20000));
+        QVERIFY(QFile::exists(launches.dataLockPath()));
+        QProcess &third = launches.start({}, {}, QStringLiteral("runtime-2"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath(QStringLiteral("runtime-2"))), 20000);
+        QVERIFY(third.state() == QProcess::Running);
+        QCOMPARE(launches.dataLockText(), QByteArray::number(third.processId()) + " running");
+        third.terminate();
+        QVERIFY(third.waitForFinished(20000));
+        QVERIFY2(third.exitCode() == 0, launches.output(third).constData());
+    }
+
+    // A launch while the running program is quitting is not handed to it (it would end with the
+    // launch's window never shown): it waits for the program to end, then opens its own window.
+    // The first program is held in its quit by the settings file it writes last, whose lock the
+    // test holds.
+    void aLaunchWhileTheProgramQuitsWaitsAndOpensAWindow()
+    {
+        Launches launches;
+        QProcess &first = launches.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+        QVERIFY(QDir().mkpath(QFileInfo(launches.configFile()).absolutePath()));
+        QLockFile settings(launches.configFile() + QStringLiteral(".lock"));
+        QVERIFY(settings.tryLock(5000));
+
+        first.terminate();
+        // Quitting, it takes no more launches.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(launches.socketPath()), 20000);
+        QVERIFY(first.state() == QProcess::Running);
+        const QByteArray quitting = QByteArray::number(first.processId()) + " quitting";
+        QCOMPARE(launches.dataLockText(), quitting);
+
+        QProcess &second = launches.start({});
+        // It waits: no window, no hand-off, no word on the terminal.
+        QVERIFY(!second.waitForFinished(3000));
+        QVERIFY2(second.readAllStandardOutput().isEmpty(), "nothing said while it waits");
+        QCOMPARE(launches.dataLockText(), quitting);
+
+        settings.unlock();
+        QVERIFY(first.waitForFinished(20000));
+        QVERIFY2(first.exitCode() == 0, launches.output(first).constData());
+        // The second one runs now, in its own right.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(launches.dataLockText(), QByteArray::number(second.processId()) + " running", 20000);
+        QVERIFY(second.state() == QProcess::Running);
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        second.terminate();
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
     }
 
     void theMainWindowFrameIsRestored()

@@ -72,6 +72,7 @@ struct LibraryEnd {
     std::unique_ptr<zengine::MethodChannel> channel;
     QList<MethodCall> received;
     QList<Value> answers; // taken in order; when empty the reply is null
+    QHash<QString, QList<Value>> answersTo; // the same for one method, taken before `answers`
     std::chrono::milliseconds delay{0};
 
     LibraryEnd(zengine::BinaryMessenger *end, const QString &name)
@@ -83,7 +84,14 @@ struct LibraryEnd {
     static QCoro::Task<MethodResult> answer(LibraryEnd *self, MethodCall call)
     {
         self->received.append(call);
-        const Value reply = self->answers.isEmpty() ? Value() : self->answers.takeFirst();
+        Value reply;
+        if (const auto mine = self->answersTo.find(call.method); mine != self->answersTo.end()) {
+            if (!mine->isEmpty()) {
+                reply = mine->takeFirst();
+            }
+        } else if (!self->answers.isEmpty()) {
+            reply = self->answers.takeFirst();
+        }
         if (self->delay > 0ms) {
             co_await QCoro::sleepFor(self->delay);
         }
@@ -344,7 +352,8 @@ private slots:
         HostHarness harness;
         Host &host = *harness.host;
         LibraryEnd library(harness.appEnd(), kWindowLifeChannel);
-        library.answers = {Value(false), Value(true)};
+        library.answersTo[QStringLiteral("closeSecondaries")] = {Value(false), Value(true)};
+        library.answersTo[QStringLiteral("shouldQuit")] = {};
         library.delay = 100ms;
         zengine::Engine *taskEngine = nullptr;
         QObject::connect(host.life(), &WindowLife::taskWindowAdded, [&](TaskWindow *) { taskEngine = host.multiWindow()->engine(QStringLiteral("1")); });
@@ -400,6 +409,49 @@ private slots:
         // The late answer changes nothing.
         QTest::qWait(2200);
         QCOMPARE(harness.exits, 1);
+    }
+
+    // Before the program ends, by a quit or by closing the main window, the library says whether
+    // that would lose work it could not save. Its no keeps everything open (it asks the user
+    // itself); its "quitNow" then ends the program without the question.
+    void quitAndTheMainWindowsCloseAskWhetherAnythingWouldBeLost()
+    {
+        HostHarness harness;
+        Host &host = *harness.host;
+        LibraryEnd life(harness.appEnd(), kWindowLifeChannel);
+        LibraryEnd windows(harness.appEnd(), kWindowsChannel);
+        life.answersTo[QStringLiteral("shouldQuit")] = {Value(false), Value(false), Value(true)};
+        QSignalSpy cancelled(&host, &Host::quitCancelled);
+
+        host.requestQuit();
+        QTRY_COMPARE(cancelled.size(), 1);
+        QCOMPARE(life.count(QStringLiteral("shouldQuit")), 1);
+        QTest::qWait(400);
+        QCOMPARE(harness.exits, 0);
+
+        // Closing the main window would end the program: asked too, and kept open on a no.
+        host.mainWindow()->close();
+        QTRY_COMPARE(life.count(QStringLiteral("shouldQuit")), 2);
+        QTest::qWait(100);
+        QVERIFY(host.mainWindow()->isVisible());
+        // On a yes it closes, and the quit that follows (the last window closed) does not ask again.
+        host.mainWindow()->close();
+        QTRY_VERIFY(!host.mainWindow()->isVisible());
+        host.requestQuit();
+        QTRY_COMPARE(harness.exits, 1);
+        QCOMPARE(life.count(QStringLiteral("shouldQuit")), 3);
+    }
+
+    void theLibrarysQuitNowEndsTheProgramWithoutTheQuestion()
+    {
+        HostHarness harness;
+        LibraryEnd life(harness.appEnd(), kWindowLifeChannel);
+        LibraryEnd windows(harness.appEnd(), kWindowsChannel);
+        life.answersTo[QStringLiteral("shouldQuit")] = {Value(false)};
+        QVERIFY(callOn(harness.appEnd(), kWindowLifeChannel, QStringLiteral("quitNow")).isSuccess());
+        QTRY_COMPARE(harness.exits, 1);
+        QCOMPARE(life.count(QStringLiteral("shouldQuit")), 0);
+        QCOMPARE(windows.count(QStringLiteral("willQuit")), 1);
     }
 
     void aFlushThatHangsDoesNotHoldTheQuit()

@@ -7,6 +7,7 @@
 // fields.
 
 #include "content_window.h"
+#include "quit_rig.h"
 
 #include "../presentation/shell_rig.h"
 #include "../editor/web_page_messages.h"
@@ -123,7 +124,92 @@ Json editorsDocumentJson(const QString &content, qint64 revision) {
 class TestContentEditors : public QObject {
     Q_OBJECT
 
+    // The rig's clock and the event loop, moved on together.
+    static void advance(QuitRig &rig, int ms) {
+        for (int step = 0; step < ms; step += 50) {
+            rig.content.clock.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+    // Waits while the rig's clock moves on (the dialogs' animations run on it).
+    template <typename Check>
+    static bool eventually(QuitRig &rig, Check check) {
+        for (int i = 0; i < 400; ++i) {
+            if (check()) return true;
+            advance(rig, 50);
+        }
+        return check();
+    }
+    static void clickOn(QWidget *window, QWidget *target) {
+        const QPoint at = target->mapTo(window, target->rect().center());
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    }
+
 private slots:
+    // With the device refusing every write (a file size limit, as a full disk meets the store's
+    // writes), typing stays only in memory. The host's question before the program ends (a quit,
+    // the main window's close, the session's end) is answered no, and the user is asked, Cancel
+    // first; the user's yes quits. Once the device takes writes again the next save stores the
+    // typing and takes the banner of the failed save away, and quitting asks nothing.
+    void quittingAsksWhileTypingIsOnlyInMemory() {
+        QuitRig rig(false);
+        rig.content.setDocuments({TaskDocument::fromJson(editorsDocumentJson(QStringLiteral("<p>x</p>"), 3))});
+        rig.content.server.setDefaultHandler([](const RecordedRequest &) { return failure(503, QStringLiteral("later")); });
+        DocumentReader *reader = rig.openReader(QStringLiteral("d1"));
+        QVERIFY(reader);
+        ResourceEditor *editor = nullptr;
+        QTRY_VERIFY2((editor = reader->editor()) && editor->showsEditor() && editor->host(),
+                      qPrintable(editor ? editor->statusLines().join(u'|') + u'/' + editor->fallbackText() : QStringLiteral("no editor")));
+        NativeEditorHost *host = editor->host();
+        host->editor().focusBlock(host->editor().index().textIds().first(), 1);
+        advance(rig, 100);
+        QWindow *window = rig.window->windowHandle();
+        const QString banner = QStringLiteral("Couldn't save the draft on this device.");
+        {
+            FullDisk full;
+            for (const char c : {'a', 'b', 'c'}) QTest::keyClick(window, c);
+            advance(rig, 600);
+            QTRY_VERIFY(editor->session()->heldOnlyInMemory());
+            QCOMPARE(rig.content.controller->errorMessage().value_or(QString()), banner);
+
+            QCOMPARE(rig.askShouldQuit(), std::optional(zengine::Value(false)));
+            MvButton *cancel = nullptr;
+            QVERIFY2(eventually(rig, [&] {
+                return (cancel = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel"))) && cancel->isVisible() &&
+                       cancel->hasFocus();
+            }), qPrintable(QStringLiteral("%1 %2 %3").arg(cancel != nullptr).arg(cancel && cancel->isVisible())
+                           .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QStringLiteral("none"))));
+            QWidget *question = cancel;
+            while (question && !qobject_cast<MvDialog *>(question)) question = question->parentWidget();
+            QVERIFY(question);
+            QLabel *title = question->findChild<QLabel *>(QStringLiteral("mv-dialog-title"));
+            QVERIFY(title);
+            QCOMPARE(title->text(), QuitGuard::questionTitle());
+            // Return takes the default: the program stays, nothing is lost.
+            QTest::keyClick(window, Qt::Key_Return);
+            QVERIFY(eventually(rig, [&] { return !rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-cancel")); }));
+            QVERIFY(!rig.hostCalls.contains(QStringLiteral("quitNow")));
+            QVERIFY(editor->session()->currentHtml().contains(QStringLiteral("abc")));
+
+            QCOMPARE(rig.askShouldQuit(), std::optional(zengine::Value(false)));
+            MvButton *quit = nullptr;
+            QVERIFY(eventually(rig, [&] {
+                return (quit = rig.window->findChild<MvButton *>(QStringLiteral("mv-confirm-ok"))) && quit->isVisible();
+            }));
+            QCOMPARE(quit->label(), QuitGuard::quitAnywayText());
+            clickOn(rig.window.get(), quit);
+            QVERIFY(eventually(rig, [&] { return rig.hostCalls.contains(QStringLiteral("quitNow")); }));
+        }
+        // The device writes again: typing more stores it all, and the banner goes with the failure.
+        for (const char c : {'d', 'e'}) QTest::keyClick(window, c);
+        advance(rig, 600);
+        QTRY_VERIFY(!editor->hasUnpersisted());
+        QVERIFY(!rig.content.controller->errorMessage());
+        QCOMPARE(rig.askShouldQuit(), std::optional(zengine::Value(true)));
+    }
+
     // Typing is recorded and sent with the session's revision, even after a foreign save raised the
     // stored copy's; the server's 409 hides the editor and offers the review; "Use server version"
     // shows the server's text in a fresh editor.
@@ -611,6 +697,8 @@ private slots:
             rig.c().m_access.documentCapabilities.remove(QStringLiteral("d1"));
         }
         emit rig.c().changed();
+        // The user stops typing: the editor hands the key over and gives way.
+        rig.ui.advanceMs(1500);
         QTRY_VERIFY(editor->strandedDraft());
         const QString draft = editor->session()->currentHtml();
         QCOMPARE(draft, QStringLiteral("<p>x!</p>"));

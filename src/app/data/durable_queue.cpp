@@ -1013,6 +1013,8 @@ QCoro::Task<void> DurableQueue::ackStep(PendingOperation operation, Json row) {
         confirmed[acked.resourceId().toStdString()] = rowRevision;
         parts.confirmedDocumentRevisions = std::move(confirmed);
     }
+    // In the same write as the operation's removal: no moment on disk lacks both.
+    parts.receipts = withAcknowledged(acked, row);
     co_await _commit(std::move(next), std::move(parts));
     if (m_onAcknowledged) m_onAcknowledged(acked, row);
 }

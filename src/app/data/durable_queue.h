@@ -178,6 +178,15 @@ public:
     // Keeps a schedule save under review privately in the receipts instead of sending it.
     QCoro::Task<void> archiveScheduleAction(QString opId, QString taskId);
 
+    // ---- acknowledged writes --------------------------------------------------------------------
+    // What the server acknowledged of a task or document write, kept (one record per resource,
+    // merged) until a stored load has it, so that a start from the stored workspace does not show
+    // the resource as it was before: {"opId", "resourceId": "acknowledged", "kind", "entityId",
+    // "fields", "updatedAt" (tasks) or "contentRevision" (documents), "resolvedAt"}. Copies.
+    std::vector<Json> acknowledgedReceipts() const;
+    // Drops the records of those operation ids (written once a stored load has them).
+    QCoro::Task<void> consumeAcknowledgedReceipts(QStringList opIds);
+
     // ---- focus time -----------------------------------------------------------------------------
     // Stores the group's session with "version" one above the stored one; `expectedVersion` must be
     // the stored version (0 for a group without a session).
@@ -327,6 +336,9 @@ private:
     QCoro::Task<void> removeOperationStep(QString operationId);
     QCoro::Task<void> actionFailed(PendingOperation operation, std::exception_ptr error);
     QCoro::Task<void> consumeReceiptStep(QString kind, QString opId);
+    QCoro::Task<void> consumeAcknowledgedStep(QStringList opIds);
+    // The receipts with what `acked` (answered by `row`) confirmed laid into its resource's record.
+    std::vector<Json> withAcknowledged(const PendingOperation &acked, const Json &row) const;
     QCoro::Task<void> archiveScheduleStep(QString opId, QString taskId);
     QCoro::Task<void> saveFocusStep(QString groupId, FocusSession session, qint64 expectedVersion,
                                     std::shared_ptr<std::optional<FocusSession>> saved);

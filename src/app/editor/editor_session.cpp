@@ -93,6 +93,10 @@ std::optional<QString> EditorSession::localError() const {
     return std::nullopt;
 }
 
+bool EditorSession::heldOnlyInMemory() const {
+    return hasUnpersisted() && !m_hostDirty && m_quarantineWrites == 0 && !m_journal->draining() && localError();
+}
+
 bool EditorSession::journalSettled() const { return !m_journal->hasPending() && !m_journal->error(); }
 
 void EditorSession::capture(QString html) {
@@ -241,10 +245,12 @@ QCoro::Task<bool> EditorSession::flush() {
         if (!self) co_return false;
     }
     if (!hasUnpersisted()) co_return true;
-    if (m_disposed) co_return false;
+    if (m_disposed || heldOnlyInMemory()) co_return false;
     SharedCompletion<bool> answer;
     const QMetaObject::Connection listening = connect(this, &EditorSession::changed, this, [this, answer]() mutable {
-        if (!answer.isCompleted() && !hasUnpersisted()) answer.complete(true);
+        if (answer.isCompleted()) return;
+        if (!hasUnpersisted()) answer.complete(true);
+        else if (heldOnlyInMemory()) answer.complete(false);
     });
     // A session destroyed meanwhile stores nothing more: its flush ends at once.
     const QMetaObject::Connection ending = connect(this, &QObject::destroyed, [answer]() mutable {

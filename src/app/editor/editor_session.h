@@ -87,6 +87,9 @@ public:
     bool hasUnpersisted() const;
     // The journal's failure, else the private copy's failure while the draft is incompatible.
     std::optional<QString> localError() const;
+    // What is unpersisted stays so until a retry or new typing: a save failed and nothing is
+    // being written or handed over. Such a draft is held only in memory.
+    bool heldOnlyInMemory() const;
 
     // ---- what the host calls ----
     // A draft the stored dialect can hold.
@@ -106,7 +109,8 @@ public:
     // included).
     QCoro::Task<bool> discardRecoveredQuarantine();
     // Makes the host hand over what it holds (waiting at most 8 s), then waits at most 8 s more for
-    // everything to be stored; true when nothing is left unpersisted.
+    // everything to be stored; true when nothing is left unpersisted. A failed save is not waited
+    // for: nothing would change until a retry.
     QCoro::Task<bool> flush();
     // Tries again after a failure: the journal's failed head, then a missing private copy.
     QCoro::Task<> retry();

@@ -25,6 +25,7 @@ namespace zidurez {
 
 class EditorQuarantinePanel;
 class EditorSession;
+class TimerHandle;
 class MvDialog;
 class MvObservable;
 class MvRouteBarrier;
@@ -173,6 +174,8 @@ public:
     void setReloadGeneration(int generation);
     // Makes the host hand over and waits until everything is stored (at most about 16 s).
     QCoro::Task<bool> flush();
+    // How long the keys must rest before an editor that may no longer be shown gives way.
+    static constexpr int kTypingPauseMs = 600;
     // Fetches the server version beside the draft and applies the user's choice.
     QCoro::Task<> review(QString operationId);
 
@@ -205,6 +208,11 @@ private:
     void takeBackUnsent(bool found);
     void startSession();
     void restart();
+    // Quitting waits for what the session holds: the engine's flush asks this editor, once it has
+    // found its engine (an editor made before it was placed in a window finds it when shown).
+    void joinEngineFlush();
+    // The name of the content in the quit question: its document's or task's title.
+    QString draftName() const;
     static QCoro::Task<> loadRecovery(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
     void pendingChanged();
     void refresh();
@@ -215,6 +223,10 @@ private:
     QWidget *makeHost();
     QWidget *makeWebHost();
     static QCoro::Task<> flushThenReplace(QPointer<ResourceEditor> self, QPointer<EditorSession> session);
+    // The editor may no longer be shown (a conflict, a lost right) but is being typed into: it
+    // stays, taking the keys into the draft, until the host has handed everything over and the
+    // user paused for kTypingPauseMs. True while it stays.
+    bool holdWhileTyped(const QString &hostKey);
     void openReference(const QString &type, const QString &id);
 
     Kind m_kind;
@@ -241,6 +253,11 @@ private:
     bool m_tookBack = false;
     bool m_tearingDown = false;
     bool m_refreshQueued = false;
+    bool m_joinedEngineFlush = false;
+    std::unique_ptr<TimerHandle> m_typingPause;
+    bool m_typingPaused = false;
+    // The content that replaces a host that had the keyboard takes it.
+    bool m_takeFocus = false;
     std::optional<QString> m_conflictOp;
     // The task content last recorded; shared with the session's save step, which may outlive the
     // widget.

@@ -4,6 +4,7 @@
 #include "app/editor/resource_editor.h"
 #include "app/editor/synthetic_editor.h"
 
+#include "app/core/clock.h"
 #include "app/core/detach.h"
 #include "app/data/durable_queue.h"
 #include "app/data/pending_operation.h"
@@ -14,6 +15,7 @@
 #include "app/editor/editor_session.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/editor_flag.h"
+#include "app/editor/native/ui/editor_shared.h"
 #include "app/editor/native/ui/native_editor_host.h"
 #include "app/editor/native_content_view.h"
 #include "app/presentation/zidurez_app/app_context.h"
@@ -34,6 +36,7 @@
 
 #include "engine/engine.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -222,16 +225,34 @@ ResourceEditor::ResourceEditor(Kind kind, Options options, QWidget *parent)
     m_guard = new EditorCloseGuard(this);
     if (m_options.controller)
         connect(m_options.controller, &ZidurezController::changed, this, &ResourceEditor::refresh);
-    // Quitting waits for what the session holds.
-    if (auto *engine = zengine::Engine::of(parent ? parent : this)) {
-        QPointer<ResourceEditor> self(this);
-        engine->addFlushHandler(this, [self]() -> QCoro::Task<> {
-            if (!self) co_return;
-            auto flushed = self->flush();
-            co_await std::move(flushed);
-        });
-    }
+    joinEngineFlush();
     startSession();
+}
+
+void ResourceEditor::joinEngineFlush() {
+    if (m_joinedEngineFlush) return;
+    zengine::Engine *engine = zengine::Engine::of(parentWidget() ? parentWidget() : this);
+    if (!engine) return;
+    m_joinedEngineFlush = true;
+    QPointer<ResourceEditor> self(this);
+    engine->addFlushHandler(this, [self]() -> QCoro::Task<> {
+        if (!self) co_return;
+        auto flushed = self->flush();
+        co_await std::move(flushed);
+    });
+}
+
+QString ResourceEditor::draftName() const {
+    const ZidurezController *c = m_options.controller;
+    if (c && m_kind == Kind::document) {
+        for (const TaskDocument &document : c->documents())
+            if (document.id() == m_options.documentId && !document.title().trimmed().isEmpty()) return document.title();
+        return tr("Untitled document");
+    }
+    if (c)
+        for (const TaskItem &task : c->tasks())
+            if (task.id() == m_options.documentId && !task.title().trimmed().isEmpty()) return task.title();
+    return tr("Untitled task");
 }
 
 ResourceEditor::~ResourceEditor() {
@@ -253,6 +274,7 @@ ResourceEditor::~ResourceEditor() {
 
 void ResourceEditor::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    joinEngineFlush();
     m_guard->attach();
 }
 
@@ -457,7 +479,8 @@ QCoro::Task<> ResourceEditor::loadRecovery(QPointer<ResourceEditor> self, QPoint
 void ResourceEditor::pendingChanged() {
     const bool unpersisted = hasUnpersisted();
     if (AppContext *context = AppContext::of(this)) {
-        if (unpersisted) context->unsavedWork().registerOwner(this);
+        QPointer<ResourceEditor> self(this);
+        if (unpersisted) context->unsavedWork().registerOwner(this, [self] { return self ? self->draftName() : QString(); });
         else context->unsavedWork().unregister(this);
     }
     if (unpersisted != m_lastUnpersisted) {
@@ -477,6 +500,12 @@ void ResourceEditor::setReloadGeneration(int generation) {
 QCoro::Task<bool> ResourceEditor::flush() {
     QPointer<EditorSession> session = m_session;
     if (!session) co_return true;
+    // A draft whose save failed is tried once more: the device may take it now.
+    if (session->heldOnlyInMemory() && session->journal().hasPending()) {
+        auto retried = session->retry();
+        co_await std::move(retried);
+        if (!session) co_return false;
+    }
     co_return co_await session->flush();
 }
 
@@ -511,6 +540,7 @@ void ResourceEditor::setContent(const QString &key, QWidget *widget) {
     m_host = qobject_cast<NativeEditorHost *>(widget);
     m_webHost = qobject_cast<ZidurezEditorHost *>(widget);
     if (widget) m_contentLayout->addWidget(widget);
+    if (std::exchange(m_takeFocus, false)) setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *ResourceEditor::makeWebHost() {
@@ -665,6 +695,10 @@ void ResourceEditor::refresh() {
     m_showEditor = !m_loadingRecovery && !m_recoveryFailed && !m_recovered && edit && c->queue() && !m_blocked &&
                    available && m_issues.isEmpty();
 
+    if (m_showEditor) {
+        m_typingPause.reset();
+        m_typingPaused = false;
+    }
     const QString hostKey = (document ? QString() : QStringLiteral("task:")) + found->id + u':' +
                             QString::number(m_session->epoch()) + u':' + QString::number(m_restarts);
     // Content can be edited on this device at all: without it the editor says so instead of
@@ -689,6 +723,9 @@ void ResourceEditor::refresh() {
             m_webHost->setEnabled(true);
             m_webHost->setProjection(m_memo.of(editorProjectionInputs(*c)));
         }
+    } else if (holdWhileTyped(hostKey)) {
+        // Typed into until now: the keys keep going to the draft (the notice above says why the
+        // editor is about to go); it gives way at the user's next pause.
     } else if (m_webHost && m_contentKey == QStringLiteral("web:") + hostKey && (m_session->hostDirty() || m_replacing)) {
         // As below: the page keeps its typing until its flush is through.
         m_webHost->setEnabled(false);
@@ -720,6 +757,41 @@ void ResourceEditor::refresh() {
     refreshStatus(true);
     m_refreshing = false;
     announce();
+}
+
+bool ResourceEditor::holdWhileTyped(const QString &hostKey) {
+    QWidget *host = m_webHost ? static_cast<QWidget *>(m_webHost.data()) : static_cast<QWidget *>(m_host.data());
+    const bool current = host && (m_contentKey == QStringLiteral("web:") + hostKey ||
+                                  m_contentKey == QStringLiteral("host:") + hostKey);
+    QWidget *focused = QApplication::focusWidget();
+    if (!current || m_replacing || !focused || !(focused == host || host->isAncestorOf(focused))) {
+        m_typingPause.reset();
+        m_typingPaused = false;
+        return false;
+    }
+    if (m_session->hostDirty()) {
+        // Still typing (the host has not handed the last keys over): the pause is waited for anew.
+        m_typingPause.reset();
+        m_typingPaused = false;
+        return true;
+    }
+    if (m_typingPaused) {
+        m_typingPaused = false;
+        // The keyboard stays here, not on the next button of the screen, which a key typed a moment
+        // later would press.
+        m_takeFocus = true;
+        return false;
+    }
+    if (!m_typingPause) {
+        QPointer<ResourceEditor> self(this);
+        m_typingPause = NativeEditorShared::of(this).clock().singleShot(std::chrono::milliseconds(kTypingPauseMs), [self] {
+            if (!self) return;
+            self->m_typingPause.reset();
+            self->m_typingPaused = self->m_session && !self->m_session->hostDirty();
+            self->refresh();
+        });
+    }
+    return true;
 }
 
 QWidget *ResourceEditor::makeReadOnlyView(const QString &html) {

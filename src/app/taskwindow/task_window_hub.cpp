@@ -142,8 +142,16 @@ QCoro::Task<Json> hubAnswer(QPointer<TaskWindowHub> hub, QString method, Json me
     co_return co_await std::move(handle);
 }
 
-QCoro::Task<zengine::MethodResult> answerLifeCall(QPointer<TaskWindowHub> hub, zengine::MethodCall call)
+QCoro::Task<zengine::MethodResult> answerLifeCall(QPointer<TaskWindowHub> hub,
+                                                  std::function<QCoro::Task<bool>()> shouldQuit,
+                                                  zengine::MethodCall call)
 {
+    if (call.method == u"shouldQuit") {
+        if (!shouldQuit) co_return zengine::MethodResult::success(zengine::Value(true));
+        auto ask = shouldQuit();
+        const bool agreed = co_await std::move(ask);
+        co_return zengine::MethodResult::success(zengine::Value(agreed));
+    }
     if (!hub || call.method != u"closeSecondaries") co_return zengine::MethodResult::success();
     auto close = hub->closeAll();
     const bool agreed = co_await std::move(close);
@@ -654,12 +662,15 @@ TaskWindowHub *installTaskWindowHub(zengine::Engine *engine, ZidurezController *
                                     TaskWindowHub::Options options)
 {
     if (!engine || !engine->multiWindow()) return nullptr;
+    std::function<QCoro::Task<bool>()> shouldQuit = options.shouldQuit;
     auto *hub = new TaskWindowHub(controller, std::make_unique<PluginHost>(engine->multiWindow()), std::move(options),
                                   engine);
     engine->setProperty(kHubProperty, QVariant::fromValue(static_cast<QObject *>(hub)));
     hub->m_life = std::make_unique<zengine::MethodChannel>(engine->messenger(), QString::fromLatin1(kWindowLifeChannelName));
     QPointer<TaskWindowHub> self(hub);
-    hub->m_life->setMethodCallHandler([self](zengine::MethodCall call) { return answerLifeCall(self, std::move(call)); });
+    hub->m_life->setMethodCallHandler([self, shouldQuit](zengine::MethodCall call) {
+        return answerLifeCall(self, shouldQuit, std::move(call));
+    });
     return hub;
 }
 

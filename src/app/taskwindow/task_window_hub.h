@@ -82,6 +82,8 @@ public:
         Clock *clock = nullptr; // null: the system clock
         // The main window's language choice, which every snapshot carries; may be null.
         std::shared_ptr<AppLocalePrefs> localePrefs;
+        // The answer to the host's "shouldQuit" on the same channel; none: yes.
+        std::function<QCoro::Task<bool>()> shouldQuit;
     };
 
     TaskWindowHub(ZidurezController *controller, std::unique_ptr<TaskWindowHost> host, Options options,
@@ -145,7 +147,8 @@ private:
 };
 
 // Creates the engine's hub over its controller and answers the host's "closeSecondaries" on the
-// window-lifecycle channel with closeAll. Null without a multi-window service.
+// window-lifecycle channel with closeAll, and its "shouldQuit" with the options' answer. Null
+// without a multi-window service.
 TaskWindowHub *installTaskWindowHub(zengine::Engine *engine, ZidurezController *controller,
                                     TaskWindowHub::Options options);
 

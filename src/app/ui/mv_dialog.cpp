@@ -495,6 +495,7 @@ QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString&
     cancel->setSize(MvButtonSize::md);
     QPointer<MvDialogRoute> r = &route;
     cancel->setOnPressed([r] { if (r) r->pop(QVariant(false)); });
+    if (options.cancelByDefault) mvMarkAutofocus(cancel, false);
 
     auto* confirm = new MvButton(confirmLabel);
     confirm->setObjectName(QStringLiteral("mv-confirm-ok"));

@@ -123,6 +123,9 @@ struct MvConfirmOptions {
     QString cancelLabel;
     bool destructive = false;
     std::optional<MvGlyph> icon;
+    // Cancel has the keyboard when the question opens: Return (or a key typed a moment too late)
+    // keeps things as they are.
+    bool cancelByDefault = false;
 };
 
 // The standard yes/no question; true only when the confirm button was pressed.

@@ -16,6 +16,8 @@ class TestControllerSession : public QObject {
 private slots:
     void restoreWithSnapshotAndNoNetworkWorksOffline();
     void restoreForAnotherAccountDropsTheCachedCopy();
+    void anAcknowledgedChangeSurvivesAnOfflineRestart_data();
+    void anAcknowledgedChangeSurvivesAnOfflineRestart();
     void localEditDuringStartupDefersTheLoad();
     void unauthorizedStartupSyncEndsTheSession();
     void twoRefreshCallsShareOneLoad();
@@ -45,6 +47,67 @@ void TestControllerSession::restoreWithSnapshotAndNoNetworkWorksOffline() {
     QCOMPARE(titlesOf(c.tasks()), QStringList{QStringLiteral("Cached")});
     QVERIFY(!c.errorMessage());
     QVERIFY(c.queue()); // local edits can still be queued
+}
+
+// Ana completes a task (or saves a document's content) and the server acknowledges it; she quits
+// before the next full load and starts again offline: the stored snapshot is still the sign-in's
+// load, and the journal no longer holds the write. What the server acknowledged is shown, with
+// nothing pending; the next stored load that has the change takes over from the acknowledgement.
+void TestControllerSession::anAcknowledgedChangeSurvivesAnOfflineRestart_data() {
+    QTest::addColumn<bool>("document");
+    QTest::newRow("task completed") << false;
+    QTest::newRow("document saved") << true;
+}
+
+void TestControllerSession::anAcknowledgedChangeSurvivesAnOfflineRestart() {
+    QFETCH(bool, document);
+    ControllerRig rig;
+    rig.account.overrides.insert("/api/client-capabilities",
+                                 AccountServer::ok(R"({"tasks":[{"id":"t-u1","canRead":true,"canEdit":true}],)"
+                                                   R"("documents":[{"id":"d1","canRead":true,"canEdit":true}],)"
+                                                   R"("groups":[],"sprints":[]})"));
+    rig.account.documents = R"([{"id":"d1","userId":"u1","title":"Doc","content":"<p>old</p>","contentRevision":3,)"
+                            R"("updatedAt":"2026-02-01T00:00:00.000Z","status":"draft","linkedGroupIds":[]}])";
+    const QByteArray completed =
+        R"({"id":"t-u1","userId":"u1","title":"Server task of u1","status":"completed","updatedAt":"2026-03-01T10:00:00.000Z"})";
+    const QByteArray saved = R"({"id":"d1","userId":"u1","title":"Doc","content":"<p>new</p>","contentRevision":4,)"
+                             R"("updatedAt":"2026-03-01T10:00:00.000Z","status":"draft","linkedGroupIds":[]})";
+    rig.account.overrides.insert("/api/tasks/t-u1", AccountServer::ok(completed));
+    rig.account.overrides.insert("/api/documents/d1", AccountServer::ok(saved));
+    rig.signIn(QStringLiteral("u1"));
+    rig.clock.advance(std::chrono::seconds(2));
+    QVERIFY(ControllerRig::waitUntil([&] { return rig.readSlot(QStringLiteral("u1"), QStringLiteral("snapshot")).has_value(); }));
+
+    auto *c = rig.controller.get();
+    const auto shown = [&c, document] {
+        if (document) return c->documents().size() == 1 ? c->documents().at(0).content() : QString();
+        return c->tasks().size() == 1 ? c->tasks().at(0).status() : QString();
+    };
+    const QString acknowledged = document ? QStringLiteral("<p>new</p>") : QStringLiteral("completed");
+    if (document) QVERIFY(waitResult(c->enqueueDocument(QStringLiteral("d1"), acknowledged, 3)));
+    else QVERIFY(waitResult(c->updateStatus(c->tasks().at(0), acknowledged)));
+    QVERIFY(ControllerRig::waitUntil([&] { return c->queue()->operations().empty(); }));
+    QCOMPARE(rig.requestsTo(document ? "/api/documents/d1" : "/api/tasks/t-u1"), 1);
+
+    // Quit, and start again with no network.
+    rig.server.setDefaultHandler([](const RecordedRequest &) { return FakeResponse::dropConnection(); });
+    rig.makeController();
+    c = rig.controller.get();
+    waitResult(c->restoreSession());
+    QCOMPARE(c->phase(), ZidurezPhase::ready);
+    QVERIFY(c->offline());
+    QCOMPARE(shown(), acknowledged);
+    QVERIFY(c->queue() && c->queue()->operations().empty());
+
+    // Online again: the load has the change, and once it is stored the acknowledgement goes.
+    rig.account.overrides.insert("/api/tasks", AccountServer::ok("[" + completed + "]"));
+    rig.account.documents = "[" + saved + "]";
+    rig.server.setDefaultHandler([&rig](const RecordedRequest &r) { return rig.account.answer(r); });
+    QVERIFY(!c->queue()->acknowledgedReceipts().empty());
+    waitResult(c->refresh());
+    QCOMPARE(shown(), acknowledged);
+    rig.clock.advance(std::chrono::seconds(2));
+    QVERIFY(ControllerRig::waitUntil([&] { return c->queue()->acknowledgedReceipts().empty(); }));
 }
 
 void TestControllerSession::restoreForAnotherAccountDropsTheCachedCopy() {

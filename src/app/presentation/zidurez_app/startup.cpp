@@ -1,5 +1,7 @@
 #include "app/presentation/zidurez_app/startup.h"
 
+#include "app/presentation/zidurez_app/quit_guard.h"
+
 #include "app/state/documents/group_document_tags.h"
 
 #include "app/core/detach.h"
@@ -238,6 +240,11 @@ QCoro::Task<> runMainApplication(AppContext *context, StartupOptions options)
     TaskWindowHub::Options hubOptions;
     hubOptions.clock = &context->clock();
     hubOptions.localePrefs = context->localePrefs();
+    // Quitting asks first while an editor holds work its device save could not keep.
+    QPointer<QuitGuard> quitGuard = new QuitGuard(context);
+    hubOptions.shouldQuit = [quitGuard]() -> QCoro::Task<bool> {
+        return quitGuard ? quitGuard->shouldQuit() : QuitGuard::yes();
+    };
     installTaskWindowHub(context->engine(), context->controller(), std::move(hubOptions));
 
     // Device preferences, all in before the first frame, which already uses them. Their files are

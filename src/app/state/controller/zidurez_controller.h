@@ -718,6 +718,9 @@ protected:
         std::optional<ZidurezUser> user;
         qint64 sessionEpoch = 0;
         std::optional<QString> errorMessage;
+        // What `errorMessage` was given when the device refused to record a change: the next
+        // change it records takes that message away.
+        std::optional<QString> deviceSaveError;
         std::optional<QString> authNotice;
         bool disposed = false;
         bool observingLifecycle = false;
@@ -1023,6 +1026,13 @@ protected:
     // ---- snapshot (zidurez_controller_snapshot.cpp) -----------------------------------------------
     void _scheduleSnapshot(const Workspace &workspace, qint64 epoch, std::optional<Json> encoded);
     QCoro::Task<> _writeSnapshot(PendingSnapshot snapshot, bool force = false);
+    // Shows the stored snapshot with what the server acknowledged since it was loaded laid over
+    // it (the queue's acknowledged receipts): a start from it shows the server's state as this
+    // device last knew it, not the older load.
+    void _applyStored(const Workspace &stored);
+    // The receipts the written load `workspace` has: its record of their resource is as new, or
+    // it no longer holds the resource.
+    QStringList _acknowledgedIn(const Workspace &workspace) const;
 
     // ---- full refresh (zidurez_controller_refresh.cpp) --------------------------------------------
     QCoro::Task<> _refresh(bool quiet = false);
@@ -1035,6 +1045,10 @@ protected:
 
     // ---- retry timers (zidurez_controller_retries.cpp) --------------------------------------------
     void _scheduleEventRefresh(qint64 epoch);
+    // The device could not record a change (`message` goes to the error banner), or recorded one
+    // again after that, which clears the banner's message if it is still that failure.
+    void _deviceSaveFailed(const QString &message);
+    void _deviceSaveSucceeded();
     void _scheduleSyncRetry(qint64 epoch);
     void _scheduleAccessRetry(qint64 epoch);
     void _scheduleReconnect(qint64 epoch);

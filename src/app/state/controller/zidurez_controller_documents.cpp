@@ -399,13 +399,14 @@ QCoro::Task<bool> ZidurezController::enqueueDocument(QString id, QString html, q
         co_await std::move(queued);
     } catch (...) {
         if (_alive(self, epoch)) {
-            m_session.errorMessage = tr("Couldn't save the draft on this device.");
+            _deviceSaveFailed(tr("Couldn't save the draft on this device."));
             _notify();
         }
         co_return false;
     }
     if (!_alive(self, epoch))
         co_return false;
+    _deviceSaveSucceeded();
     std::vector<TaskDocument> documents;
     documents.reserve(m_data.documents.size());
     for (const TaskDocument &document : m_data.documents) {

@@ -117,7 +117,7 @@ QCoro::Task<> ZidurezController::restoreSession() {
             if (!_alive(self, epoch))
                 co_return;
             if (local) {
-                _apply(*local);
+                _applyStored(*local);
                 auto prefs = _loadDevicePreferences(epoch);
                 co_await std::move(prefs);
                 if (!_alive(self, epoch))
@@ -220,7 +220,7 @@ QCoro::Task<std::optional<QString>> ZidurezController::_showCachedWorkspace(qint
         co_await std::move(activate);
         if (!_alive(self, epoch))
             co_return std::nullopt;
-        _apply(*local);
+        _applyStored(*local);
         auto prefs = _loadDevicePreferences(epoch);
         co_await std::move(prefs);
         if (!_alive(self, epoch))

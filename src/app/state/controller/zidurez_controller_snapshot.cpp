@@ -1,6 +1,8 @@
 // The encrypted snapshot of the last server load: written 1.5 s after the load, skipped when the
 // local state moved on, and never two writes of the slot at once.
 
+#include "app/core/date_time.h"
+#include "app/data/durable_queue.h"
 #include "app/data/workspace_codec.h"
 #include "app/state/controller/zidurez_controller.h"
 
@@ -25,6 +27,27 @@ bool takeStoredDocuments(Json &map, const std::optional<Json> &stored) {
     map["documents"] = *docs;
     map["documentsError"] = nullptr;
     return true;
+}
+
+// Whether the stored record (its updatedAt, or for a document its content revision) is older than
+// what the receipt says the server acknowledged.
+bool olderThanReceipt(const std::optional<QString> &updatedAt, const Json &receipt) {
+    const Json acknowledged = DurableQueue::fieldValue(receipt, "updatedAt");
+    if (!acknowledged.is_string()) return false;
+    const std::optional<DateTime> at = DateTime::tryParse(QString::fromStdString(acknowledged.get<std::string>()));
+    if (!at) return false;
+    const std::optional<DateTime> stored = updatedAt ? DateTime::tryParse(*updatedAt) : std::nullopt;
+    return !stored || stored->compareTo(*at) < 0;
+}
+
+bool olderThanReceipt(qint64 contentRevision, const Json &receipt) {
+    const Json acknowledged = DurableQueue::fieldValue(receipt, "contentRevision");
+    return acknowledged.is_number_integer() && contentRevision < acknowledged.get<qint64>();
+}
+
+QString receiptText(const Json &receipt, std::string_view key) {
+    const Json value = DurableQueue::fieldValue(receipt, key);
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 // One write on the snapshot chain. Touches the controller only while it is alive; a forced write
@@ -146,9 +169,110 @@ QCoro::Task<> ZidurezController::_writeSnapshot(PendingSnapshot snapshot, bool f
     if (outcome == SnapshotOutcome::written) {
         if (pendingIsThis)
             m_snapshot.pendingSnapshot.reset();
+        // What the server acknowledged and this load has is kept by the snapshot from now on.
+        if (epoch == m_session.sessionEpoch && m_sync.queue) {
+            const QStringList covered = _acknowledgedIn(snapshot.workspace);
+            if (!covered.isEmpty()) {
+                try {
+                    auto consume = m_sync.queue->consumeAcknowledgedReceipts(covered);
+                    co_await std::move(consume);
+                } catch (...) {
+                    // Kept: the next written load takes them.
+                }
+                if (!self)
+                    co_return;
+            }
+        }
         if (epoch == m_session.sessionEpoch && m_sync.localStoreError == tr("Couldn't save the secure local copy."))
             m_sync.localStoreError.reset();
     }
+}
+
+void ZidurezController::_applyStored(const Workspace &stored) {
+    const std::vector<Json> receipts = m_sync.queue ? m_sync.queue->acknowledgedReceipts() : std::vector<Json>{};
+    QHash<QString, const Json *> tasks;
+    QHash<QString, const Json *> documents;
+    for (const Json &receipt : receipts) {
+        const QString kind = receiptText(receipt, "kind");
+        if (!DurableQueue::fieldValue(receipt, "fields").is_object())
+            continue;
+        if (kind == QLatin1String("task"))
+            tasks.insert(receiptText(receipt, "entityId"), &receipt);
+        else if (kind == QLatin1String("document"))
+            documents.insert(receiptText(receipt, "entityId"), &receipt);
+    }
+    if (tasks.isEmpty() && documents.isEmpty()) {
+        _apply(stored);
+        return;
+    }
+    const auto layOver = [](Json row, const Json &receipt) {
+        const Json laid = DurableQueue::fieldValue(receipt, "fields");
+        for (auto it = laid.begin(); it != laid.end(); ++it)
+            row[it.key()] = it.value();
+        for (const char *key : {"updatedAt", "contentRevision"})
+            if (!DurableQueue::fieldValue(receipt, key).is_null())
+                row[key] = DurableQueue::fieldValue(receipt, key);
+        return row;
+    };
+    Workspace::Fields fields = stored.fields();
+    QStringList changedTasks;
+    for (TaskItem &task : fields.tasks) {
+        const Json *receipt = tasks.value(task.id());
+        if (!receipt || !olderThanReceipt(task.updatedAt(), *receipt))
+            continue;
+        try {
+            task = TaskItem::fromJson(layOver(_taskJson(task), *receipt));
+            changedTasks << task.id();
+        } catch (...) {
+            // A record that does not read leaves the stored one as it was.
+        }
+    }
+    for (TaskDocument &document : fields.documents) {
+        const Json *receipt = documents.value(document.id());
+        if (!receipt || !olderThanReceipt(document.contentRevision(), *receipt))
+            continue;
+        try {
+            document = TaskDocument::fromJson(layOver(_documentRaw(document), *receipt));
+        } catch (...) {
+        }
+    }
+    _apply(Workspace(std::move(fields)));
+    for (const TaskItem &task : m_data.tasks)
+        if (changedTasks.contains(task.id()))
+            _patchCalendarFromTask(task);
+}
+
+QStringList ZidurezController::_acknowledgedIn(const Workspace &workspace) const {
+    QStringList covered;
+    if (!m_sync.queue)
+        return covered;
+    const std::vector<Json> receipts = m_sync.queue->acknowledgedReceipts();
+    if (receipts.empty())
+        return covered;
+    QHash<QString, std::optional<QString>> taskStamps;
+    for (const TaskItem &task : workspace.tasks())
+        taskStamps.insert(task.id(), task.updatedAt());
+    QHash<QString, qint64> documentRevisions;
+    for (const TaskDocument &document : workspace.documents())
+        documentRevisions.insert(document.id(), document.contentRevision());
+    for (const Json &receipt : receipts) {
+        const QString id = receiptText(receipt, "entityId");
+        const QString kind = receiptText(receipt, "kind");
+        bool has = true;
+        if (kind == QLatin1String("task")) {
+            if (const auto it = taskStamps.constFind(id); it != taskStamps.cend())
+                has = !olderThanReceipt(*it, receipt);
+        } else if (kind == QLatin1String("document")) {
+            // A load without its documents kept the older ones in the slot.
+            if (workspace.documentsError())
+                continue;
+            if (const auto it = documentRevisions.constFind(id); it != documentRevisions.cend())
+                has = !olderThanReceipt(*it, receipt);
+        }
+        if (has)
+            covered << receiptText(receipt, "opId");
+    }
+    return covered;
 }
 
 QCoro::Task<> ZidurezController::flushSnapshot() {

@@ -80,13 +80,14 @@ QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Jso
         co_await std::move(enqueue);
     } catch (...) {
         if (_alive(self, epoch)) {
-            m_session.errorMessage = tr("Couldn't save the change on this device.");
+            _deviceSaveFailed(tr("Couldn't save the change on this device."));
             _notify();
         }
         co_return false;
     }
     if (!_alive(self, epoch))
         co_return false;
+    _deviceSaveSucceeded();
 
     // From here on the change is committed and will be sent: a failure to show it locally must not
     // report it as lost. The next load shows it instead.
@@ -112,6 +113,17 @@ QCoro::Task<bool> ZidurezController::_enqueueTask(TaskItem task, Json patch, Jso
     _notify();
     _start(_flushDurable(epoch));
     co_return true;
+}
+
+void ZidurezController::_deviceSaveFailed(const QString &message) {
+    m_session.errorMessage = message;
+    m_session.deviceSaveError = message;
+}
+
+void ZidurezController::_deviceSaveSucceeded() {
+    const std::optional<QString> failure = std::exchange(m_session.deviceSaveError, std::nullopt);
+    if (failure && m_session.errorMessage == failure)
+        m_session.errorMessage.reset();
 }
 
 bool ZidurezController::scheduleTaskBlocked(const QString &taskId) const {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace zidurez::host {
+
+// The data folder (the store, its journal, the preferences) has one writer: each of them is
+// rewritten whole from the memory of the process that writes it, so a second process on the same
+// folder silently undoes the first one's writes. The running program holds an advisory lock on a
+// file beside the store for its whole life; the kernel lets it go when the process ends, however
+// it ends, so the file a dead program left behind is simply taken over. The file also tells a
+// later launch whether its holder is still running or on its way out.
+class DataFolderLock {
+public:
+    enum class Outcome { Acquired, HeldRunning, HeldQuitting, Failed };
+
+    // `folder` empty: the application's data folder (its name must be set by then).
+    explicit DataFolderLock(QString folder = {});
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock &) = delete;
+    DataFolderLock &operator=(const DataFolderLock &) = delete;
+
+    // Takes the lock unless another process holds it; repeated until it is held, it tries again.
+    Outcome tryAcquire();
+    bool held() const { return m_fd >= 0; }
+    // The holder met by the last tryAcquire (0 when it could not be read).
+    qint64 holderPid() const { return m_holderPid; }
+    // From now on a launch waits for this process to end instead of giving up.
+    void markQuitting();
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+
+    static constexpr const char *FileName = "zidurez.lock";
+
+private:
+    void writeState(const char *state);
+
+    QString m_path;
+    QString m_error;
+    int m_fd = -1;
+    qint64 m_holderPid = 0;
+};
+
+} // namespace zidurez::host
