@@ -1304,7 +1304,15 @@ visit(doc);return out.sort().join('\n');})(%1[0]))JS").arg(arg)).toString().spli
     }
 };
 
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZID_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZID_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZID_ADDRESS_SANITIZER)
 // The web engine's own library frees some objects through a base of another size; that is not
 // this program's code, and the sanitizer would stop at it.
 extern "C" const char *__asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
