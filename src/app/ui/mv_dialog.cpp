@@ -476,27 +476,26 @@ void MvDialog::showEvent(QShowEvent* event) {
 
 namespace {
 
-QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString& message,
-                      const QString& confirmLabel, const MvConfirmOptions& options) {
-    auto* dialog = new MvDialog(title);
+QWidget* buildConfirm(MvDialogRoute& route, const MvConfirmTexts& texts, const MvConfirmOptions& options) {
+    auto* dialog = new MvDialog(texts.title);
     dialog->setMaxWidth(420);
     std::optional<MvGlyph> icon = options.icon;
     if (!icon && options.destructive) icon = MvGlyphs::trash;
     dialog->setIcon(icon);
     dialog->setTone(options.destructive ? MvTone::danger : MvTone::violet);
     dialog->setParent(&route); // resolves the palette before styling
-    dialog->setBodyText(message);
+    dialog->setBodyText(texts.message);
 
-    auto* cancel = new MvButton(options.cancelLabel.isEmpty()
+    auto* cancel = new MvButton(texts.cancelLabel.isEmpty()
                                     ? QCoreApplication::translate("MvDialog", "Cancel")
-                                    : options.cancelLabel);
+                                    : texts.cancelLabel);
     cancel->setObjectName(QStringLiteral("mv-confirm-cancel"));
     cancel->setVariant(MvButtonVariant::secondary);
     cancel->setSize(MvButtonSize::md);
     QPointer<MvDialogRoute> r = &route;
     cancel->setOnPressed([r] { if (r) r->pop(QVariant(false)); });
 
-    auto* confirm = new MvButton(confirmLabel);
+    auto* confirm = new MvButton(texts.confirmLabel);
     confirm->setObjectName(QStringLiteral("mv-confirm-ok"));
     confirm->setVariant(options.destructive ? MvButtonVariant::danger : MvButtonVariant::primary);
     confirm->setSize(MvButtonSize::md);
@@ -507,11 +506,11 @@ QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString&
 
 } // namespace
 
-QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
-                                QString confirmLabel, MvConfirmOptions options) {
+QCoro::Task<bool> showMvConfirm(QWidget* context, std::function<MvConfirmTexts()> texts,
+                                MvConfirmOptions options) {
     // Built outside the co_await expression: temporaries inside it are not safe with this compiler.
-    MvDialogRoute::Builder builder = [title, message, confirmLabel, options](MvDialogRoute& route) {
-        return buildConfirm(route, title, message, confirmLabel, options);
+    MvDialogRoute::Builder builder = [texts, options](MvDialogRoute& route) {
+        return buildConfirm(route, texts ? texts() : MvConfirmTexts{}, options);
     };
     QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context, std::move(builder), true);
     const std::optional<bool> result = co_await std::move(dialog);

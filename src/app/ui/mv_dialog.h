@@ -21,6 +21,10 @@ namespace zidurez {
 
 class MvWrapLayout;
 
+// A text an opener hands a dialog, made in the language in force each time the dialog is made: a
+// change of language makes an open dialog again, and a text made before it stays in the old language.
+using MvLiveText = std::function<QString()>;
+
 // A modal overlay inside the window: a barrier over the whole window with a page centred on it. It
 // completes with the value the page pops, or with none when the barrier or Escape closes it.
 class MvDialogRoute : public MvRouteBarrier {
@@ -119,14 +123,23 @@ private:
     MvWrapLayout* m_actionsLayout = nullptr;
 };
 
-struct MvConfirmOptions {
+// What a question says. A change of language makes an open question again, so its opener hands
+// a way to make these texts rather than the texts: each making takes them in the language in force.
+struct MvConfirmTexts {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    // Empty: "Cancel".
     QString cancelLabel;
+};
+
+struct MvConfirmOptions {
     bool destructive = false;
     std::optional<MvGlyph> icon;
 };
 
 // The standard yes/no question; true only when the confirm button was pressed.
-QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
-                                QString confirmLabel, MvConfirmOptions options = {});
+QCoro::Task<bool> showMvConfirm(QWidget* context, std::function<MvConfirmTexts()> texts,
+                                MvConfirmOptions options = {});
 
 } // namespace zidurez

@@ -48,14 +48,21 @@ QWidget* buildDetail(MvDialogRoute& route, QString title, QString message, MvTon
     return dialog;
 }
 
-QCoro::Task<> openDetailDialog(QPointer<QWidget> context, QString title, QString message, MvTone tone,
+// The detail of `status`'s message. A change of language makes the dialog again: it takes the texts
+// the slot holds then (its owner puts them in the new language), and what it held when it opened
+// once the slot is gone.
+QCoro::Task<> openDetailDialog(QPointer<MvRowStatus> status, std::optional<QString> title, QString message, MvTone tone,
                                QList<MvRowStatusAction> actions) {
-    if (!context) co_return;
+    if (!status) co_return;
+    QWidget* context = status.data();
     // Built outside the co_await expression: temporaries inside it are not safe with this compiler.
-    MvDialogRoute::Builder builder = [title, message, tone, actions](MvDialogRoute& route) {
-        return buildDetail(route, title, message, tone, actions);
+    MvDialogRoute::Builder builder = [status, title, message, tone, actions](MvDialogRoute& route) {
+        if (status && status->message())
+            return buildDetail(route, status->title().value_or(QCoreApplication::translate("MvRowStatus", "Details")),
+                               *status->message(), status->tone(), status->actions());
+        return buildDetail(route, title.value_or(QCoreApplication::translate("MvRowStatus", "Details")), message, tone, actions);
     };
-    QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context.data(), std::move(builder), true);
+    QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context, std::move(builder), true);
     co_await std::move(dialog);
 }
 
@@ -195,8 +202,7 @@ void MvRowStatus::refresh() {
 
 void MvRowStatus::openDetail() {
     if (!m_message) return;
-    const QString title = m_title.value_or(QCoreApplication::translate("MvRowStatus", "Details"));
-    detach(openDetailDialog(QPointer<QWidget>(this), title, *m_message, m_tone, m_actions));
+    detach(openDetailDialog(QPointer<MvRowStatus>(this), m_title, *m_message, m_tone, m_actions));
 }
 
 } // namespace zidurez

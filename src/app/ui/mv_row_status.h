@@ -40,6 +40,9 @@ public:
     bool isArmed() const { return m_armed; }
     Face face() const;
     std::optional<QString> message() const { return m_message; }
+    std::optional<QString> title() const { return m_title; }
+    MvTone tone() const { return m_tone; }
+    const QList<MvRowStatusAction>& actions() const { return m_actions; }
     // The icon of the tone: error for danger, warning for warning, notice otherwise.
     static MvGlyph iconFor(MvTone tone);
 

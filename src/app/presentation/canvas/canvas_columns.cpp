@@ -237,16 +237,20 @@ QCoro::Task<> CanvasColumnHeader::runDelete(QPointer<CanvasColumnHeader> self)
     if (!self || !self->m_controller) co_return;
     QPointer<ZidurezController> controller = self->m_controller;
     const qint64 index = self->m_index;
-    QList<MvMenuItem> others;
+    QList<std::pair<qint64, QString>> columns;
     std::optional<qint64> first;
     for (const CanvasColumn &column : controller->canvasColumns()) {
         if (column.index() == index) continue;
         if (!first) first = column.index();
-        others << MvMenuItem::of(column.index(), column.title().isEmpty() ? QCoreApplication::translate("CanvasColumns", "Untitled") : column.title());
+        columns.append({column.index(), column.title()});
     }
     auto target = std::make_shared<std::optional<qint64>>(first);
-    const bool hasOthers = !others.isEmpty();
-    MvDialogRoute::Builder builder = [target, others, hasOthers](MvDialogRoute &route) -> QWidget * {
+    const bool hasOthers = !columns.isEmpty();
+    MvDialogRoute::Builder builder = [target, columns, hasOthers](MvDialogRoute &route) -> QWidget * {
+        // Made with the dialog: an untitled column is named in the language of the moment.
+        QList<MvMenuItem> others;
+        for (const auto &[at, title] : columns)
+            others << MvMenuItem::of(at, title.isEmpty() ? QCoreApplication::translate("CanvasColumns", "Untitled") : title);
         auto *dialog = new MvDialog(QCoreApplication::translate("CanvasColumns", "Delete column"));
         dialog->setObjectName(QStringLiteral("canvas-delete-column-dialog"));
         dialog->setMaxWidth(420);

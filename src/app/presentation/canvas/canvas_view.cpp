@@ -511,8 +511,8 @@ QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
             options.controller = m_controller;
             options.kind = QStringLiteral("group");
             options.entityKey = key;
-            options.heading = QCoreApplication::translate("Canvas", "New Task Group");
-            options.label = QCoreApplication::translate("Canvas", "Group name");
+            options.heading = [] { return QCoreApplication::translate("Canvas", "New Task Group"); };
+            options.label = [] { return QCoreApplication::translate("Canvas", "Group name"); };
             options.card = true;
             QPointer<CanvasView> self(this);
             QPointer<ZidurezController> controller = m_controller;
@@ -1004,8 +1004,11 @@ void CanvasView::groupMenuChoice(const TaskGroup &group, const QString &value)
 QCoro::Task<> CanvasView::runDelete(QPointer<CanvasView> self, TaskGroup group)
 {
     if (!self) co_return;
-    auto ask = showMvConfirm(self, QCoreApplication::translate("CanvasCard", "Delete group"), group.title(), QCoreApplication::translate("CanvasCard", "Delete group"),
-                             MvConfirmOptions{.cancelLabel = QCoreApplication::translate("CanvasColumns", "Cancel"), .destructive = true});
+    const QString title = group.title();
+    auto ask = showMvConfirm(self, [title] {
+        return MvConfirmTexts{QCoreApplication::translate("CanvasCard", "Delete group"), title,
+                              QCoreApplication::translate("CanvasCard", "Delete group"), QCoreApplication::translate("CanvasColumns", "Cancel")};
+    }, MvConfirmOptions{.destructive = true});
     const bool yes = co_await std::move(ask);
     if (!yes || !self || !self->m_controller) co_return;
     QPointer<ZidurezController> controller = self->m_controller;

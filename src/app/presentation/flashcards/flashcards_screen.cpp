@@ -1032,10 +1032,13 @@ void FlashcardsScreen::start(std::vector<FlashcardItem> cards) {
     detach(fcShowReview(QPointer<QWidget>(this), m_controller, std::move(cards)));
 }
 
-QCoro::Task<bool> FlashcardsScreen::confirm(QString title, QString message) {
+QCoro::Task<bool> FlashcardsScreen::confirm(bool deck) {
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, std::move(title), std::move(message), tr("Delete"), options);
+    auto ask = showMvConfirm(this, [deck] {
+        return deck ? MvConfirmTexts{tr("Delete deck"), tr("The deck, its cards and their reviews will be deleted."), tr("Delete")}
+                    : MvConfirmTexts{tr("Delete card"), tr("The card and its reviews will be deleted."), tr("Delete")};
+    }, options);
     const bool yes = co_await std::move(ask);
     co_return yes;
 }
@@ -1084,7 +1087,7 @@ QCoro::Task<> FlashcardsScreen::deckAction(QString choice, FlashcardDeck deck) {
         co_await std::move(form);
     } else if (choice == u"delete" && deck.collaborative() == std::optional<bool>(false)) {
         QPointer<FlashcardsScreen> self(this);
-        auto ask = confirm(tr("Delete deck"), tr("The deck, its cards and their reviews will be deleted."));
+        auto ask = confirm(true);
         const bool yes = co_await std::move(ask);
         if (!yes || !self || !self->canEdit(deck.groupId()) || !self->m_feature) co_return;
         FlashcardsFeatureController::Write write = [deck](FlashcardsFeatureRepository &r) { return r.deleteDeck(deck); };
@@ -1121,7 +1124,7 @@ QCoro::Task<> FlashcardsScreen::reorder(FlashcardItem card, int step) {
 QCoro::Task<> FlashcardsScreen::deleteCard(FlashcardItem card) {
     if (!canEdit(card.groupId()) || !card.revision()) co_return;
     QPointer<FlashcardsScreen> self(this);
-    auto ask = confirm(tr("Delete card"), tr("The card and its reviews will be deleted."));
+    auto ask = confirm(false);
     const bool yes = co_await std::move(ask);
     if (!yes || !self || !self->canEdit(card.groupId()) || !self->m_feature) co_return;
     FlashcardsFeatureController::Write write = [card](FlashcardsFeatureRepository &r) { return r.deleteCard(card); };

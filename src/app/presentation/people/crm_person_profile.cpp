@@ -345,7 +345,8 @@ QCoro::Task<> CrmPersonProfile::_itemAction(QString action, CrmItem item) {
     QPointer<CrmPersonProfile> self(this);
     const QString id = item.id;
     if (action == QLatin1String("edit")) {
-        auto prompt = crmPromptText(this, 2000, QCoreApplication::translate("CrmPersonProfile", "Edit"), item.text.value_or(QString()), QCoreApplication::translate("CrmPersonProfile", "Text"), 4);
+        auto prompt = crmPromptText(this, 2000, [] { return QCoreApplication::translate("CrmPersonProfile", "Edit"); },
+                                    item.text.value_or(QString()), [] { return QCoreApplication::translate("CrmPersonProfile", "Text"); }, 4);
         const std::optional<QString> text = co_await std::move(prompt);
         if (!self || !text)
             co_return;
@@ -365,8 +366,11 @@ QCoro::Task<> CrmPersonProfile::_itemAction(QString action, CrmItem item) {
     } else if (action == QLatin1String("delete")) {
         MvConfirmOptions options;
         options.destructive = true;
-        auto asked = showMvConfirm(this, QCoreApplication::translate("CrmPersonProfile", "Delete from history"), QCoreApplication::translate("CrmPersonProfile", "It is deleted for good."),
-                                   QCoreApplication::translate("CrmPersonProfile", "Delete"), options);
+        auto asked = showMvConfirm(this, [] {
+            return MvConfirmTexts{QCoreApplication::translate("CrmPersonProfile", "Delete from history"),
+                                  QCoreApplication::translate("CrmPersonProfile", "It is deleted for good."),
+                                  QCoreApplication::translate("CrmPersonProfile", "Delete")};
+        }, options);
         const bool confirmed = co_await std::move(asked);
         if (!self || !confirmed)
             co_return;
@@ -377,7 +381,8 @@ QCoro::Task<> CrmPersonProfile::_itemAction(QString action, CrmItem item) {
 
 QCoro::Task<> CrmPersonProfile::_addNote() {
     QPointer<CrmPersonProfile> self(this);
-    auto prompt = crmPromptText(this, 2000, QCoreApplication::translate("CrmPersonProfile", "New note"), QString(), QCoreApplication::translate("CrmPersonProfile", "Text"), 4);
+    auto prompt = crmPromptText(this, 2000, [] { return QCoreApplication::translate("CrmPersonProfile", "New note"); }, QString(),
+                                [] { return QCoreApplication::translate("CrmPersonProfile", "Text"); }, 4);
     const std::optional<QString> text = co_await std::move(prompt);
     if (!self || !text)
         co_return;
@@ -412,9 +417,11 @@ QCoro::Task<> CrmPersonProfile::_deleteCard() {
     QPointer<CrmPersonProfile> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    auto asked = showMvConfirm(this, QCoreApplication::translate("CrmPersonProfile", "Delete person"),
-                               QCoreApplication::translate("CrmPersonProfile", "The card is deleted and unlinked from meetings and circles. Notes are not deleted."),
-                               QCoreApplication::translate("CrmPersonProfile", "Delete"), options);
+    auto asked = showMvConfirm(this, [] {
+        return MvConfirmTexts{QCoreApplication::translate("CrmPersonProfile", "Delete person"),
+                              QCoreApplication::translate("CrmPersonProfile", "The card is deleted and unlinked from meetings and circles. Notes are not deleted."),
+                              QCoreApplication::translate("CrmPersonProfile", "Delete")};
+    }, options);
     const bool confirmed = co_await std::move(asked);
     if (!self || !confirmed)
         co_return;

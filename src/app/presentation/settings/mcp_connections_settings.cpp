@@ -751,8 +751,12 @@ QCoro::Task<> McpConnectionsCard::revoke(McpConnection connection) {
     std::shared_ptr<McpTokensApi> api = m_api;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, QCoreApplication::translate("McpConnectionsSettings", "Revoke “%1”").arg(connection.name), QCoreApplication::translate("McpConnectionsSettings", "This connection will lose access immediately."),
-                             QCoreApplication::translate("McpConnectionsSettings", "Yes, revoke"), options);
+    const QString name = connection.name;
+    auto ask = showMvConfirm(this, [name] {
+        return MvConfirmTexts{QCoreApplication::translate("McpConnectionsSettings", "Revoke “%1”").arg(name),
+                              QCoreApplication::translate("McpConnectionsSettings", "This connection will lose access immediately."),
+                              QCoreApplication::translate("McpConnectionsSettings", "Yes, revoke")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || m_revoking) co_return;
     m_revoking = connection.id;

@@ -68,6 +68,9 @@ private:
 // The text that names a signal's subtask: the lookup's title, else the signal's own, else
 // "Subtask"; empty for a task-level signal.
 QString mvAiSignalSubtaskTitle(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup = {});
+// The name of a signal's subtask as the data knows it (the lookup's title, else the signal's own),
+// without the "Subtask" that stands in for it; none when there is none.
+std::optional<QString> mvAiSignalSubtaskName(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup = {});
 
 // Starts the dismissal and returns at once; a refusal the controller kept shows one warning toast.
 void mvAiSignalDismiss(QWidget *context, TaskSignalsController *controller, const TaskSignal &signal);
