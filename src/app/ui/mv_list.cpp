@@ -6,6 +6,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -173,8 +174,12 @@ void MvListRow::setTrailing(const QList<QWidget*>& trailing) {
 
 void MvListRow::setOnTapAction(std::function<void()> onTap) {
     setOnTap(std::move(onTap));
-    // Announced as a button only when tappable.
-    setAccessibleDescription(isActive() ? QString() : QStringLiteral("static"));
+    describe();
+}
+
+void MvListRow::describe() {
+    // Announced as a button only when tappable; otherwise a screen reader hears that it does nothing.
+    setAccessibleDescription(isActive() ? QString() : QCoreApplication::translate("MvListRow", "static"));
 }
 
 void MvListRow::restyle() {
@@ -277,6 +282,7 @@ void MvListRow::showEvent(QShowEvent* event) {
 
 void MvListRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) restyle();
+    if (event->type() == QEvent::LanguageChange && !accessibleDescription().isEmpty()) describe();
     if (event->type() == QEvent::ParentChange) {
         if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = window();
