@@ -47,6 +47,23 @@ double MvTopInset::bottomOf(const QWidget* context) {
     return inset ? inset->m_bottom : 0;
 }
 
+double MvTopInset::leftOf(const QWidget* context) {
+    const MvTopInset* inset = find(context);
+    return inset ? inset->m_left : 0;
+}
+
+double MvTopInset::rightOf(const QWidget* context) {
+    const MvTopInset* inset = find(context);
+    return inset ? inset->m_right : 0;
+}
+
+void MvTopInset::setSides(double left, double right) {
+    if (left == m_left && right == m_right) return;
+    m_left = left;
+    m_right = right;
+    emit changed();
+}
+
 void MvTopInset::setInsets(double top, double bottom) {
     // Any difference counts, including a change to or from not-a-number.
     const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };

@@ -9,6 +9,7 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/calendar/calendar_filters.h"
+#include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/group_card.h"
 #include "app/presentation/focus/focus_widgets.h"
 #include "app/presentation/settings/settings_screen.h"
@@ -140,6 +141,8 @@ private slots:
         QTest::newRow("light-es") << "light" << "es" << false;
     }
     void everythingZoomsAt150();
+    void floatingButtonsCoverNoCard_data();
+    void floatingButtonsCoverNoCard();
 };
 
 // The focus board's filters, the calendar's assignee filter and a group card's menu keep their
@@ -406,6 +409,72 @@ void TestScreenFit::everythingZoomsAt150()
     const QMargins page = settings->layout()->contentsMargins();
     QCOMPARE(page.left(), 2);  // 1 × 1.5, rounded
     demo.save(QStringLiteral("scale-settings-") + suffix);
+}
+
+// The part of `w` that its ancestors let show, in window coordinates.
+QRect shownPart(QWidget &window, const QWidget *w)
+{
+    QRect shown = boxIn(window, w);
+    for (const QWidget *p = w->parentWidget(); p && p != &window; p = p->parentWidget()) shown &= boxIn(window, p);
+    return shown;
+}
+
+void TestScreenFit::floatingButtonsCoverNoCard_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("language");
+    // The smallest window, whose only card used to lie under the buttons; a laptop's 1280 × 720,
+    // where the shared group's card did; and 150 %, where the toolbar lay over the new column slot.
+    QTest::newRow("480x400") << QSize(480, 400) << 1.0 << "en";
+    QTest::newRow("1280x720") << QSize(1280, 720) << 1.0 << "es";
+    QTest::newRow("1280x800 at 150 %") << QSize(1280, 800) << 1.5 << "en";
+    QTest::newRow("1280x800 at 150 %, Spanish") << QSize(1280, 800) << 1.5 << "es";
+}
+
+// The canvas keeps the corner of the floating buttons (urgent tasks, timer) and of its toolbar free:
+// no group card, column header or new column slot shows under them, at any window size.
+void TestScreenFit::floatingButtonsCoverNoCard()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, scale);
+    QFETCH(QString, language);
+    DemoAt demo(language, QStringLiteral("dark"), scale);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    app.resize(size);
+    demo.settle();
+    QCOMPARE(demo.frame->currentView(), int(WorkspaceView::canvas));
+
+    QList<std::pair<QString, QRect>> covers;
+    auto *urgent = app.findChild<UrgentTasksFab *>();
+    QVERIFY(urgent && urgent->isVisible());
+    for (QWidget *button : app.findChild<QWidget *>(QStringLiteral("floating-buttons"))->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (button->isVisible()) covers.append({QStringLiteral("floating button"), boxIn(app, button)});
+    QVERIFY(covers.size() >= 2);
+    if (QWidget *toolbar = app.findChild<QWidget *>(QStringLiteral("canvas-toolbar")); toolbar && toolbar->isVisible())
+        covers.append({QStringLiteral("toolbar"), boxIn(app, toolbar)});
+
+    QList<std::pair<QString, QWidget *>> content;
+    for (GroupCard *card : app.findChildren<GroupCard *>())
+        content.append({QStringLiteral("card ") + card->findChild<MvTextLabel *>(QStringLiteral("canvas-card-title"))->text(), card});
+    for (QWidget *w : app.findChildren<QWidget *>())
+        if (w->objectName().startsWith(QLatin1String("canvas-column-header-")) || w->objectName() == u"canvas-create-group"
+            || qobject_cast<CanvasNewColumnSlot *>(w))
+            content.append({w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), w});
+    int shown = 0;
+    for (const auto &[name, w] : std::as_const(content)) {
+        if (!w->isVisible()) continue;
+        const QRect part = shownPart(app, w);
+        if (part.isEmpty()) continue;
+        ++shown;
+        for (const auto &[what, box] : std::as_const(covers))
+            QVERIFY2(!part.intersects(box), qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 lies under the %6 at %7,%8 %9×%10")
+                                                           .arg(name).arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height())
+                                                           .arg(what).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    }
+    QVERIFY(shown >= 2);
+    demo.save(QStringLiteral("fab-room-canvas-%1-%2x%3-%4").arg(language).arg(size.width()).arg(size.height()).arg(int(scale * 100)));
 }
 
 QTEST_MAIN(TestScreenFit)

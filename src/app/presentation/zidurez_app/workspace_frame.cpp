@@ -196,6 +196,13 @@ public:
         m_insets = std::make_pair(top, bottom);
         if (auto *page = dynamic_cast<ViewPage *>(m_page.data())) page->setInsets(top, bottom);
         else if (m_page) MvTopInset::attach(m_page, top, bottom);
+        applySides();
+    }
+    // The room the floating buttons keep free along the page's left and right edges.
+    void setSides(double left, double right)
+    {
+        m_sides = std::make_pair(left, right);
+        applySides();
     }
 
     void placePage()
@@ -221,12 +228,20 @@ protected:
     }
 
 private:
+    void applySides()
+    {
+        if (!m_page) return;
+        if (MvTopInset *inset = m_page->findChild<MvTopInset *>(QString(), Qt::FindDirectChildrenOnly))
+            inset->setSides(m_sides.first, m_sides.second);
+    }
+
     WorkspaceFrame *m_frame;
     QPointer<QWidget> m_page;
     std::pair<int, int> m_key{-1, -1};
     bool m_making = false;
     std::optional<std::pair<int, int>> m_asked;
     std::optional<std::pair<double, double>> m_insets;
+    std::pair<double, double> m_sides{0, 0};
     MvValueAnim m_enter{this, 1};
 };
 
@@ -958,7 +973,12 @@ void WorkspaceFrame::layoutChildren()
     if (m_entityShown) {
         m_floating->hide();
     } else {
-        m_floating->place(floatingSlotNow(), aiFabOnScreen(), m_urgentShown, Handedness::of(this).isLeftHanded(), content);
+        const FloatingSlot slot = floatingSlotNow();
+        const bool left = Handedness::of(this).isLeftHanded();
+        m_floating->place(slot, aiFabOnScreen(), m_urgentShown, left, content);
+        // Pages keep the column's side free, with a gap beside it, so that it covers nothing.
+        const double room = m_floating->isVisible() ? m_floating->width() + slot.side + kFloatingGap : 0;
+        m_stack->setSides(left ? room : 0, left ? 0 : room);
     }
     EntityTabLayer *layer = m_nav->entityLayer();
     layer->setGeometry(content);
