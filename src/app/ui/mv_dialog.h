@@ -109,6 +109,7 @@ protected:
 private:
     void restyle();
     void relayout();
+    int px(double logical) const;
 
     class Badge;
     QString m_titleText;

@@ -243,10 +243,10 @@ void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressSta
     if (m_leading) {
         x += m_leading->width() + 8;
     } else if (m_item.icon) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(danger ? kPickersDanger : pal.textSecondary);
-        mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_item.icon);
-        x += 15 + 8;
+        mvDrawGlyph(p, QRectF(x, rect.top(), MvTokens::px(this, 15), rect.height()), *m_item.icon);
+        x += MvTokens::px(this, 15 + 8);
     }
     const QFont font = pickersKitFont(this, 13, 400);
     const QFontMetricsF fm(font);

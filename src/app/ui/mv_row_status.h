@@ -46,14 +46,17 @@ public:
     // The icon of the tone: error for danger, warning for warning, notice otherwise.
     static MvGlyph iconFor(MvTone tone);
 
-    QSize sizeHint() const override { return QSize(20, 20); }
+    QSize sizeHint() const override { return size(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void arm();
     void refresh();
+    // Zooms the slot with the interface scale where it stands.
+    void fitScale();
     void openDetail();
 
     class BusyFace;

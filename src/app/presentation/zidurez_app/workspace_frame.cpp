@@ -904,10 +904,11 @@ void WorkspaceFrame::rebuild()
     m_pageBottomInset = std::max(m_bottomReserve, floatingReserveNow());
 
     const bool stripVisible = tabBarVisible();
-    m_stripHeight.resolve(stripVisible ? kTabStripBox : 0, MvMotion::d(this, std::chrono::milliseconds(220)),
-                          MvCurve::easeInOutCubic);
     WorkspaceTabBar *bar = m_nav->tabBar();
     if (m_context) bar->setInterfaceScale(m_context->uiScale().interfaceScale());
+    // The strip's box is as tall as the bar at its scale.
+    m_stripHeight.resolve(stripVisible ? bar->barHeight() : 0, MvMotion::d(this, std::chrono::milliseconds(220)),
+                          MvCurve::easeInOutCubic);
     m_nav->refreshTabBar();
     bar->setVisible(stripVisible);
 
@@ -951,7 +952,8 @@ void WorkspaceFrame::layoutChildren()
     m_stripBox->setGeometry(0, 0, width(), stripHeight);
     m_stripBox->setVisible(stripHeight > 0);
     // The bar fills its box and slides up with it as the box closes.
-    m_nav->tabBar()->setGeometry(0, stripHeight - kTabStripBox, width(), WorkspaceTabBar::kHeight);
+    WorkspaceTabBar *bar = m_nav->tabBar();
+    bar->setGeometry(0, stripHeight - bar->barHeight(), width(), bar->barHeight());
     const QRect content(0, stripHeight, width(), std::max(0, height() - stripHeight));
 
     // The view stack stays built under a task or document tab, so its page keeps its state.
