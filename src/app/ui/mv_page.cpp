@@ -240,7 +240,7 @@ void MvPageHeader::restyle() {
     apply(m_overline, MvText::overline(p.textFaint), base);
     m_title->setStyle(m_narrow ? MvText::heading(p.text) : MvText::display(p.text));
     m_subtitle->setStyle(MvText::small(p.textSecondary));
-    m_iconLabel->setFont(mvIconFont(18));
+    m_iconLabel->setFont(mvIconFont(this, 18));
     QPalette ip = m_iconLabel->palette();
     ip.setColor(QPalette::WindowText, p.textSecondary);
     m_iconLabel->setPalette(ip);

@@ -479,7 +479,7 @@ void TestScreenFit::floatingButtonsCoverNoCard()
                                                            .arg(what).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
     }
     QVERIFY(shown >= 2);
-    demo.save(QStringLiteral("fab-room-canvas-%1-%2x%3-%4").arg(language).arg(size.width()).arg(size.height()).arg(int(scale * 100)));
+    demo.save(QStringLiteral("fab-room-canvas-%1-%2x%3-%4-dark").arg(language).arg(size.width()).arg(size.height()).arg(int(scale * 100)));
 }
 
 // The ink of what `w` shows, as the window draws it: the bounding box of the pixels of `area` (a part
@@ -528,8 +528,8 @@ QRect inkBox(QWidget &window, const QWidget *w, QRectF area = {}, bool leftmost 
 }
 
 // What the parts the interface scale must reach measure in the demo's window: icons, texts and boxes
-// of the canvas, Docs, a focus board, the tab strip and Settings, by name. Saves the screens when
-// `gallery` names them.
+// of the canvas, Docs, a focus board, the tab strip and Settings, by name. Saves Docs and the focus
+// board when `gallery` names them.
 QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
 {
     QMap<QString, double> sizes;
@@ -562,7 +562,6 @@ QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
                 sizes[QStringLiteral("note bubble icon")] = inkBox(app, bubble, {}, true).height();
     }
     if (QWidget *slot = need(named(QStringLiteral("canvas-new-column")), QStringLiteral("new column"))) sizes[QStringLiteral("new column slot")] = slot->height();
-    if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-canvas-") + gallery);
 
     // Docs: the search field's icon and a card's.
     clickInWindow(app, named(QStringLiteral("nav-link-%1").arg(WorkspaceView::documents)));

@@ -74,9 +74,15 @@ QString fcMainDeckId(const QString &groupId) { return QStringLiteral("main:") + 
 class FcIconBox : public QWidget {
 public:
     explicit FcIconBox(MvGlyph glyph, QWidget *parent = nullptr) : QWidget(parent), m_glyph(glyph) {
-        setFixedSize(34, 34);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // The box and its icon zoom with the interface.
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 34)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -85,9 +91,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(palette.accentSoft());
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        p.drawRoundedRect(QRectF(rect()), MvTokens::px(this, 9), MvTokens::px(this, 9));
         p.setPen(palette.accent);
-        p.setFont(mvIconFont(17));
+        p.setFont(mvIconFont(this, 17));
         mvDrawGlyph(p, rect(), m_glyph);
     }
 

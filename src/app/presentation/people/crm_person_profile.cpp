@@ -6,6 +6,7 @@
 #include "app/presentation/people/crm_contact_form.h"
 #include "app/presentation/settings/settings_sections.h"
 #include "app/state/people/crm_vault_controller.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
@@ -284,6 +285,7 @@ QWidget *CrmPersonProfile::_itemRow(const CrmItem &item, bool divider) {
         const QColor warning = MvToneColors::color(MvTone::warning);
         auto *eye = new QLabel(CrmGlyphs::eyeOff.text());
         eye->setFont(mvIconFont(12));
+        mvFollowFontSize(eye, 12, true);
         QPalette eyePalette = eye->palette();
         eyePalette.setColor(QPalette::WindowText, warning);
         eye->setPalette(eyePalette);

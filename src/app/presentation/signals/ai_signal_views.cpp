@@ -168,14 +168,22 @@ QWidget *signalBody(TaskSignalsController *controller, const TaskSignal &signal,
 
 MvAiGlyph::MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
+
+QSize MvAiGlyph::sizeHint() const {
+    // The glyph zooms with the interface.
+    const int side = int(std::ceil(MvTokens::px(this, m_size)));
+    return {side, side};
+}
+
+QSize MvAiGlyph::minimumSizeHint() const { return sizeHint(); }
 
 void MvAiGlyph::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(mvIconFont(m_size));
+    p.setFont(mvIconFont(this, m_size));
     p.setPen(m_color);
     mvDrawGlyph(p, QRectF(rect()), m_glyph);
 }

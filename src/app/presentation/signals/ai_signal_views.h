@@ -32,7 +32,8 @@ class MvAiGlyph : public QWidget {
     Q_OBJECT
 public:
     MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return size(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
