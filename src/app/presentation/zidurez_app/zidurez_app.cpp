@@ -209,6 +209,10 @@ const ZidurezTheme &ZidurezApp::currentTheme() const
 void ZidurezApp::applyTheme(bool animate)
 {
     if (!m_context) return;
+    // Signed out, the window keeps the look it has: the welcome card a user comes back to after
+    // leaving the demo or signing out is drawn in the theme they chose, not in the default the
+    // controller falls back to once nobody is signed in.
+    if (!m_themeId.isEmpty() && m_controller && !m_controller->user()) return;
     const ZidurezTheme &theme = currentTheme();
     if (theme.palette.id == m_themeId) return;
     m_themeId = theme.palette.id;
