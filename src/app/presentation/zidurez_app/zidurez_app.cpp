@@ -209,10 +209,15 @@ const ZidurezTheme &ZidurezApp::currentTheme() const
 void ZidurezApp::applyTheme(bool animate)
 {
     if (!m_context) return;
-    // Signed out, the window keeps the look it has: the welcome card a user comes back to after
-    // leaving the demo or signing out is drawn in the theme they chose, not in the default the
-    // controller falls back to once nobody is signed in.
-    if (!m_themeId.isEmpty() && m_controller && !m_controller->user()) return;
+    // The session ending puts the controller back on its default theme: the window keeps the look
+    // it had, so the welcome card a user comes back to after leaving the demo or signing out is
+    // drawn in the theme they chose. A theme the controller takes after that is followed again.
+    const bool signedIn = m_controller && m_controller->user();
+    const QString controllerTheme = m_controller ? m_controller->theme() : QString();
+    if (m_signedIn && !signedIn && !m_themeId.isEmpty()) m_themeKeptOver = controllerTheme;
+    m_signedIn = signedIn;
+    if (signedIn || (m_themeKeptOver && *m_themeKeptOver != controllerTheme)) m_themeKeptOver.reset();
+    if (m_themeKeptOver) return;
     const ZidurezTheme &theme = currentTheme();
     if (theme.palette.id == m_themeId) return;
     m_themeId = theme.palette.id;

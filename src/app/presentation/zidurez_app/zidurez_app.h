@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace zidurez {
 
@@ -74,6 +75,10 @@ private:
     AppRoot *m_root = nullptr;
     QWidget *m_wrapper = nullptr;
     QString m_themeId;
+    // Whether a user was signed in at the last look at the controller, and, since the session
+    // ended, the default theme the controller fell back to while the window keeps its look.
+    bool m_signedIn = false;
+    std::optional<QString> m_themeKeptOver;
     std::unique_ptr<class QVariantAnimation> m_themeAnimation;
     std::unique_ptr<AppRootLook> m_look;
 };
