@@ -4,6 +4,7 @@
 // (support/language_check.h). Labels beside toggles and counters sit on the centre line of their row.
 // The kit's scroll bar and the theme-following plain labels are checked on their own first.
 
+#include "presentation/demo_entry.h"
 #include "presentation/shell_rig.h"
 #include "support/language_check.h"
 #include "support/theme_check.h"
@@ -593,11 +594,7 @@ void TestThemeSwitch::welcomeCardFollowsTheThemeChosenInTheDemo()
     installViewPages(rig.context.get());
     ZidurezApp app(rig.context.get(), &controller, true, nullptr);
     app.resize(1200, 800);
-    app.show();
-    rig.advance(std::chrono::milliseconds(500));
-    QTest::mouseClick(app.findChild<LoginScreen *>()->findChild<MvPressable *>(QStringLiteral("login-submit")), Qt::LeftButton);
-    for (int i = 0; i < 100 && app.root()->page() != RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
-    auto *frame = app.findChild<WorkspaceFrame *>();
+    WorkspaceFrame *frame = enterDemo(rig, app);
     QVERIFY(frame);
     QVERIFY(paletteReached(rig, QStringLiteral("dark")));
     const auto click = [&](QWidget *target) {

@@ -37,25 +37,15 @@ MvTopInset* MvTopInset::find(const QWidget* context) {
     return nullptr;
 }
 
-double MvTopInset::of(const QWidget* context) {
+double MvTopInset::valueOf(const QWidget* context, double MvTopInset::*value) {
     const MvTopInset* inset = find(context);
-    return inset ? inset->m_top : 0;
+    return inset ? inset->*value : 0;
 }
 
-double MvTopInset::bottomOf(const QWidget* context) {
-    const MvTopInset* inset = find(context);
-    return inset ? inset->m_bottom : 0;
-}
-
-double MvTopInset::leftOf(const QWidget* context) {
-    const MvTopInset* inset = find(context);
-    return inset ? inset->m_left : 0;
-}
-
-double MvTopInset::rightOf(const QWidget* context) {
-    const MvTopInset* inset = find(context);
-    return inset ? inset->m_right : 0;
-}
+double MvTopInset::of(const QWidget* context) { return valueOf(context, &MvTopInset::m_top); }
+double MvTopInset::bottomOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_bottom); }
+double MvTopInset::leftOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_left); }
+double MvTopInset::rightOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_right); }
 
 void MvTopInset::setSides(double left, double right) {
     if (left == m_left && right == m_right) return;

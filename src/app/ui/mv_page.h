@@ -43,6 +43,8 @@ signals:
 
 private:
     explicit MvTopInset(QWidget* host) : QObject(host) {}
+    // The nearest insets' `value`, 0 without any.
+    static double valueOf(const QWidget* context, double MvTopInset::*value);
     double m_top = 0;
     double m_bottom = 0;
     double m_left = 0;
