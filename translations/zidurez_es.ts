@@ -5030,6 +5030,13 @@
     </message>
 </context>
 <context>
+    <name>MvListRow</name>
+    <message>
+        <source>static</source>
+        <translation>estático</translation>
+    </message>
+</context>
+<context>
     <name>MvMenu</name>
     <message>
         <source>Close menu</source>
@@ -11201,6 +11208,13 @@
     <message>
         <source>Automatic</source>
         <translation>Automático</translation>
+    </message>
+</context>
+<context>
+    <name>zidurez::MentionCard</name>
+    <message>
+        <source>link</source>
+        <translation>enlace</translation>
     </message>
 </context>
 <context>

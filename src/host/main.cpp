@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QStringList>
 
 #include <csignal>
 #include <cstdio>
@@ -26,12 +27,14 @@ extern "C" const char *__asan_default_options() { return "new_delete_type_mismat
 namespace {
 
 // Said on the terminal of a second launch, which loads no application library and so has no
-// catalogue: the terminal's own language decides.
+// catalogue. It speaks as the application would on this system: English when the system's first
+// preferred language is English, else Spanish, the application's own language for any other.
 const char *alreadyRunningLine()
 {
-    return QLocale().language() == QLocale::Spanish
-               ? "Zidurez ya está abierto: se ha traído su ventana al frente."
-               : "Zidurez is already running: its window was brought to the front.";
+    const QStringList preferred = QLocale::system().uiLanguages();
+    const bool english = !preferred.isEmpty() && QLocale(preferred.first()).language() == QLocale::English;
+    return english ? "Zidurez is already running: its window was brought to the front."
+                   : "Zidurez ya está abierto: se ha traído su ventana al frente.";
 }
 
 // A launch on a data folder another session's program holds: nothing is opened.

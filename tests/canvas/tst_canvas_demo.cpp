@@ -237,10 +237,9 @@ private slots:
 };
 
 // Screens stay readable when the theme changes under them: every title takes the palette in force
-// when it paints, not the one it was built with. Dark to light on the settings' switch, back to dark
-// on signing out (the sign-in card), and light again on signing in to an account whose theme is light
-// (the workspace is built before its theme arrives). The demo canvas in both themes goes to the
-// gallery.
+// when it paints, not the one it was built with. Dark to light on the settings' switch; signing out
+// keeps the light look for the sign-in card, and signing in again to the account whose theme is light
+// stays light all the way. The demo canvas in both themes goes to the gallery.
 void TestCanvasDemo::titlesFollowTheThemeBothWays()
 {
     ShellRig rig;
@@ -293,9 +292,9 @@ void TestCanvasDemo::titlesFollowTheThemeBothWays()
     if (QTest::currentTestFailed()) return;
 
     rig.run(controller.logout());
-    QVERIFY(paletteReached(rig, QStringLiteral("dark")));
     for (int i = 0; i < 50 && app.root()->page() == RootPage::workspace; ++i) rig.advance(std::chrono::milliseconds(100));
-    QVERIFY(readable(QStringLiteral("sign-in card, back to dark")));
+    QVERIFY(paletteReached(rig, QStringLiteral("light")));
+    QVERIFY(readable(QStringLiteral("sign-in card, still light")));
 
     signIn();
     if (QTest::currentTestFailed()) return;

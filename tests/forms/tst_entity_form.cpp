@@ -35,8 +35,8 @@ EntityFormOptions groupOptions(ZidurezController *controller, const QString &lab
     options.controller = controller;
     options.kind = QStringLiteral("group");
     options.entityKey = kGroup;
-    options.heading = QStringLiteral("Edit title");
-    options.label = label;
+    options.heading = [] { return QStringLiteral("Edit title"); };
+    options.label = [label] { return label; };
     options.initialValue = initial;
     options.base = Json{{"id", "group-1"}, {"title", "Old"}};
     options.onSubmit = [submitted](QString value, Json base) { return recordSubmit(submitted, value, base); };

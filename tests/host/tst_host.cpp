@@ -39,6 +39,8 @@ struct Launches {
     QTemporaryDir home;
     std::vector<std::unique_ptr<QProcess>> processes;
     std::map<QProcess *, QByteArray> outputs;
+    // The locale the next launches start under (LANG and LC_ALL, LANGUAGE unset); the test's own when empty.
+    QString locale;
 
     QString configFile() const { return home.filePath(QStringLiteral("config/Zidurez/Zidurez.conf")); }
     QString socketPath(const QString &runtime = QStringLiteral("runtime")) const
@@ -68,6 +70,12 @@ struct Launches {
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(runtime));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zid.*.info=true"));
+        if (!locale.isEmpty()) {
+            environment.insert(QStringLiteral("LANG"), locale);
+            environment.insert(QStringLiteral("LC_ALL"), locale);
+            environment.remove(QStringLiteral("LANGUAGE"));
+            environment.remove(QStringLiteral("LC_MESSAGES"));
+        }
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         if (inChild) {
@@ -404,6 +412,35 @@ private slots:
         second.terminate();
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
+    }
+
+    // The line of a second launch speaks as the application would under the terminal's locale:
+    // English for English, Spanish for Spanish and for a language the application does not speak.
+    void aSecondLaunchSaysSoInTheApplicationsLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray spanish = "Zidurez ya está abierto: se ha traído su ventana al frente.\n";
+        QTest::newRow("German") << "de_DE.UTF-8" << spanish;
+        QTest::newRow("French") << "fr_FR.UTF-8" << spanish;
+        QTest::newRow("Spanish") << "es_ES.UTF-8" << spanish;
+        QTest::newRow("British English") << "en_GB.UTF-8"
+                                         << QByteArray("Zidurez is already running: its window was brought to the front.\n");
+    }
+    void aSecondLaunchSaysSoInTheApplicationsLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, line);
+        Launches launches;
+        launches.locale = locale;
+        QProcess &first = launches.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(launches.socketPath()), 20000);
+        QProcess &second = launches.start({});
+        QVERIFY2(second.waitForFinished(20000), "the second launch ends");
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput(), line);
+        first.terminate();
+        QVERIFY(first.waitForFinished(20000));
     }
 
     void theMainWindowFrameIsRestored()

@@ -17,3 +17,5 @@ zid_test(tst_account_forms SOURCES account/tst_account_forms.cpp shell_rig.h acc
 # The demo's screens at 1280 px in both languages and at 150 %: texts that fit or show whole,
 # controls in their places, the interface scale over the bars and dialogs.
 zid_test(tst_screen_fit SOURCES zidurez_app/tst_screen_fit.cpp shell_rig.h demo_entry.h SUPPORT TIMEOUT 600)
+# A dialog open during a change of language takes its opener's texts again, in the new language.
+zid_test(tst_dialog_language SOURCES zidurez_app/tst_dialog_language.cpp shell_rig.h demo_entry.h SUPPORT)

@@ -1,3 +1,5 @@
+#include "app/editor/native/ui/mention_card.h"
+#include "app/l10n/localization.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_list.h"
@@ -645,6 +647,28 @@ private slots:
         QVERIFY(row->trailingBox()->y() > row->titleLabel()->geometry().bottom());
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(taps, 1);
+    }
+
+    // What a screen reader hears beside a row that does nothing and a mention card is in the
+    // language in force, and follows a change of language on screen.
+    void descriptionsReadOutFollowTheLanguage() {
+        Localization l10n({QStringLiteral("en")});
+        l10n.setChoice(LanguageChoice::spanish);
+        QVERIFY(l10n.apply());
+        auto* still = add(new MvListRow("Plain", new MvColorDot(Qt::blue)), "still");
+        still->setOnTapAction({});
+        auto* card = add(new MentionCard({"task", "Plan", std::nullopt, std::nullopt, true}, QFont()), "card");
+        t->settle();
+        QCOMPARE(still->accessibleDescription(), QStringLiteral("estático"));
+        QCOMPARE(card->accessibleDescription(), QStringLiteral("enlace"));
+        l10n.setChoice(LanguageChoice::english);
+        QVERIFY(l10n.apply());
+        t->settle();
+        QCOMPARE(still->accessibleDescription(), QStringLiteral("static"));
+        QCOMPARE(card->accessibleDescription(), QStringLiteral("link"));
+        // A row that becomes tappable is announced as a button, with nothing added.
+        still->setOnTapAction([] {});
+        QVERIFY(still->accessibleDescription().isEmpty());
     }
 };
 

@@ -364,9 +364,11 @@ private slots:
             begin(id, {640, 420});
             MvConfirmOptions options;
             options.destructive = destructive;
-            detach(showMvConfirm(canvas, destructive ? "Delete this task?" : "Archive the group?",
-                                 "You can find it later in the archive. Its tasks keep their history.",
-                                 destructive ? "Delete" : "Archive", options));
+            detach(showMvConfirm(canvas, [destructive] {
+                return MvConfirmTexts{destructive ? "Delete this task?" : "Archive the group?",
+                                      "You can find it later in the archive. Its tasks keep their history.",
+                                      destructive ? "Delete" : "Archive"};
+            }, options));
             save(destructive ? "dialog-destructive" : "dialog-confirm", id);
         }
         const QList<MvTone> tones{MvTone::neutral, MvTone::violet, MvTone::danger, MvTone::success, MvTone::warning};
@@ -614,7 +616,7 @@ private slots:
     void pickers() {
         QFETCH(QString, id);
         begin(id, {560, 420});
-        detach(showMvTimePicker(canvas, QTime(9, 35), QStringLiteral("Notification time")));
+        detach(showMvTimePicker(canvas, QTime(9, 35), [] { return QStringLiteral("Notification time"); }));
         save("time-picker", id);
         begin(id, {560, 460});
         QList<MvMenuItem> choices{MvMenuItem::heading("Archive as"), MvMenuItem::of(1, "Done", MvGlyphs::check),
@@ -622,7 +624,7 @@ private slots:
         MvMenuItem del = MvMenuItem::of(3, "Delete for good", MvGlyphs::trash);
         del.tone = MvTone::danger;
         choices << del;
-        detach(showMvChoiceDialogValue(canvas, choices, QStringLiteral("Archive as...")));
+        detach(showMvChoiceDialogValue(canvas, [choices] { return choices; }, [] { return QStringLiteral("Archive as..."); }));
         save("choice-dialog", id);
     }
 

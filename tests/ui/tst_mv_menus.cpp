@@ -401,7 +401,7 @@ private slots:
         t->advanceMs(250);
 
         auto cancelled = std::make_shared<std::optional<QTime>>(QTime(1, 1));
-        captureInto(showMvTimePicker(t->root.get(), QTime(8, 0), QStringLiteral("Notification time")), cancelled);
+        captureInto(showMvTimePicker(t->root.get(), QTime(8, 0), [] { return QStringLiteral("Notification time"); }), cancelled);
         t->advanceMs(250);
         QCOMPARE(dialogRoute()->findChild<QLabel*>("mv-dialog-title")->text(), QStringLiteral("Notification time"));
         QTest::mouseClick(dialogRoute(), Qt::LeftButton, {}, QPoint(3, 3));
@@ -413,7 +413,7 @@ private slots:
         auto out = std::make_shared<std::optional<int>>();
         QList<MvMenuItem> items{MvMenuItem::heading("Colours"), item(1, "Red", MvTone::danger), mvMenuDivider(),
                                 item(2, "Grey", MvTone::neutral, false), item(3, "Blue")};
-        captureInto(showMvChoiceDialog<int>(t->root.get(), items, "Group color"), out);
+        captureInto(showMvChoiceDialog<int>(t->root.get(), [items] { return items; }, [] { return QStringLiteral("Group color"); }), out);
         t->advanceMs(250);
         const auto rowsShown = dialogRoute()->findChildren<MvChoiceRow*>();
         QCOMPARE(rowsShown.size(), 3);
@@ -427,7 +427,7 @@ private slots:
         t->advanceMs(250);
 
         auto cancelled = std::make_shared<std::optional<int>>(7);
-        captureInto(showMvChoiceDialog<int>(t->root.get(), items, "Group color"), cancelled);
+        captureInto(showMvChoiceDialog<int>(t->root.get(), [items] { return items; }, [] { return QStringLiteral("Group color"); }), cancelled);
         t->advanceMs(250);
         QTest::mouseClick(dialogRoute()->findChild<MvButton*>("mv-choice-cancel"), Qt::LeftButton);
         t->settle();

@@ -23,7 +23,7 @@ class TestMvOverlays : public QObject {
 
     std::shared_ptr<std::optional<bool>> confirm(MvConfirmOptions options = {}) {
         auto out = std::make_shared<std::optional<bool>>();
-        captureInto(showMvConfirm(t->root.get(), "Delete task?", "It goes to the trash.", "Delete", options), out);
+        captureInto(showMvConfirm(t->root.get(), [] { return MvConfirmTexts{"Delete task?", "It goes to the trash.", "Delete"}; }, options), out);
         t->settle();
         return out;
     }
@@ -154,7 +154,7 @@ private slots:
         t->env.setReducedMotion(true);
         t->root->resize(500, 300);
         auto out = std::make_shared<std::optional<bool>>();
-        captureInto(showMvConfirm(t->root.get(), "Long", QString("Line of text. ").repeated(200), "OK"), out);
+        captureInto(showMvConfirm(t->root.get(), [] { return MvConfirmTexts{"Long", QString("Line of text. ").repeated(200), "OK"}; }), out);
         t->settle();
         QVERIFY(route()->page()->isVisible());
         QCOMPARE(route()->transitionValue(), 1.0);

@@ -4,6 +4,7 @@
 // (support/language_check.h). Labels beside toggles and counters sit on the centre line of their row.
 // The kit's scroll bar and the theme-following plain labels are checked on their own first.
 
+#include "presentation/demo_entry.h"
 #include "presentation/shell_rig.h"
 #include "support/language_check.h"
 #include "support/theme_check.h"
@@ -109,6 +110,7 @@ private slots:
     void demoViewsSpeakSpanish();
     void demoDialogsSpeakSpanish();
     void labelsBesideTogglesAndCountersAreCentred();
+    void welcomeCardFollowsTheThemeChosenInTheDemo();
 
 private:
     // The screens of the gallery, the views or the panels and dialogs: their theme check, or in
@@ -580,6 +582,46 @@ void TestThemeSwitch::labelsBesideTogglesAndCountersAreCentred()
         QVERIFY2(std::abs(label - beside) <= 1.0,
                  qPrintable(QStringLiteral("%1: text centred at %2, beside %3").arg(pair.name).arg(label).arg(beside)));
     }
+}
+
+// The light theme chosen in the demo's Settings, with a click on its tile: once the user leaves the
+// demo, the welcome card it comes back to is drawn in that theme, not in the dark one it opened in;
+// and it follows a later theme as it is shown.
+void TestThemeSwitch::welcomeCardFollowsTheThemeChosenInTheDemo()
+{
+    ShellRig rig;
+    ZidurezController &controller = rig.demo();
+    installViewPages(rig.context.get());
+    ZidurezApp app(rig.context.get(), &controller, true, nullptr);
+    app.resize(1200, 800);
+    WorkspaceFrame *frame = enterDemo(rig, app);
+    QVERIFY(frame);
+    QVERIFY(paletteReached(rig, QStringLiteral("dark")));
+    const auto click = [&](QWidget *target) {
+        QVERIFY(target && target->isVisible());
+        QTest::mouseClick(app.windowHandle(), Qt::LeftButton, {}, target->mapTo(&app, target->rect().center()));
+        rig.advance(std::chrono::milliseconds(600));
+    };
+    detach(frame->tabs().openSettings());
+    rig.advance(std::chrono::milliseconds(600));
+    click(app.findChild<QWidget *>(QStringLiteral("settings-theme-light")));
+    QVERIFY(paletteReached(rig, QStringLiteral("light")));
+    click(app.findChild<QWidget *>(QStringLiteral("settings-done")));
+    click(app.findChild<QWidget *>(QStringLiteral("account-avatar")));
+    click(app.findChild<QWidget *>(QStringLiteral("account-menu-logout")));
+    for (int i = 0; i < 50 && app.root()->page() != RootPage::signIn; ++i) rig.advance(std::chrono::milliseconds(100));
+    auto *login = app.findChild<LoginScreen *>();
+    QVERIFY(login && login->isVisible());
+    rig.advance(std::chrono::milliseconds(600));
+    QCOMPARE(rig.context->environment().palette().id, QStringLiteral("light"));
+    const QStringList faults = themeFaults(app, &app, zidurezPaletteOrDark(QStringLiteral("light")), zidurezPaletteOrDark(QStringLiteral("dark")));
+    for (const QString &fault : faults) qWarning().noquote() << fault;
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 theme faults (listed above)").arg(faults.size())));
+    // A theme that comes while the card is shown reaches it at once, and back.
+    World world = environmentWorld(&app, rig.context->environment(), [&](int ms) { rig.advance(std::chrono::milliseconds(ms)); });
+    const QStringList switched = walkScreens(world, {Screen{QStringLiteral("welcome card"), [] { return true; }, {}}});
+    for (const QString &fault : switched) qWarning().noquote() << fault;
+    QVERIFY2(switched.isEmpty(), qPrintable(QStringLiteral("%1 theme faults (listed above)").arg(switched.size())));
 }
 
 QTEST_MAIN(TestThemeSwitch)

@@ -81,12 +81,14 @@ QList<ContentChange> contentChanges(const QString &serverHtml, const QString &dr
     return changes;
 }
 
-QCoro::Task<bool> confirmServerVersion(QWidget *context, QString confirmLabel) {
+QCoro::Task<bool> confirmServerVersion(QWidget *context, std::function<QString()> confirmLabel) {
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(context, EditorConflictDialog::tr("Discard the draft on this device?"),
-                             EditorConflictDialog::tr("The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it."),
-                             std::move(confirmLabel), options);
+    auto ask = showMvConfirm(context, [confirmLabel] {
+        return MvConfirmTexts{EditorConflictDialog::tr("Discard the draft on this device?"),
+                              EditorConflictDialog::tr("The server version is kept and the draft saved on this device is lost. Copy it first if you may still need it."),
+                              confirmLabel ? confirmLabel() : QString()};
+    }, options);
     co_return co_await std::move(ask);
 }
 
@@ -128,7 +130,7 @@ bool EditorConflictDialog::choicesEnabled() const {
 
 QCoro::Task<> EditorConflictDialog::askThenReload(QPointer<EditorConflictDialog> self) {
     if (!self || !self->choicesEnabled()) co_return;
-    auto asking = confirmServerVersion(self, tr("Use server version"));
+    auto asking = confirmServerVersion(self, [] { return tr("Use server version"); });
     const bool confirmed = co_await std::move(asking);
     // choose() asks again whether the choice still stands.
     if (confirmed && self) self->choose(QStringLiteral("reload"));

@@ -24,8 +24,9 @@ struct ContentChange {
 QList<ContentChange> contentChanges(const QString &serverHtml, const QString &draftHtml);
 
 // The one question asked wherever the draft saved on this device would give way to the server's
-// version; `confirmLabel` names that choice as the asking screen does. True only when confirmed.
-QCoro::Task<bool> confirmServerVersion(QWidget *context, QString confirmLabel);
+// version; `confirmLabel` names that choice as the asking screen does, in the language of the
+// moment. True only when confirmed.
+QCoro::Task<bool> confirmServerVersion(QWidget *context, std::function<QString()> confirmLabel);
 
 // The server's version of a content beside the draft this device saved, both read as rich text,
 // the lines that differ, and the ways out: "Copy draft", "Use server version" ("reload") and

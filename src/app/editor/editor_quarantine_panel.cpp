@@ -32,14 +32,13 @@ QCoro::Task<> confirmAndDiscard(QPointer<EditorQuarantinePanel> panel,
                                 std::function<void()> onDiscarded) {
     if (!panel) co_return;
     MvConfirmOptions options;
-    options.cancelLabel = QCoreApplication::translate("EditorQuarantinePanel", "Keep");
     options.destructive = true;
-    const QString title =
-        QCoreApplication::translate("EditorQuarantinePanel", "Discard private draft");
-    const QString message = QCoreApplication::translate(
-        "EditorQuarantinePanel", "The recovered copy will be deleted from this device.");
-    const QString confirm = QCoreApplication::translate("EditorQuarantinePanel", "Discard");
-    auto asking = showMvConfirm(panel.data(), title, message, confirm, options);
+    auto asking = showMvConfirm(panel.data(), [] {
+        return MvConfirmTexts{QCoreApplication::translate("EditorQuarantinePanel", "Discard private draft"),
+                              QCoreApplication::translate("EditorQuarantinePanel", "The recovered copy will be deleted from this device."),
+                              QCoreApplication::translate("EditorQuarantinePanel", "Discard"),
+                              QCoreApplication::translate("EditorQuarantinePanel", "Keep")};
+    }, options);
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !session) co_return;
     auto discarding = session->discardRecoveredQuarantine();

@@ -363,9 +363,10 @@ QCoro::Task<> ResourceEditor::discardStrandedDraft() {
     QPointer<ResourceEditor> self(this);
     QPointer<EditorSession> session = m_session;
     MvConfirmOptions options;
-    options.cancelLabel = tr("Keep");
     options.destructive = true;
-    auto asking = showMvConfirm(this, discardDraftText(), tr("What you typed here will be lost."), tr("Discard"), options);
+    auto asking = showMvConfirm(this, [] {
+        return MvConfirmTexts{discardDraftText(), tr("What you typed here will be lost."), tr("Discard"), tr("Keep")};
+    }, options);
     const bool confirmed = co_await std::move(asking);
     // Only the draft that was asked about, and only while it still cannot be stored.
     if (!confirmed || !self || !session || self->m_session != session || !self->m_stranded) co_return;

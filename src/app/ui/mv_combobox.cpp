@@ -170,23 +170,24 @@ void MvComboRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressStat
     p.setPen(Qt::NoPen);
     p.setBrush(targetBackground());
     p.drawRoundedRect(rect, 6, 6);
+    const double s = MvTokens::interfaceScale(this);
     double left = rect.left() + 8;
     double right = rect.right() - 8;
     if (m_leading) {
         left += m_leading->width() + 8;
     } else if (m_item.icon) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(m_item.tone == MvTone::neutral ? pal.textSecondary : MvToneColors::color(m_item.tone));
-        mvDrawGlyph(p, QRectF(left, rect.top(), 15, rect.height()), *m_item.icon);
-        left += 23;
+        mvDrawGlyph(p, QRectF(left, rect.top(), 15 * s, rect.height()), *m_item.icon);
+        left += 23 * s;
     }
     if (m_trailing) {
         right -= m_trailing->width() + 8;
     } else if (m_selected) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(pal.accent);
-        mvDrawGlyph(p, QRectF(right - 15, rect.top(), 15, rect.height()), MvGlyphs::check);
-        right -= 23;
+        mvDrawGlyph(p, QRectF(right - 15 * s, rect.top(), 15 * s, rect.height()), MvGlyphs::check);
+        right -= 23 * s;
     }
     const MvTextStyle body = MvText::body(pal.text);
     const MvTextStyle caption = MvText::caption(pal.textFaint);
@@ -538,9 +539,9 @@ void MvComboPanel::paintEvent(QPaintEvent*) {
         mvPaintOutlinedBox(p, QRectF(rect()), pal.border, pal.surface, 12);
     }
     const double searchH = MvTokens::hLg(this);
-    p.setFont(mvIconFont(15));
+    p.setFont(mvIconFont(this, 15));
     p.setPen(pal.textFaint);
-    mvDrawGlyph(p, QRectF(12, m_searchTop, 15, searchH), kSearch);
+    mvDrawGlyph(p, QRectF(12, m_searchTop, MvTokens::px(this, 15), searchH), kSearch);
     p.fillRect(QRectF(0, m_searchTop + searchH, width(), 1), pal.rowLine());
     QPalette ep = m_empty->palette();
     ep.setColor(QPalette::WindowText, pal.textFaint);
@@ -921,15 +922,15 @@ void MvComboField::paintSurface(QPainter& p, const QRectF& rect, const MvPressSt
         mvPlaceChild(m_leading, QRectF(x, (height() - ls.height()) / 2.0, ls.width(), ls.height()));
         x += ls.width() + 8;
     } else if (m_icon) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(pal.textSecondary);
-        mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_icon);
-        x += 23;
+        mvDrawGlyph(p, QRectF(x, rect.top(), MvTokens::px(this, 15), rect.height()), *m_icon);
+        x += MvTokens::px(this, 23);
     }
-    const double chevron = rect.right() - side - 15;
-    p.setFont(mvIconFont(15));
+    const double chevron = rect.right() - side - MvTokens::px(this, 15);
+    p.setFont(mvIconFont(this, 15));
     p.setPen(pal.textFaint);
-    mvDrawGlyph(p, QRectF(chevron, rect.top(), 15, rect.height()), kChevronDown);
+    mvDrawGlyph(p, QRectF(chevron, rect.top(), MvTokens::px(this, 15), rect.height()), kChevronDown);
     const QFont font = styleFont(this, MvText::body(textColor()));
     const double room = std::max(0.0, chevron - 8 - x);
     p.setFont(font);

@@ -306,14 +306,14 @@ int MvDateGridDialog::heightForWidth(int width) const {
     return 14 + 36 + 10 + 36 + 10 + mvMonthGridHeight(m_month, width) + 16;
 }
 
-QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, QString title, QDate initial, QDate first,
+QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, std::function<QString()> title, QDate initial, QDate first,
                                                  QDate last) {
     if (!context)
         co_return std::nullopt;
     MvDialogRoute::Builder builder = [title, initial, first, last](MvDialogRoute &route) -> QWidget * {
         QPointer<MvDialogRoute> routeRef(&route);
         MvDateGridDialog::Options options;
-        options.title = title;
+        options.title = title ? title() : QString();
         options.initial = initial;
         options.first = first;
         options.last = last;

@@ -126,8 +126,9 @@ private:
 };
 
 // Asks for a day between `first` and `last`, starting at `initial` (clamped into the range). None when
-// the dialog was closed without a choice.
-QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, QString title, QDate initial, QDate first,
+// the dialog was closed without a choice. The title is made each time the dialog is made, in the
+// language in force then.
+QCoro::Task<std::optional<QDate>> showMvDateGrid(QWidget *context, std::function<QString()> title, QDate initial, QDate first,
                                                  QDate last);
 
 } // namespace zidurez

@@ -295,8 +295,8 @@ protected:
         const QColor tone = MvToneColors::color(m_owner->m_tone);
         p.setPen(Qt::NoPen);
         p.setBrush(mvWithOpacity(tone, 0.12));
-        p.drawRoundedRect(rect(), 8, 8);
-        p.setFont(mvIconFont(18));
+        p.drawRoundedRect(rect(), MvTokens::px(this, 8), MvTokens::px(this, 8));
+        p.setFont(mvIconFont(this, 18));
         p.setPen(tone);
         mvDrawGlyph(p, rect(), *m_owner->m_icon);
     }
@@ -385,49 +385,54 @@ void MvDialog::setMaxWidth(double width) {
     relayout();
 }
 
+// The card's widths, paddings and gaps are the kit's design lengths, zoomed with the interface.
+int MvDialog::px(double logical) const { return static_cast<int>(std::lround(MvTokens::px(this, logical))); }
+
 QRect MvDialog::cardRect() const {
-    const int w = std::max(0, std::min(static_cast<int>(m_maxWidth), width() - 2 * kMargin));
+    const int w = std::max(0, std::min(px(m_maxWidth), width() - 2 * kMargin));
     return QRect((width() - w) / 2, kMargin, w, std::max(0, height() - 2 * kMargin));
 }
 
 QSize MvDialog::sizeHint() const {
-    const int w = static_cast<int>(m_maxWidth) + 2 * kMargin;
+    const int w = px(m_maxWidth) + 2 * kMargin;
     return QSize(w, heightForWidth(w));
 }
 
 int MvDialog::heightForWidth(int width) const {
-    const int cardWidth = std::min(static_cast<int>(m_maxWidth), width - 2 * kMargin);
-    const int inner = std::max(1, cardWidth - 2 * kPadding);
-    int h = 2 * kMargin + 2 * kPadding;
-    if (m_icon) h += 34 + 12;
+    const int cardWidth = std::min(px(m_maxWidth), width - 2 * kMargin);
+    const int inner = std::max(1, cardWidth - 2 * px(kPadding));
+    int h = 2 * kMargin + 2 * px(kPadding);
+    if (m_icon) h += px(34 + 12);
     h += m_title->heightForWidth(inner);
-    if (m_body) h += 8 + static_cast<BodyScroll*>(m_scroll)->contentHeight(inner);
+    if (m_body) h += px(8) + static_cast<BodyScroll*>(m_scroll)->contentHeight(inner);
     if (m_actionsBox->isVisibleTo(const_cast<MvDialog*>(this)) || m_actionsLayout->count() > 0)
-        h += 20 + m_actionsLayout->heightForWidth(inner);
+        h += px(20) + m_actionsLayout->heightForWidth(inner);
     return h;
 }
 
 void MvDialog::relayout() {
     const QRect card = cardRect();
-    const QRect inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const int padding = px(kPadding);
+    const QRect inner = card.adjusted(padding, padding, -padding, -padding);
     int y = inner.top();
     if (m_icon) {
+        m_badge->setFixedSize(px(34), px(34));
         m_badge->move(inner.left(), y);
-        y += 34 + 12;
+        y += px(34 + 12);
     }
     const int titleH = m_title->heightForWidth(inner.width());
     m_title->setGeometry(inner.left(), y, inner.width(), titleH);
     y += titleH;
     const int actionsH = m_actionsLayout->count() > 0 ? m_actionsLayout->heightForWidth(inner.width()) : 0;
     if (m_body) {
-        y += 8;
-        const int room = inner.bottom() + 1 - y - (actionsH ? 20 + actionsH : 0);
+        y += px(8);
+        const int room = inner.bottom() + 1 - y - (actionsH ? px(20) + actionsH : 0);
         const int bodyH = std::max(0, std::min(room, static_cast<BodyScroll*>(m_scroll)->contentHeight(inner.width())));
         m_scroll->setGeometry(inner.left(), y, inner.width(), bodyH);
         y += bodyH;
     }
     if (actionsH) {
-        y += 20;
+        y += px(20);
         m_actionsBox->setGeometry(inner.left(), y, inner.width(), actionsH);
     }
 }
@@ -463,7 +468,12 @@ void MvDialog::paintEvent(QPaintEvent*) {
 void MvDialog::resizeEvent(QResizeEvent*) { relayout(); }
 
 void MvDialog::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) restyle();
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) {
+        restyle();
+        // A new interface scale: the card takes its zoomed widths.
+        updateGeometry();
+        relayout();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -476,20 +486,19 @@ void MvDialog::showEvent(QShowEvent* event) {
 
 namespace {
 
-QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString& message,
-                      const QString& confirmLabel, const MvConfirmOptions& options) {
-    auto* dialog = new MvDialog(title);
+QWidget* buildConfirm(MvDialogRoute& route, const MvConfirmTexts& texts, const MvConfirmOptions& options) {
+    auto* dialog = new MvDialog(texts.title);
     dialog->setMaxWidth(420);
     std::optional<MvGlyph> icon = options.icon;
     if (!icon && options.destructive) icon = MvGlyphs::trash;
     dialog->setIcon(icon);
     dialog->setTone(options.destructive ? MvTone::danger : MvTone::violet);
     dialog->setParent(&route); // resolves the palette before styling
-    dialog->setBodyText(message);
+    dialog->setBodyText(texts.message);
 
-    auto* cancel = new MvButton(options.cancelLabel.isEmpty()
+    auto* cancel = new MvButton(texts.cancelLabel.isEmpty()
                                     ? QCoreApplication::translate("MvDialog", "Cancel")
-                                    : options.cancelLabel);
+                                    : texts.cancelLabel);
     cancel->setObjectName(QStringLiteral("mv-confirm-cancel"));
     cancel->setVariant(MvButtonVariant::secondary);
     cancel->setSize(MvButtonSize::md);
@@ -497,7 +506,7 @@ QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString&
     cancel->setOnPressed([r] { if (r) r->pop(QVariant(false)); });
     if (options.cancelByDefault) mvMarkAutofocus(cancel, false);
 
-    auto* confirm = new MvButton(confirmLabel);
+    auto* confirm = new MvButton(texts.confirmLabel);
     confirm->setObjectName(QStringLiteral("mv-confirm-ok"));
     confirm->setVariant(options.destructive ? MvButtonVariant::danger : MvButtonVariant::primary);
     confirm->setSize(MvButtonSize::md);
@@ -508,11 +517,11 @@ QWidget* buildConfirm(MvDialogRoute& route, const QString& title, const QString&
 
 } // namespace
 
-QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
-                                QString confirmLabel, MvConfirmOptions options) {
+QCoro::Task<bool> showMvConfirm(QWidget* context, std::function<MvConfirmTexts()> texts,
+                                MvConfirmOptions options) {
     // Built outside the co_await expression: temporaries inside it are not safe with this compiler.
-    MvDialogRoute::Builder builder = [title, message, confirmLabel, options](MvDialogRoute& route) {
-        return buildConfirm(route, title, message, confirmLabel, options);
+    MvDialogRoute::Builder builder = [texts, options](MvDialogRoute& route) {
+        return buildConfirm(route, texts ? texts() : MvConfirmTexts{}, options);
     };
     QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context, std::move(builder), true);
     const std::optional<bool> result = co_await std::move(dialog);

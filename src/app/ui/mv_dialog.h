@@ -21,6 +21,10 @@ namespace zidurez {
 
 class MvWrapLayout;
 
+// A text an opener hands a dialog, made in the language in force each time the dialog is made: a
+// change of language makes an open dialog again, and a text made before it stays in the old language.
+using MvLiveText = std::function<QString()>;
+
 // A modal overlay inside the window: a barrier over the whole window with a page centred on it. It
 // completes with the value the page pops, or with none when the barrier or Escape closes it.
 class MvDialogRoute : public MvRouteBarrier {
@@ -105,6 +109,7 @@ protected:
 private:
     void restyle();
     void relayout();
+    int px(double logical) const;
 
     class Badge;
     QString m_titleText;
@@ -119,8 +124,17 @@ private:
     MvWrapLayout* m_actionsLayout = nullptr;
 };
 
-struct MvConfirmOptions {
+// What a question says. A change of language makes an open question again, so its opener hands
+// a way to make these texts rather than the texts: each making takes them in the language in force.
+struct MvConfirmTexts {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    // Empty: "Cancel".
     QString cancelLabel;
+};
+
+struct MvConfirmOptions {
     bool destructive = false;
     std::optional<MvGlyph> icon;
     // Cancel has the keyboard when the question opens: Return (or a key typed a moment too late)
@@ -129,7 +143,7 @@ struct MvConfirmOptions {
 };
 
 // The standard yes/no question; true only when the confirm button was pressed.
-QCoro::Task<bool> showMvConfirm(QWidget* context, QString title, QString message,
-                                QString confirmLabel, MvConfirmOptions options = {});
+QCoro::Task<bool> showMvConfirm(QWidget* context, std::function<MvConfirmTexts()> texts,
+                                MvConfirmOptions options = {});
 
 } // namespace zidurez

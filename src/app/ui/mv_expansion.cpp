@@ -63,13 +63,14 @@ protected:
             mvFocusRing(p, rect, 12, true);
             p.restore();
         }
-        const QRectF chevron(rect.right() - 12 - 15, rect.center().y() - 7.5, 15, 15);
+        const double side = MvTokens::px(this, 15);
+        const QRectF chevron(rect.right() - 12 - side, rect.center().y() - side / 2, side, side);
         p.save();
         p.translate(chevron.center());
         p.rotate(360 * m_turn.value());
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(pal.textSecondary);
-        mvDrawGlyph(p, QRectF(-7.5, -7.5, 15, 15), kExpansionChevronDown);
+        mvDrawGlyph(p, QRectF(-side / 2, -side / 2, side, side), kExpansionChevronDown);
         p.restore();
     }
 

@@ -6,6 +6,7 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -173,8 +174,12 @@ void MvListRow::setTrailing(const QList<QWidget*>& trailing) {
 
 void MvListRow::setOnTapAction(std::function<void()> onTap) {
     setOnTap(std::move(onTap));
-    // Announced as a button only when tappable.
-    setAccessibleDescription(isActive() ? QString() : QStringLiteral("static"));
+    describe();
+}
+
+void MvListRow::describe() {
+    // Announced as a button only when tappable; otherwise a screen reader hears that it does nothing.
+    setAccessibleDescription(isActive() ? QString() : QCoreApplication::translate("MvListRow", "static"));
 }
 
 void MvListRow::restyle() {
@@ -277,6 +282,7 @@ void MvListRow::showEvent(QShowEvent* event) {
 
 void MvListRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) restyle();
+    if (event->type() == QEvent::LanguageChange && !accessibleDescription().isEmpty()) describe();
     if (event->type() == QEvent::ParentChange) {
         if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = window();
@@ -320,6 +326,10 @@ public:
         const ZidurezPalette p = ZidurezPalette::of(this);
         m_title->setStyle(MvText::title(p.text));
         m_count->setStyle(MvText::caption(p.textFaint));
+        // The icon and its gap zoom with the interface.
+        const int icon = int(std::lround(MvTokens::px(this, 15)));
+        m_icon->setFixedSize(icon, icon);
+        m_iconGap->setFixedWidth(int(std::lround(MvTokens::px(this, 8))));
     }
     void setIcon(std::optional<MvGlyph> icon, std::optional<QColor> color) {
         m_glyph = icon;
@@ -333,7 +343,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_icon && event->type() == QEvent::Paint && m_glyph) {
             QPainter p(m_icon);
-            p.setFont(mvIconFont(15));
+            p.setFont(mvIconFont(this, 15));
             p.setPen(m_color.value_or(ZidurezPalette::of(this).textSecondary));
             mvDrawGlyph(p, m_icon->rect(), *m_glyph);
             return true;
@@ -397,16 +407,21 @@ class MvListEmpty::IconBox : public QWidget {
 public:
     IconBox(MvGlyph glyph, QWidget* parent) : QWidget(parent), m_glyph(glyph) {
         setObjectName(QStringLiteral("mv-list-empty-icon"));
-        setFixedSize(52, 52);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 52)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ZidurezPalette palette = ZidurezPalette::of(this);
-        mvPaintOutlinedBox(p, QRectF(rect()), palette.border, palette.surfaceAlt, 12);
-        p.setFont(mvIconFont(22));
+        mvPaintOutlinedBox(p, QRectF(rect()), palette.border, palette.surfaceAlt, MvTokens::px(this, 12));
+        p.setFont(mvIconFont(this, 22));
         p.setPen(palette.textFaint);
         mvDrawGlyph(p, rect(), m_glyph);
     }

@@ -72,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void describe();
     int arrange(int width, bool apply);
     void restyle();
 

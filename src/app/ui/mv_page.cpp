@@ -37,14 +37,21 @@ MvTopInset* MvTopInset::find(const QWidget* context) {
     return nullptr;
 }
 
-double MvTopInset::of(const QWidget* context) {
+double MvTopInset::valueOf(const QWidget* context, double MvTopInset::*value) {
     const MvTopInset* inset = find(context);
-    return inset ? inset->m_top : 0;
+    return inset ? inset->*value : 0;
 }
 
-double MvTopInset::bottomOf(const QWidget* context) {
-    const MvTopInset* inset = find(context);
-    return inset ? inset->m_bottom : 0;
+double MvTopInset::of(const QWidget* context) { return valueOf(context, &MvTopInset::m_top); }
+double MvTopInset::bottomOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_bottom); }
+double MvTopInset::leftOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_left); }
+double MvTopInset::rightOf(const QWidget* context) { return valueOf(context, &MvTopInset::m_right); }
+
+void MvTopInset::setSides(double left, double right) {
+    if (left == m_left && right == m_right) return;
+    m_left = left;
+    m_right = right;
+    emit changed();
 }
 
 void MvTopInset::setInsets(double top, double bottom) {
@@ -223,7 +230,7 @@ void MvPageHeader::restyle() {
     apply(m_overline, MvText::overline(p.textFaint), base);
     m_title->setStyle(m_narrow ? MvText::heading(p.text) : MvText::display(p.text));
     m_subtitle->setStyle(MvText::small(p.textSecondary));
-    m_iconLabel->setFont(mvIconFont(18));
+    m_iconLabel->setFont(mvIconFont(this, 18));
     QPalette ip = m_iconLabel->palette();
     ip.setColor(QPalette::WindowText, p.textSecondary);
     m_iconLabel->setPalette(ip);

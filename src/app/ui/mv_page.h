@@ -28,18 +28,27 @@ public:
     static MvTopInset* find(const QWidget* context);
     static double of(const QWidget* context);
     static double bottomOf(const QWidget* context);
+    // The room kept free along the left and right edges: floating buttons stand there, and content
+    // placed there would be covered by them.
+    static double leftOf(const QWidget* context);
+    static double rightOf(const QWidget* context);
 
     double top() const { return m_top; }
     double bottom() const { return m_bottom; }
     void setInsets(double top, double bottom);
+    void setSides(double left, double right);
 
 signals:
     void changed();
 
 private:
     explicit MvTopInset(QWidget* host) : QObject(host) {}
+    // The nearest insets' `value`, 0 without any.
+    static double valueOf(const QWidget* context, double MvTopInset::*value);
     double m_top = 0;
     double m_bottom = 0;
+    double m_left = 0;
+    double m_right = 0;
 };
 
 // The standard page padding and a centred column of limited width.

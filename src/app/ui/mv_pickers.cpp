@@ -97,11 +97,11 @@ QWidget* timeColumn(const QString& name, std::shared_ptr<TimeState> state, int T
     return column;
 }
 
-QWidget* buildTimeDialog(MvDialogRoute& route, QTime initial, std::optional<QString> title) {
+QWidget* buildTimeDialog(MvDialogRoute& route, QTime initial, const MvLiveText& title) {
     auto state = std::make_shared<TimeState>();
     state->hour = initial.isValid() ? initial.hour() : 0;
     state->minute = initial.isValid() ? initial.minute() : 0;
-    auto* dialog = new MvDialog(title.value_or(QCoreApplication::translate("MvPickers", "Time")));
+    auto* dialog = new MvDialog(title ? title() : QCoreApplication::translate("MvPickers", "Time"));
     dialog->setObjectName(QStringLiteral("mv-time-picker"));
     dialog->setMaxWidth(320);
     dialog->setIcon(kClock);
@@ -177,7 +177,7 @@ int mvTimeColumnStep(int value, int count, int step, bool up) {
     return ((next % count) + count) % count;
 }
 
-QCoro::Task<std::optional<QTime>> showMvTimePicker(QWidget* context, QTime initial, std::optional<QString> title) {
+QCoro::Task<std::optional<QTime>> showMvTimePicker(QWidget* context, QTime initial, MvLiveText title) {
     MvDialogRoute::Builder builder = [initial, title](MvDialogRoute& route) {
         return buildTimeDialog(route, initial, title);
     };
@@ -186,10 +186,10 @@ QCoro::Task<std::optional<QTime>> showMvTimePicker(QWidget* context, QTime initi
     co_return chosen;
 }
 
-QCoro::Task<std::optional<QVariant>> showMvChoiceDialogValue(QWidget* context, QList<MvMenuItem> items,
-                                                             QString title) {
+QCoro::Task<std::optional<QVariant>> showMvChoiceDialogValue(QWidget* context, std::function<QList<MvMenuItem>()> items,
+                                                             MvLiveText title) {
     MvDialogRoute::Builder builder = [items, title](MvDialogRoute& route) {
-        return buildChoiceDialog(route, items, title);
+        return buildChoiceDialog(route, items ? items() : QList<MvMenuItem>(), title ? title() : QString());
     };
     MvDialogRoute* route = MvDialogRoute::open(context, builder, true);
     if (!route) co_return std::nullopt;
@@ -243,10 +243,10 @@ void MvChoiceRow::paintSurface(QPainter& p, const QRectF& rect, const MvPressSta
     if (m_leading) {
         x += m_leading->width() + 8;
     } else if (m_item.icon) {
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(danger ? kPickersDanger : pal.textSecondary);
-        mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_item.icon);
-        x += 15 + 8;
+        mvDrawGlyph(p, QRectF(x, rect.top(), MvTokens::px(this, 15), rect.height()), *m_item.icon);
+        x += MvTokens::px(this, 15 + 8);
     }
     const QFont font = pickersKitFont(this, 13, 400);
     const QFontMetricsF fm(font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
 
 #include <QTime>
@@ -16,15 +17,17 @@ namespace zidurez {
 int mvTimeColumnStep(int value, int count, int step, bool up);
 
 // Asks for a time of day with an hour and a minute column stepped by buttons; none when cancelled.
-QCoro::Task<std::optional<QTime>> showMvTimePicker(QWidget* context, QTime initial,
-                                                   std::optional<QString> title = std::nullopt);
+// Without a title it reads "Time".
+QCoro::Task<std::optional<QTime>> showMvTimePicker(QWidget* context, QTime initial, MvLiveText title = {});
 
-// Asks the user to pick one of the entries that have a value; none when cancelled.
-QCoro::Task<std::optional<QVariant>> showMvChoiceDialogValue(QWidget* context, QList<MvMenuItem> items,
-                                                             QString title);
+// Asks the user to pick one of the entries that have a value; none when cancelled. The entries and
+// the title are made each time the dialog is made.
+QCoro::Task<std::optional<QVariant>> showMvChoiceDialogValue(QWidget* context, std::function<QList<MvMenuItem>()> items,
+                                                             MvLiveText title);
 
 template <typename T>
-QCoro::Task<std::optional<T>> showMvChoiceDialog(QWidget* context, QList<MvMenuItem> items, QString title) {
+QCoro::Task<std::optional<T>> showMvChoiceDialog(QWidget* context, std::function<QList<MvMenuItem>()> items,
+                                                 MvLiveText title) {
     QCoro::Task<std::optional<QVariant>> dialog = showMvChoiceDialogValue(context, std::move(items), std::move(title));
     const std::optional<QVariant> chosen = co_await std::move(dialog);
     if (!chosen || !chosen->template canConvert<T>()) co_return std::nullopt;

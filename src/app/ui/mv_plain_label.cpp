@@ -1,11 +1,14 @@
 #include "app/ui/mv_plain_label.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QEvent>
 #include <QFont>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zidurez {
@@ -186,6 +189,29 @@ void mvFollowStyleSheet(QWidget* widget, std::function<QString(const ZidurezPale
     });
 }
 
+void mvFollowFontSize(QWidget* widget, double pixelSize, bool glyphs) {
+    if (!widget) return;
+    mvOnThemeChange(widget, [widget, pixelSize, glyphs](const ZidurezPalette&) {
+        const double scale = glyphs ? MvTokens::interfaceScale(widget) : MvTokens::textScale(widget);
+        const int size = std::max(1, int(std::lround(pixelSize * scale)));
+        if (widget->font().pixelSize() == size) return;
+        QFont font = widget->font();
+        font.setPixelSize(size);
+        widget->setFont(font);
+    });
+}
+
+void mvFollowPointSize(QWidget* widget, double pointSize) {
+    if (!widget) return;
+    mvOnThemeChange(widget, [widget, pointSize](const ZidurezPalette&) {
+        const double size = pointSize * MvTokens::textScale(widget);
+        if (std::abs(widget->font().pointSizeF() - size) < 0.01) return;
+        QFont font = widget->font();
+        font.setPointSizeF(size);
+        widget->setFont(font);
+    });
+}
+
 QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent, int weight) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -195,6 +221,7 @@ QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QW
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
     mvFollowInk(label, QPalette::WindowText, color);
+    mvFollowFontSize(label, pixelSize);
     return label;
 }
 

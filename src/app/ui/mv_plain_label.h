@@ -36,8 +36,16 @@ void mvOnThemeChange(QWidget* widget, std::function<void(const ZidurezPalette&)>
 // theme change and each step of its fade: for the few stock frames a screen dresses with borders.
 void mvFollowStyleSheet(QWidget* widget, std::function<QString(const ZidurezPalette&)> sheet);
 
+// Keeps `widget`'s font at `pixelSize` of the kit's design as the widget shows it: zoomed by the
+// interface and text scale of the place it is in (only by the interface scale for the icon font,
+// `glyphs`), set again whenever that can have changed. For stock widgets a screen gives a size.
+void mvFollowFontSize(QWidget* widget, double pixelSize, bool glyphs = false);
+// The same for a size in points.
+void mvFollowPointSize(QWidget* widget, double pointSize);
+
 // A word-wrapped plain-text label at a pixel size, weight and colour: the small texts of dialogs and
-// status lines that follow no kit text style. The colour follows the theme as `mvFollowInk` does.
+// status lines that follow no kit text style. The colour follows the theme as `mvFollowInk` does,
+// the size the interface scale as `mvFollowFontSize` does.
 QLabel* mvPlainLabel(const QString& text, int pixelSize, const QColor& color, QWidget* parent, int weight = 400);
 
 } // namespace zidurez

@@ -48,14 +48,21 @@ QWidget* buildDetail(MvDialogRoute& route, QString title, QString message, MvTon
     return dialog;
 }
 
-QCoro::Task<> openDetailDialog(QPointer<QWidget> context, QString title, QString message, MvTone tone,
+// The detail of `status`'s message. A change of language makes the dialog again: it takes the texts
+// the slot holds then (its owner puts them in the new language), and what it held when it opened
+// once the slot is gone.
+QCoro::Task<> openDetailDialog(QPointer<MvRowStatus> status, std::optional<QString> title, QString message, MvTone tone,
                                QList<MvRowStatusAction> actions) {
-    if (!context) co_return;
+    if (!status) co_return;
+    QWidget* context = status.data();
     // Built outside the co_await expression: temporaries inside it are not safe with this compiler.
-    MvDialogRoute::Builder builder = [title, message, tone, actions](MvDialogRoute& route) {
-        return buildDetail(route, title, message, tone, actions);
+    MvDialogRoute::Builder builder = [status, title, message, tone, actions](MvDialogRoute& route) {
+        if (status && status->message())
+            return buildDetail(route, status->title().value_or(QCoreApplication::translate("MvRowStatus", "Details")),
+                               *status->message(), status->tone(), status->actions());
+        return buildDetail(route, title.value_or(QCoreApplication::translate("MvRowStatus", "Details")), message, tone, actions);
     };
-    QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context.data(), std::move(builder), true);
+    QCoro::Task<std::optional<bool>> dialog = showMvDialog<bool>(context, std::move(builder), true);
     co_await std::move(dialog);
 }
 
@@ -74,7 +81,8 @@ protected:
         QPainter p(this);
         p.setOpacity(m_owner->m_busyOpacity.value());
         MvEnvironment* env = MvEnvironment::of(this);
-        const QRectF box(rect().center().x() - 6 + 0.5, rect().center().y() - 6 + 0.5, 12, 12);
+        const double half = MvTokens::px(this, 6);
+        const QRectF box(rect().center().x() - half + 0.5, rect().center().y() - half + 0.5, 2 * half, 2 * half);
         mvPaintSpinner(p, box, ZidurezPalette::of(this).textFaint, 1.4,
                        env ? env->clock().monotonic() : Duration{0});
     }
@@ -103,9 +111,9 @@ MvRowStatus::MvRowStatus(QWidget* parent)
         if (s.hovered) {
             p.setPen(Qt::NoPen);
             p.setBrush(mvWithOpacity(MvToneColors::color(m_tone), 0.12));
-            p.drawEllipse(r.center(), 10, 10);
+            p.drawEllipse(r.center(), r.width() / 2, r.height() / 2);
         }
-        p.setFont(mvIconFont(14));
+        p.setFont(mvIconFont(this, 14));
         p.setPen(MvToneColors::color(m_tone));
         mvDrawGlyph(p, r, iconFor(m_tone));
     });
@@ -152,7 +160,23 @@ void MvRowStatus::arm() {
     });
 }
 
+void MvRowStatus::changeEvent(QEvent* event) {
+    // In its place, or under a new interface scale, the slot takes the size it shows at there.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) fitScale();
+    QWidget::changeEvent(event);
+}
+
+void MvRowStatus::fitScale() {
+    const int side = int(std::lround(MvTokens::px(this, 20)));
+    if (size() == QSize(side, side)) return;
+    setFixedSize(side, side);
+    m_idleFace->setGeometry(side / 2, side / 2, 0, 0);
+    m_busyFace->setGeometry(rect());
+    m_messageFace->setGeometry(rect());
+}
+
 void MvRowStatus::showEvent(QShowEvent* event) {
+    fitScale();
     // A slot made busy before it was placed in a window starts its delay once it can see the clock.
     if (m_busy && !m_armed && !m_armTimer) arm();
     QWidget::showEvent(event);
@@ -195,8 +219,7 @@ void MvRowStatus::refresh() {
 
 void MvRowStatus::openDetail() {
     if (!m_message) return;
-    const QString title = m_title.value_or(QCoreApplication::translate("MvRowStatus", "Details"));
-    detach(openDetailDialog(QPointer<QWidget>(this), title, *m_message, m_tone, m_actions));
+    detach(openDetailDialog(QPointer<MvRowStatus>(this), m_title, *m_message, m_tone, m_actions));
 }
 
 } // namespace zidurez

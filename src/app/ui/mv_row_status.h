@@ -40,17 +40,23 @@ public:
     bool isArmed() const { return m_armed; }
     Face face() const;
     std::optional<QString> message() const { return m_message; }
+    std::optional<QString> title() const { return m_title; }
+    MvTone tone() const { return m_tone; }
+    const QList<MvRowStatusAction>& actions() const { return m_actions; }
     // The icon of the tone: error for danger, warning for warning, notice otherwise.
     static MvGlyph iconFor(MvTone tone);
 
-    QSize sizeHint() const override { return QSize(20, 20); }
+    QSize sizeHint() const override { return size(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void arm();
     void refresh();
+    // Zooms the slot with the interface scale where it stands.
+    void fitScale();
     void openDetail();
 
     class BusyFace;

@@ -78,16 +78,16 @@ protected:
         } else {
             std::optional<MvGlyph> icon = current && current->icon ? current->icon : m_owner->m_icon;
             if (icon) {
-                p.setFont(mvIconFont(15));
+                p.setFont(mvIconFont(this, 15));
                 p.setPen(m_owner->leadingIconColor());
-                mvDrawGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *icon);
-                x += 15 + 8;
+                mvDrawGlyph(p, QRectF(x, rect.top(), MvTokens::px(this, 15), rect.height()), *icon);
+                x += MvTokens::px(this, 15 + 8);
             }
         }
-        const double chevronX = rect.right() - sideMargin() - 15;
-        p.setFont(mvIconFont(15));
+        const double chevronX = rect.right() - sideMargin() - MvTokens::px(this, 15);
+        p.setFont(mvIconFont(this, 15));
         p.setPen(pal.textFaint);
-        mvDrawGlyph(p, QRectF(chevronX, rect.top(), 15, rect.height()), kSelectChevronDown);
+        mvDrawGlyph(p, QRectF(chevronX, rect.top(), MvTokens::px(this, 15), rect.height()), kSelectChevronDown);
         const QFont font = selectFont(this, 13.5, 400);
         const QFontMetricsF fm(font);
         const double room = std::max(0.0, chevronX - 8 - x);

@@ -78,13 +78,18 @@ class MvTextField::PrefixIcon : public QWidget {
 public:
     PrefixIcon(MvTextField* owner, MvGlyph glyph) : QWidget(owner), m_owner(owner), m_glyph(glyph) {
         setObjectName(QStringLiteral("mv-text-field-prefix"));
-        setFixedSize(15, 15);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 15)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         p.setPen(m_owner->prefixColor());
         mvDrawGlyph(p, rect(), m_glyph);
     }

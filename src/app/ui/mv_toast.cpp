@@ -116,17 +116,20 @@ void MvToast::place() {
     QWidget* overlay = parentWidget();
     if (!overlay) return;
     const int avail = std::max(0, overlay->width() - 32);
-    const int iconW = m_icon ? 16 + 8 : 0;
-    const int buttonW = m_button ? 12 + m_button->sizeHint().width() : 0;
+    // The box zooms with the interface, as its text does.
+    const auto px = [this](double logical) { return int(std::lround(MvTokens::px(this, logical))); };
+    const int padH = px(kPadH);
+    const int iconW = m_icon ? px(16 + 8) : 0;
+    const int buttonW = m_button ? px(12) + m_button->sizeHint().width() : 0;
     const QFontMetrics fm(m_label->font());
-    const int boxMax = std::min(kMaxWidth, avail);
-    const int textRoom = std::max(20, boxMax - 2 * kPadH - iconW - buttonW);
+    const int boxMax = std::min(px(kMaxWidth), avail);
+    const int textRoom = std::max(20, boxMax - 2 * padH - iconW - buttonW);
     const int textW = std::min(textRoom, fm.horizontalAdvance(m_message) + 2);
     const int textH = m_label->heightForWidth(textW) > 0 ? m_label->heightForWidth(textW) : fm.height();
     const int buttonH = m_button ? m_button->sizeHint().height() : 0;
-    const int contentH = std::max({textH, buttonH, m_icon ? 16 : 0});
-    const int boxW = 2 * kPadH + iconW + textW + buttonW;
-    const int boxH = 2 * kPadV + contentH;
+    const int contentH = std::max({textH, buttonH, m_icon ? px(16) : 0});
+    const int boxW = 2 * padH + iconW + textW + buttonW;
+    const int boxH = 2 * px(kPadV) + contentH;
 
     const double t = mvCurve(MvCurve::easeOutCubic, m_enter.value());
     const int rise = static_cast<int>(std::lround(16 * (1 - t)));
@@ -134,12 +137,12 @@ void MvToast::place() {
     const int y = overlay->height() - static_cast<int>(m_bottomOffset) - 20 - boxH - kShadowRoom + rise;
     setGeometry(x, y, boxW + 2 * kShadowRoom, boxH + 2 * kShadowRoom);
     const QRect box = boxRect();
-    int cx = box.left() + kPadH + iconW;
+    int cx = box.left() + padH + iconW;
     m_label->setGeometry(cx, box.top() + (box.height() - textH) / 2, textW, textH);
     cx += textW;
     if (m_button) {
         const QSize bs = m_button->sizeHint();
-        m_button->setGeometry(cx + 12, box.top() + (box.height() - bs.height()) / 2, bs.width(), bs.height());
+        m_button->setGeometry(cx + px(12), box.top() + (box.height() - bs.height()) / 2, bs.width(), bs.height());
     }
     update();
 }
@@ -161,9 +164,10 @@ void MvToast::paintEvent(QPaintEvent*) {
     if (m_icon) {
         const QColor iconColor = m_tone == MvTone::neutral ? mvWithOpacity(m_palette.inverseText(), 0.7)
                                                           : MvToneColors::color(m_tone);
-        painter.setFont(mvIconFont(16));
+        const double side = MvTokens::px(this, 16);
+        painter.setFont(mvIconFont(this, 16));
         painter.setPen(iconColor);
-        painter.drawText(QRectF(box.left() + kPadH, box.center().y() - 8, 16, 16), Qt::AlignCenter,
+        painter.drawText(QRectF(box.left() + MvTokens::px(this, kPadH), box.center().y() - side / 2, side, side), Qt::AlignCenter,
                          m_icon->text());
     }
 }

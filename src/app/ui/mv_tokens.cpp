@@ -159,4 +159,6 @@ QFont mvIconFont(double pixelSize) {
     return f;
 }
 
+QFont mvIconFont(const QWidget* context, double logical) { return mvIconFont(MvTokens::px(context, logical)); }
+
 } // namespace zidurez

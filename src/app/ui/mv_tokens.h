@@ -126,5 +126,7 @@ inline constexpr MvGlyph info{0xE0F9};
 
 // The font of the icon font at a pixel size.
 QFont mvIconFont(double pixelSize);
+// The icon font at a size of the kit's design, as `context` shows it: zoomed by its interface scale.
+QFont mvIconFont(const QWidget* context, double logical);
 
 } // namespace zidurez

@@ -505,7 +505,7 @@ void TestCrmVaultWidgets::commonBlocks() {
     QVERIFY(!plain->isActive());
 
     // The prompt keeps a blank text, trims a word and gives nothing when dismissed.
-    auto prompt = crmPromptText(rig.window.get(), 12, QStringLiteral("New circle"));
+    auto prompt = crmPromptText(rig.window.get(), 12, [] { return QStringLiteral("New circle"); });
     rig.settle();
     rig.typed(QStringLiteral("crm-prompt-field"), QStringLiteral("    "));
     rig.find<MvButton>(QStringLiteral("crm-prompt-save"))->activate();
@@ -517,7 +517,7 @@ void TestCrmVaultWidgets::commonBlocks() {
     rig.find<MvButton>(QStringLiteral("crm-prompt-save"))->activate();
     rig.settle();
     QCOMPARE(takeResult(prompt), std::optional<QString>(QStringLiteral("Friends")));
-    auto dismissed = crmPromptText(rig.window.get(), 12, QStringLiteral("New circle"));
+    auto dismissed = crmPromptText(rig.window.get(), 12, [] { return QStringLiteral("New circle"); });
     rig.settle();
     QTest::mouseClick(rig.find<MvDialogRoute>(QString()) ? static_cast<QWidget *>(rig.find<MvDialogRoute>(QString()))
                                                          : rig.window.get(),

@@ -9,6 +9,10 @@
 #include "app/core/detach.h"
 #include "app/l10n/app_locale_prefs.h"
 #include "app/presentation/calendar/calendar_filters.h"
+#include "app/presentation/canvas/canvas_columns.h"
+#include "app/presentation/canvas/embedded_pieces.h"
+#include "app/presentation/common/feature_widgets.h"
+#include "app/presentation/task_tools/workspace_tab_bar.h"
 #include "app/presentation/canvas/group_card.h"
 #include "app/presentation/flashcards/flashcards_screen.h"
 #include "app/presentation/focus/focus_widgets.h"
@@ -146,6 +150,10 @@ private slots:
         QTest::newRow("light-es") << "light" << "es" << false;
     }
     void everythingZoomsAt150();
+    void floatingButtonsCoverNoCard_data();
+    void floatingButtonsCoverNoCard();
+    void partsZoomWithTheInterface_data() { addGalleryRows(); }
+    void partsZoomWithTheInterface();
 };
 
 // The focus board's filters, the calendar's assignee filter and a group card's menu keep their
@@ -546,6 +554,230 @@ void TestScreenFit::rowsLineUpAt1280()
     QVERIFY(visible(QStringLiteral("flashcards-create-deck")));
     QCOMPARE(boxIn(app, visible(QStringLiteral("flashcards-edit-decks"))), editBefore);
     demo.save(QStringLiteral("fit-flashcards-group-") + suffix);
+}
+
+// The part of `w` that its ancestors let show, in window coordinates.
+QRect shownPart(QWidget &window, const QWidget *w)
+{
+    QRect shown = boxIn(window, w);
+    for (const QWidget *p = w->parentWidget(); p && p != &window; p = p->parentWidget()) shown &= boxIn(window, p);
+    return shown;
+}
+
+void TestScreenFit::floatingButtonsCoverNoCard_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("language");
+    // The smallest window, whose only card used to lie under the buttons; a laptop's 1280 × 720,
+    // where the shared group's card did; and 150 %, where the toolbar lay over the new column slot.
+    QTest::newRow("480x400") << QSize(480, 400) << 1.0 << "en";
+    QTest::newRow("1280x720") << QSize(1280, 720) << 1.0 << "es";
+    QTest::newRow("1280x800 at 150 %") << QSize(1280, 800) << 1.5 << "en";
+    QTest::newRow("1280x800 at 150 %, Spanish") << QSize(1280, 800) << 1.5 << "es";
+}
+
+// The canvas keeps the corner of the floating buttons (urgent tasks, timer) and of its toolbar free:
+// no group card, column header or new column slot shows under them, at any window size.
+void TestScreenFit::floatingButtonsCoverNoCard()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, scale);
+    QFETCH(QString, language);
+    DemoAt demo(language, QStringLiteral("dark"), scale);
+    QVERIFY(demo.frame);
+    QWidget &app = *demo.app;
+    app.resize(size);
+    demo.settle();
+    QCOMPARE(demo.frame->currentView(), int(WorkspaceView::canvas));
+
+    QList<std::pair<QString, QRect>> covers;
+    auto *urgent = app.findChild<UrgentTasksFab *>();
+    QVERIFY(urgent && urgent->isVisible());
+    for (QWidget *button : app.findChild<QWidget *>(QStringLiteral("floating-buttons"))->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (button->isVisible()) covers.append({QStringLiteral("floating button"), boxIn(app, button)});
+    QVERIFY(covers.size() >= 2);
+    if (QWidget *toolbar = app.findChild<QWidget *>(QStringLiteral("canvas-toolbar")); toolbar && toolbar->isVisible())
+        covers.append({QStringLiteral("toolbar"), boxIn(app, toolbar)});
+
+    QList<std::pair<QString, QWidget *>> content;
+    for (GroupCard *card : app.findChildren<GroupCard *>())
+        content.append({QStringLiteral("card ") + card->findChild<MvTextLabel *>(QStringLiteral("canvas-card-title"))->text(), card});
+    for (QWidget *w : app.findChildren<QWidget *>())
+        if (w->objectName().startsWith(QLatin1String("canvas-column-header-")) || w->objectName() == u"canvas-create-group"
+            || qobject_cast<CanvasNewColumnSlot *>(w))
+            content.append({w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), w});
+    int shown = 0;
+    for (const auto &[name, w] : std::as_const(content)) {
+        if (!w->isVisible()) continue;
+        const QRect part = shownPart(app, w);
+        if (part.isEmpty()) continue;
+        ++shown;
+        for (const auto &[what, box] : std::as_const(covers))
+            QVERIFY2(!part.intersects(box), qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 lies under the %6 at %7,%8 %9×%10")
+                                                           .arg(name).arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height())
+                                                           .arg(what).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    }
+    QVERIFY(shown >= 2);
+    demo.save(QStringLiteral("fab-room-canvas-%1-%2x%3-%4-dark").arg(language).arg(size.width()).arg(size.height()).arg(int(scale * 100)));
+}
+
+// The ink of what `w` shows, as the window draws it: the bounding box of the pixels of `area` (a part
+// of `w`, all of it when empty) that differ from its most frequent colour. With `leftmost`, only the
+// first run of columns with ink from the left: the icon before a label.
+QRect inkBox(QWidget &window, const QWidget *w, QRectF area = {}, bool leftmost = false)
+{
+    QRect part = boxIn(window, w);
+    if (!area.isEmpty())
+        part = QRect(part.left() + int(area.left() * part.width()), part.top() + int(area.top() * part.height()),
+                     int(area.width() * part.width()), int(area.height() * part.height()));
+    const QImage image = window.grab(part).toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) { most = it.value(); ground = it.key(); }
+    const auto ink = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) + std::abs(qBlue(p) - qBlue(ground)) > 90;
+    };
+    int first = -1, last = -1;
+    for (int x = 0, gap = 0; x < image.width(); ++x) {
+        bool any = false;
+        for (int y = 0; y < image.height() && !any; ++y) any = ink(x, y);
+        if (any) {
+            if (first < 0) first = x;
+            last = x;
+            gap = 0;
+        } else if (first >= 0 && leftmost && ++gap > 3) {
+            break;
+        }
+    }
+    if (first < 0) return {};
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = first; x <= last; ++x)
+            if (ink(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return QRect(first, top, last - first + 1, bottom - top + 1);
+}
+
+// What the parts the interface scale must reach measure in the demo's window: icons, texts and boxes
+// of the canvas, Docs, a focus board, the tab strip and Settings, by name. Saves Docs and the focus
+// board when `gallery` names them.
+QMap<QString, double> measureParts(DemoAt &demo, const QString &gallery)
+{
+    QMap<QString, double> sizes;
+    QWidget &app = *demo.app;
+    WorkspaceFrame &frame = *demo.frame;
+    const auto named = [&](const QString &name) -> QWidget * {
+        for (QWidget *w : app.findChildren<QWidget *>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    };
+    const auto need = [&](QWidget *w, const QString &what) {
+        if (!w) qWarning().noquote() << what << "not found";
+        return w;
+    };
+
+    // The canvas: the group card's chip, its documents button, a row's date and note bubble, Add task
+    // and the new column slot.
+    if (QWidget *chip = need(named(QStringLiteral("canvas-card-group-chip")), QStringLiteral("group chip"))) sizes[QStringLiteral("group card icon")] = chip->width();
+    if (QWidget *documents = need(named(QStringLiteral("canvas-card-documents")), QStringLiteral("documents")))
+        sizes[QStringLiteral("Documents 1 text")] = inkBox(app, documents).height();
+    if (QWidget *add = need(named(QStringLiteral("canvas-card-add-task")), QStringLiteral("add task")))
+        sizes[QStringLiteral("Add task text")] = inkBox(app, add, QRectF(0.03, 0.12, 0.6, 0.76)).height();
+    for (const TaskItem &task : demo.controller->tasks()) {
+        QWidget *row = named(QStringLiteral("canvas-row-") + task.id());
+        if (!row) continue;
+        if (task.dueDate() && !sizes.contains(QStringLiteral("row date text")))
+            sizes[QStringLiteral("row date text")] = inkBox(app, row, QRectF(0.6, 0.05, 0.3, 0.9)).height();
+        for (NotesBubbleButton *bubble : row->findChildren<NotesBubbleButton *>())
+            if (bubble->isVisible() && bubble->width() > 0 && !sizes.contains(QStringLiteral("note bubble icon")))
+                sizes[QStringLiteral("note bubble icon")] = inkBox(app, bubble, {}, true).height();
+    }
+    if (QWidget *slot = need(named(QStringLiteral("canvas-new-column")), QStringLiteral("new column"))) sizes[QStringLiteral("new column slot")] = slot->height();
+
+    // Docs: the search field's icon and a card's.
+    clickInWindow(app, named(QStringLiteral("nav-link-%1").arg(WorkspaceView::documents)));
+    demo.settle();
+    if (QWidget *search = need(named(QStringLiteral("documents-search")), QStringLiteral("search")))
+        if (QWidget *icon = need(search->findChild<QWidget *>(QStringLiteral("mv-text-field-prefix")), QStringLiteral("search icon")))
+            sizes[QStringLiteral("search field icon")] = icon->height();
+    for (QWidget *tile : app.findChildren<QWidget *>())
+        if (tile->isVisible() && tile->objectName().startsWith(QLatin1String("document-tile-")))
+            for (QWidget *child : tile->findChildren<QWidget *>())
+                if (dynamic_cast<features::GlyphBox *>(child) && !sizes.contains(QStringLiteral("document card icon")))
+                    sizes[QStringLiteral("document card icon")] = child->height();
+    if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-documents-") + gallery);
+
+    // A focus board in a tab: its cards' chips, the tab strip beside the window's buttons.
+    frame.tabs().openFocus(demo.controller->groups().at(0).id());
+    demo.settle();
+    if (auto *pill = qobject_cast<FocusPill *>(need(named(QStringLiteral("focus-tag-chip")), QStringLiteral("focus chip"))))
+        sizes[QStringLiteral("focus card chip text")] = pill->pillFont().pixelSize();
+    if (auto *bar = qobject_cast<WorkspaceTabBar *>(need(named(QStringLiteral("workspace-tab-bar")), QStringLiteral("tab bar")))) {
+        sizes[QStringLiteral("tab strip")] = bar->height();
+        if (QWidget *home = bar->tab(bar->items().at(0).uid)) sizes[QStringLiteral("home tab left")] = boxIn(app, home).left();
+    }
+    if (!gallery.isEmpty()) demo.save(QStringLiteral("scale-focus-") + gallery);
+    frame.tabs().selectTab(frame.tabs().tabs().home().uid);
+    demo.settle();
+
+    // Settings: the sidebar's icons and the theme tiles' captions.
+    detach(frame.tabs().openSettings());
+    demo.settle();
+    if (QWidget *entry = need(named(QStringLiteral("settings-section-entry-1")), QStringLiteral("settings entry")))
+        sizes[QStringLiteral("settings sidebar icon")] = inkBox(app, entry, {}, true).height();
+    if (QWidget *tile = need(named(QStringLiteral("settings-theme-light")), QStringLiteral("theme tile")))
+        sizes[QStringLiteral("theme tile caption")] = inkBox(app, tile, QRectF(0.05, 0.66, 0.9, 0.26)).height();
+    for (MvRouteBarrier *route : app.findChildren<MvRouteBarrier *>())
+        if (!route->isPopped()) route->pop();
+    demo.settle();
+    return sizes;
+}
+
+// At 150 % the icons, the texts and the boxes that hold them measure half as much again as at 100 %,
+// everywhere a user looks first: the canvas's group card (its chip, row dates, note bubbles,
+// Documents, Add task) and new column slot, Docs' search field and cards, a focus card's chips, the
+// tab strip (which keeps clear of the window's own buttons) and Settings' sidebar and theme tiles.
+void TestScreenFit::partsZoomWithTheInterface()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    QMap<QString, double> at100;
+    {
+        DemoAt demo(language, theme);
+        QVERIFY(demo.frame);
+        at100 = measureParts(demo, QString());
+    }
+    DemoAt demo(language, theme, 1.5);
+    QVERIFY(demo.frame);
+    const QMap<QString, double> at150 = measureParts(demo, QStringLiteral("%1-1280-150-%2").arg(language, theme));
+    // Every part was found at both scales.
+    const QStringList parts{QStringLiteral("Add task text"), QStringLiteral("Documents 1 text"), QStringLiteral("document card icon"),
+                            QStringLiteral("focus card chip text"), QStringLiteral("group card icon"), QStringLiteral("home tab left"),
+                            QStringLiteral("new column slot"), QStringLiteral("note bubble icon"), QStringLiteral("row date text"),
+                            QStringLiteral("search field icon"), QStringLiteral("settings sidebar icon"), QStringLiteral("tab strip"),
+                            QStringLiteral("theme tile caption")};
+    QCOMPARE(at100.keys(), parts);
+    QCOMPARE(at150.keys(), parts);
+    QStringList faults;
+    // The window's buttons are drawn by the window at their own size: the strip starts after them.
+    if (at150.value(QStringLiteral("home tab left")) < 78)
+        faults << QStringLiteral("the Home tab starts at %1, under the window's buttons").arg(at150.value(QStringLiteral("home tab left")));
+    for (auto it = at100.cbegin(); it != at100.cend(); ++it) {
+        if (it.key() == u"home tab left") continue;
+        const double ratio = at150.value(it.key()) / it.value();
+        if (!(ratio >= 1.35 && ratio <= 1.65))
+            faults << QStringLiteral("%1: %2 at 100 %, %3 at 150 %").arg(it.key()).arg(it.value()).arg(at150.value(it.key()));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; ")));
 }
 
 QTEST_MAIN(TestScreenFit)

@@ -343,8 +343,9 @@ QCoro::Task<> gcalOpenEventLink(QPointer<QWidget> context, QUrl url) {
 QCoro::Task<> showGoogleEventDetails(QWidget *context, GoogleCalendarEvent event) {
     if (!context)
         co_return;
-    const Language language = pageLanguageOf(context);
-    MvDialogRoute::Builder builder = [event, language](MvDialogRoute &route) -> QWidget * {
+    MvDialogRoute::Builder builder = [event](MvDialogRoute &route) -> QWidget * {
+        // The language of the moment the dialog is made: a change of language makes it again.
+        const Language language = pageLanguageOf(&route);
         auto *dialog = new MvDialog(gcalShownTitle(event));
         dialog->setObjectName(QStringLiteral("gcal-event-details"));
         dialog->setIcon(kGcalEventGlyph);

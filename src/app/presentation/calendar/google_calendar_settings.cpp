@@ -194,9 +194,11 @@ QCoro::Task<> GoogleCalendarSettingsCard::confirmDisconnect() {
     QPointer<GoogleCalendarSettingsCard> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    auto asked = showMvConfirm(this, GoogleCalendarSettingsTexts::tr("Disconnect Google Calendar"),
-                               GoogleCalendarSettingsTexts::tr("Sync will stop. Events already created in Google Calendar won't be deleted."),
-                               GoogleCalendarSettingsTexts::tr("Disconnect"), options);
+    auto asked = showMvConfirm(this, [] {
+        return MvConfirmTexts{GoogleCalendarSettingsTexts::tr("Disconnect Google Calendar"),
+                              GoogleCalendarSettingsTexts::tr("Sync will stop. Events already created in Google Calendar won't be deleted."),
+                              GoogleCalendarSettingsTexts::tr("Disconnect")};
+    }, options);
     const bool confirmed = co_await std::move(asked);
     if (!confirmed || !self || !self->m_controller) co_return;
     auto done = self->m_controller->disconnect();

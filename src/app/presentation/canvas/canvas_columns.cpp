@@ -237,16 +237,20 @@ QCoro::Task<> CanvasColumnHeader::runDelete(QPointer<CanvasColumnHeader> self)
     if (!self || !self->m_controller) co_return;
     QPointer<ZidurezController> controller = self->m_controller;
     const qint64 index = self->m_index;
-    QList<MvMenuItem> others;
+    QList<std::pair<qint64, QString>> columns;
     std::optional<qint64> first;
     for (const CanvasColumn &column : controller->canvasColumns()) {
         if (column.index() == index) continue;
         if (!first) first = column.index();
-        others << MvMenuItem::of(column.index(), column.title().isEmpty() ? QCoreApplication::translate("CanvasColumns", "Untitled") : column.title());
+        columns.append({column.index(), column.title()});
     }
     auto target = std::make_shared<std::optional<qint64>>(first);
-    const bool hasOthers = !others.isEmpty();
-    MvDialogRoute::Builder builder = [target, others, hasOthers](MvDialogRoute &route) -> QWidget * {
+    const bool hasOthers = !columns.isEmpty();
+    MvDialogRoute::Builder builder = [target, columns, hasOthers](MvDialogRoute &route) -> QWidget * {
+        // Made with the dialog: an untitled column is named in the language of the moment.
+        QList<MvMenuItem> others;
+        for (const auto &[at, title] : columns)
+            others << MvMenuItem::of(at, title.isEmpty() ? QCoreApplication::translate("CanvasColumns", "Untitled") : title);
         auto *dialog = new MvDialog(QCoreApplication::translate("CanvasColumns", "Delete column"));
         dialog->setObjectName(QStringLiteral("canvas-delete-column-dialog"));
         dialog->setMaxWidth(420);
@@ -654,15 +658,16 @@ CanvasNewColumnSlot::CanvasNewColumnSlot(ZidurezController *controller, QWidget 
         const ZidurezPalette palette = ZidurezPalette::of(button);
         paintDashedRRect(p, rect, palette.borderStrong(), state.hovered && button->isActive() ? std::optional<QColor>(palette.hover) : std::nullopt);
         const QColor color = button->isActive() ? palette.textSecondary : mvWithOpacity(palette.textSecondary, 0.5);
+        const double s = MvTokens::interfaceScale(button);
         QFont font = button->font();
-        font.setPixelSize(13);
+        font.setPixelSize(int(std::lround(13 * MvTokens::textScale(button))));
         const QString text = QCoreApplication::translate("CanvasColumns", "New column");
         const int textWidth = QFontMetrics(font).horizontalAdvance(text);
-        const double x = rect.center().x() - (15 + 6 + textWidth) / 2.0;
-        paintGlyph(p, QRectF(x, rect.top(), 15, rect.height()), kCreateGlyph, 15, color);
+        const double x = rect.center().x() - ((15 + 6) * s + textWidth) / 2.0;
+        paintGlyph(p, QRectF(x, rect.top(), 15 * s, rect.height()), kCreateGlyph, 15 * s, color);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(x + 21, rect.top(), textWidth + 2, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        p.drawText(QRectF(x + 21 * s, rect.top(), textWidth + 2, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     });
     QPointer<CanvasNewColumnSlot> self(this);
     button->setOnTap([self] {
@@ -707,12 +712,28 @@ void CanvasNewColumnSlot::refresh()
     auto *button = static_cast<MvPressable *>(m_button);
     button->setVisible(!m_dragMode);
     button->setActionEnabled(m_controller && m_controller->canManageColumns());
-    button->setGeometry(0, 0, 240, 44);
-    setFixedSize(m_dragMode ? QSize(330, 240) : QSize(240, 44));
+    const QSize buttonSize = sizeAt(false);
+    button->setGeometry(0, 0, buttonSize.width(), buttonSize.height());
+    setFixedSize(sizeHint());
     update();
 }
 
-QSize CanvasNewColumnSlot::sizeHint() const { return m_dragMode ? QSize(330, 240) : QSize(240, 44); }
+// The slot and its button zoom with the interface.
+QSize CanvasNewColumnSlot::sizeAt(bool dragMode) const
+{
+    const double s = MvTokens::interfaceScale(this);
+    const QSize design = dragMode ? QSize(330, 240) : QSize(240, 44);
+    return QSize(int(std::lround(design.width() * s)), int(std::lround(design.height() * s)));
+}
+
+QSize CanvasNewColumnSlot::sizeHint() const { return sizeAt(m_dragMode); }
+
+void CanvasNewColumnSlot::changeEvent(QEvent *event)
+{
+    // In its place, or under a new interface scale, the slot takes the size it shows at there.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) refresh();
+    QWidget::changeEvent(event);
+}
 
 void CanvasNewColumnSlot::paintEvent(QPaintEvent *)
 {
@@ -723,7 +744,7 @@ void CanvasNewColumnSlot::paintEvent(QPaintEvent *)
     paintDashedRRect(p, QRectF(rect()), m_hover ? violet : palette.border,
                      m_hover ? std::optional<QColor>(mvWithOpacity(violet, 0.05)) : std::nullopt);
     QFont font = this->font();
-    font.setPixelSize(13);
+    font.setPixelSize(int(std::lround(13 * MvTokens::textScale(this))));
     p.setFont(font);
     p.setPen(m_hover ? violet : palette.textSecondary);
     p.drawText(rect(), Qt::AlignCenter, QCoreApplication::translate("CanvasColumns", "Drop here"));

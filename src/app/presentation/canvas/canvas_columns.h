@@ -163,8 +163,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    QSize sizeAt(bool dragMode) const;
+
     QPointer<ZidurezController> m_controller;
     QWidget *m_button = nullptr;
     bool m_dragMode = false;

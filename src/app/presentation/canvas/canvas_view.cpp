@@ -315,6 +315,19 @@ CanvasColumnGroups *CanvasView::column(qint64 index) const { return m_columns.va
 double CanvasView::topInset() const { return MvTopInset::of(this); }
 double CanvasView::bottomInset() const { return MvTopInset::bottomOf(this); }
 
+QRect CanvasView::columnsRect() const
+{
+    if (!m_body) return {};
+    // The toolbar stands in the top right corner of wide windows, the floating buttons in a bottom
+    // corner: no column goes under either of them.
+    double right = MvTopInset::rightOf(this);
+    if (width() >= kCanvasWideFrom) {
+        const int toolbar = m_toolbar->sizeHint().width();
+        if (toolbar > 0) right = std::max(right, toolbar + 16.0 + 8.0);
+    }
+    return m_body->rect().adjusted(int(std::lround(MvTopInset::leftOf(this))), 0, -int(std::lround(right)), 0);
+}
+
 int CanvasView::page() const { return m_state ? m_state->page : 0; }
 
 QStringList CanvasView::sharedCardIds() const { return m_sharedIds; }
@@ -511,8 +524,8 @@ QWidget *CanvasView::createGroupControl(qint64 column, qint64 position)
             options.controller = m_controller;
             options.kind = QStringLiteral("group");
             options.entityKey = key;
-            options.heading = QCoreApplication::translate("Canvas", "New Task Group");
-            options.label = QCoreApplication::translate("Canvas", "Group name");
+            options.heading = [] { return QCoreApplication::translate("Canvas", "New Task Group"); };
+            options.label = [] { return QCoreApplication::translate("Canvas", "Group name"); };
             options.card = true;
             QPointer<CanvasView> self(this);
             QPointer<ZidurezController> controller = m_controller;
@@ -662,7 +675,7 @@ void CanvasView::layoutWide(const CanvasTables &tables)
         // then stays hidden until shown.
         m_strip->show();
     }
-    m_strip->setGeometry(m_body->rect());
+    m_strip->setGeometry(columnsRect());
     auto *layout = static_cast<QHBoxLayout *>(m_stripInner->layout());
     layout->setContentsMargins(24, int(topInset()) + 16, 24, 0);
     const int bottom = std::max(96, int(bottomInset()));
@@ -698,7 +711,7 @@ void CanvasView::layoutNarrow(const CanvasTables &tables)
             if (self) self->goToPage(page);
         }, m_body);
     }
-    m_pager->setGeometry(m_body->rect());
+    m_pager->setGeometry(columnsRect());
     const int bottom = std::max(96, int(bottomInset()));
     m_pages = fillColumns(tables, m_pager, bottom);
     for (QWidget *column : std::as_const(m_pages)) {
@@ -782,7 +795,7 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
 void CanvasView::placeOverlays()
 {
     m_scope->setGeometry(rect());
-    if (m_strip && m_body) m_strip->setGeometry(m_body->rect());
+    if (m_strip && m_body) m_strip->setGeometry(columnsRect());
     const bool wide = width() >= kCanvasWideFrom;
     m_toolbar->setVisible(wide);
     if (wide) {
@@ -1004,8 +1017,11 @@ void CanvasView::groupMenuChoice(const TaskGroup &group, const QString &value)
 QCoro::Task<> CanvasView::runDelete(QPointer<CanvasView> self, TaskGroup group)
 {
     if (!self) co_return;
-    auto ask = showMvConfirm(self, QCoreApplication::translate("CanvasCard", "Delete group"), group.title(), QCoreApplication::translate("CanvasCard", "Delete group"),
-                             MvConfirmOptions{.cancelLabel = QCoreApplication::translate("CanvasColumns", "Cancel"), .destructive = true});
+    const QString title = group.title();
+    auto ask = showMvConfirm(self, [title] {
+        return MvConfirmTexts{QCoreApplication::translate("CanvasCard", "Delete group"), title,
+                              QCoreApplication::translate("CanvasCard", "Delete group"), QCoreApplication::translate("CanvasColumns", "Cancel")};
+    }, MvConfirmOptions{.destructive = true});
     const bool yes = co_await std::move(ask);
     if (!yes || !self || !self->m_controller) co_return;
     QPointer<ZidurezController> controller = self->m_controller;

@@ -162,6 +162,8 @@ private:
     void placePages();
     double topInset() const;
     double bottomInset() const;
+    // Where the columns go: the body without the sides the floating buttons and the toolbar keep.
+    QRect columnsRect() const;
     static QCoro::Task<> runRelative(QPointer<CanvasView> self, TaskGroup group, QString where);
     static QCoro::Task<> runFlow(QPointer<CanvasView> self, TaskGroup group, bool inFlow);
     static QCoro::Task<> runDelete(QPointer<CanvasView> self, TaskGroup group);

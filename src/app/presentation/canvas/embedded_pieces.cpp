@@ -131,6 +131,13 @@ void NotesBubbleButton::paintEvent(QPaintEvent *)
         mvFocusRing(p, QRectF(QPointF(), QSizeF(look.size)), look.size.height() / 2.0, true);
 }
 
+void NotesBubbleButton::changeEvent(QEvent *event)
+{
+    // In its place, or under a new interface scale, the bubble takes the size it shows at there.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) refreshLook();
+    QWidget::changeEvent(event);
+}
+
 bool NotesBubbleButton::tappable() const
 {
     const std::optional<int> bound = m_style == NoteBubbleStyle::inlined ? std::optional<int>(m_maxWidth) : std::nullopt;

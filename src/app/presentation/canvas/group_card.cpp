@@ -67,7 +67,13 @@ QString blockedWord(int n)
 // A 24 × 24 chip in the group colour at 14 % with the group glyph.
 class GroupChip : public QWidget {
 public:
-    GroupChip(QColor color, QWidget *parent) : QWidget(parent), m_color(color) { setFixedSize(24, 24); }
+    GroupChip(QColor color, QWidget *parent) : QWidget(parent), m_color(color) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    QSize sizeHint() const override
+    {
+        const int side = int(std::lround(MvTokens::px(this, 24)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -76,8 +82,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(mvWithOpacity(m_color, 0.14));
-        p.drawRoundedRect(rect(), 6, 6);
-        paintGlyph(p, rect(), kGroupCardGroupGlyph, 13, m_color);
+        const double s = MvTokens::interfaceScale(this);
+        p.drawRoundedRect(rect(), 6 * s, 6 * s);
+        paintGlyph(p, rect(), kGroupCardGroupGlyph, 13 * s, m_color);
     }
 
 private:
@@ -98,16 +105,18 @@ public:
     const QString &label() const { return m_label; }
     QSize sizeHint() const override
     {
+        const double s = MvTokens::interfaceScale(this);
         const QFontMetrics metrics(labelFont());
-        const int text = m_label.isEmpty() ? 0 : metrics.horizontalAdvance(m_label) + 6;
-        return QSize((m_glyph ? 15 + 8 : 0) + text + 16, m_height);
+        const int text = m_label.isEmpty() ? 0 : metrics.horizontalAdvance(m_label) + int(std::lround(6 * s));
+        return QSize(int(std::lround((m_glyph ? 15 + 8 : 0) * s)) + text + int(std::lround(16 * s)), int(std::lround(m_height * s)));
     }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
 
 protected:
     QFont labelFont() const
     {
         QFont font = this->font();
-        font.setPixelSize(12);
+        font.setPixelSize(int(std::lround(12 * MvTokens::textScale(this))));
         return font;
     }
     void paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) override
@@ -126,15 +135,16 @@ protected:
         mvFocusRing(p, rect, 8, state.focusVisible);
         const QColor ink = mvInk(this, m_ink, m_color);
         const QColor color = isActive() || !hasOnTap() ? ink : mvWithOpacity(ink, 0.5);
-        double x = rect.left() + (m_quiet ? 14 : 8);
+        const double s = MvTokens::interfaceScale(this);
+        double x = rect.left() + (m_quiet ? 14 : 8) * s;
         if (m_glyph) {
-            paintGlyph(p, QRectF(x, rect.top(), 15, rect.height()), *m_glyph, 15, color);
-            x += 15 + 6;
+            paintGlyph(p, QRectF(x, rect.top(), 15 * s, rect.height()), *m_glyph, 15 * s, color);
+            x += (15 + 6) * s;
         }
         if (!m_label.isEmpty()) {
             p.setFont(labelFont());
             p.setPen(color);
-            const QRectF box(x, rect.top(), rect.right() - x - 4, rect.height());
+            const QRectF box(x, rect.top(), rect.right() - x - 4 * s, rect.height());
             p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(labelFont()).elidedText(m_label, Qt::ElideRight, int(box.width())));
         }
@@ -155,7 +165,6 @@ CardPressable *quietButton(MvGlyph glyph, const QString &label, std::function<vo
 {
     auto *button = new CardPressable(glyph, label, ZidurezPalette::of(parent).textSecondary, 34, parent, true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeight(34);
     if (onTap) button->setOnTap(std::move(onTap));
     return button;
 }
@@ -395,27 +404,50 @@ void CanvasTaskRow::dropTask(const TaskItem &task, std::optional<bool> after)
     detach(std::move(place));
 }
 
-QSize CanvasTaskRow::sizeHint() const { return QSize(240, 34); }
+// The row is laid out at the kit's design sizes, zoomed by the interface scale.
+QSize CanvasTaskRow::sizeHint() const
+{
+    const double s = MvTokens::interfaceScale(this);
+    return QSize(int(std::lround(240 * s)), int(std::lround(34 * s)));
+}
 
 void CanvasTaskRow::resizeEvent(QResizeEvent *) { layoutParts(); }
 
+void CanvasTaskRow::changeEvent(QEvent *event)
+{
+    // A new interface scale reaches the row as a restyle notice.
+    if (event->type() == QEvent::PaletteChange) layoutParts();
+    QWidget::changeEvent(event);
+}
+
+QFont CanvasTaskRow::smallFont(double size) const
+{
+    QFont font = this->font();
+    font.setPixelSize(int(std::lround(size * MvTokens::textScale(this))));
+    return font;
+}
+
 void CanvasTaskRow::layoutParts()
 {
+    const double s = MvTokens::interfaceScale(this);
+    const auto px = [s](double v) { return int(std::lround(v * s)); };
     const bool handle = m_handle->isShown();
-    int x = handle ? 2 : 14;
+    int x = px(handle ? 2 : 14);
     m_handle->setVisible(handle);
     if (handle) {
-        m_handle->setGeometry(x, 0, 24, 34);
-        x += 26;
+        m_handle->setGeometry(x, 0, px(24), height());
+        x += px(26);
     }
-    x += 15 + 8; // status glyph
-    int right = width() - 12;
-    if (m_initial) right -= 20 + 6;
-    if (m_date) right -= QFontMetrics(font()).horizontalAdvance(*m_date) + 8;
-    const int bubble = std::min(96, m_bubble->sizeHint().width());
+    x += px(15 + 8); // status glyph
+    int right = width() - px(12);
+    if (m_initial) right -= px(20 + 6);
+    if (m_date) right -= QFontMetrics(smallFont(11)).horizontalAdvance(*m_date) + px(8);
+    const int bubble = std::min(px(96), m_bubble->sizeHint().width());
     right -= bubble;
-    m_bubble->setGeometry(right, 7, bubble, 20);
-    m_title->setGeometry(x, 8, std::max(0, right - x - 4), 18);
+    const int bubbleHeight = m_bubble->sizeHint().height();
+    m_bubble->setGeometry(right, (height() - bubbleHeight) / 2, bubble, bubbleHeight);
+    const int titleHeight = std::max(px(18), m_title->sizeHint().height());
+    m_title->setGeometry(x, (height() - titleHeight) / 2, std::max(0, right - x - px(4)), titleHeight);
 }
 
 void CanvasTaskRow::paintEvent(QPaintEvent *)
@@ -427,35 +459,34 @@ void CanvasTaskRow::paintEvent(QPaintEvent *)
     p.setPen(QPen(palette.rowLine(), 1));
     p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
     const bool handle = m_handle->isShown();
-    const double x = handle ? 28 : 14;
+    const double s = MvTokens::interfaceScale(this);
+    const double x = (handle ? 28 : 14) * s;
     const QString &status = m_task.status();
     const MvGlyph glyph = status == QLatin1String("completed")  ? kDoneGlyph
                           : status == QLatin1String("in_progress") ? kProgressGlyph
                                                                     : kGroupCardOpenGlyph;
     const QColor glyphColor = status == QLatin1String("completed") ? MvToneColors::color(MvTone::success)
                                                                     : palette.textSecondary;
-    paintGlyph(p, QRectF(x, 0, 15, 34), glyph, 15, glyphColor);
-    double right = width() - 12;
+    paintGlyph(p, QRectF(x, 0, 15 * s, height()), glyph, 15 * s, glyphColor);
+    double right = width() - 12 * s;
     if (m_initial) {
-        const QRectF circle(right - 20, 7, 20, 20);
+        const QRectF circle(right - 20 * s, (height() - 20 * s) / 2, 20 * s, 20 * s);
         p.setPen(Qt::NoPen);
         p.setBrush(palette.accentSoft());
         p.drawEllipse(circle);
-        QFont font = this->font();
-        font.setPixelSize(10);
+        QFont font = smallFont(10);
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
         p.setPen(palette.accent);
         p.drawText(circle, Qt::AlignCenter, *m_initial);
-        right -= 26;
+        right -= 26 * s;
     }
     if (m_date) {
-        QFont font = this->font();
-        font.setPixelSize(11);
+        const QFont font = smallFont(11);
         p.setFont(font);
         p.setPen(m_overdue ? MvToneColors::color(MvTone::danger) : palette.textSecondary);
         const int w = QFontMetrics(font).horizontalAdvance(*m_date);
-        p.drawText(QRectF(right - w, 0, w, 34), Qt::AlignVCenter | Qt::AlignRight, *m_date);
+        p.drawText(QRectF(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, *m_date);
     }
     if (m_after) {
         p.fillRect(QRectF(0, *m_after ? height() - 2 : 0, width(), 2), palette.accent);
@@ -682,7 +713,9 @@ QWidget *GroupCard::buildTop()
     column->setSpacing(6);
     auto *header = new QWidget(top);
     auto *h = row(header, 6);
-    h->addWidget(new GroupChip(color, header));
+    auto *chip = new GroupChip(color, header);
+    chip->setObjectName(QStringLiteral("canvas-card-group-chip"));
+    h->addWidget(chip);
     std::function<void()> editTitle;
     if (model.mayOpenForm) editTitle = [host, group] { host->editGroup(group, false); };
     auto *title = new TapLabel(group.title(), editTitle, header);

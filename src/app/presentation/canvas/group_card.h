@@ -55,11 +55,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void layoutParts();
+    // A font of the row's small texts (date, initial) at a design size, as the row shows it.
+    QFont smallFont(double size) const;
 
     ZidurezController &m_controller;
     TaskItem m_task;

@@ -47,15 +47,21 @@ void clearLayout(QLayout *layout) {
 
 GlyphBox::GlyphBox(MvGlyph glyph, double size, Color color, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_size(size), m_color(std::move(color)) {
-    setFixedSize(int(size + 6), int(size + 6));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize GlyphBox::sizeHint() const { return {int(m_size + 6), int(m_size + 6)}; }
+QSize GlyphBox::sizeHint() const {
+    // The glyph and its room zoom with the interface.
+    const int side = int(MvTokens::px(this, m_size + 6));
+    return {side, side};
+}
+
+QSize GlyphBox::minimumSizeHint() const { return sizeHint(); }
 
 void GlyphBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setPen(m_color(MvTokens::palette(this)));
-    p.setFont(mvIconFont(m_size));
+    p.setFont(mvIconFont(this, m_size));
     mvDrawGlyph(p, rect(), m_glyph);
 }
 

@@ -27,6 +27,7 @@ public:
     using Color = std::function<QColor(const ZidurezPalette &)>;
     GlyphBox(MvGlyph glyph, double size, Color color, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

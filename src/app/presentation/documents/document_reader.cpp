@@ -487,10 +487,9 @@ QCoro::Task<> DocumentReader::share() {
     const std::optional<TaskDocument> document = liveDocument();
     if (!document) co_return;
     QPointer<ZidurezController> controller = m_controller;
-    const QString id = document->id();
-    const QString title = document->title().trimmed().isEmpty() ? tr("Untitled") : document->title();
-    auto dialog = showMvDialog<bool>(this, [controller, id, title](MvDialogRoute &route) -> QWidget * {
-        return new GroupShareDialog(controller, QStringLiteral("document"), id, title, &route);
+    const TaskDocument shown = *document;
+    auto dialog = showMvDialog<bool>(this, [controller, shown](MvDialogRoute &route) -> QWidget * {
+        return GroupShareDialog::document(controller, shown, &route);
     });
     co_await std::move(dialog);
 }

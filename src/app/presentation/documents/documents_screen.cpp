@@ -682,10 +682,8 @@ QCoro::Task<> DocumentsScreen::toggleSkipWorkflow(TaskDocument document) {
 
 QCoro::Task<> DocumentsScreen::share(TaskDocument document) {
     QPointer<ZidurezController> controller = m_controller;
-    const QString id = document.id();
-    const QString title = shownTitle(document);
-    auto dialog = showMvDialog<bool>(this, [controller, id, title](MvDialogRoute &route) -> QWidget * {
-        return new GroupShareDialog(controller, QStringLiteral("document"), id, title, &route);
+    auto dialog = showMvDialog<bool>(this, [controller, document](MvDialogRoute &route) -> QWidget * {
+        return GroupShareDialog::document(controller, document, &route);
     });
     co_await std::move(dialog);
 }
@@ -704,9 +702,10 @@ QCoro::Task<> DocumentsScreen::deleteDocument(TaskDocument document) {
     QPointer<DocumentsScreen> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, tr("Delete"),
-                             tr("Are you sure you want to delete this document? This can't be undone."),
-                             tr("Delete document"), options);
+    auto ask = showMvConfirm(this, [] {
+        return MvConfirmTexts{tr("Delete"), tr("Are you sure you want to delete this document? This can't be undone."),
+                              tr("Delete document")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     // The rules may have changed while the question was open.
     if (!confirmed || !self || !self->canDelete(document))

@@ -399,10 +399,10 @@ QCoro::Task<> TagManagerDialog::remove(QString tagId) {
     QPointer<TagManagerDialog> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, tr("Delete tag"),
-                             tr("“%1” will be removed from your tasks and documents.")
-                                 .arg(tag.name()),
-                             tr("Delete"), options);
+    const QString name = tag.name();
+    auto ask = showMvConfirm(this, [name] {
+        return MvConfirmTexts{tr("Delete tag"), tr("“%1” will be removed from your tasks and documents.").arg(name), tr("Delete")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;

@@ -74,9 +74,15 @@ QString fcMainDeckId(const QString &groupId) { return QStringLiteral("main:") + 
 class FcIconBox : public QWidget {
 public:
     explicit FcIconBox(MvGlyph glyph, QWidget *parent = nullptr) : QWidget(parent), m_glyph(glyph) {
-        setFixedSize(34, 34);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // The box and its icon zoom with the interface.
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 34)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -85,9 +91,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(palette.accentSoft());
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        p.drawRoundedRect(QRectF(rect()), MvTokens::px(this, 9), MvTokens::px(this, 9));
         p.setPen(palette.accent);
-        p.setFont(mvIconFont(17));
+        p.setFont(mvIconFont(this, 17));
         mvDrawGlyph(p, rect(), m_glyph);
     }
 
@@ -1045,10 +1051,13 @@ void FlashcardsScreen::start(std::vector<FlashcardItem> cards) {
     detach(fcShowReview(QPointer<QWidget>(this), m_controller, std::move(cards)));
 }
 
-QCoro::Task<bool> FlashcardsScreen::confirm(QString title, QString message) {
+QCoro::Task<bool> FlashcardsScreen::confirm(bool deck) {
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, std::move(title), std::move(message), tr("Delete"), options);
+    auto ask = showMvConfirm(this, [deck] {
+        return deck ? MvConfirmTexts{tr("Delete deck"), tr("The deck, its cards and their reviews will be deleted."), tr("Delete")}
+                    : MvConfirmTexts{tr("Delete card"), tr("The card and its reviews will be deleted."), tr("Delete")};
+    }, options);
     const bool yes = co_await std::move(ask);
     co_return yes;
 }
@@ -1097,7 +1106,7 @@ QCoro::Task<> FlashcardsScreen::deckAction(QString choice, FlashcardDeck deck) {
         co_await std::move(form);
     } else if (choice == u"delete" && deck.collaborative() == std::optional<bool>(false)) {
         QPointer<FlashcardsScreen> self(this);
-        auto ask = confirm(tr("Delete deck"), tr("The deck, its cards and their reviews will be deleted."));
+        auto ask = confirm(true);
         const bool yes = co_await std::move(ask);
         if (!yes || !self || !self->canEdit(deck.groupId()) || !self->m_feature) co_return;
         FlashcardsFeatureController::Write write = [deck](FlashcardsFeatureRepository &r) { return r.deleteDeck(deck); };
@@ -1134,7 +1143,7 @@ QCoro::Task<> FlashcardsScreen::reorder(FlashcardItem card, int step) {
 QCoro::Task<> FlashcardsScreen::deleteCard(FlashcardItem card) {
     if (!canEdit(card.groupId()) || !card.revision()) co_return;
     QPointer<FlashcardsScreen> self(this);
-    auto ask = confirm(tr("Delete card"), tr("The card and its reviews will be deleted."));
+    auto ask = confirm(false);
     const bool yes = co_await std::move(ask);
     if (!yes || !self || !self->canEdit(card.groupId()) || !self->m_feature) co_return;
     FlashcardsFeatureController::Write write = [card](FlashcardsFeatureRepository &r) { return r.deleteCard(card); };

@@ -77,7 +77,8 @@ protected:
 private:
     // The texts that do not depend on the data, in the language of the moment.
     void setFixedTexts();
-    QCoro::Task<bool> confirm(QString title, QString message);
+    // Asks before a deck (or a card) is deleted.
+    QCoro::Task<bool> confirm(bool deck);
     void rebuildNotices();
     void rebuildFilters();
     void rebuildStats();

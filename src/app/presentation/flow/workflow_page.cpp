@@ -500,12 +500,14 @@ QCoro::Task<> WorkflowPage::confirmClearWorkflow()
     const std::optional<QString> userId = controller->user() ? std::optional<QString>(controller->user()->id()) : std::nullopt;
     const PageToast toast = PageToast::of(this);
     MvConfirmOptions options;
-    options.cancelLabel = QCoreApplication::translate("WorkflowPage", "Cancel");
     options.destructive = true;
-    auto ask = showMvConfirm(this, QCoreApplication::translate("WorkflowPage", "Clear Flow?"),
-                             QCoreApplication::translate("WorkflowPage", "All links in your Flow will be removed, including ones that aren’t shown. Your tasks, "
-                                  "documents, groups, and sprints will be kept."),
-                             QCoreApplication::translate("WorkflowPage", "Clear Flow"), options);
+    auto ask = showMvConfirm(this, [] {
+        return MvConfirmTexts{QCoreApplication::translate("WorkflowPage", "Clear Flow?"),
+                              QCoreApplication::translate("WorkflowPage", "All links in your Flow will be removed, including ones that aren’t shown. Your tasks, "
+                                                                          "documents, groups, and sprints will be kept."),
+                              QCoreApplication::translate("WorkflowPage", "Clear Flow"),
+                              QCoreApplication::translate("WorkflowPage", "Cancel")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || !controller) co_return;
     // Only for the same signed-in user, and only while the Flow may change.

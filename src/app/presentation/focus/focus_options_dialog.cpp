@@ -82,10 +82,9 @@ QList<FocusOption> focusMatchingOptions(const QList<FocusOption> &options, const
 QCoro::Task<> showFocusOptions(QPointer<QWidget> context, bool people, QList<FocusOption> options,
                                FocusOptionsAccess access) {
     if (!context) co_return;
-    const QString title = people ? FocusOptionsTexts::tr("People") : FocusOptionsTexts::tr("Tags");
-    const QString search = people ? FocusOptionsTexts::tr("Search name or email") : FocusOptionsTexts::tr("Search tag");
-    MvDialogRoute::Builder builder = [title, search, options, access](MvDialogRoute &route) -> QWidget * {
-        auto *dialog = new MvDialog(title);
+    MvDialogRoute::Builder builder = [people, options, access](MvDialogRoute &route) -> QWidget * {
+        const QString search = people ? FocusOptionsTexts::tr("Search name or email") : FocusOptionsTexts::tr("Search tag");
+        auto *dialog = new MvDialog(people ? FocusOptionsTexts::tr("People") : FocusOptionsTexts::tr("Tags"));
         dialog->setObjectName(QStringLiteral("focus-options-dialog"));
         dialog->setTone(MvTone::violet);
         dialog->setMaxWidth(420);

@@ -523,24 +523,28 @@ QCoro::Task<> focusSprintMenuChoice(QPointer<FocusBoard> board, TaskGroup group,
 
 QCoro::Task<> focusPickSprintIcon(QPointer<FocusBoard> board, Sprint sprint) {
     if (!board) co_return;
-    const struct {
-        const char *value;
-        QString label;
-        const char *icon;
-    } choices[] = {
-        {"zap", FocusSidebarTexts::tr("Bolt"), "zap"},         {"target", FocusSidebarTexts::tr("Target"), "target"},
-        {"flag", FocusSidebarTexts::tr("Flag"), "flame"},       {"star", FocusSidebarTexts::tr("Star"), "star"},
-        {"calendar", FocusSidebarTexts::tr("Calendar"), "calendar"}, {"folder", FocusSidebarTexts::tr("Folder"), "folder"},
-        {"", FocusSidebarTexts::tr("Remove icon"), "x"},
+    const auto items = [] {
+        const struct {
+            const char *value;
+            QString label;
+            const char *icon;
+        } choices[] = {
+            {"zap", FocusSidebarTexts::tr("Bolt"), "zap"},         {"target", FocusSidebarTexts::tr("Target"), "target"},
+            {"flag", FocusSidebarTexts::tr("Flag"), "flame"},       {"star", FocusSidebarTexts::tr("Star"), "star"},
+            {"calendar", FocusSidebarTexts::tr("Calendar"), "calendar"}, {"folder", FocusSidebarTexts::tr("Folder"), "folder"},
+            {"", FocusSidebarTexts::tr("Remove icon"), "x"},
+        };
+        QList<MvMenuItem> list;
+        for (const auto &choice : choices) {
+            MvMenuItem item = MvMenuItem::of<QString>(QString::fromLatin1(choice.value), choice.label);
+            const QString icon = QString::fromLatin1(choice.icon);
+            item.leading = [icon] { return new ZidurezIcon(icon, 16); };
+            list << item;
+        }
+        return list;
     };
-    QList<MvMenuItem> items;
-    for (const auto &choice : choices) {
-        MvMenuItem item = MvMenuItem::of<QString>(QString::fromLatin1(choice.value), choice.label);
-        const QString icon = QString::fromLatin1(choice.icon);
-        item.leading = [icon] { return new ZidurezIcon(icon, 16); };
-        items << item;
-    }
-    QCoro::Task<std::optional<QString>> dialog = showMvChoiceDialog<QString>(board, items, FocusSidebarTexts::tr("Change icon"));
+    QCoro::Task<std::optional<QString>> dialog =
+        showMvChoiceDialog<QString>(board, items, [] { return FocusSidebarTexts::tr("Change icon"); });
     const std::optional<QString> chosen = co_await std::move(dialog);
     if (!chosen || !board) co_return;
     SprintPatch patch;
@@ -643,8 +647,9 @@ QCoro::Task<> focusSprintForm(QPointer<FocusBoard> board, TaskGroup group, std::
     options.controller = controller;
     options.kind = QStringLiteral("sprint");
     options.entityKey = sprint ? sprint->id() : QStringLiteral("create:") + group.id();
-    options.heading = sprint ? FocusSidebarTexts::tr("Edit sprint") : FocusSidebarTexts::tr("New sprint");
-    options.label = FocusSidebarTexts::tr("Sprint name");
+    const bool editing = sprint.has_value();
+    options.heading = [editing] { return editing ? FocusSidebarTexts::tr("Edit sprint") : FocusSidebarTexts::tr("New sprint"); };
+    options.label = [] { return FocusSidebarTexts::tr("Sprint name"); };
     options.initialValue = sprint ? sprint->name() : QString();
     if (sprint) options.base = sprint->toJson();
     const QString groupId = group.id();

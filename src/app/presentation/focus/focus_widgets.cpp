@@ -27,8 +27,16 @@ std::shared_ptr<const AppLocalizations> focusL10n(const QWidget *widget) {
 FocusPill::FocusPill(const QString &text, const QColor &foreground, const QColor &background, QWidget *parent)
     : QWidget(parent), m_text(text), m_foreground(foreground), m_background(background),
       m_foregroundInk(mvInkOf(parent, foreground)), m_backgroundInk(mvInkOf(parent, background)) {
-    setFont(MvText::caption(foreground, 500).font(this, font()));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+// Taken where the pill is shown, so it zooms with the interface there.
+QFont FocusPill::pillFont() const { return MvText::caption(m_foreground, 500).font(this, font()); }
+
+void FocusPill::changeEvent(QEvent *event) {
+    // A new interface scale reaches the pill as a restyle notice.
+    if (event->type() == QEvent::PaletteChange) updateGeometry();
+    QWidget::changeEvent(event);
 }
 
 void FocusPill::setIconName(const QString &icon) {
@@ -49,25 +57,28 @@ void FocusPill::setRound(bool round) {
 }
 
 QSize FocusPill::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    const double height = metrics.height() + 6;
-    if (m_round) return QSize(int(height + 2), int(height + 2));
-    const double iconWidth = m_icon.isEmpty() ? 0 : 18;
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 16 + iconWidth)), int(std::ceil(height)));
+    const double s = MvTokens::interfaceScale(this);
+    const QFontMetricsF metrics(pillFont());
+    const double height = metrics.height() + 6 * s;
+    if (m_round) return QSize(int(height + 2 * s), int(height + 2 * s));
+    const double iconWidth = m_icon.isEmpty() ? 0 : 18 * s;
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 16 * s + iconWidth)), int(std::ceil(height)));
 }
 
 int FocusPill::heightForWidth(int width) const {
-    const QFontMetricsF metrics(font());
-    const double inner = std::max(10.0, width - 16.0 - (m_icon.isEmpty() ? 0 : 18));
+    const double s = MvTokens::interfaceScale(this);
+    const QFontMetricsF metrics(pillFont());
+    const double inner = std::max(10.0, width - 16.0 * s - (m_icon.isEmpty() ? 0 : 18 * s));
     const int lines = std::clamp(int(std::ceil(metrics.horizontalAdvance(m_text) / inner)), 1, m_maxLines);
-    return int(std::ceil(lines * metrics.lineSpacing() + 8));
+    return int(std::ceil(lines * metrics.lineSpacing() + 8 * s));
 }
 
 void FocusPill::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    const double radius = m_round ? box.height() / 2 : std::min(8.0, box.height() / 2);
+    const double s = MvTokens::interfaceScale(this);
+    const double radius = m_round ? box.height() / 2 : std::min(8.0 * s, box.height() / 2);
     // A pill built before it was placed found no roles then: they are looked up where it is now.
     const MvInk foregroundInk = m_foregroundInk != MvInk::none ? m_foregroundInk : mvInkOf(this, m_foreground);
     const MvInk backgroundInk = m_backgroundInk != MvInk::none ? m_backgroundInk : mvInkOf(this, m_background);
@@ -79,16 +90,18 @@ void FocusPill::paintEvent(QPaintEvent *) {
     } else {
         p.drawRoundedRect(box, radius, radius);
     }
-    QRectF text = m_round ? box : box.adjusted(8, 3, -8, -3);
+    QRectF text = m_round ? box : box.adjusted(8 * s, 3 * s, -8 * s, -3 * s);
     if (!m_icon.isEmpty()) {
-        const QImage icon = ZidurezIcon::render(m_icon, QSize(14, 14) * devicePixelRatioF(), foreground);
-        p.drawImage(QRectF(text.left(), text.top() + 1, 14, 14), icon);
-        text.setLeft(text.left() + 18);
+        const int side = int(std::lround(14 * s));
+        const QImage icon = ZidurezIcon::render(m_icon, QSize(side, side) * devicePixelRatioF(), foreground);
+        p.drawImage(QRectF(text.left(), text.top() + s, side, side), icon);
+        text.setLeft(text.left() + 18 * s);
     }
+    const QFont font = pillFont();
     p.setPen(foreground);
-    p.setFont(font());
+    p.setFont(font);
     if (m_round || m_maxLines == 1) {
-        const QString shown = QFontMetricsF(font()).elidedText(m_text, Qt::ElideRight, text.width());
+        const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, text.width());
         p.drawText(text, Qt::AlignCenter | Qt::AlignVCenter, m_round ? m_text : shown);
         return;
     }
@@ -142,7 +155,9 @@ void FocusFilterButton::setHint(const QString &hint) {
 
 QFont FocusFilterButton::labelFont() const { return MvText::small(QColor(), 500).font(this, font()); }
 
-double FocusFilterButton::labelRoom(double width) const { return width - 1 - 46 - (m_chevron ? 20 : 0); }
+double FocusFilterButton::labelRoom(double width) const {
+    return width - 1 - MvTokens::px(this, 46 + (m_chevron ? 20 : 0));
+}
 
 bool FocusFilterButton::labelCut() const {
     return QFontMetricsF(labelFont()).horizontalAdvance(m_label) > labelRoom(width()) + 0.01;
@@ -164,7 +179,7 @@ QSize FocusFilterButton::sizeHint() const {
     const double text = QFontMetricsF(labelFont()).horizontalAdvance(m_label);
     const double height = window() && window()->width() < 640 ? MvTokens::hSm(this) : MvTokens::hMd(this);
     // The label's room as painted: the border's half pixel on each side comes off too.
-    return QSize(int(std::ceil(1 + 12 + 16 + 6 + text + (m_chevron ? 20 : 0) + 12)), int(height));
+    return QSize(int(std::ceil(1 + MvTokens::px(this, 12 + 16 + 6 + (m_chevron ? 20 : 0) + 12) + text)), int(height));
 }
 
 void FocusFilterButton::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) {
@@ -179,17 +194,21 @@ void FocusFilterButton::paintSurface(QPainter &p, const QRectF &rect, const MvPr
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, radius, radius);
-    const double iconTop = box.center().y() - 8;
-    p.drawImage(QRectF(box.left() + 12, iconTop, 16, 16),
-                ZidurezIcon::render(m_icon, QSize(16, 16) * devicePixelRatioF(), content));
-    QRectF text(box.left() + 34, box.top(), labelRoom(rect.width()), box.height());
+    // The icons and their room zoom with the interface, as the label does.
+    const double s = MvTokens::interfaceScale(this);
+    const int icon = int(std::lround(16 * s));
+    const double iconTop = box.center().y() - icon / 2.0;
+    p.drawImage(QRectF(box.left() + 12 * s, iconTop, icon, icon),
+                ZidurezIcon::render(m_icon, QSize(icon, icon) * devicePixelRatioF(), content));
+    QRectF text(box.left() + 34 * s, box.top(), labelRoom(rect.width()), box.height());
     const QFont f = MvText::small(content, 500).font(this, font());
     p.setFont(f);
     p.setPen(content);
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(f).elidedText(m_label, Qt::ElideRight, text.width()));
     if (m_chevron) {
-        p.drawImage(QRectF(box.right() - 28, iconTop + 2, 12, 12),
-                    ZidurezIcon::render(QStringLiteral("chevron-down"), QSize(12, 12) * devicePixelRatioF(), content));
+        const int chevron = int(std::lround(12 * s));
+        p.drawImage(QRectF(box.right() - 28 * s, box.center().y() - chevron / 2.0, chevron, chevron),
+                    ZidurezIcon::render(QStringLiteral("chevron-down"), QSize(chevron, chevron) * devicePixelRatioF(), content));
     }
     mvFocusRing(p, box, radius, state.focusVisible);
 }

@@ -98,7 +98,7 @@ QCoro::Task<QString> askFormChanges(QWidget *context, bool draftSaveFailed) {
 
 EntityForm::EntityForm(EntityFormOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_controller(m_options.controller),
-      m_fieldId(entityFormFieldId(m_options.label)), m_base(m_options.base.is_object() ? m_options.base : Json::object()) {
+      m_fieldId(entityFormFieldId(label())), m_base(m_options.base.is_object() ? m_options.base : Json::object()) {
     setObjectName(QStringLiteral("entity-form"));
     // Filling the field with its initial value is not an edit.
     m_settingText = true;
@@ -142,7 +142,8 @@ void EntityForm::build() {
     const ZidurezPalette palette = ZidurezPalette::of(this);
 
     if (m_options.card) {
-        m_heading = formText(this, m_options.heading, MvText::title(palette.text), QStringLiteral("entity-form-heading"));
+        m_heading = formText(this, m_options.heading ? m_options.heading() : QString(), MvText::title(palette.text),
+                             QStringLiteral("entity-form-heading"));
         layout->addWidget(m_heading);
     }
     m_noAccess = formText(this, tr("Access unavailable."), MvText::body(palette.textSecondary),
@@ -158,7 +159,7 @@ void EntityForm::build() {
                                 MvText::body(MvToneColors::color(MvTone::warning)),
                                 QStringLiteral("entity-form-other-draft"));
         layout->addWidget(m_otherDraft);
-        m_label = formText(this, m_options.label, MvText::label(palette.textSecondary),
+        m_label = formText(this, label(), MvText::label(palette.textSecondary),
                            QStringLiteral("entity-form-label"));
         layout->addWidget(m_label);
     }
@@ -169,7 +170,7 @@ void EntityForm::build() {
     m_text = new MvTextController(m_options.initialValue, this);
     field.controller = m_text;
     if (m_options.initialValue.isEmpty() && !inlineLook)
-        field.hint = m_options.label;
+        field.hint = label();
     field.inputAction = inlineLook ? MvInputAction::done : MvInputAction::go;
     if (inlineLook)
         field.style = isTitle() ? formStyle(palette.text, 600, 18) : formStyle(palette.text, 400, 13.5);
@@ -185,7 +186,7 @@ void EntityForm::build() {
     field.onSubmitted = [this](const QString &) { submit(); };
     m_input = new MvTextField(field, this);
     m_input->setObjectName(QStringLiteral("entity-form-input"));
-    m_input->setAccessibleName(m_options.label);
+    m_input->setAccessibleName(label());
     if (QWidget *editor = m_input->editor()) {
         editor->installEventFilter(this);
         // The form opens on its field: a dialog holding it gives it the keyboard as it opens (an
@@ -624,7 +625,7 @@ public:
         auto *headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(20, 14, 12, 10);
         const ZidurezPalette palette = ZidurezPalette::of(&route);
-        headerRow->addWidget(formText(header, options.heading, MvText::title(palette.text),
+        headerRow->addWidget(formText(header, options.heading ? options.heading() : QString(), MvText::title(palette.text),
                                       QStringLiteral("entity-form-heading")),
                              1);
         m_closeButton = formIconButton(header, QStringLiteral("x"), EntityForm::tr("Close"),

@@ -30,9 +30,11 @@ struct EntityFormOptions {
     // "create:column:<index>" for a new group in that column).
     QString kind;
     QString entityKey;
-    QString heading;
-    // The field's label as shown; it decides which field is edited.
-    QString label;
+    // The heading and the field's label as shown (the label decides which field is edited). They are
+    // made each time the form is made, in the language in force then: a change of language makes a
+    // dialog holding the form again, and texts made before it would stay in the old language.
+    std::function<QString()> heading;
+    std::function<QString()> label;
     QString initialValue;
     // The entity as the host last saw it; travels with the draft and comes back to `onSubmit`.
     Json base = Json::object();
@@ -61,6 +63,7 @@ public:
 
     const EntityFormOptions &options() const { return m_options; }
     QString fieldId() const { return m_fieldId; }
+    QString label() const { return m_options.label ? m_options.label() : QString(); }
     bool isTitle() const { return m_fieldId == QLatin1String("title"); }
     bool isDescription() const { return m_fieldId == QLatin1String("description"); }
     QString text() const;

@@ -615,7 +615,7 @@ QCoro::Task<> TaskForm::runPickDate() {
     QDate initial = isTaskFormDay(typed) ? QDate::fromString(typed, QStringLiteral("yyyy-MM-dd")) : QDate();
     if (!initial.isValid() || initial.year() < 1900 || initial.year() > 2100)
         initial = m_options.today ? m_options.today() : QDate::currentDate();
-    auto picking = showMvDateGrid(this, tr("Due date"), initial, first, last);
+    auto picking = showMvDateGrid(this, [] { return tr("Due date"); }, initial, first, last);
     const std::optional<QDate> chosen = co_await std::move(picking);
     if (!self || !chosen)
         co_return;

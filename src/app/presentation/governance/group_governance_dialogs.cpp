@@ -934,8 +934,9 @@ QCoro::Task<> GroupConfigDialog::runChangeMode(QPointer<GroupConfigDialog> self,
                                 : QStringLiteral("targets");
     if (mode == current)
         co_return;
-    auto ask = showMvConfirm(self, tr("Change rule type"), tr("Changing mode clears the existing status rules. Continue?"),
-                             tr("Change"));
+    auto ask = showMvConfirm(self, [] {
+        return MvConfirmTexts{tr("Change rule type"), tr("Changing mode clears the existing status rules. Continue?"), tr("Change")};
+    });
     const bool confirmed = co_await std::move(ask);
     if (!self)
         co_return;
@@ -1413,9 +1414,10 @@ QCoro::Task<> GroupConfigDialog::runDeleteRole(QPointer<GroupConfigDialog> self,
     const QString name = groupRuleText(configAt(roles[std::size_t(index)], "name"));
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(self, tr("Delete role"),
-                             tr("Delete the role “%1”? Its people will inherit the remaining rules.").arg(name),
-                             tr("Delete"), options);
+    auto ask = showMvConfirm(self, [name] {
+        return MvConfirmTexts{tr("Delete role"), tr("Delete the role “%1”? Its people will inherit the remaining rules.").arg(name),
+                              tr("Delete")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!self || !confirmed)
         co_return;

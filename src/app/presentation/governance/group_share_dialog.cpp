@@ -139,7 +139,7 @@ GroupShareDialog::GroupShareDialog(ZidurezController *controller, QString resour
 }
 
 GroupShareDialog *GroupShareDialog::document(ZidurezController *controller, const TaskDocument &document, QWidget *parent) {
-    const QString title = document.title().isEmpty() ? QCoreApplication::translate("GroupShareDialog", "Untitled")
+    const QString title = document.title().trimmed().isEmpty() ? QCoreApplication::translate("GroupShareDialog", "Untitled")
                                                      : document.title();
     return new GroupShareDialog(controller, QStringLiteral("document"), document.id(), title, parent);
 }

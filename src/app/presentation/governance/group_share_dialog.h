@@ -28,7 +28,7 @@ class GroupShareDialog : public MvDialog {
 public:
     GroupShareDialog(ZidurezController *controller, QString resourceType, QString resourceId, QString title,
                      QWidget *parent = nullptr);
-    // The dialog of a document ("Untitled" when it has no title).
+    // The dialog of a document ("Untitled" when it has no title, in the language in force).
     static GroupShareDialog *document(ZidurezController *controller, const TaskDocument &document, QWidget *parent = nullptr);
 
     const QString &resourceType() const { return m_resourceType; }

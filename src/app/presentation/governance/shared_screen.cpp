@@ -72,8 +72,14 @@ QString sharedTypeLabel(const QString &type) {
 class SharedLeading : public QWidget {
 public:
     SharedLeading(std::optional<MvGlyph> glyph, std::optional<QColor> dot) : m_glyph(glyph), m_dot(dot) {
-        setFixedSize(17, 17);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    // The square zooms with the interface.
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 17)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -83,11 +89,12 @@ protected:
         if (m_dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(*m_dot);
-            p.drawEllipse(QRectF(3.5, 3.5, 10, 10));
+            const double s = MvTokens::interfaceScale(this);
+            p.drawEllipse(QRectF(3.5 * s, 3.5 * s, 10 * s, 10 * s));
             return;
         }
         p.setPen(palette.textSecondary);
-        p.setFont(mvIconFont(14));
+        p.setFont(mvIconFont(this, 14));
         mvDrawGlyph(p, rect(), *m_glyph);
     }
 

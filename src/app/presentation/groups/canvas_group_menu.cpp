@@ -245,13 +245,15 @@ QCoro::Task<> runGroupMenu(std::shared_ptr<GroupHost> host, QString value, TaskG
         const bool complete = value == u"complete";
         MvConfirmOptions options;
         options.destructive = !complete;
-        const QString title = complete ? QCoreApplication::translate("GroupMenuConfirm", "Complete all")
-                                       : QCoreApplication::translate("GroupMenuConfirm", "Clear");
-        const QString message = complete ? QCoreApplication::translate("GroupMenu", "All pending tasks in %1 will be marked as completed.").arg(quoted(group.title()))
-                                         : QCoreApplication::translate("GroupMenu", "The tasks in %1 will be cleared. This can't be undone.").arg(quoted(group.title()));
-        const QString confirmLabel = complete ? QCoreApplication::translate("GroupMenuConfirm", "Complete all")
-                                              : QCoreApplication::translate("GroupMenuConfirm", "Clear group");
-        auto ask = showMvConfirm(context, title, message, confirmLabel, options);
+        const QString name = quoted(group.title());
+        auto ask = showMvConfirm(context, [complete, name] {
+            return complete ? MvConfirmTexts{QCoreApplication::translate("GroupMenuConfirm", "Complete all"),
+                                             QCoreApplication::translate("GroupMenu", "All pending tasks in %1 will be marked as completed.").arg(name),
+                                             QCoreApplication::translate("GroupMenuConfirm", "Complete all")}
+                            : MvConfirmTexts{QCoreApplication::translate("GroupMenuConfirm", "Clear"),
+                                             QCoreApplication::translate("GroupMenu", "The tasks in %1 will be cleared. This can't be undone.").arg(name),
+                                             QCoreApplication::translate("GroupMenuConfirm", "Clear group")};
+        }, options);
         const bool confirmed = co_await std::move(ask);
         if (!confirmed || !host->shown() || !controller)
             co_return;
@@ -260,10 +262,13 @@ QCoro::Task<> runGroupMenu(std::shared_ptr<GroupHost> host, QString value, TaskG
         const auto [toastText, tone] = groupBulkToast(outcome, complete);
         groupToast(*host, toastText, tone);
     } else if (value == u"archive") {
-        QList<MvMenuItem> choices;
-        for (const ArchiveChoice &choice : archiveChoices())
-            choices << MvMenuItem::of(choice.value, choice.label, choice.icon);
-        auto pick = showMvChoiceDialog<QString>(context, std::move(choices), QCoreApplication::translate("GroupMenu", "Archive as..."));
+        const auto choices = [] {
+            QList<MvMenuItem> items;
+            for (const ArchiveChoice &choice : archiveChoices())
+                items << MvMenuItem::of(choice.value, choice.label, choice.icon);
+            return items;
+        };
+        auto pick = showMvChoiceDialog<QString>(context, choices, [] { return QCoreApplication::translate("GroupMenu", "Archive as..."); });
         const std::optional<QString> status = co_await std::move(pick);
         if (!status || !host->shown() || !controller)
             co_return;

@@ -94,9 +94,7 @@ QLabel *plainLabel(const QString &value, const QString &name = {}) {
 
 QLabel *smallLabel(const QString &value, const QColor &color, const QString &name = {}) {
     QLabel *label = plainLabel(value, name);
-    QFont font = label->font();
-    font.setPointSizeF(11);
-    label->setFont(font);
+    mvFollowPointSize(label, 11);
     mvFollowInk(label, QPalette::WindowText, color);
     return label;
 }
@@ -143,7 +141,7 @@ protected:
         const QColor ink = m_selected ? palette.accent : palette.textSecondary;
         p.setPen(ink);
         const double side = rect.height();
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(this, 15));
         mvDrawGlyph(p, QRectF(rect.left(), rect.top(), side, side), m_glyph);
         if (m_withLabel) {
             p.setFont(font());
@@ -525,13 +523,14 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
     auto *head = new QHBoxLayout;
     auto *glyph = new QLabel(GroupGlyphs::document.text());
     glyph->setFont(mvIconFont(18));
+    mvFollowFontSize(glyph, 18, true);
     mvFollowInk(glyph, QPalette::WindowText, palette.accent);
     head->addWidget(glyph);
     QLabel *title = plainLabel(document.title().isEmpty() ? QCoreApplication::translate("GroupDocuments", "Untitled") : document.title(), QStringLiteral("document-title"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(13);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
+    mvFollowPointSize(title, 13);
     title->setWordWrap(true);
     head->addWidget(title, 1);
     column->addLayout(head);
@@ -564,6 +563,7 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
         if (time) {
             QLabel *clock = smallLabel(GroupGlyphs::postponed.text(), palette.textFaint);
             clock->setFont(mvIconFont(12));
+            mvFollowFontSize(clock, 12, true);
             footer->addWidget(clock);
             footer->addWidget(smallLabel(formatShortDate(time->toLocal(), groupDocumentsStripLanguageOf(this), true), palette.textFaint,
                                          QStringLiteral("document-date")));
@@ -573,6 +573,7 @@ QWidget *GroupDocumentsStrip::tile(const TaskDocument &document) {
             QLabel *star = smallLabel(GroupGlyphs::star.text(), MvToneColors::color(MvTone::warning),
                                       QStringLiteral("document-favorite"));
             star->setFont(mvIconFont(14));
+            mvFollowFontSize(star, 14, true);
             star->setAccessibleName(QCoreApplication::translate("GroupDocuments", "Favorite"));
             footer->addWidget(star);
         }

@@ -131,8 +131,8 @@ QCoro::Task<> pickGroupColor(std::shared_ptr<GroupHost> host, TaskGroup group) {
     QWidget *context = host->context();
     if (!context)
         co_return;
-    QList<MvMenuItem> choices = groupColorChoices();
-    auto dialog = showMvChoiceDialog<QString>(context, std::move(choices), QCoreApplication::translate("GroupSettings", "Group color"));
+    auto dialog = showMvChoiceDialog<QString>(context, groupColorChoices,
+                                              [] { return QCoreApplication::translate("GroupSettings", "Group color"); });
     const std::optional<QString> chosen = co_await std::move(dialog);
     ZidurezController *controller = host->controller();
     if (!chosen || !host->shown() || !controller)
@@ -163,10 +163,14 @@ EntityFormOptions groupFieldForm(ZidurezController *controller, const TaskGroup 
     options.controller = controller;
     options.kind = QStringLiteral("group");
     options.entityKey = group.id();
-    options.heading = description ? QCoreApplication::translate("GroupSettings", "Edit description")
-                                  : QCoreApplication::translate("GroupSettings", "Edit title");
-    options.label = description ? QCoreApplication::translate("GroupSettings", "Group description")
-                                : QCoreApplication::translate("GroupSettings", "Group title");
+    options.heading = [description] {
+        return description ? QCoreApplication::translate("GroupSettings", "Edit description")
+                           : QCoreApplication::translate("GroupSettings", "Edit title");
+    };
+    options.label = [description] {
+        return description ? QCoreApplication::translate("GroupSettings", "Group description")
+                           : QCoreApplication::translate("GroupSettings", "Group title");
+    };
     options.initialValue = description ? group.description().value_or(QString()) : group.title();
     options.base = groupBase(group);
     QPointer<ZidurezController> guard(controller);

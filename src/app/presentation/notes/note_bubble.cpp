@@ -35,9 +35,18 @@ int bubbleHeight(NoteBubbleStyle style) {
 
 bool bubbleLarge(NoteBubbleStyle style) { return style == NoteBubbleStyle::header || style == NoteBubbleStyle::badge; }
 
-QFont bubbleLabelFont(const QWidget *context, NoteBubbleStyle style) {
+// The bubble is drawn at the kit's design sizes, zoomed by the interface scale where it stands.
+double bubbleScale(const QWidget *context) { return context ? MvTokens::interfaceScale(context) : 1.0; }
+int bubblePx(const QWidget *context, double logical) { return int(std::lround(logical * bubbleScale(context))); }
+
+QFont bubbleFont(const QWidget *context, double size) {
     QFont font = context ? context->font() : QFont();
-    font.setPixelSize(bubbleLarge(style) ? 12 : 11);
+    font.setPixelSize(std::max(1, int(std::lround(size * (context ? MvTokens::textScale(context) : 1.0)))));
+    return font;
+}
+
+QFont bubbleLabelFont(const QWidget *context, NoteBubbleStyle style) {
+    QFont font = bubbleFont(context, bubbleLarge(style) ? 12 : 11);
     font.setWeight(QFont::Medium);
     return font;
 }
@@ -60,7 +69,7 @@ QString noteBubbleAccessibleName(int total, int unread, const QString &tooltip) 
 NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std::optional<int> maxWidth,
                               const QWidget *context) {
     NoteBubbleLook look;
-    const int height = bubbleHeight(style);
+    const int height = bubblePx(context, bubbleHeight(style));
     if (total == 0 && (style == NoteBubbleStyle::inlined || style == NoteBubbleStyle::tab)) {
         look.hidden = true;
         look.size = QSize(0, 0);
@@ -72,9 +81,9 @@ NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std:
         look.size = QSize(height, height);
         return look;
     }
-    const int icon = bubbleLarge(style) ? 15 : 12;
+    const int icon = bubblePx(context, bubbleLarge(style) ? 15 : 12);
     // Icon, gap, the two paddings and the border around the label.
-    const int chrome = icon + 4 + 6 + 7 + 2;
+    const int chrome = icon + bubblePx(context, 4 + 6 + 7) + 2;
     const QFontMetrics metrics(bubbleLabelFont(context, style));
     if (total > 0) look.label = unread > 0 ? bubbleNewLabel(unread) : QString::number(total);
     if (style == NoteBubbleStyle::inlined && maxWidth && unread > 0) {
@@ -83,7 +92,7 @@ NoteBubbleLook noteBubbleLook(NoteBubbleStyle style, int total, int unread, std:
             look.label = metrics.horizontalAdvance(compact) + chrome <= *maxWidth ? compact : QString();
         }
     }
-    const int width = look.label.isEmpty() ? icon + 6 + 7 + 2 : metrics.horizontalAdvance(look.label) + chrome;
+    const int width = look.label.isEmpty() ? icon + bubblePx(context, 6 + 7) + 2 : metrics.horizontalAdvance(look.label) + chrome;
     look.size = QSize(width, height);
     return look;
 }
@@ -99,21 +108,21 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     const QColor tint = mvBlendOver(mvWithOpacity(palette.accent, 0.12), palette.surface);
     const QColor ring = mvWithOpacity(palette.accent, 0.35 * freshness);
     const QRectF box(0.5, 0.5, look.size.width() - 1.0, look.size.height() - 1.0);
+    const double s = bubbleScale(context);
     if (look.dot) {
         if (hover) {
             p.setPen(Qt::NoPen);
             p.setBrush(palette.hover);
-            p.drawRoundedRect(box, 7, 7);
+            p.drawRoundedRect(box, 7 * s, 7 * s);
         }
         p.setPen(palette.accent);
-        p.setFont(mvIconFont(15));
+        p.setFont(mvIconFont(15 * s));
         mvDrawGlyph(p, box, GroupGlyphs::notes);
-        QFont font = context ? context->font() : QFont();
-        font.setPixelSize(9);
+        QFont font = bubbleFont(context, 9);
         font.setWeight(QFont::DemiBold);
-            const QFontMetrics metrics(font);
-        const double chipWidth = std::max(14, metrics.horizontalAdvance(look.label) + 6);
-        const QRectF chip(box.right() - chipWidth + 2, box.top() - 1, chipWidth, 13);
+        const QFontMetrics metrics(font);
+        const double chipWidth = std::max(14 * s, metrics.horizontalAdvance(look.label) + 6 * s);
+        const QRectF chip(box.right() - chipWidth + 2 * s, box.top() - 1, chipWidth, 13 * s);
         const double scale = std::clamp(change.badgeScale, 0.0, 1.0);
         if (scale <= 0) return;
         p.translate(chip.center());
@@ -121,7 +130,7 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
         p.translate(-chip.center());
         p.setPen(QPen(ring, 1));
         p.setBrush(tint);
-        p.drawRoundedRect(chip, 6.5, 6.5);
+        p.drawRoundedRect(chip, 6.5 * s, 6.5 * s);
         p.setPen(palette.accent);
         p.setFont(font);
         p.drawText(chip, Qt::AlignCenter, look.label);
@@ -139,13 +148,13 @@ void paintNoteBubble(QPainter &p, const QWidget *context, NoteBubbleStyle style,
     p.setBrush(fill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QColor ink = mvLerpColor(palette.textFaint, palette.accent, freshness);
-    const int icon = bubbleLarge(style) ? 15 : 12;
+    const double icon = (bubbleLarge(style) ? 15 : 12) * s;
     p.setPen(ink);
     p.setFont(mvIconFont(icon));
-    const QRectF iconBox(box.left() + 6, box.top(), icon, box.height());
+    const QRectF iconBox(box.left() + 6 * s, box.top(), icon, box.height());
     mvDrawGlyph(p, iconBox, GroupGlyphs::notes);
     p.setFont(bubbleLabelFont(context, style));
-    const QRectF labelBox(iconBox.right() + 4, box.top(), box.right() - iconBox.right() - 4, box.height());
+    const QRectF labelBox(iconBox.right() + 4 * s, box.top(), box.right() - iconBox.right() - 4 * s, box.height());
     const double t = std::clamp(change.progress, 0.0, 1.0);
     if (t < 1 && !change.leaving.isEmpty()) {
         // The old label fades out over the first 140 ms of the 220.
@@ -273,6 +282,12 @@ void NoteBubbleView::resizeEvent(QResizeEvent *) {
         m_motion.follow(m_look, m_unread > 0);
         update();
     }
+}
+
+void NoteBubbleView::changeEvent(QEvent *event) {
+    // In its place, or under a new interface scale, the bubble takes the size it shows at there.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) relook();
+    QWidget::changeEvent(event);
 }
 
 void NoteBubbleView::paintEvent(QPaintEvent *) {

@@ -63,7 +63,7 @@ QCoro::Task<> CrmCirclesView::load() {
 
 QCoro::Task<> CrmCirclesView::_create() {
     QPointer<CrmCirclesView> self(this);
-    auto prompt = crmPromptText(this, 120, QCoreApplication::translate("CrmCircles", "New circle"));
+    auto prompt = crmPromptText(this, 120, [] { return QCoreApplication::translate("CrmCircles", "New circle"); });
     const std::optional<QString> name = co_await std::move(prompt);
     if (!self || !name)
         co_return;
@@ -74,7 +74,8 @@ QCoro::Task<> CrmCirclesView::_create() {
 
 QCoro::Task<> CrmCirclesView::_rename(CrmCircle circle) {
     QPointer<CrmCirclesView> self(this);
-    auto prompt = crmPromptText(this, 120, QCoreApplication::translate("CrmCircles", "Rename circle"), circle.name.value_or(QString()));
+    auto prompt = crmPromptText(this, 120, [] { return QCoreApplication::translate("CrmCircles", "Rename circle"); },
+                                circle.name.value_or(QString()));
     const std::optional<QString> name = co_await std::move(prompt);
     if (!self || !name)
         co_return;
@@ -90,9 +91,11 @@ QCoro::Task<> CrmCirclesView::_delete(CrmCircle circle) {
     QPointer<CrmCirclesView> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    options.cancelLabel = QCoreApplication::translate("CrmCircles", "Cancel");
-    auto asked = showMvConfirm(this, QCoreApplication::translate("CrmCircles", "Delete circle"), QCoreApplication::translate("CrmCircles", "People and their notes are not deleted."),
-                               QCoreApplication::translate("CrmCircles", "Delete"), options);
+    auto asked = showMvConfirm(this, [] {
+        return MvConfirmTexts{QCoreApplication::translate("CrmCircles", "Delete circle"),
+                              QCoreApplication::translate("CrmCircles", "People and their notes are not deleted."),
+                              QCoreApplication::translate("CrmCircles", "Delete"), QCoreApplication::translate("CrmCircles", "Cancel")};
+    }, options);
     const bool confirmed = co_await std::move(asked);
     if (!self || !confirmed)
         co_return;

@@ -575,16 +575,16 @@ void CrmSensitiveText::rebuild() {
 
 // ---- prompt ---------------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> crmPromptText(QWidget *context, int maxLength, QString title, QString initial,
-                                                  std::optional<QString> label, int maxLines) {
+QCoro::Task<std::optional<QString>> crmPromptText(QWidget *context, int maxLength, std::function<QString()> title,
+                                                  QString initial, std::function<QString()> label, int maxLines) {
     QPointer<MvTextController> controller = new MvTextController(initial);
     MvDialogRoute::Builder builder = [controller, maxLength, title, label, maxLines](MvDialogRoute &route) -> QWidget * {
-        auto *dialog = new MvDialog(title);
+        auto *dialog = new MvDialog(title ? title() : QString());
         dialog->setTone(MvTone::violet);
         dialog->setMaxWidth(480);
         MvTextFieldOptions options;
         options.controller = controller;
-        options.label = label;
+        if (label) options.label = label();
         options.autofocus = true;
         options.maxLines = maxLines;
         if (maxLines > 1)

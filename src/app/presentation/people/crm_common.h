@@ -138,10 +138,11 @@ private:
     QWidget *m_content = nullptr;
 };
 
-// Asks for one text in a modal dialog; the trimmed text, or none when cancelled or dismissed.
-QCoro::Task<std::optional<QString>> crmPromptText(QWidget *context, int maxLength, QString title,
+// Asks for one text in a modal dialog; the trimmed text, or none when cancelled or dismissed. The title
+// and the label are made each time the dialog is made, in the language in force then.
+QCoro::Task<std::optional<QString>> crmPromptText(QWidget *context, int maxLength, std::function<QString()> title,
                                                   QString initial = QString(),
-                                                  std::optional<QString> label = std::nullopt, int maxLines = 1);
+                                                  std::function<QString()> label = {}, int maxLines = 1);
 
 // Labels of the server's codes, in the language of the moment; unknown codes take the last row.
 QString crmKindLabel(const std::optional<QString> &code);

@@ -5,6 +5,7 @@
 #include "app/presentation/people/crm_common.h"
 #include "app/presentation/settings/settings_sections.h"
 #include "app/state/people/crm_vault_controller.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_list.h"
 
@@ -190,6 +191,7 @@ void CrmMeetingDetail::build(QVBoxLayout *column) {
                 auto *check = new QLabel(MvGlyphs::check.text());
                 check->setObjectName(QStringLiteral("crm-confirmed-") + record.id);
                 check->setFont(mvIconFont(16));
+                mvFollowFontSize(check, 16, true);
                 QPalette tint = check->palette();
                 tint.setColor(QPalette::WindowText, MvToneColors::color(MvTone::success));
                 check->setPalette(tint);

@@ -6,6 +6,7 @@
 #include "app/presentation/people/crm_contact_form.h"
 #include "app/presentation/settings/settings_sections.h"
 #include "app/state/people/crm_vault_controller.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_chip.h"
 #include "app/ui/mv_dialog.h"
@@ -284,6 +285,7 @@ QWidget *CrmPersonProfile::_itemRow(const CrmItem &item, bool divider) {
         const QColor warning = MvToneColors::color(MvTone::warning);
         auto *eye = new QLabel(CrmGlyphs::eyeOff.text());
         eye->setFont(mvIconFont(12));
+        mvFollowFontSize(eye, 12, true);
         QPalette eyePalette = eye->palette();
         eyePalette.setColor(QPalette::WindowText, warning);
         eye->setPalette(eyePalette);
@@ -345,7 +347,8 @@ QCoro::Task<> CrmPersonProfile::_itemAction(QString action, CrmItem item) {
     QPointer<CrmPersonProfile> self(this);
     const QString id = item.id;
     if (action == QLatin1String("edit")) {
-        auto prompt = crmPromptText(this, 2000, QCoreApplication::translate("CrmPersonProfile", "Edit"), item.text.value_or(QString()), QCoreApplication::translate("CrmPersonProfile", "Text"), 4);
+        auto prompt = crmPromptText(this, 2000, [] { return QCoreApplication::translate("CrmPersonProfile", "Edit"); },
+                                    item.text.value_or(QString()), [] { return QCoreApplication::translate("CrmPersonProfile", "Text"); }, 4);
         const std::optional<QString> text = co_await std::move(prompt);
         if (!self || !text)
             co_return;
@@ -365,8 +368,11 @@ QCoro::Task<> CrmPersonProfile::_itemAction(QString action, CrmItem item) {
     } else if (action == QLatin1String("delete")) {
         MvConfirmOptions options;
         options.destructive = true;
-        auto asked = showMvConfirm(this, QCoreApplication::translate("CrmPersonProfile", "Delete from history"), QCoreApplication::translate("CrmPersonProfile", "It is deleted for good."),
-                                   QCoreApplication::translate("CrmPersonProfile", "Delete"), options);
+        auto asked = showMvConfirm(this, [] {
+            return MvConfirmTexts{QCoreApplication::translate("CrmPersonProfile", "Delete from history"),
+                                  QCoreApplication::translate("CrmPersonProfile", "It is deleted for good."),
+                                  QCoreApplication::translate("CrmPersonProfile", "Delete")};
+        }, options);
         const bool confirmed = co_await std::move(asked);
         if (!self || !confirmed)
             co_return;
@@ -377,7 +383,8 @@ QCoro::Task<> CrmPersonProfile::_itemAction(QString action, CrmItem item) {
 
 QCoro::Task<> CrmPersonProfile::_addNote() {
     QPointer<CrmPersonProfile> self(this);
-    auto prompt = crmPromptText(this, 2000, QCoreApplication::translate("CrmPersonProfile", "New note"), QString(), QCoreApplication::translate("CrmPersonProfile", "Text"), 4);
+    auto prompt = crmPromptText(this, 2000, [] { return QCoreApplication::translate("CrmPersonProfile", "New note"); }, QString(),
+                                [] { return QCoreApplication::translate("CrmPersonProfile", "Text"); }, 4);
     const std::optional<QString> text = co_await std::move(prompt);
     if (!self || !text)
         co_return;
@@ -412,9 +419,11 @@ QCoro::Task<> CrmPersonProfile::_deleteCard() {
     QPointer<CrmPersonProfile> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    auto asked = showMvConfirm(this, QCoreApplication::translate("CrmPersonProfile", "Delete person"),
-                               QCoreApplication::translate("CrmPersonProfile", "The card is deleted and unlinked from meetings and circles. Notes are not deleted."),
-                               QCoreApplication::translate("CrmPersonProfile", "Delete"), options);
+    auto asked = showMvConfirm(this, [] {
+        return MvConfirmTexts{QCoreApplication::translate("CrmPersonProfile", "Delete person"),
+                              QCoreApplication::translate("CrmPersonProfile", "The card is deleted and unlinked from meetings and circles. Notes are not deleted."),
+                              QCoreApplication::translate("CrmPersonProfile", "Delete")};
+    }, options);
     const bool confirmed = co_await std::move(asked);
     if (!self || !confirmed)
         co_return;

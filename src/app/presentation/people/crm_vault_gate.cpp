@@ -30,7 +30,13 @@ namespace {
 // The small violet tile with the lock in front of each form's title.
 class CrmGateTile : public QWidget {
 public:
-    explicit CrmGateTile(QWidget *parent) : QWidget(parent) { setFixedSize(36, 36); }
+    explicit CrmGateTile(QWidget *parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    // The tile zooms with the interface.
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 36)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -39,9 +45,9 @@ protected:
         const QColor violet = MvToneColors::color(MvTone::violet);
         p.setPen(Qt::NoPen);
         p.setBrush(mvWithOpacity(violet, 0.14));
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        p.drawRoundedRect(QRectF(rect()), MvTokens::px(this, 9), MvTokens::px(this, 9));
         p.setPen(violet);
-        p.setFont(mvIconFont(18));
+        p.setFont(mvIconFont(this, 18));
         mvDrawGlyph(p, rect(), CrmGlyphs::lock);
     }
 };

@@ -5,6 +5,7 @@
 #include "app/presentation/people/crm_common.h"
 #include "app/presentation/settings/settings_sections.h"
 #include "app/state/people/crm_vault_controller.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_menu.h"
@@ -27,6 +28,7 @@ namespace {
 QLabel *crmToneGlyph(MvGlyph glyph, MvTone tone, QWidget *parent) {
     auto *label = new QLabel(glyph.text(), parent);
     label->setFont(mvIconFont(14));
+    mvFollowFontSize(label, 14, true);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, MvToneColors::color(tone));
     label->setPalette(pal);

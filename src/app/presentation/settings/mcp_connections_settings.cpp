@@ -94,7 +94,13 @@ void mcpWriteClipboard(const QString &text) {
 // A small rounded square in the hover fill holding a glyph in the secondary colour.
 class McpTileBadge : public QWidget {
 public:
-    McpTileBadge(MvGlyph glyph, QWidget *parent) : QWidget(parent), m_glyph(glyph) { setFixedSize(32, 32); }
+    McpTileBadge(MvGlyph glyph, QWidget *parent) : QWidget(parent), m_glyph(glyph) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    // The badge zooms with the interface.
+    QSize sizeHint() const override {
+        const int side = int(std::lround(MvTokens::px(this, 32)));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -103,9 +109,9 @@ protected:
         const ZidurezPalette palette = ZidurezPalette::of(this);
         p.setPen(Qt::NoPen);
         p.setBrush(palette.hover);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.drawRoundedRect(QRectF(rect()), MvTokens::px(this, 8), MvTokens::px(this, 8));
         p.setPen(palette.textSecondary);
-        p.setFont(mvIconFont(16));
+        p.setFont(mvIconFont(this, 16));
         mvDrawGlyph(p, rect(), m_glyph);
     }
 
@@ -751,8 +757,12 @@ QCoro::Task<> McpConnectionsCard::revoke(McpConnection connection) {
     std::shared_ptr<McpTokensApi> api = m_api;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(this, QCoreApplication::translate("McpConnectionsSettings", "Revoke “%1”").arg(connection.name), QCoreApplication::translate("McpConnectionsSettings", "This connection will lose access immediately."),
-                             QCoreApplication::translate("McpConnectionsSettings", "Yes, revoke"), options);
+    const QString name = connection.name;
+    auto ask = showMvConfirm(this, [name] {
+        return MvConfirmTexts{QCoreApplication::translate("McpConnectionsSettings", "Revoke “%1”").arg(name),
+                              QCoreApplication::translate("McpConnectionsSettings", "This connection will lose access immediately."),
+                              QCoreApplication::translate("McpConnectionsSettings", "Yes, revoke")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || m_revoking) co_return;
     m_revoking = connection.id;

@@ -310,7 +310,7 @@ QCoro::Task<> RemindersSettingsPanel::pickTime() {
     if (!m_prefs || m_saving) co_return;
     QPointer<RemindersSettingsPanel> self(this);
     const QTime start = pickerStart(reminderTextAt(*m_prefs, "time"));
-    auto ask = showMvTimePicker(this, start, QCoreApplication::translate("RemindersSettings", "Notification time"));
+    auto ask = showMvTimePicker(this, start, [] { return QCoreApplication::translate("RemindersSettings", "Notification time"); });
     const std::optional<QTime> chosen = co_await std::move(ask);
     if (!self || !chosen) co_return;
     set(QStringLiteral("time"), toStdString(timeText(*chosen)));

@@ -918,12 +918,14 @@ QCoro::Task<> StatusesSettingsPanel::remove(CustomStatus status) {
     QPointer<StatusesSettingsPanel> self(this);
     MvConfirmOptions options;
     options.destructive = true;
-    options.cancelLabel = QCoreApplication::translate("SettingsCatalog", "Cancel");
     const QString quoted = QLatin1Char('"') + status.name() + QLatin1Char('"');
-    auto ask = showMvConfirm(this, QCoreApplication::translate("SettingsCatalog", "Delete %1").arg(quoted),
-                             QCoreApplication::translate("SettingsCatalog",
-                                                         "Tasks with this status will go back to the base status of their category."),
-                             QCoreApplication::translate("SettingsCatalog", "Delete"), options);
+    auto ask = showMvConfirm(this, [quoted] {
+        return MvConfirmTexts{QCoreApplication::translate("SettingsCatalog", "Delete %1").arg(quoted),
+                              QCoreApplication::translate("SettingsCatalog",
+                                                          "Tasks with this status will go back to the base status of their category."),
+                              QCoreApplication::translate("SettingsCatalog", "Delete"),
+                              QCoreApplication::translate("SettingsCatalog", "Cancel")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || !self->m_controller) co_return;
     if (self->m_picker == status.id()) self->m_picker.reset();

@@ -92,7 +92,10 @@ public:
         update();
     }
     bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override { return QSize(m_compact ? 72 : 192, m_compact ? 52 : 32); }
+    QSize sizeHint() const override {
+        const double s = MvTokens::interfaceScale(this);
+        return QSize(int(std::lround((m_compact ? 72 : 192) * s)), int(std::lround((m_compact ? 52 : 32) * s)));
+    }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -114,21 +117,22 @@ protected:
         const SettingsScreen::Section &section = SettingsScreen::sections().at(m_index);
         const QString label = tx(section.label);
         p.setPen(ink);
+        const double s = MvTokens::interfaceScale(this);
         if (m_compact) {
-            p.setFont(mvIconFont(18));
-            mvDrawGlyph(p, QRectF(rect.left(), rect.top() + 6, rect.width(), 22), section.icon);
+            p.setFont(mvIconFont(this, 18));
+            mvDrawGlyph(p, QRectF(rect.left(), rect.top() + 6 * s, rect.width(), 22 * s), section.icon);
             QFont f = font();
-            f.setPixelSize(10);
+            f.setPixelSize(int(std::lround(10 * MvTokens::textScale(this))));
             p.setFont(f);
-            const QRectF line(rect.left() + 2, rect.top() + 30, rect.width() - 4, 16);
+            const QRectF line(rect.left() + 2, rect.top() + 30 * s, rect.width() - 4, 16 * s);
             p.drawText(line, Qt::AlignCenter, QFontMetricsF(f).elidedText(label, Qt::ElideRight, line.width()));
             return;
         }
-        p.setFont(mvIconFont(16));
-        mvDrawGlyph(p, QRectF(rect.left() + 10, rect.top(), 18, rect.height()), section.icon);
+        p.setFont(mvIconFont(this, 16));
+        mvDrawGlyph(p, QRectF(rect.left() + 10 * s, rect.top(), 18 * s, rect.height()), section.icon);
         const QFont f = MvText::body(ink, m_selected ? 500 : 400).font(this, font());
         p.setFont(f);
-        const QRectF line(rect.left() + 38, rect.top(), rect.width() - 46, rect.height());
+        const QRectF line(rect.left() + 38 * s, rect.top(), rect.width() - 46 * s, rect.height());
         p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(f).elidedText(label, Qt::ElideRight, line.width()));
     }
 
@@ -458,46 +462,51 @@ public:
     }
     bool isSelected() const { return m_selected; }
     static constexpr int kHeight = 96;
+    // The tile's height where `context` shows it.
+    static int heightAt(const QWidget *context) { return int(std::lround(kHeight * MvTokens::interfaceScale(context))); }
 
 protected:
     void paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) override {
         const ZidurezPalette active = ZidurezPalette::of(this);
         const ZidurezPalette &own = zidurezPaletteOrDark(QString::fromLatin1(m_theme.id));
         p.setRenderHint(QPainter::Antialiasing);
+        // Drawn at the kit's design sizes, zoomed by the interface scale.
+        const double s = MvTokens::interfaceScale(this);
         const QRectF frame = rect.adjusted(1, 1, -1, -1);
         p.setPen(QPen(m_selected ? active.accent : (state.hovered ? active.borderStrong() : active.border), m_selected ? 2 : 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(frame, 10, 10);
-        mvFocusRing(p, rect, 10, state.focusVisible);
+        p.drawRoundedRect(frame, 10 * s, 10 * s);
+        mvFocusRing(p, rect, 10 * s, state.focusVisible);
         // The miniature.
-        const QRectF mini = QRectF(frame.left() + 8, frame.top() + 8, frame.width() - 16, 52);
-        mvPaintOutlinedBox(p, mini, own.border, own.surface, 6);
+        const QRectF mini = QRectF(frame.left() + 8 * s, frame.top() + 8 * s, frame.width() - 16 * s, 52 * s);
+        mvPaintOutlinedBox(p, mini, own.border, own.surface, 6 * s);
         p.setPen(Qt::NoPen);
         p.setBrush(own.hover);
-        p.drawRoundedRect(QRectF(mini.left() + 5, mini.top() + 5, std::min(28.0, mini.width() * 0.25), mini.height() - 10), 3, 3);
-        const double barsLeft = mini.left() + 5 + std::min(28.0, mini.width() * 0.25) + 6;
-        const double barsWidth = std::max(0.0, mini.right() - 6 - barsLeft);
+        const double sidebar = std::min(28.0 * s, mini.width() * 0.25);
+        p.drawRoundedRect(QRectF(mini.left() + 5 * s, mini.top() + 5 * s, sidebar, mini.height() - 10 * s), 3 * s, 3 * s);
+        const double barsLeft = mini.left() + 5 * s + sidebar + 6 * s;
+        const double barsWidth = std::max(0.0, mini.right() - 6 * s - barsLeft);
         const QColor accent = m_theme.accent ? QColor::fromRgba(*m_theme.accent) : own.accent;
         p.setBrush(accent);
-        p.drawRoundedRect(QRectF(barsLeft, mini.top() + 9, std::min(50.0, barsWidth), 6), 3, 3);
+        p.drawRoundedRect(QRectF(barsLeft, mini.top() + 9 * s, std::min(50.0 * s, barsWidth), 6 * s), 3 * s, 3 * s);
         p.setBrush(own.hover);
-        p.drawRoundedRect(QRectF(barsLeft, mini.top() + 21, barsWidth, 6), 3, 3);
-        p.drawRoundedRect(QRectF(barsLeft, mini.top() + 33, barsWidth, 6), 3, 3);
+        p.drawRoundedRect(QRectF(barsLeft, mini.top() + 21 * s, barsWidth, 6 * s), 3 * s, 3 * s);
+        p.drawRoundedRect(QRectF(barsLeft, mini.top() + 33 * s, barsWidth, 6 * s), 3 * s, 3 * s);
         // Icon, label and the check of the selected tile.
         const QColor ink = m_selected ? active.accent : active.textSecondary;
-        const QRectF line(frame.left() + 10, mini.bottom() + 6, frame.width() - 20, 20);
+        const QRectF line(frame.left() + 10 * s, mini.bottom() + 6 * s, frame.width() - 20 * s, 20 * s);
         p.setPen(ink);
-        p.setFont(mvIconFont(13));
-        mvDrawGlyph(p, QRectF(line.left(), line.top(), 16, line.height()), m_theme.icon);
+        p.setFont(mvIconFont(this, 13));
+        mvDrawGlyph(p, QRectF(line.left(), line.top(), 16 * s, line.height()), m_theme.icon);
         double right = line.right();
         if (m_selected) {
-            mvDrawGlyph(p, QRectF(line.right() - 16, line.top(), 16, line.height()), MvGlyphs::check);
-            right -= 20;
+            mvDrawGlyph(p, QRectF(line.right() - 16 * s, line.top(), 16 * s, line.height()), MvGlyphs::check);
+            right -= 20 * s;
         }
         QFont f = font();
-        f.setPixelSize(11);
+        f.setPixelSize(int(std::lround(11 * MvTokens::textScale(this))));
         p.setFont(f);
-        const QRectF text(line.left() + 20, line.top(), std::max(0.0, right - line.left() - 20), line.height());
+        const QRectF text(line.left() + 20 * s, line.top(), std::max(0.0, right - line.left() - 20 * s), line.height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(f).elidedText(tx(m_theme.label), Qt::ElideRight, text.width()));
     }
@@ -520,22 +529,33 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        const int columns = settingsThemeColumns(width);
+        const double s = MvTokens::interfaceScale(this);
+        const int columns = settingsThemeColumns(int(width / s));
         const int rows = int((m_tiles.size() + columns - 1) / columns);
-        return rows * ThemeTile::kHeight + (rows - 1) * 10;
+        return rows * ThemeTile::heightAt(this) + (rows - 1) * int(std::lround(10 * s));
     }
     QSize sizeHint() const override { return QSize(520, heightForWidth(520)); }
     QSize minimumSizeHint() const override { return QSize(80, heightForWidth(80)); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override {
-        const int columns = settingsThemeColumns(width());
-        const double tile = (width() - 10.0 * (columns - 1)) / columns;
+    void resizeEvent(QResizeEvent *) override { placeTiles(); }
+    void changeEvent(QEvent *event) override {
+        // A new interface scale: the tiles take their zoomed height.
+        if (event->type() == QEvent::PaletteChange) placeTiles();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void placeTiles() {
+        const double s = MvTokens::interfaceScale(this);
+        const int columns = settingsThemeColumns(int(width() / s));
+        const int gap = int(std::lround(10 * s));
+        const int height = ThemeTile::heightAt(this);
+        const double tile = (width() - double(gap) * (columns - 1)) / columns;
         for (int i = 0; i < m_tiles.size(); ++i) {
             const int c = i % columns;
             const int r = i / columns;
-            m_tiles[i]->setGeometry(int(std::round(c * (tile + 10))), r * (ThemeTile::kHeight + 10), int(std::floor(tile)),
-                                    ThemeTile::kHeight);
+            m_tiles[i]->setGeometry(int(std::round(c * (tile + gap))), r * (height + gap), int(std::floor(tile)), height);
         }
     }
 

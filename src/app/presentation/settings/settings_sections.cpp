@@ -92,9 +92,17 @@ void SettingsText::changeEvent(QEvent *event) {
 
 SettingsGlyph::SettingsGlyph(MvGlyph glyph, double size, SettingsInk ink, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_size(size), m_ink(ink) {
-    setFixedSize(int(size + 2), int(size + 2));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
+
+QSize SettingsGlyph::sizeHint() const {
+    // The glyph and its room zoom with the interface.
+    const int side = int(std::lround(MvTokens::px(this, m_size + 2)));
+    return {side, side};
+}
+
+QSize SettingsGlyph::minimumSizeHint() const { return sizeHint(); }
 
 void SettingsGlyph::setInk(SettingsInk ink) {
     if (ink == m_ink) return;
@@ -111,7 +119,7 @@ void SettingsGlyph::setGlyph(MvGlyph glyph) {
 void SettingsGlyph::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(mvIconFont(m_size));
+    p.setFont(mvIconFont(this, m_size));
     p.setPen(settingsInk(ZidurezPalette::of(this), m_ink));
     mvDrawGlyph(p, rect(), m_glyph);
 }

@@ -64,6 +64,8 @@ public:
     SettingsGlyph(MvGlyph glyph, double size, SettingsInk ink, QWidget *parent = nullptr);
     void setInk(SettingsInk ink);
     void setGlyph(MvGlyph glyph);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -102,8 +102,11 @@ QCoro::Task<> syncDiscardAfterConfirm(QPointer<QWidget> context, QPointer<Zidure
     if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
-    auto ask = showMvConfirm(context, QCoreApplication::translate("SyncSettings", "Discard this change?"),
-                             QCoreApplication::translate("SyncSettings", "Only this change will be lost, and the data from the server will be used."), QCoreApplication::translate("SyncSettings", "Discard"), options);
+    auto ask = showMvConfirm(context, [] {
+        return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Discard this change?"),
+                              QCoreApplication::translate("SyncSettings", "Only this change will be lost, and the data from the server will be used."),
+                              QCoreApplication::translate("SyncSettings", "Discard")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !controller) co_return;
     auto run = controller->discardDeniedOperation(opId);
@@ -732,8 +735,12 @@ QCoro::Task<> syncDiscardKeptAfterConfirm(QPointer<QWidget> context, QPointer<Zi
     if (!context || !controller) co_return;
     MvConfirmOptions options;
     options.destructive = true;
-    options.cancelLabel = QCoreApplication::translate("SyncSettings", "Keep");
-    auto ask = showMvConfirm(context, QCoreApplication::translate("SyncSettings", "Discard this draft?"), QCoreApplication::translate("SyncSettings", "What you typed will be lost."), QCoreApplication::translate("SyncSettings", "Discard"), options);
+    auto ask = showMvConfirm(context, [] {
+        return MvConfirmTexts{QCoreApplication::translate("SyncSettings", "Discard this draft?"),
+                              QCoreApplication::translate("SyncSettings", "What you typed will be lost."),
+                              QCoreApplication::translate("SyncSettings", "Discard"),
+                              QCoreApplication::translate("SyncSettings", "Keep")};
+    }, options);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !controller) co_return;
     auto run = controller->discardKeptDraft(id);
@@ -927,7 +934,7 @@ QCoro::Task<> SyncConflictCard::reloadAfterConfirm() {
     QPointer<SyncConflictCard> self(this);
     if (!m_view || m_busy) co_return;
     const std::optional<Json> shown = m_view;
-    auto ask = confirmServerVersion(this, QCoreApplication::translate("SyncSettings", "Reload remote"));
+    auto ask = confirmServerVersion(this, [] { return QCoreApplication::translate("SyncSettings", "Reload remote"); });
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || self->m_view != shown) co_return;
     auto run = self->resolve(QStringLiteral("reload"));

@@ -150,8 +150,11 @@ QCoro::Task<> TrashSettingsPanel::remove(TaskItem task) {
     MvConfirmOptions confirm;
     confirm.destructive = true;
     const QString quoted = QLatin1Char('"') + task.title() + QLatin1Char('"');
-    auto ask = showMvConfirm(this, QCoreApplication::translate("TrashSettings", "Delete permanently"),
-                             QCoreApplication::translate("TrashSettings", "%1 will be deleted forever. This can't be undone.").arg(quoted), QCoreApplication::translate("TrashSettings", "Delete permanently"), confirm);
+    auto ask = showMvConfirm(this, [quoted] {
+        return MvConfirmTexts{QCoreApplication::translate("TrashSettings", "Delete permanently"),
+                              QCoreApplication::translate("TrashSettings", "%1 will be deleted forever. This can't be undone.").arg(quoted),
+                              QCoreApplication::translate("TrashSettings", "Delete permanently")};
+    }, confirm);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self || !controller) co_return;
     auto run = controller->deleteTaskForever(task);

@@ -168,14 +168,22 @@ QWidget *signalBody(TaskSignalsController *controller, const TaskSignal &signal,
 
 MvAiGlyph::MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
+
+QSize MvAiGlyph::sizeHint() const {
+    // The glyph zooms with the interface.
+    const int side = int(std::ceil(MvTokens::px(this, m_size)));
+    return {side, side};
+}
+
+QSize MvAiGlyph::minimumSizeHint() const { return sizeHint(); }
 
 void MvAiGlyph::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(mvIconFont(m_size));
+    p.setFont(mvIconFont(this, m_size));
     p.setPen(m_color);
     mvDrawGlyph(p, QRectF(rect()), m_glyph);
 }
@@ -228,16 +236,20 @@ std::optional<QString> MvAiSignalScope::subtaskTitle(const QString &taskId, cons
 
 // ---- actions ------------------------------------------------------------------------------------
 
-QString mvAiSignalSubtaskTitle(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup) {
-    if (!signal.subtaskId()) return {};
+std::optional<QString> mvAiSignalSubtaskName(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup) {
+    if (!signal.subtaskId()) return std::nullopt;
     if (lookup) {
         if (const std::optional<QString> title = lookup(signal.taskId(), *signal.subtaskId())) {
             const QString trimmed = title->trimmed();
             if (!trimmed.isEmpty()) return trimmed;
         }
     }
-    if (signal.subtaskTitle()) return *signal.subtaskTitle();
-    return QCoreApplication::translate("MvAiSignalViews", "Subtask");
+    return signal.subtaskTitle();
+}
+
+QString mvAiSignalSubtaskTitle(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup) {
+    if (!signal.subtaskId()) return {};
+    return mvAiSignalSubtaskName(signal, lookup).value_or(QCoreApplication::translate("MvAiSignalViews", "Subtask"));
 }
 
 void mvAiSignalDismiss(QWidget *context, TaskSignalsController *controller, const TaskSignal &signal) {
@@ -521,7 +533,7 @@ void MvAiTaskChips::open(TaskSignalGroup group, const std::vector<TaskSignal> &l
     if (list.size() == 1) {
         const TaskSignal &signal = list.front();
         std::optional<QString> sub;
-        if (signal.subtaskId()) sub = mvAiSignalSubtaskTitle(signal, lookup);
+        if (signal.subtaskId()) sub = mvAiSignalSubtaskName(signal, lookup);
         detach(showMvAiSignalDetail(this, signal, m_controller, sub, title));
         return;
     }
@@ -726,11 +738,11 @@ void MvAiSignalTitle::build() {
                 options.onTap = [self, owner, held] {
                     if (!self) return;
                     MvAiSignalScope *scope = MvAiSignalScope::maybeOf(self);
-                    QString sub;
+                    std::optional<QString> sub;
                     if (held.subtaskId() == self->m_options.subtaskId && self->m_options.subtaskTitle)
                         sub = *self->m_options.subtaskTitle;
                     else
-                        sub = mvAiSignalSubtaskTitle(held, scope ? scope->subtaskLookup() : AiSubtaskTitleLookup());
+                        sub = mvAiSignalSubtaskName(held, scope ? scope->subtaskLookup() : AiSubtaskTitleLookup());
                     detach(showMvAiSignalDetail(self, held, owner, sub,
                                                 scope ? scope->taskTitle(self->m_taskId) : std::nullopt));
                 };

@@ -32,7 +32,8 @@ class MvAiGlyph : public QWidget {
     Q_OBJECT
 public:
     MvAiGlyph(MvGlyph glyph, double size, QColor color, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return size(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -68,6 +69,9 @@ private:
 // The text that names a signal's subtask: the lookup's title, else the signal's own, else
 // "Subtask"; empty for a task-level signal.
 QString mvAiSignalSubtaskTitle(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup = {});
+// The name of a signal's subtask as the data knows it (the lookup's title, else the signal's own),
+// without the "Subtask" that stands in for it; none when there is none.
+std::optional<QString> mvAiSignalSubtaskName(const TaskSignal &signal, const AiSubtaskTitleLookup &lookup = {});
 
 // Starts the dismissal and returns at once; a refusal the controller kept shows one warning toast.
 void mvAiSignalDismiss(QWidget *context, TaskSignalsController *controller, const TaskSignal &signal);

@@ -238,7 +238,7 @@ void AiSignalsPanel::close() {
 
 void AiSignalsPanel::openDetail(const TaskSignal &signal) {
     std::optional<QString> sub;
-    if (signal.subtaskId()) sub = mvAiSignalSubtaskTitle(signal, m_subtaskTitle);
+    if (signal.subtaskId()) sub = mvAiSignalSubtaskName(signal, m_subtaskTitle);
     QPointer<AiSignalsPanel> self(this);
     const QString taskId = signal.taskId();
     detach(showMvAiSignalDetail(this, signal, m_controller, sub, m_taskTitle ? m_taskTitle(taskId) : std::nullopt,

@@ -257,21 +257,23 @@ protected:
         p.setBrush(fill);
         p.drawRect(rect);
         mvFocusRing(p, rect.adjusted(2, 2, -2, -2), 8, state.focusVisible);
-        double x = 16;
+        // The dot, the chevron and their room zoom with the interface, as the texts do.
+        const double s = MvTokens::interfaceScale(this);
+        double x = 16 * s;
         p.setBrush(m_dot.value_or(palette.textFaint));
-        p.drawEllipse(QRectF(x, rect.center().y() - 4.5, 9, 9));
-        x += 9 + 10;
-        double right = rect.width() - 14;
+        p.drawEllipse(QRectF(x, rect.center().y() - 4.5 * s, 9 * s, 9 * s));
+        x += (9 + 10) * s;
+        double right = rect.width() - 14 * s;
         if (m_indicator) {
-            const QPointF c(right - 8, rect.center().y());
+            const QPointF c(right - 8 * s, rect.center().y());
             p.save();
             p.translate(c);
             p.rotate(360.0 * m_turn);
-            p.setFont(mvIconFont(16));
+            p.setFont(mvIconFont(this, 16));
             p.setPen(palette.textFaint);
-            mvDrawGlyph(p, QRectF(-8, -8, 16, 16), kBlockersChevronGlyph);
+            mvDrawGlyph(p, QRectF(-8 * s, -8 * s, 16 * s, 16 * s), kBlockersChevronGlyph);
             p.restore();
-            right -= 16 + 10;
+            right -= (16 + 10) * s;
         }
         const QFont countFont = MvText::caption(palette.textFaint, 500).font(this, font());
         const QString count = QString::number(m_count);
@@ -279,7 +281,7 @@ protected:
         p.setFont(countFont);
         p.setPen(palette.textFaint);
         p.drawText(QRectF(right - cw, 0, cw + 1, rect.height()), Qt::AlignVCenter | Qt::AlignRight, count);
-        right -= cw + 12;
+        right -= cw + 12 * s;
         const QFont titleFont = MvText::body(palette.text, 600).font(this, font());
         p.setFont(titleFont);
         p.setPen(palette.text);

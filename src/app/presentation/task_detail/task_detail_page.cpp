@@ -34,6 +34,7 @@
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/taskwindow/task_window_mirror.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_autosave.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_combobox.h"
@@ -302,6 +303,7 @@ void TaskDetail::_buildPage() {
     overlineFont.setWeight(QFont::DemiBold);
     overlineFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     m_overline->setFont(overlineFont);
+    mvFollowFontSize(m_overline, 11);
     setDetailTextColour(m_overline, palette.textFaint);
     headerRow->addWidget(m_overline, 1);
     m_presence = new ResourcePresenceBadge(m_controller, QStringLiteral("task"), m_boundId, false, 2, m_page);

@@ -1,6 +1,7 @@
 #include "app/presentation/task_detail/workflow_toggle.h"
 
 #include "app/presentation/ui/zidurez_icon.h"
+#include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
 #include <QFontMetricsF>
@@ -12,7 +13,7 @@ namespace {
 
 QFont pillFont(const QWidget *widget) {
     QFont font = widget->font();
-    font.setPixelSize(12);
+    font.setPixelSize(int(std::lround(12 * MvTokens::textScale(widget))));
     font.setWeight(QFont::Medium);
     return font;
 }
@@ -44,8 +45,9 @@ void WorkflowToggle::setState(bool inFlow, std::function<void()> onTap) {
 QString WorkflowToggle::label() const { return m_inFlow ? tr("In Flow") : tr("Add to Flow"); }
 
 QSize WorkflowToggle::sizeHint() const {
+    // The pill, its icon and its text zoom with the interface.
     const QFontMetricsF metrics(pillFont(this));
-    return {int(10 + 14 + 6 + metrics.horizontalAdvance(label()) + 12), 26};
+    return {int(MvTokens::px(this, 10 + 14 + 6 + 12) + metrics.horizontalAdvance(label())), int(std::lround(MvTokens::px(this, 26)))};
 }
 
 void WorkflowToggle::paintSurface(QPainter &painter, const QRectF &rect, const MvPressState &) {
@@ -63,12 +65,14 @@ void WorkflowToggle::paintSurface(QPainter &painter, const QRectF &rect, const M
     painter.setBrush(mvLerpColor(noFill, palette.accentSoft(), t));
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const double s = MvTokens::interfaceScale(this);
+    const int side = int(std::lround(14 * s));
     const QImage icon = ZidurezIcon::render(m_inFlow ? QStringLiteral("workflow") : QStringLiteral("plus"),
-                                            QSize(14, 14) * devicePixelRatioF(), ink);
-    painter.drawImage(QRectF(box.left() + 10, box.center().y() - 7, 14, 14), icon);
+                                            QSize(side, side) * devicePixelRatioF(), ink);
+    painter.drawImage(QRectF(box.left() + 10 * s, box.center().y() - side / 2.0, side, side), icon);
     painter.setPen(ink);
     painter.setFont(pillFont(this));
-    painter.drawText(QRectF(box.left() + 30, box.top(), box.width() - 36, box.height()),
+    painter.drawText(QRectF(box.left() + 30 * s, box.top(), box.width() - 36 * s, box.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, label());
     painter.restore();
 }

@@ -3,6 +3,7 @@
 #include "app/core/detach.h"
 #include "app/state/task_tools/drafted_selection.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/ui/mv_plain_label.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
 
@@ -43,6 +44,7 @@ SelectionPickerRow::SelectionPickerRow(QWidget *leading, const QString &title, c
     if (ticked) {
         auto *mark = new QLabel(MvGlyphs::check.text(), this);
         mark->setFont(mvIconFont(16));
+        mvFollowFontSize(mark, 16, true);
         mark->setObjectName(QStringLiteral("picker-row-mark"));
         layout->addWidget(mark);
     }

@@ -114,6 +114,7 @@ TaskAssigneePicker::TaskAssigneePicker(ZidurezController *controller, QString ta
     inner->addWidget(m_count);
     auto *menuIcon = new QLabel(kMenuGlyph.text(), m_trigger);
     menuIcon->setFont(mvIconFont(14));
+    mvFollowFontSize(menuIcon, 14, true);
     inner->addWidget(menuIcon);
     QPointer<TaskAssigneePicker> self(this);
     m_trigger->setOnTap([self] {
@@ -355,8 +356,10 @@ void TaskAssigneePicker::_rebuildMenu() {
     for (const Row &row : list) {
         QWidget *leading = row.unavailable ? static_cast<QWidget *>(new QLabel(kUnavailableGlyph.text()))
                                            : new InitialsStack({initials(FocusAssignee(row.id, row.title, row.subtitle))}, 28);
-        if (row.unavailable)
+        if (row.unavailable) {
             leading->setFont(mvIconFont(20));
+            mvFollowFontSize(leading, 20, true);
+        }
         const QString id = row.id;
         auto *widget = new SelectionPickerRow(leading, row.title, row.subtitle, row.ticked, [self, id] {
             if (self)

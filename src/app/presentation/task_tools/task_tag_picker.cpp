@@ -41,6 +41,7 @@ constexpr double kListRow = 40;
 QLabel *tagPickerGlyphLabel(MvGlyph glyph, QWidget *parent = nullptr) {
     auto *label = new QLabel(glyph.text(), parent);
     label->setFont(mvIconFont(16));
+    mvFollowFontSize(label, 16, true);
     return label;
 }
 

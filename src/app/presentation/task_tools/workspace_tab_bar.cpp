@@ -65,6 +65,14 @@ public:
 
     std::function<void()> onClick;
     double dim = 1.0;
+    // The interface scale it is drawn at.
+    void setScale(double scale) {
+        if (scale == m_scale) return;
+        m_scale = scale;
+        const int side = int(std::lround(kClose * scale));
+        setFixedSize(side, side);
+        update();
+    }
 
     void setShown(bool shown) { m_opacity.resolve(shown ? 1 : 0, MvMotion::d(this, kSlide), MvCurve::easeInOut); }
     double opacity() const { return m_opacity.value(); }
@@ -78,12 +86,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(opacity);
         const ZidurezPalette palette = ZidurezPalette::of(this);
+        const double s = m_scale;
         if (m_hovered) {
             QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 5, 5);
+            path.addRoundedRect(QRectF(rect()), 5 * s, 5 * s);
             painter.fillPath(path, palette.hover);
         }
-        paintIcon(painter, this, QStringLiteral("x"), QRectF(4, 4, 12, 12), palette.textSecondary);
+        paintIcon(painter, this, QStringLiteral("x"), QRectF(4 * s, 4 * s, 12 * s, 12 * s), palette.textSecondary);
     }
     void enterEvent(QEnterEvent*) override {
         m_hovered = true;
@@ -110,6 +119,7 @@ protected:
 private:
     MvValueAnim m_opacity;
     bool m_hovered = false;
+    double m_scale = 1;
 };
 
 } // namespace
@@ -187,9 +197,12 @@ public:
     }
     // Places the tab at a slot: sliding there, or at once (first placement, the dragged tab).
     void place(double x, int width, bool animate) {
-        resize(width, WorkspaceTabBar::kStripHeight);
-        if (m_close)
-            m_close->move(width - kPadX - kClose + 4, (WorkspaceTabBar::kStripHeight - kClose) / 2);
+        const int height = m_bar->stripHeight();
+        resize(width, height);
+        if (m_close) {
+            m_close->setScale(m_bar->interfaceScale());
+            m_close->move(width - m_bar->px(kPadX + kClose - 4), (height - m_close->height()) / 2);
+        }
         if (!m_placed || !animate) {
             m_placed = true;
             m_x.jumpTo(x);
@@ -212,10 +225,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(m_fade.value() * (m_dimmed ? 0.45 : 1.0));
         const QRectF box = QRectF(rect());
+        const double s = m_bar->interfaceScale();
         if (m_active) {
             // The raised look: panel, border on top and sides, rounded top corners.
             QPainterPath path;
-            const double r = 8;
+            const double r = 8 * s;
             path.moveTo(box.left() + 0.5, box.bottom() + 1);
             path.lineTo(box.left() + 0.5, box.top() + r);
             path.quadTo(box.left() + 0.5, box.top() + 0.5, box.left() + r, box.top() + 0.5);
@@ -227,13 +241,14 @@ protected:
             painter.drawPath(path);
         } else if (m_hovered) {
             QPainterPath path;
-            path.addRoundedRect(box.adjusted(2, 3, -2, -3), 7, 7);
+            path.addRoundedRect(box.adjusted(2 * s, 3 * s, -2 * s, -3 * s), 7 * s, 7 * s);
             painter.fillPath(path, palette.hover);
         }
         const QColor ink = m_active ? palette.text : palette.textSecondary;
-        paintIcon(painter, this, iconName(m_item.icon), QRectF(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon), ink);
-        const int textLeft = kPadX + kIcon + 8;
-        const int textRight = m_close ? m_close->x() - 4 : width() - kPadX;
+        const double icon = kIcon * s;
+        paintIcon(painter, this, iconName(m_item.icon), QRectF(kPadX * s, (height() - icon) / 2.0, icon, icon), ink);
+        const int textLeft = m_bar->px(kPadX + kIcon + 8);
+        const int textRight = m_close ? m_close->x() - m_bar->px(4) : width() - m_bar->px(kPadX);
         const QFont font = MvText::label(ink).font(this, this->font());
         painter.setFont(font);
         painter.setPen(ink);
@@ -294,12 +309,14 @@ bool isOutsideWindow(QPointF position, QSizeF size) {
     return position.x() < 0 || position.x() > size.width() || position.y() < 0 || position.y() > size.height();
 }
 
-WorkspaceTabSlots WorkspaceTabSlots::compute(int count, double available) {
+WorkspaceTabSlots WorkspaceTabSlots::compute(int count, double available, double scale) {
     WorkspaceTabSlots result;
     result.count = std::max(0, count);
-    result.room = std::max(0.0, available - kStripReserve);
+    result.scale = scale > 0 ? scale : 1;
+    result.room = std::max(0.0, available - kStripReserve * result.scale);
+    result.tabWidth = maxWidth * result.scale;
     if (result.count >= 2)
-        result.tabWidth = std::clamp((result.room - homeWidth) / (result.count - 1), minWidth, maxWidth);
+        result.tabWidth = std::clamp((result.room - result.home()) / (result.count - 1), minWidth * result.scale, maxWidth * result.scale);
     return result;
 }
 
@@ -327,14 +344,20 @@ WorkspaceTabBar::~WorkspaceTabBar() {
         m_macWindow->unlisten();
 }
 
-QSize WorkspaceTabBar::sizeHint() const { return {int(leftInset() + tabSlots().stripWidth()), kHeight}; }
+QSize WorkspaceTabBar::sizeHint() const { return {int(leftInset() + tabSlots().stripWidth()), barHeight()}; }
 
 void WorkspaceTabBar::setActions(Actions actions) { m_actions = std::move(actions); }
+
+int WorkspaceTabBar::px(double logical) const { return int(std::lround(logical * m_scale)); }
 
 void WorkspaceTabBar::setInterfaceScale(double scale) {
     if (!(scale > 0) || scale == m_scale)
         return;
     m_scale = scale;
+    setFixedHeight(barHeight());
+    for (const QPointer<QWidget>& tab : std::as_const(m_tabs))
+        if (tab)
+            tab->update();
     relayout(false);
 }
 
@@ -393,11 +416,13 @@ void WorkspaceTabBar::watchFullScreen() {
 }
 
 int WorkspaceTabBar::leftInset() const {
-    return int(std::lround(fullScreen() ? kFullScreenInset : kWindowButtons / m_scale));
+    // The window's buttons are drawn by the window, at their own size: the room they take is the same
+    // at every interface scale.
+    return fullScreen() ? px(kFullScreenInset) : int(kWindowButtons);
 }
 
 WorkspaceTabSlots WorkspaceTabBar::tabSlots() const {
-    return WorkspaceTabSlots::compute(int(m_items.size()), std::max(0, width() - leftInset()));
+    return WorkspaceTabSlots::compute(int(m_items.size()), std::max(0, width() - leftInset()), m_scale);
 }
 
 QRect WorkspaceTabBar::stripRect() const { return m_viewport->geometry(); }
@@ -424,9 +449,9 @@ void WorkspaceTabBar::relayout(bool animate) {
     const int inset = leftInset();
     const double strip = s.stripWidth();
     m_dragArea->setGeometry(rect());
-    m_viewport->setGeometry(inset, kTopInset, int(std::lround(std::min(s.room, strip))), kStripHeight);
+    m_viewport->setGeometry(inset, px(kTopInset), int(std::lround(std::min(s.room, strip))), stripHeight());
     m_scroll = std::clamp(m_scroll, 0.0, std::max(0.0, strip - m_viewport->width()));
-    m_content->setGeometry(int(-std::lround(m_scroll)), 0, int(std::ceil(strip)), kStripHeight);
+    m_content->setGeometry(int(-std::lround(m_scroll)), 0, int(std::ceil(strip)), stripHeight());
     for (int i = 0; i < m_items.size(); ++i) {
         auto* chip = static_cast<WorkspaceTabChip*>(m_tabs.value(m_items[i].uid).data());
         if (!chip)
@@ -510,11 +535,11 @@ void WorkspaceTabBar::panUpdate(double dx, QPoint global) {
             outside = isOutsideWindow(QPointF(view->mapFromGlobal(global)), QSizeF(view->size()));
     }
     m_outside = outside;
-    m_dragX = std::clamp(m_dragX + dx, WorkspaceTabSlots::homeWidth, std::max(WorkspaceTabSlots::homeWidth, s.rightLimit()));
+    m_dragX = std::clamp(m_dragX + dx, s.home(), std::max(s.home(), s.rightLimit()));
     relayout();
     if (m_outside)
         return;
-    const int target = int(std::floor((m_dragX - WorkspaceTabSlots::homeWidth) / s.tabWidth + 0.5)) + 1;
+    const int target = int(std::floor((m_dragX - s.home()) / s.tabWidth + 0.5)) + 1;
     if (target != i && m_actions.onReorder)
         m_actions.onReorder(i, target);
 }

@@ -38,28 +38,32 @@ struct WorkspaceTabBarItem {
 // True when the position lies outside a window of that size; a position on an edge is inside.
 bool isOutsideWindow(QPointF position, QSizeF size);
 
-// The slots of n tabs in `available` width: the Home tab 92 wide at 0, the others w wide after it.
+// The slots of n tabs in `available` width: the Home tab 92 wide at 0, the others w wide after it;
+// every width zoomed by the interface scale.
 struct WorkspaceTabSlots {
     static constexpr double homeWidth = 92;
     static constexpr double minWidth = 112;
     static constexpr double maxWidth = 208;
 
     int count = 0;
+    double scale = 1;
     // The width left for the strip minus 32, not below 0.
     double room = 0;
     double tabWidth = maxWidth;
 
-    static WorkspaceTabSlots compute(int count, double available);
-    double x(int index) const { return index == 0 ? 0 : homeWidth + (index - 1) * tabWidth; }
-    double width(int index) const { return index == 0 ? homeWidth : tabWidth; }
-    double stripWidth() const { return count == 0 ? 0 : homeWidth + (count - 1) * tabWidth; }
+    static WorkspaceTabSlots compute(int count, double available, double scale = 1);
+    double home() const { return homeWidth * scale; }
+    double x(int index) const { return index == 0 ? 0 : home() + (index - 1) * tabWidth; }
+    double width(int index) const { return index == 0 ? home() : tabWidth; }
+    double stripWidth() const { return count == 0 ? 0 : home() + (count - 1) * tabWidth; }
     // The furthest right a dragged tab's left edge may go.
-    double rightLimit() const { return count <= 1 ? 0 : homeWidth + (count - 2) * tabWidth; }
+    double rightLimit() const { return count <= 1 ? 0 : home() + (count - 2) * tabWidth; }
 };
 
 class WorkspaceTabBar : public QWidget {
     Q_OBJECT
 public:
+    // At 100 %; the bar zooms them with the interface.
     static constexpr int kHeight = 40;
     static constexpr int kStripHeight = 34;
     static constexpr int kTopInset = 6;
@@ -81,8 +85,14 @@ public:
     int activeUid() const { return m_activeUid; }
     void setActions(Actions actions);
     const Actions& actions() const { return m_actions; }
-    // The interface scale; the left inset keeps the window's buttons free at any scale.
+    // The interface scale: the tabs, their texts and icons zoom with it, while the left inset keeps
+    // the window's own buttons (which do not zoom) free at any scale.
     void setInterfaceScale(double scale);
+    double interfaceScale() const { return m_scale; }
+    // A length of the bar's design, at the bar's scale.
+    int px(double logical) const;
+    int barHeight() const { return px(kHeight); }
+    int stripHeight() const { return px(kStripHeight); }
 
     // Layout, as the widgets are placed now.
     int leftInset() const;

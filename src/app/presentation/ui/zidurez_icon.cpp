@@ -1,6 +1,7 @@
 #include "app/presentation/ui/zidurez_icon.h"
 
 #include "app/ui/mv_environment.h"
+#include "app/ui/mv_tokens.h"
 
 #include <QCache>
 #include <QMutex>
@@ -126,8 +127,10 @@ void ZidurezIcon::setColor(std::optional<QColor> color) {
     update();
 }
 
+double ZidurezIcon::shownSize() const { return m_size * MvTokens::interfaceScale(this); }
+
 QSize ZidurezIcon::sizeHint() const {
-    const int side = static_cast<int>(std::lround(m_size));
+    const int side = static_cast<int>(std::lround(shownSize()));
     return QSize(side, side);
 }
 
@@ -147,10 +150,11 @@ void ZidurezIcon::paintEvent(QPaintEvent*) {
     findInk();
     QPainter painter(this);
     const qreal dpr = devicePixelRatioF();
-    const QSize px(static_cast<int>(std::lround(m_size * dpr)), static_cast<int>(std::lround(m_size * dpr)));
+    const double size = shownSize();
+    const QSize px(static_cast<int>(std::lround(size * dpr)), static_cast<int>(std::lround(size * dpr)));
     QImage image = render(m_name, px, effectiveColor());
     image.setDevicePixelRatio(dpr);
-    const QPointF origin((width() - m_size) / 2, (height() - m_size) / 2);
+    const QPointF origin((width() - size) / 2, (height() - size) / 2);
     painter.drawImage(origin, image);
 }
 

@@ -29,7 +29,10 @@ public:
     static QImage render(const QString& name, QSize size, std::optional<QColor> color);
 
     QString name() const { return m_name; }
+    // The size it was made with, in the kit's design pixels, and the size it shows at: zoomed by the
+    // interface scale in force where it stands.
     double iconSize() const { return m_size; }
+    double shownSize() const;
     // The given colour, else the colour of the surrounding icon theme ("mvIconColor"), else the
     // text colour of the palette in force: the artwork's own black never reaches the screen.
     QColor effectiveColor() const;

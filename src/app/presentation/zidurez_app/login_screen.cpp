@@ -115,6 +115,7 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     auto *tagline = new MvTextLabel(QCoreApplication::translate("LoginScreen", "Organize your tasks"), m_card);
     tagline->setObjectName(QStringLiteral("login-tagline"));
     tagline->setStyle(MvText::small(palette.textSecondary));
+    m_tagline = tagline;
     tagline->setAlignment(Qt::AlignHCenter);
     column->addWidget(tagline);
     column->addSpacing(24);
@@ -134,11 +135,13 @@ LoginScreen::LoginScreen(ZidurezController *controller, bool demo, QWidget *pare
     auto *heading = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "Explore Zidurez") : QCoreApplication::translate("LoginScreen", "Sign in"), m_card);
     heading->setObjectName(QStringLiteral("login-heading"));
     heading->setStyle(MvText::heading(palette.text));
+    m_heading = heading;
     column->addWidget(heading);
     column->addSpacing(4);
     auto *subtitle = new MvTextLabel(demo ? QCoreApplication::translate("LoginScreen", "See the workspace with demo data.") : QCoreApplication::translate("LoginScreen", "Access your tasks and projects."), m_card);
     subtitle->setObjectName(QStringLiteral("login-subtitle"));
     subtitle->setStyle(MvText::body(palette.textSecondary));
+    m_subtitle = subtitle;
     subtitle->setMaxLines(3);
     column->addWidget(subtitle);
     column->addSpacing(20);
@@ -425,6 +428,24 @@ void LoginScreen::scrollContent()
     m_scroll = scroll;
     if (isVisible()) scroll->show();
     if (focused) focused->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginScreen::changeEvent(QEvent *event)
+{
+    // The card is often made while a theme fades in (leaving the demo, signing out): its texts take
+    // the colours of the palette in force whenever it changes, not those of the moment it was made.
+    if (event->type() == QEvent::PaletteChange) restyle();
+    QWidget::changeEvent(event);
+}
+
+void LoginScreen::restyle()
+{
+    const ZidurezPalette palette = ZidurezPalette::of(this);
+    if (m_tagline) m_tagline->setStyle(MvText::small(palette.textSecondary));
+    if (m_heading) m_heading->setStyle(MvText::heading(palette.text));
+    if (m_subtitle) m_subtitle->setStyle(MvText::body(palette.textSecondary));
+    if (m_storageNotice) m_storageNotice->setStyle(MvText::small(palette.textSecondary));
+    if (m_resendLine) m_resendLine->setStyle(MvText::small(palette.textSecondary));
 }
 
 void LoginScreen::paintEvent(QPaintEvent *)

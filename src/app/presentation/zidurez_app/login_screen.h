@@ -51,9 +51,12 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
+    // The texts in the colours of the palette in force.
+    void restyle();
     // Whether the centred card needs more room than the screen has.
     bool overflows() const;
     // Puts the centred card in a scroll area, keeping the focus where it was.
@@ -83,6 +86,9 @@ private:
     QWidget *m_centre = nullptr;
     class QScrollArea *m_scroll = nullptr;
     QWidget *m_card = nullptr;
+    MvTextLabel *m_tagline = nullptr;
+    MvTextLabel *m_heading = nullptr;
+    MvTextLabel *m_subtitle = nullptr;
     MvTextLabel *m_notice = nullptr;
     // Why this device will keep nothing and refuse edits, and how to mend it.
     MvTextLabel *m_storageNotice = nullptr;

@@ -99,7 +99,10 @@ QCoro::Task<> QuitGuard::ask(QPointer<QuitGuard> self, QStringList names)
     options.destructive = true;
     options.icon = MvGlyphs::alertTriangle;
     options.cancelByDefault = true;
-    auto question = showMvConfirm(where, questionTitle(), questionText(names), quitAnywayText(), options);
+    // Made again in the new language should the language change while it is open.
+    auto question = showMvConfirm(where, [names] {
+        return MvConfirmTexts{questionTitle(), questionText(names), quitAnywayText(), QString()};
+    }, options);
     const bool quit = co_await std::move(question);
     if (!self) co_return;
     self->m_asking = false;

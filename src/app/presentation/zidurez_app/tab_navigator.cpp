@@ -31,31 +31,25 @@ constexpr int kReviewSection = 7;
 
 // A dialog over the frame with a title, an optional plain-text body and its buttons: the stand-in
 // for the task detail, the document reader and the settings screen while those are not part of
-// the application.
-struct DialogButton {
-    QString label;
-    std::function<void()> action;
-};
-
+// the application. `openInTab`, when given, is offered as "Open in new tab".
 QCoro::Task<> showEntityDialog(QPointer<QWidget> frame, QString objectName, QString title, QString body,
-                               QList<DialogButton> extra) {
+                               std::function<void()> openInTab) {
     if (!frame)
         co_return;
-    MvDialogRoute::Builder builder = [objectName, title, body, extra](MvDialogRoute &route) -> QWidget * {
+    MvDialogRoute::Builder builder = [objectName, title, body, openInTab](MvDialogRoute &route) -> QWidget * {
         auto *dialog = new MvDialog(title);
         dialog->setObjectName(objectName);
         if (!body.isEmpty())
             dialog->setBodyText(body);
         QList<QWidget *> actions;
         QPointer<MvDialogRoute> routeRef(&route);
-        for (const DialogButton &button : extra) {
-            auto *widget = new MvButton(button.label);
+        if (openInTab) {
+            auto *widget = new MvButton(QCoreApplication::translate("WorkspaceTabs", "Open in new tab"));
             widget->setVariant(MvButtonVariant::secondary);
-            const std::function<void()> action = button.action;
-            widget->setOnPressed([routeRef, action] {
+            widget->setOnPressed([routeRef, openInTab] {
                 if (routeRef)
                     routeRef->pop();
-                action();
+                openInTab();
             });
             actions.append(widget);
         }
@@ -243,15 +237,15 @@ void WorkspaceTabNavigator::showTaskDialog(const TaskItem &task) {
 
 void WorkspaceTabNavigator::showEntityDialogFor(const QString &name, const QString &title, const QString &body,
                                                 std::function<void(WorkspaceTabNavigator &)> openInTab) {
-    QList<DialogButton> buttons;
+    std::function<void()> inTab;
     if (tabsEnabled()) {
         QPointer<WorkspaceTabNavigator> self(this);
-        buttons.append({QCoreApplication::translate("WorkspaceTabs", "Open in new tab"), [self, openInTab] {
-                            if (self)
-                                openInTab(*self);
-                        }});
+        inTab = [self, openInTab] {
+            if (self)
+                openInTab(*self);
+        };
     }
-    detach(showEntityDialog(m_frame, name, title, body, buttons));
+    detach(showEntityDialog(m_frame, name, title, body, inTab));
 }
 
 void WorkspaceTabNavigator::openTaskTab(const TaskItem &task) {

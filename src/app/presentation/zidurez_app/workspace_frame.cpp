@@ -196,6 +196,13 @@ public:
         m_insets = std::make_pair(top, bottom);
         if (auto *page = dynamic_cast<ViewPage *>(m_page.data())) page->setInsets(top, bottom);
         else if (m_page) MvTopInset::attach(m_page, top, bottom);
+        applySides();
+    }
+    // The room the floating buttons keep free along the page's left and right edges.
+    void setSides(double left, double right)
+    {
+        m_sides = std::make_pair(left, right);
+        applySides();
     }
 
     void placePage()
@@ -221,12 +228,20 @@ protected:
     }
 
 private:
+    void applySides()
+    {
+        if (!m_page) return;
+        if (MvTopInset *inset = m_page->findChild<MvTopInset *>(QString(), Qt::FindDirectChildrenOnly))
+            inset->setSides(m_sides.first, m_sides.second);
+    }
+
     WorkspaceFrame *m_frame;
     QPointer<QWidget> m_page;
     std::pair<int, int> m_key{-1, -1};
     bool m_making = false;
     std::optional<std::pair<int, int>> m_asked;
     std::optional<std::pair<double, double>> m_insets;
+    std::pair<double, double> m_sides{0, 0};
     MvValueAnim m_enter{this, 1};
 };
 
@@ -889,10 +904,11 @@ void WorkspaceFrame::rebuild()
     m_pageBottomInset = std::max(m_bottomReserve, floatingReserveNow());
 
     const bool stripVisible = tabBarVisible();
-    m_stripHeight.resolve(stripVisible ? kTabStripBox : 0, MvMotion::d(this, std::chrono::milliseconds(220)),
-                          MvCurve::easeInOutCubic);
     WorkspaceTabBar *bar = m_nav->tabBar();
     if (m_context) bar->setInterfaceScale(m_context->uiScale().interfaceScale());
+    // The strip's box is as tall as the bar at its scale.
+    m_stripHeight.resolve(stripVisible ? bar->barHeight() : 0, MvMotion::d(this, std::chrono::milliseconds(220)),
+                          MvCurve::easeInOutCubic);
     m_nav->refreshTabBar();
     bar->setVisible(stripVisible);
 
@@ -936,7 +952,8 @@ void WorkspaceFrame::layoutChildren()
     m_stripBox->setGeometry(0, 0, width(), stripHeight);
     m_stripBox->setVisible(stripHeight > 0);
     // The bar fills its box and slides up with it as the box closes.
-    m_nav->tabBar()->setGeometry(0, stripHeight - kTabStripBox, width(), WorkspaceTabBar::kHeight);
+    WorkspaceTabBar *bar = m_nav->tabBar();
+    bar->setGeometry(0, stripHeight - bar->barHeight(), width(), bar->barHeight());
     const QRect content(0, stripHeight, width(), std::max(0, height() - stripHeight));
 
     // The view stack stays built under a task or document tab, so its page keeps its state.
@@ -958,7 +975,12 @@ void WorkspaceFrame::layoutChildren()
     if (m_entityShown) {
         m_floating->hide();
     } else {
-        m_floating->place(floatingSlotNow(), aiFabOnScreen(), m_urgentShown, Handedness::of(this).isLeftHanded(), content);
+        const FloatingSlot slot = floatingSlotNow();
+        const bool left = Handedness::of(this).isLeftHanded();
+        m_floating->place(slot, aiFabOnScreen(), m_urgentShown, left, content);
+        // Pages keep the column's side free, with a gap beside it, so that it covers nothing.
+        const double room = m_floating->isVisible() ? m_floating->width() + slot.side + kFloatingGap : 0;
+        m_stack->setSides(left ? room : 0, left ? 0 : room);
     }
     EntityTabLayer *layer = m_nav->entityLayer();
     layer->setGeometry(content);

@@ -49,7 +49,8 @@ public:
     static constexpr double kWide = 1024;
     static constexpr double kTabsWide = 640;
     static constexpr double kCompactReserve = 90;
-    static constexpr int kTabStripBox = 40;
+    // Between the floating buttons and the content that keeps their side free.
+    static constexpr double kFloatingGap = 8;
 
     WorkspaceFrame(AppContext *context, ZidurezController *controller, bool demo, QWidget *parent = nullptr);
     ~WorkspaceFrame() override;

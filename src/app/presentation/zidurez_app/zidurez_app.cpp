@@ -235,6 +235,16 @@ const ZidurezTheme &ZidurezApp::currentTheme() const
 void ZidurezApp::applyTheme(bool animate)
 {
     if (!m_context) return;
+    // The session ending puts the controller back on its default theme: the window keeps the look
+    // it had, so the welcome card a user comes back to after leaving the demo or signing out is
+    // drawn in the theme they chose, and so is the way back in until the workspace shows with the
+    // account's own. A theme the controller takes in between is followed again.
+    const bool inWorkspace = m_root && m_root->page() == RootPage::workspace;
+    const QString controllerTheme = m_controller ? m_controller->theme() : QString();
+    if (m_inWorkspace && !inWorkspace && !m_themeId.isEmpty()) m_themeKeptOver = controllerTheme;
+    m_inWorkspace = inWorkspace;
+    if (inWorkspace || (m_themeKeptOver && *m_themeKeptOver != controllerTheme)) m_themeKeptOver.reset();
+    if (m_themeKeptOver) return;
     const ZidurezTheme &theme = currentTheme();
     if (theme.palette.id == m_themeId) return;
     m_themeId = theme.palette.id;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace zidurez {
 
@@ -76,6 +77,10 @@ private:
     AppRoot *m_root = nullptr;
     QWidget *m_wrapper = nullptr;
     QString m_themeId;
+    // Whether the workspace showed at the last look at the controller, and, since it stopped
+    // showing, the default theme the controller fell back to while the window keeps its look.
+    bool m_inWorkspace = false;
+    std::optional<QString> m_themeKeptOver;
     std::unique_ptr<class QVariantAnimation> m_themeAnimation;
     std::unique_ptr<AppRootLook> m_look;
 };

@@ -75,7 +75,7 @@ CardMetrics metricsFor(const MentionCardSpec &card, const QFont &textFont) {
 MentionCard::MentionCard(MentionCardSpec card, QFont textFont, QWidget *parent)
     : QWidget(parent), m_spec(std::move(card)), m_font(std::move(textFont)) {
     setAccessibleName(m_spec.title);
-    setAccessibleDescription(QStringLiteral("link"));
+    setAccessibleDescription(tr("link"));
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
 }
@@ -168,6 +168,11 @@ void MentionCard::setOnTap(std::function<void()> onTap) {
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+}
+
+void MentionCard::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) setAccessibleDescription(tr("link"));
+    QWidget::changeEvent(event);
 }
 
 QSize MentionCard::sizeHint() const { return measure(m_spec, m_font).toSize(); }
