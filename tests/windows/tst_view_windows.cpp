@@ -5,6 +5,11 @@
 #include "app/presentation/account/app_update_view.h"
 #include "app/state/account/app_update_controller.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/calendar/calendar_screen.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/l10n/app_locale_prefs.h"
 #include "app/taskwindow/task_window_app.h"
 #include "app/presentation/zidurez_app/stock_style.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
@@ -642,6 +647,7 @@ private slots:
         QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
         rig.shell.settle();
     }
+
 
     void rootGivesEachWindowItsWorkspace()
     {

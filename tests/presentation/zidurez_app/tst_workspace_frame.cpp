@@ -1205,16 +1205,18 @@ private slots:
         bar->setValue(bar->maximum());
         const int offset = bar->value();
         QVERIFY(offset > 0);
-        // To the home tab and back: the group's board is made again where the user left it.
+        // To the home tab and back: the group's board, put aside meanwhile, is shown again where the
+        // user left it.
         QPointer<FocusBoard> first = board();
         WorkspaceTabs &tabs = rig.frame->tabs().tabs();
         const int focusTab = tabs.activeUid();
         rig.frame->tabs().selectTab(tabs.home().uid);
         rig.shell.settle();
-        QVERIFY(!first);
+        QVERIFY(first && !first->isVisible());
         rig.frame->tabs().selectTab(focusTab);
         rig.shell.settle();
-        QVERIFY(board() && board()->boardArea());
+        QCOMPARE(board(), first.data());
+        QVERIFY(board()->boardArea());
         QCOMPARE(board()->boardArea()->horizontalScrollBar()->value(), offset);
     }
 
