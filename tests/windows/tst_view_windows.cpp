@@ -693,15 +693,16 @@ private slots:
         pressIn(QStringLiteral("calendar-mode"), QStringLiteral("mv-segment-2"));
         press(QStringLiteral("calendar-scope-undated"));
         pressIn(QStringLiteral("calendar-mode"), QStringLiteral("mv-segment-0"));
-        const auto kept = [&] {
-            QVERIFY(calendar);
+        const auto kept = [&](const char *after) {
+            QVERIFY2(calendar, after);
             QCOMPARE(frame->findChild<CalendarScreen *>(), calendar.data());
             QCOMPARE(calendar->month(), month);
             QCOMPARE(calendar->statusFilter(), QStringLiteral("in_progress"));
             QCOMPARE(calendar->scope(), QStringLiteral("undated"));
             QCOMPARE(calendar->mode(), QStringLiteral("month"));
         };
-        kept();
+        kept("the choices");
+        if (QTest::currentTestFailed()) return;
 
         // A second window, as the window menu opens it, where the language changes.
         QVERIFY(rig.host("menu", ValueMap{{Value("action"), Value("newWindow")}}).toBool());
@@ -710,7 +711,8 @@ private slots:
         QVERIFY(second && second->findChild<WorkspaceFrame *>());
         rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
         rig.shell.advance(std::chrono::milliseconds(800));
-        kept();
+        kept("the language changed in the second window");
+        if (QTest::currentTestFailed()) return;
 
         // The calendar not current: a group's board in a tab of its own, a change of the workspace,
         // the language back.
@@ -724,7 +726,8 @@ private slots:
         press(QStringLiteral("workspace-tab-%1").arg(frame->tabs().tabs().home().uid));
         QVERIFY(frame->tabs().tabs().active().isHome());
         QCOMPARE(frame->currentView(), int(WorkspaceView::calendar));
-        kept();
+        kept("back from the group's tab");
+        if (QTest::currentTestFailed()) return;
         QVERIFY(calendar->isVisible());
 
         QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
