@@ -498,6 +498,14 @@ void CanvasColumnGroups::showEvent(QShowEvent *event)
     scheduleRest();
 }
 
+bool CanvasColumnGroups::eventFilter(QObject *watched, QEvent *event)
+{
+    // The cards moved in the list (one grew, one came or went): what is near the view is told again
+    // once the list is laid out.
+    if (watched == m_body && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) scheduleRest();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 void CanvasColumnGroups::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
