@@ -1,7 +1,7 @@
 // A workspace of 5,000 and of 20,000 tasks (bench/support/screen_workspace.h) in a 1400 × 900 window
-// of the demo build: going back to the canvas, to the Docs tab, to the calendar's month and to a
-// group's focus board, each timed from the press on its link or button to the first paint of the
-// window; and a keystroke in the Docs search over the 1,000 documents of the larger workspace, in
+// of the demo build: going back to the canvas (from Docs, and from a group's board in its tab), to the
+// Docs tab, to the calendar's month and to a group's focus board, each timed from the press on its
+// link, tab or button to the first paint of the window; and a keystroke in the Docs search over the 1,000 documents of the larger workspace, in
 // CPU time until the grid has settled, with the tiles it built against the tiles on screen.
 
 #include "app/presentation/documents/documents_screen.h"
@@ -206,6 +206,33 @@ void BM_BackToFocusBoard(benchmark::State &state)
     });
 }
 
+void BM_HomeTabFromFocus(benchmark::State &state)
+{
+    Scene &s = scene(int(state.range(0)));
+    // Into a group's board (its own tab), then the home tab's strip item, timed.
+    const auto openBoard = [&s] {
+        QWidget *card = s.named(QStringLiteral("canvas-card-") + s.groupIds.front());
+        s.click(card ? card->findChild<QWidget *>(QStringLiteral("canvas-card-focus")) : nullptr);
+        s.idle(300);
+    };
+    s.show(WorkspaceView::canvas);
+    openBoard();
+    double total = 0;
+    for (auto _ : state) {
+        QWidget *home = s.named(QStringLiteral("workspace-tab-0"));
+        if (!home) {
+            state.SkipWithError("no home tab");
+            return;
+        }
+        const double seconds = s.pressToFirstPaint(home);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        s.idle(300);
+        openBoard();
+    }
+    firstPaints["home/" + std::to_string(state.range(0))] = total * 1000 / double(state.iterations());
+}
+
 // Counts the document tiles made, shown or moved while it watches.
 class TileWatch : public QObject {
 public:
@@ -280,7 +307,8 @@ void registerAll()
                  {"BM_BackToCanvas", BM_BackToCanvas},
                  {"BM_BackToDocs", BM_BackToDocs},
                  {"BM_BackToCalendarMonth", BM_BackToCalendarMonth},
-                 {"BM_BackToFocusBoard", BM_BackToFocusBoard}})
+                 {"BM_BackToFocusBoard", BM_BackToFocusBoard},
+                 {"BM_HomeTabFromFocus", BM_HomeTabFromFocus}})
             benchmark::RegisterBenchmark(name, run)->Arg(size)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
         if (size == 20000)
             benchmark::RegisterBenchmark("BM_DocsKeystroke", BM_DocsKeystroke)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(12);
@@ -310,9 +338,10 @@ int main(int argc, char **argv)
         std::printf("Docs tiles built per keystroke %.1f, on screen %.1f\n", keystrokeTilesBuilt, keystrokeTilesVisible);
         printFigure("back to the canvas at 20k, to first paint", figure("canvas", 20000), "ms", 100);
         printFigure("back to the Docs tab at 20k, to first paint", figure("docs", 20000), "ms", 100);
+        printFigure("back to the canvas from a board's tab at 20k, to first paint", figure("home", 20000), "ms", 100);
         printFigure("back to the calendar month at 20k, to first paint", figure("calendar", 20000), "ms", 100);
         printFigure("back to a focus board at 20k, to first paint", figure("focus", 20000), "ms", 100);
-        for (const char *row : {"canvas", "docs", "calendar", "focus"})
+        for (const char *row : {"canvas", "home", "docs", "calendar", "focus"})
             std::printf("%s at 5k, to first paint: %.1f ms\n", row, figure(row, 5000));
         current.reset();
     });

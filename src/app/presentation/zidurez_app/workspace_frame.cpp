@@ -211,6 +211,8 @@ public:
         m_asked.reset();
     }
 
+    // The insets the page shown next starts with; the page leaving keeps its own.
+    void expectInsets(double top, double bottom) { m_insets = std::make_pair(top, bottom); }
     void setInsets(double top, double bottom)
     {
         m_insets = std::make_pair(top, bottom);
@@ -998,6 +1000,9 @@ void WorkspaceFrame::rebuild()
     m_nav->refreshTabBar();
     bar->setVisible(stripVisible);
 
+    // A page shown again learns the insets of the view it is shown in before it shows: told the
+    // insets of the page before it first, it would lay itself out twice.
+    m_stack->expectInsets(m_topBarHeight, m_pageBottomInset);
     m_stack->showPage(shownView(view), m_nav->loadedTabUid());
     m_stack->setInsets(m_topBarHeight, m_pageBottomInset);
     m_stack->update();
