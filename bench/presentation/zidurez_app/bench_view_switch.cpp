@@ -247,7 +247,6 @@ protected:
         if ((type == QEvent::Polish || type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
             qobject_cast<DocumentTile *>(watched))
             touched.insert(watched);
-
         return QObject::eventFilter(watched, event);
     }
 };

@@ -32,6 +32,9 @@ MvRecycledGrid::MvRecycledGrid(Model model, QWidget *parent) : QWidget(parent), 
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
+    // The grid grows and shrinks at its bottom as its entries change: what stays in view is not
+    // painted again for it.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void MvRecycledGrid::reset()
@@ -66,6 +69,9 @@ void MvRecycledGrid::forgetTiles()
 {
     for (Tile &tile : m_tiles) tile.signature = QStringLiteral("\u0001");
     m_heights.clear();
+    m_sampleWidth = -1;
+    m_sampleSum = 0;
+    m_samples = 0;
 }
 
 QWidget *MvRecycledGrid::tileAt(int index) const
@@ -91,21 +97,36 @@ int MvRecycledGrid::tileWidth() const
 
 int MvRecycledGrid::rowCount() const { return (count() + m_columns - 1) / m_columns; }
 
-int MvRecycledGrid::estimate() const
+void MvRecycledGrid::measured(const QString &key, int width, int height)
 {
-    // The rows measured at this width stand in for the rest.
-    const int w = tileWidth();
-    qint64 sum = 0;
-    int samples = 0;
-    for (const Measured &m : m_heights)
-        if (m.width == w) {
-            sum += m.height;
-            ++samples;
-        }
-    return samples ? int(sum / samples) : 0;
+    // The tiles measured at the width of the grid stand in for the rest: their mean is kept as they
+    // are measured.
+    if (width != m_sampleWidth) {
+        m_sampleWidth = width;
+        m_sampleSum = 0;
+        m_samples = 0;
+        for (const Measured &m : std::as_const(m_heights))
+            if (m.width == width) {
+                m_sampleSum += m.height;
+                ++m_samples;
+            }
+    }
+    const auto old = m_heights.constFind(key);
+    if (old != m_heights.cend() && old->width == width) {
+        m_sampleSum -= old->height;
+        --m_samples;
+    }
+    m_heights.insert(key, Measured{width, height});
+    m_sampleSum += height;
+    ++m_samples;
 }
 
-int MvRecycledGrid::rowHeight(int row) const
+int MvRecycledGrid::estimate() const
+{
+    return m_samples > 0 && m_sampleWidth == tileWidth() ? int(m_sampleSum / m_samples) : 0;
+}
+
+int MvRecycledGrid::rowHeightOf(int row) const
 {
     const int w = tileWidth();
     int height = 0;
@@ -116,6 +137,18 @@ int MvRecycledGrid::rowHeight(int row) const
         else unknown = true;
     }
     return unknown ? std::max(height, m_estimate) : height;
+}
+
+int MvRecycledGrid::rowHeight(int row) const
+{
+    return size_t(row) < m_rowHeights.size() ? m_rowHeights[size_t(row)] : rowHeightOf(row);
+}
+
+void MvRecycledGrid::rowHeights()
+{
+    const int rows = rowCount();
+    m_rowHeights.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r) m_rowHeights[size_t(r)] = rowHeightOf(r);
 }
 
 void MvRecycledGrid::positions()
@@ -182,9 +215,10 @@ bool MvRecycledGrid::measureRow(int row)
         tile->ensurePolished();
         int h = tile->hasHeightForWidth() ? tile->heightForWidth(w) : -1;
         if (h < 0) h = tile->sizeHint().height();
-        m_heights.insert(m_keys[size_t(i)], Measured{w, std::clamp(h, tile->minimumHeight(), tile->maximumHeight())});
+        measured(m_keys[size_t(i)], w, std::clamp(h, tile->minimumHeight(), tile->maximumHeight()));
     }
     if (m_estimate <= 0) m_estimate = estimate();
+    if (size_t(row) < m_rowHeights.size()) m_rowHeights[size_t(row)] = rowHeightOf(row);
     return rowHeight(row) != before;
 }
 
@@ -207,6 +241,7 @@ void MvRecycledGrid::place()
     m_estimate = estimate();
     // Nothing measured at this width yet: the first row is, so the other rows have a height.
     if (m_estimate <= 0 && count() > 0) measureRow(0);
+    rowHeights();
     positions();
     for (int pass = 0; pass < 8; ++pass) {
         const auto [first, last] = rowsInView();
@@ -222,8 +257,12 @@ void MvRecycledGrid::place()
             changed = true;
             if (m_tops[size_t(r)] < top) shift += rowHeight(r) - before;
         }
-        m_estimate = estimate();
         if (!changed) break;
+        // The rows not measured yet follow the mean of those that are.
+        if (estimate() != m_estimate) {
+            m_estimate = estimate();
+            rowHeights();
+        }
         positions();
         if (shift != 0 && m_area) {
             setRangeNow();
@@ -270,25 +309,15 @@ void MvRecycledGrid::place()
 
 void MvRecycledGrid::prune(const QSet<QString> &placed)
 {
-    // Tiles of entries gone leave; of the others out of view, the most recently seen stay for a
-    // scroll back, as many as are in view (at least two dozen).
+    // Of the tiles out of view, the most recently seen stay, as many as are in view (at least two
+    // dozen): for a scroll back, and for the entries a search takes away and its next keystroke
+    // brings back.
     const int keep = std::max(24, int(placed.size()));
     std::vector<std::pair<quint64, QString>> spare;
-    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
-        if (placed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        if (!m_indexOf.contains(it.key())) {
-            it->widget->hide();
-            it->widget->deleteLater();
-            m_heights.remove(it.key());
-            it = m_tiles.erase(it);
-            continue;
-        }
+    for (auto it = m_tiles.begin(); it != m_tiles.end(); ++it) {
+        if (placed.contains(it.key())) continue;
         if (!it->widget->isHidden()) it->widget->hide();
         spare.push_back({it->used, it.key()});
-        ++it;
     }
     if (int(spare.size()) <= keep) return;
     std::sort(spare.begin(), spare.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -296,6 +325,18 @@ void MvRecycledGrid::prune(const QSet<QString> &placed)
         const auto found = m_tiles.find(spare[i].second);
         found->widget->deleteLater();
         m_tiles.erase(found);
+    }
+    // What is known of entries gone stays as long as their tiles: a key never seen again leaves.
+    for (auto it = m_heights.begin(); it != m_heights.end();) {
+        if (!m_tiles.contains(it.key()) && !m_indexOf.contains(it.key())) {
+            if (it->width == m_sampleWidth) {
+                m_sampleSum -= it->height;
+                --m_samples;
+            }
+            it = m_heights.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

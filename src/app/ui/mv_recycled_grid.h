@@ -80,8 +80,12 @@ private:
     void findArea();
     int tileWidth() const;
     int rowCount() const;
-    // The height a row is taken at: its tiles' measured heights, else the estimate.
+    // The height a row is taken at: its tiles' measured heights, else the estimate; rowHeights()
+    // takes it again for every row.
     int rowHeight(int row) const;
+    int rowHeightOf(int row) const;
+    void rowHeights();
+    void measured(const QString &key, int width, int height);
     void positions();
     // The rows in or over the visible part, in the grid's own coordinates.
     std::pair<int, int> rowsInView() const;
@@ -101,6 +105,7 @@ private:
     std::vector<QString> m_keys;
     QHash<QString, int> m_indexOf;
     std::vector<int> m_tops;
+    std::vector<int> m_rowHeights;
     QHash<QString, Tile> m_tiles;
     QHash<QString, Measured> m_heights;
     QPointer<QScrollArea> m_area;
@@ -108,8 +113,11 @@ private:
     QPointer<QWidget> m_anchor;
     QList<QWidget *> m_chain;
     quint64 m_placements = 0;
-    // The height a row not measured yet counts with.
+    // The height a row not measured yet counts with: the mean of the tiles measured at one width.
     int m_estimate = 0;
+    int m_sampleWidth = -1;
+    qint64 m_sampleSum = 0;
+    int m_samples = 0;
     int m_made = 0;
     bool m_placing = false;
 };

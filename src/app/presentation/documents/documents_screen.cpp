@@ -423,6 +423,10 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     m_search = new MvTextController(QString(), this);
 
     m_content = features::scrollingColumn(this, QStringLiteral("documents-scroll"), int(kMaxWidth));
+    // A search changes the height of the column below what is in view: the tiles on screen are
+    // painted once for it, not again for the column growing or shrinking.
+    m_content->setAttribute(Qt::WA_StaticContents);
+    m_content->parentWidget()->setAttribute(Qt::WA_StaticContents);
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -452,15 +456,15 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     column->addLayout(m_emptyLayout);
     MvRecycledGrid::Model model;
     model.count = [this] { return int(m_shown.size()); };
-    model.key = [this](int index) { return m_shown[size_t(index)].id(); };
+    model.key = [this](int index) { return shownAt(index).id(); };
     model.signature = [this](int index) {
-        const TaskDocument &document = m_shown[size_t(index)];
+        const TaskDocument &document = shownAt(index);
         auto found = m_signatures.find(document.id());
         if (found == m_signatures.end())
             found = m_signatures.insert(document.id(), tileSignature(document));
         return *found;
     };
-    model.make = [this](int index, QWidget *parent) -> QWidget * { return makeTile(m_shown[size_t(index)], parent); };
+    model.make = [this](int index, QWidget *parent) -> QWidget * { return makeTile(shownAt(index), parent); };
     m_tileGrid = new MvRecycledGrid(std::move(model));
     m_tileGrid->setObjectName(QStringLiteral("documents-grid"));
     m_tileGrid->setSpacing(int(kDocumentsScreenGap), int(kDocumentsScreenGap));
@@ -538,6 +542,13 @@ QSet<QString> DocumentsScreen::flowTaskIds() const {
 }
 
 std::vector<TaskDocument> DocumentsScreen::shownDocuments() const {
+    std::vector<TaskDocument> shown;
+    for (const int at : shownIndexes())
+        shown.push_back((*m_library.sorted)[size_t(at)]);
+    return shown;
+}
+
+std::vector<int> DocumentsScreen::shownIndexes() const {
     if (!m_controller)
         return {};
     QHash<QString, QString> groupNames;
@@ -557,10 +568,10 @@ std::vector<TaskDocument> DocumentsScreen::shownDocuments() const {
         // The order does not depend on the filters: filtering the sorted list keeps it.
         m_library.documents = documents;
         m_library.names = names;
-        m_library.sorted = sortDocuments(documents.toVector());
+        m_library.sorted = std::make_shared<const std::vector<TaskDocument>>(sortDocuments(documents.toVector()));
         m_library.fields.clear();
-        m_library.fields.reserve(m_library.sorted.size());
-        for (const TaskDocument &document : m_library.sorted)
+        m_library.fields.reserve(m_library.sorted->size());
+        for (const TaskDocument &document : *m_library.sorted)
             m_library.fields.push_back(documentSearchFields(document, groupNames, tagNames));
     }
     DocumentFilters filters;
@@ -572,10 +583,11 @@ std::vector<TaskDocument> DocumentsScreen::shownDocuments() const {
     filters.tagIds = m_tagIds;
     const QStringList tokens = documentSearchTokens(filters.query);
     const QSet<QString> flow = flowTaskIds();
-    std::vector<TaskDocument> shown;
-    for (size_t i = 0; i < m_library.sorted.size(); ++i)
-        if (documentPasses(m_library.sorted[i], filters, tokens, m_library.fields[i], flow))
-            shown.push_back(m_library.sorted[i]);
+    std::vector<int> shown;
+    const std::vector<TaskDocument> &sorted = *m_library.sorted;
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (documentPasses(sorted[i], filters, tokens, m_library.fields[i], flow))
+            shown.push_back(int(i));
     return shown;
 }
 
@@ -1115,7 +1127,7 @@ DocumentTile *DocumentsScreen::makeTile(const TaskDocument &document, QWidget *p
 }
 
 void DocumentsScreen::rebuildTiles() {
-    std::vector<TaskDocument> shown = shownDocuments();
+    std::vector<int> shown = shownIndexes();
     const int columns = this->columns();
     m_shownColumns = columns;
 
@@ -1166,6 +1178,7 @@ void DocumentsScreen::rebuildTiles() {
     QStringList flow = m_flowTaskIds.values();
     flow.sort();
     m_decor += flow.join(u',');
+    m_shownList = m_library.sorted;
     m_shown = std::move(shown);
     m_signatures.clear();
     m_tileGrid->setColumns(columns);

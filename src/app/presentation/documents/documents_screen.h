@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
@@ -144,6 +145,9 @@ private:
     // A change of the search text: the list follows, and the filter bar when filters turned on or off.
     void followQuery();
     QString tileSignature(const TaskDocument &document) const;
+    // The shown documents as places in the library's sorted list (which holds them).
+    std::vector<int> shownIndexes() const;
+    const TaskDocument &shownAt(int index) const { return (*m_shownList)[size_t(m_shown[size_t(index)])]; }
     DocumentTile *makeTile(const TaskDocument &document, QWidget *parent);
     QSet<QString> flowTaskIds() const;
 
@@ -169,8 +173,10 @@ private:
     QVBoxLayout *m_filterLayout = nullptr;
     QVBoxLayout *m_emptyLayout = nullptr;
     MvRecycledGrid *m_tileGrid = nullptr;
-    // The documents the grid shows, in order, and the signatures of their tiles in this build.
-    std::vector<TaskDocument> m_shown;
+    // The documents the grid shows, in order (places in the list of the library they were chosen
+    // from, kept alive with them), and the signatures of their tiles in this build.
+    std::shared_ptr<const std::vector<TaskDocument>> m_shownList;
+    std::vector<int> m_shown;
     mutable QHash<QString, QString> m_signatures;
     QSet<QString> m_flowTaskIds;
     // The controller's documents in the library's order with what the search looks in, made again
@@ -178,7 +184,7 @@ private:
     struct Library {
         SharedList<TaskDocument> documents;
         QString names;
-        std::vector<TaskDocument> sorted;
+        std::shared_ptr<const std::vector<TaskDocument>> sorted = std::make_shared<const std::vector<TaskDocument>>();
         std::vector<QStringList> fields;
     };
     mutable Library m_library;
