@@ -157,18 +157,31 @@ std::map<std::string, double> firstPaints;
 double keystrokeTilesBuilt = -1;
 double keystrokeTilesVisible = -1;
 
-// Goes to `from`, then back to `to` through its link (or the control `press` finds), timed.
-void switchBack(benchmark::State &state, const char *row, int from, int to, std::function<QWidget *(Scene &)> press = {})
+// The group's focus button on the first card.
+QWidget *focusButton(Scene &s)
+{
+    QWidget *card = s.named(QStringLiteral("canvas-card-") + s.groupIds.front());
+    return card ? card->findChild<QWidget *>(QStringLiteral("canvas-card-focus")) : nullptr;
+}
+
+// Goes away (`leave`: to the view `from` on the home tab unless given), then back to the view `to`
+// through its link (or the control `press` finds), timed.
+void switchBack(benchmark::State &state, const char *row, int from, int to, std::function<QWidget *(Scene &)> press = {},
+                std::function<void(Scene &)> leave = {})
 {
     Scene &s = scene(int(state.range(0)));
     const auto target = [&s, &press, to] { return press ? press(s) : s.navLink(to); };
+    const auto away = [&s, &leave, from] {
+        if (leave) leave(s);
+        else s.show(from);
+    };
     // Once there and away first: the row is about coming back.
-    s.show(from);
+    away();
     s.click(target());
     s.idle(300);
     double total = 0;
     for (auto _ : state) {
-        s.show(from);
+        away();
         QWidget *pressed = target();
         if (!pressed) {
             state.SkipWithError("nothing to press");
@@ -200,37 +213,18 @@ void BM_BackToCalendarMonth(benchmark::State &state)
 }
 void BM_BackToFocusBoard(benchmark::State &state)
 {
-    switchBack(state, "focus", WorkspaceView::canvas, WorkspaceView::focus, [](Scene &s) -> QWidget * {
-        QWidget *card = s.named(QStringLiteral("canvas-card-") + s.groupIds.front());
-        return card ? card->findChild<QWidget *>(QStringLiteral("canvas-card-focus")) : nullptr;
-    });
+    switchBack(state, "focus", WorkspaceView::canvas, WorkspaceView::focus, focusButton);
 }
-
+// Away on a group's board in its own tab, back through the home tab's strip item.
 void BM_HomeTabFromFocus(benchmark::State &state)
 {
-    Scene &s = scene(int(state.range(0)));
-    // Into a group's board (its own tab), then the home tab's strip item, timed.
-    const auto openBoard = [&s] {
-        QWidget *card = s.named(QStringLiteral("canvas-card-") + s.groupIds.front());
-        s.click(card ? card->findChild<QWidget *>(QStringLiteral("canvas-card-focus")) : nullptr);
-        s.idle(300);
-    };
-    s.show(WorkspaceView::canvas);
-    openBoard();
-    double total = 0;
-    for (auto _ : state) {
-        QWidget *home = s.named(QStringLiteral("workspace-tab-0"));
-        if (!home) {
-            state.SkipWithError("no home tab");
-            return;
-        }
-        const double seconds = s.pressToFirstPaint(home);
-        state.SetIterationTime(seconds);
-        total += seconds;
-        s.idle(300);
-        openBoard();
-    }
-    firstPaints["home/" + std::to_string(state.range(0))] = total * 1000 / double(state.iterations());
+    switchBack(state, "home", WorkspaceView::focus, WorkspaceView::canvas,
+               [](Scene &s) { return s.named(QStringLiteral("workspace-tab-0")); },
+               [](Scene &s) {
+                   s.show(WorkspaceView::canvas);
+                   s.click(focusButton(s));
+                   s.idle(300);
+               });
 }
 
 // Counts the document tiles made, shown or moved while it watches.
