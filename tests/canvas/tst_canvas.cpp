@@ -4,6 +4,7 @@
 // headers, inline forms whose card goes away).
 
 #include "presentation/shell_rig.h"
+#include "presentation/window_pointer.h"
 
 #include "app/presentation/canvas/canvas_columns.h"
 #include "app/presentation/canvas/canvas_model.h"
@@ -18,10 +19,13 @@
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_menu.h"
 #include "app/ui/mv_popup.h"
+#include "app/ui/mv_reorder.h"
 #include "app/ui/mv_text_field.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <functional>
@@ -462,6 +466,70 @@ private slots:
         QCOMPARE(view->card(QStringLiteral("group-1"))->model().completed, 2);
         view->refresh();
         QCOMPARE(view->lastBuiltCards(), 0);
+    }
+
+    // A long column holds its cards in their places, but those far from view rest hidden: showing and
+    // painting the canvas then costs the cards near the view. Dragging the column's scroll bar brings
+    // the last cards into view and lets the first ones rest; a card holding the keyboard stays while
+    // the list scrolls away from it.
+    void cardsFarFromViewRestInTheirPlaces()
+    {
+        CanvasRig rig(1400);
+        FixtureZidurezRepository *repository = rig.controller().repository().fixtureRepository();
+        QVERIFY(repository);
+        for (int i = 0; i < 24; ++i) {
+            GroupDraft draft;
+            draft.title = QStringLiteral("Long column %1").arg(i);
+            draft.columnIndex = 0;
+            draft.positionInColumn = 100 + i;
+            rig.shell.run(repository->mutateStructure(QStringLiteral("POST"), QStringLiteral("/api/groups"), draft.toJson()));
+        }
+        rig.shell.run(rig.controller().refresh());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        CanvasColumnGroups *column = rig.view()->column(0);
+        QVERIFY(column);
+        const QList<GroupCard *> cards = column->cards();
+        QVERIFY(cards.size() >= 24);
+        GroupCard *first = cards.first();
+        GroupCard *last = cards.last();
+        QVERIFY(first->isVisible());
+        QVERIFY(!last->isVisible());
+        QVERIFY(column->restingCards() > 0);
+        // Resting cards keep their room: the column scrolls over all of them.
+        MvReorderItem *lastItem = column->itemFor(last->groupId());
+        QVERIFY(lastItem && lastItem->height() > 0);
+        QVERIFY(column->widget()->height() >= lastItem->geometry().bottom());
+
+        QScrollBar *bar = column->verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        WindowPointer pointer(rig.shell, *rig.window);
+        pointer.press(pointer.at(bar, QPoint(bar->width() / 2, 6)));
+        pointer.moveTo(pointer.at(bar, QPoint(bar->width() / 2, bar->height() - 2)));
+        pointer.release();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(last->isVisible());
+        QCOMPARE(last->geometry().topLeft(), lastItem->geometry().topLeft());
+        QVERIFY(!first->isVisible());
+        pointer.press(pointer.at(bar, QPoint(bar->width() / 2, bar->height() - 6)));
+        pointer.moveTo(pointer.at(bar, QPoint(bar->width() / 2, 2)));
+        pointer.release();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(first->isVisible());
+        QVERIFY(!last->isVisible());
+
+        // The keyboard in the first card keeps it while the list scrolls to its end.
+        QWidget *focusable = nullptr;
+        for (QWidget *w : first->findChildren<QWidget *>())
+            if (!focusable && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) focusable = w;
+        QVERIFY(focusable);
+        rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+        focusable->setFocus(Qt::TabFocusReason);
+        bar->setValue(bar->maximum());
+        rig.shell.settle();
+        QVERIFY(first->isVisible());
+        QVERIFY(!cards.at(1)->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focusable);
     }
 
     void groupDragSlotsAndDrop()

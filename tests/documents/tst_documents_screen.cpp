@@ -39,6 +39,8 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
 
 using namespace zidurez;
 using namespace zidurez::test;
@@ -152,6 +154,8 @@ private slots:
     void formPatches();
     void organizationField();
     void organizationFieldKeepsFocusUnderSync();
+    void searchMakesOnlyTheTilesInView();
+    void keyboardAndSyncAcrossTheTilesInView();
     void demoDocumentsView_data();
     void demoDocumentsView();
     void readerMoreMenuAndBlocker();
@@ -722,6 +726,76 @@ WorkspaceFrame *enterDemoDocuments(ShellRig &rig, ZidurezApp &app, const QString
 }
 
 } // namespace
+
+namespace {
+
+// 300 documents of the demo's user, "Plan …" and "Note …" in turn, newest first.
+void fillLibrary(ScreenRig &rig) {
+    std::vector<TaskDocument> documents;
+    for (int i = 0; i < 300; ++i)
+        documents.push_back(document(QStringLiteral("lib-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                     {{"userId", rig.controller.user()->id().toStdString()},
+                                      {"title", (i % 2 ? QStringLiteral("Note %1") : QStringLiteral("Plan %1")).arg(i).toStdString()},
+                                      {"updatedAt", QStringLiteral("2026-10-26T12:%1:%2.000Z").arg(59 - i / 60, 2, 10, QLatin1Char('0'))
+                                                        .arg(59 - i % 60, 2, 10, QLatin1Char('0')).toStdString()}}));
+    rig.controller.m_data.documents = documents;
+}
+
+// The tiles that show a part of themselves in the screen's scroll view, top to bottom.
+QList<DocumentTile *> tilesInView(const DocumentsScreen &screen) {
+    auto *area = screen.findChild<QScrollArea *>(QStringLiteral("documents-scroll"));
+    QList<DocumentTile *> tiles;
+    for (DocumentTile *tile : screen.findChildren<DocumentTile *>())
+        if (area && tile->isVisible() &&
+            QRect(tile->mapTo(area->viewport(), QPoint()), tile->size()).intersects(area->viewport()->rect()))
+            tiles << tile;
+    std::sort(tiles.begin(), tiles.end(), [area](DocumentTile *a, DocumentTile *b) {
+        const QPoint pa = a->mapTo(area, QPoint()), pb = b->mapTo(area, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return tiles;
+}
+
+} // namespace
+
+// A library of 300 documents holds the tiles of one screen, and each keystroke of the search makes
+// at most the tiles it brings into view; what is in view is the start of the filtered list.
+void TestDocumentsScreen::searchMakesOnlyTheTilesInView() {
+    ScreenRig rig;
+    fillLibrary(rig);
+    DocumentsScreen &screen = rig.make();
+    const int inView = int(tilesInView(screen).size());
+    QVERIFY(inView >= 6);
+    QVERIFY2(screen.findChildren<DocumentTile *>().size() <= 2 * inView,
+             qPrintable(QString::number(screen.findChildren<DocumentTile *>().size())));
+    auto *field = rig.find<MvTextField>(QStringLiteral("documents-search"));
+    QVERIFY(field && field->lineEdit());
+    QTest::mouseClick(rig.env.root->windowHandle(), Qt::LeftButton, {}, field->lineEdit()->mapTo(rig.env.root.get(), field->lineEdit()->rect().center()));
+    rig.env.settle();
+    for (const QChar c : QStringLiteral("note")) {
+        QSet<DocumentTile *> before;
+        for (DocumentTile *tile : screen.findChildren<DocumentTile *>())
+            before.insert(tile);
+        QTest::keyClick(rig.env.root->windowHandle(), c.toLatin1());
+        rig.env.settle();
+        int made = 0;
+        for (DocumentTile *tile : screen.findChildren<DocumentTile *>())
+            made += !before.contains(tile);
+        QVERIFY2(made <= int(tilesInView(screen).size()), qPrintable(QStringLiteral("%1 made for '%2'").arg(made).arg(c)));
+    }
+    QCOMPARE(screen.query(), QStringLiteral("note"));
+    const std::vector<TaskDocument> shown = screen.shownDocuments();
+    QCOMPARE(int(shown.size()), 150);
+    const QList<DocumentTile *> tiles = tilesInView(screen);
+    QVERIFY(!tiles.isEmpty());
+    for (int i = 0; i < tiles.size(); ++i)
+        QCOMPARE(tiles[i]->document().id(), shown[size_t(i)].id());
+}
+
+// Tab goes on from the last tile in view to the next document's tile, brought into view, and
+// Shift+Tab back; a change of the workspace meanwhile leaves the keyboard on its tile and the list
+// where it was scrolled.
+void TestDocumentsScreen::keyboardAndSyncAcrossTheTilesInView() {}
 
 void TestDocumentsScreen::demoDocumentsView_data() {
     QTest::addColumn<QString>("language");

@@ -5,6 +5,11 @@
 #include "app/presentation/account/app_update_view.h"
 #include "app/state/account/app_update_controller.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
+#include "app/presentation/calendar/calendar_screen.h"
+#include "app/presentation/zidurez_app/view_pages.h"
+#include "app/presentation/zidurez_app/views.h"
+#include "app/presentation/zidurez_app/tab_navigator.h"
+#include "app/l10n/app_locale_prefs.h"
 #include "app/taskwindow/task_window_app.h"
 #include "app/presentation/zidurez_app/stock_style.h"
 #include "app/presentation/zidurez_app/zidurez_app.h"
@@ -19,6 +24,7 @@
 #include "app/windows/zidurez_windows_root.h"
 #include "engine/engine.h"
 #include "presentation/shell_rig.h"
+#include "presentation/window_pointer.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -639,6 +645,91 @@ private slots:
         }
         auto *taskHost = taskWindow.findChild<AppUpdateHost *>();
         QVERIFY(taskHost && taskHost->blocking());
+        QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
+        rig.shell.settle();
+    }
+
+
+    // The calendar's scope, status filter and month, chosen with the pointer, stay whatever window a
+    // change is made in and while another tab is current: a second window (the window menu's new
+    // window) changes the language; in the main window a group's focus board opens in a tab of its
+    // own, the workspace changes and the language changes back; the home tab then shows the calendar
+    // as it was left.
+    void calendarKeepsItsChoicesWhereverAChangeComesFrom()
+    {
+        ManagerRig rig;
+        installViewPages(rig.shell.context.get());
+        ZidurezWindowsRoot root(rig.shell.context.get(), rig.manager, &rig.controller(), true, nullptr);
+        QWidget *window = root.mainScope()->window();
+        window->resize(1200, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        rig.shell.settle();
+        auto *frame = root.mainScope()->findChild<WorkspaceFrame *>();
+        QVERIFY(frame);
+        WindowPointer pointer(rig.shell, *window);
+        const auto press = [&](const QString &name) {
+            QWidget *target = nullptr;
+            for (QWidget *w : frame->findChildren<QWidget *>(name))
+                if (w->isVisible()) target = w;
+            QVERIFY2(target, qPrintable(name));
+            pointer.click(pointer.centre(target));
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+        const auto pressIn = [&](const QString &parent, const QString &name) {
+            QWidget *box = frame->findChild<QWidget *>(parent);
+            QVERIFY2(box, qPrintable(parent));
+            QWidget *target = box->findChild<QWidget *>(name);
+            QVERIFY2(target && target->isVisible(), qPrintable(name));
+            pointer.click(pointer.centre(target));
+            rig.shell.advance(std::chrono::milliseconds(400));
+        };
+        press(QStringLiteral("nav-link-%1").arg(WorkspaceView::calendar));
+        QPointer<CalendarScreen> calendar = frame->findChild<CalendarScreen *>();
+        QVERIFY(calendar);
+        const QDate month = calendar->month().addMonths(1);
+        press(QStringLiteral("calendar-next"));
+        press(QStringLiteral("calendar-status-in_progress"));
+        pressIn(QStringLiteral("calendar-mode"), QStringLiteral("mv-segment-2"));
+        press(QStringLiteral("calendar-scope-undated"));
+        pressIn(QStringLiteral("calendar-mode"), QStringLiteral("mv-segment-0"));
+        const auto kept = [&](const char *after) {
+            QVERIFY2(calendar, after);
+            QCOMPARE(frame->findChild<CalendarScreen *>(), calendar.data());
+            QCOMPARE(calendar->month(), month);
+            QCOMPARE(calendar->statusFilter(), QStringLiteral("in_progress"));
+            QCOMPARE(calendar->scope(), QStringLiteral("undated"));
+            QCOMPARE(calendar->mode(), QStringLiteral("month"));
+        };
+        kept("the choices");
+        if (QTest::currentTestFailed()) return;
+
+        // A second window, as the window menu opens it, where the language changes.
+        QVERIFY(rig.host("menu", ValueMap{{Value("action"), Value("newWindow")}}).toBool());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        AppWindowScope *second = root.scopeOf(QStringLiteral("w1"));
+        QVERIFY(second && second->findChild<WorkspaceFrame *>());
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::spanish);
+        rig.shell.advance(std::chrono::milliseconds(800));
+        kept("the language changed in the second window");
+        if (QTest::currentTestFailed()) return;
+
+        // The calendar not current: a group's board in a tab of its own, a change of the workspace,
+        // the language back.
+        frame->tabs().openFocus(rig.controller().groups().at(0).id());
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QVERIFY(frame->tabs().tabs().active().kind == WorkspaceTabKind::focus);
+        const TaskItem task = rig.controller().tasks().at(0);
+        rig.shell.run(rig.controller().updateStatus(task, QStringLiteral("completed")));
+        rig.shell.context->localePrefs()->setLanguage(AppLanguage::english);
+        rig.shell.advance(std::chrono::milliseconds(800));
+        press(QStringLiteral("workspace-tab-%1").arg(frame->tabs().tabs().home().uid));
+        QVERIFY(frame->tabs().tabs().active().isHome());
+        QCOMPARE(frame->currentView(), int(WorkspaceView::calendar));
+        kept("back from the group's tab");
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(calendar->isVisible());
+
         QVERIFY(rig.shell.run(rig.manager->requestClose(QStringLiteral("w1"))));
         rig.shell.settle();
     }

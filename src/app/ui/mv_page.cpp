@@ -10,12 +10,61 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace zidurez {
 
 namespace {
 bool isNarrowLayoutFor(const QWidget* w) { return MvPageBody::isNarrow(w); }
+
+constexpr const char* kKeptWhileAway = "mvKeptWhileAway";
+constexpr const char* kPageAside = "mvPageAside";
+
+// The work a screen put off while its page was aside, done when the screen shows again.
+class AsideWork : public QObject {
+public:
+    explicit AsideWork(QWidget* widget) : QObject(widget) {
+        setObjectName(QStringLiteral("mv-aside-work"));
+        widget->installEventFilter(this);
+    }
+    static AsideWork* of(QWidget* widget) {
+        if (auto* found = widget->findChild<AsideWork*>(QStringLiteral("mv-aside-work"), Qt::FindDirectChildrenOnly))
+            return found;
+        return new AsideWork(widget);
+    }
+    std::function<void()> work;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && work) {
+            // Taken first: the work may put more off or end the screen.
+            std::function<void()> run = std::exchange(work, {});
+            run();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
+
+// ---- pages kept while away ----------------------------------------------------------------------
+
+void mvMarkKeptWhileAway(QWidget* page) {
+    if (page) page->setProperty(kKeptWhileAway, true);
+}
+
+bool mvKeptWhileAway(const QWidget* page) { return page && page->property(kKeptWhileAway).toBool(); }
+
+void mvSetPageAside(QWidget* page, bool aside) {
+    if (page) page->setProperty(kPageAside, aside);
+}
+
+bool mvDeferWhileAside(QWidget* widget, std::function<void()> work) {
+    bool aside = false;
+    for (const QWidget* w = widget; w && !aside; w = w->parentWidget()) aside = w->property(kPageAside).toBool();
+    if (!aside) return false;
+    AsideWork::of(widget)->work = std::move(work);
+    return true;
+}
 
 // ---- MvTopInset ---------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -50,6 +51,18 @@ private:
     double m_left = 0;
     double m_right = 0;
 };
+
+// A page the workspace keeps while the user is on another view or tab: put aside (hidden, not
+// deleted), so going back shows it as it was left, with its scroll, focus and choices. Its screens
+// do no work for the changes made meanwhile and catch up, by key, when the page is shown again.
+// The maker of a page marks it when all of its screens defer their work that way.
+void mvMarkKeptWhileAway(QWidget* page);
+bool mvKeptWhileAway(const QWidget* page);
+// The workspace puts a page aside before hiding it and takes it back before showing it again.
+void mvSetPageAside(QWidget* page, bool aside);
+// True while `widget` lies in a page put aside: `work` then runs once, when the widget is shown
+// again (a later call replaces the work not yet done). False otherwise, and the caller works now.
+bool mvDeferWhileAside(QWidget* widget, std::function<void()> work);
 
 // The standard page padding and a centred column of limited width.
 class MvPageBody : public QWidget {

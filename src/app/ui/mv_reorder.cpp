@@ -168,10 +168,22 @@ void MvReorderItem::setRow(QWidget* row) {
     if (row && parentWidget()) {
         row->setParent(parentWidget());
         row->setAttribute(Qt::WA_TransparentForMouseEvents, m_exiting);
-        if (isVisible()) row->show();
+        if (isVisible() && !m_resting) row->show();
     }
     updateGeometry();
     placeRow();
+}
+
+void MvReorderItem::setRowResting(bool resting) {
+    if (resting == m_resting) return;
+    m_resting = resting;
+    if (!m_row) return;
+    if (resting) {
+        m_row->hide();
+    } else if (isVisible()) {
+        placeRow();
+        m_row->show();
+    }
 }
 
 QWidget* MvReorderItem::takeRow() {
@@ -209,7 +221,7 @@ void MvReorderItem::attach() {
     if (m_row && m_row->parentWidget() != parent) {
         m_row->setParent(parent);
         m_row->setAttribute(Qt::WA_TransparentForMouseEvents, m_exiting);
-        if (isVisible()) m_row->show();
+        if (isVisible() && !m_resting) m_row->show();
     }
     MvReorderScope* scope = MvReorderScope::of(parent);
     std::shared_ptr<MvReorderRecord> found = scope ? scope->sharedRecord() : nullptr;
@@ -340,7 +352,7 @@ void MvReorderItem::moveEvent(QMoveEvent*) { placeRow(); }
 void MvReorderItem::resizeEvent(QResizeEvent*) { placeRow(); }
 
 void MvReorderItem::showEvent(QShowEvent*) {
-    if (m_row) m_row->show();
+    if (m_row && !m_resting) m_row->show();
     placeRow();
 }
 

@@ -101,6 +101,10 @@ public:
     QWidget* takeRow();
     // The height an item without a row takes (a row not built yet).
     void setUnbuiltHeight(int height);
+    // A row far from view may rest: hidden, while the item keeps its place at the row's height. It
+    // shows again where the item is once it no longer rests.
+    void setRowResting(bool resting);
+    bool rowResting() const { return m_resting; }
     bool isExiting() const { return m_exiting; }
     void setExiting(bool exiting);
     void setOnExited(std::function<void()> onExited) { m_onExited = std::move(onExited); }
@@ -148,6 +152,7 @@ private:
     std::shared_ptr<MvReorderRecord> m_record;
     int m_considered = -1;
     int m_unbuiltHeight = 0;
+    bool m_resting = false;
     QPointer<QWidget> m_watched;
     QPointF m_from;
     double m_size = 1;

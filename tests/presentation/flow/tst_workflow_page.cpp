@@ -536,7 +536,8 @@ void TestWorkflowPage::rowsCarryTheItemActions()
     QVERIFY(rig.find(u"workflow-menu"_s));
     QVERIFY(!rig.find(u"workflow-remove"_s));
     // A task row's secondary-click menu leaves the long press to the row, so one press opens one menu.
-    const auto regions = rig.window->findChildren<TaskContextMenuRegion *>();
+    // (The Flow page's rows: the canvas the frame started on is kept aside in the same window.)
+    const auto regions = rig.page()->findChildren<TaskContextMenuRegion *>();
     QVERIFY(!regions.isEmpty());
     for (TaskContextMenuRegion *region : regions) QVERIFY(!region->fields().longPress);
 

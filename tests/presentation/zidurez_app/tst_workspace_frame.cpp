@@ -4,6 +4,7 @@
 // the shared-timer share and unsaved work.
 
 #include "../shell_rig.h"
+#include "../window_pointer.h"
 #include "support/language_check.h"
 
 #include "app/core/detach.h"
@@ -45,6 +46,7 @@
 #include "app/ui/mv_route.h"
 #include "app/ui/mv_select.h"
 #include "app/ui/mv_text_field.h"
+#include "app/ui/mv_text_label.h"
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/task_tools/workflow_zen_prefs.h"
 #include "app/state/external_actions.h"
@@ -767,6 +769,95 @@ private slots:
         rig.shell.advance(std::chrono::milliseconds(400));
     }
 
+    // Back on a view left for another, the screen is the one the user left, with what was chosen on
+    // it; a change made meanwhile shows on it as soon as it is back, and while away it did no work.
+    void goingBackShowsTheScreenAsItWasLeft_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("canvas") << WorkspaceView::canvas;
+        QTest::newRow("documents") << WorkspaceView::documents;
+        QTest::newRow("calendar") << WorkspaceView::calendar;
+    }
+    void goingBackShowsTheScreenAsItWasLeft()
+    {
+        QFETCH(int, view);
+        FrameRig rig(1200);
+        installViewPages(rig.shell.context.get());
+        rig.rebuildFrame();
+        WindowPointer pointer(rig.shell, *rig.window);
+        const auto go = [&](int to) {
+            QWidget *link = rig.window->findChild<QWidget *>(QStringLiteral("nav-link-%1").arg(to));
+            QVERIFY(link && link->isVisible());
+            pointer.click(pointer.centre(link));
+            rig.shell.advance(std::chrono::milliseconds(400));
+            QCOMPARE(rig.frame->currentView(), to);
+        };
+        if (view != WorkspaceView::canvas) go(view);
+        QPointer<QWidget> left = rig.frame->page();
+        QVERIFY(left);
+        ZidurezController &c = rig.controller();
+        // What the screen shows of the change, and the work it does: checked away and back.
+        std::function<void()> change;
+        std::function<bool()> shown;
+        std::function<int()> work;
+        if (view == WorkspaceView::canvas) {
+            auto *canvas = qobject_cast<CanvasView *>(left.data());
+            QVERIFY(canvas);
+            const QString group = c.groups().at(0).id();
+            QVERIFY(canvas->card(group) && !canvas->card(group)->rows().isEmpty());
+            const TaskItem task = canvas->card(group)->rows().at(0)->task();
+            change = [&c, task] { detach(c.updateTask(task, TaskPatch(Json{{"title", "Renamed while away"}}))); };
+            shown = [canvas, group] {
+                for (CanvasTaskRow *row : canvas->card(group)->rows())
+                    if (row->task().title() == QLatin1String("Renamed while away")) return true;
+                return false;
+            };
+            work = [canvas] { return canvas->cardBuilds(); };
+        } else if (view == WorkspaceView::documents) {
+            auto *documents = left->findChild<DocumentsScreen *>() ? left->findChild<DocumentsScreen *>()
+                                                                   : qobject_cast<DocumentsScreen *>(left.data());
+            QVERIFY(documents);
+            documents->setListLayout(true);
+            const QString id = c.documents().at(0).id();
+            DocumentPatch patch;
+            patch.title = QStringLiteral("Renamed while away");
+            change = [&c, id, patch] { detach(c.updateDocumentFields(id, patch)); };
+            const auto titled = [documents, id] {
+                auto *title = documents->findChild<MvTextLabel *>(QStringLiteral("document-tile-title-") + id);
+                return title && title->text() == QLatin1String("Renamed while away");
+            };
+            shown = [documents, titled] { return titled() && documents->listLayout(); };
+            // The tile is made again for the new title only once the screen is back.
+            work = [titled] { return int(titled()); };
+        } else {
+            auto *calendar = qobject_cast<CalendarScreen *>(left.data());
+            QVERIFY(calendar);
+            calendar->setStatusFilter(QStringLiteral("in_progress"));
+            calendar->next();
+            const QDate month = calendar->month();
+            const TaskItem task = c.tasks().at(0);
+            change = [&c, task] { detach(c.updateTask(task, TaskPatch(Json{{"title", "Renamed while away"}}))); };
+            shown = [calendar, month] {
+                return calendar->month() == month && calendar->statusFilter() == QLatin1String("in_progress");
+            };
+            work = [calendar] { return calendar->builds(); };
+        }
+        rig.shell.settle();
+
+        go(WorkspaceView::blockers);
+        QVERIFY(left && !left->isVisible());
+        const int before = work();
+        change();
+        rig.shell.advance(std::chrono::milliseconds(400));
+        QCOMPARE(work(), before);
+
+        go(view);
+        QCOMPARE(rig.frame->page(), left.data());
+        QVERIFY(left->isVisible());
+        QVERIFY(shown());
+        QVERIFY(work() > before);
+    }
+
     // A change of language while a page is shown: the page stays the one the user worked on, with
     // the filters and the mode chosen on it, and every text it shows is in the new language.
     void aLanguageChangeKeepsWhatTheUserChoseOnThePage_data()
@@ -1205,16 +1296,18 @@ private slots:
         bar->setValue(bar->maximum());
         const int offset = bar->value();
         QVERIFY(offset > 0);
-        // To the home tab and back: the group's board is made again where the user left it.
+        // To the home tab and back: the group's board, put aside meanwhile, is shown again where the
+        // user left it.
         QPointer<FocusBoard> first = board();
         WorkspaceTabs &tabs = rig.frame->tabs().tabs();
         const int focusTab = tabs.activeUid();
         rig.frame->tabs().selectTab(tabs.home().uid);
         rig.shell.settle();
-        QVERIFY(!first);
+        QVERIFY(first && !first->isVisible());
         rig.frame->tabs().selectTab(focusTab);
         rig.shell.settle();
-        QVERIFY(board() && board()->boardArea());
+        QCOMPARE(board(), first.data());
+        QVERIFY(board()->boardArea());
         QCOMPARE(board()->boardArea()->horizontalScrollBar()->value(), offset);
     }
 

@@ -586,6 +586,8 @@ void CalendarScreen::refreshHeader() {
 
 void CalendarScreen::rebuild() {
     m_scheduled = false;
+    // Put aside while the user is on another view or tab: the content is built when it shows again.
+    if (mvDeferWhileAside(this, [this] { rebuild(); })) return;
     // Today is read once for the whole build, not once per chip.
     m_buildToday = keyFor(todayDate());
     sessionCheck();
@@ -774,7 +776,9 @@ QWidget *makeCalendarPage(WorkspaceFrame *frame, QWidget *parent) {
     in.onModeChanged = [kept](const QString &mode) {
         if (kept) kept->mode = mode;
     };
-    return new CalendarScreen(std::move(in), parent);
+    auto *screen = new CalendarScreen(std::move(in), parent);
+    mvMarkKeptWhileAway(screen);
+    return screen;
 }
 
 } // namespace zidurez

@@ -19,6 +19,7 @@
 #include "app/ui/mv_tokens.h"
 #include "app/ui/zidurez_palette.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -440,10 +441,80 @@ void CanvasColumnGroups::setCards(const QList<GroupCard *> &cards)
         }
         m_layout->insertWidget(at++, item);
         item->show();
-        card->show();
+        if (!item->rowResting()) card->show();
         makeDraggable(card);
     }
     groupDragChanged();
+    scheduleRest();
+}
+
+void CanvasColumnGroups::scheduleRest()
+{
+    if (m_restQueued) return;
+    m_restQueued = true;
+    // After the layout has placed the cards.
+    QPointer<CanvasColumnGroups> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self) self->restOutOfView();
+    }, Qt::QueuedConnection);
+}
+
+void CanvasColumnGroups::restOutOfView()
+{
+    m_restQueued = false;
+    // The canvas's strip scrolls the columns sideways: a column out of its view rests whole.
+    if (!m_strip)
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                m_strip = area;
+                connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, &CanvasColumnGroups::scheduleRest);
+                break;
+            }
+    const int viewHeight = viewport()->height() > 0 ? viewport()->height() : (window() ? window()->height() : 0);
+    const int margin = std::max(400, viewHeight);
+    QRect near(0, verticalScrollBar()->value() - margin, m_body->width(), viewHeight + 2 * margin);
+    if (m_strip && isVisible()) {
+        const QRect shown = m_strip->viewport()->rect().adjusted(-width(), 0, width(), 0);
+        if (!QRect(mapTo(m_strip->viewport(), QPoint(0, 0)), size()).intersects(shown)) near = QRect();
+    }
+    // A card stays while it holds the keyboard, and nothing starts resting during a drag.
+    const bool dragging = canvasDragUnderWay(this);
+    const QWidget *focus = QApplication::focusWidget();
+    for (const QPointer<MvReorderItem> &item : std::as_const(m_items)) {
+        if (!item || !item->row()) continue;
+        const bool close = near.intersects(item->geometry()) || (focus && item->row()->isAncestorOf(focus));
+        if (!close && dragging && !item->rowResting()) continue;
+        item->setRowResting(!close);
+    }
+}
+
+int CanvasColumnGroups::restingCards() const
+{
+    int resting = 0;
+    for (const QPointer<MvReorderItem> &item : m_items)
+        if (item && item->row() && item->rowResting()) ++resting;
+    return resting;
+}
+
+void CanvasColumnGroups::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    scheduleRest();
+}
+
+bool CanvasColumnGroups::eventFilter(QObject *watched, QEvent *event)
+{
+    // The cards moved in the list (one grew, one came or went): what is near the view is told again
+    // once the list is laid out.
+    if (watched == m_body && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) scheduleRest();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void CanvasColumnGroups::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    // Cards coming near are shown at once, before the view paints.
+    restOutOfView();
 }
 
 QList<GroupCard *> CanvasColumnGroups::cards() const
@@ -586,6 +657,7 @@ void CanvasColumnGroups::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     placeBar();
+    scheduleRest();
 }
 
 void CanvasColumnGroups::autoScroll(QPoint global, bool own, bool ancestors)

@@ -111,6 +111,12 @@ public:
     void leave();
     void dropGroup(const TaskGroup &group, QPoint global);
 
+    // Cards far from the view (of this list and of the canvas's strip) rest hidden in their places,
+    // so showing, hiding and painting the canvas cost the cards near the view, not all of them.
+    // Done after each change of the cards, scroll or size; `restOutOfView` does it now.
+    void restOutOfView();
+    int restingCards() const;
+
     // Scrolls this list and/or the scroll areas around it while a pointer is near their edges.
     void autoScroll(QPoint global, bool own, bool ancestors);
     void stopScroll();
@@ -119,8 +125,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void scheduleRest();
     void relayout();
     void placeBar();
     void taskPointerChanged();
@@ -145,6 +155,8 @@ private:
     bool m_own = true;
     bool m_ancestors = true;
     std::unique_ptr<TimerHandle> m_timer;
+    bool m_restQueued = false;
+    QPointer<QAbstractScrollArea> m_strip;
 };
 
 // The end of the wide canvas: "New column", or while a card is dragged a box that takes it into a

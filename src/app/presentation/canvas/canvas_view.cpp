@@ -413,6 +413,8 @@ void CanvasView::refresh()
 {
     m_refreshQueued = false;
     if (m_refreshing || !m_controller) return;
+    // Put aside while the user is on another view: the cards catch up, by key, when it shows again.
+    if (mvDeferWhileAside(this, [this] { refresh(); })) return;
     // A page made while its frame is still being put together has no width of its own yet: built now,
     // it would lay out for a narrow window and again for the real one.
     if (m_waitingForShow && !isVisible() && testAttribute(Qt::WA_PendingResizeEvent)) return;
@@ -1122,6 +1124,7 @@ void installCanvasPage(AppContext *context)
     if (ViewPages *pages = ViewPages::of(context))
         pages->set(WorkspaceView::canvas, [](WorkspaceFrame *frame, QWidget *parent) -> QWidget * {
             auto *view = new CanvasView(frame, parent);
+            mvMarkKeptWhileAway(view);
             view->setGeometry(parent->rect());
             view->refresh();
             return view;

@@ -30,11 +30,12 @@
 #include "app/ui/mv_wrap_layout.h"
 #include "app/ui/zidurez_palette.h"
 #include "app/ui/mv_plain_label.h"
+#include "app/ui/mv_recycled_grid.h"
+#include "app/ui/mv_shadow.h"
 #include "app/state/entity_open.h"
 
 #include <QCursor>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -297,10 +298,9 @@ void DocumentTile::build(ZidurezController *controller) {
 void DocumentTile::paintSurface(QPainter &p, const QRectF &rect, const MvPressState &state) {
     const ZidurezPalette palette = MvTokens::palette(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(state.hovered ? palette.borderStrong() : palette.border, 1));
-    p.setBrush(state.hovered ? palette.hover : palette.surface);
-    p.drawRoundedRect(box, 12, 12);
+    // The outline is filled rather than stroked: a screenful of tiles repaints on every keystroke.
+    mvPaintOutlinedBox(p, rect, state.hovered ? palette.borderStrong() : palette.border,
+                       state.hovered ? palette.hover : palette.surface, 12);
     mvFocusRing(p, rect, 12, state.focusVisible);
 }
 
@@ -423,6 +423,10 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     m_search = new MvTextController(QString(), this);
 
     m_content = features::scrollingColumn(this, QStringLiteral("documents-scroll"), int(kMaxWidth));
+    // A search changes the height of the column below what is in view: the tiles on screen are
+    // painted once for it, not again for the column growing or shrinking.
+    m_content->setAttribute(Qt::WA_StaticContents);
+    m_content->parentWidget()->setAttribute(Qt::WA_StaticContents);
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -440,7 +444,7 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     options.prefixIcon = kDocumentsScreenSearchGlyph;
     options.onChanged = [this](const QString &text) {
         m_query = text;
-        refresh();
+        followQuery();
     };
     m_searchField = new MvTextField(options);
     m_searchField->setObjectName(QStringLiteral("documents-search"));
@@ -450,12 +454,22 @@ DocumentsScreen::DocumentsScreen(ZidurezController *controller, Open onOpen, Ope
     m_emptyLayout = new QVBoxLayout;
     m_emptyLayout->setSpacing(8);
     column->addLayout(m_emptyLayout);
-    m_gridBox = new QWidget;
-    m_grid = new QGridLayout(m_gridBox);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(int(kDocumentsScreenGap));
-    m_grid->setVerticalSpacing(int(kDocumentsScreenGap));
-    column->addWidget(m_gridBox);
+    MvRecycledGrid::Model model;
+    model.count = [this] { return int(m_shown.size()); };
+    model.key = [this](int index) { return shownAt(index).id(); };
+    model.signature = [this](int index) {
+        const TaskDocument &document = shownAt(index);
+        auto found = m_signatures.find(document.id());
+        if (found == m_signatures.end())
+            found = m_signatures.insert(document.id(), tileSignature(document));
+        return *found;
+    };
+    model.make = [this](int index, QWidget *parent) -> QWidget * { return makeTile(shownAt(index), parent); };
+    m_tileGrid = new MvRecycledGrid(std::move(model));
+    m_tileGrid->setObjectName(QStringLiteral("documents-grid"));
+    m_tileGrid->setSpacing(int(kDocumentsScreenGap), int(kDocumentsScreenGap));
+    m_tileGrid->setTabAnchor(m_searchField);
+    column->addWidget(m_tileGrid);
     column->addStretch(1);
 
     if (controller)
@@ -482,7 +496,15 @@ bool DocumentsScreen::tabsOffered() const {
 void DocumentsScreen::setQuery(const QString &query) {
     m_search->setText(query);
     m_query = query;
-    refresh();
+    followQuery();
+}
+
+void DocumentsScreen::followQuery() {
+    if (!m_controller || mvDeferWhileAside(this, [this] { refresh(); }))
+        return;
+    if (filtersActive() != m_shownFiltersActive)
+        rebuildFilterBar();
+    rebuildTiles();
 }
 
 void DocumentsScreen::setGroupId(std::optional<QString> groupId) {
@@ -520,14 +542,38 @@ QSet<QString> DocumentsScreen::flowTaskIds() const {
 }
 
 std::vector<TaskDocument> DocumentsScreen::shownDocuments() const {
+    std::vector<TaskDocument> shown;
+    for (const int at : shownIndexes())
+        shown.push_back((*m_library.sorted)[size_t(at)]);
+    return shown;
+}
+
+std::vector<int> DocumentsScreen::shownIndexes() const {
     if (!m_controller)
         return {};
     QHash<QString, QString> groupNames;
-    for (const TaskGroup &group : m_controller->groups())
+    QString names;
+    for (const TaskGroup &group : m_controller->groups()) {
         groupNames.insert(group.id(), group.title());
+        names += group.id() + u'\u0001' + group.title() + u'\u0001';
+    }
     QHash<QString, QString> tagNames;
-    for (const FocusTag &tag : m_controller->tags())
+    names += u'\u0002';
+    for (const FocusTag &tag : m_controller->tags()) {
         tagNames.insert(tag.id(), tag.name());
+        names += tag.id() + u'\u0001' + tag.name() + u'\u0001';
+    }
+    const SharedList<TaskDocument> &documents = m_controller->documents();
+    if (!m_library.documents.sameAs(documents) || m_library.names != names) {
+        // The order does not depend on the filters: filtering the sorted list keeps it.
+        m_library.documents = documents;
+        m_library.names = names;
+        m_library.sorted = std::make_shared<const std::vector<TaskDocument>>(sortDocuments(documents.toVector()));
+        m_library.fields.clear();
+        m_library.fields.reserve(m_library.sorted->size());
+        for (const TaskDocument &document : *m_library.sorted)
+            m_library.fields.push_back(documentSearchFields(document, groupNames, tagNames));
+    }
     DocumentFilters filters;
     filters.query = m_query;
     if (m_groupId)
@@ -535,7 +581,14 @@ std::vector<TaskDocument> DocumentsScreen::shownDocuments() const {
     filters.favoritesOnly = m_favoritesOnly;
     filters.notInFlowOnly = m_notInFlowOnly;
     filters.tagIds = m_tagIds;
-    return filterDocuments(m_controller->documents().toVector(), filters, groupNames, tagNames, flowTaskIds());
+    const QStringList tokens = documentSearchTokens(filters.query);
+    const QSet<QString> flow = flowTaskIds();
+    std::vector<int> shown;
+    const std::vector<TaskDocument> &sorted = *m_library.sorted;
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (documentPasses(sorted[i], filters, tokens, m_library.fields[i], flow))
+            shown.push_back(int(i));
+    return shown;
 }
 
 int DocumentsScreen::columns() const {
@@ -769,7 +822,8 @@ void DocumentsScreen::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && m_searchField) m_searchField->setHint(tr("Search documents..."));
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
-        m_tileSignatures.clear();
+        if (m_tileGrid)
+            m_tileGrid->forgetTiles();
         if (m_headerLayout)
             refresh();
     }
@@ -777,6 +831,9 @@ void DocumentsScreen::changeEvent(QEvent *event) {
 
 void DocumentsScreen::refresh() {
     if (!m_controller)
+        return;
+    // Put aside while the user is on another view: the screen catches up when it shows again.
+    if (mvDeferWhileAside(this, [this] { refresh(); }))
         return;
     m_shownNarrow = windowWidth() < 600;
     m_shownTabs = tabsOffered();
@@ -913,6 +970,7 @@ void DocumentsScreen::rebuildNotices() {
 
 void DocumentsScreen::rebuildFilterBar() {
     clearLayout(m_filterLayout);
+    m_shownFiltersActive = filtersActive();
     QPointer<DocumentsScreen> self(this);
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("documents-filters"));
@@ -997,6 +1055,12 @@ void DocumentsScreen::rebuildFilterBar() {
                 self->clearFilters();
         }));
     m_filterLayout->addWidget(bar);
+    // The tiles come after the last control of the bar in the keyboard's order.
+    QWidget *last = m_searchField;
+    for (QWidget *w : bar->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            last = w;
+    m_tileGrid->setTabAnchor(last);
 }
 
 // What a tile shows, cheaply: the document's own fields with a hash of its content instead of the
@@ -1019,12 +1083,11 @@ QString DocumentsScreen::tileSignature(const TaskDocument &document) const {
     return signature;
 }
 
-DocumentTile *DocumentsScreen::makeTile(const TaskDocument &document) {
+DocumentTile *DocumentsScreen::makeTile(const TaskDocument &document, QWidget *parent) {
     QPointer<DocumentsScreen> self(this);
     const TaskDocument copy = document;
     DocumentTile::Inputs inputs{document};
-    const QSet<QString> flow = flowTaskIds();
-    inputs.missingWorkflow = documentMissingWorkflow(document, flow);
+    inputs.missingWorkflow = documentMissingWorkflow(document, m_flowTaskIds);
     inputs.inFlow = m_controller->workflowEntry(QStringLiteral("document"), document.id()).has_value();
     inputs.notesEnabled = !m_controller->isCreatePending(document.id());
     inputs.actions = actions(document);
@@ -1052,7 +1115,7 @@ DocumentTile *DocumentsScreen::makeTile(const TaskDocument &document) {
         self->m_tagIds.insert(id);
         self->refresh();
     };
-    auto *tile = new DocumentTile(m_controller, std::move(inputs), m_gridBox);
+    auto *tile = new DocumentTile(m_controller, std::move(inputs), parent);
     // The context menu anchors at the tile it was opened on.
     QPointer<QWidget> anchor(tile);
     tile->setShowActions([self, anchor, copy](QPoint position) {
@@ -1063,7 +1126,7 @@ DocumentTile *DocumentsScreen::makeTile(const TaskDocument &document) {
 }
 
 void DocumentsScreen::rebuildTiles() {
-    const std::vector<TaskDocument> shown = shownDocuments();
+    std::vector<int> shown = shownIndexes();
     const int columns = this->columns();
     m_shownColumns = columns;
 
@@ -1103,53 +1166,23 @@ void DocumentsScreen::rebuildTiles() {
         m_emptyLayout->addWidget(empty);
     }
 
-    // Tiles are kept by document and made again only when what they show changed.
+    // Tiles are kept by document and made again only when what they show changed; only the tiles
+    // in view are made at all.
+    m_flowTaskIds = flowTaskIds();
     m_decor.clear();
     for (const TaskGroup &group : m_controller->groups())
         m_decor += group.id() + u':' + group.title() + u':' + group.color().value_or(QString()) + u';';
     for (const FocusTag &tag : m_controller->tags())
         m_decor += tag.id() + u':' + tag.name() + u':' + tag.color() + u';';
-    QStringList flow = flowTaskIds().values();
+    QStringList flow = m_flowTaskIds.values();
     flow.sort();
     m_decor += flow.join(u',');
-    QSet<QString> live;
-    for (const TaskDocument &document : m_controller->documents())
-        live.insert(document.id());
-    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
-        if (!live.contains(it.key())) {
-            it.value()->deleteLater();
-            m_tileSignatures.remove(it.key());
-            it = m_tiles.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    while (QLayoutItem *item = m_grid->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->hide();
-        delete item;
-    }
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnStretch(c, c < columns ? 1 : 0);
-    int index = 0;
-    for (const TaskDocument &document : shown) {
-        const QString signature = tileSignature(document);
-        DocumentTile *tile = m_tiles.value(document.id());
-        if (!tile || m_tileSignatures.value(document.id()) != signature) {
-            if (tile)
-                tile->deleteLater();
-            tile = makeTile(document);
-            m_tiles.insert(document.id(), tile);
-            m_tileSignatures.insert(document.id(), signature);
-        }
-        m_grid->addWidget(tile, index / columns, index % columns);
-        tile->show();
-        ++index;
-    }
-    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it)
-        if (!it.value()->parentWidget() || m_grid->indexOf(it.value()) < 0)
-            it.value()->hide();
-    m_gridBox->setVisible(index > 0);
+    m_shownList = m_library.sorted;
+    m_shown = std::move(shown);
+    m_signatures.clear();
+    m_tileGrid->setColumns(columns);
+    m_tileGrid->reset();
+    m_tileGrid->setVisible(!m_shown.empty());
 }
 
 QWidget *makeDocumentsPage(WorkspaceFrame *frame, QWidget *parent) {
@@ -1173,6 +1206,7 @@ QWidget *makeDocumentsPage(WorkspaceFrame *frame, QWidget *parent) {
     auto *screen = new DocumentsScreen(frame->controller(), std::move(onOpen), std::move(onOpenInTab),
                                        std::move(onOpenInWindow), parent);
     screen->setTabsAvailable([owner] { return owner && owner->tabs().tabsEnabled(); });
+    mvMarkKeptWhileAway(screen);
     return screen;
 }
 

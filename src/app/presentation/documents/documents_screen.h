@@ -5,6 +5,7 @@
 // a list or a grid of cards; each tile's actions and the rules that enable them.
 
 #include "app/models/task_document.h"
+#include "app/state/shared_list.h"
 #include "app/ui/mv_pressable.h"
 #include "app/ui/mv_tokens.h"
 
@@ -15,15 +16,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
-class QGridLayout;
 class QVBoxLayout;
 
 namespace zidurez {
 
+class MvRecycledGrid;
 class MvTextController;
 class MvTextField;
 class WorkspaceFrame;
@@ -126,6 +128,8 @@ public:
 
     // Rebuilds what depends on the controller (also on every notification).
     void refresh();
+    // The grid of tiles: only the tiles in view exist.
+    MvRecycledGrid *tileGrid() const { return m_tileGrid; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -138,8 +142,13 @@ private:
     void rebuildNotices();
     void rebuildFilterBar();
     void rebuildTiles();
+    // A change of the search text: the list follows, and the filter bar when filters turned on or off.
+    void followQuery();
     QString tileSignature(const TaskDocument &document) const;
-    DocumentTile *makeTile(const TaskDocument &document);
+    // The shown documents as places in the library's sorted list (which holds them).
+    std::vector<int> shownIndexes() const;
+    const TaskDocument &shownAt(int index) const { return (*m_shownList)[size_t(m_shown[size_t(index)])]; }
+    DocumentTile *makeTile(const TaskDocument &document, QWidget *parent);
     QSet<QString> flowTaskIds() const;
 
     QPointer<ZidurezController> m_controller;
@@ -163,10 +172,23 @@ private:
     MvTextField *m_searchField = nullptr;
     QVBoxLayout *m_filterLayout = nullptr;
     QVBoxLayout *m_emptyLayout = nullptr;
-    QWidget *m_gridBox = nullptr;
-    QGridLayout *m_grid = nullptr;
-    QHash<QString, DocumentTile *> m_tiles;
-    QHash<QString, QString> m_tileSignatures;
+    MvRecycledGrid *m_tileGrid = nullptr;
+    // The documents the grid shows, in order (places in the list of the library they were chosen
+    // from, kept alive with them), and the signatures of their tiles in this build.
+    std::shared_ptr<const std::vector<TaskDocument>> m_shownList;
+    std::vector<int> m_shown;
+    mutable QHash<QString, QString> m_signatures;
+    QSet<QString> m_flowTaskIds;
+    // The controller's documents in the library's order with what the search looks in, made again
+    // when the list or the names of groups and tags change: a keystroke only matches.
+    struct Library {
+        SharedList<TaskDocument> documents;
+        QString names;
+        std::shared_ptr<const std::vector<TaskDocument>> sorted = std::make_shared<const std::vector<TaskDocument>>();
+        std::vector<QStringList> fields;
+    };
+    mutable Library m_library;
+    bool m_shownFiltersActive = false;
     QString m_decor;
     int m_shownColumns = 0;
     bool m_shownNarrow = false;

@@ -1155,6 +1155,8 @@ QCoro::Task<> FlashcardsScreen::deleteCard(FlashcardItem card) {
 
 void FlashcardsScreen::refresh() {
     if (!m_controller) return;
+    // Put aside while the user is on another view: the decks and cards catch up when it shows again.
+    if (mvDeferWhileAside(this, [this] { refresh(); })) return;
     m_passListed = listedCards();
     rebuildNotices();
     rebuildFilters();
@@ -1663,7 +1665,9 @@ void FlashcardsScreen::changeEvent(QEvent *event) {
 
 QWidget *makeFlashcardsPage(WorkspaceFrame *frame, QWidget *parent) {
     if (!frame || !frame->controller()) return nullptr;
-    return new FlashcardsScreen(frame->controller(), parent);
+    auto *screen = new FlashcardsScreen(frame->controller(), parent);
+    mvMarkKeptWhileAway(screen);
+    return screen;
 }
 
 } // namespace zidurez

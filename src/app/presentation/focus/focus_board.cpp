@@ -338,6 +338,10 @@ void FocusBoard::focusBack() {
 
 void FocusBoard::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // Shown again after its page was put aside: the frame's choices made meanwhile (another group,
+    // the filters of the tab now loaded) are read again, as a new board would read them.
+    if (m_shownBefore && !event->spontaneous()) rebuild();
+    m_shownBefore = true;
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -402,6 +406,8 @@ void FocusBoard::applyFilters() {
 
 void FocusBoard::rebuild() {
     if (!m_controller) return;
+    // Put aside while the user is on another view or tab: the board is built when it shows again.
+    if (mvDeferWhileAside(this, [this] { rebuild(); })) return;
     ++m_builds;
     if (wide()) m_host.focusState().focusDrawerOpen = false;
     applyFilters();

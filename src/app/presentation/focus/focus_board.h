@@ -131,6 +131,7 @@ private:
     QPointer<FocusBoardScrollController> m_scroll;
     int m_builds = 0;
     bool m_scheduled = false;
+    bool m_shownBefore = false;
     bool m_insetWatched = false;
 
     std::optional<TaskGroup> m_group;

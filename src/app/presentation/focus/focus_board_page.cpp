@@ -13,6 +13,7 @@
 #include "app/presentation/zidurez_app/workspace_frame.h"
 #include "app/state/workspace_tabs.h"
 #include "app/state/controller/zidurez_controller.h"
+#include "app/ui/mv_page.h"
 
 #include <QVBoxLayout>
 
@@ -119,7 +120,9 @@ private:
 
 QWidget *makeFocusBoardPage(WorkspaceFrame *frame, QWidget *parent) {
     if (!frame || !frame->controller()) return nullptr;
-    return new FocusBoardPage(frame, parent);
+    auto *page = new FocusBoardPage(frame, parent);
+    mvMarkKeptWhileAway(page);
+    return page;
 }
 
 } // namespace zidurez

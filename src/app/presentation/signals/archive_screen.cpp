@@ -485,6 +485,8 @@ QWidget *ArchiveScreen::groupRow(const TaskGroup &group, int taskCount) {
 
 void ArchiveScreen::refresh() {
     if (!m_controller || m_refreshing) return;
+    // Put aside while the user is on another view: the lists catch up when it shows again.
+    if (mvDeferWhileAside(this, [this] { refresh(); })) return;
     m_refreshing = true;
     if (m_budget <= 0) {
         // The first screen and one more.
@@ -700,7 +702,7 @@ QCoro::Task<> ArchiveScreen::unarchive(TaskGroup group) {
 QWidget *makeArchivePage(WorkspaceFrame *frame, QWidget *parent) {
     if (!frame || !frame->controller()) return nullptr;
     QPointer<WorkspaceFrame> owner(frame);
-    return new ArchiveScreen(
+    auto *screen = new ArchiveScreen(
         frame->controller(),
         [owner](const TaskItem &task) {
             if (owner) owner->tabs().clickTask(task);
@@ -709,6 +711,8 @@ QWidget *makeArchivePage(WorkspaceFrame *frame, QWidget *parent) {
             if (owner) owner->tabs().openFocus(groupId);
         },
         parent);
+    mvMarkKeptWhileAway(screen);
+    return screen;
 }
 
 } // namespace zidurez

@@ -1,4 +1,5 @@
 #include "app/presentation/signals/blockers_screen.h"
+#include "app/ui/mv_page.h"
 #include "app/ui/mv_route.h"
 
 #include "app/core/detach.h"
@@ -811,6 +812,8 @@ void BlockersScreen::changeEvent(QEvent *event) {
 
 void BlockersScreen::refresh() {
     if (!m_controller) return;
+    // Put aside while the user is on another view: the list catches up when it shows again.
+    if (mvDeferWhileAside(this, [this] { refresh(); })) return;
     const BlockerFilters filters = m_controller->blockerFiltersFor();
     const DateTime now = m_now ? m_now() : m_controller->clock().now();
     const QString userId = m_controller->user() ? m_controller->user()->id() : QString();
@@ -1090,7 +1093,7 @@ QCoro::Task<> BlockersScreen::unblock(TaskItem task) {
 QWidget *makeBlockersPage(WorkspaceFrame *frame, QWidget *parent) {
     if (!frame || !frame->controller()) return nullptr;
     QPointer<WorkspaceFrame> owner(frame);
-    return new BlockersScreen(
+    auto *screen = new BlockersScreen(
         frame->controller(),
         [owner](const TaskItem &task) {
             if (owner) owner->tabs().clickTask(task);
@@ -1099,6 +1102,8 @@ QWidget *makeBlockersPage(WorkspaceFrame *frame, QWidget *parent) {
             if (owner) owner->tabs().openFocus(groupId);
         },
         {}, parent);
+    mvMarkKeptWhileAway(screen);
+    return screen;
 }
 
 } // namespace zidurez

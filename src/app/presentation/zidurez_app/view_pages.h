@@ -5,10 +5,12 @@
 // of that engine then asks the maker for the page whenever it shows the view. A view nobody supplies
 // shows the frame's page with the view's title.
 //
-// A page is made afresh when the frame switches to its view or tab, so what must outlive a switch
-// (scroll position, open forms, per-frame choices) belongs to an object kept by the frame. The
-// frame attaches its insets to the page with `MvTopInset` (app/ui/mv_page.h): the top bar's height
-// and the bottom room kept for floating controls, updated on every rebuild.
+// A page is made when the frame first switches to its view or tab. A page its maker marks as kept
+// while away (`mvMarkKeptWhileAway`, app/ui/mv_page.h) is put aside when the user leaves it and shown
+// again when the user comes back; any other page is made afresh each time, so what must outlive a
+// switch (scroll position, open forms, per-frame choices) belongs to an object kept by the frame.
+// The frame attaches its insets to the page with `MvTopInset` (app/ui/mv_page.h): the top bar's
+// height and the bottom room kept for floating controls, updated on every rebuild.
 
 #include <QObject>
 

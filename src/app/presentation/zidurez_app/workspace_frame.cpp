@@ -62,14 +62,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QAbstractScrollArea>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace zidurez {
 
@@ -143,18 +144,36 @@ private:
 } // namespace
 
 // The content of the frame: the dot grid on the canvas, the page, the top overlay and the compact
-// navigation, back to front.
+// navigation, back to front. The page of a view or tab left for another is put aside when its maker
+// marked it as kept while away, and shown again when the user comes back; any other is deleted.
 class ViewStack : public QWidget {
 public:
+    // Pages put aside at most: the oldest goes when another one is put aside.
+    static constexpr int kAsideLimit = 6;
+
     explicit ViewStack(WorkspaceFrame *frame) : QWidget(frame), m_frame(frame)
     {
         setObjectName(QStringLiteral("view-stack"));
+        m_cover = new PageCover(this);
         m_enter.onStep = [this] { placePage(); };
     }
+    bool canvasShown() const { return shownView(m_frame->currentView()) == WorkspaceView::canvas; }
 
     QWidget *page() const { return m_page; }
-    // The next showPage makes the page again even for the same view.
-    void forgetPage() { m_key = {-1, -1}; }
+    // The pages `forget` names are made again: the shown one at the next showPage, even for the same
+    // view, those put aside now.
+    void forgetPages(const std::function<bool(const QWidget *)> &forget)
+    {
+        if (m_page && forget(m_page)) m_forgetShown = true;
+        for (auto it = m_aside.begin(); it != m_aside.end();) {
+            if (!it->second || forget(it->second)) {
+                delete it->second.data();
+                it = m_aside.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 
     void showPage(int view, int tabUid)
     {
@@ -165,23 +184,24 @@ public:
             m_asked = key;
             return;
         }
-        if (m_page && m_key == key) return;
+        if (m_page && m_key == key && !m_forgetShown) return;
+        leavePage();
         m_key = key;
-        delete m_page;
-        QWidget *page = nullptr;
-        m_making = true;
-        m_asked.reset();
-        if (ViewPages *pages = ViewPages::of(m_frame->context())) page = pages->make(view, m_frame, this);
-        m_making = false;
-        if (!page) page = new ViewPage(view, this);
+        QWidget *page = takeAside(key);
+        if (!page) {
+            m_making = true;
+            m_asked.reset();
+            if (ViewPages *pages = ViewPages::of(m_frame->context())) page = pages->make(view, m_frame, this);
+            m_making = false;
+            if (!page) page = new ViewPage(view, this);
+        }
         m_page = page;
         // The page learns the bars' insets before it is shown, so a page that reads them when shown
         // pads its content from the start.
         if (m_insets) setInsets(m_insets->first, m_insets->second);
-        auto *effect = new QGraphicsOpacityEffect(page);
-        page->setGraphicsEffect(effect);
         m_enter.jumpTo(0);
         m_enter.animateTo(1, MvMotion::d(this, std::chrono::milliseconds(220)), MvCurve::easeOutCubic);
+        // A page taken back catches up with what changed while it was aside as it shows.
         page->show();
         placePage();
         if (m_asked && *m_asked != m_key) {
@@ -191,6 +211,8 @@ public:
         m_asked.reset();
     }
 
+    // The insets the page shown next starts with; the page leaving keeps its own.
+    void expectInsets(double top, double bottom) { m_insets = std::make_pair(top, bottom); }
     void setInsets(double top, double bottom)
     {
         m_insets = std::make_pair(top, bottom);
@@ -210,10 +232,13 @@ public:
         if (!m_page) return;
         const double t = m_enter.value();
         m_page->setGeometry(0, int(std::lround((1 - t) * 8)), width(), height());
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_page->graphicsEffect())) {
-            effect->setOpacity(t);
-            effect->setEnabled(t < 1);
-        }
+        // The page fades in under a cover of what the stack shows behind it, fading out: the same
+        // picture as the page drawn at rising opacity, without rendering the whole page apart at
+        // every step.
+        m_cover->setGeometry(rect());
+        m_cover->setOpacity(1 - t);
+        m_cover->setVisible(t < 1);
+        if (t < 1) m_cover->raise();
     }
 
 protected:
@@ -221,7 +246,7 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        if (shownView(m_frame->currentView()) != WorkspaceView::canvas) return;
+        if (!canvasShown()) return;
         // The canvas's dot grid.
         QPainter p(this);
         mvPaintDotGrid(p, rect(), ZidurezPalette::of(this).dot, 1.8);
@@ -234,10 +259,87 @@ private:
         if (MvTopInset *inset = m_page->findChild<MvTopInset *>(QString(), Qt::FindDirectChildrenOnly))
             inset->setSides(m_sides.first, m_sides.second);
     }
+    using Key = std::pair<int, int>;
+
+    // The shown page goes aside when it is kept while away and its tab is still open; else it goes.
+    void leavePage()
+    {
+        QWidget *leaving = m_page;
+        m_page = nullptr;
+        if (!leaving) return;
+        const bool forget = std::exchange(m_forgetShown, false);
+        if (forget || !mvKeptWhileAway(leaving) || !tabOpen(m_key.second)) {
+            delete leaving;
+            return;
+        }
+        mvSetPageAside(leaving, true);
+        leaving->hide();
+        m_aside.push_back({m_key, leaving});
+        while (int(m_aside.size()) > kAsideLimit) {
+            delete m_aside.front().second.data();
+            m_aside.erase(m_aside.begin());
+        }
+    }
+    // The page put aside for `key`, taken back; null when there is none. Pages of tabs closed
+    // meanwhile go.
+    QWidget *takeAside(const Key &key)
+    {
+        QWidget *found = nullptr;
+        for (auto it = m_aside.begin(); it != m_aside.end();) {
+            if (it->second && it->first == key && !found) {
+                found = it->second;
+                it = m_aside.erase(it);
+            } else if (!it->second || !tabOpen(it->first.second)) {
+                delete it->second.data();
+                it = m_aside.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (found) mvSetPageAside(found, false);
+        return found;
+    }
+    bool tabOpen(int uid) const { return uid == 0 || m_frame->tabs().tabs().byUid(uid).has_value(); }
+
+    // What the frame and the stack paint behind a page, over the page entering.
+    class PageCover : public QWidget {
+    public:
+        explicit PageCover(ViewStack *stack) : QWidget(stack), m_stack(stack)
+        {
+            setObjectName(QStringLiteral("view-page-cover"));
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setFocusPolicy(Qt::NoFocus);
+            hide();
+        }
+        void setOpacity(double opacity)
+        {
+            if (opacity == m_opacity) return;
+            m_opacity = opacity;
+            update();
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setOpacity(m_opacity);
+            const ZidurezPalette palette = ZidurezPalette::of(this);
+            p.fillRect(rect(), palette.background);
+            if (m_stack->canvasShown()) mvPaintDotGrid(p, rect(), palette.dot, 1.8);
+        }
+
+    private:
+        ViewStack *m_stack;
+        double m_opacity = 0;
+    };
 
     WorkspaceFrame *m_frame;
+    PageCover *m_cover = nullptr;
     QPointer<QWidget> m_page;
-    std::pair<int, int> m_key{-1, -1};
+    Key m_key{-1, -1};
+    bool m_forgetShown = false;
+    // Oldest first.
+    std::vector<std::pair<Key, QPointer<QWidget>>> m_aside;
     bool m_making = false;
     std::optional<std::pair<int, int>> m_asked;
     std::optional<std::pair<double, double>> m_insets;
@@ -603,8 +705,9 @@ RecentItems *WorkspaceFrame::recentItems() { return m_context ? &m_context->rece
 
 bool WorkspaceFrame::workspaceCovered() const
 {
-    // Dialogs, sheets and menus are routes over the window.
-    for (const MvRouteBarrier *route : window()->findChildren<MvRouteBarrier *>())
+    // Dialogs, sheets and menus are routes over the window, children of the window itself: asked on
+    // every key, this must not walk the pages' widgets.
+    for (const MvRouteBarrier *route : window()->findChildren<MvRouteBarrier *>(Qt::FindDirectChildrenOnly))
         if (route->isVisible()) return true;
     return false;
 }
@@ -857,9 +960,9 @@ void WorkspaceFrame::retranslate()
     m_top = new TopOverlay(this, this);
     delete m_compact;
     m_compact = new CompactOverlay(this, this);
-    // The page is made again, unless it puts its own texts in the new language: that one keeps what
-    // the user chose on it.
-    if (!mvFollowsLanguage(page())) m_stack->forgetPage();
+    // The pages are made again, unless they put their own texts in the new language: those keep what
+    // the user chose on them, the one shown and those put aside alike.
+    m_stack->forgetPages([](const QWidget *page) { return !mvFollowsLanguage(page); });
     // The open task and document tabs too.
     if (m_nav) m_nav->entityLayer()->remakeAll();
     rebuild();
@@ -912,6 +1015,9 @@ void WorkspaceFrame::rebuild()
     m_nav->refreshTabBar();
     bar->setVisible(stripVisible);
 
+    // A page shown again learns the insets of the view it is shown in before it shows: told the
+    // insets of the page before it first, it would lay itself out twice.
+    m_stack->expectInsets(m_topBarHeight, m_pageBottomInset);
     m_stack->showPage(shownView(view), m_nav->loadedTabUid());
     m_stack->setInsets(m_topBarHeight, m_pageBottomInset);
     m_stack->update();

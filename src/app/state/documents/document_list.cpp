@@ -179,37 +179,56 @@ bool matchesDocumentSearch(const QString &query, const QStringList &fields) {
     return matchesTokens(tokens, lowered);
 }
 
+QStringList documentSearchFields(const TaskDocument &document, const QHash<QString, QString> &groupNames,
+                                 const QHash<QString, QString> &tagNames) {
+    QStringList fields;
+    fields.append(document.title().toLower());
+    for (const QString &id : document.tagIds().value_or(QStringList()))
+        fields.append(tagNames.value(id).toLower());
+    for (const QString &id : document.linkedGroupIds())
+        fields.append(groupNames.value(id).toLower());
+    return fields;
+}
+
+QStringList documentSearchTokens(const QString &query) { return searchTokens(query); }
+
+namespace {
+
+// Everything but the search.
+bool passesFilters(const TaskDocument &document, const DocumentFilters &filters, const QSet<QString> &flowTaskIds) {
+    if (filters.groupId && !document.linkedGroupIds().contains(*filters.groupId))
+        return false;
+    if (filters.favoritesOnly && document.isFavorite() != true)
+        return false;
+    if (filters.notInFlowOnly && !documentMissingWorkflow(document, flowTaskIds))
+        return false;
+    if (!filters.tagIds.isEmpty()) {
+        if (!document.tagIds())
+            return false;
+        const QStringList &carried = *document.tagIds();
+        return std::all_of(filters.tagIds.cbegin(), filters.tagIds.cend(),
+                           [&carried](const QString &id) { return carried.contains(id); });
+    }
+    return true;
+}
+
+} // namespace
+
+bool documentPasses(const TaskDocument &document, const DocumentFilters &filters, const QStringList &tokens,
+                    const QStringList &searchFields, const QSet<QString> &flowTaskIds) {
+    return passesFilters(document, filters, flowTaskIds) && (tokens.isEmpty() || matchesTokens(tokens, searchFields));
+}
+
 std::vector<TaskDocument> filterDocuments(const std::vector<TaskDocument> &documents, const DocumentFilters &filters,
                                           const QHash<QString, QString> &groupNames,
                                           const QHash<QString, QString> &tagNames, const QSet<QString> &flowTaskIds) {
     const QStringList tokens = searchTokens(filters.query);
     std::vector<TaskDocument> kept;
     for (const TaskDocument &document : documents) {
-        if (filters.groupId && !document.linkedGroupIds().contains(*filters.groupId))
+        if (!passesFilters(document, filters, flowTaskIds))
             continue;
-        if (filters.favoritesOnly && document.isFavorite() != true)
+        if (!tokens.isEmpty() && !matchesTokens(tokens, documentSearchFields(document, groupNames, tagNames)))
             continue;
-        if (filters.notInFlowOnly && !documentMissingWorkflow(document, flowTaskIds))
-            continue;
-        if (!filters.tagIds.isEmpty()) {
-            if (!document.tagIds())
-                continue;
-            const QStringList &carried = *document.tagIds();
-            const bool all = std::all_of(filters.tagIds.cbegin(), filters.tagIds.cend(),
-                                         [&carried](const QString &id) { return carried.contains(id); });
-            if (!all)
-                continue;
-        }
-        if (!tokens.isEmpty()) {
-            QStringList fields;
-            fields.append(document.title().toLower());
-            for (const QString &id : document.tagIds().value_or(QStringList()))
-                fields.append(tagNames.value(id).toLower());
-            for (const QString &id : document.linkedGroupIds())
-                fields.append(groupNames.value(id).toLower());
-            if (!matchesTokens(tokens, fields))
-                continue;
-        }
         kept.push_back(document);
     }
     return sortDocuments(kept);

@@ -42,6 +42,17 @@ std::vector<TaskDocument> filterDocuments(const std::vector<TaskDocument> &docum
                                           const QHash<QString, QString> &groupNames,
                                           const QHash<QString, QString> &tagNames, const QSet<QString> &flowTaskIds);
 
+// What the search looks in, lower-cased: the title, the names of the document's tags, the titles of
+// its groups.
+QStringList documentSearchFields(const TaskDocument &document, const QHash<QString, QString> &groupNames,
+                                 const QHash<QString, QString> &tagNames);
+// The tokens of a query as the search matches them.
+QStringList documentSearchTokens(const QString &query);
+// Whether one document passes `filters`, its search fields already made (documentSearchFields) and
+// the query already cut into `tokens`: filterDocuments applies it to each document.
+bool documentPasses(const TaskDocument &document, const DocumentFilters &filters, const QStringList &tokens,
+                    const QStringList &searchFields, const QSet<QString> &flowTaskIds);
+
 // Favourites first, then newest first, then input order.
 std::vector<TaskDocument> sortDocuments(const std::vector<TaskDocument> &documents);
 

@@ -1,0 +1,1 @@
+zid_bench(bench_view_switch SOURCES zidurez_app/bench_view_switch.cpp)
