@@ -281,7 +281,6 @@ PaperPropRow::PaperPropRow(const QString &label, QWidget *icon, QWidget *value, 
     }
     QLabel *text = mvPlainLabel(label, 13, palette.textFaint, m_labelCell);
     QFont font = text->font();
-    font.setPointSizeF(-1);
     font.setPixelSize(12);
     font.setStretch(QFont::Unstretched);
     text->setFont(font);

@@ -849,7 +849,9 @@ void WorkflowHandle::paintEvent(QPaintEvent *)
     double textWidth = metrics.horizontalAdvance(number);
     const double room = m_options.vertical ? width() - 2 : width() - 15 - 4 - 4;
     if (m_options.showNumber && textWidth > room && room > 0) {
-        font.setPointSizeF(font.pointSizeF() * room / textWidth);
+        const double shrink = room / textWidth;
+        if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(font.pixelSize() * shrink)));
+        else font.setPointSizeF(font.pointSizeF() * shrink);
         metrics = QFontMetricsF(font);
         textWidth = metrics.horizontalAdvance(number);
     }
