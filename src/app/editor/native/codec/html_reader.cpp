@@ -313,7 +313,7 @@ private:
         ~DepthGuard() { --d; }
     };
 
-    QString sourceOf(const HElement &e);
+    QString sourceOf(const HElement &e, bool inRun = false);
     QString sourceOfComment(const HComment &c) const;
 
     Blocks blocks(const NodeList &nodes, bool itemFirst, bool top);
@@ -421,7 +421,7 @@ private:
             // exact source and stays stable.
             if (fault.reason == QLatin1String("depth") && r.blockDepth > 0)
                 throw;
-            list.append(opaqueInline(r.sourceOf(e), marks));
+            list.append(opaqueInline(r.sourceOf(e, true), marks));
         }
     }
 
@@ -577,11 +577,22 @@ EditorDocument HtmlReaderImpl::read() {
 
 namespace {
 
-// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
-bool readsBackAs(const QString &html, const HElement &e) {
+// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it. Inline content
+// (`inRun`) that stands in no paragraph or heading of its own is written in a paragraph, which is
+// where it must read back.
+bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
+    static const QSet<QString> textBlocks = {"p", "h1", "h2", "h3"};
     QStringList context;
-    for (const HElement *up = e.parent; up; up = up->parent)
+    for (const HElement *up = e.parent; up; up = up->parent) {
+        if (inRun && blockTags().contains(up->tag)) {
+            if (!textBlocks.contains(up->tag))
+                context.prepend(QStringLiteral("p"));
+            inRun = false;
+        }
         context.prepend(up->tag);
+    }
+    if (inRun)
+        context.prepend(QStringLiteral("p"));
     const HFragment parsed = parseHtmlAsBrowser(html + QStringLiteral("<!--zidurez-codec-end-->"), false, context);
     if (parsed.nodes.size() != 2)
         return false;
@@ -593,20 +604,20 @@ bool readsBackAs(const QString &html, const HElement &e) {
 
 } // namespace
 
-QString HtmlReaderImpl::sourceOf(const HElement &e) {
+QString HtmlReaderImpl::sourceOf(const HElement &e, bool inRun) {
     const QString &src = r.m_source;
     if (e.exact)
         return src.mid(e.start, e.end - e.start);
     if (e.start >= 0 && e.end >= e.start && e.end <= src.size()) {
         const QString slice = src.mid(e.start, e.end - e.start);
-        if (readsBackAs(slice, e))
+        if (readsBackAs(slice, e, inRun))
             return slice;
     }
     // The serialisation of a tree the parser built from misnested markup can parse to another
     // tree, one with markup where there was only text (a browser would run it). Such a form is
     // never written.
     QString html = e.outerHtml();
-    if (!readsBackAs(html, e))
+    if (!readsBackAs(html, e, inRun))
         throw Unkeepable{};
     return html;
 }

@@ -1,0 +1,14 @@
+// The content gate with the web editor in use: the allow-list over the text read as a fragment in
+// a div; whatever the text, it answers.
+
+#include "app/editor/native/codec/task_content_gate.h"
+#include "fuzz_support.h"
+
+using namespace zidurez;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    BlockIdCounter ids;
+    QStringList issues = inspectTaskContent(fuzzing::inputText(data, size), false, ids);
+    fuzzing::require(issues.removeDuplicates() == 0, "an issue is named twice", issues.join(u' '));
+    return 0;
+}

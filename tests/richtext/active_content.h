@@ -1,0 +1,104 @@
+#pragma once
+
+// What a browser would run, load or embed of stored HTML, as the system's HTML5 parser reads it:
+// the judge of the tests and of the fuzz targets that a written form is no more active than the
+// text it was written from.
+
+#include "app/editor/native/codec/html_tree.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include <gumbo.h>
+
+namespace zidurez::testing {
+
+// The element's name as the parser keeps it: its own for an element it has no tag for.
+inline QString gumboTagName(const GumboElement &e) {
+    if (e.tag != GUMBO_TAG_UNKNOWN)
+        return QString::fromUtf8(gumbo_normalized_tagname(e.tag));
+    GumboStringPiece piece = e.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
+}
+
+// `root` and every element below it, in document order, with its tag name and its attributes as
+// (name, value) pairs, names in lower case.
+inline void forEachGumboElement(const GumboNode *root, const std::function<void(const QString &, const HAttrs &)> &visit) {
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboElement &e = node->v.element;
+        HAttrs attrs;
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+            attrs.append({QString::fromUtf8(a->name).toLower(), QString::fromUtf8(a->value)});
+        }
+        visit(gumboTagName(e), attrs);
+        for (unsigned i = e.children.length; i-- > 0;)
+            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
+    }
+}
+
+// Every element of `html` read as a document's body, as a browser reads it.
+inline void forEachElement(const QString &html, const std::function<void(const QString &, const HAttrs &)> &visit) {
+    const QByteArray utf8 = QByteArrayLiteral("<body>") + html.toUtf8();
+    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    forEachGumboElement(output->root, visit);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+}
+
+// What of `root` and the elements below it a browser would run, load or embed: script, frame, object and
+// embed elements, event handler attributes and javascript:/data: addresses, sorted.
+inline QStringList activeBelow(const GumboNode *root) {
+    static const QSet<QString> activeTags = {"script", "iframe", "frame", "object", "embed"};
+    static const QSet<QString> addresses = {"href", "src", "data", "action", "formaction", "srcdoc"};
+    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x20]"));
+    QStringList out;
+    forEachGumboElement(root, [&out](const QString &tag, const HAttrs &attrs) {
+        if (activeTags.contains(tag))
+            out << tag;
+        for (const auto &[name, value] : attrs) {
+            const QString bare = QString(value).remove(controls);
+            if (name.startsWith(QLatin1String("on")) ||
+                (addresses.contains(name) && (bare.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive) ||
+                                              bare.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))))
+                out << tag + u' ' + name + u'=' + value;
+        }
+    });
+    out.sort();
+    return out;
+}
+
+// What a browser reading `html` as its page's body would run, load or embed.
+inline QStringList activeContent(const QString &html) {
+    const QByteArray utf8 = QByteArrayLiteral("<body>") + html.toUtf8();
+    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    QStringList out = activeBelow(output->root);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return out;
+}
+
+// What `written` has that `have` has not (each occurrence counted).
+inline QStringList extraActive(QStringList have, const QStringList &written) {
+    QStringList extra;
+    for (const QString &item : written)
+        if (!have.removeOne(item))
+            extra << item;
+    return extra;
+}
+
+// What `written` has active that `stored` has not.
+inline QStringList moreActive(const QString &stored, const QString &written) {
+    return extraActive(activeContent(stored), activeContent(written));
+}
+
+} // namespace zidurez::testing
