@@ -193,10 +193,10 @@ QString nestedDivs(const QString &prefix = QString()) {
     return html;
 }
 
-// About 1 MB of flat paragraphs.
-QString flatParagraphs() {
+// About 1 MB (or `size` characters) of flat paragraphs.
+QString flatParagraphs(qsizetype size = 1024 * 1024) {
     QString html;
-    for (int i = 0; html.size() < 1024 * 1024; ++i)
+    for (int i = 0; html.size() < size; ++i)
         html += QStringLiteral("<p>Paragraph %1 of plain text.</p>").arg(i);
     return html;
 }
@@ -312,16 +312,16 @@ void readThrough(int entry, const QString &html) {
     }
 }
 
-// Stored HTML of shapes that once cost far more than their size, in every entry point: a text "<"
-// before a tag the bound drops; many sibling SVG or MathML elements, alone or between formatting
-// elements; SVG left open for formatting; CDATA in MathML text beside tables; and SVG left for a
-// paragraph before text areas that close nothing (against as many nested divs, the rest against
-// flat paragraphs). About 1 MB each, or as many units as the reference has elements.
+// Stored HTML of shapes that once cost far more than their size, in every entry point, against
+// as much text of flat paragraphs: a text "<" before a tag the bound drops; many sibling SVG or
+// MathML elements, alone or between formatting elements; SVG left open for formatting; CDATA in
+// MathML text beside tables; and ten thousand text areas that close nothing after SVG left for a
+// paragraph. About 1 MB each but the last.
 struct Family {
     const char *label;
     const char *prefix;
     const char *unit;
-    int units; // 0: repeated to about 1 MB, against flat paragraphs
+    int units; // 0: repeated to about 1 MB
 };
 constexpr Family kFamilies[] = {
     {"text < before a dropped tag", "", "<<c>u>", 0},
@@ -339,14 +339,13 @@ QString familyHtml(const Family &family) {
     return QString::fromLatin1(family.prefix) + unit.repeated(units) + QLatin1Char('x');
 }
 
-// Each family read through each entry point costs at most three times what its reference costs
-// there (thread CPU time, both measured alternating in the same run).
+// Each family read through each entry point costs at most three times what as much text of flat
+// paragraphs costs there (thread CPU time, both measured alternating in the same run).
 void BM_FamilyOverReferenceRatio(benchmark::State &state) {
     const Family &family = kFamilies[state.range(0)];
     const int entry = int(state.range(1));
     const QString html = familyHtml(family);
-    static const QString flat = flatParagraphs();
-    const QString reference = family.units > 0 ? QStringLiteral("<div>").repeated(family.units) + QLatin1Char('x') : flat;
+    const QString reference = flatParagraphs(html.size());
     state.SetLabel(std::string(family.label) + ", " + entryName(entry));
     measureAgainstFlat(state, html, reference, [entry](const QString &text) { readThrough(entry, text); }, "family_ms");
 }

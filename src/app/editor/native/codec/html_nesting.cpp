@@ -1,6 +1,7 @@
 #include "app/editor/native/codec/html_nesting.h"
 
 #include "app/editor/native/codec/html_arena.h"
+#include "app/editor/native/codec/name_set.h"
 
 #include <gumbo.h>
 
@@ -8,6 +9,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -46,9 +48,10 @@ enum class Ns : unsigned char { html, svg, math };
 
 // Elements that never hold anything: they add no open element.
 bool voidElement(QStringView name) {
-    return oneOf(name, {u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr",
-                        u"image", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track",
-                        u"wbr"});
+    static const NameSet names = {u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr",
+                                  u"image", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source",
+                                  u"track", u"wbr"};
+    return names.contains(name);
 }
 
 enum class Raw { none, rawText, rcData, script, plainText };
@@ -68,29 +71,33 @@ Raw rawKind(QStringView name) {
 
 // Elements whose dropped tags leave a space, so the words on both sides stay apart.
 bool blockElement(QStringView name) {
-    return oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"dd", u"details", u"div", u"dl", u"dt",
-                        u"figure", u"footer", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header", u"li", u"main",
-                        u"nav", u"ol", u"p", u"pre", u"section", u"table", u"td", u"th", u"tr", u"ul"});
+    static const NameSet names = {u"address", u"article", u"aside", u"blockquote", u"dd", u"details", u"div", u"dl",
+                                  u"dt", u"figure", u"footer", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header",
+                                  u"li", u"main", u"nav", u"ol", u"p", u"pre", u"section", u"table", u"td", u"th",
+                                  u"tr", u"ul"};
+    return names.contains(name);
 }
 
 bool formatting(QStringView name) {
-    return oneOf(name, {u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
-                        u"strong", u"tt", u"u"});
+    static const NameSet names = {u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
+                                  u"strong", u"tt", u"u"};
+    return names.contains(name);
 }
 
 bool heading(QStringView name) { return oneOf(name, {u"h1", u"h2", u"h3", u"h4", u"h5", u"h6"}); }
 
 bool specialHtml(QStringView name) {
-    return heading(name) ||
-           oneOf(name, {u"address", u"applet", u"area", u"article", u"aside", u"base", u"basefont", u"bgsound",
-                        u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"col", u"colgroup", u"dd",
-                        u"details", u"dir", u"div", u"dl", u"dt", u"embed", u"fieldset", u"figcaption", u"figure",
-                        u"footer", u"form", u"frame", u"frameset", u"head", u"header", u"hgroup", u"hr", u"html",
-                        u"iframe", u"img", u"input", u"keygen", u"li", u"link", u"listing", u"main", u"marquee",
-                        u"menu", u"meta", u"nav", u"noembed", u"noframes", u"noscript", u"object", u"ol", u"p",
-                        u"param", u"plaintext", u"pre", u"script", u"search", u"section", u"select", u"source",
-                        u"style", u"summary", u"table", u"tbody", u"td", u"template", u"textarea", u"tfoot", u"th",
-                        u"thead", u"title", u"tr", u"track", u"ul", u"wbr", u"xmp"});
+    static const NameSet names = {u"address", u"applet", u"area", u"article", u"aside", u"base", u"basefont",
+                                  u"bgsound", u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"col",
+                                  u"colgroup", u"dd", u"details", u"dir", u"div", u"dl", u"dt", u"embed", u"fieldset",
+                                  u"figcaption", u"figure", u"footer", u"form", u"frame", u"frameset", u"head",
+                                  u"header", u"hgroup", u"hr", u"html", u"iframe", u"img", u"input", u"keygen", u"li",
+                                  u"link", u"listing", u"main", u"marquee", u"menu", u"meta", u"nav", u"noembed",
+                                  u"noframes", u"noscript", u"object", u"ol", u"p", u"param", u"plaintext", u"pre",
+                                  u"script", u"search", u"section", u"select", u"source", u"style", u"summary",
+                                  u"table", u"tbody", u"td", u"template", u"textarea", u"tfoot", u"th", u"thead",
+                                  u"title", u"tr", u"track", u"ul", u"wbr", u"xmp"};
+    return heading(name) || names.contains(name);
 }
 
 // How deep a table part stands below its table: the row group 1, the row 2, the cell 3 (a
@@ -107,22 +114,24 @@ int tableRank(QStringView name) {
 
 // Start tags that close an open paragraph first.
 bool closesParagraph(QStringView name) {
-    return heading(name) ||
-           oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"center", u"details", u"dialog", u"dir",
-                        u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup",
-                        u"main", u"menu", u"nav", u"ol", u"p", u"search", u"section", u"summary", u"ul", u"pre",
-                        u"listing", u"form", u"plaintext", u"li", u"dd", u"dt", u"table", u"hr", u"xmp",
-                        u"isindex"});
+    static const NameSet names = {u"address", u"article", u"aside", u"blockquote", u"center", u"details", u"dialog",
+                                  u"dir", u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header",
+                                  u"hgroup", u"main", u"menu", u"nav", u"ol", u"p", u"search", u"section", u"summary",
+                                  u"ul", u"pre", u"listing", u"form", u"plaintext", u"li", u"dd", u"dt", u"table",
+                                  u"hr", u"xmp", u"isindex"};
+    return heading(name) || names.contains(name);
 }
 
 // End tags that close the table parts in table scope.
 bool tablePart(QStringView name) {
-    return oneOf(name, {u"table", u"tbody", u"thead", u"tfoot", u"tr", u"td", u"th", u"caption", u"colgroup"});
+    static const NameSet names = {u"table", u"tbody", u"thead", u"tfoot", u"tr", u"td", u"th", u"caption", u"colgroup"};
+    return names.contains(name);
 }
 
 // Elements whose closing clears the reopenable formatting elements opened inside them.
 bool formattingMarker(QStringView name) {
-    return oneOf(name, {u"td", u"th", u"caption", u"applet", u"object", u"marquee", u"template"});
+    static const NameSet names = {u"td", u"th", u"caption", u"applet", u"object", u"marquee", u"template"};
+    return names.contains(name);
 }
 
 bool asciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -176,19 +185,20 @@ bool unknownToParser(QStringView name) {
 // End tags the parser closes an element in scope for; it closes others, special or not, only
 // through elements that are not special.
 bool closedInScope(QStringView name) {
-    return oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"button", u"center", u"details", u"dir",
-                        u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup",
-                        u"listing", u"main", u"menu", u"nav", u"ol", u"pre", u"section", u"summary", u"ul", u"dd",
-                        u"dt", u"applet", u"marquee", u"object"});
+    static const NameSet names = {u"address", u"article", u"aside", u"blockquote", u"button", u"center", u"details",
+                                  u"dir", u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header",
+                                  u"hgroup", u"listing", u"main", u"menu", u"nav", u"ol", u"pre", u"section",
+                                  u"summary", u"ul", u"dd", u"dt", u"applet", u"marquee", u"object"};
+    return names.contains(name);
 }
 
 // Start tags that, in a whole document, close the SVG or MathML open around them.
 bool breaksOutOfForeign(QStringView name) {
-    return heading(name) ||
-           oneOf(name, {u"b", u"big", u"blockquote", u"body", u"br", u"center", u"code", u"dd", u"div", u"dl", u"dt",
-                        u"em", u"embed", u"head", u"hr", u"i", u"img", u"li", u"listing", u"menu", u"meta", u"nobr",
-                        u"ol", u"p", u"pre", u"ruby", u"s", u"small", u"span", u"strong", u"strike", u"sub", u"sup",
-                        u"table", u"tt", u"u", u"ul", u"var"});
+    static const NameSet names = {u"b", u"big", u"blockquote", u"body", u"br", u"center", u"code", u"dd", u"div", u"dl",
+                                  u"dt", u"em", u"embed", u"head", u"hr", u"i", u"img", u"li", u"listing", u"menu",
+                                  u"meta", u"nobr", u"ol", u"p", u"pre", u"ruby", u"s", u"small", u"span", u"strong",
+                                  u"strike", u"sub", u"sup", u"table", u"tt", u"u", u"ul", u"var"};
+    return heading(name) || names.contains(name);
 }
 
 // An attribute value as the parser decodes it, as far as it can equal an encoding name: numeric
@@ -240,11 +250,34 @@ QString decodedValue(QStringView value) {
     return out;
 }
 
+// A tag's name in lower case. The names of the parser's own tags are shared, not made anew for
+// every tag.
+QString tagName(QStringView raw) {
+    struct Known {
+        std::array<std::vector<QString>, 64> buckets;
+        Known() {
+            for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) {
+                const QString name = QString::fromLatin1(gumbo_normalized_tagname(GumboTag(tag)));
+                if (!name.isEmpty())
+                    buckets[bucket(name.size(), name.front().unicode())].push_back(name);
+            }
+        }
+        static size_t bucket(qsizetype size, char16_t first) { return size_t(size * 7 + (first | 0x20)) % 64; }
+    };
+    static const Known known;
+    if (!raw.isEmpty()) {
+        for (const QString &name : known.buckets[Known::bucket(raw.size(), raw.front().unicode())])
+            if (sameAsciiNoCase(name, raw))
+                return name;
+    }
+    return raw.toString().toLower();
+}
+
 struct Open {
     QString name;
     // The start tag's name as the parser matches SVG and MathML end tags to it: its text up to the
     // first white space (in C's sense) or "/".
-    QString rawName;
+    QStringView rawName; // into the source
     Ns ns = Ns::html;
     bool unknown = false; // an HTML element the parser has no tag for
     // How a template reads what it holds, fixed by its first start tag: as a table, or as body
@@ -288,7 +321,7 @@ struct Tag {
     QString name;
     // An end tag's whole text between "</" and ">", a start tag's name as the parser keeps it
     // for matching SVG and MathML end tags.
-    QString rawName;
+    QStringView rawName; // into the source
     bool closing = false;
     bool selfClosing = false;
     bool htmlAnnotation = false; // an annotation-xml whose encoding is HTML
@@ -330,7 +363,7 @@ private:
     bool foreignFor(const Tag &tag) const;
     Ns namespaceFor(QStringView name) const;
     int used() const { return int(m_open.size() + m_dormant.size()); }
-    void push(const QString &name, Ns ns, bool htmlAnnotation = false, const QString &rawName = {});
+    void push(const QString &name, Ns ns, bool htmlAnnotation = false, QStringView rawName = {});
     // In a whole document, an HTML start tag in SVG or MathML closes what is open of them first.
     void breakOut(const Tag &tag);
     // A document's head sees a start tag (text when `name` is empty): what a head does not hold
@@ -400,7 +433,9 @@ private:
             const bool continues = asciiAlnum(c) || c == u'/' || c == u'!' || c == u'?' ||
                                    c == u'#' || c == u';';
             if (continues && openBefore()) {
-                m_out.append(QStringLiteral("&#%1;").arg(int(c)));
+                m_out.append(u"&#");
+                m_out.append(QString::number(int(c)));
+                m_out.append(u';');
                 text = text.sliced(1);
             }
         }
@@ -532,19 +567,19 @@ Tag Scanner::readTag(qsizetype lt) const {
     const qsizetype nameStart = p;
     while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>')
         ++p;
-    tag.name = QStringView(m_s + nameStart, p - nameStart).toString().toLower();
+    tag.name = tagName(QStringView(m_s + nameStart, p - nameStart));
     const bool annotation = tag.name == u"annotation-xml";
     bool encodingSeen = false;
     const auto finish = [&](qsizetype end) {
         tag.end = end;
         tag.complete = true;
         if (tag.closing) {
-            tag.rawName = QStringView(m_s + nameStart, end - 1 - nameStart).toString();
+            tag.rawName = QStringView(m_s + nameStart, end - 1 - nameStart);
         } else {
             qsizetype q = nameStart;
             while (q < end - 1 && !(htmlSpace(m_s[q]) || m_s[q] == u'\v' || m_s[q] == u'/'))
                 ++q;
-            tag.rawName = QStringView(m_s + nameStart, q - nameStart).toString();
+            tag.rawName = QStringView(m_s + nameStart, q - nameStart);
         }
         return tag;
     };
@@ -679,7 +714,7 @@ bool Scanner::inTable() const {
     return mode && mode->name != u"select";
 }
 
-void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation, const QString &rawName) {
+void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation, QStringView rawName) {
     Open open;
     open.name = name;
     open.rawName = rawName;

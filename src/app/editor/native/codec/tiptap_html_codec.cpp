@@ -140,7 +140,8 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
         // A block read from exactly its written form (by the fast parser, or by the fallback parser
         // building it as written) is known to read back to itself: it was just read from that
         // very text.
-        if (!reader.readFrom(*block, written)) {
+        // (So is an empty paragraph: its written form reads as one wherever it stands.)
+        if (!reader.readFrom(*block, written) && written != QLatin1String("<p></p>")) {
             check += written;
             checked.append(block);
         }
