@@ -485,6 +485,7 @@ private:
     bool m_savedInHead = false;
     bool m_foreignEndsLost = false;
     bool m_joined = false; // a tag was dropped right before what is kept next
+    bool m_framesetSeen = false;
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -1063,6 +1064,13 @@ BoundedHtml Scanner::run() {
         const bool foreign = foreignFor(tag);
         const bool opens = foreign ? !tag.selfClosing : !voidElement(tag.name) && !(namespaceFor(tag.name) != Ns::html && tag.selfClosing);
         const Raw raw = foreign || namespaceFor(tag.name) != Ns::html ? Raw::none : rawKind(tag.name);
+        // In a whole document the first frameset may take the body's place, and what was read
+        // into the body goes with it: it is kept wherever it stands, so that what it takes away
+        // goes here too. (Should the parser ignore it, nothing changes.)
+        if (m_document && !foreign && tag.name == u"frameset" && !m_framesetSeen) {
+            m_framesetSeen = true;
+            continue;
+        }
         if (m_dropped.empty()) {
             // Close to the bound the tag may yet go: then the parser never sees it, and nothing
             // it would have closed or reopened changes.

@@ -603,6 +603,10 @@ EditorDocument HtmlReaderImpl::read() {
         while (range.first > 0 && source[range.first - 1] == u'\r')
             --range.first;
     try {
+        // Where a page without a doctype reads the text otherwise, no written form reads as the
+        // text does everywhere: the text stays as it is.
+        if (fragment->tableClosedParagraph)
+            throw Unkeepable{};
         deferChecks = true;
         Blocks result = blocks(nodeList(fragment->nodes), false, true);
         deferChecks = false;
