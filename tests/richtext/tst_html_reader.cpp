@@ -544,6 +544,17 @@ void TestHtmlReader::writtenFormIsNoMoreActive_data() {
     QTest::addColumn<QString>("stored");
     for (const auto &[name, html] : zidurez::testing::hostileStoredHtml())
         QTest::newRow(qPrintable(name)) << html;
+    // Past the nesting bound.
+    QTest::newRow("text < before tags the bound drops")
+        << QStringLiteral("<div>").repeated(300) + QStringLiteral("<<x>/div>").repeated(300) +
+               QStringLiteral("<p>after: <<x>img src=x onerror=alert(1)> and <<x>a href=\"javascript:alert(2)\">link<<x>/a></p>");
+    QTest::newRow("cdata in math the bound drops, beside tables")
+        << QStringLiteral("<div>").repeated(220) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) +
+               QStringLiteral("<img src=x onerror=alert(1)>");
+    // Found by the fuzz targets.
+    QTest::newRow("inline element that closes the paragraph it is written in") << "b<a onclick=alert(1)><xmp>";
+    QTest::newRow("table closing a paragraph, read without a doctype") << "<p><s onclick=alert(1)><table>o";
+    QTest::newRow("attribute names glued after a repeated one") << "<p><span>x<img src=x on on error=alert(1)></span></p>";
 }
 
 // Read as a browser reads the stored text and the codec's written form of it, the written form

@@ -486,6 +486,7 @@ private:
     bool m_foreignEndsLost = false;
     bool m_joined = false; // a tag was dropped right before what is kept next
     bool m_framesetSeen = false;
+    bool m_cut = false; // a start tag went
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -1047,11 +1048,11 @@ BoundedHtml Scanner::run() {
                 continue;
             }
             // A "</br>" is read as a "<br>", a "</p>" with no paragraph to close as an empty
-            // one: at the bound they go.
+            // one: at the bound, or once a start tag went, they go.
             if (tag.name == u"br" || (tag.name == u"p" && innermost(u"p", [](const Open &o) {
                                           return o.scopeBoundary() || o.is(u"button");
                                       }) < 0)) {
-                if (used() >= m_max) {
+                if (used() >= m_max || m_cut) {
                     drop(lt, tag.end, gap());
                     continue;
                 }
@@ -1071,7 +1072,10 @@ BoundedHtml Scanner::run() {
             m_framesetSeen = true;
             continue;
         }
-        if (m_dropped.empty()) {
+        // Once a start tag went, no later one reaches the parser: what the parser would open
+        // after it rests on how it read what went, which the scan only follows roughly. With
+        // none, the rest is text and comments, read as text wherever it lands.
+        if (m_dropped.empty() && !m_cut) {
             // Close to the bound the tag may yet go: then the parser never sees it, and nothing
             // it would have closed or reopened changes.
             const bool tight = used() + 3 >= m_max;
@@ -1089,6 +1093,7 @@ BoundedHtml Scanner::run() {
                 undoJournal();
         }
         // Past the bound: the tag goes; its element's end tag will go too.
+        m_cut = true;
         if (raw != Raw::none) {
             // The element goes whole, its end tag included; only a reader's text stays.
             const qsizetype end = rawEnd(tag.end, tag.name, raw);
