@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const CodecDecodeResult first = codec.decode(ids, input);
     if (first.html() && !input.contains(QLatin1String("<![CDATA["))) {
         // (The system's parser cannot read some CDATA sections at all: those it is not asked to.)
+        // Past the nesting bound the parser's copies of formatting elements come out as the
+        // flattened text has them: there only a kind of activity the text lacks counts.
+        const bool flattened = first.issues.contains(QStringLiteral("depth:flattened"));
         const QStringList stored = testing::activeContent(input);
         for (const QString &written : {*first.html(), encodeDocument(first.document)}) {
-            const QStringList extra = testing::extraActive(stored, testing::activeContent(written));
+            const QStringList active = testing::activeContent(written);
+            const QStringList extra = flattened ? testing::newlyActive(stored, active) : testing::extraActive(stored, active);
             require(extra.isEmpty(), "the written form is more active than the stored text",
                     written + QStringLiteral("\n") + extra.join(u'\n'));
         }

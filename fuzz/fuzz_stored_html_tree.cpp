@@ -1,7 +1,8 @@
 // The tree of stored HTML, in each way the application parses it (a fragment in a body, in a div,
 // a whole document): the parser never stops the program, the tree nests no deeper than the bound,
-// and what the bound drops never makes the tree more active than the parser's own tree of the
-// stored text.
+// and what the bound drops never makes the tree active in a way the parser's own tree of the
+// stored text is not (each kind of activity counted once: flattening changes how often the parser
+// copies a formatting element).
 
 #include "active_content.h"
 #include "app/editor/native/codec/html_nesting.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 context + QStringLiteral(": ") + QString::number(depth));
         if (!judged || !tree.flattened())
             continue;
-        const QStringList extra = testing::extraActive(storedActive(html.toUtf8(), context), testing::activeBelow(root));
+        const QStringList extra = testing::newlyActive(storedActive(html.toUtf8(), context), testing::activeBelow(root));
         require(extra.isEmpty(), "the bounded tree is more active than the stored text's",
                 context + QStringLiteral(": ") + extra.join(u'\n'));
     }

@@ -125,7 +125,7 @@ private slots:
         QTest::addColumn<QString>("text");
         // (MathML goes whole, its text with it.)
         QTest::newRow("cdata in math beside tables")
-            << QStringLiteral("<div>").repeated(220) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) + u'x'
+            << QStringLiteral("<div>").repeated(230) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) + u'x'
             << QStringLiteral("<div><div>");
         QTest::newRow("text < before dropped tags")
             << QStringLiteral("<div>").repeated(300) + QStringLiteral("<<x>/div>").repeated(300) +

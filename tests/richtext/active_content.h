@@ -101,4 +101,16 @@ inline QStringList moreActive(const QString &stored, const QString &written) {
     return extraActive(activeContent(stored), activeContent(written));
 }
 
+// What of `written` is active in a way nothing of `have` is: each kind counted once, since the
+// parser's copies of a formatting element (reopened, or split by a misnested end tag) repeat the
+// attributes of one the text has, more or fewer of them as the elements around them go.
+inline QStringList newlyActive(const QStringList &have, const QStringList &written) {
+    const QSet<QString> known(have.begin(), have.end());
+    QStringList extra;
+    for (const QString &item : written)
+        if (!known.contains(item) && !extra.contains(item))
+            extra << item;
+    return extra;
+}
+
 } // namespace zidurez::testing

@@ -554,7 +554,7 @@ void TestHtmlReader::writtenFormIsNoMoreActive_data() {
     // Found by the fuzz targets.
     QTest::newRow("inline element that closes the paragraph it is written in") << "b<a onclick=alert(1)><xmp>";
     QTest::newRow("table closing a paragraph, read without a doctype") << "<p><s onclick=alert(1)><table>o";
-    QTest::newRow("attribute names glued after a repeated one") << "<p><span>x<img src=x on on error=alert(1)></span></p>";
+    QTest::newRow("attribute names glued after a repeated one") << "<p>a <a href=\"https://x\" on on error=alert(1)>y<b>z</a></p>";
 }
 
 // Read as a browser reads the stored text and the codec's written form of it, the written form
