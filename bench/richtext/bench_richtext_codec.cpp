@@ -1,5 +1,9 @@
-// Decoding and re-encoding a 1 MB stored document, against the HTML5 parser parsing the same text
-// alone: the ratio tells what the codec costs on top of a plain parse. Six documents: the
+// Stored HTML of hostile shapes read through every entry point (the codec's decode with the
+// documents strip's preview, the reader's safe content, both content gates) against as much text
+// of flat paragraphs; deep nesting and the ways found past the nesting bound, against flat
+// paragraphs too; and decoding and re-encoding a 1 MB stored document, against the HTML5 parser
+// parsing the same text alone: the ratio tells what the codec costs on top of a plain parse. Six
+// documents there: the
 // writer's own output, three that hold text the fast parser leaves to the HTML5 parser (a named
 // character reference it does not know in every section, CR LF line ends, one such reference in
 // the last paragraph only), read by the fast parser with those text runs read by the HTML5

@@ -159,6 +159,8 @@ private slots:
     void repeatedAttributesKeepTheirNames_data();
     void repeatedAttributesKeepTheirNames();
     void firstFramesetStaysPastTheBound();
+    void nothingOpensAfterADroppedTag_data();
+    void nothingOpensAfterADroppedTag();
     void treeTooDeepKeepsItsText();
     void parseRunningLongFallsBackToText();
 };
@@ -716,6 +718,29 @@ void TestHtmlTree::firstFramesetStaysPastTheBound() {
     const StoredHtmlTree tree(html, QString(), limits);
     QVERIFY(!tree.flattened());
     QCOMPARE(elementsBelow(tree.output()->root), QSet<QString>{QStringLiteral("html:frameset")});
+}
+
+// Past a dropped tag the scan no longer knows what the parser has open: an end tag there may
+// close SVG it still counts open, so that a frame's text after it would read as markup. No start
+// tag after a dropped one reaches the parser. Found by the fuzz target of the tree, bound 8.
+void TestHtmlTree::nothingOpensAfterADroppedTag_data() {
+    QTest::addColumn<QString>("html");
+    QTest::newRow("svg closed past the bound, then a frame") << "<u><l><u><i><p><svg><K><l></svg><iframe></e><p><script>>";
+}
+
+void TestHtmlTree::nothingOpensAfterADroppedTag() {
+    QFETCH(QString, html);
+    HtmlParseLimits limits;
+    limits.depth = 8;
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree stored(html, context);
+        const StoredHtmlTree bounded(html, context, limits);
+        const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored.output()->root);
+        QVERIFY2(forged.isEmpty(), qPrintable(context + QStringLiteral(": ") + QStringList(forged.begin(), forged.end()).join(u", ")));
+        const QStringList active = zidurez::testing::newlyActive(zidurez::testing::activeBelow(stored.output()->root),
+                                                                 zidurez::testing::activeBelow(bounded.output()->root));
+        QVERIFY2(active.isEmpty(), qPrintable(context + QStringLiteral(": ") + active.join(u", ")));
+    }
 }
 
 // A tree that came out of the parser too deep, whatever let it through, keeps its text there:
