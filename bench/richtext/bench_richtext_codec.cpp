@@ -3,12 +3,12 @@
 // of flat paragraphs; deep nesting and the ways found past the nesting bound, against flat
 // paragraphs too; and decoding and re-encoding a 1 MB stored document, against the HTML5 parser
 // parsing the same text alone: the ratio tells what the codec costs on top of a plain parse. Six
-// documents there: the
-// writer's own output, three that hold text the fast parser leaves to the HTML5 parser (a named
-// character reference it does not know in every section, CR LF line ends, one such reference in
-// the last paragraph only), read by the fast parser with those text runs read by the HTML5
-// parser, and two the HTML5 parser reads whole (list items whose end tags are implied; in every
-// section, SVG left by an HTML start tag, with a raw text element holding an image and its handler).
+// documents there: the writer's own output, three that hold text the fast parser leaves to the
+// HTML5 parser (a named character reference it does not know in every section, CR LF line ends,
+// one such reference in the last paragraph only), read by the fast parser with those text runs
+// read by the HTML5 parser, and two the HTML5 parser reads whole (list items whose end tags are
+// implied; in every section, SVG left by an HTML start tag, with a raw text element holding an
+// image and its handler).
 
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
