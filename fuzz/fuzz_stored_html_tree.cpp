@@ -10,30 +10,10 @@
 
 #include <gumbo.h>
 
-#include <vector>
-
 using namespace zidurez;
 using namespace zidurez::fuzzing;
 
 namespace {
-
-int depthBelow(const GumboNode *root) {
-    int deepest = 0;
-    std::vector<std::pair<const GumboNode *, int>> pending{{root, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, level);
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
-        for (unsigned i = 0; i < node->v.element.children.length; ++i) {
-            const auto *child = static_cast<const GumboNode *>(node->v.element.children.data[i]);
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-                pending.push_back({child, level + 1});
-        }
-    }
-    return deepest;
-}
 
 // The parser's own reading of the stored text, with nothing bounded.
 QStringList storedActive(const QByteArray &utf8, const QString &context) {
@@ -57,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const QString &context : {QStringLiteral("body"), QStringLiteral("div"), QString()}) {
         const StoredHtmlTree tree(html, context);
         const GumboNode *root = tree.output()->root;
-        const int depth = depthBelow(root);
+        const int depth = testing::gumboDepthBelow(root);
         require(depth <= kNesting, "the tree nests past the bound",
                 context + QStringLiteral(": ") + QString::number(depth));
         if (!judged || !tree.flattened())

@@ -1,8 +1,8 @@
 #pragma once
 
-// What a browser would run, load or embed of stored HTML, as the system's HTML5 parser reads it:
-// the judge of the tests and of the fuzz targets that a written form is no more active than the
-// text it was written from.
+// The system's HTML5 parser's tree as the tests and the fuzz targets judge it: its nodes and depth,
+// and what a browser would run, load or embed of stored HTML as the parser reads it, the judge
+// that a written form is no more active than the text it was written from.
 
 #include "app/editor/native/codec/html_tree.h"
 
@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gumbo.h>
@@ -27,15 +29,49 @@ inline QString gumboTagName(const GumboElement &e) {
     return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
 }
 
-// `root` and every element below it, in document order, with its tag name and its attributes as
-// (name, value) pairs, names in lower case.
-inline void forEachGumboElement(const GumboNode *root, const std::function<void(const QString &, const HAttrs &)> &visit) {
+// `root` and every node below it, in document order, without recursing.
+inline void forEachGumboNode(const GumboNode *root, const std::function<void(const GumboNode *)> &visit) {
     std::vector<const GumboNode *> pending{root};
     while (!pending.empty()) {
         const GumboNode *node = pending.back();
         pending.pop_back();
+        visit(node);
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
             continue;
+        for (unsigned i = node->v.element.children.length; i-- > 0;)
+            pending.push_back(static_cast<const GumboNode *>(node->v.element.children.data[i]));
+    }
+}
+
+inline bool gumboElement(const GumboNode *node) {
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+// How many element levels the parser built below `root` (its children are level 1).
+inline int gumboDepthBelow(const GumboNode *root) {
+    int deepest = 0;
+    std::vector<std::pair<const GumboNode *, int>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        if (!gumboElement(node))
+            continue;
+        for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(node->v.element.children.data[i]);
+            if (gumboElement(child))
+                pending.push_back({child, level + 1});
+        }
+    }
+    return deepest;
+}
+
+// `root` and every element below it, in document order, with its tag name and its attributes as
+// (name, value) pairs, names in lower case.
+inline void forEachGumboElement(const GumboNode *root, const std::function<void(const QString &, const HAttrs &)> &visit) {
+    forEachGumboNode(root, [&visit](const GumboNode *node) {
+        if (!gumboElement(node))
+            return;
         const GumboElement &e = node->v.element;
         HAttrs attrs;
         for (unsigned i = 0; i < e.attributes.length; ++i) {
@@ -43,9 +79,7 @@ inline void forEachGumboElement(const GumboNode *root, const std::function<void(
             attrs.append({QString::fromUtf8(a->name).toLower(), QString::fromUtf8(a->value)});
         }
         visit(gumboTagName(e), attrs);
-        for (unsigned i = e.children.length; i-- > 0;)
-            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
-    }
+    });
 }
 
 // Every element of `html` read as a document's body, as a browser reads it.

@@ -12,8 +12,6 @@
 
 #include <gumbo.h>
 
-#include <algorithm>
-#include <cstring>
 #include <ctime>
 
 using namespace zidurez;
@@ -21,23 +19,7 @@ using namespace zidurez;
 namespace {
 
 // How many element levels the parser built below `root` (its children are level 1).
-int depthBelow(const GumboNode *root) {
-    int deepest = 0;
-    std::vector<std::pair<const GumboNode *, int>> pending{{root, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, level);
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
-        for (unsigned i = 0; i < node->v.element.children.length; ++i) {
-            const auto *child = static_cast<const GumboNode *>(node->v.element.children.data[i]);
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-                pending.push_back({child, level + 1});
-        }
-    }
-    return deepest;
-}
+int depthBelow(const GumboNode *root) { return zidurez::testing::gumboDepthBelow(root); }
 
 // The ways the application has the parser read stored HTML: a fragment in a body (the codec, the
 // reader, the tiles), in a div (the task content gate), a whole document (the documents strip).
@@ -90,43 +72,34 @@ int deepestLevel(const HFragment &fragment) {
 QSet<QString> elementsBelow(const GumboNode *root) {
     static const char *const spaces[] = {"html", "svg", "math"};
     QSet<QString> out;
-    std::vector<const GumboNode *> pending{root};
-    while (!pending.empty()) {
-        const GumboNode *node = pending.back();
-        pending.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
+    zidurez::testing::forEachGumboNode(root, [&](const GumboNode *node) {
+        if (node == root || !zidurez::testing::gumboElement(node))
+            return;
         const GumboElement &e = node->v.element;
-        if (node != root && !(e.tag_namespace == GUMBO_NAMESPACE_HTML &&
-                              (e.tag == GUMBO_TAG_HTML || e.tag == GUMBO_TAG_HEAD || e.tag == GUMBO_TAG_BODY))) {
-            QString element = QString::fromLatin1(spaces[e.tag_namespace]) + u':' + zidurez::testing::gumboTagName(e);
-            for (unsigned i = 0; i < e.attributes.length; ++i) {
-                const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
-                element += u' ' + QString::fromUtf8(a->name) + u'=' + QString::fromUtf8(a->value);
-            }
-            out.insert(element);
+        if (e.tag_namespace == GUMBO_NAMESPACE_HTML && (e.tag == GUMBO_TAG_HTML || e.tag == GUMBO_TAG_HEAD || e.tag == GUMBO_TAG_BODY))
+            return;
+        QString element = QString::fromLatin1(spaces[e.tag_namespace]) + u':' + zidurez::testing::gumboTagName(e);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+            element += u' ' + QString::fromUtf8(a->name) + u'=' + QString::fromUtf8(a->value);
         }
-        for (unsigned i = 0; i < e.children.length; ++i)
-            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
-    }
+        out.insert(element);
+    });
+    return out;
+}
+
+// The text below `root`, in document order.
+QString textBelow(const GumboNode *root) {
+    QString out;
+    zidurez::testing::forEachGumboNode(root, [&out](const GumboNode *node) {
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+            out += QString::fromUtf8(node->v.text.text);
+    });
     return out;
 }
 
 // How many "<" the text below `root` holds.
-qsizetype lessThansBelow(const GumboNode *root) {
-    qsizetype count = 0;
-    std::vector<const GumboNode *> pending{root};
-    while (!pending.empty()) {
-        const GumboNode *node = pending.back();
-        pending.pop_back();
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
-            count += qsizetype(std::count(node->v.text.text, node->v.text.text + std::strlen(node->v.text.text), '<'));
-        else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE)
-            for (unsigned i = 0; i < node->v.element.children.length; ++i)
-                pending.push_back(static_cast<const GumboNode *>(node->v.element.children.data[i]));
-    }
-    return count;
-}
+qsizetype lessThansBelow(const GumboNode *root) { return textBelow(root).count(u'<'); }
 
 } // namespace
 using zidurez::testing::shape;
@@ -668,17 +641,7 @@ void TestHtmlTree::textLessThanStaysText() {
             QVERIFY2(element == QLatin1String("html:div") || element == QLatin1String("html:x") ||
                          element == QLatin1String("html:y") || element == QLatin1String("html:p"),
                      qPrintable(context + QStringLiteral(": ") + element));
-        QString all;
-        std::vector<const GumboNode *> pending{tree.output()->root};
-        while (!pending.empty()) {
-            const GumboNode *node = pending.back();
-            pending.pop_back();
-            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE)
-                all += QString::fromUtf8(node->v.text.text);
-            else if (node->type == GUMBO_NODE_ELEMENT)
-                for (unsigned i = node->v.element.children.length; i-- > 0;)
-                    pending.push_back(static_cast<const GumboNode *>(node->v.element.children.data[i]));
-        }
+        const QString all = textBelow(tree.output()->root);
         QVERIFY2(all.contains(text), qPrintable(context + QStringLiteral(": ") + all.right(200)));
     }
     BlockIdCounter ids;
