@@ -459,6 +459,14 @@ void TestHtmlReader::deepNestingIsKeptOpaque() {
     const QString bare = html.mid(3, html.size() - 7);
     const CodecDecodeResult top = TiptapHtmlCodec().decode(ids, bare);
     QCOMPARE(top.document.blocks().size(), 1);
+    // Blocks too deep make the top-level block around them opaque, as it was stored.
+    const QString blocks = QStringLiteral("<p>a</p>") + QStringLiteral("<div>").repeated(250) + QStringLiteral("<p>b</p>") +
+                           QStringLiteral("</div>").repeated(250);
+    const CodecDecodeResult deep = TiptapHtmlCodec().decode(ids, blocks);
+    QVERIFY(deep.issues.isEmpty());
+    QCOMPARE(deep.document.blocks().size(), 2);
+    QCOMPARE(deep.document.blocks().at(1)->type(), BlockType::opaque);
+    QCOMPARE(*deep.html(), blocks);
 }
 
 void TestHtmlReader::gateWebRules_data() {

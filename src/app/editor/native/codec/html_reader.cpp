@@ -859,7 +859,11 @@ Blocks HtmlReaderImpl::block(const HElement &e) {
             ~Leave() { --d; }
         } leave{blockDepth};
         return strictBlock(e);
-    } catch (const NoFit &) {
+    } catch (const NoFit &fault) {
+        // Too deep: the top-level block around it becomes opaque as a whole, so that its written
+        // form is its source, as it was read, and needs no second reading to tell it is stable.
+        if (fault.reason == QLatin1String("depth") && blockDepth > 0)
+            throw;
         return opaque();
     }
 }
