@@ -148,10 +148,11 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
         blockHtml.append(written);
     }
     QStringList issues;
-    // What was nested too deep lost its structure: saving it would write the loss back.
+    // What was nested too deep lost its structure: saving it would write the loss back. Such a
+    // document is for reading only, so whether its written form reads back needs no reading.
     if (reader.flattened())
         issues << QStringLiteral("depth:flattened");
-    if (reader.unkeepable() || (!check.isEmpty() && !stable(ids, check, checked)))
+    if (reader.unkeepable() || (!reader.flattened() && !check.isEmpty() && !stable(ids, check, checked)))
         issues << QStringLiteral("roundtrip:semantic-difference");
     return CodecDecodeResult{{*document, issues}, blockHtml};
 }
