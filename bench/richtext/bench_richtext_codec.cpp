@@ -1,14 +1,20 @@
-// Decoding and re-encoding a 1 MB stored document, against the HTML5 parser parsing the same text
-// alone: the ratio tells what the codec costs on top of a plain parse. Six documents: the
-// writer's own output, three that hold text the fast parser leaves to the HTML5 parser (a named
-// character reference it does not know in every section, CR LF line ends, one such reference in
-// the last paragraph only), read by the fast parser with those text runs read by the HTML5
-// parser, and two the HTML5 parser reads whole (list items whose end tags are implied; in every
-// section, SVG left by an HTML start tag, with a raw text element holding an image and its handler).
+// Stored HTML of hostile shapes read through every entry point (the codec's decode with the
+// documents strip's preview, the reader's safe content, both content gates) against as much text
+// of flat paragraphs; deep nesting and the ways found past the nesting bound, against flat
+// paragraphs too; and decoding and re-encoding a 1 MB stored document, against the HTML5 parser
+// parsing the same text alone: the ratio tells what the codec costs on top of a plain parse. Six
+// documents there: the writer's own output, three that hold text the fast parser leaves to the
+// HTML5 parser (a named character reference it does not know in every section, CR LF line ends,
+// one such reference in the last paragraph only), read by the fast parser with those text runs
+// read by the HTML5 parser, and two the HTML5 parser reads whole (list items whose end tags are
+// implied; in every section, SVG left by an HTML start tag, with a raw text element holding an
+// image and its handler).
 
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
+#include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "app/presentation/documents/rich_content.h"
 #include "app/presentation/groups/group_documents_strip.h"
 #include "support/ratio_reporter.h"
 
@@ -191,10 +197,10 @@ QString nestedDivs(const QString &prefix = QString()) {
     return html;
 }
 
-// About 1 MB of flat paragraphs.
-QString flatParagraphs() {
+// About 1 MB (or `size` characters) of flat paragraphs.
+QString flatParagraphs(qsizetype size = 1024 * 1024) {
     QString html;
-    for (int i = 0; html.size() < 1024 * 1024; ++i)
+    for (int i = 0; html.size() < size; ++i)
         html += QStringLiteral("<p>Paragraph %1 of plain text.</p>").arg(i);
     return html;
 }
@@ -284,8 +290,79 @@ void BM_HostileOverFlatRatio(benchmark::State &state) {
     measureAgainstFlat(state, hostile, flat, run, "hostile_ms");
 }
 
+// The entry points through which stored HTML is read.
+enum Entry { decodeAndPreview, safeContent, nativeGate, webGate, kEntries };
+
+const char *entryName(int entry) {
+    switch (entry) {
+    case decodeAndPreview: return "codec decode and documents strip preview";
+    case safeContent: return "reader's safe content";
+    case nativeGate: return "native content gate";
+    case webGate: return "web content gate";
+    }
+    return "";
+}
+
+void readThrough(int entry, const QString &html) {
+    BlockIdCounter ids;
+    switch (entry) {
+    case decodeAndPreview:
+        benchmark::DoNotOptimize(TiptapHtmlCodec().decode(ids, html));
+        benchmark::DoNotOptimize(documentPreview(html));
+        break;
+    case safeContent: benchmark::DoNotOptimize(SafeRichContent::fromHtml(html)); break;
+    case nativeGate: benchmark::DoNotOptimize(inspectTaskContent(html, true, ids)); break;
+    case webGate: benchmark::DoNotOptimize(inspectTaskContent(html, false, ids)); break;
+    }
+}
+
+// Stored HTML of shapes that once cost far more than their size, in every entry point, against
+// as much text of flat paragraphs: a text "<" before a tag the bound drops; many sibling SVG or
+// MathML elements, alone or between formatting elements; SVG left open for formatting; CDATA in
+// MathML text beside tables; and ten thousand text areas that close nothing after SVG left for a
+// paragraph. About 1 MB each but the last.
+struct Family {
+    const char *label;
+    const char *prefix;
+    const char *unit;
+    int units; // 0: repeated to about 1 MB
+};
+constexpr Family kFamilies[] = {
+    {"text < before a dropped tag", "", "<<c>u>", 0},
+    {"sibling svg", "", "<svg></svg>", 0},
+    {"sibling math", "", "<math></math>", 0},
+    {"svg between formatting", "", "<svg></svg><b></b>", 0},
+    {"svg left for formatting", "", "<svg><b></svg>", 0},
+    {"cdata in math text beside a table", "", "<math><mi><![CDATA[<p>]]><table>", 0},
+    {"svg left for a paragraph, text areas", "<svg><p>", "<div><textarea></div></textarea>", 10000},
+};
+
+QString familyHtml(const Family &family) {
+    const QString unit = QString::fromLatin1(family.unit);
+    const int units = family.units > 0 ? family.units : 1024 * 1024 / int(unit.size());
+    return QString::fromLatin1(family.prefix) + unit.repeated(units) + QLatin1Char('x');
+}
+
+// Each family read through each entry point costs at most three times what as much text of flat
+// paragraphs costs there (thread CPU time, both measured alternating in the same run).
+void BM_FamilyOverReferenceRatio(benchmark::State &state) {
+    const Family &family = kFamilies[state.range(0)];
+    const int entry = int(state.range(1));
+    const QString html = familyHtml(family);
+    const QString reference = flatParagraphs(html.size());
+    state.SetLabel(std::string(family.label) + ", " + entryName(entry));
+    measureAgainstFlat(state, html, reference, [entry](const QString &text) { readThrough(entry, text); }, "family_ms");
+}
+
+void familyArguments(benchmark::internal::Benchmark *b) {
+    for (int family = 0; family < int(std::size(kFamilies)); ++family)
+        for (int entry = 0; entry < kEntries; ++entry)
+            b->Args({family, entry});
+}
+
 } // namespace
 
+BENCHMARK(BM_FamilyOverReferenceRatio)->Apply(familyArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedOverFlatRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileOverFlatRatio)->DenseRange(0, int(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GumboParseAlone)->DenseRange(writerOutput, foreignContent)->Unit(benchmark::kMillisecond);
@@ -302,6 +379,14 @@ int main(int argc, char **argv) {
         for (size_t row = 0; row < std::size(kHostile); ++row) {
             const std::string label = std::string("hostile / flat, ") + kHostile[row].label;
             printFigure(label.c_str(), reporter.counter("BM_HostileOverFlatRatio/" + std::to_string(row), "ratio"), "", 3);
+        }
+        for (int family = 0; family < int(std::size(kFamilies)); ++family) {
+            for (int entry = 0; entry < kEntries; ++entry) {
+                const std::string label = std::string("family / reference, ") + kFamilies[family].label + ", " + entryName(entry);
+                printFigure(label.c_str(),
+                            reporter.counter("BM_FamilyOverReferenceRatio/" + std::to_string(family) + "/" + std::to_string(entry), "ratio"),
+                            "", 3);
+            }
         }
         for (int sample = writerOutput; sample <= foreignContent; ++sample) {
             const std::string label = std::string("decode and encode / HTML5 parse, ") + sampleName(Sample(sample));

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace zidurez;
 using namespace zidurez::test;
 
@@ -114,6 +116,50 @@ private slots:
         QVERIFY(out.html.count(QStringLiteral("<span>")) <= 256);
         const QList<RichSegment> segments = richSegments(out.html);
         QCOMPARE(segments.size(), 1);
+    }
+
+    // Stored HTML the nesting bound cuts: nothing of it stops the program, no text of it turns
+    // into markup, and it reads as lossy.
+    void pastTheBoundTextStaysText_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        // (MathML goes whole, its text with it.)
+        QTest::newRow("cdata in math beside tables")
+            << QStringLiteral("<div>").repeated(230) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) + u'x'
+            << QStringLiteral("<div><div>");
+        QTest::newRow("text < before dropped tags")
+            << QStringLiteral("<div>").repeated(300) + QStringLiteral("<<x>/div>").repeated(300) +
+                   QStringLiteral("<p>after: <<x>img src=x onerror=alert(1)> and <<x>a href=\"javascript:alert(2)\">link<<x>/a></p>")
+            << QStringLiteral("after: &lt;img src=x onerror=alert(1)&gt; and &lt;a href=\"javascript:alert(2)\"&gt;link&lt;/a&gt;");
+    }
+
+    void pastTheBoundTextStaysText() {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        const SafeRichContent out = SafeRichContent::fromHtml(html);
+        QVERIFY(out.lossy);
+        QVERIFY2(out.html.contains(text), qPrintable(out.html.right(300)));
+        QVERIFY(!out.html.contains(QLatin1String("<img")));
+        QVERIFY(!out.html.contains(QLatin1String("<a ")));
+    }
+
+    // Dropping many siblings costs their number, not its square.
+    void manyDroppedSiblingsCostTheirNumber() {
+        const auto seconds = [](int count) {
+            const QString html = QStringLiteral("<svg></svg>").repeated(count);
+            const auto now = [] {
+                timespec t{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+            };
+            const double start = now();
+            const SafeRichContent out = SafeRichContent::fromHtml(html);
+            return out.lossy && out.html.isEmpty() ? now() - start : -1.0;
+        };
+        const double once = seconds(20000);
+        const double fourTimes = seconds(80000);
+        QVERIFY(once >= 0 && fourTimes >= 0);
+        QVERIFY2(fourTimes < 8 * once + 0.05, qPrintable(QStringLiteral("%1 s, four times as many %2 s").arg(once).arg(fourTimes)));
     }
 
     void segments() {

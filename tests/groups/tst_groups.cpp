@@ -464,6 +464,17 @@ private slots:
         QCOMPARE(documentGridColumns(width), columns);
     }
 
+    // Stored documents the nesting bound cuts: the preview neither stops the program nor reads
+    // text as markup.
+    void previewsPastTheNestingBound() {
+        const QString cdata = QStringLiteral("<div>").repeated(220) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) + u'x';
+        QVERIFY(documentPreview(cdata).contains(QStringLiteral("<p>")));
+        const QString lessThans = QStringLiteral("<div>").repeated(300) + QStringLiteral("<<x>/div>").repeated(300) +
+                                  QStringLiteral("<p>after: <<x>img src=x onerror=alert(1)> and <<x>a href=\"javascript:alert(2)\">link<<x>/a></p>");
+        QVERIFY(documentPreview(lessThans)
+                    .endsWith(QStringLiteral("after: <img src=x onerror=alert(1)> and <a href=\"javascript:alert(2)\">link</a>")));
+    }
+
     void previews() {
         QCOMPARE(documentPreview(QStringLiteral("<p>Hello <b>big</b>\n\t world</p><script>evil()</script><style>p{}</style>")),
                  QStringLiteral("Hello big world"));

@@ -4,6 +4,7 @@
 #include "app/editor/native/codec/html_writer.h"
 #include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "active_content.h"
 #include "hostile_html.h"
 
 #include <QtTest>
@@ -13,6 +14,8 @@
 #include <gumbo.h>
 
 using namespace zidurez;
+using zidurez::testing::forEachElement;
+using zidurez::testing::moreActive;
 
 namespace {
 
@@ -30,11 +33,7 @@ QString gumboTree(const QString &html) {
         out += QString(level * 2, QLatin1Char(' '));
         if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
             const GumboElement &e = node->v.element;
-            GumboStringPiece name = e.original_tag;
-            gumbo_tag_from_original_text(&name);
-            out += QStringLiteral("%1:%2").arg(QString::fromUtf8(spaces[e.tag_namespace]),
-                                               e.tag == GUMBO_TAG_UNKNOWN ? QString::fromUtf8(name.data, qsizetype(name.length)).toLower()
-                                                                          : QString::fromUtf8(gumbo_normalized_tagname(e.tag)));
+            out += QStringLiteral("%1:%2").arg(QString::fromUtf8(spaces[e.tag_namespace]), zidurez::testing::gumboTagName(e));
             for (unsigned i = 0; i < e.attributes.length; ++i) {
                 const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
                 out += QStringLiteral(" %1%2=\"%3\"").arg(QString::fromUtf8(attrSpaces[a->attr_namespace]), QString::fromUtf8(a->name),
@@ -54,68 +53,6 @@ QString gumboTree(const QString &html) {
         dump(static_cast<const GumboNode *>(top.data[i]), 0);
     gumbo_destroy_output(&options, output);
     return out;
-}
-
-// What a browser reading `html` as its page's body would run, load or embed: script, frame,
-// object and embed elements, event handler attributes and javascript:/data: addresses, sorted.
-// Every element of `html` read as a document's body, as a browser reads it, with its tag name and
-// its attributes as (name, value) pairs.
-void forEachElement(const QString &html, const std::function<void(const QString &, const HAttrs &)> &visit) {
-    const QByteArray utf8 = QByteArrayLiteral("<body>") + html.toUtf8();
-    GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
-    std::vector<const GumboNode *> pending{output->root};
-    while (!pending.empty()) {
-        const GumboNode *node = pending.back();
-        pending.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
-        const GumboElement &e = node->v.element;
-        GumboStringPiece piece = e.original_tag;
-        gumbo_tag_from_original_text(&piece);
-        const QString tag = e.tag == GUMBO_TAG_UNKNOWN ? QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower()
-                                                       : QString::fromUtf8(gumbo_normalized_tagname(e.tag));
-        HAttrs attrs;
-        for (unsigned i = 0; i < e.attributes.length; ++i) {
-            const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
-            attrs.append({QString::fromUtf8(a->name).toLower(), QString::fromUtf8(a->value)});
-        }
-        visit(tag, attrs);
-        for (unsigned i = 0; i < e.children.length; ++i)
-            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
-    }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-}
-
-// What a browser reading `html` as its page's body would run, load or embed: script, frame,
-// object and embed elements, event handler attributes and javascript:/data: addresses, sorted.
-QStringList activeContent(const QString &html) {
-    static const QSet<QString> activeTags = {"script", "iframe", "frame", "object", "embed"};
-    static const QSet<QString> addresses = {"href", "src", "data", "action", "formaction", "srcdoc"};
-    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x20]"));
-    QStringList out;
-    forEachElement(html, [&out](const QString &tag, const HAttrs &attrs) {
-        if (activeTags.contains(tag))
-            out << tag;
-        for (const auto &[name, value] : attrs) {
-            const QString bare = QString(value).remove(controls);
-            if (name.startsWith(QLatin1String("on")) ||
-                (addresses.contains(name) && (bare.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive) ||
-                                              bare.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))))
-                out << tag + u' ' + name + u'=' + value;
-        }
-    });
-    out.sort();
-    return out;
-}
-
-// What `written` has active that `stored` has not (each occurrence counted).
-QStringList moreActive(const QString &stored, const QString &written) {
-    QStringList have = activeContent(stored);
-    QStringList extra;
-    for (const QString &item : activeContent(written))
-        if (!have.removeOne(item))
-            extra << item;
-    return extra;
 }
 
 } // namespace
@@ -522,6 +459,14 @@ void TestHtmlReader::deepNestingIsKeptOpaque() {
     const QString bare = html.mid(3, html.size() - 7);
     const CodecDecodeResult top = TiptapHtmlCodec().decode(ids, bare);
     QCOMPARE(top.document.blocks().size(), 1);
+    // Blocks too deep make the top-level block around them opaque, as it was stored.
+    const QString blocks = QStringLiteral("<p>a</p>") + QStringLiteral("<div>").repeated(250) + QStringLiteral("<p>b</p>") +
+                           QStringLiteral("</div>").repeated(250);
+    const CodecDecodeResult deep = TiptapHtmlCodec().decode(ids, blocks);
+    QVERIFY(deep.issues.isEmpty());
+    QCOMPARE(deep.document.blocks().size(), 2);
+    QCOMPARE(deep.document.blocks().at(1)->type(), BlockType::opaque);
+    QCOMPARE(*deep.html(), blocks);
 }
 
 void TestHtmlReader::gateWebRules_data() {
@@ -607,6 +552,17 @@ void TestHtmlReader::writtenFormIsNoMoreActive_data() {
     QTest::addColumn<QString>("stored");
     for (const auto &[name, html] : zidurez::testing::hostileStoredHtml())
         QTest::newRow(qPrintable(name)) << html;
+    // Past the nesting bound.
+    QTest::newRow("text < before tags the bound drops")
+        << QStringLiteral("<div>").repeated(300) + QStringLiteral("<<x>/div>").repeated(300) +
+               QStringLiteral("<p>after: <<x>img src=x onerror=alert(1)> and <<x>a href=\"javascript:alert(2)\">link<<x>/a></p>");
+    QTest::newRow("cdata in math the bound drops, beside tables")
+        << QStringLiteral("<div>").repeated(220) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) +
+               QStringLiteral("<img src=x onerror=alert(1)>");
+    // Found by the fuzz targets.
+    QTest::newRow("inline element that closes the paragraph it is written in") << "b<a onclick=alert(1)><xmp>";
+    QTest::newRow("table closing a paragraph, read without a doctype") << "<p><s onclick=alert(1)><table>o";
+    QTest::newRow("attribute names glued after a repeated one") << "<p>a <a href=\"https://x\" on on error=alert(1)>y<b>z</a></p>";
 }
 
 // Read as a browser reads the stored text and the codec's written form of it, the written form

@@ -1,7 +1,9 @@
 #include "app/editor/native/codec/html_arena.h"
-#include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_nesting.h"
+#include "app/editor/native/codec/html_tree.h"
+#include "app/editor/native/codec/task_content_gate.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
+#include "active_content.h"
 #include "hostile_html.h"
 #include "html_shape.h"
 
@@ -17,23 +19,7 @@ using namespace zidurez;
 namespace {
 
 // How many element levels the parser built below `root` (its children are level 1).
-int depthBelow(const GumboNode *root) {
-    int deepest = 0;
-    std::vector<std::pair<const GumboNode *, int>> pending{{root, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        deepest = std::max(deepest, level);
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
-        for (unsigned i = 0; i < node->v.element.children.length; ++i) {
-            const auto *child = static_cast<const GumboNode *>(node->v.element.children.data[i]);
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-                pending.push_back({child, level + 1});
-        }
-    }
-    return deepest;
-}
+int depthBelow(const GumboNode *root) { return zidurez::testing::gumboDepthBelow(root); }
 
 // The ways the application has the parser read stored HTML: a fragment in a body (the codec, the
 // reader, the tiles), in a div (the task content gate), a whole document (the documents strip).
@@ -81,6 +67,40 @@ int deepestLevel(const HFragment &fragment) {
     return deepest;
 }
 
+// Every element below `root` but the document's own (html, head, body), as its namespace, name and
+// attributes: what the tree holds as markup.
+QSet<QString> elementsBelow(const GumboNode *root) {
+    static const char *const spaces[] = {"html", "svg", "math"};
+    QSet<QString> out;
+    zidurez::testing::forEachGumboNode(root, [&](const GumboNode *node) {
+        if (node == root || !zidurez::testing::gumboElement(node))
+            return;
+        const GumboElement &e = node->v.element;
+        if (e.tag_namespace == GUMBO_NAMESPACE_HTML && (e.tag == GUMBO_TAG_HTML || e.tag == GUMBO_TAG_HEAD || e.tag == GUMBO_TAG_BODY))
+            return;
+        QString element = QString::fromLatin1(spaces[e.tag_namespace]) + u':' + zidurez::testing::gumboTagName(e);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto *a = static_cast<const GumboAttribute *>(e.attributes.data[i]);
+            element += u' ' + QString::fromUtf8(a->name) + u'=' + QString::fromUtf8(a->value);
+        }
+        out.insert(element);
+    });
+    return out;
+}
+
+// The text below `root`, in document order.
+QString textBelow(const GumboNode *root) {
+    QString out;
+    zidurez::testing::forEachGumboNode(root, [&out](const GumboNode *node) {
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+            out += QString::fromUtf8(node->v.text.text);
+    });
+    return out;
+}
+
+// How many "<" the text below `root` holds.
+qsizetype lessThansBelow(const GumboNode *root) { return textBelow(root).count(u'<'); }
+
 } // namespace
 using zidurez::testing::shape;
 
@@ -105,6 +125,15 @@ private slots:
     void boundHoldsWhateverComesFirst_data();
     void boundHoldsWhateverComesFirst();
     void treeHoldsTheBoundOnGeneratedHtml();
+    void cdataNeverStopsTheParser_data();
+    void cdataNeverStopsTheParser();
+    void textLessThanStaysText_data();
+    void textLessThanStaysText();
+    void repeatedAttributesKeepTheirNames_data();
+    void repeatedAttributesKeepTheirNames();
+    void firstFramesetStaysPastTheBound();
+    void nothingOpensAfterADroppedTag_data();
+    void nothingOpensAfterADroppedTag();
     void treeTooDeepKeepsItsText();
     void parseRunningLongFallsBackToText();
 };
@@ -348,7 +377,9 @@ void TestHtmlTree::deepStoredHtmlIsReadFlattened() {
     const int deepest = deepestLevel(fragment);
     QVERIFY2(deepest <= kMaxHtmlNesting, qPrintable(QString::number(deepest)));
     for (const auto &node : fragment.nodes)
-        text += node->kind() == HNodeKind::element ? static_cast<const HElement *>(node.get())->textContent() : QString();
+        text += node->kind() == HNodeKind::element ? static_cast<const HElement *>(node.get())->textContent()
+                : node->kind() == HNodeKind::text  ? static_cast<const HText *>(node.get())->text
+                                                   : QString();
     QVERIFY(text.contains(QStringLiteral("w0 w1 ")));
     QVERIFY(text.contains(QStringLiteral("w1999 ")));
     QVERIFY(text.contains(QStringLiteral("end")));
@@ -465,7 +496,22 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
         // End tags of names the parser has no tag for.
         {{QString(), "<b>"}, {"clippath", "circle", "g", "foo", "lineargradient"},
          {"<tt>", "<b>", "<circle>", "<foo>", "<g>", "<i>", "<nobr>"}, {"</%1>"}, 1},
+        // A text "<" right before a tag the bound drops, and what follows it: it stays text.
+        {{QString(), "<div>", "<p>", "<svg>"}, {"x", "c", "div", "b", "u"},
+         {"<<x>img src=x onerror=alert(1)>", "<<x>/div>", "<<x>a href=\"javascript:alert(2)\">", "<<x>/a>",
+          "<<x>iframe src=\"javascript:alert(3)\">", "<<x>script>alert(4)", "&<x>lt;", "<<x>!--", "<<x>?x>",
+          "<<y><x>svg onload=alert(5)>"},
+         {QString(), "</%1>"}, 1},
+        // CDATA sections, comments and processing instructions in SVG and MathML that the bound
+        // drops, beside tables, forms, selects and raw text.
+        {{QString(), "<table>", "<form>", "<select>", "<table><tr><td>", "<textarea>a</textarea>"}, {"math", "svg"},
+         {"<mi><![CDATA[<p>]]>", "<mtext><![CDATA[x]]>", "<desc><![CDATA[<b>]]>", "<foreignObject><![CDATA[y]]>",
+          "<annotation-xml encoding=\"text/html\"><![CDATA[<i>]]>", "<![CDATA[z]]>", "<!--c-->", "<?pi?>",
+          "<table>", "<form>", "<select>", "<textarea>", "<style>", "<tr>", " ", "t"},
+         {QString(), "</%1>"}, 2},
     };
+    // Which families' text is all kept: there no "<" of the text may go.
+    constexpr int kTextLessThanFamily = 7;
     QRandomGenerator random(0x96a1);
     const auto pick = [&random](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
 
@@ -499,9 +545,19 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
         for (const QString &context : parseContexts()) {
             const QString where = opening + QStringLiteral(" | ") + unit + QStringLiteral(" | ") +
                                   (context.isEmpty() ? QStringLiteral("document") : context);
-            const int depth = depthBelow(StoredHtmlTree(html, context, limits).output()->root);
+            const StoredHtmlTree bounded(html, context, limits);
+            const int depth = depthBelow(bounded.output()->root);
             if (depth > limits.depth)
                 failures << QStringLiteral("%1: depth %2").arg(where).arg(depth);
+            // What the bound keeps reads as it read: no text turns into markup, and nothing
+            // stands in the tree that was not there at the application's own bound.
+            const StoredHtmlTree stored(html, context);
+            const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored.output()->root);
+            if (!forged.isEmpty())
+                failures << QStringLiteral("%1: made %2").arg(where, QStringList(forged.begin(), forged.end()).join(u", "));
+            if (n % families.size() == kTextLessThanFamily &&
+                lessThansBelow(bounded.output()->root) != lessThansBelow(stored.output()->root))
+                failures << QStringLiteral("%1: a text < went").arg(where);
             // What the bound knows of the parser's rules, it holds alone: the tree is cut after the
             // parse only where it missed one.
             if (const int alone = depthAfterBoundAlone(html, context, limits.depth); alone > limits.depth)
@@ -524,6 +580,130 @@ void TestHtmlTree::treeHoldsTheBoundOnGeneratedHtml() {
     for (const QString &failure : std::as_const(failures))
         qWarning("%s", qPrintable(failure));
     QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" failed")));
+}
+
+// Our parser stops the program when the text after a CDATA section it took for SVG or MathML
+// content stands in a table (a MathML text element or an SVG title holds it): the section reaches
+// it as the text it is, whether the bound dropped the elements around it or not.
+void TestHtmlTree::cdataNeverStopsTheParser_data() {
+    QTest::addColumn<QString>("html");
+    const QString div = QStringLiteral("<div>");
+    QTest::newRow("the bound drops math beside tables") << div.repeated(220) + QStringLiteral("<math><mi><![CDATA[<p>]]><table>").repeated(60) + u'x';
+    QTest::newRow("beside tables and forms") << div.repeated(230) + QStringLiteral("<math><mi><![CDATA[<p>]]><table><form>").repeated(60) + u'x';
+    QTest::newRow("beside selects and tables") << div.repeated(200) + QStringLiteral("<math><mi><![CDATA[<p>]]><select><table>").repeated(60) + u'x';
+    QTest::newRow("beside raw text") << div.repeated(230) + QStringLiteral("<math><mi><![CDATA[<p>]]><table><xmp>a</xmp>").repeated(60) + u'x';
+    QTest::newRow("in an svg title element") << div.repeated(200) + QStringLiteral("<svg><desc><![CDATA[<p>]]><table>").repeated(60) + u'x';
+    QTest::newRow("within the bound") << QStringLiteral("<table><math><mi><![CDATA[<p>]]>x");
+    QTest::newRow("in mtext, in a row") << QStringLiteral("<table><tr><math><mtext><![CDATA[<p>]]> ");
+}
+
+void TestHtmlTree::cdataNeverStopsTheParser() {
+    QFETCH(QString, html);
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree tree(html, context);
+        QVERIFY(tree.flattened());
+        // The section's text is text.
+        QVERIFY2(lessThansBelow(tree.output()->root) > 0, qPrintable(context));
+        QVERIFY(depthAfterBoundAlone(html, context) <= kMaxHtmlNesting);
+    }
+    BlockIdCounter ids;
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(decoded.issues.contains(QStringLiteral("depth:flattened")));
+    QVERIFY(!inspectTaskContent(html, true, ids).isEmpty());
+    inspectTaskContent(html, false, ids);
+}
+
+// Past the bound a tag goes and what stood on either side of it meets. A text "<" before it stays
+// text: no element, no end tag that brings the depth back down, comes of it.
+void TestHtmlTree::textLessThanStaysText_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text"); // the tree's text holds it
+    const QString deep = QStringLiteral("<div>").repeated(300) + QStringLiteral("<<x>/div>").repeated(300);
+    QTest::newRow("image and link")
+        << deep + QStringLiteral("<p>after: <<x>img src=x onerror=alert(1)> and <<x>a href=\"javascript:alert(2)\">link<<x>/a></p>")
+        << QStringLiteral("after: <img src=x onerror=alert(1)> and <a href=\"javascript:alert(2)\">link</a>");
+    QTest::newRow("frame and script")
+        << deep + QStringLiteral("<<x>iframe src=\"javascript:alert(3)\"><<x>/iframe><<x>script>alert(4)<<x>/script>")
+        << QStringLiteral("<iframe src=\"javascript:alert(3)\"></iframe><script>alert(4)</script>");
+    QTest::newRow("two dropped tags, a comment, a reference")
+        << deep + QStringLiteral("<<x><y>svg onload=alert(5)> <<x>!-- c --> &<x>lt;")
+        << QStringLiteral("<svg onload=alert(5)> <!-- c --> &lt;");
+}
+
+void TestHtmlTree::textLessThanStaysText() {
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree tree(html, context);
+        QVERIFY(tree.flattened());
+        QCOMPARE(depthBelow(tree.output()->root), kMaxHtmlNesting);
+        for (const QString &element : elementsBelow(tree.output()->root))
+            QVERIFY2(element == QLatin1String("html:div") || element == QLatin1String("html:x") ||
+                         element == QLatin1String("html:y") || element == QLatin1String("html:p"),
+                     qPrintable(context + QStringLiteral(": ") + element));
+        const QString all = textBelow(tree.output()->root);
+        QVERIFY2(all.contains(text), qPrintable(context + QStringLiteral(": ") + all.right(200)));
+    }
+    BlockIdCounter ids;
+    const CodecDecodeResult decoded = TiptapHtmlCodec().decode(ids, html);
+    QVERIFY(decoded.issues.contains(QStringLiteral("depth:flattened")));
+    QVERIFY(decoded.html());
+    const QStringList extra = zidurez::testing::moreActive(html, *decoded.html());
+    QVERIFY2(extra.isEmpty(), qPrintable(extra.join(u", ")));
+}
+
+// Our parser, told to record no errors, appends the name of the attribute after one repeated
+// without a value to it ("on on error" reads "onerror"): the tree has the names as written.
+void TestHtmlTree::repeatedAttributesKeepTheirNames_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("handler made of two names") << "<img src=x on on error=alert(1)>" << "html:img src=x on= error=alert(1)";
+    QTest::newRow("a chain, slash, capitals") << "<img src=x on On/ON\toN error=alert(1) b>"
+                                              << "html:img src=x on= error=alert(1) b=";
+    QTest::newRow("a glued name repeats an earlier one") << "<a href=1 x x href=2>y</a>" << "html:a href=1 x=";
+    QTest::newRow("in svg") << "<svg a a href=\"javascript:x\"></svg>" << "svg:svg a= href=javascript:x";
+}
+
+void TestHtmlTree::repeatedAttributesKeepTheirNames() {
+    QFETCH(QString, html);
+    QFETCH(QString, element);
+    for (const QString &context : parseContexts())
+        QCOMPARE(elementsBelow(StoredHtmlTree(html, context).output()->root), QSet<QString>{element});
+}
+
+// In a whole document the first frameset takes the body's place while only formatting and
+// elements of no kind of their own went before it: dropped past the bound, it would leave what
+// it takes away.
+void TestHtmlTree::firstFramesetStaysPastTheBound() {
+    const QString html = QStringLiteral("<c><s><a><x onclick=alert(1)><o><g><g><frameset>");
+    HtmlParseLimits limits;
+    limits.depth = 8;
+    const StoredHtmlTree tree(html, QString(), limits);
+    QVERIFY(!tree.flattened());
+    QCOMPARE(elementsBelow(tree.output()->root), QSet<QString>{QStringLiteral("html:frameset")});
+}
+
+// Past a dropped tag the scan no longer knows what the parser has open: an end tag there may
+// close SVG it still counts open, so that a frame's text after it would read as markup. No start
+// tag after a dropped one reaches the parser. Found by the fuzz target of the tree, bound 8.
+void TestHtmlTree::nothingOpensAfterADroppedTag_data() {
+    QTest::addColumn<QString>("html");
+    QTest::newRow("svg closed past the bound, then a frame") << "<u><l><u><i><p><svg><K><l></svg><iframe></e><p><script>>";
+}
+
+void TestHtmlTree::nothingOpensAfterADroppedTag() {
+    QFETCH(QString, html);
+    HtmlParseLimits limits;
+    limits.depth = 8;
+    for (const QString &context : parseContexts()) {
+        const StoredHtmlTree stored(html, context);
+        const StoredHtmlTree bounded(html, context, limits);
+        const QSet<QString> forged = elementsBelow(bounded.output()->root) - elementsBelow(stored.output()->root);
+        QVERIFY2(forged.isEmpty(), qPrintable(context + QStringLiteral(": ") + QStringList(forged.begin(), forged.end()).join(u", ")));
+        const QStringList active = zidurez::testing::newlyActive(zidurez::testing::activeBelow(stored.output()->root),
+                                                                 zidurez::testing::activeBelow(bounded.output()->root));
+        QVERIFY2(active.isEmpty(), qPrintable(context + QStringLiteral(": ") + active.join(u", ")));
+    }
 }
 
 // A tree that came out of the parser too deep, whatever let it through, keeps its text there:

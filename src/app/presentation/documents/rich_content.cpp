@@ -1,5 +1,6 @@
 #include "app/presentation/documents/rich_content.h"
 
+#include "app/editor/native/codec/name_set.h"
 #include "app/editor/native/ui/mention_card.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/mv_plain_label.h"
@@ -25,16 +26,16 @@ namespace zidurez {
 
 namespace {
 
-const QSet<QString> &droppedTags() {
-    static const QSet<QString> set{"script", "style", "iframe", "img",  "video", "audio", "source", "object",
-                                   "embed",  "svg",   "math",   "link", "form",  "input", "button", "label"};
+const NameSet &droppedTags() {
+    static const NameSet set{u"script", u"style", u"iframe", u"img", u"video", u"audio", u"source", u"object", u"embed",
+                             u"svg", u"math", u"link", u"form", u"input", u"button", u"label"};
     return set;
 }
 
-const QSet<QString> &allowedTags() {
-    static const QSet<QString> set{"p",    "br",  "h1", "h2",         "h3", "strong", "b",  "em",    "i",     "s",
-                                   "del",  "u",   "code", "pre",      "blockquote", "hr", "ul", "ol", "li",  "div",
-                                   "span", "a",   "table", "thead",   "tbody", "tfoot", "tr", "th",    "td"};
+const NameSet &allowedTags() {
+    static const NameSet set{u"p", u"br", u"h1", u"h2", u"h3", u"strong", u"b", u"em", u"i", u"s", u"del", u"u",
+                             u"code", u"pre", u"blockquote", u"hr", u"ul", u"ol", u"li", u"div", u"span", u"a",
+                             u"table", u"thead", u"tbody", u"tfoot", u"tr", u"th", u"td"};
     return set;
 }
 
@@ -152,21 +153,26 @@ void cleanNodes(HNodes &top, bool &lossy) {
         const Work item = work.back();
         work.pop_back();
         HNodes &nodes = *item.nodes;
-        for (size_t i = 0; i < nodes.size();) {
+        // The nodes that stay are moved up over those that go, in one pass: many siblings to
+        // drop (a page of SVG images, say) cost no more than as many to keep.
+        size_t kept = 0;
+        for (size_t i = 0; i < nodes.size(); ++i) {
             HNode *node = nodes[i].get();
+            const auto keep = [&] {
+                if (kept != i)
+                    nodes[kept] = std::move(nodes[i]);
+                ++kept;
+            };
             if (node->kind() != HNodeKind::element) {
-                ++i;
+                keep();
                 continue;
             }
             auto *element = static_cast<HElement *>(node);
             const QString tag = element->tag;
-            if (isStructureDrop(tag)) {
-                nodes.erase(nodes.begin() + qsizetype(i));
+            if (isStructureDrop(tag))
                 continue;
-            }
             if (droppedTags().contains(tag)) {
                 if (!silentDrop(tag)) lossy = true;
-                nodes.erase(nodes.begin() + qsizetype(i));
                 continue;
             }
             if (!allowedTags().contains(tag)) {
@@ -174,7 +180,7 @@ void cleanNodes(HNodes &top, bool &lossy) {
                 auto text = HNodePtr(new HText(cleanedText(*element, lossy)));
                 text->parent = item.owner;
                 nodes[i] = std::move(text);
-                ++i;
+                keep();
                 continue;
             }
             const bool taskItem = isTaskItem(*element);
@@ -186,8 +192,9 @@ void cleanNodes(HNodes &top, bool &lossy) {
                 element->nodes.insert(element->nodes.begin(), std::move(text));
             }
             work.push_back({&element->nodes, element, false});
-            ++i;
+            keep();
         }
+        nodes.erase(nodes.begin() + qsizetype(kept), nodes.end());
     }
 }
 

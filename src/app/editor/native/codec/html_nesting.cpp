@@ -1,12 +1,15 @@
 #include "app/editor/native/codec/html_nesting.h"
 
 #include "app/editor/native/codec/html_arena.h"
+#include "app/editor/native/codec/name_set.h"
 
 #include <gumbo.h>
 
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -16,6 +19,14 @@
 namespace zidurez {
 
 namespace {
+
+// The most any parse here nests. The fuzz targets build this file with a far lower bound, so that
+// short inputs reach it whichever entry point parses them.
+#ifdef ZIDUREZ_FUZZ_HTML_NESTING
+constexpr int kHeldNesting = ZIDUREZ_FUZZ_HTML_NESTING;
+#else
+constexpr int kHeldNesting = kMaxHtmlNesting;
+#endif
 
 // The scan below follows the HTML5 parser far enough to know, for every tag it keeps, how deep
 // the parser will place it: what the tokenizer takes as a tag, a comment or text (comment ends,
@@ -37,9 +48,10 @@ enum class Ns : unsigned char { html, svg, math };
 
 // Elements that never hold anything: they add no open element.
 bool voidElement(QStringView name) {
-    return oneOf(name, {u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr",
-                        u"image", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track",
-                        u"wbr"});
+    static const NameSet names = {u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr",
+                                  u"image", u"img", u"input", u"keygen", u"link", u"meta", u"param", u"source",
+                                  u"track", u"wbr"};
+    return names.contains(name);
 }
 
 enum class Raw { none, rawText, rcData, script, plainText };
@@ -59,29 +71,33 @@ Raw rawKind(QStringView name) {
 
 // Elements whose dropped tags leave a space, so the words on both sides stay apart.
 bool blockElement(QStringView name) {
-    return oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"dd", u"details", u"div", u"dl", u"dt",
-                        u"figure", u"footer", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header", u"li", u"main",
-                        u"nav", u"ol", u"p", u"pre", u"section", u"table", u"td", u"th", u"tr", u"ul"});
+    static const NameSet names = {u"address", u"article", u"aside", u"blockquote", u"dd", u"details", u"div", u"dl",
+                                  u"dt", u"figure", u"footer", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header",
+                                  u"li", u"main", u"nav", u"ol", u"p", u"pre", u"section", u"table", u"td", u"th",
+                                  u"tr", u"ul"};
+    return names.contains(name);
 }
 
 bool formatting(QStringView name) {
-    return oneOf(name, {u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
-                        u"strong", u"tt", u"u"});
+    static const NameSet names = {u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
+                                  u"strong", u"tt", u"u"};
+    return names.contains(name);
 }
 
 bool heading(QStringView name) { return oneOf(name, {u"h1", u"h2", u"h3", u"h4", u"h5", u"h6"}); }
 
 bool specialHtml(QStringView name) {
-    return heading(name) ||
-           oneOf(name, {u"address", u"applet", u"area", u"article", u"aside", u"base", u"basefont", u"bgsound",
-                        u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"col", u"colgroup", u"dd",
-                        u"details", u"dir", u"div", u"dl", u"dt", u"embed", u"fieldset", u"figcaption", u"figure",
-                        u"footer", u"form", u"frame", u"frameset", u"head", u"header", u"hgroup", u"hr", u"html",
-                        u"iframe", u"img", u"input", u"keygen", u"li", u"link", u"listing", u"main", u"marquee",
-                        u"menu", u"meta", u"nav", u"noembed", u"noframes", u"noscript", u"object", u"ol", u"p",
-                        u"param", u"plaintext", u"pre", u"script", u"search", u"section", u"select", u"source",
-                        u"style", u"summary", u"table", u"tbody", u"td", u"template", u"textarea", u"tfoot", u"th",
-                        u"thead", u"title", u"tr", u"track", u"ul", u"wbr", u"xmp"});
+    static const NameSet names = {u"address", u"applet", u"area", u"article", u"aside", u"base", u"basefont",
+                                  u"bgsound", u"blockquote", u"body", u"br", u"button", u"caption", u"center", u"col",
+                                  u"colgroup", u"dd", u"details", u"dir", u"div", u"dl", u"dt", u"embed", u"fieldset",
+                                  u"figcaption", u"figure", u"footer", u"form", u"frame", u"frameset", u"head",
+                                  u"header", u"hgroup", u"hr", u"html", u"iframe", u"img", u"input", u"keygen", u"li",
+                                  u"link", u"listing", u"main", u"marquee", u"menu", u"meta", u"nav", u"noembed",
+                                  u"noframes", u"noscript", u"object", u"ol", u"p", u"param", u"plaintext", u"pre",
+                                  u"script", u"search", u"section", u"select", u"source", u"style", u"summary",
+                                  u"table", u"tbody", u"td", u"template", u"textarea", u"tfoot", u"th", u"thead",
+                                  u"title", u"tr", u"track", u"ul", u"wbr", u"xmp"};
+    return heading(name) || names.contains(name);
 }
 
 // How deep a table part stands below its table: the row group 1, the row 2, the cell 3 (a
@@ -98,22 +114,45 @@ int tableRank(QStringView name) {
 
 // Start tags that close an open paragraph first.
 bool closesParagraph(QStringView name) {
-    return heading(name) ||
-           oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"center", u"details", u"dialog", u"dir",
-                        u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup",
-                        u"main", u"menu", u"nav", u"ol", u"p", u"search", u"section", u"summary", u"ul", u"pre",
-                        u"listing", u"form", u"plaintext", u"li", u"dd", u"dt", u"table", u"hr", u"xmp",
-                        u"isindex"});
+    static const NameSet names = {u"address", u"article", u"aside", u"blockquote", u"center", u"details", u"dialog",
+                                  u"dir", u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header",
+                                  u"hgroup", u"main", u"menu", u"nav", u"ol", u"p", u"search", u"section", u"summary",
+                                  u"ul", u"pre", u"listing", u"form", u"plaintext", u"li", u"dd", u"dt", u"table",
+                                  u"hr", u"xmp", u"isindex"};
+    return heading(name) || names.contains(name);
 }
 
 // End tags that close the table parts in table scope.
 bool tablePart(QStringView name) {
-    return oneOf(name, {u"table", u"tbody", u"thead", u"tfoot", u"tr", u"td", u"th", u"caption", u"colgroup"});
+    static const NameSet names = {u"table", u"tbody", u"thead", u"tfoot", u"tr", u"td", u"th", u"caption", u"colgroup"};
+    return names.contains(name);
 }
 
 // Elements whose closing clears the reopenable formatting elements opened inside them.
 bool formattingMarker(QStringView name) {
-    return oneOf(name, {u"td", u"th", u"caption", u"applet", u"object", u"marquee", u"template"});
+    static const NameSet names = {u"td", u"th", u"caption", u"applet", u"object", u"marquee", u"template"};
+    return names.contains(name);
+}
+
+bool asciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// `text` written to read as the same text in HTML content: "<" and "&" as references. Text whose
+// references are decoded already (a text area's, `references`) keeps them, and its NUL, which the
+// tokenizer took for U+FFFD there, is written so.
+QString escapedText(QStringView text, bool references = false) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'<')
+            out += QLatin1String("&lt;");
+        else if (c == u'&' && !references)
+            out += QLatin1String("&amp;");
+        else if (c == QChar(0))
+            out += QChar(0xFFFD);
+        else
+            out += c;
+    }
+    return out;
 }
 
 bool htmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
@@ -146,19 +185,20 @@ bool unknownToParser(QStringView name) {
 // End tags the parser closes an element in scope for; it closes others, special or not, only
 // through elements that are not special.
 bool closedInScope(QStringView name) {
-    return oneOf(name, {u"address", u"article", u"aside", u"blockquote", u"button", u"center", u"details", u"dir",
-                        u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header", u"hgroup",
-                        u"listing", u"main", u"menu", u"nav", u"ol", u"pre", u"section", u"summary", u"ul", u"dd",
-                        u"dt", u"applet", u"marquee", u"object"});
+    static const NameSet names = {u"address", u"article", u"aside", u"blockquote", u"button", u"center", u"details",
+                                  u"dir", u"div", u"dl", u"fieldset", u"figcaption", u"figure", u"footer", u"header",
+                                  u"hgroup", u"listing", u"main", u"menu", u"nav", u"ol", u"pre", u"section",
+                                  u"summary", u"ul", u"dd", u"dt", u"applet", u"marquee", u"object"};
+    return names.contains(name);
 }
 
 // Start tags that, in a whole document, close the SVG or MathML open around them.
 bool breaksOutOfForeign(QStringView name) {
-    return heading(name) ||
-           oneOf(name, {u"b", u"big", u"blockquote", u"body", u"br", u"center", u"code", u"dd", u"div", u"dl", u"dt",
-                        u"em", u"embed", u"head", u"hr", u"i", u"img", u"li", u"listing", u"menu", u"meta", u"nobr",
-                        u"ol", u"p", u"pre", u"ruby", u"s", u"small", u"span", u"strong", u"strike", u"sub", u"sup",
-                        u"table", u"tt", u"u", u"ul", u"var"});
+    static const NameSet names = {u"b", u"big", u"blockquote", u"body", u"br", u"center", u"code", u"dd", u"div", u"dl",
+                                  u"dt", u"em", u"embed", u"head", u"hr", u"i", u"img", u"li", u"listing", u"menu",
+                                  u"meta", u"nobr", u"ol", u"p", u"pre", u"ruby", u"s", u"small", u"span", u"strong",
+                                  u"strike", u"sub", u"sup", u"table", u"tt", u"u", u"ul", u"var"};
+    return heading(name) || names.contains(name);
 }
 
 // An attribute value as the parser decodes it, as far as it can equal an encoding name: numeric
@@ -210,11 +250,34 @@ QString decodedValue(QStringView value) {
     return out;
 }
 
+// A tag's name in lower case. The names of the parser's own tags are shared, not made anew for
+// every tag.
+QString tagName(QStringView raw) {
+    struct Known {
+        std::array<std::vector<QString>, 64> buckets;
+        Known() {
+            for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag) {
+                const QString name = QString::fromLatin1(gumbo_normalized_tagname(GumboTag(tag)));
+                if (!name.isEmpty())
+                    buckets[bucket(name.size(), name.front().unicode())].push_back(name);
+            }
+        }
+        static size_t bucket(qsizetype size, char16_t first) { return size_t(size * 7 + (first | 0x20)) % 64; }
+    };
+    static const Known known;
+    if (!raw.isEmpty()) {
+        for (const QString &name : known.buckets[Known::bucket(raw.size(), raw.front().unicode())])
+            if (sameAsciiNoCase(name, raw))
+                return name;
+    }
+    return raw.toString().toLower();
+}
+
 struct Open {
     QString name;
     // The start tag's name as the parser matches SVG and MathML end tags to it: its text up to the
     // first white space (in C's sense) or "/".
-    QString rawName;
+    QStringView rawName; // into the source
     Ns ns = Ns::html;
     bool unknown = false; // an HTML element the parser has no tag for
     // How a template reads what it holds, fixed by its first start tag: as a table, or as body
@@ -258,7 +321,7 @@ struct Tag {
     QString name;
     // An end tag's whole text between "</" and ">", a start tag's name as the parser keeps it
     // for matching SVG and MathML end tags.
-    QString rawName;
+    QStringView rawName; // into the source
     bool closing = false;
     bool selfClosing = false;
     bool htmlAnnotation = false; // an annotation-xml whose encoding is HTML
@@ -284,12 +347,23 @@ private:
     Tag readTag(qsizetype lt) const;
 
     const Open *current() const { return m_open.empty() ? nullptr : &m_open.back(); }
+    // How the parser reads what comes next, as the innermost open element decides it: the
+    // innermost one opened past the bound, or else the innermost kept one.
+    struct Reading {
+        Ns ns = Ns::html;
+        bool htmlPoint = false;
+        bool textPoint = false;
+        bool annotation = false; // a MathML annotation-xml
+    };
+    Reading reading() const;
+    // A start tag past the bound opens an element: what it will read as.
+    void dropOpen(const Tag &tag, bool foreign);
     // Whether the parser reads the next tag in one of its table modes.
     bool inTable() const;
     bool foreignFor(const Tag &tag) const;
     Ns namespaceFor(QStringView name) const;
     int used() const { return int(m_open.size() + m_dormant.size()); }
-    void push(const QString &name, Ns ns, bool htmlAnnotation = false, const QString &rawName = {});
+    void push(const QString &name, Ns ns, bool htmlAnnotation = false, QStringView rawName = {});
     // In a whole document, an HTML start tag in SVG or MathML closes what is open of them first.
     void breakOut(const Tag &tag);
     // A document's head sees a start tag (text when `name` is empty): what a head does not hold
@@ -334,9 +408,60 @@ private:
         m_journal = false;
     }
 
+    // The source from m_copied to `from` is kept, [from, to) goes and `replacement` stands for it.
     void drop(qsizetype from, qsizetype to, QStringView replacement) {
-        m_out.append(QStringView(m_s + m_copied, from - m_copied));
-        m_out.append(replacement);
+        keepText(QStringView(m_s + m_copied, from - m_copied));
+        if (!replacement.isEmpty()) {
+            m_out.append(replacement);
+            m_joined = false;
+        } else if (to > from) {
+            m_joined = true;
+        }
+        m_copied = to;
+        m_flattened = true;
+    }
+    // Kept text. What stands on either side of a dropped tag now meets: a text "<" followed by a
+    // letter, "/", "!" or "?", or a character reference that runs on, would read as something else
+    // (markup, even). Then the first character after the gap is written as a reference, which
+    // ends what came before it and reads as that character.
+    void keepText(QStringView text) {
+        if (text.isEmpty())
+            return;
+        if (m_joined) {
+            m_joined = false;
+            const char16_t c = text.front().unicode();
+            const bool continues = asciiAlnum(c) || c == u'/' || c == u'!' || c == u'?' ||
+                                   c == u'#' || c == u';';
+            if (continues && openBefore()) {
+                m_out.append(u"&#");
+                m_out.append(QString::number(int(c)));
+                m_out.append(u';');
+                text = text.sliced(1);
+            }
+        }
+        m_out.append(text);
+    }
+    // Whether what was kept last could read on into the next character: a "<", or a character
+    // reference not yet ended (a run of letters, digits and "#" after a "&"; a long run is taken
+    // as one, the reference after it costs nothing).
+    bool openBefore() const {
+        const qsizetype n = m_out.size();
+        if (n > 0 && m_out.back() == u'<')
+            return true;
+        for (qsizetype k = n - 1; k >= 0 && k >= n - 40; --k) {
+            const char16_t c = m_out[k].unicode();
+            if (c == u'&')
+                return true;
+            if (!asciiAlnum(c) && c != u'#')
+                return false;
+        }
+        return n > 40;
+    }
+    // Markup of our own in place of [from, to): the text before it is kept.
+    void replace(qsizetype from, qsizetype to, QStringView markup) {
+        keepText(QStringView(m_s + m_copied, from - m_copied));
+        m_out.append(markup);
+        m_joined = false;
         m_copied = to;
         m_flattened = true;
     }
@@ -352,13 +477,16 @@ private:
     bool m_flattened = false;
     std::vector<Open> m_open;    // the kept elements the parser holds open, innermost last
     std::vector<Open> m_dormant; // formatting elements closed implicitly: the parser reopens them
-    qsizetype m_deeper = 0;      // elements opened past the bound and not closed yet
+    std::vector<Reading> m_dropped; // elements opened past the bound and not closed yet
     bool m_journal = false;
     size_t m_untouched = 0;
     std::vector<Open> m_saved;
     std::vector<Open> m_savedDormant;
     bool m_savedInHead = false;
     bool m_foreignEndsLost = false;
+    bool m_joined = false; // a tag was dropped right before what is kept next
+    bool m_framesetSeen = false;
+    bool m_cut = false; // a start tag went
 };
 
 // Where a comment that starts at `from` ("<!--" included) ends: "<!-->", "<!--->", "-->" and
@@ -441,19 +569,19 @@ Tag Scanner::readTag(qsizetype lt) const {
     const qsizetype nameStart = p;
     while (p < m_n && !htmlSpace(m_s[p]) && m_s[p] != u'/' && m_s[p] != u'>')
         ++p;
-    tag.name = QStringView(m_s + nameStart, p - nameStart).toString().toLower();
+    tag.name = tagName(QStringView(m_s + nameStart, p - nameStart));
     const bool annotation = tag.name == u"annotation-xml";
     bool encodingSeen = false;
     const auto finish = [&](qsizetype end) {
         tag.end = end;
         tag.complete = true;
         if (tag.closing) {
-            tag.rawName = QStringView(m_s + nameStart, end - 1 - nameStart).toString();
+            tag.rawName = QStringView(m_s + nameStart, end - 1 - nameStart);
         } else {
             qsizetype q = nameStart;
             while (q < end - 1 && !(htmlSpace(m_s[q]) || m_s[q] == u'\v' || m_s[q] == u'/'))
                 ++q;
-            tag.rawName = QStringView(m_s + nameStart, q - nameStart).toString();
+            tag.rawName = QStringView(m_s + nameStart, q - nameStart);
         }
         return tag;
     };
@@ -513,14 +641,40 @@ Tag Scanner::readTag(qsizetype lt) const {
 
 // Whether the parser reads this start tag as SVG or MathML content.
 bool Scanner::foreignFor(const Tag &tag) const {
-    const Open *node = current();
-    if (!node || node->ns == Ns::html || node->htmlPoint)
+    const Reading node = reading();
+    if (node.ns == Ns::html || node.htmlPoint)
         return false;
-    if (node->textPoint && tag.name != u"mglyph" && tag.name != u"malignmark")
+    if (node.textPoint && tag.name != u"mglyph" && tag.name != u"malignmark")
         return false;
-    if (node->ns == Ns::math && node->name == u"annotation-xml" && tag.name == u"svg")
+    if (node.annotation && tag.name == u"svg")
         return false;
     return true;
+}
+
+Scanner::Reading Scanner::reading() const {
+    if (!m_dropped.empty())
+        return m_dropped.back();
+    const Open *node = current();
+    if (!node)
+        return {};
+    return {node->ns, node->htmlPoint, node->textPoint, node->ns == Ns::math && node->name == u"annotation-xml"};
+}
+
+void Scanner::dropOpen(const Tag &tag, bool foreign) {
+    Reading r;
+    // An HTML start tag that leaves SVG or MathML in a whole document opens an HTML element (what
+    // it closes stays counted).
+    r.ns = foreign && !(m_document && (breaksOutOfForeign(tag.name) || (tag.name == u"font" && tag.fontAttributes)))
+               ? reading().ns
+               : namespaceFor(tag.name);
+    if (r.ns == Ns::svg)
+        r.htmlPoint = oneOf(tag.name, {u"foreignobject", u"desc", u"title"});
+    if (r.ns == Ns::math) {
+        r.textPoint = oneOf(tag.name, {u"mi", u"mo", u"mn", u"ms", u"mtext"});
+        r.annotation = tag.name == u"annotation-xml";
+        r.htmlPoint = r.annotation && tag.htmlAnnotation;
+    }
+    m_dropped.push_back(r);
 }
 
 Ns Scanner::namespaceFor(QStringView name) const {
@@ -562,7 +716,7 @@ bool Scanner::inTable() const {
     return mode && mode->name != u"select";
 }
 
-void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation, const QString &rawName) {
+void Scanner::push(const QString &name, Ns ns, bool htmlAnnotation, QStringView rawName) {
     Open open;
     open.name = name;
     open.rawName = rawName;
@@ -840,9 +994,26 @@ BoundedHtml Scanner::run() {
             i = commentEnd(lt);
             continue;
         }
-        if (rest.startsWith(u"<![CDATA[") && current() && current()->ns != Ns::html) {
-            const qsizetype end = m_html.indexOf(QStringLiteral("]]>"), lt + 9);
-            i = end < 0 ? m_n : end + 3;
+        if (rest.startsWith(u"<![CDATA[")) {
+            // The parser never sees a CDATA section, only what it reads as. Within SVG or MathML
+            // it is text, written here as text: our parser mistakes one in a MathML text element
+            // or an SVG title for its element's content and, in a table, stops the program at the
+            // text after it. Where the section goes with the SVG or MathML past the bound, or stands
+            // in HTML, a CDATA section would mean something else there. In HTML it is a bogus
+            // comment up to the first ">", written as a comment proper, which reads the same in
+            // HTML and in SVG and MathML.
+            if (reading().ns != Ns::html) {
+                const qsizetype end = m_html.indexOf(QStringLiteral("]]>"), lt + 9);
+                const qsizetype close = end < 0 ? m_n : end + 3;
+                drop(lt, close, {});
+                keepText(escapedText(QStringView(m_s + lt + 9, (end < 0 ? m_n : end) - lt - 9)));
+                i = close;
+            } else {
+                i = bogusCommentEnd(lt + 1);
+                const qsizetype dataEnd = m_s[i - 1] == u'>' ? i - 1 : m_n;
+                replace(lt, i, QStringLiteral("<!--") + QStringView(m_s + lt + 2, dataEnd - lt - 2).toString() +
+                                   QStringLiteral("-->"));
+            }
             continue;
         }
         if (lt + 1 < m_n && (m_s[lt + 1] == u'!' || m_s[lt + 1] == u'?')) {
@@ -871,17 +1042,17 @@ BoundedHtml Scanner::run() {
         const auto gap = [&tag] { return blockElement(tag.name) ? QStringView(u" ") : QStringView(); };
 
         if (tag.closing) {
-            if (m_deeper > 0) {
-                --m_deeper;
+            if (!m_dropped.empty()) {
+                m_dropped.pop_back();
                 drop(lt, tag.end, gap());
                 continue;
             }
             // A "</br>" is read as a "<br>", a "</p>" with no paragraph to close as an empty
-            // one: at the bound they go.
+            // one: at the bound, or once a start tag went, they go.
             if (tag.name == u"br" || (tag.name == u"p" && innermost(u"p", [](const Open &o) {
                                           return o.scopeBoundary() || o.is(u"button");
                                       }) < 0)) {
-                if (used() >= m_max) {
+                if (used() >= m_max || m_cut) {
                     drop(lt, tag.end, gap());
                     continue;
                 }
@@ -894,7 +1065,17 @@ BoundedHtml Scanner::run() {
         const bool foreign = foreignFor(tag);
         const bool opens = foreign ? !tag.selfClosing : !voidElement(tag.name) && !(namespaceFor(tag.name) != Ns::html && tag.selfClosing);
         const Raw raw = foreign || namespaceFor(tag.name) != Ns::html ? Raw::none : rawKind(tag.name);
-        if (m_deeper == 0) {
+        // In a whole document the first frameset may take the body's place, and what was read
+        // into the body goes with it: it is kept wherever it stands, so that what it takes away
+        // goes here too. (Should the parser ignore it, nothing changes.)
+        if (m_document && !foreign && tag.name == u"frameset" && !m_framesetSeen) {
+            m_framesetSeen = true;
+            continue;
+        }
+        // Once a start tag went, no later one reaches the parser: what the parser would open
+        // after it rests on how it read what went, which the scan only follows roughly. With
+        // none, the rest is text and comments, read as text wherever it lands.
+        if (m_dropped.empty() && !m_cut) {
             // Close to the bound the tag may yet go: then the parser never sees it, and nothing
             // it would have closed or reopened changes.
             const bool tight = used() + 3 >= m_max;
@@ -912,6 +1093,7 @@ BoundedHtml Scanner::run() {
                 undoJournal();
         }
         // Past the bound: the tag goes; its element's end tag will go too.
+        m_cut = true;
         if (raw != Raw::none) {
             // The element goes whole, its end tag included; only a reader's text stays.
             const qsizetype end = rawEnd(tag.end, tag.name, raw);
@@ -920,7 +1102,7 @@ BoundedHtml Scanner::run() {
             if (raw == Raw::rcData) {
                 // Its text, written so that it reads back as text.
                 drop(lt, end, gap());
-                m_out.append(QStringView(m_s + tag.end, end - tag.end).toString().replace(u'<', QStringLiteral("&lt;")));
+                keepText(escapedText(QStringView(m_s + tag.end, end - tag.end), true));
                 drop(end, after, gap());
             } else {
                 drop(lt, after, gap());
@@ -929,12 +1111,12 @@ BoundedHtml Scanner::run() {
             continue;
         }
         if (opens)
-            ++m_deeper;
+            dropOpen(tag, foreign);
         drop(lt, tag.end, gap());
     }
     if (!m_flattened)
         return {m_html, false};
-    m_out.append(QStringView(m_s + m_copied, m_n - m_copied));
+    keepText(QStringView(m_s + m_copied, m_n - m_copied));
     return {m_out, true};
 }
 
@@ -942,8 +1124,9 @@ BoundedHtml Scanner::run() {
 
 BoundedHtml boundHtmlNesting(const QString &html, int maxDepth, HtmlParseMode mode) {
     // Few tags cannot nest past the bound: each tag opens at most one element, with up to two
-    // table parts the parser puts in for it and one formatting element it reopens.
-    if (html.count(u'<') * 4 < maxDepth)
+    // table parts the parser puts in for it and one formatting element it reopens. A CDATA section
+    // is never handed to the parser as it stands (see Scanner::run).
+    if (html.count(u'<') * 4 < maxDepth && !html.contains(QLatin1String("<![CDATA[")))
         return {html, false};
     return Scanner(html, maxDepth, mode).run();
 }
@@ -1066,6 +1249,64 @@ void replaceWithText(GumboNode *element, HNodeArena &memory) {
     children.capacity = unsigned(std::max<size_t>(1, texts.size()));
 }
 
+// Our parser records no errors here (with the bound they would cost more than the parse), and
+// past the errors it records it no longer clears the name of an attribute repeated without a
+// value: the next attribute's name is appended to it, "on on error" giving "onerror". Such a name
+// is read from source text that holds the white space or "/" before the next name, which no name
+// can hold: the attribute gets the name it was written with back (the end of the name the parser
+// made, one character for each of the source's after the last such separator), and goes when an
+// attribute before it has that name.
+void mendRepeatedAttributes(GumboNode *root) {
+    const auto separates = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/'; };
+    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::vector<GumboNode *> pending{root};
+    while (!pending.empty()) {
+        GumboNode *node = pending.back();
+        pending.pop_back();
+        if (!elementNode(node))
+            continue;
+        GumboVector &attributes = node->v.element.attributes;
+        bool mended = false;
+        for (unsigned i = 0; i < attributes.length; ++i) {
+            auto *attr = static_cast<GumboAttribute *>(attributes.data[i]);
+            const GumboStringPiece &source = attr->original_name;
+            size_t from = source.length;
+            while (from > 0 && !separates(source.data[from - 1]))
+                --from;
+            if (from == 0 || from == source.length)
+                continue;
+            size_t characters = 0;
+            for (size_t k = from; k < source.length; ++k)
+                characters += continuation(source.data[k]) ? 0 : 1;
+            const char *name = attr->name + std::strlen(attr->name);
+            while (characters > 0 && name > attr->name) {
+                --name;
+                if (!continuation(*name))
+                    --characters;
+            }
+            attr->name = name;
+            mended = true;
+        }
+        if (mended) {
+            // Repeated names: the first counts.
+            QSet<QByteArray> seen;
+            unsigned kept = 0;
+            for (unsigned i = 0; i < attributes.length; ++i) {
+                auto *attr = static_cast<GumboAttribute *>(attributes.data[i]);
+                const QByteArray name(attr->name);
+                if (seen.contains(name))
+                    continue;
+                seen.insert(name);
+                attributes.data[kept++] = attr;
+            }
+            attributes.length = kept;
+        }
+        const GumboVector &children = node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i)
+            pending.push_back(static_cast<GumboNode *>(children.data[i]));
+    }
+}
+
 } // namespace
 
 bool holdHtmlNesting(GumboNode *root, int maxDepth, HNodeArena &memory) {
@@ -1104,7 +1345,7 @@ StoredHtmlTree::StoredHtmlTree(const QString &html, const QString &contextTag, c
         if (context == GUMBO_TAG_UNKNOWN || context == GUMBO_TAG_LAST)
             context = GUMBO_TAG_DIV;
     }
-    const int maxDepth = std::max(limits.depth, 1);
+    const int maxDepth = std::clamp(limits.depth, 1, kHeldNesting);
     const auto parse = [&](const QString &text, bool metered = true) {
         m_output = nullptr;
         m_memory.reset();
@@ -1126,8 +1367,11 @@ StoredHtmlTree::StoredHtmlTree(const QString &html, const QString &contextTag, c
     // Neither could run short: an empty tree rather than none.
     if (!m_output)
         parse(QString(), false);
-    if (m_output->root && elementNode(m_output->root) && holdHtmlNesting(m_output->root, maxDepth, *m_memory))
-        m_flattened = true;
+    if (m_output->root && elementNode(m_output->root)) {
+        mendRepeatedAttributes(m_output->root);
+        if (holdHtmlNesting(m_output->root, maxDepth, *m_memory))
+            m_flattened = true;
+    }
 }
 
 // The parser's memory is all in the arena: it goes with it.

@@ -28,9 +28,12 @@ struct BoundedHtml {
 };
 
 // `html` with no element nested deeper than `maxDepth`: the tags of deeper elements are dropped and
-// their text kept (the bodies of deeper scripts and styles go with their tags). One pass over the
-// text, whatever its shape; HTML within the bound comes back unchanged. The pass follows the
-// parser's rules closely but not all of them: StoredHtmlTree is what holds the bound.
+// their text kept (the bodies of deeper scripts and styles go with their tags). From the first
+// start tag dropped on, every later one goes too, and only the end tags of what was kept stay: the
+// rest is text and comments, and every character kept reads as it did (a text "<" stays text, a
+// CDATA section becomes the text it holds). One pass over the text, whatever its shape; HTML within
+// the bound comes back unchanged but for CDATA sections. The pass follows the parser's rules
+// closely but not all of them: StoredHtmlTree is what holds the bound.
 BoundedHtml boundHtmlNesting(const QString &html, int maxDepth = kMaxHtmlNesting,
                              HtmlParseMode mode = HtmlParseMode::fragment);
 

@@ -4,6 +4,7 @@
 #include "app/editor/native/codec/css_color.h"
 #include "app/editor/native/codec/html_tree.h"
 #include "app/editor/native/codec/html_writer.h"
+#include "app/editor/native/codec/name_set.h"
 #include "app/editor/native/codec/opaque.h"
 
 #include <QSet>
@@ -23,14 +24,14 @@ struct NoFit {
 
 [[noreturn]] void noFit(const QString &reason) { throw NoFit{reason}; }
 
-const QSet<QString> &blockTags() {
-    static const QSet<QString> set = {
-        "address", "article", "aside", "blockquote", "canvas", "dd", "div", "dl", "dt", "fieldset",
-        "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup",
-        "hr", "li", "noscript", "ol", "output", "p", "pre", "section", "table", "tfoot", "ul", "details",
-        "summary", "main", "nav", "menu", "tbody", "thead", "tr", "td", "th", "caption", "colgroup", "col",
-        "iframe", "video", "audio", "object", "embed", "meta", "link", "style", "script", "title",
-        "template", "svg", "math", "center", "body", "html", "head"};
+const NameSet &blockTags() {
+    static const NameSet set = {
+        u"address", u"article", u"aside", u"blockquote", u"canvas", u"dd", u"div", u"dl", u"dt", u"fieldset",
+        u"figcaption", u"figure", u"footer", u"form", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header", u"hgroup",
+        u"hr", u"li", u"noscript", u"ol", u"output", u"p", u"pre", u"section", u"table", u"tfoot", u"ul", u"details",
+        u"summary", u"main", u"nav", u"menu", u"tbody", u"thead", u"tr", u"td", u"th", u"caption", u"colgroup", u"col",
+        u"iframe", u"video", u"audio", u"object", u"embed", u"meta", u"link", u"style", u"script", u"title",
+        u"template", u"svg", u"math", u"center", u"body", u"html", u"head"};
     return set;
 }
 
@@ -248,6 +249,33 @@ void openLinksApart(HNodes &top) {
 // is then kept as the text it was read from.
 struct Unkeepable {};
 
+bool holdsOpaque(const BlockNode &root);
+
+// Elements read as the blocks they hold, when they have no attributes.
+const NameSet &wrapperTags() {
+    static const NameSet set = {u"div", u"section", u"article", u"main", u"header", u"footer", u"aside", u"nav", u"body", u"html"};
+    return set;
+}
+
+// Whether `slice`, the source of an HTML element, is all of it: it ends in the element's end tag,
+// or is the start tag of a void element.
+bool endsItself(const QString &slice, const HElement &e) {
+    static const NameSet voids = {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link", u"meta",
+                                  u"param", u"source", u"track", u"wbr"};
+    if (e.ns != HNamespace::html)
+        return false;
+    if (voids.contains(e.tag))
+        return e.nodes.empty();
+    const QString end = QStringLiteral("</") + e.tag + QLatin1Char('>');
+    return slice.endsWith(end, Qt::CaseInsensitive);
+}
+
+// Whether the strict block mapping has a block for the element at all (it may still not fit).
+bool mapsOntoModel(const HElement &e) {
+    static const NameSet mapped = {u"p", u"h1", u"h2", u"h3", u"blockquote", u"pre", u"hr", u"ul", u"ol", u"table"};
+    return mapped.contains(e.tag) || (wrapperTags().contains(e.tag) && !e.hasAttrs());
+}
+
 // Parsed element and tree element agree: names, namespaces, attributes, and children pairwise.
 bool sameTree(const HElement &parsed, const HElement &tree) {
     std::vector<std::pair<const HNode *, const HNode *>> stack;
@@ -313,13 +341,25 @@ private:
         ~DepthGuard() { --d; }
     };
 
-    QString sourceOf(const HElement &e);
+    QString sourceOf(const HElement &e, bool inRun = false);
     QString sourceOfComment(const HComment &c) const;
+
+    // Top-level elements kept opaque as their source text before that text was checked to read
+    // back as the element: all of them are checked in one parse at the end of the read.
+    struct Unchecked {
+        const HElement *element;
+        qsizetype index; // of its block among the top-level blocks
+    };
+    bool deferChecks = false;
+    bool deferred = false; // the last block() gave such a block
+    std::vector<Unchecked> unchecked;
+    void checkDeferred(Blocks &top);
+    void recordSpan(const BlockPtr &block, const HElement &e);
 
     Blocks blocks(const NodeList &nodes, bool itemFirst, bool top);
     Blocks block(const HElement &e);
     Blocks strictBlock(const HElement &e);
-    BlockAttrs attrs(const HElement &e, const QSet<QString> &allowed);
+    BlockAttrs attrs(const HElement &e, const NameSet &allowed);
     Inlines inlineContent(const HElement &e);
     BlockPtr listBlock(const HElement &e, BlockType type, BlockAttrs a);
     BlockPtr taskList(const HElement &e);
@@ -421,7 +461,7 @@ private:
             // exact source and stays stable.
             if (fault.reason == QLatin1String("depth") && r.blockDepth > 0)
                 throw;
-            list.append(opaqueInline(r.sourceOf(e), marks));
+            list.append(opaqueInline(r.sourceOf(e, true), marks));
         }
     }
 
@@ -442,7 +482,7 @@ private:
     }
 
     void link(const HElement &e, const Marks &marks) {
-        static const QSet<QString> allowed = {"href", "target", "rel", "class", "title"};
+        static const NameSet allowed = {u"href", u"target", u"rel", u"class", u"title"};
         for (const auto &[k, v] : e.attrs)
             if (!allowed.contains(k))
                 noFit(QStringLiteral("attribute:a:") + k);
@@ -487,10 +527,10 @@ private:
     }
 
     void mention(const HElement &e, const Marks &marks) {
-        static const QSet<QString> allowed = {"class", "data-type", "data-id", "data-label", "data-mention-type",
-                                              "data-mention-id", "data-mention-status", "data-mention-group",
-                                              "data-mention-suggestion-char", "role", "tabindex", "aria-label",
-                                              "contenteditable"};
+        static const NameSet allowed = {u"class", u"data-type", u"data-id", u"data-label", u"data-mention-type",
+                                        u"data-mention-id", u"data-mention-status", u"data-mention-group",
+                                        u"data-mention-suggestion-char", u"role", u"tabindex", u"aria-label",
+                                        u"contenteditable"};
         for (const auto &[k, v] : e.attrs)
             if (!allowed.contains(k))
                 noFit(QStringLiteral("attribute:span:") + k);
@@ -563,12 +603,20 @@ EditorDocument HtmlReaderImpl::read() {
         while (range.first > 0 && source[range.first - 1] == u'\r')
             --range.first;
     try {
-        const Blocks result = blocks(nodeList(fragment->nodes), false, true);
+        // Where a page without a doctype reads the text otherwise, no written form reads as the
+        // text does everywhere: the text stays as it is.
+        if (fragment->tableClosedParagraph)
+            throw Unkeepable{};
+        deferChecks = true;
+        Blocks result = blocks(nodeList(fragment->nodes), false, true);
+        deferChecks = false;
+        checkDeferred(result);
         return EditorDocument(ids, result);
     } catch (const Unkeepable &) {
         // Nothing of the document is rewritten: it stays the text it was stored as, and the
         // codec reports it, so it opens read-only.
         r.m_spans.clear();
+        r.m_verified.clear();
         r.m_recorded.clear();
         r.m_unkeepable = true;
         return EditorDocument(ids, {opaqueBlock(ids, r.m_source)});
@@ -577,11 +625,22 @@ EditorDocument HtmlReaderImpl::read() {
 
 namespace {
 
-// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it.
-bool readsBackAs(const QString &html, const HElement &e) {
+// Whether `html`, parsed where `e` stands, gives exactly `e` and nothing after it. Inline content
+// (`inRun`) that stands in no paragraph or heading of its own is written in a paragraph, which is
+// where it must read back.
+bool readsBackAs(const QString &html, const HElement &e, bool inRun) {
+    static const NameSet textBlocks = {u"p", u"h1", u"h2", u"h3"};
     QStringList context;
-    for (const HElement *up = e.parent; up; up = up->parent)
+    for (const HElement *up = e.parent; up; up = up->parent) {
+        if (inRun && blockTags().contains(up->tag)) {
+            if (!textBlocks.contains(up->tag))
+                context.prepend(QStringLiteral("p"));
+            inRun = false;
+        }
         context.prepend(up->tag);
+    }
+    if (inRun)
+        context.prepend(QStringLiteral("p"));
     const HFragment parsed = parseHtmlAsBrowser(html + QStringLiteral("<!--zidurez-codec-end-->"), false, context);
     if (parsed.nodes.size() != 2)
         return false;
@@ -593,20 +652,20 @@ bool readsBackAs(const QString &html, const HElement &e) {
 
 } // namespace
 
-QString HtmlReaderImpl::sourceOf(const HElement &e) {
+QString HtmlReaderImpl::sourceOf(const HElement &e, bool inRun) {
     const QString &src = r.m_source;
     if (e.exact)
         return src.mid(e.start, e.end - e.start);
     if (e.start >= 0 && e.end >= e.start && e.end <= src.size()) {
         const QString slice = src.mid(e.start, e.end - e.start);
-        if (readsBackAs(slice, e))
+        if (readsBackAs(slice, e, inRun))
             return slice;
     }
     // The serialisation of a tree the parser built from misnested markup can parse to another
     // tree, one with markup where there was only text (a browser would run it). Such a form is
     // never written.
     QString html = e.outerHtml();
-    if (!readsBackAs(html, e))
+    if (!readsBackAs(html, e, inRun))
         throw Unkeepable{};
     return html;
 }
@@ -619,6 +678,104 @@ QString HtmlReaderImpl::sourceOfComment(const HComment &c) const {
             return slice;
     }
     return QStringLiteral("<!--") + c.data + QStringLiteral("-->");
+}
+
+void HtmlReaderImpl::recordSpan(const BlockPtr &block, const HElement &e) {
+    const auto first = std::lower_bound(r.m_removed.begin(), r.m_removed.end(),
+                                        std::pair<qsizetype, qsizetype>(qsizetype(e.start), 0));
+    auto last = first;
+    while (last != r.m_removed.end() && last->first < e.end)
+        ++last;
+    const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
+    r.m_itemEnds.insert(r.m_itemEnds.end(), e.impliedItemEnds.begin(), e.impliedItemEnds.end());
+    r.m_spans.insert(block.get(), HtmlReader::Span{qsizetype(e.start), qsizetype(e.end), e.exact,
+                                                   qsizetype(first - r.m_removed.begin()),
+                                                   qsizetype(last - r.m_removed.begin()), firstItemEnd,
+                                                   qsizetype(r.m_itemEnds.size())});
+    r.m_recorded.append(block);
+}
+
+// One parse for the texts of all the top-level elements kept opaque (their source, or what they
+// read as): each text followed by a mark, by an end tag of a form (which sets the parser's form
+// back) and by a probe text (which would be wrapped in any formatting element the text left for
+// the parser to reopen). Each text that gives its element and the mark reads back as its element
+// where it stands, as a parse of it alone would tell; with the probe after the mark as plain
+// text, the parser is as before it for the next one. From the first that does not, a new parse
+// starts; one that does not read back even so is checked alone.
+void HtmlReaderImpl::checkDeferred(Blocks &top) {
+    // An empty SVG or MathML element reads back as itself and leaves nothing behind: it needs no
+    // parse (a page of them would cost one as long as the page).
+    QSet<qsizetype> clean;
+    std::vector<Unchecked> toRead;
+    for (const Unchecked &u : unchecked) {
+        const HElement &e = *u.element;
+        if (e.nodes.empty() && ((e.ns == HNamespace::svg && e.tag == QLatin1String("svg")) ||
+                                (e.ns == HNamespace::mathml && e.tag == QLatin1String("math"))))
+            clean.insert(u.index);
+        else
+            toRead.push_back(u);
+    }
+    static const QString kMark = QStringLiteral("z");
+    static const QString kAfter = QStringLiteral("<!--z-->.");
+    static const QString kAfterForm = QStringLiteral("<!--z--></form>.");
+    // A batch grows while all of it reads back and shrinks to what did, so that a failing
+    // element costs about the parse of what passed before it.
+    size_t from = 0;
+    size_t size = 64;
+    while (from < toRead.size()) {
+        const size_t end = std::min(toRead.size(), from + size);
+        QString batch;
+        for (size_t k = from; k < end; ++k) {
+            const QString html = *opaqueBlockHtml(*top[toRead[k].index]);
+            batch += html;
+            // Only a form element opened in it can have set the parser's form.
+            batch += html.contains(QLatin1String("form"), Qt::CaseInsensitive) ? kAfterForm : kAfter;
+        }
+        const HFragment parsed = parseHtmlAsBrowser(batch, false);
+        size_t at = 0;
+        size_t k = from;
+        for (; k < end; ++k, at += 3) {
+            const HElement &e = *toRead[k].element;
+            const HElement *read = at + 2 < parsed.nodes.size() ? asElement(parsed.nodes[at].get()) : nullptr;
+            if (!read || !sameTree(*read, e))
+                break;
+            const HNode *mark = parsed.nodes[at + 1].get();
+            const HNode *probe = parsed.nodes[at + 2].get();
+            if (mark->kind() != HNodeKind::comment || static_cast<const HComment *>(mark)->data != kMark)
+                break;
+            // What leaves the parser otherwise than it found it changes how the blocks after it
+            // read: it reads back as itself, but stays among the blocks whose written form is
+            // checked, and the next parse starts after it.
+            if (probe->kind() != HNodeKind::text || static_cast<const HText *>(probe)->text != QLatin1String(".")) {
+                ++k;
+                break;
+            }
+            clean.insert(toRead[k].index);
+        }
+        if (k == from) {
+            // Not even the first reads back in the batch: alone, then, as any other element.
+            const Unchecked &first = toRead[from];
+            top[first.index] = opaqueBlock(ids, sourceOf(*first.element));
+            ++k;
+        }
+        size = k == end ? size * 2 : k - from;
+        from = k;
+    }
+    // Such a block reads back from its source where all before it leave the parser as they found
+    // it: the others of them, and blocks of the model's own without opaque content.
+    size_t next = 0;
+    for (qsizetype i = 0; i < top.size() && next < unchecked.size(); ++i) {
+        if (unchecked[next].index == i) {
+            if (!clean.contains(i))
+                break;
+            r.m_verified.insert(top[i].get());
+            r.m_recorded.append(top[i]);
+            ++next;
+        } else if (holdsOpaque(*top[i])) {
+            break;
+        }
+    }
+    unchecked.clear();
 }
 
 Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
@@ -659,22 +816,11 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
             if (blockTags().contains(e->tag)) {
                 flush();
                 const Blocks got = block(*e);
+                if (deferred)
+                    unchecked.push_back({e, out.size()});
                 out.append(got);
-                if (top && (e->exact || e->wholeSpan) && got.size() == 1) {
-                    const auto first = std::lower_bound(r.m_removed.begin(), r.m_removed.end(),
-                                                        std::pair<qsizetype, qsizetype>(qsizetype(e->start), 0));
-                    auto last = first;
-                    while (last != r.m_removed.end() && last->first < e->end)
-                        ++last;
-                    const qsizetype firstItemEnd = qsizetype(r.m_itemEnds.size());
-                    r.m_itemEnds.insert(r.m_itemEnds.end(), e->impliedItemEnds.begin(), e->impliedItemEnds.end());
-                    r.m_spans.insert(got.first().get(),
-                                     HtmlReader::Span{qsizetype(e->start), qsizetype(e->end), e->exact,
-                                                      qsizetype(first - r.m_removed.begin()),
-                                                      qsizetype(last - r.m_removed.begin()), firstItemEnd,
-                                                      qsizetype(r.m_itemEnds.size())});
-                    r.m_recorded.append(got.first());
-                }
+                if (top && (e->exact || e->wholeSpan) && got.size() == 1 && !deferred)
+                    recordSpan(got.first(), *e);
             } else {
                 if (!run)
                     run.emplace(*this);
@@ -690,6 +836,21 @@ Blocks HtmlReaderImpl::blocks(const NodeList &nodes, bool itemFirst, bool top) {
 }
 
 Blocks HtmlReaderImpl::block(const HElement &e) {
+    deferred = false;
+    const auto opaque = [&]() -> Blocks {
+        if (deferChecks && !e.parent && !e.exact && e.start >= 0 && e.end >= e.start && e.end <= r.m_source.size()) {
+            // Its source text when that ends in its own end tag, or is a start tag that
+            // ends it; else the text it reads as (an SVG or MathML element's end tag is not
+            // where the parser tells, nor an unclosed element's).
+            deferred = true;
+            const QString slice = r.m_source.mid(e.start, e.end - e.start);
+            return {opaqueBlock(ids, endsItself(slice, e) ? slice : e.outerHtml())};
+        }
+        return {opaqueBlock(ids, sourceOf(e))};
+    };
+    // An element the model has no block for is opaque without being tried.
+    if (!mapsOntoModel(e))
+        return opaque();
     try {
         DepthGuard guard(depth);
         ++blockDepth;
@@ -698,12 +859,16 @@ Blocks HtmlReaderImpl::block(const HElement &e) {
             ~Leave() { --d; }
         } leave{blockDepth};
         return strictBlock(e);
-    } catch (const NoFit &) {
-        return {opaqueBlock(ids, sourceOf(e))};
+    } catch (const NoFit &fault) {
+        // Too deep: the top-level block around it becomes opaque as a whole, so that its written
+        // form is its source, as it was read, and needs no second reading to tell it is stable.
+        if (fault.reason == QLatin1String("depth") && blockDepth > 0)
+            throw;
+        return opaque();
     }
 }
 
-BlockAttrs HtmlReaderImpl::attrs(const HElement &e, const QSet<QString> &allowed) {
+BlockAttrs HtmlReaderImpl::attrs(const HElement &e, const NameSet &allowed) {
     BlockAttrs out;
     QString extra;
     for (const auto &[name, value] : e.attrs) {
@@ -727,7 +892,7 @@ Inlines HtmlReaderImpl::inlineContent(const HElement &e) {
 }
 
 Blocks HtmlReaderImpl::strictBlock(const HElement &e) {
-    static const QSet<QString> indentOnly = {"data-indent"};
+    static const NameSet indentOnly = {u"data-indent"};
     const QString &tag = e.tag;
     if (tag == QLatin1String("p"))
         return {BlockNode::make(ids, BlockType::paragraph, attrs(e, indentOnly), {}, inlineContent(e))};
@@ -759,7 +924,7 @@ Blocks HtmlReaderImpl::strictBlock(const HElement &e) {
         return {listBlock(e, BlockType::bulletList, attrs(e, indentOnly))};
     }
     if (tag == QLatin1String("ol")) {
-        static const QSet<QString> allowed = {"data-indent", "start", "type"};
+        static const NameSet allowed = {u"data-indent", u"start", u"type"};
         BlockAttrs a = attrs(e, allowed);
         if (const auto start = e.attr(QStringLiteral("start"))) {
             const auto n = wholeInt(*start);
@@ -773,15 +938,13 @@ Blocks HtmlReaderImpl::strictBlock(const HElement &e) {
     }
     if (tag == QLatin1String("table"))
         return {table(e)};
-    static const QSet<QString> wrappers = {"div", "section", "article", "main", "header",
-                                           "footer", "aside", "nav", "body", "html"};
-    if (wrappers.contains(tag) && !e.hasAttrs())
+    if (wrapperTags().contains(tag) && !e.hasAttrs())
         return blocks(nodeList(e.nodes), false, false);
     noFit(QStringLiteral("tag:") + tag);
 }
 
 BlockPtr HtmlReaderImpl::listBlock(const HElement &e, BlockType type, BlockAttrs a) {
-    static const QSet<QString> indentOnly = {"data-indent"};
+    static const NameSet indentOnly = {u"data-indent"};
     Blocks items;
     for (const auto &node : e.nodes) {
         if (node->kind() == HNodeKind::text && isWhitespaceOnly(static_cast<const HText *>(node.get())->text))
@@ -805,7 +968,7 @@ BlockPtr HtmlReaderImpl::listBlock(const HElement &e, BlockType type, BlockAttrs
 }
 
 BlockPtr HtmlReaderImpl::taskList(const HElement &e) {
-    static const QSet<QString> allowed = {"data-indent", "data-type"};
+    static const NameSet allowed = {u"data-indent", u"data-type"};
     const BlockAttrs a = attrs(e, allowed);
     Blocks items;
     for (const auto &node : e.nodes) {
@@ -822,7 +985,7 @@ BlockPtr HtmlReaderImpl::taskList(const HElement &e) {
 }
 
 BlockPtr HtmlReaderImpl::taskItem(const HElement &e) {
-    static const QSet<QString> allowed = {"data-indent", "data-type", "data-checked", "data-state"};
+    static const NameSet allowed = {u"data-indent", u"data-type", u"data-checked", u"data-state"};
     BlockAttrs a = attrs(e, allowed);
     bool checked = false;
     if (const auto c = e.attr(QStringLiteral("data-checked"))) {
@@ -893,7 +1056,7 @@ QString HtmlReaderImpl::plainTextOnly(const HElement &e) {
 }
 
 BlockPtr HtmlReaderImpl::codeBlock(const HElement &e) {
-    static const QSet<QString> indentOnly = {"data-indent"};
+    static const NameSet indentOnly = {u"data-indent"};
     BlockAttrs a = attrs(e, indentOnly);
     std::optional<QString> language;
     QString text;
@@ -925,7 +1088,7 @@ BlockPtr HtmlReaderImpl::codeBlock(const HElement &e) {
 }
 
 BlockPtr HtmlReaderImpl::table(const HElement &e) {
-    static const QSet<QString> allowed = {"data-indent", "style"};
+    static const NameSet allowed = {u"data-indent", u"style"};
     const BlockAttrs a = attrs(e, allowed);
     Blocks rows;
     readRows(e, e, rows);
@@ -991,7 +1154,7 @@ BlockPtr HtmlReaderImpl::row(const HElement &e, const HElement &tableEl) {
 }
 
 BlockPtr HtmlReaderImpl::cell(const HElement &e, const HElement &tableEl) {
-    static const QSet<QString> allowed = {"colspan", "rowspan", "colwidth"};
+    static const NameSet allowed = {u"colspan", u"rowspan", u"colwidth"};
     BlockAttrs a = attrs(e, allowed);
     // A span is read as a number of columns or rows that later code iterates over: beyond the
     // HTML limits it is kept opaque like any other span that does not fit.
@@ -1115,6 +1278,8 @@ bool holdsOpaque(const BlockNode &root) {
 } // namespace
 
 bool HtmlReader::readFrom(const BlockNode &block, const QString &written) const {
+    if (m_verified.contains(&block))
+        return opaqueBlockHtml(block) == written;
     const auto it = m_spans.constFind(&block);
     if (it == m_spans.constEnd())
         return false;

@@ -3,6 +3,7 @@
 #include "app/editor/native/model/doc_model.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <utility>
 #include <vector>
@@ -31,7 +32,8 @@ public:
     // gives this block again. Nothing for an element whose list items' end tags were implied.
     std::optional<QString> wholeSpanOf(const BlockNode &block) const;
     // Whether `written` is the text that a top-level block of the result was read from, by either
-    // of the two records above; compared in place.
+    // of the two records above, compared in place; or, for an opaque top-level block, its text,
+    // found to read back as the block where it stands.
     bool readFrom(const BlockNode &block, const QString &written) const;
     // The source nested too deep and was read from a flattened copy: the document lost structure.
     bool flattened() const { return m_flattened; }
@@ -63,6 +65,8 @@ private:
     };
     std::optional<QString> spanText(const BlockNode &block, bool exact) const;
     QHash<const BlockNode *, Span> m_spans;
+    // Opaque top-level blocks whose text reads back as them where they stand.
+    QSet<const BlockNode *> m_verified;
     // Source ranges of the formatting white space dropped before reading, in order.
     std::vector<std::pair<qsizetype, qsizetype>> m_removed;
     // Source offsets of the implied list item end tags of the recorded blocks, in order.

@@ -62,6 +62,8 @@ HFragment &HFragment::operator=(HFragment &&other) {
         destroyNodes(nodes);
         nodes = std::move(other.nodes);
         arena = std::move(other.arena);
+        flattened = other.flattened;
+        tableClosedParagraph = other.tableClosedParagraph;
     }
     return *this;
 }
@@ -1292,6 +1294,35 @@ ParsedTop documentTop(const GumboOutput *output, const QStringList &chain, size_
     return out;
 }
 
+// Whether a table's start tag closed a paragraph below `root`: the paragraph's implied end is
+// where a table starts.
+bool tableClosedParagraph(const GumboNode *root) {
+    std::vector<const GumboNode *> paragraphs;
+    std::vector<unsigned> tables;
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboElement &e = node->v.element;
+        if (e.tag_namespace == GUMBO_NAMESPACE_HTML) {
+            if (e.tag == GUMBO_TAG_P && (node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) && e.original_end_tag.length == 0)
+                paragraphs.push_back(node);
+            else if (e.tag == GUMBO_TAG_TABLE && e.original_tag.length > 0)
+                tables.push_back(e.start_pos.offset);
+        }
+        for (unsigned i = 0; i < e.children.length; ++i)
+            pending.push_back(static_cast<const GumboNode *>(e.children.data[i]));
+    }
+    if (paragraphs.empty() || tables.empty())
+        return false;
+    std::sort(tables.begin(), tables.end());
+    return std::any_of(paragraphs.begin(), paragraphs.end(), [&](const GumboNode *p) {
+        return std::binary_search(tables.begin(), tables.end(), p->v.element.end_pos.offset);
+    });
+}
+
 enum class ParseMode { fragment, document };
 
 HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mode, const QString &contextTag,
@@ -1316,6 +1347,7 @@ HFragment parseWithGumbo(const QString &source, bool generateSpans, ParseMode mo
     ParsedTop parsed;
     if (mode == ParseMode::document) {
         parsed = documentTop(output, chain, size_t(prefix.size()));
+        fragment.tableClosedParagraph = output->root && tableClosedParagraph(output->root);
     } else if (output->root &&
                (output->root->type == GUMBO_NODE_ELEMENT || output->root->type == GUMBO_NODE_TEMPLATE)) {
         const GumboVector &children = output->root->v.element.children;

@@ -111,6 +111,10 @@ struct HFragment {
     // Elements nested past kMaxHtmlNesting were flattened into their text: the tree is a lossy
     // copy of the source, and its offsets are not filled in.
     bool flattened = false;
+    // Read as a browser reads a page (parseHtmlAsBrowser), a table's start tag closed an open
+    // paragraph: a page without a doctype, where the table stays in the paragraph, reads the text
+    // otherwise.
+    bool tableClosedParagraph = false;
 };
 
 // Reads exactly the simple, well-formed HTML the writer produces (and similar), recording exact

@@ -1,6 +1,7 @@
 #include "app/editor/native/codec/task_content_gate.h"
 
 #include "app/editor/native/codec/html_tree.h"
+#include "app/editor/native/codec/name_set.h"
 #include "app/editor/native/codec/tiptap_html_codec.h"
 
 #include <QHash>
@@ -96,11 +97,11 @@ const QHash<QString, QSet<QString>> &allowedAttributes() {
     return map;
 }
 
-const QSet<QString> &knownTags() {
-    static const QSet<QString> set = {"p", "br", "h1", "h2", "h3", "strong", "b", "em", "i", "s", "del",
-                                      "u", "a", "span", "ul", "ol", "li", "label", "input", "div", "blockquote",
-                                      "pre", "code", "hr", "table", "tbody", "thead", "tfoot", "tr", "th", "td",
-                                      "colgroup", "col"};
+const NameSet &knownTags() {
+    static const NameSet set = {u"p", u"br", u"h1", u"h2", u"h3", u"strong", u"b", u"em", u"i", u"s", u"del", u"u",
+                                u"a", u"span", u"ul", u"ol", u"li", u"label", u"input", u"div", u"blockquote", u"pre",
+                                u"code", u"hr", u"table", u"tbody", u"thead", u"tfoot", u"tr", u"th", u"td",
+                                u"colgroup", u"col"};
     return set;
 }
 

@@ -140,17 +140,19 @@ CodecDecodeResult TiptapHtmlCodec::decode(BlockIdCounter &ids, const QString &ht
         // A block read from exactly its written form (by the fast parser, or by the fallback parser
         // building it as written) is known to read back to itself: it was just read from that
         // very text.
-        if (!reader.readFrom(*block, written)) {
+        // (So is an empty paragraph: its written form reads as one wherever it stands.)
+        if (!reader.readFrom(*block, written) && written != QLatin1String("<p></p>")) {
             check += written;
             checked.append(block);
         }
         blockHtml.append(written);
     }
     QStringList issues;
-    // What was nested too deep lost its structure: saving it would write the loss back.
+    // What was nested too deep lost its structure: saving it would write the loss back. Such a
+    // document is for reading only, so whether its written form reads back needs no reading.
     if (reader.flattened())
         issues << QStringLiteral("depth:flattened");
-    if (reader.unkeepable() || (!check.isEmpty() && !stable(ids, check, checked)))
+    if (reader.unkeepable() || (!reader.flattened() && !check.isEmpty() && !stable(ids, check, checked)))
         issues << QStringLiteral("roundtrip:semantic-difference");
     return CodecDecodeResult{{*document, issues}, blockHtml};
 }

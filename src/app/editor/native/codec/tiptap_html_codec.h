@@ -11,8 +11,8 @@ namespace zidurez {
 struct DecodeResult {
     EditorDocument document;
     // Empty when the content decoded cleanly. "depth:flattened": elements nested deeper than
-    // kMaxHtmlNesting were read as their text; such a document is for reading only, since saving it
-    // would write the loss back.
+    // kMaxHtmlNesting were read as their text (or a CDATA section as the text it holds); such a
+    // document is for reading only, since saving it would write the loss back.
     QStringList issues;
 };
 
