@@ -22,6 +22,11 @@ MvButton *noticeButton(const QString &label, QWidget *parent) {
 
 } // namespace
 
+QString createFailureText(const std::optional<QString> &reason) {
+    const bool recorded = reason && !reason->trimmed().isEmpty();
+    return CreateFailureNotice::tr("Couldn't create: %1").arg(recorded ? *reason : CreateFailureNotice::tr("error"));
+}
+
 CreateFailureNotice::CreateFailureNotice(ZidurezController *controller, QString id, QWidget *parent)
     : QWidget(parent), m_controller(controller) {
     // The reason reads whole above its two answers: beside them, in a narrow card, a server's
@@ -64,8 +69,7 @@ void CreateFailureNotice::setId(QString id) {
 void CreateFailureNotice::refresh() {
     const std::optional<QString> error = m_controller ? m_controller->createError(m_id) : std::nullopt;
     if (error) {
-        const QString reason = error->trimmed().isEmpty() ? tr("error") : *error;
-        const QString text = tr("Couldn't create: %1").arg(reason);
+        const QString text = createFailureText(error);
         if (m_message->text() != text) m_message->setText(text);
     }
     setVisible(error.has_value());
