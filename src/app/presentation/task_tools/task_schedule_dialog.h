@@ -113,6 +113,7 @@ private:
     QLabel *m_loadMessage = nullptr;
     MvButton *m_retryLoad = nullptr;
     QWidget *m_form = nullptr;
+    QWidget *m_actions = nullptr;
     QWidget *m_fieldsBox = nullptr;
     QGridLayout *m_fieldsGrid = nullptr;
     bool m_twoColumns = false;
