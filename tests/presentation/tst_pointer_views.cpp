@@ -15,6 +15,8 @@
 #include "app/ui/mv_segmented.h"
 #include "app/ui/mv_text_field.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace zidurez;
@@ -154,6 +156,8 @@ private slots:
         QVERIFY(save);
         QCOMPARE(save->visibleRegion().boundingRect(), save->rect());
         QVERIFY(walk.app->rect().contains(QRect(save->mapTo(walk.app.get(), QPoint(0, 0)), QSize(save->width(), save->height()))));
+        // With room in the window the fields are not scrolled: the card took their height.
+        QVERIFY(!walk.find<QScrollArea>(QStringLiteral("task-schedule-body"))->verticalScrollBar()->isVisible());
     }
 };
 

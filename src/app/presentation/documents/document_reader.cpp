@@ -3,8 +3,6 @@
 
 #include "app/presentation/documents/document_reader.h"
 
-#include "app/presentation/common/create_failure_notice.h"
-
 #include "app/core/detach.h"
 #include "app/editor/editor_chrome.h"
 #include "app/editor/editor_keyboard_box.h"

@@ -7,6 +7,7 @@
 #include "app/state/task_tools/task_schedule.h"
 #include "app/state/controller/zidurez_controller.h"
 #include "app/ui/guided_tour.h"
+#include "app/ui/mv_bare_scroll.h"
 #include "app/ui/mv_button.h"
 #include "app/ui/mv_dialog.h"
 #include "app/ui/mv_pickers.h"
@@ -140,8 +141,9 @@ TaskScheduleDialog::TaskScheduleDialog(ZidurezController *controller, QString ta
     outer->addWidget(mvRule(this, [](const ZidurezPalette &p) { return p.border; }));
 
     auto *scroll = new ScheduleBody(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    m_body = scroll;
+    // The fields sit on the card itself: a filled viewport showed as a darker band in the dark theme.
+    mvMakeBareScroll(scroll, QStringLiteral("task-schedule-body"));
     auto *body = new QWidget(scroll);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -334,7 +336,12 @@ void TaskScheduleDialog::refresh() {
     // Fields and lines that came or went change the card's height: the sheet places it again once
     // the layouts have taken them.
     QTimer::singleShot(0, this, [self = QPointer<TaskScheduleDialog>(this)] {
-        if (auto *sheet = self ? qobject_cast<TaskToolSheet *>(self->parentWidget()) : nullptr) sheet->place();
+        auto *sheet = self ? qobject_cast<TaskToolSheet *>(self->parentWidget()) : nullptr;
+        if (!sheet) return;
+        // The card's layout keeps the fields' last height until the scroll area around them asks
+        // again.
+        self->m_body->updateGeometry();
+        sheet->place();
     });
 }
 

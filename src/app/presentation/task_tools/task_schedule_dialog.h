@@ -13,6 +13,7 @@
 class QGridLayout;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 
 namespace zidurez {
 
@@ -114,6 +115,7 @@ private:
     MvButton *m_retryLoad = nullptr;
     QWidget *m_form = nullptr;
     QWidget *m_actions = nullptr;
+    QScrollArea *m_body = nullptr;
     QWidget *m_fieldsBox = nullptr;
     QGridLayout *m_fieldsGrid = nullptr;
     bool m_twoColumns = false;
